@@ -1,0 +1,34 @@
+// The point-pair record: a point in the first image of a pair, the point showing the
+// same detail in the second, their colour samples and free fields for the list's user.
+#pragma once
+
+#include "port/PointTypes.h"
+
+template <class T>
+class CTwoPoint;
+
+template <>
+class CTwoPoint<int> {
+public:
+    CTwoPoint() = default;
+    CTwoPoint(const CTwoPoint&) = default;
+    CTwoPoint& operator=(const CTwoPoint&) = default;
+
+    // Length of the displacement m_ptFst - m_ptSnd and its angle in degrees: the
+    // arctangent of dy / dx for axis 0, of dx / dy otherwise (so within -90..90, and
+    // a displacement is not told from its opposite).
+    void CalcPoler(double* length, double* angle, const int& axis);
+
+    CPoint m_ptFst;
+    CPoint m_ptSnd;
+    // Packed colour samples: channel 0 in bits 16..23, 1 in 8..15, 2 in 0..7.
+    int m_nColorFst = 0;
+    int m_nColorSnd = 0;
+    double m_dbLength = 0;
+    double m_dbAngle = 0;
+    int m_nFlag = -1;
+    int m_nIndex = -1;
+    int m_nValue = 0;
+};
+
+using CTwoPointInt = CTwoPoint<int>;
