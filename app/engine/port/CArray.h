@@ -74,9 +74,10 @@ public:
 
     void SetAtGrow(int index, ARG_TYPE element)
     {
+        TYPE copy = element;  // the element may live inside this array
         if (index >= m_nSize)
             SetSize(index + 1, -1);
-        m_pData[index] = element;
+        m_pData[index] = copy;
     }
 
     int Add(ARG_TYPE element)

@@ -1,0 +1,90 @@
+#include "port/GlobalMemory.h"
+#include "port/RectFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+TEST(GlobalMemory, ZeroInitialisedBlockKeepsItsRequestedSize)
+{
+    HGLOBAL h = GlobalAlloc(GMEM_ZEROINIT, 16);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(GlobalSize(h), 16u);
+    unsigned char zeros[16] = {};
+    EXPECT_EQ(std::memcmp(GlobalLock(h), zeros, 16), 0);
+    // Locking only returns the pointer: the block never moves.
+    EXPECT_EQ(GlobalLock(h), MemUtil_GlobalLock(h));
+    EXPECT_EQ(GlobalFree(h), 0u);
+}
+
+TEST(GlobalMemory, FreeingTheNullHandleDoesNothing)
+{
+    EXPECT_EQ(GlobalFree(0), 0u);
+    EXPECT_EQ(MemUtil_GlobalFree(0), 0u);
+}
+
+TEST(GlobalMemory, InjectedFailureReturnsNullHandleOnce)
+{
+    GlobalAllocFailAfter(2);
+    HGLOBAL first = GlobalAlloc(GHND, 8);
+    HGLOBAL second = GlobalAlloc(GHND, 8);
+    HGLOBAL third = MemUtil_GlobalAlloc(GHND, 8);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(second, 0u);
+    EXPECT_NE(third, 0u);
+    GlobalFree(first);
+    GlobalFree(third);
+}
+
+struct RectCase {
+    const char* name;
+    tagRECT a, b;
+    int intersectResult;
+    tagRECT intersection;
+    int unionResult;
+    tagRECT unionRect;
+};
+
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
+
+class RectArithmetic : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(RectArithmetic, IntersectAndUnionFollowTheEmptinessRules)
+{
+    const RectCase& c = GetParam();
+    tagRECT out{-1, -1, -1, -1};
+    EXPECT_EQ(IntersectRect(&out, &c.a, &c.b), c.intersectResult);
+    EXPECT_EQ(out.left, c.intersection.left);
+    EXPECT_EQ(out.top, c.intersection.top);
+    EXPECT_EQ(out.right, c.intersection.right);
+    EXPECT_EQ(out.bottom, c.intersection.bottom);
+    out = tagRECT{-1, -1, -1, -1};
+    EXPECT_EQ(UnionRect(&out, &c.a, &c.b), c.unionResult);
+    EXPECT_EQ(out.left, c.unionRect.left);
+    EXPECT_EQ(out.top, c.unionRect.top);
+    EXPECT_EQ(out.right, c.unionRect.right);
+    EXPECT_EQ(out.bottom, c.unionRect.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RectArithmetic,
+    ::testing::Values(
+        // Touching edges do not intersect.
+        RectCase{"TouchingEdges", {0, 0, 10, 10}, {10, 0, 20, 10}, 0, {0, 0, 0, 0}, 1, {0, 0, 20, 10}},
+        RectCase{"Overlapping", {0, 0, 10, 10}, {5, 5, 20, 20}, 1, {5, 5, 10, 10}, 1, {0, 0, 20, 20}},
+        // An inverted input gives nothing either way.
+        RectCase{"InvertedInput", {10, 0, 0, 10}, {0, 0, 5, 5}, 0, {0, 0, 0, 0}, 0, {0, 0, 0, 0}},
+        // An empty rectangle takes no part in a union.
+        RectCase{"OneEmpty", {5, 5, 5, 9}, {0, 0, 2, 2}, 0, {0, 0, 0, 0}, 1, {0, 0, 2, 2}},
+        RectCase{"BothEmpty", {5, 5, 5, 9}, {1, 1, 1, 1}, 0, {0, 0, 0, 0}, 0, {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<RectCase>& info) { return std::string(info.param.name); });
+
+TEST(RectArithmetic, OutputMayBeAnInput)
+{
+    tagRECT a{0, 0, 10, 10}, b{5, 5, 20, 20};
+    EXPECT_EQ(IntersectRect(&a, &a, &b), 1);
+    EXPECT_EQ(a.left, 5);
+    EXPECT_EQ(a.right, 10);
+}
