@@ -23,10 +23,13 @@ public:
     double* GetDataAt(const int& row, const int& col);
     double* GetDataAt(const int& index);
 
+    // Mismatched shapes: + and - keep the left operand's shape and combine only the elements
+    // both hold; * sums only over the inner indices both hold.
     CMatrix operator+(const CMatrix& other) const;
     CMatrix operator-(const CMatrix& other) const;
     CMatrix operator*(const CMatrix& other) const;
-    // Through a single-precision LU decomposition, so single-precision accurate.
+    // Through a single-precision LU decomposition, so single-precision accurate. A
+    // non-square matrix gives the empty 0 x 0 matrix; a singular one a meaningless result.
     CMatrix Inverse() const;
 
     int m_nRow;
