@@ -1,0 +1,98 @@
+// CDib: the engine's image, a packed DIB (header, optional colour table, pixel rows
+// bottom row first) in one memory handle. It is also the base of the projection
+// renderers: a renderer is itself the output image, and draws through Merge/Merge2.
+//
+// Locking only caches the block's data pointer in m_lpbi; unlocking forgets it. Pixel
+// operations address 24-bit pixels with rows counted from the top and do not check
+// their coordinates: callers keep them inside the image.
+#pragma once
+
+#include <cstdint>
+
+#include "dib/DibHeader.h"
+#include "dib/PreviewCallback.h"
+#include "port/CObject.h"
+#include "port/CString.h"
+#include "port/PointTypes.h"
+
+class CFile;
+class CGeometry;
+
+class CDib : public CObject {
+public:
+    CDib();
+    ~CDib() override;
+
+    // Copying would share the block between two owners; assignment copies it deeply.
+    CDib(const CDib&) = delete;
+    CDib& operator=(const CDib& other);
+
+    // Projection renderers override these; a plain CDib draws nothing.
+    virtual int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                      const int& mapping, const int& side, tagPOINT* boundary,
+                      const int& columns, const int& rows, const CPoint& cell,
+                      const CRect* clip, const signed char& colorCorrect,
+                      const unsigned short& direction);
+    virtual int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                       const int& mapping, const int& side, tagPOINT* boundary,
+                       const int& columns, const int& rows, const CPoint& cell,
+                       const CSize& frameSize, const CRect* clip,
+                       const signed char& colorCorrect, const unsigned short& direction);
+
+    // Ownership. FreeDIB releases an owned block; EmptyDIB drops a borrowed one.
+    void FreeDIB();
+    void EmptyDIB();
+    CSize SetDibHandle(unsigned long hDib);
+
+    // Header and locking.
+    bool LockDibHandle();
+    bool UnlockDibHandle();
+    CSize GetDimensions();
+    uint32_t ComputeDIBbitsSize();
+    unsigned char* FindDibBits();
+
+    // A zero-filled DIB; false (object empty) when the block cannot be had.
+    bool Create(const CSize& size, const int& bitCount);
+    // A 24-bit DIB of the given size whose pixels are box averages of a 24-bit source.
+    bool Create(CDib& source, const CSize& size);
+    unsigned long CopyDIB() const;
+
+    // BMP files.
+    bool LoadDIB(const CString& path);
+    bool LoadDIBHeader(const CString& path);
+    bool StoreDIB(const CString& path);
+    unsigned long ReadFromFile(CFile& file);
+    unsigned long ReadHeaderFromFile(CFile& file);
+    bool WriteToFile(CFile& file);
+
+    // Pixels.
+    unsigned char GetPixel(const int& x, const int& y, const int& channel);
+    bool Initialize(const unsigned char& grey);
+    int GetAvgPixel(const int& x, const int& y, const CSize& window, const int& channel);
+    int GetCorValue(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
+                    const CSize& window, const int& channel);
+
+    // Renderer support.
+    void SetProgress(QLPROC_PREVIEW_CALLBACK callback, const unsigned short& start,
+                     const unsigned short& span);
+    // Picks the tables for the image's left-top, right-top, left-bottom and
+    // right-bottom corners from its four corner tables (indexed left-top, left-bottom,
+    // right-bottom, right-top), by the image's place in a grid.
+    static void SetColorTable(const CPoint& cell, const int& columns, const int& rows,
+                              unsigned char* const* tables, unsigned char** out);
+
+    unsigned long m_hDib;
+    CString m_strPathName;
+    uint32_t m_dwWidth;
+    uint32_t m_dwHeight;
+    uint32_t m_dwBitsSize;
+    int32_t m_nBitsOffset;
+    BITMAPINFOHEADER* m_lpbi;
+    int32_t m_nColors;
+    CRect m_rectPlace;
+    CRect m_rectViewAngle;
+    int32_t m_nColorRatio;
+    QLPROC_PREVIEW_CALLBACK m_pfnProgress;
+    uint16_t m_wProgressStart;
+    uint16_t m_wProgressSpan;
+};

@@ -1,0 +1,185 @@
+// Making one DIB from another (deep copy, box-averaged resize) and the two window
+// statistics of the pair registration.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dib/CDib.h"
+#include "dib/DibRows.h"
+#include "port/GlobalMemory.h"
+
+namespace {
+
+// Half window and step of the resize along one axis, from a source length to a target
+// length. A target of one pixel averages the whole source length, centred; the half
+// window never exceeds what fits the source, which only a target of two pixels would
+// otherwise break.
+struct ResizeAxis {
+    int half = 0;
+    double step = 0;
+
+    ResizeAxis(int source, int target)
+    {
+        if (target == 1) {
+            half = (source - 1) / 2;
+            return;
+        }
+        half = int(std::trunc(double(source) / (target - 1) + 0.5)) / 2;
+        half = std::min(half, (source - 1) / 2);
+        step = double(source - 2 * half - 1) / (target - 1);
+    }
+
+    int Centre(int i) const { return int(std::trunc(i * step + half)); }
+};
+
+}  // namespace
+
+unsigned long CDib::CopyDIB() const
+{
+    if (!m_hDib)
+        return 0;
+    unsigned long size = GlobalSize(m_hDib);
+    unsigned long hCopy = GlobalAlloc(GHND, size);
+    if (!hCopy)
+        return 0;
+    std::memcpy(GlobalLock(hCopy), GlobalLock(m_hDib), size);
+    return hCopy;
+}
+
+CDib& CDib::operator=(const CDib& other)
+{
+    if (&other == this)
+        return *this;
+    if (m_hDib)
+        FreeDIB();
+    m_hDib = other.CopyDIB();
+    m_lpbi = nullptr;
+    m_nBitsOffset = other.m_nBitsOffset;
+    m_rectPlace = other.m_rectPlace;
+    return *this;
+}
+
+bool CDib::Create(CDib& source, const CSize& size)
+{
+    const int W = size.cx, H = size.cy;
+    if (W <= 0 || H <= 0 || &source == this)
+        return false;
+    CSize sourceSize = source.GetDimensions();
+    bool usable = source.m_lpbi && source.m_lpbi->biBitCount == 24 && sourceSize.cx > 0 &&
+                  sourceSize.cy > 0;
+    if (!usable || !Create(size, 24)) {
+        source.UnlockDibHandle();
+        return false;
+    }
+
+    DibRows from = LockDibRows(source);
+    DibRows to = LockDibRows(*this);
+    const ResizeAxis ax(from.width, W), ay(from.height, H);
+    const uint32_t count = uint32_t(2 * ax.half + 1) * uint32_t(2 * ay.half + 1);
+
+    // Every target column has the same window in each row; find them once.
+    std::vector<int> firstColumn(W);
+    for (int c = 0; c < W; ++c)
+        firstColumn[c] = ax.Centre(c) - ax.half;
+    const size_t windowBytes = 3 * size_t(2 * ax.half + 1);
+
+    for (int r = 0; r < H; ++r) {
+        const int top = ay.Centre(r) - ay.half;
+        unsigned char* out = to.Row(r);
+        for (int c = 0; c < W; ++c, out += 3) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (int y = top; y <= top + 2 * ay.half; ++y) {
+                const unsigned char* p = from.Row(y) + 3 * size_t(firstColumn[c]);
+                const unsigned char* end = p + windowBytes;
+                for (; p != end; p += 3) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            for (int k = 0; k < 3; ++k)
+                out[k] = static_cast<unsigned char>(sum[k] / count);
+        }
+    }
+
+    source.UnlockDibHandle();
+    UnlockDibHandle();
+    m_dwWidth = uint32_t(W);
+    m_dwHeight = uint32_t(H);
+    m_rectPlace.SetRect(0, 0, W, H);
+    return true;
+}
+
+int CDib::GetAvgPixel(const int& x, const int& y, const CSize& window, const int& channel)
+{
+    DibRows rows = LockDibRows(*this);
+    const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
+
+    // Shift the window inside the image rather than shrink it.
+    int left = x - ax, right = x + ax;
+    if (left < 0) {
+        left = 0;
+        right = std::min(rows.width - 1, window.cx - 1);
+    } else if (right > rows.width - 1) {
+        right = rows.width - 1;
+        left = std::max(0, rows.width - window.cx);
+    }
+    int top = y - ay, bottom = y + ay;
+    if (top < 0) {
+        top = 0;
+        bottom = std::min(rows.height - 1, window.cy - 1);
+    } else if (bottom > rows.height - 1) {
+        bottom = rows.height - 1;
+        top = std::max(0, rows.height - window.cy);
+    }
+
+    // An empty image or window has no mean; 0 rather than a division by zero.
+    const int columns = right - left + 1, lines = bottom - top + 1;
+    if (!rows.valid() || columns <= 0 || lines <= 0)
+        return 0;
+    // Wide enough for a window over a whole photograph.
+    int64_t sum = 0;
+    for (int row = top; row <= bottom; ++row) {
+        const unsigned char* p = rows.Row(row) + 3 * left + channel;
+        for (int col = left; col <= right; ++col, p += 3)
+            sum += *p;
+    }
+    return int(sum / (int64_t(columns) * lines)) & 0xFF;
+}
+
+int CDib::GetCorValue(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
+                      const CSize& window, const int& channel)
+{
+    if (!other)
+        return 0;
+    DibRows a = LockDibRows(*other);
+    DibRows b = LockDibRows(*this);
+    const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
+
+    uint32_t sab = 0, saa = 0, sbb = 0;
+    for (int i = -ay; i <= ay; ++i) {
+        const int ya = pointOther.y + i, yb = pointThis.y + i;
+        for (int j = -ax; j <= ax; ++j) {
+            const int xa = pointOther.x + j, xb = pointThis.x + j;
+            if (xa < 0 || xa >= a.width || ya < 0 || ya >= a.height)
+                return 0;
+            if (xb < 0 || xb >= b.width || yb < 0 || yb >= b.height)
+                return 0;
+            const uint32_t va = a.Row(ya)[3 * xa + channel];
+            const uint32_t vb = b.Row(yb)[3 * xb + channel];
+            sab += va * vb;
+            saa += va * va;
+            sbb += vb * vb;
+        }
+    }
+    other->UnlockDibHandle();
+    UnlockDibHandle();
+
+    // A window of zeros correlates with nothing.
+    const double norm = std::sqrt(double(saa)) * std::sqrt(double(sbb));
+    if (norm == 0)
+        return 0;
+    return int(std::trunc(double(sab) / norm * 100));
+}

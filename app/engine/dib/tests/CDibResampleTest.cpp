@@ -1,0 +1,209 @@
+#include "dib/CDib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "dib/tests/DibTestSupport.h"
+#include "port/GlobalMemory.h"
+
+using namespace dibtest;
+
+namespace {
+
+uint8_t Noise(int x, int y, int c)
+{
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(c + 1) * 83492791u;
+    return uint8_t(h ^ h >> 13);
+}
+
+struct ResizeCase {
+    int ws, hs, w, h;
+    int hx, hy;  // the half windows, worked out by hand
+};
+
+// The mean of each channel over the window around the centres the resize defines,
+// summed the slow way.
+void ExpectBoxAverages(CDib& source, CDib& target, const ResizeCase& c)
+{
+    const double sx = c.w == 1 ? 0 : double(c.ws - 2 * c.hx - 1) / (c.w - 1);
+    const double sy = c.h == 1 ? 0 : double(c.hs - 2 * c.hy - 1) / (c.h - 1);
+    const uint32_t count = uint32_t((2 * c.hx + 1) * (2 * c.hy + 1));
+    for (int r = 0; r < c.h; ++r) {
+        const int cy = int(std::trunc(r * sy + c.hy));
+        ASSERT_GE(cy - c.hy, 0);
+        ASSERT_LT(cy + c.hy, c.hs);
+        for (int col = 0; col < c.w; ++col) {
+            const int cx = int(std::trunc(col * sx + c.hx));
+            ASSERT_GE(cx - c.hx, 0);
+            ASSERT_LT(cx + c.hx, c.ws);
+            for (int k = 0; k < 3; ++k) {
+                uint32_t sum = 0;
+                for (int y = cy - c.hy; y <= cy + c.hy; ++y)
+                    for (int x = cx - c.hx; x <= cx + c.hx; ++x)
+                        sum += BlockPixel(source.m_hDib, x, y, k);
+                ASSERT_EQ(BlockPixel(target.m_hDib, col, r, k), sum / count)
+                    << "target " << col << "," << r << " channel " << k;
+            }
+        }
+    }
+}
+
+TEST(DibResize, AveragesBoxWindowsOfTheSource)
+{
+    const ResizeCase cases[] = {
+        {1000, 800, 500, 400, 1, 1},  // 3 x 3 windows, step 997 / 499
+        {7, 5, 3, 2, 2, 2},
+        {3, 3, 3, 3, 1, 1},      // 3 / 2 + 0.5 is exactly 2
+        {4, 6, 2, 2, 1, 2},      // two pixels: the windows are narrowed to fit
+        {5, 3, 9, 7, 0, 0},      // enlarging picks single pixels
+        {6, 5, 1, 1, 2, 2},      // one pixel averages the whole, centred
+        {6, 4, 1, 3, 2, 1},
+        {9, 1, 4, 1, 1, 0},
+    };
+    for (const ResizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ws << "x" << c.hs << " -> " << c.w << "x" << c.h);
+        CDib source, target;
+        FillDib(source, c.ws, c.hs, Noise);
+        ASSERT_TRUE(target.Create(source, CSize(c.w, c.h)));
+        EXPECT_EQ(target.GetDimensions(), CSize(c.w, c.h));
+        EXPECT_EQ(target.m_dwWidth, uint32_t(c.w));
+        EXPECT_EQ(target.m_dwHeight, uint32_t(c.h));
+        EXPECT_EQ(target.m_rectPlace, CRect(0, 0, c.w, c.h));
+        EXPECT_EQ(source.m_lpbi, nullptr);
+        ExpectBoxAverages(source, target, c);
+    }
+}
+
+TEST(DibResize, SameSizeCopiesThePixels)
+{
+    CDib source, target;
+    FillDib(source, 8, 6, Noise);
+    ASSERT_TRUE(target.Create(source, CSize(8, 6)));
+    EXPECT_EQ(std::memcmp(Block(target.m_hDib), Block(source.m_hDib), 40 + 24 * 6), 0);
+}
+
+TEST(DibResize, RefusesEmptyTargetsAndUnsuitableSources)
+{
+    CDib source, target, empty, grey;
+    FillDib(source, 4, 4, Noise);
+    ASSERT_TRUE(grey.Create(CSize(4, 4), 8));
+    for (CSize size : {CSize(0, 3), CSize(3, 0), CSize(-2, 3)})
+        EXPECT_FALSE(target.Create(source, size)) << size.cx << "x" << size.cy;
+    EXPECT_FALSE(target.Create(empty, CSize(2, 2)));
+    EXPECT_FALSE(target.Create(grey, CSize(2, 2)));
+    EXPECT_FALSE(source.Create(source, CSize(2, 2)));
+}
+
+TEST(DibCopy, CopiesAreDeepAndAssignmentTakesPlacement)
+{
+    CDib source;
+    FillDib(source, 3, 2, Noise);
+    source.m_rectPlace = CRect(5, 6, 8, 8);
+
+    unsigned long copy = source.CopyDIB();
+    ASSERT_NE(copy, 0u);
+    EXPECT_NE(copy, source.m_hDib);
+    ASSERT_EQ(GlobalSize(copy), GlobalSize(source.m_hDib));
+    EXPECT_EQ(std::memcmp(Block(copy), Block(source.m_hDib), GlobalSize(copy)), 0);
+    GlobalFree(copy);
+
+    CDib target;
+    ASSERT_TRUE(target.Create(CSize(9, 9), 24));  // replaced by the copy
+    target = source;
+    ASSERT_NE(target.m_hDib, 0u);
+    EXPECT_NE(target.m_hDib, source.m_hDib);
+    EXPECT_EQ(target.m_nBitsOffset, 40);
+    EXPECT_EQ(target.m_rectPlace, CRect(5, 6, 8, 8));
+    EXPECT_EQ(target.m_dwWidth, 0u) << "sizes are not copied";
+    BlockPixel(target.m_hDib, 1, 1, 1) ^= 0xFF;
+    EXPECT_EQ(BlockPixel(source.m_hDib, 1, 1, 1), Noise(1, 1, 1));
+
+    unsigned long before = target.m_hDib;
+    CDib& self = target;
+    target = self;
+    EXPECT_EQ(target.m_hDib, before);
+
+    CDib empty;
+    EXPECT_EQ(empty.CopyDIB(), 0u);
+    target = empty;
+    EXPECT_EQ(target.m_hDib, 0u);
+}
+
+TEST(DibAvgPixel, WindowIsMovedInsideTheImage)
+{
+    struct Case {
+        int x, y, w, h;
+        int left, top, right, bottom;  // the window averaged, inclusive
+    };
+    const Case cases[] = {
+        {3, 2, 3, 3, 2, 1, 4, 3},
+        {0, 0, 5, 5, 0, 0, 4, 4},
+        {6, 5, 5, 5, 2, 1, 6, 5},    // bottom-right pixel
+        {3, 3, 4, 4, 2, 2, 4, 4},    // even: one narrower inside
+        {0, 0, 4, 4, 0, 0, 3, 3},    // even: full width at an edge
+        {3, 2, 9, 3, 0, 1, 6, 3},    // wider than the image
+        {6, 0, 9, 1, 0, 0, 6, 0},
+        {-3, 10, 3, 3, 0, 3, 2, 5},  // outside: moved in
+    };
+    CDib dib;
+    FillDib(dib, 7, 6, Noise);
+    for (const Case& c : cases) {
+        for (int k = 0; k < 3; ++k) {
+            int sum = 0;
+            for (int y = c.top; y <= c.bottom; ++y)
+                for (int x = c.left; x <= c.right; ++x)
+                    sum += Noise(x, y, k);
+            int expected = sum / ((c.right - c.left + 1) * (c.bottom - c.top + 1));
+            EXPECT_EQ(dib.GetAvgPixel(c.x, c.y, CSize(c.w, c.h), k), expected)
+                << "at " << c.x << "," << c.y << " window " << c.w << "x" << c.h << " channel " << k;
+        }
+    }
+    EXPECT_EQ(dib.GetAvgPixel(-1, -1, CSize(0, 0), 0), 0) << "an empty window has no mean";
+    EXPECT_EQ(dib.GetAvgPixel(9, 9, CSize(0, 0), 0), 0);
+    CDib empty;
+    EXPECT_EQ(empty.GetAvgPixel(0, 0, CSize(3, 3), 0), 0);
+}
+
+TEST(DibCorValue, ScoresNormalisedCorrelationOfOneChannel)
+{
+    struct Case {
+        int a[3], b[3];
+        int expected;
+    };
+    const Case cases[] = {
+        {{9, 9, 9}, {9, 9, 9}, 100},
+        {{3, 0, 4}, {6, 0, 8}, 100},        // brightness does not matter
+        {{1, 0, 0}, {1, 1, 0}, 70},         // 1 / sqrt 2
+        {{0, 5, 0}, {3, 4, 0}, 80},
+        {{4, 0, 0}, {0, 0, 7}, 0},
+        {{0, 0, 0}, {1, 2, 3}, 0},          // nothing to correlate with
+    };
+    for (const Case& c : cases) {
+        // The compared values sit in channel 2; the other channels disagree.
+        CDib a, b;
+        FillDib(a, 3, 1, [&](int x, int, int k) { return k == 2 ? c.a[x] : 50 + x; });
+        FillDib(b, 3, 1, [&](int x, int, int k) { return k == 2 ? c.b[x] : 90 - 40 * x; });
+        EXPECT_EQ(b.GetCorValue(&a, CPoint(1, 0), CPoint(1, 0), CSize(3, 1), 2), c.expected)
+            << c.a[0] << "," << c.a[1] << "," << c.a[2] << " against " << c.b[0] << ","
+            << c.b[1] << "," << c.b[2];
+    }
+}
+
+TEST(DibCorValue, WindowsMustLieInsideBothImages)
+{
+    CDib a, b;
+    FillDib(a, 20, 20, Noise);
+    FillDib(b, 20, 20, Noise);
+    const CSize window(9, 9);
+    EXPECT_GE(b.GetCorValue(&a, CPoint(10, 10), CPoint(10, 10), window, 0), 99);
+    EXPECT_GT(b.GetCorValue(&a, CPoint(4, 10), CPoint(10, 15), window, 1), 0);
+    for (CPoint edge : {CPoint(3, 10), CPoint(10, 3), CPoint(16, 10), CPoint(10, 16)}) {
+        EXPECT_EQ(b.GetCorValue(&a, edge, CPoint(10, 10), window, 0), 0);
+        EXPECT_EQ(b.GetCorValue(&a, CPoint(10, 10), edge, window, 0), 0);
+    }
+    EXPECT_EQ(b.GetCorValue(nullptr, CPoint(10, 10), CPoint(10, 10), window, 0), 0);
+}
+
+}  // namespace
