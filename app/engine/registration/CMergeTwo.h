@@ -1,0 +1,105 @@
+// CMergeTwo: registers one image (the pair's record [1]) against a neighbour that is
+// already placed (record [0]). It finds where the second image lies relative to the
+// first (the pair geometry), automatically by template matching or from the user's
+// corresponding points, checks it, and writes it into both records together with the
+// second image's whole-panorama geometry, the seam, the boundary points, the match,
+// warp and colour point lists and the colour tables.
+//
+// One object serves one merge pass; Initialize re-targets it from pair to pair. The
+// records, their DIBs and the focal length are borrowed from the stitch manager.
+#pragma once
+
+#include "dib/PreviewCallback.h"
+#include "port/CObject.h"
+#include "port/PointTypes.h"
+#include "qlproc.h"
+
+class CDib;
+class CExpntManager;
+class CGeometry;
+class CParamBox;
+class CTwoPointList;
+struct LocalModelRules;
+
+class CMergeTwo : public CObject {
+public:
+    CMergeTwo();
+    // Merge direction and the largest roll (degrees) a local fit may keep.
+    CMergeTwo(const unsigned short& mergeDir, const double& maxRole);
+    // Merge direction and pair direction, for the seam-only update.
+    CMergeTwo(const unsigned short& mergeDir, const unsigned short& pairDir);
+    ~CMergeTwo() override;
+
+    CMergeTwo(const CMergeTwo&) = delete;
+    CMergeTwo& operator=(const CMergeTwo&) = delete;
+
+    void Initialize(CParamBox** pair, const unsigned short& pairDir, const double* focal,
+                    const unsigned short& shootingMode, const unsigned short& mapping,
+                    const CSize& sizeOrg, const CSize& sizeMid);
+
+    // Stores a pair geometry into both records and derives the second image's whole
+    // geometry. Changes the given geometry for the closing pair of a 360-degree row and
+    // in scan mode.
+    void SetMergeTwoParam(CParamBox** pair, CGeometry* geometry, const int& slot);
+
+    // Automatic registration. result receives the three rotation angles (radians) and
+    // three zeros. 0, 6 (cannot be fitted), 7 (cancelled) or the search's code.
+    int GetMergeAuto(const int& slot, double* result, QLPROC_PREVIEW_CALLBACK progress,
+                     const unsigned short& start, const unsigned short& span,
+                     const double* startTransform);
+
+    // Registration from the user's corresponding points: joint kind 1 (the first pair,
+    // then matched pairs), 2 (all pairs), 3 (the first pair, shift only). 0, 6, 7, 10
+    // (a rotation above 40 degrees) or the search's code.
+    int GetMergeModify(const int& slot, const unsigned short& kind,
+                       const tagTWO_POINTS_PACK* pack, QLPROC_PROGRESS_CALLBACK progress,
+                       const unsigned short& start, const unsigned short& span,
+                       double* result);
+
+    // Whether a pair geometry is plausible: overlap, angles, spread and size.
+    bool CheckMergeTwoParam(CGeometry* geometry);
+
+    // Seam, boundary points and (with the flag) match points and colour tables of the
+    // pair. False, touching nothing, when the images do not overlap.
+    bool AdjustMergeTwoImg(CParamBox** pair, const int& slot, const signed char& update);
+    // The second record's boundary along a given seam (first-image pixels). Reads only
+    // the pair and merge directions.
+    bool AdjustMergeTwoImg(CParamBox* record, CGeometry* geometry, const int& seam);
+
+    // Empties the list and fills it with pairs on three lines around the seam.
+    void SetUseOptimizePoint(const int& seam, CGeometry* geometry, CTwoPointList* list);
+
+    CParamBox** m_ppParamBox;
+    unsigned short m_wPairDir;       // 0 second image to the right, 1 below
+    unsigned short m_wShootingMode;  // 0 panning, 1 parallel shift, 2 scan
+    unsigned short m_wMapping;
+    CSize m_sizeOrg;
+    CSize m_sizeMid;  // in scan mode the base size whose diagonal is the unit length
+    unsigned short m_wMergeDir;
+    double m_dbMaxRole;
+    const double* m_pdbFocal;
+
+private:
+    bool IsScan() const;
+    bool IsByColumn() const;
+    // A search object for the shooting mode; null for an unknown mode.
+    CExpntManager* NewSearch(CDib* first, CDib* second, CSize* size,
+                             const unsigned short& mode) const;
+    // The local geometry set up like the initial one (size, focal or scan sizes).
+    void SetUpLocal(CGeometry& local, const CGeometry& initial) const;
+    // The fit of a row or column of panning shots: a choice between a pan-only, a
+    // pan-and-shift and a pan-shift-and-roll model.
+    void ChooseLocalModel(CGeometry& local, const CGeometry& initial,
+                          const CTwoPointList& list, const LocalModelRules& rules) const;
+    // local becomes initial followed by local.
+    void ComposeWithInitial(CGeometry& local, const CGeometry& initial) const;
+    void ReplaceByNoCoPoints(CGeometry& geometry, CTwoPointList* list) const;
+    void ResizeToRecords(CGeometry& geometry) const;
+    // Stores the geometry and adjusts; on failure once more with the
+    // no-corresponding-points geometry. False when both fail.
+    bool StoreAndAdjust(CGeometry& geometry, const int& slot);
+    // The second record's boundary points where the seam meets its edges.
+    void SetSecondBoundary(CParamBox* record, CGeometry* first, CGeometry* pair,
+                           const int& seam, const CSize& firstSize,
+                           const CSize& secondSize) const;
+};

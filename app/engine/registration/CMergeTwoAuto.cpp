@@ -1,0 +1,110 @@
+// Automatic registration of a pair by template matching.
+#include <memory>
+
+#include "composition/CParamBox.h"
+#include "composition/ProcessState.h"
+#include "geometry/CGeometry.h"
+#include "geometry/CTwoPointList.h"
+#include "registration/BorrowedDib.h"
+#include "registration/CExpntManager.h"
+#include "registration/CMergeTwo.h"
+#include "registration/LocalModelRules.h"
+
+namespace {
+
+int kParallelSet[] = {4, 2, 3, 4, 5};  // roll and the three shifts
+int kScanSet[] = {3, 2, 3, 4};         // roll and the two shifts in the sheet
+int kRingSet[] = {2, 1, 4};            // pan and vertical shift
+
+// The hint pair of a start transform: (0, 0) and the displacement of the second
+// image's centre.
+void AddStartHint(CTwoPointList& list, const CSize& secondSize, const double* transform,
+                  bool scan, const double* focal)
+{
+    CGeometry hint;
+    if (scan)
+        hint.SetDimensions(secondSize, secondSize, list.m_sizeFst, 4);
+    else
+        hint.SetDimensions(secondSize, focal);
+    hint.SetTransform(transform);
+    const CPoint centre(secondSize.cx / 2, secondSize.cy / 2);
+    CPoint mapped;
+    hint.GetPointInv(centre, &mapped, 3, 0);
+    auto* pair = new CTwoPoint<int>;
+    pair->m_ptFst = CPoint(0, 0);
+    pair->m_ptSnd = mapped - centre;
+    list.AddTail(pair);
+}
+
+}  // namespace
+
+int CMergeTwo::GetMergeAuto(const int& slot, double* result,
+                            QLPROC_PREVIEW_CALLBACK progress, const unsigned short& start,
+                            const unsigned short& span, const double* startTransform)
+{
+    CParamBox* first = m_ppParamBox[0];
+    CParamBox* second = m_ppParamBox[1];
+    const unsigned short half = static_cast<unsigned short>(span >> 1);
+
+    CTwoPointList matches;
+    CGeometry initial;
+    {
+        BorrowedDib firstDib(first->m_hDib);
+        BorrowedDib secondDib(second->m_hDib);
+        if (firstDib.IsEmpty() || secondDib.IsEmpty())
+            return QLPROC_ERR_ARGUMENT;
+        matches.m_sizeFst = firstDib.Size();
+        matches.m_sizeSnd = secondDib.Size();
+        if (startTransform)
+            AddStartHint(matches, secondDib.Size(), startTransform, IsScan(), m_pdbFocal);
+
+        // The search writes its working size back; the record keeps its own.
+        CSize searchSize = first->m_sizeMid;
+        std::unique_ptr<CExpntManager> search(
+            NewSearch(firstDib.get(), secondDib.get(), &searchSize, QLDEF_AUTO));
+        if (!search)
+            return QLPROC_ERR_ARGUMENT;
+        const int found =
+            search->GetExpntList(&initial, &matches, progress, start, half, nullptr);
+        if (static_cast<unsigned>(found) > 1)
+            return found;
+    }
+
+    const unsigned short position = static_cast<unsigned short>(start + half);
+    if (progress && !progress(position, 0, 0, nullptr, g_rectCrop, 0, 0, 0, 0))
+        return QLPROC_ERR_CANCELLED;
+
+    CGeometry local;
+    SetUpLocal(local, initial);
+    if (matches.GetCount() >= 3) {
+        if (m_wShootingMode == QLDEF_SHOOT_PAN) {
+            if (m_wMergeDir == QLDEF_360)
+                local.EstParam2(matches, kRingSet);
+            else if (m_wMergeDir == QLDEF_2DIM)
+                local.Est8Param(matches, nullptr);
+            else
+                ChooseLocalModel(local, initial, matches, kAutoModelRules);
+        } else {
+            local.EstParam(matches, IsScan() ? kScanSet : kParallelSet);
+        }
+    }
+    ComposeWithInitial(local, initial);
+    if (!CheckMergeTwoParam(&local))
+        ReplaceByNoCoPoints(local, nullptr);
+
+    CTwoPointList warp;
+    warp.m_sizeFst = first->m_sizeMid;
+    warp.m_sizeStep = matches.m_sizeStep;
+    matches.CreateMoveSndList(0, &initial, &warp, 3);
+    second->SetWarpPntList(&warp, slot);
+
+    ResizeToRecords(local);
+    if (!StoreAndAdjust(local, slot))
+        return QLPROC_ERR_ARGUMENT;
+
+    for (int i = 0; i < 3; ++i) {
+        result[i] = local.GetParamAt(i);
+        result[i + 3] = 0;
+    }
+    return QLPROC_OK;
+}

@@ -1,0 +1,183 @@
+#include "registration/CTmpltMatch.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "geometry/CTwoPointList.h"
+#include "registration/CProcImage.h"
+#include "registration/TemplateGrid.h"
+#include "registration/Tunables.h"
+
+namespace {
+
+// Coarse grid step by pair direction: a fixed step below a threshold, a fraction of the
+// cut rectangle's extent above it.
+constexpr GridStepRule kCoarseStep[2][2] = {
+    {{9, 3, 3}, {35, 5, 7}},  // side by side: x, y
+    {{35, 5, 7}, {9, 3, 3}},  // one above the other: x, y
+};
+
+constexpr uint32_t kNoPeak = 4294967295u;
+constexpr uint32_t kUndefined = 2147483648u;  // a window of zeros: no defined correlation
+
+// The window of columns x - hw .. x + hw, rows y - hh .. y + hh lies inside the image.
+bool WindowInside(const CProcImage& image, int x, int y, int hw, int hh)
+{
+    return x - hw >= 0 && y - hh >= 0 && x + hw < image.m_nWidth && y + hh < image.m_nHeight;
+}
+
+uint32_t Dissimilarity(uint32_t c, uint32_t eT, uint32_t eS)
+{
+    if (eT == 0 || eS == 0)
+        return kUndefined;
+    const double d = 10000.0 - 10000.0 * c / (std::sqrt(double(eT)) * std::sqrt(double(eS)));
+    if (d <= 0)
+        return 0;
+    return d >= double(kNoPeak) ? kNoPeak : uint32_t(d);
+}
+
+}  // namespace
+
+CTmpltMatch::CTmpltMatch()
+    : m_nPairDir(0), m_pImgFst(nullptr), m_pImgSnd(nullptr)
+{
+}
+
+CTmpltMatch::CTmpltMatch(CProcImage* first, CProcImage* second, const CSize& templateSize,
+                         const int& pairDir, const CSize& shift)
+    : m_nPairDir(pairDir),
+      m_pImgFst(first),
+      m_pImgSnd(second),
+      m_sizeTmplt(templateSize),
+      m_sizeShift(shift)
+{
+}
+
+CTmpltMatch::~CTmpltMatch() = default;
+
+void CTmpltMatch::SetTmpltShift()
+{
+    if (m_nPairDir != 0 && m_nPairDir != 1)
+        return;
+    const GridStepRule* rule = kCoarseStep[m_nPairDir];
+    m_sizeTmpltShift = CSize(rule[0].Step(m_rectCut.Width()), rule[1].Step(m_rectCut.Height()));
+}
+
+bool CTmpltMatch::CheckFeatureInTmplt(CProcImage* image, const CPoint& centre) const
+{
+    const int hw = HalfWidth(), hh = HalfHeight();
+    const int area = m_sizeTmplt.cx * m_sizeTmplt.cy;
+    // A one-pixel template has no variance (and its divisor would be zero).
+    if (area <= 1 || !image->LockProcImgHandle() || !WindowInside(*image, centre.x, centre.y, hw, hh))
+        return false;
+    int sum = 0;
+    for (int y = centre.y - hh; y <= centre.y + hh; ++y)
+        for (int x = centre.x - hw; x <= centre.x + hw; ++x)
+            sum += *image->GetPixel(x, y);
+    const int mean = sum / area;
+    uint32_t squares = 0;
+    for (int y = centre.y - hh; y <= centre.y + hh; ++y)
+        for (int x = centre.x - hw; x <= centre.x + hw; ++x) {
+            const int d = *image->GetPixel(x, y) - mean;
+            squares += uint32_t(d * d);
+        }
+    return squares / uint32_t(area - 1) > 10;
+}
+
+bool CTmpltMatch::CheckFeatureInTmplt2(CProcImage* image, const CPoint& centre,
+                                       CPoint* centroid) const
+{
+    if (!image->LockProcImgHandle())
+        return false;
+    const int hw = HalfWidth(), hh = HalfHeight();
+    // Only pixels whose right and lower neighbours exist carry a gradient.
+    const int x0 = std::max(centre.x - hw, 0), x1 = std::min(centre.x + hw, image->m_nWidth - 2);
+    const int y0 = std::max(centre.y - hh, 0), y1 = std::min(centre.y + hh, image->m_nHeight - 2);
+    uint32_t sum = 0, largest = 0;
+    double sumX = 0, sumY = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int p = *image->GetPixel(x, y);
+            const uint32_t g = uint32_t(std::abs(*image->GetPixel(x + 1, y) - p) +
+                                        std::abs(*image->GetPixel(x, y + 1) - p));
+            sum += g;
+            sumX += double(x) * g;
+            sumY += double(y) * g;
+            largest = std::max(largest, g);
+        }
+    if (!(largest > FEATURE))
+        return false;
+    if (centroid)
+        *centroid = CPoint(int(sumX / sum), int(sumY / sum));
+    return true;
+}
+
+bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
+                             const CPoint& centre, CPoint* peak, int* score,
+                             const PeakRule& rule) const
+{
+    const int hw = HalfWidth(), hh = HalfHeight();
+    if (!tmpltImage->LockProcImgHandle() || !srchImage->LockProcImgHandle() ||
+        !WindowInside(*tmpltImage, centre.x, centre.y, hw, hh))
+        return false;
+    // Candidates whose window would leave the search image are not considered.
+    const int left = std::max(m_rectSrch.left, hw);
+    const int top = std::max(m_rectSrch.top, hh);
+    const int right = std::min(m_rectSrch.right, srchImage->m_nWidth - 1 - hw);
+    const int bottom = std::min(m_rectSrch.bottom, srchImage->m_nHeight - 1 - hh);
+    if (left > right || top > bottom)
+        return false;
+
+    const int ww = 2 * hw + 1, wh = 2 * hh + 1;
+    std::vector<unsigned char> T(size_t(ww) * wh);
+    uint32_t eT = 0;
+    for (int r = 0; r < wh; ++r)
+        for (int c = 0; c < ww; ++c) {
+            const unsigned char v = *tmpltImage->GetPixel(centre.x - hw + c, centre.y - hh + r);
+            T[size_t(r) * ww + c] = v;
+            eT += uint32_t(v) * v;
+        }
+
+    uint32_t best = kNoPeak, second = kNoPeak;
+    CPoint ptBest, ptSecond;
+    for (int j = top; j <= bottom; ++j)
+        for (int k = left; k <= right; ++k) {
+            uint32_t c = 0, eS = 0;
+            const unsigned char* t = T.data();
+            for (int r = 0; r < wh; ++r) {
+                const unsigned char* s = srchImage->GetPixel(k - hw, j - hh + r);
+                for (int i = 0; i < ww; ++i, ++t) {
+                    c += uint32_t(*t) * s[i];
+                    eS += uint32_t(s[i]) * s[i];
+                }
+            }
+            const uint32_t d = Dissimilarity(c, eT, eS);
+            if (d < second) {
+                if (d < best) {
+                    second = best;
+                    ptSecond = ptBest;
+                    best = d;
+                    ptBest = CPoint(k, j);
+                } else {
+                    second = d;
+                    ptSecond = CPoint(k, j);
+                }
+            }
+        }
+
+    *peak = ptBest;
+    // A best beyond 10000 (windows of zeros) has no meaningful score.
+    *score = best <= 10000 ? int((10000 - best) / 100) : 0;
+    if (double(best) > rule.maxPeak)
+        return false;
+    const bool farApart = std::abs(ptSecond.x - ptBest.x) > 1 && std::abs(ptSecond.y - ptBest.y) > 1;
+    return !(double(second) - double(best) < rule.diffPeak && farApart);
+}
+
+int CTmpltMatch::FinishMatchList(CTwoPointList* list) const
+{
+    list->m_sizeStep = m_sizeTmpltShift;
+    return 1;
+}

@@ -1,0 +1,237 @@
+// Automatic registration of synthetic pairs with known cameras.
+//
+// Tolerances: the search's fine stage matches on copies of at most 160 pixels, so one
+// fine pixel is 3 preview pixels here, about 0.33 degrees of a 52-degree view. The
+// local fit over the fine pairs is held to half a degree for angles (1.5 fine
+// pixels), to 1 % for a magnification (about one fine pixel over the overlap), and
+// the seam's ends in the second image to 3 preview pixels of the true mapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/CGeometry.h"
+#include "geometry/CTwoPointList.h"
+#include "registration/tests/PairFixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr double kAngleTolDeg = 0.5;
+constexpr int kSeamTolPx = 3;
+
+struct CameraCase {
+    const char* name;
+    double tilt, pan, roll;  // degrees, of the second camera
+    unsigned short mergeDir;
+    unsigned short pairDir;
+};
+
+class KnownCamera : public ::testing::TestWithParam<CameraCase> {};
+
+TEST_P(KnownCamera, RecoversTheRotationAndPutsTheSeamInTheOverlap)
+{
+    const CameraCase& c = GetParam();
+    const CPoint secondCell = c.pairDir == 0 ? CPoint(1, 0) : CPoint(0, 1);
+    PairFixture f(PanView(0, 0, 0), PanView(c.tilt, c.pan, c.roll), PanFocal(), CPoint(0, 0),
+                  secondCell);
+    CMergeTwo registrar(c.mergeDir, 3.0);
+    f.Initialize(registrar, c.pairDir, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+
+    double result[6] = {9, 9, 9, 9, 9, 9};
+    ASSERT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_OK);
+    EXPECT_NEAR(RADtoDEG(result[0]), c.tilt, kAngleTolDeg);
+    EXPECT_NEAR(RADtoDEG(result[1]), c.pan, kAngleTolDeg);
+    EXPECT_NEAR(RADtoDEG(result[2]), c.roll, kAngleTolDeg);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(result[i], 0.0);
+
+    // The stored pair geometry and the second image's whole geometry (the first one
+    // sits at the origin) carry the same rotation.
+    ASSERT_NE(f.Second().m_ppLcGeometry[0], nullptr);
+    ASSERT_NE(f.Second().m_pWlGeometry, nullptr);
+    EXPECT_NEAR(RADtoDEG(f.Second().m_pWlGeometry->GetParamAt(1)), c.pan, kAngleTolDeg);
+
+    // The seam lies where both images show the scene, and its ends in the second
+    // image are where the true camera sees the seam's ends.
+    const CGeometry truth = TruePair(&f.focal, c.tilt, c.pan, c.roll);
+    const CPoint* b = f.First().m_pBoundary;
+    const CPoint* s = f.Second().m_pBoundary;
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(s, nullptr);
+    CPoint edge;
+    if (c.pairDir == 0) {
+        truth.GetPointInv(CPoint(0, kHeight / 2), &edge, 3, 0);
+        for (int i : {2, 5}) {
+            EXPECT_GT(b[i].x, edge.x) << "b" << i;
+            EXPECT_LT(b[i].x, kWidth - 1) << "b" << i;
+        }
+        // The second image's b1 and b6 are where the seam crosses its top and bottom
+        // rows.
+        CPoint back;
+        truth.GetPointInv(CPoint(s[1].x, 0), &back, 3, 0);
+        EXPECT_NEAR(back.x, b[2].x, kSeamTolPx);
+        truth.GetPointInv(CPoint(s[6].x, kHeight - 1), &back, 3, 0);
+        EXPECT_NEAR(back.x, b[5].x, kSeamTolPx);
+    } else {
+        truth.GetPointInv(CPoint(kWidth / 2, 0), &edge, 3, 0);
+        for (int i : {4, 7}) {
+            EXPECT_GT(b[i].y, edge.y) << "b" << i;
+            EXPECT_LT(b[i].y, kHeight - 1) << "b" << i;
+        }
+        CPoint back;
+        // b0 and b3 are where the seam crosses its left and right columns.
+        truth.GetPointInv(CPoint(0, s[0].y), &back, 3, 0);
+        EXPECT_NEAR(back.y, b[7].y, kSeamTolPx);
+        truth.GetPointInv(CPoint(kWidth - 1, s[3].y), &back, 3, 0);
+        EXPECT_NEAR(back.y, b[4].y, kSeamTolPx);
+    }
+
+    // The pair also leaves its point lists and tables for the later passes.
+    EXPECT_NE(f.Second().m_ppMatchPntList[0], nullptr);
+    EXPECT_NE(f.Second().m_ppWarpPntList[0], nullptr);
+    EXPECT_NE(f.Second().m_ppLcColorTable[0], nullptr);
+    EXPECT_NE(f.First().m_ppLcGeometry[0], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, KnownCamera,
+    ::testing::Values(CameraCase{"PanRow", 0, -20, 0, QLDEF_HDIR, 0},
+                      // A roll the search finds: the five-parameter model refines it.
+                      CameraCase{"RolledRow", 0, -20, 10, QLDEF_HDIR, 0},
+                      CameraCase{"RolledBackRow", 0, -20, -10, QLDEF_HDIR, 0},
+                      CameraCase{"TiltColumn", 15, 0, 0, QLDEF_VDIR, 1},
+                      CameraCase{"GridRow", 0, -20, 0, QLDEF_2DIM, 0},
+                      CameraCase{"Ring", 0, -25, 0, QLDEF_360, 0}),
+    [](const ::testing::TestParamInfo<CameraCase>& info) { return info.param.name; });
+
+double MappedScale(const CGeometry& g)
+{
+    const CPoint p1(300, 100), p2(400, 250);
+    CPoint q1, q2;
+    g.GetPoint(p1, &q1, 3);
+    g.GetPoint(p2, &q2, 3);
+    return std::hypot(q2.x - q1.x, q2.y - q1.y) / std::hypot(p2.x - p1.x, p2.y - p1.y);
+}
+
+struct SheetCase {
+    const char* name;
+    unsigned short shootingMode;
+    double magnification, rollDeg;
+};
+
+class KnownSheet : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(KnownSheet, RecoversTheMagnificationAndRoll)
+{
+    const SheetCase& c = GetParam();
+    samples::SheetView firstView, secondView;
+    secondView.centreU = 0.3;  // the second section lies 180 pixels to the right
+    secondView.magnification = c.magnification;
+    secondView.roll = DEGtoRAD(c.rollDeg);
+    const bool scan = c.shootingMode == QLDEF_SHOOT_SCAN;
+    PairFixture f(samples::RenderSheetPhoto(kWidth, kHeight, firstView),
+                  samples::RenderSheetPhoto(kWidth, kHeight, secondView),
+                  scan ? 1.0 : PanFocal());
+    CMergeTwo registrar(QLDEF_HDIR, 3.0);
+    f.Initialize(registrar, 0, c.shootingMode, QLDEF_MAP_PLANE);
+
+    double result[6];
+    ASSERT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_OK);
+    const CGeometry* g = f.Second().m_ppLcGeometry[0];
+    ASSERT_NE(g, nullptr);
+    EXPECT_NEAR(MappedScale(*g), c.magnification, 0.01 * c.magnification);
+    EXPECT_NEAR(RADtoDEG(result[2]), c.rollDeg, kAngleTolDeg);
+
+    // A sheet point seen at (300, 100) in the first photo: 0.1 of the diagonal right
+    // of the centre, so (0.1 - 0.3) * m of it from the second photo's centre.
+    CPoint q;
+    g->GetPoint(CPoint(300, 100), &q, 3);
+    if (c.rollDeg == 0) {
+        EXPECT_NEAR(q.x, 240 + (0.1 - 0.3) * c.magnification * 600, kSeamTolPx);
+        EXPECT_NEAR(q.y, 180 - 80 * c.magnification, kSeamTolPx);
+    }
+    // The seam lies right of the first photo's column that the second one starts at.
+    const CPoint* b = f.First().m_pBoundary;
+    EXPECT_GT(b[2].x, 420 - 240 / c.magnification);
+    EXPECT_LT(b[2].x, kWidth - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, KnownSheet,
+    ::testing::Values(SheetCase{"ParallelLarger", QLDEF_SHOOT_SHIFT, 1.1, 0},
+                      SheetCase{"ParallelSmaller", QLDEF_SHOOT_SHIFT, 0.9, 0},
+                      // Scans keep the scale at 1 and fit roll and shift only.
+                      SheetCase{"ScanRolled", QLDEF_SHOOT_SCAN, 1.0, 3}),
+    [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
+
+TEST(CMergeTwoAuto, TexturelessPairIsPlacedWithThirtyPercentOverlap)
+{
+    PairFixture f(Uniform(kWidth, kHeight, 128), Uniform(kWidth, kHeight, 128), PanFocal());
+    CMergeTwo registrar(QLDEF_HDIR, 3.0);
+    f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+
+    double result[6];
+    ASSERT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_OK);
+    EXPECT_EQ(result[2], 0.0);
+    EXPECT_LT(result[1], 0.0);
+    // The second image starts at 70 % of the first one's width.
+    CPoint q;
+    f.Second().m_ppLcGeometry[0]->GetPoint(CPoint(int(0.7 * kWidth), kHeight / 2), &q, 3);
+    EXPECT_NEAR(q.x, 0, 10);
+    EXPECT_NEAR(q.y, kHeight / 2, 2);
+}
+
+// Percentages seen by the preview callback; refuses from the given one on.
+std::vector<unsigned short> g_seen;
+unsigned short g_refuseFrom = 0;
+
+signed char RecordingCallback(unsigned short percent, unsigned long, unsigned short, tagPOINT**,
+                              tagRECT, unsigned short, unsigned short, unsigned long,
+                              unsigned long)
+{
+    g_seen.push_back(percent);
+    return percent >= g_refuseFrom ? 0 : 1;
+}
+
+TEST(CMergeTwoAuto, CancelLeavesTheRecordsUntouched)
+{
+    // An odd span of 41 from 10: the search gets 20, and the registration reports 30.
+    struct Case {
+        unsigned short refuseFrom;
+        bool searchRuns;
+    } cases[] = {{0, false}, {30, true}};
+    for (const Case& c : cases) {
+        PairFixture f(PanView(0, 0, 0), PanView(0, -20, 0), PanFocal());
+        CMergeTwo registrar(QLDEF_HDIR, 3.0);
+        f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+        g_seen.clear();
+        g_refuseFrom = c.refuseFrom;
+        double result[6] = {9, 9, 9, 9, 9, 9};
+        EXPECT_EQ(registrar.GetMergeAuto(0, result, RecordingCallback, 10, 41, nullptr),
+                  QLPROC_ERR_CANCELLED);
+        ASSERT_FALSE(g_seen.empty());
+        if (c.searchRuns) {
+            EXPECT_EQ(g_seen.back(), 30);
+            for (unsigned short p : g_seen)
+                EXPECT_TRUE(p >= 10 && p <= 30) << p;
+        }
+        EXPECT_EQ(result[0], 9.0);
+        EXPECT_EQ(f.First().m_pBoundary, nullptr);
+        EXPECT_EQ(f.Second().m_ppLcGeometry[0], nullptr);
+        EXPECT_EQ(f.Second().m_ppWarpPntList[0], nullptr);
+    }
+}
+
+TEST(CMergeTwoAuto, RecordWithoutImageIsRefused)
+{
+    PairFixture f(PanView(0, 0, 0), PanView(0, -20, 0), PanFocal());
+    f.Second().SetDIBHandle(0);
+    CMergeTwo registrar(QLDEF_HDIR, 3.0);
+    f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+    double result[6];
+    EXPECT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_ERR_ARGUMENT);
+}
+
+}  // namespace
