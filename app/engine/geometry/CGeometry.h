@@ -112,6 +112,14 @@ public:
     bool Calc8Param(const CTwoPointList& list, double* h, int* index) const;
     CPoint GetCrossPoint(tagPOINT* pts) const;
 
+private:
+    // What the point mappings share: the forward pixel, the surface pair (angle or
+    // length per mapping) of an image pixel, and the reference pixel of a surface pair.
+    bool ForwardPixel(double x, double y, int mapping, double* ox, double* oy) const;
+    int InverseSurface(const CPoint& p, int mapping, int side, bool sphereByCos, double* a,
+                       double* b) const;
+    CPoint ReferencePixelOf(int mapping, double a, double b) const;
+
 protected:
     double m_dbSnrK2[2] = {0, 0};
     double m_dbSnrC2[2] = {0, 0};

@@ -293,17 +293,22 @@ CPoint ReferencePixel(const ReferenceFrame& fr, int mapping, double a, double b)
 
 }  // namespace
 
-int CGeometry::GetPoint(const CPoint& p, CPoint* out, const int& mapping) const
+bool CGeometry::ForwardPixel(double x, double y, int mapping, double* ox, double* oy) const
 {
     if (!m_pdbTrans)
-        return kNoPoint;
+        return false;
     const ForwardFrame fr = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
                              double(m_sizeDim.cy), m_dbSnrWidth2, m_dbSnrHeight2,
                              double(m_sizeRef.cx), double(m_sizeRef.cy), m_dbAnglePitch[0],
                              m_dbAnglePitch[1], GetSnrFocal(), m_pdbTrans,
                              {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
+    return ForwardMap(fr, x, y, mapping, ox, oy);
+}
+
+int CGeometry::GetPoint(const CPoint& p, CPoint* out, const int& mapping) const
+{
     double x, y;
-    if (!ForwardMap(fr, p.x, p.y, mapping, &x, &y))
+    if (!ForwardPixel(p.x, p.y, mapping, &x, &y))
         return kNoPoint;
     out->x = TruncToInt(x);
     out->y = TruncToInt(y);
@@ -312,71 +317,62 @@ int CGeometry::GetPoint(const CPoint& p, CPoint* out, const int& mapping) const
 
 int CGeometry::GetPoint(const CDoublePoint& p, CDoublePoint* out, const int& mapping) const
 {
-    if (!m_pdbTrans)
-        return kNoPoint;
-    const ForwardFrame fr = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
-                             double(m_sizeDim.cy), m_dbSnrWidth2, m_dbSnrHeight2,
-                             double(m_sizeRef.cx), double(m_sizeRef.cy), m_dbAnglePitch[0],
-                             m_dbAnglePitch[1], GetSnrFocal(), m_pdbTrans,
-                             {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
     double x, y;
-    if (!ForwardMap(fr, p.x, p.y, mapping, &x, &y))
+    if (!ForwardPixel(p.x, p.y, mapping, &x, &y))
         return kNoPoint;
     out->x = x;
     out->y = y;
     return 1;
 }
 
-int CGeometry::GetPointInv(const CPoint& p, CPoint* out, const int& mapping,
-                           const int& side) const
+int CGeometry::InverseSurface(const CPoint& p, int mapping, int side, bool sphereByCos,
+                              double* a, double* b) const
 {
     if (!m_pdbTransInv)
         return kNoPoint;
     const RayFrame ray = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
                           double(m_sizeDim.cy), GetSnrFocal(), m_pdbTransInv,
                           {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
+    return SurfacePair(ray, p.x, p.y, mapping, side, sphereByCos, a, b);
+}
+
+CPoint CGeometry::ReferencePixelOf(int mapping, double a, double b) const
+{
+    const ReferenceFrame ref = {m_dbSnrWidth2,     m_dbSnrHeight2,    double(m_sizeRef.cx),
+                                double(m_sizeRef.cy), m_dbAnglePitch[0], m_dbAnglePitch[1],
+                                m_pCamMatrix};
+    return ReferencePixel(ref, mapping, a, b);
+}
+
+int CGeometry::GetPointInv(const CPoint& p, CPoint* out, const int& mapping,
+                           const int& side) const
+{
     double a, b;
-    const int code = SurfacePair(ray, p.x, p.y, mapping, side, false, &a, &b);
+    const int code = InverseSurface(p, mapping, side, false, &a, &b);
     if (code == kNoPoint)
         return kNoPoint;
     if (code == INV_BEYOND_LATITUDE)
         return -1;
-    const ReferenceFrame ref = {m_dbSnrWidth2,     m_dbSnrHeight2,    double(m_sizeRef.cx),
-                                double(m_sizeRef.cy), m_dbAnglePitch[0], m_dbAnglePitch[1],
-                                m_pCamMatrix};
-    *out = ReferencePixel(ref, mapping, a, b);
+    *out = ReferencePixelOf(mapping, a, b);
     return 1;
 }
 
 int CGeometry::GetPointInv2(const CPoint& p, CPoint* out, const int& mapping,
                             const int& side) const
 {
-    if (!m_pdbTransInv)
-        return kNoPoint;
-    const RayFrame ray = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
-                          double(m_sizeDim.cy), GetSnrFocal(), m_pdbTransInv,
-                          {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
     double a, b;
-    const int code = SurfacePair(ray, p.x, p.y, mapping, side, true, &a, &b);
+    const int code = InverseSurface(p, mapping, side, true, &a, &b);
     if (code == kNoPoint || code == INV_BEYOND_LATITUDE)
         return code;
-    const ReferenceFrame ref = {m_dbSnrWidth2,     m_dbSnrHeight2,    double(m_sizeRef.cx),
-                                double(m_sizeRef.cy), m_dbAnglePitch[0], m_dbAnglePitch[1],
-                                m_pCamMatrix};
-    *out = ReferencePixel(ref, mapping, a, b);
+    *out = ReferencePixelOf(mapping, a, b);
     return code;
 }
 
 int CGeometry::GetAnglePoint2(const CPoint& p, CPoint* out, const int& mapping,
                               const int& side) const
 {
-    if (!m_pdbTransInv)
-        return kNoPoint;
-    const RayFrame ray = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
-                          double(m_sizeDim.cy), GetSnrFocal(), m_pdbTransInv,
-                          {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
     double a, b;
-    const int code = SurfacePair(ray, p.x, p.y, mapping, side, true, &a, &b);
+    const int code = InverseSurface(p, mapping, side, true, &a, &b);
     if (code == kNoPoint || code == INV_BEYOND_LATITUDE)
         return code;
     out->x = TruncToInt(RADtoDEG(a));

@@ -225,7 +225,10 @@ void CColorAdjust::EstParam(double* coef, const int& c, unsigned char* prior, co
         SetCoef(coef, abd);
 }
 
-void CColorAdjust::EstParam2(double* coef, const int& c, unsigned char* prior, const double& w)
+// The quadratic a (t - v)^2 + d - a v^2 with its vertex held at v: one basis function
+// t^2 - 2 v t besides the constant, pinned to 0 at 0 and 255 at 255 like the free fit.
+void CColorAdjust::FitWithVertexAt(double* coef, const int& c, unsigned char* prior,
+                                   const double& w, double vertex)
 {
     SetCoef(coef, kIdentity);
     const int n = m_pColorList ? m_pColorList->GetCount() : 0;
@@ -234,49 +237,32 @@ void CColorAdjust::EstParam2(double* coef, const int& c, unsigned char* prior, c
     DesignRows rows(3 * n, 2);
     if (!rows.Valid())
         return;
+    const double top[2] = {255.0 * 255.0 - 2.0 * vertex * 255.0, 1.0};
+    const double bottom[2] = {0.0, 1.0};
     for (POSITION pos = m_pColorList->GetHeadPosition(); pos;) {
         const CTwoPoint<int>& sample = *m_pColorList->NextRecord(pos);
         const double t = ChannelValue(sample.m_nColorSnd, c);
         const double k = sample.m_nIndex;
-        const double weighted[2] = {t * t * k, k};
-        const double top[2] = {65025.0, 1.0};
-        const double bottom[2] = {0.0, 1.0};
+        const double weighted[2] = {(t * t - 2.0 * vertex * t) * k, k};
         rows.Add(weighted, Target(sample, c, prior, w) * k);
         rows.Add(top, 255.0);
         rows.Add(bottom, 0.0);
     }
     double ad[2];
     if (rows.Fit(ad)) {
-        const double result[3] = {ad[0], 0.0, ad[1]};
+        const double result[3] = {ad[0], -2.0 * vertex * ad[0], ad[1]};
         SetCoef(coef, result);
     }
 }
 
+void CColorAdjust::EstParam2(double* coef, const int& c, unsigned char* prior, const double& w)
+{
+    FitWithVertexAt(coef, c, prior, w, 0.0);
+}
+
 void CColorAdjust::EstParam3(double* coef, const int& c, unsigned char* prior, const double& w)
 {
-    SetCoef(coef, kIdentity);
-    const int n = m_pColorList ? m_pColorList->GetCount() : 0;
-    if (n == 0)
-        return;
-    DesignRows rows(3 * n, 2);
-    if (!rows.Valid())
-        return;
-    for (POSITION pos = m_pColorList->GetHeadPosition(); pos;) {
-        const CTwoPoint<int>& sample = *m_pColorList->NextRecord(pos);
-        const double t = ChannelValue(sample.m_nColorSnd, c);
-        const double k = sample.m_nIndex;
-        const double weighted[2] = {(t * t - 510.0 * t) * k, k};
-        const double top[2] = {-65025.0, 1.0};
-        const double bottom[2] = {0.0, 1.0};
-        rows.Add(weighted, Target(sample, c, prior, w) * k);
-        rows.Add(top, 255.0);
-        rows.Add(bottom, 0.0);
-    }
-    double ad[2];
-    if (rows.Fit(ad)) {
-        const double result[3] = {ad[0], -510.0 * ad[0], ad[1]};
-        SetCoef(coef, result);
-    }
+    FitWithVertexAt(coef, c, prior, w, 255.0);
 }
 
 void CColorAdjust::GetColorTable(unsigned char* out, unsigned char* prior, const double& w)

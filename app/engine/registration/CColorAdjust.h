@@ -38,4 +38,8 @@ public:
     void EstParam3(double* coef, const int& c, unsigned char* prior, const double& w);
 
     CTwoPointList* m_pColorList;
+
+private:
+    void FitWithVertexAt(double* coef, const int& c, unsigned char* prior, const double& w,
+                         double vertex);
 };
