@@ -17,5 +17,6 @@ function(panoquilt_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${PANOQUILT_TEST_OUTPUT_DIR}"
     PROPERTIES LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
 endfunction()
