@@ -72,6 +72,66 @@ typedef signed char (*QLPROC_PREVIEW_CALLBACK)(unsigned short percent, unsigned 
                                                unsigned short rightCut, unsigned long width,
                                                unsigned long height);
 
+/* The engine functions. Every one returns one of the codes above. One stitch at a
+ * time: QLPROC_Initialize, QLPROC_MergePreview until every image is merged (again
+ * after a cancel, to resume), then any number of QLPROC_ChangeMapping,
+ * QLPROC_ModifyJoint and QLPROC_MergeOriginalFile, and QLPROC_Terminate. Calls made
+ * out of that order are refused with QLPROC_ERR_ARGUMENT. Panoramas handed out stay the
+ * engine's: never free them. */
+
+/* file names: the original photographs as BMP files; DIB handles: reduced 24-bit copies
+ * of them in the same row-major order. Both arrays and the files must stay valid until
+ * QLPROC_Terminate. A stitch still held is ended first. */
+int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNoOfImg,
+                      unsigned long dwVerNoOfImg, char** ppszFileName, unsigned long* phDib,
+                      unsigned short wShootingMode, unsigned short wMapping,
+                      float fFocalLength35mm);
+
+/* Merges the remaining images into the preview panorama, reporting each new panorama. */
+int QLPROC_MergePreview(QLPROC_PREVIEW_CALLBACK pfnPreview);
+
+/* Re-renders the merged panorama with another mapping. */
+int QLPROC_ChangeMapping(unsigned short wMapping, QLPROC_PROGRESS_CALLBACK pfnProgress,
+                         unsigned long* phDib, struct tagPOINT*** pppPtImgPlace,
+                         struct tagRECT* pRectCrop, unsigned short* pwLeftCutPos,
+                         unsigned short* pwRightCutPos, signed char* pchWarning,
+                         unsigned long* pdwOrgWidth, unsigned long* pdwOrgHeight);
+
+/* Registers the second image anew against its neighbour, the first, from the user's
+ * point pairs (joint kind 1 to 3), and re-renders. */
+int QLPROC_ModifyJoint(unsigned short wFstImg, unsigned short wSndImg,
+                       unsigned short wJointKind, tagTWO_POINTS_PACK points,
+                       QLPROC_PROGRESS_CALLBACK pfnProgress, unsigned long* phDib,
+                       struct tagPOINT*** pppPtImgPlace, struct tagRECT* pRectCrop,
+                       unsigned short* pwLeftCutPos, unsigned short* pwRightCutPos,
+                       unsigned long* pdwOrgWidth, unsigned long* pdwOrgHeight);
+
+/* Renders the cropped panorama (preview pixels) from the original files at the given
+ * size and writes it as a BMP file; the out value is its horizontal angle of view in
+ * degrees. */
+int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, struct tagRECT rectCrop,
+                             unsigned short wMapping, struct tagSIZE sizeOut,
+                             char* pszPathName, float* pfHorAngle);
+
+/* Ends the stitch in progress, if any, and frees everything the engine holds for it
+ * (never the caller's DIB handles or files). */
+int QLPROC_Terminate(void);
+
+/* 35 mm equivalent focal length from a photograph's shooting information. */
+int QLPROC_Calc35mmF_DC97(unsigned long dwFocalLength, unsigned long dwWidth,
+                          unsigned long dwHeight, double* pdbFocal35mm);
+/* Rationals are passed denominator first; resolution unit 2 inch, 3 centimetre. */
+int QLPROC_Calc35mmF_DCF(unsigned long dwFocalDen, unsigned long dwFocalNum,
+                         unsigned long dwXResDen, unsigned long dwXResNum,
+                         unsigned long dwYResDen, unsigned long dwYResNum,
+                         unsigned short wResolutionUnit, unsigned long dwWidth,
+                         unsigned long dwHeight, double* pdbFocal35mm);
+
+/* Not used by the application. */
+int QLPROC_AdjustBrightness(signed char chOnOff, QLPROC_PROGRESS_CALLBACK pfnProgress,
+                            unsigned long* phDib);
+int QLPROC_ValidateVCylinderCropRect(struct tagRECT rectCrop, signed char* pchValid);
+
 #ifdef __cplusplus
 }
 #endif

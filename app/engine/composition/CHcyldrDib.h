@@ -1,0 +1,50 @@
+// CHcyldrDib: the panorama drawn onto a cylinder with a horizontal axis, straight width
+// and angle down. The vertical cylinder turned by a quarter: it works column by column,
+// blends into the image above across its top limit and fades its one colour table out
+// towards its bottom limit.
+#pragma once
+
+#include "composition/CRenderDib.h"
+#include "composition/CylinderTerms.h"
+
+class CHcyldrDib : public CRenderDib {
+public:
+    CHcyldrDib() = default;
+    ~CHcyldrDib() override = default;
+
+    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+              const int& rows, const CPoint& cell, const CRect* clip,
+              const signed char& colorCorrect, const unsigned short& direction) override;
+    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const int& rows, const CPoint& cell, const CSize& frameSize,
+               const CRect* clip, const signed char& colorCorrect,
+               const unsigned short& direction) override;
+
+    // What the two run routines share within one call.
+    struct Run {
+        const RenderCall* call;
+        const unsigned char* table;
+        const AngleTerms* angles;  // per row of R, in the run values
+        ProjectionScale scale;     // the run values
+        int colorCorrect;
+        double ratio;  // m_nColorRatio
+        int band;
+        int half;  // seam half-width, from the source height
+    };
+
+private:
+    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const CPoint& cell,
+               const CRect* clip, const signed char& colorCorrect,
+               const unsigned short& direction, const CSize* frameSize);
+
+    // Seam run down column start.x while y < end.cy; returns the pixel where it stopped
+    // (the first that maps outside the source, or end).
+    CPoint MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
+                         int nearLimit) const;
+    // Interior run from start to end.cy; returns the pixel one past it.
+    CPoint MergeInternal(const Run& run, const CSize& end, const CPoint& start,
+                         int nearLimit, int farLimit) const;
+};

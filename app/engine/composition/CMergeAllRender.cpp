@@ -1,0 +1,283 @@
+// The composer's two preview passes: after each merged image, and the re-render of
+// all images after a change of projection or joint.
+#include <algorithm>
+
+#include "composition/CMergeAll.h"
+#include "composition/CParamBox.h"
+#include "composition/MergeAllPassSupport.h"
+#include "composition/ProcessState.h"
+#include "dib/CDib.h"
+#include "geometry/CGeometry.h"
+
+using namespace mergeall;
+
+namespace {
+
+void ZeroQuad(CPoint* quad)
+{
+    if (quad)
+        for (int k = 0; k < 4; ++k)
+            quad[k] = CPoint(0, 0);
+}
+
+enum class PreviewKind { Sequential, Change };
+
+// What the two preview passes share; the differences are keyed on the kind.
+class PreviewPass {
+public:
+    PreviewPass(CMergeAll& owner, PreviewKind kind) : m(owner), m_kind(kind) {}
+
+    int Run(const int& last, const CSize& orgSize, signed char* outFlag,
+            QLPROC_PREVIEW_CALLBACK preview, QLPROC_PROGRESS_CALLBACK plain,
+            const unsigned short& start, const unsigned short& span, const double* params);
+
+private:
+    bool IsSequential() const { return m_kind == PreviewKind::Sequential; }
+    bool IsRing() const { return m.m_wMergeDir == QLDEF_360; }
+    bool IsRingCylinder() const { return IsRing() && m.m_wMapping == QLDEF_MAP_VCYLINDER; }
+    bool IsScan() const { return m.m_wShootingMode == QLDEF_SHOOT_SCAN; }
+    void PrepareQuads(const int& last);
+    // How one image is drawn; a null warp size warps at the source's own size, and
+    // no warp at all is made when warped is false.
+    struct DrawCall {
+        CParamBox* record;
+        CGeometry* geometry;
+        ColorTables tables;
+        int side;
+        int columns;
+        const CRect* clip;
+        bool warped;
+        const CSize* warpSize;
+        unsigned short selector;
+        signed char colorCorrect;
+    };
+    // False when the warp copy cannot be made; otherwise *result is the renderer's.
+    bool Draw(CDib& source, CDib& warp, const DrawCall& call, int* result);
+    void PlaceQuad(int slot, int c, int r, int result, const CPoint& origin);
+
+    CMergeAll& m;
+    PreviewKind m_kind;
+    QLPROC_PREVIEW_CALLBACK m_rendererProgress = nullptr;
+    unsigned short m_p = 0;
+    unsigned short m_step = 0;
+};
+
+void PreviewPass::PrepareQuads(const int& last)
+{
+    m.CopyPtSecImgPlace(g_ppPtSecImgPlace, m.m_ppPtSecImgPlace, last);
+    // The layout writes into every slot of the range; give it quads to write into
+    // even where the process table had none yet.
+    if (!m.m_ppPtSecImgPlace)
+        return;
+    const int end = std::min(last + (IsRing() ? 1 : 0), m.QuadCount() - 1);
+    for (int i = 0; i <= end; ++i)
+        if (!m.m_ppPtSecImgPlace[i])
+            m.m_ppPtSecImgPlace[i] = new tagPOINT[4]{};
+}
+
+bool PreviewPass::Draw(CDib& source, CDib& warp, const DrawCall& call, int* result)
+{
+    CDib& target = *m.m_pMergeDib;
+    CParamBox& b = *call.record;
+    BorrowedSource borrowed(source, b.m_hDib);
+    target.m_nColorRatio = b.m_nColorRatio;
+    target.SetProgress(m_rendererProgress, m_p, m_step);
+    CDib* drawn = &source;
+    if (call.warped) {
+        const CSize size = call.warpSize ? *call.warpSize : source.GetDimensions();
+        if (!m.GetWarpImg(&source, &b, kWarpBandPercent, &warp, size, call.selector))
+            return false;
+        drawn = &warp;
+    }
+    ColorTables tables = call.tables;
+    const int mapping = m.m_wMapping;
+    const int rows = m.m_nVerNoOfImg;
+    *result = target.Merge(*drawn, call.geometry, tables.table, mapping, call.side,
+                           b.m_pBoundary, call.columns, rows, b.m_ptArrange, call.clip,
+                           call.colorCorrect, m.m_wMergeDir);
+    return true;
+}
+
+void PreviewPass::PlaceQuad(int slot, int c, int r, int result, const CPoint& origin)
+{
+    CPoint* quad = m.Quad(slot);
+    if (!quad)
+        return;
+    if (IsSequential() || result == QLPROC_OK) {
+        m.SetCropRect(quad, c, r);
+        m.SetBoundaryPoint(quad, c, r, origin);
+    } else {
+        ZeroQuad(quad);
+    }
+}
+
+int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag,
+                     QLPROC_PREVIEW_CALLBACK preview, QLPROC_PROGRESS_CALLBACK plain,
+                     const unsigned short& start, const unsigned short& span,
+                     const double* params)
+{
+    const int nh = m.m_nHorNoOfImg;
+    const int count = m.QuadCount() - (IsRing() ? 1 : 0);
+    if (!m.m_ppParamBox || count <= 0 || last < 0 || last >= count)
+        return QLPROC_ERR_ARGUMENT;
+    if (!m.m_pMergeDib || !m.m_ppPtSecImgPlace)
+        return QLPROC_ERR_MEMORY;
+
+    PrepareQuads(last);
+    m.m_pdbWholeParam = params;
+
+    int leftCut = 0, rightCut = 0;
+    if (m.SetMergeAllParam(last, orgSize, &leftCut, &rightCut) == -1)
+        return QLPROC_ERR_GEOMETRY;
+    if (!IsSequential() && m.m_wMapping == QLDEF_MAP_PLANE &&
+        m.m_wShootingMode == QLDEF_SHOOT_PAN) {
+        const bool limited = m.SetWideViewRect(orgSize, last);
+        if (outFlag)
+            *outFlag = limited ? 1 : 0;
+    }
+
+    if (IsSequential()) {
+        g_dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
+        g_dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
+    }
+    m.m_rectCrop = m.m_rectWhole;
+
+    CDib& target = *m.m_pMergeDib;
+    if (!target.Create(m.m_rectWhole.Size(), 24))
+        return QLPROC_ERR_MEMORY;
+    target.Initialize(kEmptyByte);
+    target.m_rectPlace = m.m_rectWhole;
+    target.m_rectViewAngle = m.m_rectViewAngle;
+    if (!IsSequential()) {
+        g_dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
+        g_dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
+    }
+    const CPoint origin(m.m_rectWhole.left, m.m_rectWhole.top);
+
+    // The cut positions are kept at full width here; only the reported globals are
+    // 16-bit.
+    const bool ringComplete = IsRingCylinder() && last == nh - 1;
+    int leftCutPos = 0, rightCutPos = 0;
+    if (ringComplete) {
+        leftCutPos = leftCut - origin.x;
+        rightCutPos = rightCut - origin.x;
+    }
+    g_wLeftCutPos = static_cast<unsigned short>(leftCutPos);
+    g_wRightCutPos = static_cast<unsigned short>(rightCutPos);
+
+    PlainProgressBridge bridge(plain);
+    m_rendererProgress = IsSequential() ? preview : bridge.Get();
+    m_p = start;
+    m_step = static_cast<unsigned short>(span / (last + 1));
+    const unsigned short ceiling = static_cast<unsigned short>(start + span);
+
+    CDib source;
+    CDib warp;
+    const MergePassShape shape = m.GetPassShape(last);
+    const bool scan = IsScan();
+    const bool panning = m.m_wShootingMode == QLDEF_SHOOT_PAN;
+    const bool grid = m.m_wMergeDir == QLDEF_2DIM;
+
+    for (int i = 0; i <= last; ++i) {
+        const int c = i % nh;
+        const int r = i / nh;
+
+        const bool ringCopy = c == 0 && (IsSequential() ? IsRingCylinder() : IsRing());
+        if (ringCopy) {
+            CParamBox* closing = m.m_ppParamBox[nh - 1];
+            CGeometry* ring = closing ? closing->m_ppLcGeometry[1] : nullptr;
+            if (!ring)
+                continue;
+            CParamBox& b = *closing;
+            int result = QLPROC_ERR_NOTHING_DRAWN;
+            if (m.m_wMapping == QLDEF_MAP_VCYLINDER) {
+                CGeometry g;
+                BuildRingGeometry(g, *ring, params, panning, true);
+                const CSize base = ring->GetBaseSize();
+                const DrawCall call{&b,
+                                    &g,
+                                    RingTables(b),
+                                    -1,
+                                    -1,
+                                    nullptr,
+                                    true,
+                                    IsSequential() ? &base : nullptr,
+                                    static_cast<unsigned short>(IsSequential() ? QLDEF_360 : 0),
+                                    IsSequential() ? static_cast<signed char>(1) : m.m_chAdjust};
+                if (!Draw(source, warp, call, &result))
+                    return QLPROC_ERR_MEMORY;
+                if (result == QLPROC_ERR_CANCELLED)
+                    return result;
+            }
+            PlaceQuad(m.QuadSlot(-1, r), -1, r, result, origin);
+            if (IsSequential())
+                b.m_nMerged = 1;
+        }
+
+        CParamBox* record = m.m_ppParamBox[r * nh + c];
+        CGeometry* whole = record ? record->m_pWlGeometry : nullptr;
+        if (!whole)
+            continue;
+        CParamBox& b = *record;
+        int result = QLPROC_ERR_NOTHING_DRAWN;
+        if (IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole)) {
+            CGeometry g;
+            BuildImageGeometry(g, *whole, params, scan, true);
+            const CSize base = whole->GetBaseSize();
+            const DrawCall call{&b,
+                                &g,
+                                ImageTables(b, grid),
+                                m.GetSide(c, r, shape),
+                                nh,
+                                &b.m_rectPlace,
+                                !scan,
+                                IsSequential() ? &base : nullptr,
+                                0,
+                                IsSequential() ? static_cast<signed char>(1) : m.m_chAdjust};
+            if (!Draw(source, warp, call, &result))
+                return QLPROC_ERR_MEMORY;
+            if (result == QLPROC_ERR_CANCELLED)
+                return result;
+        }
+        PlaceQuad(m.QuadSlot(c, r), c, r, result, origin);
+
+        m_p = std::min<unsigned short>(ceiling, static_cast<unsigned short>(m_p + m_step));
+        if (IsSequential()) {
+            if (preview && !preview(m_p, 0, 0, nullptr, g_rectCrop, 0, 0, 0, 0))
+                return QLPROC_ERR_CANCELLED;
+            b.m_nMerged = 1;
+        } else if (plain && !plain(m_p)) {
+            return QLPROC_ERR_CANCELLED;
+        }
+    }
+
+    CRect& crop = m.m_rectCrop;
+    crop.SetRect(crop.left + 1 - origin.x, crop.top + 1 - origin.y, crop.right - 1 - origin.x,
+                 crop.bottom - 1 - origin.y);
+    if (IsSequential() ? ringComplete : IsRingCylinder()) {
+        crop.left = leftCutPos;
+        crop.right = rightCutPos;
+    }
+    g_rectCrop = crop;
+
+    m.CopyPtSecImgPlace(m.m_ppPtSecImgPlace, g_ppPtSecImgPlace, last);
+    return QLPROC_OK;
+}
+
+}  // namespace
+
+int CMergeAll::GetMergeAllImg(const int& last, const CSize& orgSize,
+                              QLPROC_PREVIEW_CALLBACK callback, const unsigned short& start,
+                              const unsigned short& span, const double* params)
+{
+    return PreviewPass(*this, PreviewKind::Sequential)
+        .Run(last, orgSize, nullptr, callback, nullptr, start, span, params);
+}
+
+int CMergeAll::ChangeMergeAllImg(const int& last, const CSize& orgSize, signed char* outFlag,
+                                 QLPROC_PROGRESS_CALLBACK callback, const unsigned short& start,
+                                 const unsigned short& span, const double* params)
+{
+    return PreviewPass(*this, PreviewKind::Change)
+        .Run(last, orgSize, outFlag, nullptr, callback, start, span, params);
+}

@@ -1,0 +1,275 @@
+// The composer's full-size pass: the cropped panorama at the user's size, drawn from
+// the original BMP files one image at a time.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "composition/CMergeAll.h"
+#include "composition/CParamBox.h"
+#include "composition/MergeAllPassSupport.h"
+#include "composition/ProcessState.h"
+#include "dib/CDib.h"
+#include "geometry/CGeometry.h"
+#include "geometry/Units.h"
+#include "numerics/CMatrix.h"
+
+using namespace mergeall;
+
+namespace {
+
+// A placement edge this close to the output edge is moved onto it, so that rounding
+// of the scaled placement leaves no unpainted line along the border.
+constexpr int kSnapDistance = 9;
+constexpr unsigned short kFirstReport = 5;
+constexpr double kImagesSpan = 90.0;
+constexpr int kLastReport = 95;
+
+void SnapEdge(int32_t& edge, int32_t target)
+{
+    if (std::abs(edge - target) <= kSnapDistance)
+        edge = target;
+}
+
+// Loads an original and brings it to the size it is drawn at. At its own size the
+// loaded block is taken over rather than copied: it is a full-size image.
+bool LoadScaled(const CParamBox& b, const CSize& size, CDib& file, CDib& scaled)
+{
+    if (!file.LoadDIB(b.m_strFileName))
+        return false;
+    bool ok;
+    if (size == b.m_sizeOrg && file.GetDimensions() == size) {
+        scaled.SetDibHandle(file.m_hDib);
+        scaled.m_nBitsOffset = file.m_nBitsOffset;
+        file.EmptyDIB();
+        ok = scaled.m_hDib != 0;
+    } else {
+        ok = scaled.Create(file, size);
+    }
+    file.FreeDIB();
+    return ok;
+}
+
+// O takes over an image's placement: its transform and parameters, and a camera
+// matrix corrected by M when one is given.
+void GiveOutput(CGeometry& o, const CGeometry& g, const CMatrix* m, const CGeometry& camera)
+{
+    o.SetTransform(g.GetTransform());
+    o.SetParam(g.GetParam());
+    if (m) {
+        const CMatrix product = *m * *camera.GetCamMatrix();
+        o.GetCamMatrix()->SetData(product.m_pData);
+    }
+}
+
+class StorePass {
+public:
+    explicit StorePass(CMergeAll& owner) : m(owner) {}
+    int Run(const CRect& crop, const CSize& size, const CSize& orgSize, const CRect& prevRect,
+            CSize* angles, const double* params, QLPROC_PROGRESS_CALLBACK callback);
+
+private:
+    // One image at its drawing size through the warp into the renderer; 0 or the
+    // renderer's non-zero result, 5 when a copy cannot be made.
+    int Draw(CParamBox& b, const CSize& drawSize, bool warped, CGeometry& o,
+             const ColorTables& tables, int side, const CSize& frameSize, const CRect* clip);
+
+    CMergeAll& m;
+    CDib m_file;
+    CDib m_scaled;
+    CDib m_warp;
+    QLPROC_PREVIEW_CALLBACK m_rendererProgress = nullptr;
+    unsigned short m_p = 0;
+    unsigned short m_step = 0;
+};
+
+int StorePass::Draw(CParamBox& b, const CSize& drawSize, bool warped, CGeometry& o,
+                    const ColorTables& tables, int side, const CSize& frameSize,
+                    const CRect* clip)
+{
+    if (!LoadScaled(b, drawSize, m_file, m_scaled))
+        return QLPROC_ERR_MEMORY;
+    CDib& target = *m.m_pMergeDib;
+    target.m_nColorRatio = b.m_nColorRatio;
+    target.SetProgress(m_rendererProgress, m_p, m_step);
+    CDib* drawn = &m_scaled;
+    if (warped) {
+        if (!m.GetWarpImg(&m_scaled, &b, kWarpBandPercent, &m_warp, o.GetBaseSize(), 0))
+            return QLPROC_ERR_MEMORY;
+        // Only one full-size image is kept: the warped copy replaces the scaled one.
+        m_scaled.FreeDIB();
+        drawn = &m_warp;
+    }
+    ColorTables t = tables;
+    const int mapping = m.m_wMapping;
+    const int columns = m.m_nHorNoOfImg;
+    const int rows = m.m_nVerNoOfImg;
+    const int result = target.Merge2(*drawn, &o, t.table, mapping, side, b.m_pBoundary, columns,
+                                     rows, b.m_ptArrange, frameSize, clip, m.m_chAdjust,
+                                     m.m_wMergeDir);
+    m_scaled.FreeDIB();
+    m_warp.FreeDIB();
+    return result;
+}
+
+int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
+                   const CRect& prevRect, CSize* angles, const double* params,
+                   QLPROC_PROGRESS_CALLBACK callback)
+{
+    const int nh = m.m_nHorNoOfImg;
+    const int n = nh * m.m_nVerNoOfImg;
+    CGeometry* w0 = m.m_ppParamBox && n > 0 && m.m_ppParamBox[0]
+                        ? m.m_ppParamBox[0]->m_pWlGeometry
+                        : nullptr;
+    const int64_t prevWidth = int64_t(prevRect.right) - prevRect.left;
+    const int64_t cropWidth = int64_t(crop.right) - crop.left;
+    if (!w0 || prevWidth <= 0 || cropWidth <= 0 || size.cx <= 0 || size.cy <= 0)
+        return QLPROC_ERR_ARGUMENT;
+    if (!m.m_pMergeDib)
+        return QLPROC_ERR_MEMORY;
+
+    const int last = n - 1;
+    const MergePassShape shape = m.GetPassShape(last);
+    const bool scan = m.m_wShootingMode == QLDEF_SHOOT_SCAN;
+    const bool panning = m.m_wShootingMode == QLDEF_SHOOT_PAN;
+    const bool ringCylinder =
+        m.m_wMergeDir == QLDEF_360 && m.m_wMapping == QLDEF_MAP_VCYLINDER;
+    const bool grid = m.m_wMergeDir == QLDEF_2DIM;
+    const int mapping = m.m_wMapping;
+
+    CGeometry o(orgSize, m.m_pdbFocalLength);
+
+    // Angles of view of the crop, whole degrees.
+    double ax = 0, ay = 0, sw = 0, sh = 0;
+    w0->GetAnglePitch(&ax, &ay);
+    w0->GetSnrSize(&sw, &sh);
+    const CSize dim0 = w0->GetDimensions();
+    if (angles && dim0.cx > 0 && dim0.cy > 0) {
+        angles->cx = int(RADtoDEG(double(crop.right - crop.left) * sw / dim0.cx * ax));
+        angles->cy = int(RADtoDEG(double(crop.bottom - crop.top) * sh / dim0.cy * ay));
+    }
+
+    // Scale from the crop's width at original resolution; the product is taken in 64
+    // bits so that wide panoramas do not wrap.
+    const CPoint cropOrigin(crop.left + prevRect.left, crop.top + prevRect.top);
+    const uint64_t orgCropWidth = uint64_t(cropWidth) * g_dwOrgWidth / uint64_t(prevWidth);
+    if (orgCropWidth == 0)
+        return QLPROC_ERR_ARGUMENT;
+    const double scale = double(size.cx) / double(orgCropWidth);
+    const CSize scaled(int(orgSize.cx * scale), int(orgSize.cy * scale));
+
+    if (scan)
+        o.SetDimensions(scaled, scaled, scaled, 4);
+    else
+        o.SetDimensions(scaled, m.m_pdbFocalLength);
+    const CRect scaledRect(0, 0, scaled.cx, scaled.cy);
+    CPoint origin = o.GetResizePoint2(w0->GetBaseSize(), cropOrigin);
+
+    // A crop over the whole ring is stretched so that one turn spans the output width
+    // exactly.
+    CMatrix ring(3, 3, nullptr);
+    CParamBox* closing = nh > 0 ? m.m_ppParamBox[nh - 1] : nullptr;
+    if (ringCylinder && cropWidth == prevWidth && closing && closing->m_ppLcGeometry[1] &&
+        closing->m_pWlGeometry) {
+        const CPoint middle(scaled.cx / 2, 0);
+        o.SetParam(params);
+        o.SetTransform(nullptr);
+        o.Multiply2(closing->m_ppLcGeometry[1], &o);
+        CPoint p1;
+        o.GetPointInv2(middle, &p1, mapping, -1);
+        origin.x = p1.x;
+        o.SetParam(params);
+        o.SetTransform(nullptr);
+        o.Multiply2(closing->m_pWlGeometry, &o);
+        CPoint p2;
+        o.GetPointInv2(middle, &p2, mapping, 1);
+        double sx = 0, sy = 0;
+        o.GetConvSnrPoint(p1, &sx, &sy);
+        const double k = double(p2.x - p1.x) / size.cx;
+        ring.SetDataAt(0, 0, k);
+        ring.SetDataAt(0, 2, (1 - k) * sx);
+    }
+
+    const CRect dst(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
+    CDib& target = *m.m_pMergeDib;
+    if (!target.Create(size, 24))
+        return QLPROC_ERR_MEMORY;
+    target.Initialize(kEmptyByte);
+    target.m_rectPlace = dst;
+
+    if (callback && !callback(kFirstReport))
+        return QLPROC_ERR_CANCELLED;
+    PlainProgressBridge bridge(callback);
+    m_rendererProgress = bridge.Get();
+    m_p = kFirstReport;
+    m_step = static_cast<unsigned short>(int(kImagesSpan / (last + 2)));
+
+    for (int i = 0; i <= last; ++i) {
+        const int c = i % nh;
+        const int r = i / nh;
+
+        if (c == 0 && ringCylinder) {
+            CGeometry* ringGeometry = closing ? closing->m_ppLcGeometry[1] : nullptr;
+            if (!ringGeometry)
+                continue;
+            CGeometry g;
+            BuildRingGeometry(g, *ringGeometry, params, panning, false);
+            GiveOutput(o, g, &ring, *ringGeometry);
+            CRect rect;
+            o.GetRectInv(scaledRect, &rect, mapping, -1);
+            if (Intersects(rect, dst)) {
+                const int result = Draw(*closing, scaled, true, o, RingTables(*closing), -1,
+                                        ringGeometry->GetDimensions(), nullptr);
+                if (result != QLPROC_OK)
+                    return result;
+                m_p = static_cast<unsigned short>(m_p + m_step);
+            }
+        }
+
+        CParamBox* record = m.m_ppParamBox[i];
+        CGeometry* whole = record ? record->m_pWlGeometry : nullptr;
+        if (!whole)
+            continue;
+        CParamBox& b = *record;
+        CGeometry g;
+        BuildImageGeometry(g, *whole, params, scan, false);
+        CSize drawSize = scaled;
+        if (scan) {
+            drawSize = CSize(int(b.m_sizeOrg.cx * scale), int(b.m_sizeOrg.cy * scale));
+            o.SetDimensions(drawSize, scaled, scaled, 4);
+        }
+        GiveOutput(o, g, ringCylinder ? &ring : nullptr, *whole);
+
+        const CSize base = whole->GetBaseSize();
+        const CPoint lt = o.GetResizePoint2(base, CPoint(b.m_rectPlace.left, b.m_rectPlace.top));
+        const CPoint rb =
+            o.GetResizePoint2(base, CPoint(b.m_rectPlace.right, b.m_rectPlace.bottom));
+        CRect place(lt.x, lt.y, rb.x, rb.y);
+        if (!Intersects(place, dst))
+            continue;
+        SnapEdge(place.left, dst.left);
+        SnapEdge(place.top, dst.top);
+        SnapEdge(place.right, dst.right);
+        SnapEdge(place.bottom, dst.bottom);
+
+        const int result = Draw(b, drawSize, !scan, o, ImageTables(b, grid), m.GetSide(c, r, shape),
+                                whole->GetDimensions(), &place);
+        if (result != QLPROC_OK)
+            return result;
+
+        const int byShare = int((i + 1) * double(kLastReport) / (last + 1));
+        m_p = static_cast<unsigned short>(
+            std::min(kLastReport, std::max(int(m_p) + m_step, byShare)));
+        if (callback && !callback(m_p))
+            return QLPROC_ERR_CANCELLED;
+    }
+    return QLPROC_OK;
+}
+
+}  // namespace
+
+int CMergeAll::GetMergeStoreImg(const CRect& crop, CSize size, const CSize& orgSize,
+                                const CRect& prevRect, CSize* angles, const double* params,
+                                QLPROC_PROGRESS_CALLBACK callback)
+{
+    return StorePass(*this).Run(crop, size, orgSize, prevRect, angles, params, callback);
+}

@@ -1,0 +1,223 @@
+// The two passes of the separable mesh warp: rows shifted sideways inside a vertical
+// band (warpX), columns shifted up or down inside a horizontal band (warpY). Everything
+// outside the band is copied byte for byte.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "composition/CMergeAll.h"
+#include "composition/WarpResample.h"
+#include "dib/DibHeader.h"
+#include "port/GlobalMemory.h"
+
+namespace {
+
+// Rows of a 24-bit bottom-up DIB in a memory handle, counted from the top. The stride
+// is held wide: a panorama-sized row does not fit in 16 bits.
+struct MeshImage {
+    unsigned char* bits = nullptr;
+    size_t stride = 0;
+
+    unsigned char* Row(int height, int y) const { return bits + size_t(height - 1 - y) * stride; }
+};
+
+// Only an uncompressed 24-bit image of exactly the mesh's size whose block holds all
+// its rows is warped; anything else would be read or written out of bounds.
+bool OpenImage(unsigned long handle, int width, int height, MeshImage* image)
+{
+    if (!handle || width <= 0 || height <= 0)
+        return false;
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(handle));
+    if (!header || header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 24 ||
+        header->biCompression != BI_RGB || header->biWidth != width ||
+        header->biHeight != height)
+        return false;
+    const uint64_t offset = uint64_t(header->biSize) + 4 * uint64_t(header->biClrUsed);
+    const uint64_t stride = DibRowBytesWide(uint64_t(width), 24);
+    if (offset + stride * uint64_t(height) > GlobalSize(handle))
+        return false;
+    image->bits = reinterpret_cast<unsigned char*>(header) + offset;
+    image->stride = size_t(stride);
+    return true;
+}
+
+// Truncation toward zero of a mesh coordinate, false for one no pixel index can hold.
+bool TruncCoordinate(double v, int* out)
+{
+    if (!(std::fabs(v) < double(std::numeric_limits<int>::max())))
+        return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+struct Band {
+    int x0, x1, y0, y1;
+};
+
+bool ReadBand(const double* sx, const double* sy, int count, Band* band)
+{
+    return TruncCoordinate(sx[0], &band->x0) && TruncCoordinate(sx[count - 1], &band->x1) &&
+           TruncCoordinate(sy[0], &band->y0) && TruncCoordinate(sy[count - 1], &band->y1);
+}
+
+std::vector<double> Ramp(int from, int to)
+{
+    std::vector<double> v(size_t(to - from + 1));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = double(from + int(i));
+    return v;
+}
+
+// One mesh line as a spline: knots first + k * knotStride, k = 0..knots - 1, of the
+// position and value arrays, evaluated at every sample.
+bool SplineLine(const double* pos, const double* val, int knots, int first, int knotStride,
+                const std::vector<double>& samples, std::vector<double>* out)
+{
+    std::vector<double> p(static_cast<size_t>(knots)), v(static_cast<size_t>(knots));
+    for (int k = 0; k < knots; ++k) {
+        p[k] = pos[first + k * knotStride];
+        v[k] = val[first + k * knotStride];
+    }
+    out->resize(samples.size());
+    return CMergeAll::catmullRom(p.data(), v.data(), knots, const_cast<double*>(samples.data()),
+                                 out->data(), int(samples.size())) != 0;
+}
+
+// Source and destination coordinate of every mesh line at every sample.
+struct MeshLines {
+    std::vector<std::vector<double>> source, destination;
+
+    bool Build(const double* srcPos, const double* srcVal, const double* dstPos,
+               const double* dstVal, int lines, int knots, int lineStride, int knotStride,
+               const std::vector<double>& samples)
+    {
+        source.resize(size_t(lines));
+        destination.resize(size_t(lines));
+        for (int l = 0; l < lines; ++l) {
+            const int first = l * lineStride;
+            if (!SplineLine(srcPos, srcVal, knots, first, knotStride, samples, &source[l]) ||
+                !SplineLine(dstPos, dstVal, knots, first, knotStride, samples, &destination[l]))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Per-scanline work of a pass, allocated once: the scanline's knots, its forward map
+// and the resampler's inverse map.
+struct ScanlineWork {
+    std::vector<double> knots, values, forward, inpos;
+
+    ScanlineWork(int lines, int samples)
+        : knots(size_t(lines)), values(size_t(lines)), forward(size_t(samples)),
+          inpos(size_t(samples))
+    {
+    }
+
+    // The forward map of scanline s: through the lines' source positions to their
+    // destination positions, at the scanline's pixel positions.
+    bool Map(const MeshLines& lines, size_t s, std::vector<double>& positions)
+    {
+        for (size_t l = 0; l < knots.size(); ++l) {
+            knots[l] = lines.source[l][s];
+            values[l] = lines.destination[l][s];
+        }
+        return CMergeAll::catmullRom(knots.data(), values.data(), int(knots.size()),
+                                     positions.data(), forward.data(),
+                                     int(positions.size())) != 0;
+    }
+};
+
+void CopyPixels(const MeshImage& from, const MeshImage& to, int height, int y, int x0, int x1)
+{
+    if (x1 < x0)
+        return;
+    std::memcpy(to.Row(height, y) + 3 * size_t(x0), from.Row(height, y) + 3 * size_t(x0),
+                3 * size_t(x1 - x0 + 1));
+}
+
+bool ValidMesh(const double* sx, const double* sy, const double* dx, const double* dy,
+               int rows, int cols)
+{
+    return sx && sy && dx && dy && rows >= 2 && cols >= 2;
+}
+
+}  // namespace
+
+int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, double* sx,
+                                  double* sy, double* dx, double* dy, int height, int width,
+                                  int rows, int cols)
+{
+    MeshImage in, out;
+    Band b;
+    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !OpenImage(source, width, height, &in) ||
+        !OpenImage(output, width, height, &out) || !ReadBand(sx, sy, rows * cols, &b))
+        return 0;
+    // The resampler reads one pixel past the band's last column and needs two columns.
+    if (b.x0 < 0 || b.x1 > width - 2 || b.x1 - b.x0 < 2 || b.y0 < 0 || b.y1 > height - 1 ||
+        b.y1 < b.y0)
+        return 0;
+
+    std::vector<double> ys = Ramp(b.y0, b.y1);
+    MeshLines lines;
+    if (!lines.Build(sy, sx, dy, dx, cols, rows, 1, cols, ys))
+        return 0;
+
+    for (int y = 0; y < b.y0; ++y)
+        CopyPixels(in, out, height, y, 0, width - 1);
+    std::vector<double> xs = Ramp(b.x0, b.x1);
+    ScanlineWork work(cols, int(xs.size()));
+    for (int y = b.y0; y <= b.y1; ++y) {
+        if (!work.Map(lines, size_t(y - b.y0), xs))
+            return 0;
+        CopyPixels(in, out, height, y, 0, b.x0 - 1);
+        ResampleLine(in.Row(height, y) + 3 * size_t(b.x0), b.x0, b.x1, 3, work.forward.data(),
+                     out.Row(height, y) + 3 * size_t(b.x0), work.inpos.data());
+        CopyPixels(in, out, height, y, b.x1 - 1, width - 1);
+    }
+    for (int y = b.y1 + 1; y < height; ++y)
+        CopyPixels(in, out, height, y, 0, width - 1);
+    return 1;
+}
+
+int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, double* sx,
+                                  double* sy, double* dx, double* dy, int height, int width,
+                                  int rows, int cols)
+{
+    MeshImage in, out;
+    Band b;
+    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !OpenImage(source, width, height, &in) ||
+        !OpenImage(output, width, height, &out) || !ReadBand(sx, sy, rows * cols, &b))
+        return 0;
+    // The resampler reads one row past the band's last row and needs two rows.
+    if (b.y0 < 0 || b.y1 > height - 2 || b.y1 - b.y0 < 2 || b.x0 < 0 || b.x1 > width - 1 ||
+        b.x1 < b.x0)
+        return 0;
+
+    std::vector<double> xs = Ramp(b.x0, b.x1);
+    MeshLines lines;
+    if (!lines.Build(sx, sy, dx, dy, rows, cols, cols, 1, xs))
+        return 0;
+
+    for (int y = 0; y < b.y0; ++y)
+        CopyPixels(in, out, height, y, 0, width - 1);
+    for (int y = b.y0; y <= b.y1 - 2; ++y) {
+        CopyPixels(in, out, height, y, 0, b.x0 - 1);
+        CopyPixels(in, out, height, y, b.x1 + 1, width - 1);
+    }
+    std::vector<double> ys = Ramp(b.y0, b.y1);
+    ScanlineWork work(rows, int(ys.size()));
+    // Rows are stored bottom-up: one row down is one stride back.
+    const std::ptrdiff_t down = -std::ptrdiff_t(in.stride);
+    for (int x = b.x0; x <= b.x1; ++x) {
+        if (!work.Map(lines, size_t(x - b.x0), ys))
+            return 0;
+        ResampleLine(in.Row(height, b.y0) + 3 * size_t(x), b.y0, b.y1, down,
+                     work.forward.data(), out.Row(height, b.y0) + 3 * size_t(x),
+                     work.inpos.data());
+    }
+    for (int y = b.y1 - 1; y < height; ++y)
+        CopyPixels(in, out, height, y, 0, width - 1);
+    return 1;
+}

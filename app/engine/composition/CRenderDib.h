@@ -1,0 +1,248 @@
+// CRenderDib: the frame the projection renderers share. A renderer is the panorama
+// image itself; Merge/Merge2 draw one source image into it through the image's
+// geometry. This class adds no data to CDib: it holds the steps every renderer runs
+// (locking, the drawn rectangle, the geometry quantities read once per call, bands,
+// progress and cancel) and the per-pixel helpers (sampling, colour correction,
+// writing, seam ramps), which are inline because they sit on the full-size hot path.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "dib/CDib.h"
+
+class CGeometry;
+
+// The pixel rows of one locked 24-bit image: row r, counted from the top.
+struct RenderRows {
+    unsigned char* top = nullptr;  // row 0
+    size_t stride = 0;             // bytes per row (pixel-data size / height)
+    int width = 0;
+    int height = 0;
+
+    unsigned char* Row(int r) const { return top - stride * size_t(r); }
+};
+
+// Everything a renderer reads of the geometry, gathered once per call.
+struct RenderGeometry {
+    double T[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // GetTransform, row-major
+    double f = 1;                               // GetSnrFocal
+    int bw = 0, bh = 0;                         // GetBaseSize
+    double diag = 0;                            // sqrt(bw^2 + bh^2)
+    double sW = 0, sH = 0;                      // GetSnrSize
+    double sW2 = 0, sH2 = 0;                    // GetSnrSize2
+    double px = 0, py = 0;                      // GetAnglePitch (not read by the plane)
+    double t3 = 0, t4 = 0, t5 = 0;              // GetParamAt(3..5)
+};
+
+// The sensor frame and pixel offset a projection works in: the scan test uses the
+// reference frame and half the source size, the run routines the image frame and half
+// the base size.
+struct ProjectionScale {
+    double sW, sH;  // sensor width and height
+    double kx, ky;  // sW / bw, sH / bh: panorama pixel to sensor units
+    double ox, oy;  // pixel offset added after projecting
+};
+
+// The working frame of one Merge/Merge2 call.
+struct RenderCall {
+    RenderRows source;
+    RenderRows target;
+    CRect R;               // drawn rectangle, panorama coordinates
+    int W = 0, H = 0;      // size of R
+    int targetColumn = 0;  // target column of R.left
+    int targetRow = 0;     // target row of R.top
+    RenderGeometry geo;
+    int band1 = 0, band2 = 0;
+
+    ProjectionScale ScanScale() const;
+    ProjectionScale RunScale() const;
+    // Target pixel of panorama point (x, y); (x, y) must lie in R.
+    unsigned char* TargetPixel(int x, int y) const
+    {
+        return target.Row(targetRow + (y - R.top)) + size_t(targetColumn + (x - R.left)) * 3;
+    }
+};
+
+// A source position resolved for bilinear sampling.
+struct SourceSample {
+    int v[3];
+};
+
+class CRenderDib : public CDib {
+public:
+    CRenderDib() = default;
+    ~CRenderDib() override = default;
+
+    // Rows (columns) of R are drawn on up to this many threads; 0 means one per core,
+    // 1 draws on the calling thread only. The result is the same either way.
+    static void SetThreadCount(int count);
+    static int ThreadCount();
+
+    // The blend bands, in unsigned arithmetic: band1 = min(30, 7 sw / 100) unless the image
+    // is the first of its row (and the row is not a full circle), band2 likewise from sh
+    // unless the image is in the first grid row.
+    static void Bands(int sw, int sh, const CPoint& cell, unsigned short direction,
+                      int* band1, int* band2);
+    // 5 % of the extent, at most 25 pixels.
+    static int SeamHalfWidth(int extent);
+    // The Merge2 progress value for line i of n finished; Merge reports start alone.
+    static int FullSizeProgress(unsigned short start, unsigned short span, int i, int n);
+
+protected:
+    // Locks source and target, finds the drawn rectangle R (the target's place within
+    // the clip, or within the image's own region when there is no clip), and reads the
+    // geometry and the bands into the call frame. Returns 0, or 2 when there is nothing
+    // to draw (both images unlocked again, target untouched).
+    int BeginCall(CDib& source, CGeometry* geometry, const int& mapping, const int& side,
+                  const CRect* clip, const CPoint& cell, const unsigned short& direction,
+                  bool readPitch, RenderCall* call);
+    void EndCall(CDib& source);
+
+    // Draws lines 0..count-1 of R (rows, or columns when byColumns) with
+    // draw(i), and after each line calls the progress callback on the calling thread,
+    // in line order. Returns 7 when the callback asks to stop; then exactly the lines up
+    // to and including that one are drawn, as on one thread. Otherwise 0.
+    int DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
+                  const std::function<void(int)>& draw);
+
+    // Reports one finished line; false when the callback asks to stop.
+    bool ReportLine(bool fullSize, int i, int n);
+};
+
+// Boundary limits are clamped to this range: a degenerate boundary line can put them at
+// the ends of the int range, where limit + band or x - limit would overflow. No pixel
+// of any image lies that far out, so the clamp changes no decision.
+constexpr int kLimitRange = 1 << 29;
+
+inline int ClampLimit(double v)
+{
+    if (!(v > -kLimitRange))
+        return v != v ? 0 : -kLimitRange;
+    if (v > kLimitRange)
+        return kLimitRange;
+    return int(v);
+}
+
+// The 768-byte colour table that changes nothing (entry 256 k + v is v); stands in for
+// a table the caller did not supply.
+const unsigned char* IdentityColorTable();
+
+// ---- per-pixel helpers ----------------------------------------------------------------
+
+// Bilinear sample at real source position (cx, cy). False when the position is outside:
+// the base pixel must satisfy 0 <= c < width - 1 and 0 <= r < height - 1 after truncation
+// toward zero, and the position must be finite and within the 32-bit range.
+inline bool SampleSource(const RenderRows& src, double cx, double cy, SourceSample* out)
+{
+    if (!(cx > -2147483649.0 && cx < 2147483648.0 && cy > -2147483649.0 && cy < 2147483648.0))
+        return false;
+    const int c = int(cx), r = int(cy);
+    if (c < 0 || c >= src.width - 1 || r < 0 || r >= src.height - 1)
+        return false;
+    const double dx = cx - c > 0 ? cx - c : 0.0;
+    const double dy = cy - r > 0 ? cy - r : 0.0;
+    const unsigned char* p0 = src.Row(r) + size_t(c) * 3;
+    const unsigned char* p1 = p0 - src.stride;
+    const double w00 = (1 - dx) * (1 - dy), w10 = dx * (1 - dy), w01 = (1 - dx) * dy,
+                 w11 = dx * dy;
+    for (int k = 0; k < 3; ++k)
+        out->v[k] = int(p0[k] * w00 + p0[3 + k] * w10 + p1[k] * w01 + p1[3 + k] * w11 + 0.5);
+    return true;
+}
+
+// num / den with values above 1 made 1; 0 / 0 counts as 0 (the near edge). The caller
+// applies the lower bound, since the fades scale between the two bounds.
+inline double FractionCapped(double num, double den)
+{
+    if (num == 0 && den == 0)
+        return 0.0;
+    const double q = num / den;
+    return q > 1 ? 1.0 : q;
+}
+
+// Four corner tables (left-top, right-top, left-bottom, right-bottom) weighted
+// bilinearly by (fx, fy); each product truncated before the sum.
+inline void CornerCorrect(const unsigned char* const corner[4], double fx, double fy,
+                          const SourceSample& s, int out[3])
+{
+    const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    for (int k = 0; k < 3; ++k) {
+        const int e = 256 * k + s.v[k];
+        out[k] = int(corner[0][e] * w[0]) + int(corner[1][e] * w[1]) +
+                 int(corner[2][e] * w[2]) + int(corner[3][e] * w[3]);
+    }
+}
+
+// One table faded towards the sampled value: g = 0 is the table, g = 1 the source.
+inline void FadeCorrect(const unsigned char* table, double g, const SourceSample& s, int out[3])
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = int(table[256 * k + s.v[k]] * (1 - g) + s.v[k] * g);
+}
+
+// One table, applied or not.
+inline void SwitchCorrect(const unsigned char* table, bool on, const SourceSample& s,
+                          int out[3])
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = on ? table[256 * k + s.v[k]] : s.v[k];
+}
+
+// Byte 0 = 255 marks a pixel no image has written.
+inline bool IsEmptyPixel(const unsigned char* t)
+{
+    return t[0] == 255;
+}
+
+inline unsigned char CapByte(int v, int cap)
+{
+    return (unsigned char)(v < cap ? (v < 0 ? 0 : v) : cap);
+}
+
+// Byte 0 is capped at 254 so a written pixel never reads as empty.
+inline void WritePlain(unsigned char* t, const int out[3])
+{
+    t[0] = CapByte(out[0], 254);
+    t[1] = CapByte(out[1], 255);
+    t[2] = CapByte(out[2], 255);
+}
+
+// w is the weight of the new pixel.
+inline void WriteBlend(unsigned char* t, const int out[3], double w)
+{
+    t[0] = CapByte(int(t[0] * (1 - w)) + int(out[0] * w), 254);
+    t[1] = CapByte(int(t[1] * (1 - w)) + int(out[1] * w), 255);
+    t[2] = CapByte(int(t[2] * (1 - w)) + int(out[2] * w), 255);
+}
+
+// Weight rising from 0 at d = -b to 1 at d = +b across a limit (d = distance past it).
+// With b = 0 the ramp is a step that takes the midpoint value 1/2 on the limit itself.
+inline double SeamRampRise(int d, int b)
+{
+    if (d < -b)
+        return 0.0;
+    if (d <= b)
+        return b > 0 ? double(d + b) / (2.0 * b) : 0.5;
+    return 1.0;
+}
+
+// Weight rising across the near limit lo and falling back across the far limit hi, as
+// the sphere and the two-dimensional plane blend; 1 when the band is 0 (no neighbour).
+// Limits must be kept within +-kLimitRange so that differences stay in range.
+inline double SeamRampTwoSided(int x, int lo, int hi, int b, int band)
+{
+    if (band == 0)
+        return 1.0;
+    const int d = x - lo;
+    if (d < -b)
+        return 0.0;
+    if (d <= b)
+        return b > 0 ? double(d + b) / (2.0 * b) : 0.5;
+    const int e = x - hi;
+    if (e > b || e < -b)
+        return 1.0;
+    return b > 0 ? double(b + hi - x) / (2.0 * b) : 0.5;
+}

@@ -1,0 +1,50 @@
+// CVcyldrDib: the panorama drawn onto a cylinder with a vertical axis, angle across and
+// straight height. Each image blends into the previous image of its row across its
+// left limit and fades its one colour table out towards its right limit.
+#pragma once
+
+#include "composition/CRenderDib.h"
+#include "composition/CylinderTerms.h"
+
+class CVcyldrDib : public CRenderDib {
+public:
+    CVcyldrDib() = default;
+    ~CVcyldrDib() override = default;
+
+    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+              const int& rows, const CPoint& cell, const CRect* clip,
+              const signed char& colorCorrect, const unsigned short& direction) override;
+    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const int& rows, const CPoint& cell, const CSize& frameSize,
+               const CRect* clip, const signed char& colorCorrect,
+               const unsigned short& direction) override;
+
+    // What the two run routines share within one call.
+    struct Run {
+        const RenderCall* call;
+        const unsigned char* table;
+        const AngleTerms* angles;  // per column of R, in the run values
+        ProjectionScale scale;     // the run values
+        double c10, c12;           // camera-matrix terms of the height
+        int colorCorrect;
+        double ratio;  // m_nColorRatio
+        int band;
+        int half;  // seam half-width, from the source width
+    };
+
+private:
+    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const CPoint& cell, const CRect* clip, const signed char& colorCorrect,
+               const unsigned short& direction, const CSize* frameSize);
+
+    // Seam run along row start.y while x < end.cx; returns the pixel where it stopped
+    // (the first that maps outside the source, or end).
+    CPoint MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
+                         int nearLimit) const;
+    // Interior run from start to end.cx; returns the pixel one past it.
+    CPoint MergeInternal(const Run& run, const CSize& end, const CPoint& start,
+                         int nearLimit, int farLimit) const;
+};

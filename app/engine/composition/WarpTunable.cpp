@@ -1,0 +1,3 @@
+#include "composition/WarpTunable.h"
+
+unsigned char WARP = 1;
