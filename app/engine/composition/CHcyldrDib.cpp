@@ -14,17 +14,27 @@ namespace {
 inline void Project(const RenderGeometry& g, const ProjectionScale& s, double X, double sn,
                     double cs, double* cx, double* cy)
 {
-    const double Y = g.f * sn;
-    const double Z = g.f * cs;
-    const double* T = g.T;
-    const double K = T[6] * X + T[7] * Y + T[8] * Z + g.t5;
-    *cx = (T[0] * X + T[1] * Y + T[2] * Z + g.t3) * g.f / K * g.diag + s.ox;
-    *cy = (T[3] * X + T[4] * Y + T[5] * Z + g.t4) * g.f / K * g.diag + s.oy;
+    ProjectCylinderPoint(g, s, X, g.f * sn, g.f * cs, cx, cy);
 }
 
 inline double ColumnX(const ProjectionScale& s, int x)
 {
     return s.kx * x - 0.5 * s.sW;
+}
+
+// The run routines' view of column x: the target pixel and source sample of row y.
+inline auto ColumnAt(const CHcyldrDib::Run& run, int x)
+{
+    return [&run, x, X = ColumnX(run.scale, x)](int y, unsigned char** t, SourceSample* s) {
+        const RenderCall& call = *run.call;
+        // Addressed afresh per row: stepping a pointer down the last row would leave the
+        // block.
+        *t = call.TargetPixel(x, y);
+        double lin, sn, cs, cx, cy;
+        run.angles->At(y, &lin, &sn, &cs);
+        Project(call.geo, run.scale, X, sn, cs, &cx, &cy);
+        return SampleSource(call.source, cx, cy, s);
+    };
 }
 
 }  // namespace
@@ -64,39 +74,23 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
     const int band = call.band2;
 
     CPoint b[8];
-    for (int k = 0; k < 8; ++k) {
-        b[k] = boundary ? CPoint(boundary[k]) : CPoint();
-        if (fullSize)
-            b[k] = g.GetResizePoint(*frameSize, b[k]);
-    }
+    BoundaryPoints(g, boundary, frameSize, b);
 
-    // Top limit; an offset of 1 to band - 1 pixels (the image starts just inside R)
-    // moves a horizontal limit so that its seam begins at R's edge.
     const BoundaryLine top = BoundaryLineOf(g, b[0], b[3], mapping, side, false, true, R.top);
-    int offset = top.minY - R.top;
-    if (!(offset >= 1 && offset < band))
-        offset = 0;
-    const int shift = (offset != 0 && top.axis) ? band - offset : 0;
+    const int offset = NearOffset(top.minY, R.top, band, 1);
+    const int shift = SeamStartShift(top, offset, band);
     const BoundaryLine bottom =
         BoundaryLineOf(g, b[4], b[7], mapping, side, false, false, R.bottom);
 
     const ProjectionScale scan = call.ScanScale();
     const ProjectionScale runScale = call.RunScale();
     AngleTerms scanAngles, runAngles;
-    scanAngles.Init(scan.ky, scan.sH, 1, 0, call.geo.py, R.top, call.H);
-    const bool shared = SameScale(scan, runScale);
-    if (!shared)
-        runAngles.Init(runScale.ky, runScale.sH, 1, 0, call.geo.py, R.top, call.H);
+    const AngleTerms* angles = InitAngles(&scanAngles, &runAngles, scan, runScale, false, 1, 0,
+                                          call.geo.py, R.top, call.H);
 
     Run run{};
-    run.call = &call;
-    run.table = colorTables && colorTables[0] ? colorTables[0] : IdentityColorTable();
-    run.angles = shared ? &scanAngles : &runAngles;
-    run.scale = runScale;
-    run.colorCorrect = colorCorrect;
-    run.ratio = m_nColorRatio;
-    run.band = band;
-    run.half = SeamHalfWidth(call.source.height);
+    run.Init(call, colorTables, angles, runScale, colorCorrect, m_nColorRatio, band,
+             SeamHalfWidth(call.source.height));
 
     const CSize end(R.right, R.bottom);
     auto drawColumn = [&](int j) {
@@ -126,55 +120,16 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
 CPoint CHcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
                                  int nearLimit) const
 {
-    const RenderCall& call = *run.call;
-    const int x = start.x;
-    const double X = ColumnX(run.scale, x);
-    const bool correct = run.colorCorrect == 1;
-    const int stop = std::min(end.cy, int(call.R.bottom));
-    int y = start.y;
-    for (; y < stop; ++y) {
-        // Addressed afresh per row: stepping a pointer down the last row would leave the
-        // block.
-        unsigned char* t = call.TargetPixel(x, y);
-        double lin, sn, cs, cx, cy;
-        SourceSample s;
-        run.angles->At(y, &lin, &sn, &cs);
-        Project(call.geo, run.scale, X, sn, cs, &cx, &cy);
-        if (!SampleSource(call.source, cx, cy, &s))
-            break;
-        int out[3];
-        SwitchCorrect(run.table, correct, s, out);
-        if (IsEmptyPixel(t))
-            WritePlain(t, out);
-        else
-            WriteBlend(t, out, SeamRampRise(y - nearLimit, run.half));
-    }
-    return CPoint(x, y);
+    const int stop = std::min(end.cy, int(run.call->R.bottom));
+    return CPoint(start.x, CylinderSeamRun(run.table, run.colorCorrect == 1, run.half, nearLimit,
+                                           start.y, stop, ColumnAt(run, start.x)));
 }
 
 CPoint CHcyldrDib::MergeInternal(const Run& run, const CSize& end, const CPoint& start,
                                  int nearLimit, int farLimit) const
 {
-    const RenderCall& call = *run.call;
-    const int x = start.x;
-    const double X = ColumnX(run.scale, x);
-    const bool correct = run.colorCorrect == 1;
-    const double from = double(nearLimit) + run.band;
-    const double span = (double(farLimit) - run.band) - from;
-    const int stop = std::min(end.cy, int(call.R.bottom));
-    int y = start.y;
-    for (; y < stop; ++y) {
-        unsigned char* t = call.TargetPixel(x, y);
-        double lin, sn, cs, cx, cy;
-        SourceSample s;
-        run.angles->At(y, &lin, &sn, &cs);
-        Project(call.geo, run.scale, X, sn, cs, &cx, &cy);
-        if (!SampleSource(call.source, cx, cy, &s))
-            continue;
-        const double g = correct ? RatioFade(y - from, span, run.ratio) : 1.0;
-        int out[3];
-        FadeCorrect(run.table, g, s, out);
-        WritePlain(t, out);
-    }
-    return CPoint(x, y);
+    const int stop = std::min(end.cy, int(run.call->R.bottom));
+    return CPoint(start.x,
+                  CylinderInteriorRun(run.table, run.colorCorrect == 1, run.ratio, run.band,
+                                      nearLimit, farLimit, start.y, stop, ColumnAt(run, start.x)));
 }

@@ -22,17 +22,8 @@ public:
                const CRect* clip, const signed char& colorCorrect,
                const unsigned short& direction) override;
 
-    // What the two run routines share within one call.
-    struct Run {
-        const RenderCall* call;
-        const unsigned char* table;
-        const AngleTerms* angles;  // per row of R, in the run values
-        ProjectionScale scale;     // the run values
-        int colorCorrect;
-        double ratio;  // m_nColorRatio
-        int band;
-        int half;  // seam half-width, from the source height
-    };
+    // The runs go down columns; half comes from the source height.
+    using Run = CylinderRun;
 
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,

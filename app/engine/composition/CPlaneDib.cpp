@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <new>
 
 #include "composition/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -80,48 +78,19 @@ CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
     return CPoint(call.R.right, y);
 }
 
-// Grid runs: four corner tables, limits on all four sides, no translations.
+// Grid runs: four corner tables, limits on all four sides, no translations. The interior
+// run overwrites earlier pixels up to a band past the far limits.
 template <bool Seam>
 CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
 {
     const RenderCall& call = *run.call;
-    const RenderGeometry& g = call.geo;
-    const int y = start.y, i = y - call.R.top;
-    const PlaneRow row = PlaneRowOf(g, run.scale, y);
-    const int L = run.left[i], Rr = run.right[i];
-    const int b1 = call.band1, b2 = call.band2;
-    unsigned char* t = call.TargetPixel(start.x, y);
-    for (int x = start.x; x < call.R.right; ++x, t += 3) {
-        const int j = x - call.R.left;
-        const int Tc = run.top[j], Bc = run.bottom[j];
-        double cx, cy;
-        SourceSample s;
-        Project(g, run.scale, row, kNoShift, x, &cx, &cy);
-        if (!SampleSource(call.source, cx, cy, &s))
-            continue;
-        double fx = 1.0, fy = 1.0;
-        if (run.colorCorrect == 1) {
-            fx = std::max(0.0, FractionCapped(double(x) - (L + b1), double(Rr - b1) - (L + b1)));
-            fy = std::max(0.0, FractionCapped(double(y) - (Tc + b2), double(Bc - b2) - (Tc + b2)));
-        }
-        int out[3];
-        CornerCorrect(run.corner, fx, fy, s, out);
-        if (IsEmptyPixel(t)) {
-            WritePlain(t, out);
-        } else if (Seam) {
-            if (x <= Rr + run.bx && y <= Bc + run.by)
-                WriteBlend(t, out, std::min(SeamRampTwoSided(x, L, Rr, run.bx, b1),
-                                            SeamRampTwoSided(y, Tc, Bc, run.by, b2)));
-        } else if (x <= Rr + b1 && y <= Bc + b2) {
-            WritePlain(t, out);
-        }
-    }
-    return CPoint(call.R.right, y);
-}
-
-std::unique_ptr<int[]> IntArray(int n)
-{
-    return std::unique_ptr<int[]>(new (std::nothrow) int[size_t(std::max(1, n))]);
+    const PlaneRow row = PlaneRowOf(call.geo, run.scale, start.y);
+    return GridRowRun<Seam>(run, start, false, call.band1, call.band2,
+                            [&](int x, SourceSample* s) {
+                                double cx, cy;
+                                Project(call.geo, run.scale, row, kNoShift, x, &cx, &cy);
+                                return SampleSource(call.source, cx, cy, s);
+                            });
 }
 
 }  // namespace
@@ -161,18 +130,12 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     const CRect P = m_rectPlace;
     const int W = call.W, H = call.H;
 
-    // The full-size render gets the boundary in the reduced image's frame; the rescaled
-    // points serve both the edge tests and the inverse mapping.
+    // The rescaled boundary serves both the edge tests and the inverse mapping.
     CPoint b[8];
-    for (int k = 0; k < 8; ++k) {
-        b[k] = boundary ? CPoint(boundary[k]) : CPoint();
-        if (frameSize)
-            b[k] = g.GetResizePoint(*frameSize, b[k]);
-    }
+    BoundaryPoints(g, boundary, frameSize, b);
 
-    std::unique_ptr<int[]> left = IntArray(H), right = IntArray(H), top = IntArray(W),
-                           bottom = IntArray(W);
-    if (!left || !right || !top || !bottom) {
+    LimitArrays limits;
+    if (!limits.Allocate(W, H)) {
         EndCall(source);
         return QLPROC_ERR_MEMORY;
     }
@@ -206,25 +169,15 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
             ? LineThrough(g, lb, rb, false, false)
             : BoundaryLineOf(g, b[4], b[7], mapping, side, false, false, R.bottom);
 
-    int offsetL = leftLine.minX - R.left;
-    if (!(offsetL >= 0 && offsetL < call.band1))
-        offsetL = 0;
-    int offsetT = topLine.minY - R.top;
-    if (!(offsetT >= 0 && offsetT < call.band2))
-        offsetT = 0;
-
-    int maxL = INT_MIN, maxT = INT_MIN;
-    for (int i = 0; i < H; ++i) {
-        const int y = R.top + i;
-        left[i] = leftLine.AtRow(y, offsetL);
-        right[i] = rightLine.AtRow(y, 0);
-        maxL = std::max(maxL, left[i] + call.band1);
-    }
+    const int offsetL = NearOffset(leftLine.minX, R.left, call.band1, 0);
+    const int offsetT = NearOffset(topLine.minY, R.top, call.band2, 0);
+    const int maxL = limits.FillRows(call, leftLine, offsetL, rightLine);
+    int maxT = INT_MIN;
     for (int j = 0; j < W; ++j) {
         const int x = R.left + j;
-        top[j] = topLine.AtColumn(x, offsetT);
-        bottom[j] = bottomLine.AtColumn(x, 0);
-        maxT = std::max(maxT, top[j] + call.band2);
+        limits.top[j] = topLine.AtColumn(x, offsetT);
+        limits.bottom[j] = bottomLine.AtColumn(x, 0);
+        maxT = std::max(maxT, limits.top[j] + call.band2);
     }
 
     // A missing table changes nothing.
@@ -233,27 +186,20 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     run.first = run.second = IdentityColorTable();
     for (int k = 0; k < 4; ++k)
         run.corner[k] = IdentityColorTable();
-    const unsigned char* own =
-        colorTables && colorTables[0] ? colorTables[0] : IdentityColorTable();
-    if (direction == QLDEF_2DIM) {
-        unsigned char* picked[4] = {nullptr, nullptr, nullptr, nullptr};
-        if (colorTables)
-            CDib::SetColorTable(cell, columns, rows, colorTables, picked);
-        for (int k = 0; k < 4; ++k)
-            if (picked[k])
-                run.corner[k] = picked[k];
-    } else if (direction == QLDEF_VDIR) {
+    const unsigned char* own = OwnColorTable(colorTables);
+    if (direction == QLDEF_2DIM)
+        GridCornerTables(cell, columns, rows, colorTables, run.corner);
+    else if (direction == QLDEF_VDIR)
         run.second = own;
-    } else {
+    else
         run.first = own;
-    }
     run.scale = call.ScanScale();
     run.colorCorrect = colorCorrect;
     run.ratio = m_nColorRatio;
-    run.left = left.get();
-    run.right = right.get();
-    run.top = top.get();
-    run.bottom = bottom.get();
+    run.left = limits.left.get();
+    run.right = limits.right.get();
+    run.top = limits.top.get();
+    run.bottom = limits.bottom.get();
     run.bx = SeamHalfWidth(call.source.width);
     run.by = SeamHalfWidth(call.source.height);
 
@@ -271,19 +217,15 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     auto drawRow = [&](int i) {
         const int y = R.top + i;
         const PlaneRow row = PlaneRowOf(call.geo, run.scale, y);
-        for (int x = R.left; x < R.right; ++x) {
-            if (y > maxT && x > maxL) {
-                (this->*inner)(run, CPoint(x, y));
-                return;
-            }
+        auto maps = [&](int x) {
             double cx, cy;
             SourceSample s;
             Project(call.geo, run.scale, row, scanShift, x, &cx, &cy);
-            if (SampleSource(call.source, cx, cy, &s)) {
-                (this->*seam)(run, CPoint(x, y));
-                return;
-            }
-        }
+            return SampleSource(call.source, cx, cy, &s);
+        };
+        ScanGridRow(
+            call, y, maxL, maxT, maps, [&](int x) { (this->*inner)(run, CPoint(x, y)); },
+            [&](int x) { (this->*seam)(run, CPoint(x, y)); });
     };
     const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
     EndCall(source);

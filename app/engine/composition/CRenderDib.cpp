@@ -87,6 +87,16 @@ const unsigned char* IdentityColorTable()
     return table.e;
 }
 
+void GridCornerTables(const CPoint& cell, int columns, int rows, unsigned char** colorTables,
+                      const unsigned char* corner[4])
+{
+    unsigned char* picked[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (colorTables)
+        CDib::SetColorTable(cell, columns, rows, colorTables, picked);
+    for (int k = 0; k < 4; ++k)
+        corner[k] = picked[k] ? picked[k] : IdentityColorTable();
+}
+
 ProjectionScale RenderCall::ScanScale() const
 {
     return {geo.sW2, geo.sH2, geo.bw ? geo.sW2 / geo.bw : 0.0, geo.bh ? geo.sH2 / geo.bh : 0.0,

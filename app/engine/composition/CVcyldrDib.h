@@ -21,17 +21,9 @@ public:
                const CRect* clip, const signed char& colorCorrect,
                const unsigned short& direction) override;
 
-    // What the two run routines share within one call.
-    struct Run {
-        const RenderCall* call;
-        const unsigned char* table;
-        const AngleTerms* angles;  // per column of R, in the run values
-        ProjectionScale scale;     // the run values
-        double c10, c12;           // camera-matrix terms of the height
-        int colorCorrect;
-        double ratio;  // m_nColorRatio
-        int band;
-        int half;  // seam half-width, from the source width
+    // The runs go along rows; half comes from the source width.
+    struct Run : CylinderRun {
+        double c10, c12;  // camera-matrix terms of the height
     };
 
 private:

@@ -1,4 +1,4 @@
-// Boundary limit lines and colour fades of the cylinder and plane renderers.
+// Boundary limits of the renderers (lines, offsets, per-line arrays) and colour fades.
 //
 // A limit line runs through two panorama points. A row limit (left, right) is an x per
 // row: the line is axis-parallel when it is vertical, otherwise x = (y - t) / s. A column
@@ -10,7 +10,10 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "composition/CRenderDib.h"
 #include "geometry/CGeometry.h"
@@ -75,6 +78,69 @@ inline BoundaryLine BoundaryLineOf(const CGeometry& g, const CPoint& p, const CP
     }
     return LineThrough(g, a, b, rowLimit, nearSide);
 }
+
+// The eight boundary points; the full-size render gets them in the reduced image's frame.
+inline void BoundaryPoints(const CGeometry& g, const tagPOINT* boundary, const CSize* frameSize,
+                           CPoint b[8])
+{
+    for (int k = 0; k < 8; ++k) {
+        b[k] = boundary ? CPoint(boundary[k]) : CPoint();
+        if (frameSize)
+            b[k] = g.GetResizePoint(*frameSize, b[k]);
+    }
+}
+
+// How far a near limit's line starts inside R (point - edge), when that is at least
+// lowest and less than the band; otherwise 0.
+inline int NearOffset(int point, int edge, int band, int lowest)
+{
+    const int offset = point - edge;
+    return offset >= lowest && offset < band ? offset : 0;
+}
+
+// What a cylinder adds to an axis-parallel near limit whose line starts offset pixels
+// inside R (NearOffset, lowest 1), so that its seam begins at R's edge; a slanted line
+// takes the offset itself (AtRow, AtColumn).
+inline int SeamStartShift(const BoundaryLine& line, int offset, int band)
+{
+    return (offset != 0 && line.axis) ? band - offset : 0;
+}
+
+// The limits of every row (left, right) and column (top, bottom) of R.
+struct LimitArrays {
+    std::unique_ptr<int[]> left, right, top, bottom;
+
+    // False when memory runs out.
+    bool Allocate(int W, int H)
+    {
+        left = Ints(H);
+        right = Ints(H);
+        top = Ints(W);
+        bottom = Ints(W);
+        return left && right && top && bottom;
+    }
+
+    // The row limits from two lines; returns the largest left limit plus band1, past
+    // which a row is beyond its left seam.
+    int FillRows(const RenderCall& call, const BoundaryLine& leftLine, int offset,
+                 const BoundaryLine& rightLine)
+    {
+        int maxL = INT_MIN;
+        for (int i = 0; i < call.H; ++i) {
+            const int y = call.R.top + i;
+            left[i] = leftLine.AtRow(y, offset);
+            right[i] = rightLine.AtRow(y, 0);
+            maxL = std::max(maxL, left[i] + call.band1);
+        }
+        return maxL;
+    }
+
+private:
+    static std::unique_ptr<int[]> Ints(int n)
+    {
+        return std::unique_ptr<int[]>(new (std::nothrow) int[size_t(std::max(1, n))]);
+    }
+};
 
 // The fade of one colour table across an image: num / den capped at 1, scaled by the
 // colour ratio (percent), then held at 0 from below (also when the quotient is undefined).

@@ -93,17 +93,10 @@ TEST(CylinderDib, FirstImageAgreesWithReferenceProjection)
             const double m[4] = {1.04, 0.03, 0.05, -0.02};
             std::copy(m, m + 4, cam.cam);
         }
-        const renderref::Panorama ref = renderref::Project(
-            src.image, cam,
-            c.axis == Axis::Vertical ? renderref::Surface::VerticalCylinder
-                                     : renderref::Surface::HorizontalCylinder,
-            frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
-        const samples::RgbImage out = Pixels(*target);
-        const ReferenceScore score = ScoreAgainst(out, frame, ref);
-        EXPECT_GT(score.inside, w * h / 2);
-        EXPECT_EQ(score.wrong, 0);
-        EXPECT_EQ(score.strays, 0);
-        EXPECT_GE(score.drawn, c.minCover * score.inside);
+        ExpectMatchesReference(*target, frame, src.image, cam,
+                               c.axis == Axis::Vertical ? renderref::Surface::VerticalCylinder
+                                                        : renderref::Surface::HorizontalCylinder,
+                               w * h / 2, c.minCover);
     }
 }
 
@@ -456,38 +449,19 @@ TEST(CylinderDib, CancelAndThreadsMatchOneThread)
             const int mapping = MappingOf(axis);
             const CRect place = geo.Place(w, h, mapping);
             std::vector<unsigned char> table = ConstantTable(120, 90, 60);
+            Call call;
+            call.mapping = mapping;
+            call.tables = {table.data()};
             auto render = [&](int threads, int stopAt, samples::RgbImage* out) {
-                CRenderDib::SetThreadCount(threads);
                 std::unique_ptr<CDib> target = MakeRenderer(axis);
-                MakeTarget(*target, place, 255);
-                FillRows(*target, 0, (place.bottom - place.top) / 3, 70);  // an earlier image
-                target->m_nColorRatio = 60;
-                target->SetProgress(RecordProgress, 0, 100);
-                Call call;
-                call.mapping = mapping;
-                call.tables = {table.data()};
-                call.colorCorrect = 1;
-                call.boundary = Corners(10, 12, w - 15, h - 9);
-                call.cell = CPoint(1, 1);
-                call.clip = &place;
-                g_progress = Progress();
-                g_progress.stopAt = stopAt;
-                const int result = call.Render(*target, src, geo.g, fullSize);
-                *out = Pixels(*target);
-                return result;
+                return ThreadRender(*target, src, geo.g, place, call, fullSize, threads, stopAt,
+                                    out);
             };
-            samples::RgbImage one, many, stopOne, stopMany;
-            ASSERT_EQ(render(1, -1, &one), 0);
-            ASSERT_EQ(render(4, -1, &many), 0);
-            EXPECT_EQ(one.bgr, many.bgr);
-
             const int stopAt = 40;
-            ASSERT_EQ(render(1, stopAt, &stopOne), 7);
-            EXPECT_EQ(int(g_progress.reports.size()), stopAt + 1);
-            ASSERT_EQ(render(4, stopAt, &stopMany), 7);
-            EXPECT_EQ(stopOne.bgr, stopMany.bgr);
+            ThreadRuns runs;
+            ASSERT_NO_FATAL_FAILURE(RenderOnThreads(render, stopAt, &runs));
             // Lines up to the stop are drawn as in the finished render, the rest not.
-            const LineView done{one, place, axis}, stopped{stopOne, place, axis};
+            const LineView done{runs.finished, place, axis}, stopped{runs.stopped, place, axis};
             const bool v = axis == Axis::Vertical;
             const int firstLine = v ? place.top : place.left;
             const int alongFrom = v ? place.left : place.top, alongTo = v ? place.right : place.bottom;

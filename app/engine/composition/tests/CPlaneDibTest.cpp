@@ -65,15 +65,8 @@ TEST(PlaneDib, FirstImageAgreesWithReferenceProjection)
         ASSERT_EQ(call.Render(target, src, geo.g, c.fullSize), 0);
         EXPECT_EQ(src.dib.m_lpbi, nullptr);  // unlocked again
 
-        const renderref::Panorama ref = renderref::Project(
-            src.image, renderref::CameraOf(geo.g, c.refShift), renderref::Surface::Plane,
-            frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
-        const samples::RgbImage out = Pixels(target);
-        const ReferenceScore score = ScoreAgainst(out, frame, ref);
-        EXPECT_GT(score.inside, w * h / 2);
-        EXPECT_EQ(score.wrong, 0);
-        EXPECT_EQ(score.strays, 0);
-        EXPECT_GE(score.drawn, c.minCover * score.inside);
+        ExpectMatchesReference(target, frame, src.image, renderref::CameraOf(geo.g, c.refShift),
+                               renderref::Surface::Plane, w * h / 2, c.minCover);
     }
 }
 
@@ -284,38 +277,19 @@ TEST(PlaneDib, NothingDrawnCancelAndThreads)
 
     for (unsigned short direction : {QLDEF_HDIR, QLDEF_VDIR, QLDEF_2DIM}) {
         SCOPED_TRACE(NameOf(direction));
+        Call call;
+        call.mapping = kPlane;
+        call.tables = {lt.data(), lb.data(), rb.data(), rt.data()};
+        call.direction = direction;
+        call.columns = call.rows = 3;
         auto render = [&](int threads, int stopAt, samples::RgbImage* out) {
-            CRenderDib::SetThreadCount(threads);
             CPlaneDib target;
-            MakeTarget(target, place, 255);
-            FillRows(target, 0, (place.bottom - place.top) / 3, 70);  // an earlier image
-            target.m_nColorRatio = 60;
-            target.SetProgress(RecordProgress, 0, 100);
-            Call call;
-            call.mapping = kPlane;
-            call.tables = {lt.data(), lb.data(), rb.data(), rt.data()};
-            call.colorCorrect = 1;
-            call.boundary = Corners(10, 12, w - 15, h - 9);
-            call.direction = direction;
-            call.columns = call.rows = 3;
-            call.cell = CPoint(1, 1);
-            call.clip = &place;
-            g_progress = Progress();
-            g_progress.stopAt = stopAt;
-            const int result = call.Render(target, src, geo.g, true);
-            *out = Pixels(target);
-            return result;
+            return ThreadRender(target, src, geo.g, place, call, true, threads, stopAt, out);
         };
-        samples::RgbImage one, many, stopOne, stopMany;
-        ASSERT_EQ(render(1, -1, &one), 0);
-        ASSERT_EQ(render(4, -1, &many), 0);
-        EXPECT_EQ(one.bgr, many.bgr);
-
         const int stopAt = 40;
-        ASSERT_EQ(render(1, stopAt, &stopOne), 7);
-        EXPECT_EQ(int(g_progress.reports.size()), stopAt + 1);
-        ASSERT_EQ(render(4, stopAt, &stopMany), 7);
-        EXPECT_EQ(stopOne.bgr, stopMany.bgr);
+        ThreadRuns runs;
+        ASSERT_NO_FATAL_FAILURE(RenderOnThreads(render, stopAt, &runs));
+        const samples::RgbImage &one = runs.finished, &stopOne = runs.stopped;
         const size_t rowBytes = size_t(one.width) * 3;
         EXPECT_TRUE(std::equal(one.bgr.begin(), one.bgr.begin() + (stopAt + 1) * rowBytes,
                                stopOne.bgr.begin()));

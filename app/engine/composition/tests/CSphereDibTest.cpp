@@ -5,98 +5,22 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "RenderReference.h"
-#include "SyntheticScene.h"
-#include "dib/DibRows.h"
-#include "geometry/CGeometry.h"
-#include "include/qlproc.h"
-#include "port/GlobalMemory.h"
-#include "testsupport/SceneDib.h"
+#include "RenderFixture.h"
+
+using namespace renderfix;
 
 namespace {
 
-constexpr double kFocal = 0.8;  // about a 35 mm lens: 53 degrees across a 4:3 image
-
-samples::RgbImage Uniform(int w, int h, uint8_t b, uint8_t g, uint8_t r)
-{
-    samples::RgbImage image;
-    image.width = w;
-    image.height = h;
-    image.bgr.resize(size_t(w) * h * 3);
-    for (size_t i = 0; i < image.bgr.size(); i += 3) {
-        image.bgr[i] = b;
-        image.bgr[i + 1] = g;
-        image.bgr[i + 2] = r;
-    }
-    return image;
-}
-
-// A source image in a memory handle it owns, the way the composer lends one to a CDib.
-struct Source {
-    samples::RgbImage image;
-    HGLOBAL handle;
-    CDib dib;
-    explicit Source(samples::RgbImage img) : image(std::move(img))
-    {
-        handle = testsupport::MakeDibHandle(image);
-        dib.SetDibHandle(handle);
-    }
-    ~Source()
-    {
-        dib.EmptyDIB();
-        GlobalFree(handle);
-    }
-};
-
-// A single-size geometry of the image with the given rotations (tilt, pan, roll).
-struct Geometry {
-    double focal = kFocal;
-    CGeometry g;
-    Geometry(int w, int h, double tilt = 0, double pan = 0, double roll = 0)
-        : g(CSize(w, h), &focal)
-    {
-        const double p[6] = {tilt, pan, roll, 0, 0, 0};
-        g.SetParam(p);
-        g.SetTransform(nullptr);
-    }
-    CRect Place(int w, int h) const
-    {
-        CRect r;
-        g.GetRectInv(CRect(0, 0, w, h), &r, 0, 0);
-        return r;
-    }
-};
+constexpr int kSphere = 0;
 
 // The image's own corners, each twice, clockwise from the top-left; the right and
 // bottom edges may be moved in to make limits inside the image.
-std::array<tagPOINT, 8> Boundary(int l, int t, int r, int b)
+std::array<tagPOINT, 8> ImageCorners(int w, int h, int right = -1, int bottom = -1)
 {
-    return {{{l, t}, {l, t}, {r, t}, {r, t}, {r, b}, {r, b}, {l, b}, {l, b}}};
-}
-
-std::array<tagPOINT, 8> Corners(int w, int h, int right = -1, int bottom = -1)
-{
-    return Boundary(0, 0, right < 0 ? w : right, bottom < 0 ? h : bottom);
-}
-
-void MakeTarget(CSphereDib& target, const CRect& place, uint8_t fill = 255)
-{
-    ASSERT_TRUE(target.Create(CSize(place.right - place.left, place.bottom - place.top), 24));
-    target.Initialize(fill);
-    target.m_rectPlace = place;
-}
-
-// The target's pixels, rows from the top, as a plain image.
-samples::RgbImage Pixels(CDib& dib)
-{
-    DibRows rows = LockDibRows(dib);
-    samples::RgbImage image = Uniform(rows.width, rows.height, 0, 0, 0);
-    for (int y = 0; y < rows.height; ++y)
-        std::memcpy(image.pixel(0, y), rows.Row(y), size_t(rows.width) * 3);
-    dib.UnlockDibHandle();
-    return image;
+    return Corners(0, 0, right < 0 ? w : right, bottom < 0 ? h : bottom);
 }
 
 void FillRect(CDib& dib, const CRect& r, uint8_t v)
@@ -107,39 +31,26 @@ void FillRect(CDib& dib, const CRect& r, uint8_t v)
     dib.UnlockDibHandle();
 }
 
-// The arguments of one Merge call, with the first image of a row as default.
-struct Call {
-    std::vector<unsigned char*> tables;
-    int mapping = 0, side = 0;
-    std::array<tagPOINT, 8> boundary{};
-    int columns = 1, rows = 1;
-    CPoint cell{0, 0};
-    const CRect* clip = nullptr;
-    // Off by default: with it on, an identity table still loses up to 3 levels to the
-    // truncated corner weights, which the colour tests look at on their own.
-    signed char colorCorrect = 0;
-    unsigned short direction = QLDEF_HDIR;
-
-    int Merge(CSphereDib& target, Source& s, CGeometry& g)
-    {
-        return target.Merge(s.dib, &g, tables.data(), mapping, side, boundary.data(), columns,
-                            rows, cell, clip, colorCorrect, direction);
-    }
-    int Merge2(CSphereDib& target, Source& s, CGeometry& g, const CSize& frame)
-    {
-        return target.Merge2(s.dib, &g, tables.data(), mapping, side, boundary.data(), columns,
-                             rows, cell, frame, clip, colorCorrect, direction);
-    }
+// The arguments of one Merge call on the sphere, with the first image of a row as
+// default. Colour correction stays off: with it on, an identity table still loses up to
+// 3 levels to the truncated corner weights, which the colour tests look at on their own.
+struct SphereCall : Call {
+    SphereCall() { mapping = kSphere; }
 };
 
-// A table whose three channels map every value to one constant each.
-std::vector<unsigned char> ConstantTable(uint8_t c0, uint8_t c1, uint8_t c2)
+// An inner image of a 3 x 3 grid with colour correction, its boundary the image's own
+// corners; tables in the argument's grid order.
+SphereCall GridCall(int w, int h, const CRect& clip, std::vector<unsigned char*> tables)
 {
-    std::vector<unsigned char> t(768);
-    std::memset(t.data(), c0, 256);
-    std::memset(t.data() + 256, c1, 256);
-    std::memset(t.data() + 512, c2, 256);
-    return t;
+    SphereCall call;
+    call.tables = std::move(tables);
+    call.boundary = ImageCorners(w, h);
+    call.clip = &clip;
+    call.direction = QLDEF_2DIM;
+    call.columns = call.rows = 3;
+    call.cell = CPoint(1, 1);
+    call.colorCorrect = 1;
+    return call;
 }
 
 std::vector<unsigned char> FunctionTable(int (*f)(int channel, int v))
@@ -149,11 +60,6 @@ std::vector<unsigned char> FunctionTable(int (*f)(int channel, int v))
         for (int v = 0; v < 256; ++v)
             t[256 * k + v] = (unsigned char)f(k, v);
     return t;
-}
-
-std::vector<unsigned char> Identity()
-{
-    return FunctionTable([](int, int v) { return v; });
 }
 
 bool Written(const uint8_t* p)
@@ -261,46 +167,20 @@ TEST(SphereDib, FirstImageAgreesWithReferenceProjection)
         SCOPED_TRACE(c.name);
         Source src(samples::RenderPanPhoto(w, h, kFocal, {c.tilt, c.pan, c.roll}));
         Geometry geo(w, h, c.tilt, c.pan, c.roll);
-        const CRect place = geo.Place(w, h);
+        const CRect place = geo.Place(w, h, kSphere);
         CRect frame(place.left - 12, place.top - 12, place.right + 12, place.bottom + 12);
         CSphereDib target;
         MakeTarget(target, frame);
-        std::vector<unsigned char> id = Identity();
-        Call call;
+        std::vector<unsigned char> id = IdentityTable();
+        SphereCall call;
         call.tables = {id.data()};
-        call.boundary = Corners(w, h);
+        call.boundary = ImageCorners(w, h);
         call.clip = c.nullClip ? nullptr : &place;
         ASSERT_EQ(call.Merge(target, src, geo.g), 0);
         EXPECT_EQ(src.dib.m_lpbi, nullptr);  // unlocked again
 
-        const samples::RgbImage out = Pixels(target);
-        const renderref::Panorama ref =
-            renderref::Project(src.image, renderref::CameraOf(geo.g, false),
-                               renderref::Surface::Sphere, frame.left, frame.top,
-                               frame.right - frame.left, frame.bottom - frame.top);
-        int inside = 0, drawn = 0, wrong = 0, strays = 0;
-        for (int y = frame.top; y < frame.bottom; ++y) {
-            for (int x = frame.left; x < frame.right; ++x) {
-                const uint8_t* p = out.pixel(x - frame.left, y - frame.top);
-                const renderref::Cover cover = ref.at(x, y);
-                if (cover == renderref::Cover::Outside) {
-                    strays += p[0] != 255 || p[1] != 255 || p[2] != 255;
-                    continue;
-                }
-                if (!Written(p) || cover != renderref::Cover::Inside)
-                    continue;
-                const uint8_t* q = ref.pixel(x, y);
-                for (int k = 0; k < 3; ++k)
-                    wrong += std::abs(int(p[k]) - std::min<int>(k == 0 ? 254 : 255, q[k])) > 1;
-                ++drawn;
-            }
-        }
-        for (size_t k = 0; k < ref.cover.size(); ++k)
-            inside += ref.cover[k] == renderref::Cover::Inside;
-        EXPECT_GT(inside, w * h / 2);
-        EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(strays, 0);
-        EXPECT_GE(drawn, c.minCover * inside);
+        ExpectMatchesReference(target, frame, src.image, renderref::CameraOf(geo.g, false),
+                               renderref::Surface::Sphere, w * h / 2, c.minCover);
     }
 }
 
@@ -309,7 +189,7 @@ TEST(SphereDib, FirstImageAgreesWithReferenceProjection)
 TEST(SphereDib, ColourTablesByDirectionAndFlag)
 {
     const int w = 80, h = 60;
-    std::vector<unsigned char> id = Identity();
+    std::vector<unsigned char> id = IdentityTable();
     std::vector<unsigned char> half = FunctionTable([](int k, int v) { return v / 2 + 10 * k; });
     std::vector<unsigned char> lt = ConstantTable(10, 11, 12), rt = ConstantTable(60, 61, 62),
                                lb = ConstantTable(110, 111, 112), rb = ConstantTable(160, 161, 162);
@@ -337,16 +217,16 @@ TEST(SphereDib, ColourTablesByDirectionAndFlag)
         SCOPED_TRACE(c.name);
         Source src(Uniform(w, h, c.src[0], c.src[1], c.src[2]));
         Geometry geo(w, h);
-        const CRect place = geo.Place(w, h);
+        const CRect place = geo.Place(w, h, kSphere);
         std::vector<samples::RgbImage> outs;
         // The colour ratio is the cylinders' and the plane's; the sphere ignores it.
         for (int ratio : {100, 0}) {
             CSphereDib target;
             MakeTarget(target, place);
             target.m_nColorRatio = ratio;
-            Call call;
+            SphereCall call;
             call.tables = c.tables;
-            call.boundary = Corners(w, h);
+            call.boundary = ImageCorners(w, h);
             call.clip = &place;
             call.direction = c.direction;
             call.colorCorrect = c.flag;
@@ -384,17 +264,10 @@ TEST(SphereDib, GridCornerTablesMeetAtTheirCorners)
                                rb = ConstantTable(160, 160, 160);
     Source src(Uniform(w, h, 90, 90, 90));
     Geometry geo(w, h);
-    const CRect place = geo.Place(w, h);
+    const CRect place = geo.Place(w, h, kSphere);
     CSphereDib target;
     MakeTarget(target, place);
-    Call call;
-    call.tables = {lt.data(), lb.data(), rb.data(), rt.data()};
-    call.boundary = Corners(w, h);
-    call.clip = &place;
-    call.direction = QLDEF_2DIM;
-    call.columns = call.rows = 3;
-    call.cell = CPoint(1, 1);
-    call.colorCorrect = 1;
+    SphereCall call = GridCall(w, h, place, {lt.data(), lb.data(), rb.data(), rt.data()});
     ASSERT_EQ(call.Merge(target, src, geo.g), 0);
     const samples::RgbImage out = Pixels(target);
     auto at = [&](int x, int y) { return int(out.pixel(x - place.left, y - place.top)[0]); };
@@ -419,13 +292,13 @@ TEST(SphereDib, SeamRampBlendsIntoEarlierImage)
     const uint8_t oldV = 40, newV = 200;
     Source src(Uniform(w, h, newV, newV, newV));
     Geometry geo(w, h);
-    const CRect place = geo.Place(w, h);
+    const CRect place = geo.Place(w, h, kSphere);
     CSphereDib target;
     MakeTarget(target, place, oldV);
-    Call call;
-    std::vector<unsigned char> id = Identity();
+    SphereCall call;
+    std::vector<unsigned char> id = IdentityTable();
     call.tables = {id.data()};
-    call.boundary = Boundary(60, 0, 200, h);
+    call.boundary = Corners(60, 0, 200, h);
     // The limits are the boundary's columns taken into the panorama.
     CPoint leftTop, rightTop;
     geo.g.GetPointInv2(CPoint(60, 0), &leftTop, 0, 0);
@@ -467,15 +340,15 @@ TEST(SphereDib, InteriorRunOverwritesOnlyWithinLimits)
         SCOPED_TRACE(int(fill));
         Source src(Uniform(w, h, 200, 200, 200));
         Geometry geo(w, h);
-        CRect place = geo.Place(w, h);
+        CRect place = geo.Place(w, h, kSphere);
         CSphereDib target;
         MakeTarget(target, place, fill);
         CRect clip = place;
         clip.left += 10;
-        Call call;
-        std::vector<unsigned char> id = Identity();
+        SphereCall call;
+        std::vector<unsigned char> id = IdentityTable();
         call.tables = {id.data()};
-        call.boundary = Corners(w, h, w / 2, h / 2);
+        call.boundary = ImageCorners(w, h, w / 2, h / 2);
         call.clip = &clip;
         ASSERT_EQ(call.Merge(target, src, geo.g), 0);
         const samples::RgbImage out = Pixels(target);
@@ -498,13 +371,13 @@ TEST(SphereDib, FullSizeRenderRescalesBoundaryPoints)
     const int w = 160, h = 120;
     Source src(Uniform(w, h, 200, 200, 200));
     Geometry geo(w, h);
-    const CRect place = geo.Place(w, h);
+    const CRect place = geo.Place(w, h, kSphere);
     CSphereDib target;
     MakeTarget(target, place, 40);  // an earlier image everywhere
-    Call call;
-    std::vector<unsigned char> id = Identity();
+    SphereCall call;
+    std::vector<unsigned char> id = IdentityTable();
     call.tables = {id.data()};
-    call.boundary = Corners(w / 2, h / 2);
+    call.boundary = ImageCorners(w / 2, h / 2);
     call.clip = &place;
     ASSERT_EQ(call.Merge2(target, src, geo.g, CSize(w / 2, h / 2)), 0);
     const samples::RgbImage out = Pixels(target);
@@ -513,20 +386,6 @@ TEST(SphereDib, FullSizeRenderRescalesBoundaryPoints)
 }
 
 // ---- results, progress, cancel ---------------------------------------------------------
-
-std::vector<int> g_reports;
-int g_stopAt = -1;  // report index whose callback answers 0
-bool g_extraArgs = false;
-
-signed char Record(unsigned short percent, unsigned long hDib, unsigned short count,
-                   tagPOINT** quads, tagRECT crop, unsigned short leftCut,
-                   unsigned short rightCut, unsigned long width, unsigned long height)
-{
-    g_extraArgs |= hDib || count || quads || crop.left || crop.top || crop.right ||
-                   crop.bottom || leftCut || rightCut || width || height;
-    g_reports.push_back(percent);
-    return int(g_reports.size()) - 1 == g_stopAt ? 0 : 1;
-}
 
 TEST(SphereDib, ProgressAfterEveryRow)
 {
@@ -544,23 +403,21 @@ TEST(SphereDib, ProgressAfterEveryRow)
     for (const Case& c : cases) {
         Source src(Uniform(w, h, 100, 100, 100));
         Geometry geo(w, h);
-        const CRect place = geo.Place(w, h);
+        const CRect place = geo.Place(w, h, kSphere);
         CSphereDib target;
         MakeTarget(target, CRect(place.left, 40, place.right, 40 + c.rows));
-        target.SetProgress(Record, c.start, c.span);
-        Call call;
-        std::vector<unsigned char> id = Identity();
+        target.SetProgress(RecordProgress, c.start, c.span);
+        SphereCall call;
+        std::vector<unsigned char> id = IdentityTable();
         call.tables = {id.data()};
-        call.boundary = Corners(w, h);
+        call.boundary = ImageCorners(w, h);
         call.clip = &place;
-        g_reports.clear();
-        g_stopAt = -1;
-        g_extraArgs = false;
+        g_progress = Progress();
         const int result = c.fullSize ? call.Merge2(target, src, geo.g, CSize(w, h))
                                       : call.Merge(target, src, geo.g);
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(g_reports, c.expect);
-        EXPECT_FALSE(g_extraArgs);
+        EXPECT_EQ(g_progress.reports, c.expect);
+        EXPECT_FALSE(g_progress.extraArgs);
     }
 }
 
@@ -569,12 +426,12 @@ TEST(SphereDib, ProgressAfterEveryRow)
 TEST(SphereDib, ThreadsGiveTheSameImageAndStopAtTheSameRow)
 {
     const int w = 240, h = 180;
-    std::vector<unsigned char> lt = ConstantTable(10, 20, 30), rt = Identity(),
+    std::vector<unsigned char> lt = ConstantTable(10, 20, 30), rt = IdentityTable(),
                                lb = FunctionTable([](int, int v) { return 255 - v; }),
                                rb = FunctionTable([](int k, int v) { return v / (k + 1); });
     Source src(samples::RenderPanPhoto(w, h, kFocal, {0.1, 0.2, 0.05}));
     Geometry geo(w, h, 0.1, 0.2, 0.05);
-    const CRect place = geo.Place(w, h);
+    const CRect place = geo.Place(w, h, kSphere);
     for (int stopAt : {-1, 50}) {
         std::vector<samples::RgbImage> results;
         for (int threads : {1, 4, 3}) {
@@ -585,20 +442,15 @@ TEST(SphereDib, ThreadsGiveTheSameImageAndStopAtTheSameRow)
             // An earlier image over the left half, so both run routines and the blend
             // take part.
             FillRect(target, CRect(0, 0, w / 2, place.bottom - place.top), 77);
-            target.SetProgress(Record, 5, 90);
-            Call call;
-            call.tables = {lt.data(), lb.data(), rb.data(), rt.data()};
-            call.boundary = Corners(w, h);
-            call.clip = &place;
-            call.direction = QLDEF_2DIM;
-            call.columns = call.rows = 3;
-            call.cell = CPoint(1, 1);
-            call.colorCorrect = 1;
-            g_reports.clear();
-            g_stopAt = stopAt;
+            target.SetProgress(RecordProgress, 5, 90);
+            SphereCall call =
+                GridCall(w, h, place, {lt.data(), lb.data(), rb.data(), rt.data()});
+            g_progress = Progress();
+            g_progress.stopAt = stopAt;
             const int result = call.Merge2(target, src, geo.g, CSize(w, h));
             EXPECT_EQ(result, stopAt < 0 ? 0 : 7);
-            EXPECT_EQ(int(g_reports.size()), stopAt < 0 ? place.bottom - place.top : stopAt + 1);
+            EXPECT_EQ(int(g_progress.reports.size()),
+                      stopAt < 0 ? place.bottom - place.top : stopAt + 1);
             results.push_back(Pixels(target));
         }
         CRenderDib::SetThreadCount(0);
@@ -631,16 +483,16 @@ TEST(SphereDib, ImageOutsideThePanoramaDrawsNothing)
         const CRect beside(w + 50, 0, 2 * w + 50, h);
         CSphereDib target;
         MakeTarget(target, CRect(0, 0, w, h));
-        target.SetProgress(Record, 0, 100);
-        g_reports.clear();
-        Call call;
-        std::vector<unsigned char> id = Identity();
+        target.SetProgress(RecordProgress, 0, 100);
+        g_progress = Progress();
+        SphereCall call;
+        std::vector<unsigned char> id = IdentityTable();
         call.tables = {id.data()};
-        call.boundary = Corners(w, h);
+        call.boundary = ImageCorners(w, h);
         call.clip = c.withClip ? &beside : nullptr;
         EXPECT_EQ(call.Merge(target, src, geo.g), 2);
         EXPECT_EQ(src.dib.m_lpbi, nullptr);
-        EXPECT_TRUE(g_reports.empty());
+        EXPECT_TRUE(g_progress.reports.empty());
         const samples::RgbImage out = Pixels(target);
         EXPECT_EQ(std::count(out.bgr.begin(), out.bgr.end(), 255), long(out.bgr.size()));
     }

@@ -6,11 +6,15 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "RenderReference.h"
 #include "SyntheticScene.h"
+#include "composition/CRenderDib.h"
 #include "dib/CDib.h"
 #include "dib/DibRows.h"
 #include "geometry/CGeometry.h"
@@ -92,7 +96,7 @@ inline std::array<tagPOINT, 8> Corners(int l, int t, int r, int b)
 
 inline void MakeTarget(CDib& target, const CRect& place, uint8_t fill = 255)
 {
-    target.Create(CSize(place.right - place.left, place.bottom - place.top), 24);
+    ASSERT_TRUE(target.Create(CSize(place.right - place.left, place.bottom - place.top), 24));
     target.Initialize(fill);
     target.m_rectPlace = place;
 }
@@ -205,6 +209,23 @@ inline ReferenceScore ScoreAgainst(const samples::RgbImage& out, const CRect& fr
     return score;
 }
 
+// The target (covering `frame`) against the reference projection of src through cam:
+// more than minInside pixels well inside, none of them wrong, none drawn well outside,
+// and at least minCover of the inside ones drawn.
+inline void ExpectMatchesReference(CDib& target, const CRect& frame,
+                                   const samples::RgbImage& src, const renderref::Camera& cam,
+                                   renderref::Surface surface, int minInside, double minCover)
+{
+    const renderref::Panorama ref =
+        renderref::Project(src, cam, surface, frame.left, frame.top, frame.right - frame.left,
+                           frame.bottom - frame.top);
+    const ReferenceScore score = ScoreAgainst(Pixels(target), frame, ref);
+    EXPECT_GT(score.inside, minInside);
+    EXPECT_EQ(score.wrong, 0);
+    EXPECT_EQ(score.strays, 0);
+    EXPECT_GE(score.drawn, minCover * score.inside);
+}
+
 // Written pixels of a target over `frame` that lie outside `place` or whose byte 0 is
 // not `value`.
 inline int WrittenAmiss(const samples::RgbImage& out, const CRect& frame, const CRect& place,
@@ -221,19 +242,69 @@ inline int WrittenAmiss(const samples::RgbImage& out, const CRect& frame, const 
     return amiss;
 }
 
-// Progress recorder: the percentages reported, answering 0 at report index stopAt.
+// Progress recorder: the percentages reported, answering 0 at report index stopAt;
+// extraArgs is set when a renderer passes anything but the percentage.
 struct Progress {
     std::vector<int> reports;
     int stopAt = -1;
+    bool extraArgs = false;
 };
 inline Progress g_progress;
 
-inline signed char RecordProgress(unsigned short percent, unsigned long, unsigned short,
-                                  tagPOINT**, tagRECT, unsigned short, unsigned short,
-                                  unsigned long, unsigned long)
+inline signed char RecordProgress(unsigned short percent, unsigned long hDib,
+                                  unsigned short count, tagPOINT** quads, tagRECT crop,
+                                  unsigned short leftCut, unsigned short rightCut,
+                                  unsigned long width, unsigned long height)
 {
+    g_progress.extraArgs |= hDib || count || quads || crop.left || crop.top || crop.right ||
+                            crop.bottom || leftCut || rightCut || width || height;
     g_progress.reports.push_back(percent);
     return int(g_progress.reports.size()) - 1 == g_progress.stopAt ? 0 : 1;
+}
+
+// One render of the thread tests on `threads` threads, stopped after report stopAt (-1:
+// never): an inner image of a grid with its boundary inset, colour-corrected at ratio
+// 60, over an earlier image in the target's top third. call brings the mapping, tables
+// and direction. Returns the result; *out is the target's pixels.
+inline int ThreadRender(CDib& target, Source& src, CGeometry& g, const CRect& place, Call call,
+                        bool fullSize, int threads, int stopAt, samples::RgbImage* out)
+{
+    CRenderDib::SetThreadCount(threads);
+    MakeTarget(target, place, 255);
+    FillRows(target, 0, (place.bottom - place.top) / 3, 70);
+    target.m_nColorRatio = 60;
+    target.SetProgress(RecordProgress, 0, 100);
+    call.colorCorrect = 1;
+    call.boundary = Corners(10, 12, src.image.width - 15, src.image.height - 9);
+    call.cell = CPoint(1, 1);
+    call.clip = &place;
+    g_progress = Progress();
+    g_progress.stopAt = stopAt;
+    const int result = call.Render(target, src, g, fullSize);
+    *out = Pixels(target);
+    return result;
+}
+
+// The finished and the stopped render (after report stopAt) of one image.
+struct ThreadRuns {
+    samples::RgbImage finished, stopped;
+};
+
+// Renders on one thread and on four, to the end and stopped after report stopAt, and
+// checks that the thread count changes no byte and that the stop comes where asked.
+inline void RenderOnThreads(const std::function<int(int threads, int stopAt,
+                                                    samples::RgbImage* out)>& render,
+                            int stopAt, ThreadRuns* runs)
+{
+    samples::RgbImage many, stopMany;
+    ASSERT_EQ(render(1, -1, &runs->finished), 0);
+    ASSERT_EQ(render(4, -1, &many), 0);
+    EXPECT_EQ(runs->finished.bgr, many.bgr);
+
+    ASSERT_EQ(render(1, stopAt, &runs->stopped), QLPROC_ERR_CANCELLED);
+    EXPECT_EQ(int(g_progress.reports.size()), stopAt + 1);
+    ASSERT_EQ(render(4, stopAt, &stopMany), QLPROC_ERR_CANCELLED);
+    EXPECT_EQ(runs->stopped.bgr, stopMany.bgr);
 }
 
 }  // namespace renderfix
