@@ -1,0 +1,19 @@
+// JPEG files through libjpeg-turbo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Photo.h"
+
+namespace qlstitch {
+
+// Decodes the file as stored (no orientation applied). False, with a reason, for a
+// file that is unreadable, truncated or corrupt; *unsupported for a colour space that
+// qlstitch does not take (CMYK).
+bool ReadJpeg(const std::string& path, Image& image, std::string& reason, bool* unsupported);
+// exif: a complete APP1 payload ("Exif\0\0" and the TIFF structure), or empty.
+bool WriteJpeg(const std::string& path, const Image& image, int quality,
+               const std::vector<unsigned char>& exif = {});
+
+}  // namespace qlstitch

@@ -1,0 +1,34 @@
+// Writing the panorama to the user's file: a temporary file beside the target that
+// replaces it only once complete, so a failed or cancelled run leaves the target as
+// it was (or absent).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ImageFormat.h"
+
+namespace platform {
+class SiblingTempFile;
+}
+
+namespace qlstitch {
+
+class OutputWriter {
+public:
+    // Checks the extension and that the target's folder takes a new file, before any
+    // long work; throws Failure.
+    explicit OutputWriter(const std::string& target, int quality);
+    ~OutputWriter();
+
+    // Converts the engine's BMP result into the target's format and puts it in place.
+    void Write(const std::string& resultBmp);
+
+private:
+    std::string m_target;
+    ImageFormat m_format;
+    int m_quality;
+    std::unique_ptr<platform::SiblingTempFile> m_temp;
+};
+
+}  // namespace qlstitch

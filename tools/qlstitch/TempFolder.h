@@ -1,0 +1,24 @@
+// A private folder (mode 0700) for the files of one run, removed with everything in it
+// when the object goes.
+#pragma once
+
+#include <string>
+
+namespace qlstitch {
+
+class TempFolder {
+public:
+    // Under $TMPDIR, else /tmp; throws Failure when it cannot be made.
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace qlstitch

@@ -1,0 +1,14 @@
+// TIFF files through libtiff.
+#pragma once
+
+#include <string>
+
+#include "Photo.h"
+
+namespace qlstitch {
+
+// Reads the first image of the file, upright (libtiff applies its orientation tag).
+bool ReadTiff(const std::string& path, Image& image, std::string& reason);
+bool WriteTiff(const std::string& path, const Image& image);
+
+}  // namespace qlstitch

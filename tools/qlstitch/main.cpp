@@ -1,0 +1,80 @@
+// qlstitch: stitches photographs into a panorama from the command line.
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "ExitStatus.h"
+#include "Options.h"
+#include "OutputWriter.h"
+#include "PhotoChecks.h"
+#include "Progress.h"
+#include "SampleMaker.h"
+#include "Stitcher.h"
+#include "TempFolder.h"
+
+using namespace qlstitch;
+
+namespace {
+
+int Run(int argc, char** argv)
+{
+    Options options = ParseOptions(argc, argv);
+    if (options.help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return kExitOk;
+    }
+    InstallCancelHandler();
+    SetQuiet(options.quiet);
+    if (!options.makeSamplesDir.empty()) {
+        MakeSamples(options.makeSamplesDir);
+        if (!options.quiet)
+            std::fprintf(stderr, "qlstitch: samples written to %s\n", options.makeSamplesDir.c_str());
+        return kExitOk;
+    }
+    if (options.photos.size() < 2)
+        throw Failure(kExitTooFewPhotos, "at least two photos are needed, " +
+                                             std::to_string(options.photos.size()) + " given");
+    // Replacing a photo with the panorama is never what was meant.
+    for (const std::string& photo : options.photos) {
+        std::error_code error;
+        if (std::filesystem::equivalent(photo, options.output, error))
+            throw Failure(kExitUsage, options.output + " is one of the photos; choose another output");
+    }
+    OutputWriter writer(options.output, options.quality);
+
+    std::vector<Photo> photos;
+    BeginStage("reading");
+    for (size_t i = 0; i < options.photos.size(); ++i) {
+        if (CancelRequested())
+            throw Failure(kExitCancelled, "cancelled");
+        photos.push_back(ReadPhoto(options.photos[i]));
+        ReportPercent(unsigned(100 * (i + 1) / options.photos.size()));
+    }
+    EndStage();
+    double focal = CheckPhotos(photos, options);
+
+    TempFolder temp;
+    std::string panorama = Stitch(photos, options, focal, temp);
+    if (CancelRequested())
+        throw Failure(kExitCancelled, "cancelled");
+    writer.Write(panorama);
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const Failure& failure) {
+        EndStage();
+        std::fprintf(stderr, "qlstitch: %s\n", failure.what());
+        return failure.status();
+    } catch (const std::bad_alloc&) {
+        EndStage();
+        std::fprintf(stderr, "qlstitch: not enough memory\n");
+        return kExitOutOfMemory;
+    }
+}

@@ -1,0 +1,313 @@
+// Runs the built qlstitch program on small generated photographs and on every kind of
+// bad input, checking the message, the exit status and what is left on disk.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DibImage.h"
+#include "ExifWriter.h"
+#include "ExitStatus.h"
+#include "JpegIo.h"
+#include "Orientation.h"
+#include "SyntheticScene.h"
+#include "TiffIo.h"
+
+namespace fs = std::filesystem;
+using namespace qlstitch;
+
+namespace {
+
+const int kWidth = 480, kHeight = 360;
+const double kFocal35 = 35.0;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunResult {
+    int status;
+    std::string err;
+};
+
+class qlstitchProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = fs::temp_directory_path() / ("qlstitch-test-" + std::to_string(getpid()));
+        s_scratch = s_dir.string() + "-scratch";
+        fs::create_directories(s_dir);
+        fs::create_directories(s_scratch);
+        // A panning row that overlaps, with Exif focal data, as the good run needs.
+        for (int i = 0; i < 3; ++i)
+            WritePan("row" + std::to_string(i) + ".jpg", 0, -30 + 30 * i, true);
+        // A 2x2 grid whose second row was shot above the first, not below: where the
+        // arrangement puts the rows next to each other they have nothing in common.
+        for (int i = 0; i < 4; ++i)
+            WritePan("swapped" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, 30 * (i % 2), false);
+        // The same row stored turned a quarter left, with the Exif orientation that
+        // turns it back.
+        for (int i = 0; i < 3; ++i) {
+            samples::CameraPose pose{0, (-30 + 30 * i) * M_PI / 180, 0};
+            Image turned = ApplyOrientation(
+                samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose), 8);
+            ASSERT_TRUE(WriteJpeg((s_dir / ("turned" + std::to_string(i) + ".jpg")).string(),
+                                  turned, 90, MakeFocalExif(7.2, kFocal35, kHeight, kWidth, 6)));
+        }
+        WritePan("noexif0.jpg", 0, 0, false);
+        WritePan("noexif1.jpg", 0, 30, false);
+
+        samples::RgbImage small = samples::RenderPanPhoto(400, 300, kFocal35 / 43.26, {});
+        ASSERT_TRUE(WriteJpeg((s_dir / "smaller.jpg").string(), small, 90,
+                              MakeFocalExif(7.2, kFocal35, 400, 300)));
+        std::string whole = ReadText(s_dir / "row0.jpg");
+        std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
+        std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
+        samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
+        ASSERT_TRUE(WriteBmp((s_dir / "photo.bmp").string(), pixels));
+        std::string bmpBytes = ReadText(s_dir / "photo.bmp");
+        std::ofstream(s_dir / "truncated.bmp", std::ios::binary) << bmpBytes.substr(0, bmpBytes.size() / 3);
+    }
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(s_dir);
+        fs::remove_all(s_scratch);
+    }
+
+    void SetUp() override
+    {
+        // Every run gets its own TMPDIR, so that a leaked private folder shows.
+        m_tmp = s_scratch / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(m_tmp);
+        fs::create_directories(m_tmp);
+    }
+
+    static void WritePan(const std::string& name, double tiltDeg, double panDeg, bool exif)
+    {
+        samples::CameraPose pose{tiltDeg * M_PI / 180, panDeg * M_PI / 180, 0};
+        samples::RgbImage photo = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose);
+        ASSERT_TRUE(WriteJpeg((s_dir / name).string(), photo, 90,
+                              exif ? MakeFocalExif(7.2, kFocal35, kWidth, kHeight)
+                                   : std::vector<unsigned char>{}));
+    }
+
+    RunResult Run(const std::string& args)
+    {
+        fs::path err = s_scratch / "stderr.txt";
+        std::string command = "cd '" + s_dir.string() + "' && TMPDIR='" + m_tmp.string() + "' '" +
+                              QLSTITCH_PROGRAM + "' " + args + " 2>'" + err.string() + "' >/dev/null";
+        int raw = std::system(command.c_str());
+        RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err)};
+        EXPECT_TRUE(fs::is_empty(m_tmp)) << "temporary files left behind by: " << args;
+        return result;
+    }
+
+    static fs::path s_dir;      // the photos; outputs land here
+    static fs::path s_scratch;  // each run's TMPDIR and its standard error
+    fs::path m_tmp;
+};
+
+fs::path qlstitchProgram::s_dir;
+fs::path qlstitchProgram::s_scratch;
+
+// The size from a JPEG's frame header.
+bool JpegSize(const std::string& bytes, int& width, int& height)
+{
+    for (size_t i = 2; i + 9 < bytes.size();) {
+        auto at = [&](size_t k) { return unsigned(uint8_t(bytes[k])); };
+        unsigned marker = at(i + 1), length = at(i + 2) << 8 | at(i + 3);
+        if (marker == 0xC0 || marker == 0xC2) {
+            height = int(at(i + 5) << 8 | at(i + 6));
+            width = int(at(i + 7) << 8 | at(i + 8));
+            return true;
+        }
+        i += 2 + length;
+    }
+    return false;
+}
+
+#define kSwapped "swapped0.jpg swapped1.jpg swapped2.jpg swapped3.jpg"
+
+struct BadInput {
+    const char* what;
+    const char* args;  // the output is always out.jpg unless the case names another
+    int status;
+    const char* message;
+};
+
+const BadInput kBadInputs[] = {
+    {"missing photo", "-o out.jpg row0.jpg gone.jpg", kExitUnreadablePhoto, "gone.jpg: no such file"},
+    {"truncated JPEG", "-o out.jpg row0.jpg truncated.jpg", kExitUnreadablePhoto,
+     "truncated.jpg: damaged or truncated image"},
+    {"truncated BMP", "-o out.jpg --focal-35mm 35 photo.bmp truncated.bmp", kExitUnreadablePhoto,
+     "truncated.bmp: damaged or truncated image"},
+    {"not an image", "-o out.jpg row0.jpg notes.txt", kExitUnsupportedFormat,
+     "notes.txt: not a JPEG, TIFF or BMP file"},
+    {"unknown output format", "-o out.png row0.jpg row1.jpg", kExitUnsupportedFormat,
+     "the output must end in .jpg"},
+    {"single photo", "-o out.jpg row0.jpg", kExitTooFewPhotos, "at least two photos are needed, 1 given"},
+    {"different sizes", "-o out.jpg row0.jpg smaller.jpg", kExitSizesDiffer,
+     "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
+    {"no focal length", "-o out.jpg noexif0.jpg noexif1.jpg", kExitNoFocalLength,
+     "give it with --focal-35mm"},
+    {"photos that do not overlap", "-o out.jpg --focal-35mm 35 --arrange grid --columns 2 " kSwapped,
+     kExitNoOverlap, "the joins between the photos do not fit together"},
+    {"output folder missing", "-o nowhere/out.jpg row0.jpg row1.jpg", kExitOutputNotWritable,
+     "nowhere/out.jpg: cannot be written"},
+    {"bad option value", "-o out.jpg --preview-size 300 row0.jpg row1.jpg", kExitUsage,
+     "--preview-size must be 200, 400 or 800"},
+    {"output is a photo", "-o row1.jpg row0.jpg row1.jpg", kExitUsage, "row1.jpg is one of the photos"},
+    {"grid without columns", "-o out.jpg --arrange grid row0.jpg row1.jpg", kExitUsage,
+     "--arrange grid needs --columns"},
+};
+
+TEST_F(qlstitchProgram, BadInputIsRefusedWithItsStatusAndNoOutput)
+{
+    for (const BadInput& bad : kBadInputs) {
+        SCOPED_TRACE(bad.what);
+        for (const char* out : {"out.jpg", "out.png", "nowhere/out.jpg"})
+            fs::remove(s_dir / out);
+        RunResult result = Run(bad.args);
+        EXPECT_EQ(result.status, bad.status);
+        EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+        // One line of complaint, after any progress lines.
+        std::string last = result.err.substr(result.err.rfind("qlstitch: "));
+        EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(fs::exists(s_dir / "out.jpg"));
+        EXPECT_FALSE(fs::exists(s_dir / "out.png"));
+    }
+}
+
+TEST_F(qlstitchProgram, FailedRunLeavesAnExistingOutputUntouched)
+{
+    std::ofstream(s_dir / "keep.jpg") << "the previous panorama";
+    auto before = fs::directory_iterator(s_dir);
+    size_t entries = std::distance(before, fs::directory_iterator());
+    RunResult result = Run("-o keep.jpg --focal-35mm 35 --arrange grid --columns 2 " kSwapped);
+    EXPECT_EQ(result.status, kExitNoOverlap);
+    EXPECT_EQ(ReadText(s_dir / "keep.jpg"), "the previous panorama");
+    // No temporary sibling of the output is left either.
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(s_dir), fs::directory_iterator())), entries);
+    fs::remove(s_dir / "keep.jpg");
+}
+
+TEST_F(qlstitchProgram, StitchesARowIntoAJpegOfTheExpectedSize)
+{
+    RunResult full = Run("--quiet -o pano.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(full.status, kExitOk) << full.err;
+    EXPECT_EQ(full.err, "");
+    int width = 0, height = 0;
+    ASSERT_TRUE(JpegSize(ReadText(s_dir / "pano.jpg"), width, height));
+    // A vertical cylinder over 60 degrees of panning plus one photo's field of view,
+    // at the photos' own resolution (focal length 35/43.26 of the 600-pixel diagonal).
+    // The engine's cylinder and crop are its own; the bounds catch a panorama at the
+    // preview size or one photo's width.
+    double focalPixels = kFocal35 / 43.26 * 600;
+    double cylinderWidth = (2 * std::atan(kWidth / 2 / focalPixels) + M_PI / 3) * focalPixels;
+    EXPECT_GT(width, 0.9 * cylinderWidth);
+    EXPECT_LT(width, 1.25 * cylinderWidth);
+    EXPECT_GT(height, kHeight / 2);
+    EXPECT_LE(height, kHeight);
+
+    // The output is at the photos' resolution whatever the size of the stitched copies;
+    // the crop, chosen in preview pixels, moves by a few of them.
+    RunResult coarse = Run("--quiet --preview-size 200 -o coarse.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(coarse.status, kExitOk) << coarse.err;
+    int coarseWidth = 0, coarseHeight = 0;
+    ASSERT_TRUE(JpegSize(ReadText(s_dir / "coarse.jpg"), coarseWidth, coarseHeight));
+    EXPECT_NEAR(coarseWidth, width, 0.05 * width);
+    EXPECT_NEAR(coarseHeight, height, 0.05 * height);
+
+    // Photos stored on their side come out as the upright ones do (give or take what
+    // the different JPEG coding of their pixels moves the joins).
+    RunResult turned = Run("--quiet -o turned.jpg turned0.jpg turned1.jpg turned2.jpg");
+    ASSERT_EQ(turned.status, kExitOk) << turned.err;
+    int turnedWidth = 0, turnedHeight = 0;
+    ASSERT_TRUE(JpegSize(ReadText(s_dir / "turned.jpg"), turnedWidth, turnedHeight));
+    EXPECT_NEAR(turnedWidth, width, 0.03 * width);
+    EXPECT_NEAR(turnedHeight, height, 0.03 * height);
+
+    RunResult half = Run("--quiet --scale 50 -o half.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(half.status, kExitOk) << half.err;
+    int halfWidth = 0, halfHeight = 0;
+    ASSERT_TRUE(JpegSize(ReadText(s_dir / "half.jpg"), halfWidth, halfHeight));
+    EXPECT_NEAR(halfWidth, width / 2, 2);
+    EXPECT_NEAR(halfHeight, height / 2, 2);
+}
+
+TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
+{
+    struct Case {
+        const char* file;
+        std::string magic;
+    } cases[] = {{"pano.tif", std::string("II*\0", 4)}, {"pano.bmp", "BM"}, {"pano.JPEG", "\xFF\xD8\xFF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunResult result = Run(std::string("--quiet --scale 25 -o ") + c.file + " row0.jpg row1.jpg");
+        ASSERT_EQ(result.status, kExitOk) << result.err;
+        EXPECT_EQ(ReadText(s_dir / c.file).substr(0, c.magic.size()), c.magic);
+    }
+    Image tiff;
+    std::string reason;
+    ASSERT_TRUE(ReadTiff((s_dir / "pano.tif").string(), tiff, reason)) << reason;
+    Image bmp;
+    bool unsupported = false;
+    ASSERT_TRUE(ReadBmp((s_dir / "pano.bmp").string(), bmp, reason, &unsupported)) << reason;
+    EXPECT_EQ(tiff.width, bmp.width);
+    EXPECT_EQ(tiff.height, bmp.height);
+    EXPECT_EQ(tiff.bgr, bmp.bgr);  // both lossless, from the same render
+}
+
+TEST_F(qlstitchProgram, CtrlCCancelsCleanly)
+{
+    // Photos large enough that the stitch is still running when the signal comes.
+    const int width = 2000, height = 1500;
+    std::vector<std::string> args = {QLSTITCH_PROGRAM, "--quiet", "--focal-35mm", "35", "-o",
+                                     (s_dir / "cancelled.jpg").string()};
+    for (int i = 0; i < 4; ++i) {
+        samples::CameraPose pose{0, (-45 + 30 * i) * M_PI / 180, 0};
+        std::string path = (s_scratch / ("big" + std::to_string(i) + ".jpg")).string();
+        ASSERT_TRUE(WriteJpeg(path, samples::RenderPanPhoto(width, height, kFocal35 / 43.26, pose), 90));
+        args.push_back(path);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string tmpdir = "TMPDIR=" + m_tmp.string();
+    char* envp[] = {tmpdir.data(), nullptr};
+
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, QLSTITCH_PROGRAM, nullptr, nullptr, argv.data(), envp), 0);
+    // The private folder appears once the photos are read and the stitch begins.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(m_tmp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), kExitCancelled);
+    EXPECT_FALSE(fs::exists(s_dir / "cancelled.jpg"));
+    EXPECT_TRUE(fs::is_empty(m_tmp));
+}
+
+}  // namespace
