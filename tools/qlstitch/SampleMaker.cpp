@@ -43,9 +43,11 @@ public:
 
     void Header(const char* line) { std::fprintf(m_truth, "%s\n", line); }
 
+    // panDeg is the azimuth, positive to the right, so that the photos of a series are
+    // numbered left to right; the renderer's pan turns the camera the other way.
     void AddPan(double tiltDeg, double panDeg)
     {
-        samples::CameraPose pose{tiltDeg * kDegree, panDeg * kDegree, 0};
+        samples::CameraPose pose{tiltDeg * kDegree, -panDeg * kDegree, 0};
         samples::RgbImage photo =
             samples::RenderPanPhoto(m_width, m_height, kFocal35mm / kSceneDiagonal, pose);
         std::string file = Write(photo);
@@ -86,17 +88,17 @@ private:
 void MakeSamples(const std::string& folder, int width, int height)
 {
     Series row(folder, "row", width, height);
-    row.Header("# qlstitch --arrange row; 35 mm equivalent 35; angles in degrees");
+    row.Header("# qlstitch --arrange row; 35 mm equivalent 35; degrees, pan to the right and tilt down positive");
     for (int i = 0; i < 5; ++i)
         row.AddPan(0, -60 + 30 * i);
 
     Series ring(folder, "ring", width, height);
-    ring.Header("# qlstitch --arrange 360; 35 mm equivalent 35; angles in degrees");
+    ring.Header("# qlstitch --arrange 360; 35 mm equivalent 35; degrees, pan to the right and tilt down positive");
     for (int i = 0; i < 12; ++i)
         ring.AddPan(0, 30 * i);
 
     Series grid(folder, "grid", width, height);
-    grid.Header("# qlstitch --arrange grid --columns 3; 35 mm equivalent 35; angles in degrees");
+    grid.Header("# qlstitch --arrange grid --columns 3; 35 mm equivalent 35; degrees, pan to the right and tilt down positive");
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             grid.AddPan(r ? 12 : -12, -30 + 30 * c);  // y points down: top row first
