@@ -39,28 +39,11 @@ inline auto ColumnAt(const CHcyldrDib::Run& run, int x)
 
 }  // namespace
 
-int CHcyldrDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                      const int& mapping, const int& side, tagPOINT* boundary, const int&,
-                      const int&, const CPoint& cell, const CRect* clip,
-                      const signed char& colorCorrect, const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, cell, clip,
-                  colorCorrect, direction, nullptr);
-}
-
-int CHcyldrDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary, const int&,
-                       const int&, const CPoint& cell, const CSize& frameSize,
-                       const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, cell, clip,
-                  colorCorrect, direction, &frameSize);
-}
-
 int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
-                       const CPoint& cell, const CRect* clip, const signed char& colorCorrect,
+                       [[maybe_unused]] const int& columns,
+                       [[maybe_unused]] const int& rows, const CPoint& cell,
+                       const CRect* clip, const signed char& colorCorrect,
                        const unsigned short& direction, const CSize* frameSize)
 {
     RenderCall call;

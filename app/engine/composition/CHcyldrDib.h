@@ -12,24 +12,16 @@ public:
     CHcyldrDib() = default;
     ~CHcyldrDib() override = default;
 
-    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-              const int& rows, const CPoint& cell, const CRect* clip,
-              const signed char& colorCorrect, const unsigned short& direction) override;
-    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CSize& frameSize,
-               const CRect* clip, const signed char& colorCorrect,
-               const unsigned short& direction) override;
 
     // The runs go down columns; half comes from the source height.
     using Run = CylinderRun;
 
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const CPoint& cell,
-               const CRect* clip, const signed char& colorCorrect,
-               const unsigned short& direction, const CSize* frameSize);
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const int& rows, const CPoint& cell, const CRect* clip,
+               const signed char& colorCorrect, const unsigned short& direction,
+               const CSize* frameSize) override;
 
     // Seam run down column start.x while y < end.cy; returns the pixel where it stopped
     // (the first that maps outside the source, or end).

@@ -95,25 +95,6 @@ CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
 
 }  // namespace
 
-int CPlaneDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                     const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-                     const int& rows, const CPoint& cell, const CRect* clip,
-                     const signed char& colorCorrect, const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, nullptr);
-}
-
-int CPlaneDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                      const int& mapping, const int& side, tagPOINT* boundary,
-                      const int& columns, const int& rows, const CPoint& cell,
-                      const CSize& frameSize, const CRect* clip,
-                      const signed char& colorCorrect, const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, &frameSize);
-}
-
 int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                       const int& mapping, const int& side, tagPOINT* boundary,
                       const int& columns, const int& rows, const CPoint& cell,

@@ -11,15 +11,6 @@ public:
     CPlaneDib() = default;
     ~CPlaneDib() override = default;
 
-    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-              const int& rows, const CPoint& cell, const CRect* clip,
-              const signed char& colorCorrect, const unsigned short& direction) override;
-    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CSize& frameSize,
-               const CRect* clip, const signed char& colorCorrect,
-               const unsigned short& direction) override;
 
     // What the run routines share within one call.
     struct Run {
@@ -42,7 +33,7 @@ private:
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
                const int& rows, const CPoint& cell, const CRect* clip,
                const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize);
+               const CSize* frameSize) override;
 
     // Each draws row start.y from start.x to the end of R and returns (R.right, start.y).
     CPoint MergeSeamlessHDir(const Run& run, const CPoint& start) const;

@@ -267,3 +267,23 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
     }
     return QLPROC_OK;
 }
+
+int CRenderDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                      const int& mapping, const int& side, tagPOINT* boundary,
+                      const int& columns, const int& rows, const CPoint& cell,
+                      const CRect* clip, const signed char& colorCorrect,
+                      const unsigned short& direction)
+{
+    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
+                  clip, colorCorrect, direction, nullptr);
+}
+
+int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                       const int& mapping, const int& side, tagPOINT* boundary,
+                       const int& columns, const int& rows, const CPoint& cell,
+                       const CSize& frameSize, const CRect* clip,
+                       const signed char& colorCorrect, const unsigned short& direction)
+{
+    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
+                  clip, colorCorrect, direction, &frameSize);
+}

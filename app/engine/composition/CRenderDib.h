@@ -93,7 +93,26 @@ public:
     // The Merge2 progress value for line i of n finished; Merge reports start alone.
     static int FullSizeProgress(unsigned short start, unsigned short span, int i, int n);
 
+    // Both draw through Render; Merge2 is the full-size form with the frame the boundary
+    // points were measured in.
+    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+              const int& rows, const CPoint& cell, const CRect* clip,
+              const signed char& colorCorrect, const unsigned short& direction) final;
+    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const int& rows, const CPoint& cell, const CSize& frameSize,
+               const CRect* clip, const signed char& colorCorrect,
+               const unsigned short& direction) final;
+
 protected:
+    // One projection's drawing; frameSize is null for the preview (Merge).
+    virtual int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                       const int& mapping, const int& side, tagPOINT* boundary,
+                       const int& columns, const int& rows, const CPoint& cell,
+                       const CRect* clip, const signed char& colorCorrect,
+                       const unsigned short& direction, const CSize* frameSize) = 0;
+
     // Locks source and target, finds the drawn rectangle R (the target's place within
     // the clip, or within the image's own region when there is no clip), and reads the
     // geometry and the bands into the call frame. Returns 0, or 2 when there is nothing

@@ -67,26 +67,6 @@ CPoint RowRun(const CSphereDib::Run& run, const CPoint& start)
 
 }  // namespace
 
-int CSphereDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                      const int& mapping, const int& side, tagPOINT* boundary,
-                      const int& columns, const int& rows, const CPoint& cell,
-                      const CRect* clip, const signed char& colorCorrect,
-                      const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, nullptr);
-}
-
-int CSphereDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, const int& rows, const CPoint& cell,
-                       const CSize& frameSize, const CRect* clip,
-                       const signed char& colorCorrect, const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, &frameSize);
-}
-
 int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
                        const int& columns, const int& rows, const CPoint& cell,

@@ -10,15 +10,6 @@ public:
     CSphereDib() = default;
     ~CSphereDib() override = default;
 
-    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-              const int& rows, const CPoint& cell, const CRect* clip,
-              const signed char& colorCorrect, const unsigned short& direction) override;
-    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CSize& frameSize,
-               const CRect* clip, const signed char& colorCorrect,
-               const unsigned short& direction) override;
 
     // What the run routines share within one call: the frame, the corner tables
     // (left-top, right-top, left-bottom, right-bottom), the limits per row and column of
@@ -40,7 +31,7 @@ private:
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
                const int& rows, const CPoint& cell, const CRect* clip,
                const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize);  // null for the preview (Merge)
+               const CSize* frameSize) override;
 
     // Both draw row start.y from start.x to the end of R and return (R.right, start.y).
     CPoint MergeInternal(const Run& run, const CPoint& start) const;

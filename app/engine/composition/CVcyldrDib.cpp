@@ -40,30 +40,12 @@ inline auto RowAt(const CVcyldrDib::Run& run, int y)
 
 }  // namespace
 
-int CVcyldrDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                      const int& mapping, const int& side, tagPOINT* boundary,
-                      const int& columns, const int&, const CPoint& cell, const CRect* clip,
-                      const signed char& colorCorrect, const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, cell, clip,
-                  colorCorrect, direction, nullptr);
-}
-
-int CVcyldrDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, const int&, const CPoint& cell,
-                       const CSize& frameSize, const CRect* clip,
-                       const signed char& colorCorrect, const unsigned short& direction)
-{
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, cell, clip,
-                  colorCorrect, direction, &frameSize);
-}
-
 int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, const CPoint& cell, const CRect* clip,
-                       const signed char& colorCorrect, const unsigned short& direction,
-                       const CSize* frameSize)
+                       const int& columns, [[maybe_unused]] const int& rows,
+                       const CPoint& cell,
+                       const CRect* clip, const signed char& colorCorrect,
+                       const unsigned short& direction, const CSize* frameSize)
 {
     RenderCall call;
     const int begun =

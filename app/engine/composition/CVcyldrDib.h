@@ -11,15 +11,6 @@ public:
     CVcyldrDib() = default;
     ~CVcyldrDib() override = default;
 
-    int Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-              const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-              const int& rows, const CPoint& cell, const CRect* clip,
-              const signed char& colorCorrect, const unsigned short& direction) override;
-    int Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CSize& frameSize,
-               const CRect* clip, const signed char& colorCorrect,
-               const unsigned short& direction) override;
 
     // The runs go along rows; half comes from the source width.
     struct Run : CylinderRun {
@@ -29,8 +20,9 @@ public:
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const CPoint& cell, const CRect* clip, const signed char& colorCorrect,
-               const unsigned short& direction, const CSize* frameSize);
+               const int& rows, const CPoint& cell, const CRect* clip,
+               const signed char& colorCorrect, const unsigned short& direction,
+               const CSize* frameSize) override;
 
     // Seam run along row start.y while x < end.cx; returns the pixel where it stopped
     // (the first that maps outside the source, or end).
