@@ -1,0 +1,39 @@
+# panoquilt_add_bundle(<name> SOURCES <files...> [LIBS <targets...>] [RESOURCES <files...>] [OUTPUT_DIR <dir>])
+#
+# Builds a loadable bundle: <OUTPUT_DIR>/<name>.bundle/ with <name>.so, a text file Info
+# (identifier=com.orvan.<name>, executable=<name>.so) and Resources/. OUTPUT_DIR defaults to the
+# application's PlugIns folder. Everything is hidden except what PANOQUILT_EXPORT marks, so bundles
+# that compile in the same helpers never interpose on one another.
+set(PANOQUILT_PLUGINS_DIR "${PANOQUILT_APP_DIR}/PlugIns")
+
+function(panoquilt_add_bundle name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR;IDENTIFIER" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR "${PANOQUILT_PLUGINS_DIR}")
+  endif()
+  if(NOT ARG_IDENTIFIER)
+    set(ARG_IDENTIFIER "com.orvan.${name}")
+  endif()
+  set(bundle_dir "${ARG_OUTPUT_DIR}/${name}.bundle")
+
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform")
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "${name}"
+    LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}"
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  # Static helpers linked in must not leak their symbols out of the bundle either.
+  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+
+  file(MAKE_DIRECTORY "${bundle_dir}/Resources")
+  file(GENERATE OUTPUT "${bundle_dir}/Info"
+       CONTENT "identifier=${ARG_IDENTIFIER}\nexecutable=${name}.so\n")
+  foreach(resource ${ARG_RESOURCES})
+    get_filename_component(resource_name "${resource}" NAME)
+    configure_file("${resource}" "${bundle_dir}/Resources/${resource_name}" COPYONLY)
+  endforeach()
+endfunction()
