@@ -1,0 +1,64 @@
+// qlbenchphotos: renders a panning row of the synthetic scene at any photo size, for
+// the stitching benchmark. The cameras, lens and exposure steps are those of the
+// built-in sample row, so the overlap between neighbours is the same at every size.
+//   qlbenchphotos DIR WIDTH HEIGHT COUNT
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ExifWriter.h"
+#include "JpegIo.h"
+#include "SyntheticScene.h"
+
+namespace {
+
+const double kFocal35mm = 35.0;
+const double kLensMm = 7.2;
+const double kSceneDiagonal = 43.26;
+const double kPanStepDeg = 30.0;  // about 45 % overlap at this focal length
+const int kQuality = 92;
+
+bool Whole(const char* text, int low, int high, int* value)
+{
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < low || v > high)
+        return false;
+    *value = int(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int width = 0, height = 0, count = 0;
+    if (argc != 5 || !Whole(argv[2], 64, 20000, &width) || !Whole(argv[3], 64, 20000, &height) ||
+        !Whole(argv[4], 2, 12, &count)) {
+        std::fprintf(stderr, "usage: qlbenchphotos DIR WIDTH HEIGHT COUNT (2-12 photos)\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const double first = -kPanStepDeg * (count - 1) / 2;
+    for (int i = 0; i < count; ++i) {
+        // The renderer's pan turns the camera leftwards; photos run left to right.
+        samples::CameraPose pose{0, -(first + kPanStepDeg * i) * M_PI / 180, 0};
+        samples::RgbImage photo =
+            samples::RenderPanPhoto(width, height, kFocal35mm / kSceneDiagonal, pose);
+        samples::ApplyGamma(photo, i % 2 ? 1.06 : 0.95);
+        char name[32];
+        std::snprintf(name, sizeof name, "/pan-%02d.jpg", i + 1);
+        const std::string path = folder + name;
+        if (!qlstitch::WriteJpeg(path, photo, kQuality,
+                                 qlstitch::MakeFocalExif(kLensMm, kFocal35mm, unsigned(width),
+                                                         unsigned(height)))) {
+            std::fprintf(stderr, "qlbenchphotos: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
