@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "composition/CRenderDib.h"
 #include "composition/CStitchManager.h"
 #include "composition/ProcessState.h"
 #include "composition/tests/StitchFixture.h"
@@ -336,5 +338,61 @@ TEST_F(QLProcStitch, ChangeMappingAndJointCorrectionDeliverNewPanoramas)
     ExpectBmpOfSize(path, 400, 150);
     GlobalFree(points);
 }
+
+// The renderers draw their lines on several threads, in the preview and at full size;
+// the panoramas must come out the same byte for byte whatever the thread count.
+struct ThreadCase {
+    const char* name;
+    unsigned short dir, mode, mapping;
+    int columns, rows;
+    double panStep, tiltStep, focal35;
+};
+
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
+
+class QLProcThreads : public QLProcStitch, public ::testing::WithParamInterface<ThreadCase> {};
+
+TEST_P(QLProcThreads, PanoramasAreTheSameOnOneThreadAndOnFour)
+{
+    struct Restore {
+        ~Restore() { CRenderDib::SetThreadCount(0); }
+    } restore;
+    const ThreadCase& c = GetParam();
+    std::string preview[2], saved[2];
+    for (int run = 0; run < 2; ++run) {
+        CRenderDib::SetThreadCount(run == 0 ? 1 : 4);
+        StitchInputs inputs;
+        for (int r = 0; r < c.rows; ++r)
+            for (int k = 0; k < c.columns; ++k)
+                inputs.AddPan(FL35toIMG(c.focal35), {c.tiltStep * r, -c.panStep * k, 0});
+        ASSERT_EQ(inputs.Initialize(c.dir, c.columns, c.rows, c.mode, c.mapping,
+                                    float(c.focal35)),
+                  QLPROC_OK);
+        ASSERT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
+        const unsigned long dib = CurrentPanorama();
+        preview[run].assign(static_cast<const char*>(GlobalLock(dib)), GlobalSize(dib));
+        // Larger than the photos, so that every renderer hands out many blocks of lines.
+        std::string path = inputs.File("panorama.bmp");
+        float angle = 0;
+        ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, g_rectCrop, c.mapping, {1500, 700},
+                                           path.data(), &angle),
+                  QLPROC_OK);
+        saved[run] = ReadFile(path);
+        QLPROC_Terminate();
+    }
+    ASSERT_FALSE(saved[0].empty());
+    EXPECT_TRUE(preview[0] == preview[1]) << "the preview differs";
+    EXPECT_TRUE(saved[0] == saved[1]) << "the saved panorama differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, QLProcThreads,
+    ::testing::Values(
+        ThreadCase{"VCylinderRow", QLDEF_HDIR, QLDEF_SHOOT_PAN, QLDEF_MAP_VCYLINDER, 3, 1, 25, 0, 35},
+        ThreadCase{"SphereGrid", QLDEF_2DIM, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE, 2, 2, 25, 20, 35},
+        ThreadCase{"HCylinderColumn", QLDEF_VDIR, QLDEF_SHOOT_PAN, QLDEF_MAP_HCYLINDER, 1, 2, 0, 20, 35},
+        ThreadCase{"Ring", QLDEF_360, QLDEF_SHOOT_PAN, QLDEF_MAP_VCYLINDER, 8, 1, 45, 0, 24},
+        ThreadCase{"PlaneRow", QLDEF_HDIR, QLDEF_SHOOT_SHIFT, QLDEF_MAP_PLANE, 2, 1, 25, 0, 35}),
+    [](const ::testing::TestParamInfo<ThreadCase>& info) { return info.param.name; });
 
 }  // namespace
