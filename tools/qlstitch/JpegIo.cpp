@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -36,7 +37,7 @@ void OnMessage(j_common_ptr info, int level)
 
 }  // namespace
 
-bool ReadJpeg(const std::string& path, Image& image, std::string& reason, bool* unsupported)
+bool ReadJpeg(const std::string& path, RowSink& sink, std::string& reason, bool* unsupported)
 {
     *unsupported = false;
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -69,11 +70,13 @@ bool ReadJpeg(const std::string& path, Image& image, std::string& reason, bool* 
     }
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    image.width = int(info.output_width);
-    image.height = int(info.output_height);
-    image.bgr.assign(size_t(image.width) * image.height * 3, 0);
+    if (!sink.Start(int(info.output_width), int(info.output_height))) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        throw std::bad_alloc();
+    }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.pixel(0, int(info.output_scanline));
+        JSAMPROW row = sink.Row(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -86,7 +89,20 @@ bool ReadJpeg(const std::string& path, Image& image, std::string& reason, bool* 
     return true;
 }
 
+bool ReadJpeg(const std::string& path, Image& image, std::string& reason, bool* unsupported)
+{
+    ImageSink sink(image);
+    return ReadJpeg(path, sink, reason, unsupported);
+}
+
 bool WriteJpeg(const std::string& path, const Image& image, int quality,
+               const std::vector<unsigned char>& exif)
+{
+    ImageSource rows(image);
+    return WriteJpeg(path, rows, quality, exif);
+}
+
+bool WriteJpeg(const std::string& path, RowSource& rows, int quality,
                const std::vector<unsigned char>& exif)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -104,8 +120,8 @@ bool WriteJpeg(const std::string& path, const Image& image, int quality,
     }
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.height);
+    info.image_width = JDIMENSION(rows.Width());
+    info.image_height = JDIMENSION(rows.Height());
     info.input_components = 3;
     info.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&info);
@@ -113,13 +129,19 @@ bool WriteJpeg(const std::string& path, const Image& image, int quality,
     jpeg_start_compress(&info, TRUE);
     if (!exif.empty())
         jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+    bool complete = true;
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.pixel(0, int(info.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPROW>(rows.Row(int(info.next_scanline)));
+        if (!row) {
+            complete = false;
+            break;
+        }
         jpeg_write_scanlines(&info, &row, 1);
     }
-    jpeg_finish_compress(&info);
+    if (complete)
+        jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    bool ok = !std::ferror(file);
+    bool ok = complete && !std::ferror(file);
     return std::fclose(file) == 0 && ok;
 }
 

@@ -33,17 +33,23 @@ OutputWriter::~OutputWriter() = default;
 
 void OutputWriter::Write(const std::string& resultBmp)
 {
-    Image panorama;
     std::string reason;
-    bool unsupported = false;
-    if (!ReadBmp(resultBmp, panorama, reason, &unsupported))
-        throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
     bool written = false;
-    switch (m_format) {
-    case ImageFormat::Jpeg: written = WriteJpeg(m_temp->path(), panorama, m_quality); break;
-    case ImageFormat::Tiff: written = WriteTiff(m_temp->path(), panorama); break;
-    case ImageFormat::Bmp: written = WriteBmp(m_temp->path(), panorama); break;
-    case ImageFormat::Unknown: break;
+    if (m_format == ImageFormat::Bmp) {
+        Image panorama;
+        bool unsupported = false;
+        if (!ReadBmp(resultBmp, panorama, reason, &unsupported))
+            throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
+        written = WriteBmp(m_temp->path(), panorama);
+    } else {
+        // The panorama goes to the encoder a band of rows at a time, never whole.
+        BmpFileRows rows;
+        if (!rows.Open(resultBmp, reason))
+            throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
+        if (m_format == ImageFormat::Jpeg)
+            written = WriteJpeg(m_temp->path(), rows, m_quality);
+        else if (m_format == ImageFormat::Tiff)
+            written = WriteTiff(m_temp->path(), rows);
     }
     if (!written || !m_temp->commit()) {
         m_temp->discard();

@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "CropPlan.h"
-#include "DibImage.h"
 #include "EngineMessages.h"
 #include "ExitStatus.h"
 #include "Progress.h"
-#include "dib/CDib.h"
-#include "port/GlobalMemory.h"
 #include "qlproc.h"
 
 namespace qlstitch {
@@ -31,19 +28,13 @@ const ProjectionRow kProjections[] = {
     {QLDEF_SHOOT_PAN, -1, QLDEF_MAP_SPHERE},
 };
 
-// The inputs the engine keeps using until it is terminated, and the engine state.
-struct EngineInputs {
-    std::vector<std::string> files;
-    std::vector<char*> fileNames;
-    std::vector<unsigned long> dibs;
+// The engine's state, ended however the stitch ends.
+struct EngineSession {
     bool initialized = false;
-
-    ~EngineInputs()
+    ~EngineSession()
     {
         if (initialized)
             QLPROC_Terminate();
-        for (unsigned long dib : dibs)
-            GlobalFree(dib);
     }
 };
 
@@ -63,29 +54,6 @@ void CheckCancel()
         throw Failure(kExitCancelled, "cancelled");
 }
 
-// The photo's full-size BMP file and its reduced copy at the preview size.
-void Prepare(Photo& photo, int box, const std::string& file, EngineInputs& inputs)
-{
-    CDib full;
-    if (!ImageToDib(photo.image, full))
-        throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
-    full.ComputeDIBbitsSize();
-    if (!full.StoreDIB(CString(file))) {
-        full.FreeDIB();
-        throw Failure(kExitStitchFailed, "cannot write the temporary file " + file);
-    }
-    tagSIZE size = PreviewSize(photo.image.width, photo.image.height, box);
-    CDib reduced;
-    bool made = reduced.Create(full, CSize(size.cx, size.cy));
-    full.FreeDIB();
-    if (!made)
-        throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
-    inputs.dibs.push_back(reduced.m_hDib);
-    reduced.EmptyDIB();  // the handle is the engine's input now; freed with the inputs
-    inputs.files.push_back(file);
-    photo.image = Image{};
-}
-
 }  // namespace
 
 int ProjectionFor(int shootingMode, int mergeDir)
@@ -96,25 +64,19 @@ int ProjectionFor(int shootingMode, int mergeDir)
     return shootingMode;
 }
 
-std::string Stitch(std::vector<Photo>& photos, const Options& options, double focal35mm,
+std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,
                    const TempFolder& temp)
 {
-    const int count = int(photos.size());
+    const int count = int(prepared.photos.size());
     int longest = 0;
-    for (const Photo& photo : photos)
+    for (const Photo& photo : prepared.photos)
         longest = std::max({longest, photo.image.width, photo.image.height});
     const Coefficient k{options.previewSize, longest};
 
-    EngineInputs inputs;
-    BeginStage("preparing");
-    for (int i = 0; i < count; ++i) {
-        CheckCancel();
-        Prepare(photos[i], options.previewSize, temp.File("QLT" + std::to_string(i) + ".DIB"),
-                inputs);
-        ReportPercent(unsigned(100 * (i + 1) / count));
-    }
-    for (std::string& file : inputs.files)
-        inputs.fileNames.push_back(file.data());
+    CheckCancel();
+    std::vector<char*> fileNames;
+    for (std::string& file : prepared.files)
+        fileNames.push_back(file.data());
 
     unsigned long perRow = count, rows = 1;
     if (options.mergeDir == QLDEF_VDIR) {
@@ -125,12 +87,13 @@ std::string Stitch(std::vector<Photo>& photos, const Options& options, double fo
         rows = count / options.columns;
     }
     int mapping = ProjectionFor(options.shootingMode, options.mergeDir);
+    EngineSession session;
     ThrowIfEngineError(QLPROC_Initialize((unsigned short)options.mergeDir, perRow, rows,
-                                         inputs.fileNames.data(), inputs.dibs.data(),
+                                         fileNames.data(), prepared.dibs.data(),
                                          (unsigned short)options.shootingMode,
                                          (unsigned short)mapping, float(focal35mm)),
                        "starting the stitch");
-    inputs.initialized = true;
+    session.initialized = true;
 
     BeginStage("merging");
     g_preview = PreviewResult{};

@@ -71,12 +71,19 @@ bool ReadTiff(const std::string& path, Image& image, std::string& reason)
 
 bool WriteTiff(const std::string& path, const Image& image)
 {
+    ImageSource rows(image);
+    return WriteTiff(path, rows);
+}
+
+bool WriteTiff(const std::string& path, RowSource& rows)
+{
+    const int width = rows.Width(), height = rows.Height();
     QuietLibtiff();
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
@@ -84,11 +91,15 @@ bool WriteTiff(const std::string& path, const Image& image)
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    std::vector<uint8_t> row(size_t(image.width) * 3);
+    std::vector<uint8_t> row(size_t(width) * 3);
     bool ok = true;
-    for (int y = 0; y < image.height && ok; ++y) {
-        const uint8_t* from = image.pixel(0, y);
-        for (int x = 0; x < image.width; ++x) {
+    for (int y = 0; y < height && ok; ++y) {
+        const uint8_t* from = rows.Row(y);
+        if (!from) {
+            ok = false;
+            break;
+        }
+        for (int x = 0; x < width; ++x) {
             row[3 * x] = from[3 * x + 2];
             row[3 * x + 1] = from[3 * x + 1];
             row[3 * x + 2] = from[3 * x];

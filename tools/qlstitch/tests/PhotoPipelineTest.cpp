@@ -1,0 +1,288 @@
+// The way photos reach the engine and the panorama leaves it: photos decoded straight
+// into DIBs, prepared on several threads, and the engine's BMP panorama handed to the
+// encoders a band of rows at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DibImage.h"
+#include "ExifWriter.h"
+#include "ExitStatus.h"
+#include "JpegIo.h"
+#include "Orientation.h"
+#include "PhotoPreparer.h"
+#include "Progress.h"
+#include "TiffIo.h"
+#include "dib/CDib.h"
+#include "port/GlobalMemory.h"
+
+namespace fs = std::filesystem;
+using namespace qlstitch;
+
+namespace {
+
+const int kWidth = 320, kHeight = 240;
+const double kFocal35 = 35.0;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string BlockBytes(unsigned long handle)
+{
+    return std::string(static_cast<const char*>(GlobalLock(handle)), GlobalSize(handle));
+}
+
+Image PanPhoto(double panDeg)
+{
+    return samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26,
+                                   {0, panDeg * M_PI / 180, 0});
+}
+
+// Every pixel different from its neighbours, so that a row out of place shows.
+Image Pattern(int width, int height)
+{
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.bgr.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(x * 7 + y * 13);
+        }
+    return image;
+}
+
+class qlstitchPhotoPipeline : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetQuiet(true);
+        s_dir = fs::temp_directory_path() / ("qlstitch-pipeline-" + std::to_string(getpid()));
+        fs::create_directories(s_dir);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(WriteJpeg(Path("row" + std::to_string(i) + ".jpg"), PanPhoto(-40 + 20 * i),
+                                  90, MakeFocalExif(7.2, kFocal35, kWidth, kHeight)));
+        }
+        // Stored a quarter turn left, with the orientation that turns it back.
+        ASSERT_TRUE(WriteJpeg(Path("turned.jpg"), ApplyOrientation(PanPhoto(0), 8), 90,
+                              MakeFocalExif(7.2, kFocal35, kHeight, kWidth, 6)));
+        ASSERT_TRUE(WriteTiff(Path("photo.tif"), PanPhoto(10)));
+        ASSERT_TRUE(WriteBmp(Path("photo.bmp"), PanPhoto(20)));
+        const std::string whole = ReadFile(Path("row0.jpg"));
+        std::ofstream(Path("truncated.jpg"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    static std::string Path(const std::string& name) { return (s_dir / name).string(); }
+
+    static fs::path s_dir;
+};
+
+fs::path qlstitchPhotoPipeline::s_dir;
+
+TEST_F(qlstitchPhotoPipeline, ReadingIntoADibGivesTheDibOfTheUprightPhoto)
+{
+    for (const char* name : {"row0.jpg", "turned.jpg", "photo.tif", "photo.bmp"}) {
+        SCOPED_TRACE(name);
+        const Photo plain = ReadPhoto(Path(name));
+        CDib expected;
+        ASSERT_TRUE(ImageToDib(plain.image, expected));
+
+        CDib dib;
+        const Photo direct = ReadPhoto(Path(name), &dib);
+        EXPECT_EQ(direct.image.width, plain.image.width);
+        EXPECT_EQ(direct.image.height, plain.image.height);
+        EXPECT_EQ(direct.focal35mm, plain.focal35mm);
+        EXPECT_TRUE(direct.image.bgr.empty()) << "the pixels are the DIB's alone";
+        ASSERT_NE(dib.m_hDib, 0u);
+        EXPECT_TRUE(BlockBytes(dib.m_hDib) == BlockBytes(expected.m_hDib));
+    }
+}
+
+TEST_F(qlstitchPhotoPipeline, PreparedInputsAreTheSameOnOneThreadAndOnFour)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i)
+        paths.push_back(Path("row" + std::to_string(i) + ".jpg"));
+    std::vector<std::string> files[2], reduced[2];
+    for (int run = 0; run < 2; ++run) {
+        TempFolder temp;
+        PreparedPhotos prepared;
+        PreparePhotos(paths, 200, temp, run == 0 ? 1 : 4, prepared);
+        prepared.ThrowIfUnprepared();
+        ASSERT_EQ(prepared.photos.size(), paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const Photo& photo = prepared.photos[i];
+            EXPECT_EQ(photo.path, paths[i]);
+            EXPECT_EQ(photo.image.width, kWidth);
+            EXPECT_EQ(photo.image.height, kHeight);
+            EXPECT_NEAR(photo.focal35mm, kFocal35, 0.5);
+            EXPECT_TRUE(photo.image.bgr.empty());
+            files[run].push_back(ReadFile(prepared.files[i]));
+            ASSERT_NE(prepared.dibs[i], 0u);
+            reduced[run].push_back(BlockBytes(prepared.dibs[i]));
+        }
+    }
+    // The BMP file holds the photo's pixels; the reduced copy is 200 pixels wide.
+    TempFolder temp;
+    std::ofstream(temp.File("row2.bmp"), std::ios::binary) << files[0][2];
+    Image back;
+    std::string reason;
+    bool unsupported = false;
+    ASSERT_TRUE(ReadBmp(temp.File("row2.bmp"), back, reason, &unsupported)) << reason;
+    EXPECT_TRUE(back.bgr == ReadPhoto(paths[2]).image.bgr);
+    int32_t reducedWidth = 0;
+    std::memcpy(&reducedWidth, reduced[0][2].data() + 4, 4);
+    EXPECT_EQ(reducedWidth, 200);
+
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_TRUE(files[0][i] == files[1][i]) << "BMP file of photo " << i;
+        EXPECT_TRUE(reduced[0][i] == reduced[1][i]) << "reduced DIB of photo " << i;
+    }
+}
+
+TEST_F(qlstitchPhotoPipeline, TheFirstUnreadablePhotoInOrderIsReported)
+{
+    const std::vector<std::string> paths = {Path("row0.jpg"), Path("truncated.jpg"),
+                                            Path("missing.jpg"), Path("row1.jpg")};
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        TempFolder temp;
+        PreparedPhotos prepared;
+        try {
+            PreparePhotos(paths, 200, temp, threads, prepared);
+            ADD_FAILURE() << "no failure reported";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.status(), kExitUnreadablePhoto);
+            EXPECT_NE(std::string(failure.what()).find("truncated.jpg"), std::string::npos)
+                << failure.what();
+        }
+    }
+}
+
+class qlstitchBmpFileRows : public ::testing::Test {
+protected:
+    void SetUp() override { SetQuiet(true); }
+
+    // Every row as the source gives it, from the top.
+    static Image Drain(RowSource& rows)
+    {
+        Image image;
+        image.width = rows.Width();
+        image.height = rows.Height();
+        image.bgr.resize(size_t(image.width) * image.height * 3);
+        for (int y = 0; y < image.height; ++y) {
+            const unsigned char* row = rows.Row(y);
+            if (!row)
+                return Image{};
+            std::memcpy(image.pixel(0, y), row, size_t(image.width) * 3);
+        }
+        return image;
+    }
+
+    TempFolder m_temp;
+};
+
+TEST_F(qlstitchBmpFileRows, RowsComeFromTheTopWhicheverWayTheFileStoresThem)
+{
+    // Over 4 MB, so that the rows come in more than one band; an odd width pads them.
+    const Image image = Pattern(1101, 1400);
+    const std::string bottomUp = m_temp.File("bottom-up.bmp");
+    ASSERT_TRUE(WriteBmp(bottomUp, image));
+
+    // The same pixels stored from the top: the rows reversed, the height negative.
+    std::string bytes = ReadFile(bottomUp);
+    const size_t stride = (size_t(image.width) * 3 + 3) / 4 * 4;
+    std::string topDown = bytes.substr(0, 54);
+    for (int r = image.height - 1; r >= 0; --r)
+        topDown += bytes.substr(54 + size_t(r) * stride, stride);
+    const int32_t negative = -image.height;
+    std::memcpy(&topDown[22], &negative, 4);
+    std::ofstream(m_temp.File("top-down.bmp"), std::ios::binary) << topDown;
+
+    for (const char* name : {"bottom-up.bmp", "top-down.bmp"}) {
+        SCOPED_TRACE(name);
+        BmpFileRows rows;
+        std::string reason;
+        ASSERT_TRUE(rows.Open(m_temp.File(name), reason)) << reason;
+        EXPECT_EQ(rows.Width(), image.width);
+        EXPECT_EQ(rows.Height(), image.height);
+        EXPECT_TRUE(Drain(rows).bgr == image.bgr);
+        EXPECT_EQ(rows.Row(image.height), nullptr);
+    }
+}
+
+TEST_F(qlstitchBmpFileRows, RefusesFilesWhoseRowsItCannotGive)
+{
+    ASSERT_TRUE(WriteBmp(m_temp.File("good.bmp"), Pattern(50, 40)));
+    const std::string good = ReadFile(m_temp.File("good.bmp"));
+    auto with = [&](size_t at, std::initializer_list<uint8_t> values) {
+        std::string b = good;
+        size_t i = at;
+        for (uint8_t v : values)
+            b[i++] = char(v);
+        return b;
+    };
+    const struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated rows", good.substr(0, good.size() - 1)},
+        {"headers only", good.substr(0, 54)},
+        {"not a BMP", with(0, {'P', 'K'})},
+        {"32 bits a pixel", with(28, {32, 0})},
+        {"compressed", with(30, {1, 0, 0, 0})},
+        {"no width", with(18, {0, 0, 0, 0})},
+        {"rows before the headers", with(10, {20, 0, 0, 0})},
+        {"huge height", with(22, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_temp.File("bad.bmp");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        BmpFileRows rows;
+        std::string reason;
+        EXPECT_FALSE(rows.Open(path, reason));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(rows.Row(0), nullptr);
+    }
+}
+
+// A source that gives out part way (a damaged file under the reader) must never leave
+// a short output that reads as complete.
+TEST_F(qlstitchBmpFileRows, EncodersFailWhenTheRowsRunOut)
+{
+    class RunsDry : public RowSource {
+    public:
+        explicit RunsDry(const Image& image) : m_image(image) {}
+        int Width() const override { return m_image.width; }
+        int Height() const override { return m_image.height; }
+        const unsigned char* Row(int y) override
+        {
+            return y < m_image.height / 2 ? m_image.pixel(0, y) : nullptr;
+        }
+
+    private:
+        const Image& m_image;
+    };
+    const Image image = Pattern(64, 48);
+    RunsDry jpegRows(image), tiffRows(image);
+    EXPECT_FALSE(WriteJpeg(m_temp.File("short.jpg"), jpegRows, 90));
+    EXPECT_FALSE(WriteTiff(m_temp.File("short.tif"), tiffRows));
+}
+
+}  // namespace
