@@ -1,7 +1,6 @@
 // qlstitch: stitches photographs into a panorama from the command line.
 #include <cstdio>
 #include <filesystem>
-#include <malloc.h>
 #include <new>
 #include <vector>
 
@@ -50,9 +49,6 @@ int Run(int argc, char** argv)
     PreparePhotos(options.photos, options.previewSize, temp, 0, prepared);
     double focal = CheckPhotos(prepared.photos, options);
     prepared.ThrowIfUnprepared();
-    // The photos' pages go back: the render's blocks are of other sizes and would not
-    // all fit between the small blocks that stay.
-    malloc_trim(0);
 
     std::string panorama = Stitch(prepared, options, focal, temp);
     if (CancelRequested())
@@ -61,24 +57,10 @@ int Run(int argc, char** argv)
     return kExitOk;
 }
 
-// Photos, their DIBs and the panorama are blocks of tens of megabytes, made and freed
-// one after another. Left to the defaults each is mapped fresh from the system and
-// given back when freed, and touching the new pages costs more than the work done on
-// them; kept in the heap, a freed block serves the next one. One heap for every
-// thread, so that what the reading threads free serves the render.
-void KeepLargeBlocks()
-{
-    const int kLarge = 1 << 30;
-    mallopt(M_MMAP_THRESHOLD, kLarge);
-    mallopt(M_TRIM_THRESHOLD, kLarge);
-    mallopt(M_ARENA_MAX, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocks();
     try {
         return Run(argc, argv);
     } catch (const Failure& failure) {

@@ -2,12 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
 struct GlobalBlock {
     void* data;
     unsigned long size;
+    size_t capacity;  // bytes behind data, at least size
 };
 
 int g_failCountdown = 0;
@@ -17,6 +22,90 @@ bool InjectedFailure()
     if (g_failCountdown <= 0)
         return false;
     return --g_failCountdown == 0;
+}
+
+// Blocks this large are photographs and panoramas. They start on a huge-page boundary
+// and ask for huge pages: faulting them in 4 KB at a time costs more than the work the
+// engine then does on them, many times over on a virtual machine.
+constexpr size_t kLargeBlock = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Freed large blocks kept for the next large allocation of about their size: the
+// full-size render loads and warps one photograph after another, all of one size, and
+// reusing a block spares faulting in fresh pages for each. Off under AddressSanitizer,
+// which must see every block freed.
+class LargeBlockCache {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kKept = 0;
+#else
+    static constexpr size_t kKept = 2;
+#endif
+
+    // A kept block of at least `bytes` that wastes no more than a quarter of itself.
+    void* Take(size_t bytes, size_t* capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            const Kept k = m_kept[i];
+            if (k.capacity >= bytes && k.capacity - bytes <= k.capacity / 4) {
+                m_kept.erase(m_kept.begin() + std::ptrdiff_t(i));
+                *capacity = k.capacity;
+                return k.data;
+            }
+        }
+        return nullptr;
+    }
+
+    // False when the cache is full; the caller frees the block then.
+    bool Keep(void* data, size_t capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kept.size() >= kKept)
+            return false;
+        m_kept.push_back({data, capacity});
+        return true;
+    }
+
+private:
+    struct Kept {
+        void* data;
+        size_t capacity;
+    };
+    std::mutex m_mutex;
+    std::vector<Kept> m_kept;
+};
+
+LargeBlockCache& Cache()
+{
+    static LargeBlockCache* cache = new LargeBlockCache;  // outlives every static CDib
+    return *cache;
+}
+
+void* AllocateData(short flags, size_t bytes, size_t* capacity)
+{
+    const bool zero = flags & GMEM_ZEROINIT;
+    *capacity = bytes;
+    if (bytes < kLargeBlock)
+        return zero ? std::calloc(1, bytes) : std::malloc(bytes);
+    void* data = Cache().Take(bytes, capacity);
+    if (!data) {
+        if (posix_memalign(&data, kHugePage, bytes) != 0)
+            return nullptr;
+#ifdef MADV_HUGEPAGE
+        // Only whole huge pages inside the block; the advice changes speed, never content.
+        madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+    }
+    if (zero)
+        std::memset(data, 0, bytes);
+    return data;
+}
+
+void FreeData(void* data, size_t capacity)
+{
+    if (capacity < kLargeBlock || !Cache().Keep(data, capacity))
+        std::free(data);
 }
 
 }  // namespace
@@ -35,7 +124,7 @@ HGLOBAL GlobalAlloc(short flags, unsigned long size)
         return 0;
     // A zero-sized block still gets a distinct data pointer.
     size_t bytes = size ? size : 1;
-    block->data = (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes) : std::malloc(bytes);
+    block->data = AllocateData(flags, bytes, &block->capacity);
     if (!block->data) {
         std::free(block);
         return 0;
@@ -48,7 +137,7 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 {
     if (handle) {
         auto* block = reinterpret_cast<GlobalBlock*>(handle);
-        std::free(block->data);
+        FreeData(block->data, block->capacity);
         std::free(block);
     }
     return 0;

@@ -19,6 +19,33 @@ TEST(GlobalMemory, ZeroInitialisedBlockKeepsItsRequestedSize)
     EXPECT_EQ(GlobalFree(h), 0u);
 }
 
+// Photograph-sized blocks are handed on from one use to the next; what the last owner
+// wrote must never show through a zero-initialised block, whatever its size.
+TEST(GlobalMemory, LargeZeroInitialisedBlocksAreZeroAfterOthersWereFreed)
+{
+    const unsigned long sizes[] = {12u << 20, 11u << 20, 12u << 20, 5u << 20, 12u << 20};
+    for (unsigned long size : sizes) {
+        SCOPED_TRACE(size);
+        HGLOBAL h = GlobalAlloc(GHND, size);
+        ASSERT_NE(h, 0u);
+        EXPECT_EQ(GlobalSize(h), size);
+        const auto* bytes = static_cast<const unsigned char*>(GlobalLock(h));
+        size_t nonZero = 0;
+        for (unsigned long i = 0; i < size; ++i)
+            nonZero += bytes[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        std::memset(GlobalLock(h), 0xA5, size);
+        GlobalFree(h);
+    }
+    // Two held at once are two blocks.
+    HGLOBAL a = GlobalAlloc(GHND, 12u << 20), b = GlobalAlloc(GHND, 12u << 20);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(GlobalLock(a), GlobalLock(b));
+    GlobalFree(a);
+    GlobalFree(b);
+}
+
 TEST(GlobalMemory, FreeingTheNullHandleDoesNothing)
 {
     EXPECT_EQ(GlobalFree(0), 0u);
