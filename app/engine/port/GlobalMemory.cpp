@@ -1,5 +1,6 @@
 #include "port/GlobalMemory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -27,7 +28,7 @@ bool InjectedFailure()
 // Blocks this large are photographs and panoramas. They start on a huge-page boundary
 // and ask for huge pages: faulting them in 4 KB at a time costs more than the work the
 // engine then does on them, many times over on a virtual machine.
-constexpr size_t kLargeBlock = size_t(4) << 20;
+constexpr size_t kLargeBlock = size_t(1) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Freed large blocks kept for the next large allocation of about their size: the
@@ -57,14 +58,23 @@ public:
         return nullptr;
     }
 
-    // False when the cache is full; the caller frees the block then.
-    bool Keep(void* data, size_t capacity)
+    // Keeps the block, in place of the smallest kept one when the cache is full, since
+    // the full-size render's blocks are the largest. Returns the block the caller is to
+    // free: the smallest one, or null.
+    void* Keep(void* data, size_t capacity)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_kept.size() >= kKept)
-            return false;
-        m_kept.push_back({data, capacity});
-        return true;
+        if (m_kept.size() < kKept) {
+            m_kept.push_back({data, capacity});
+            return nullptr;
+        }
+        auto smallest = std::min_element(m_kept.begin(), m_kept.end(),
+                                         [](const Kept& a, const Kept& b) { return a.capacity < b.capacity; });
+        if (smallest == m_kept.end() || smallest->capacity >= capacity)
+            return data;
+        void* evicted = smallest->data;
+        *smallest = Kept{data, capacity};
+        return evicted;
     }
 
 private:
@@ -104,8 +114,7 @@ void* AllocateData(short flags, size_t bytes, size_t* capacity)
 
 void FreeData(void* data, size_t capacity)
 {
-    if (capacity < kLargeBlock || !Cache().Keep(data, capacity))
-        std::free(data);
+    std::free(capacity < kLargeBlock ? data : Cache().Keep(data, capacity));
 }
 
 }  // namespace
