@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "composition/LinePool.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "port/GlobalMemory.h"
@@ -74,83 +73,6 @@ void RestoreLine(const LineSpan& line, const unsigned char* from)
     for (int k = 0; k < line.pixels; ++k, p += line.step, from += 3)
         std::memcpy(p, from, 3);
 }
-
-// Helper threads that stay for a whole render and draw one block of lines at a time
-// with the calling thread: starting threads for every block cost more than drawing it.
-class LineCrew {
-public:
-    LineCrew(int helpers, const std::function<void(int)>& draw) : m_draw(draw)
-    {
-        // A thread that cannot be started leaves its share to the others.
-        try {
-            for (int t = 0; t < helpers; ++t)
-                m_threads.emplace_back([this] { Serve(); });
-        } catch (...) {
-        }
-    }
-
-    ~LineCrew()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_closing = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-    // Draws lines first..last-1 and returns once every one of them is drawn.
-    void Draw(int first, int last)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_next = first;
-            m_last = last;
-            m_working = int(m_threads.size());
-            ++m_round;
-        }
-        m_wake.notify_all();
-        DrawShare();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_working == 0; });
-    }
-
-private:
-    void DrawShare()
-    {
-        for (int i = m_next++; i < m_last; i = m_next++)
-            m_draw(i);
-    }
-
-    void Serve()
-    {
-        unsigned seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_closing || m_round != seen; });
-                if (m_closing)
-                    return;
-                seen = m_round;
-            }
-            DrawShare();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (--m_working == 0)
-                m_finished.notify_one();
-        }
-    }
-
-    const std::function<void(int)>& m_draw;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_finished;
-    std::atomic<int> m_next{0};
-    int m_last = 0;
-    int m_working = 0;
-    unsigned m_round = 0;
-    bool m_closing = false;
-};
 
 }  // namespace
 
@@ -317,12 +239,11 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
     const int block = threads * kLinesPerThread;
     const int lineBytes = (byColumns ? call.H : call.W) * 3;
     std::vector<unsigned char> saved(size_t(block) * size_t(lineBytes));
-    LineCrew crew(threads - 1, draw);
     for (int first = 0; first < count; first += block) {
         const int last = std::min(count, first + block);
         for (int i = first; i < last; ++i)
             SaveLine(LineOf(call, byColumns, i), &saved[size_t(i - first) * lineBytes]);
-        crew.Draw(first, last);
+        LinePool::Shared().Draw(draw, first, last, threads - 1);
         for (int i = first; i < last; ++i) {
             if (!ReportLine(fullSize, i, count)) {
                 for (int j = i + 1; j < last; ++j)

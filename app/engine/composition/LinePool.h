@@ -1,0 +1,45 @@
+// LinePool: helper threads shared by every render of the process. The renderers draw
+// a block of independent lines at a time with them; the threads are started once, on
+// first use, since starting threads for every render (the preview draws a dozen small
+// ones per stitch) cost more than the drawing.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class LinePool {
+public:
+    // The process's pool; its threads are joined at exit.
+    static LinePool& Shared();
+
+    LinePool() = default;
+    ~LinePool();
+    LinePool(const LinePool&) = delete;
+    LinePool& operator=(const LinePool&) = delete;
+
+    // Draws lines first..last-1 with draw(i), on the calling thread and up to `helpers`
+    // of the pool's threads, and returns once every line is drawn. While another render
+    // has the pool, the calling thread draws them all: the lines come out the same.
+    void Draw(const std::function<void(int)>& draw, int first, int last, int helpers);
+
+private:
+    void Grow(int helpers);
+    void DrawShare();
+    void Serve(int index);
+
+    std::mutex m_use;  // held by the render that has the pool
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    const std::function<void(int)>* m_draw = nullptr;
+    std::atomic<int> m_next{0};
+    int m_last = 0;
+    int m_wanted = 0;   // helpers that take part in this round
+    int m_working = 0;  // of them, those not yet done
+    unsigned m_round = 0;
+    bool m_closing = false;
+};
