@@ -1,22 +1,18 @@
 #include "composition/CRenderDib.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
-#include "composition/LinePool.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "port/GlobalMemory.h"
+#include "port/LinePool.h"
 #include "port/RectFunctions.h"
 
 namespace {
-
-std::atomic<int> g_renderThreads{0};
 
 // Lines each thread draws between two progress reports; large enough that handing out a
 // block costs little next to drawing it, small enough that progress stays smooth.
@@ -113,15 +109,12 @@ ProjectionScale RenderCall::RunScale() const
 
 void CRenderDib::SetThreadCount(int count)
 {
-    g_renderThreads = std::max(0, count);
+    LinePool::SetThreadCount(count);
 }
 
 int CRenderDib::ThreadCount()
 {
-    const int n = g_renderThreads;
-    if (n > 0)
-        return n;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return LinePool::ThreadCount();
 }
 
 void CRenderDib::Bands(int sw, int sh, const CPoint& cell, unsigned short direction,

@@ -79,7 +79,8 @@ public:
     ~CRenderDib() override = default;
 
     // Rows (columns) of R are drawn on up to this many threads; 0 means one per core,
-    // 1 draws on the calling thread only. The result is the same either way.
+    // 1 draws on the calling thread only. The result is the same either way. The count
+    // is the engine's one thread count (LinePool's), which its other parallel steps use.
     static void SetThreadCount(int count);
     static int ThreadCount();
 

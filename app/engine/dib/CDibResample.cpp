@@ -9,8 +9,12 @@
 #include "dib/CDib.h"
 #include "dib/DibRows.h"
 #include "port/GlobalMemory.h"
+#include "port/LinePool.h"
 
 namespace {
+
+// Fewer rows than this per thread are not worth handing out.
+constexpr int kRowsPerThread = 16;
 
 // Half window and step of the resize along one axis, from a source length to a target
 // length. A target of one pixel averages the whole source length, centred; the half
@@ -85,7 +89,8 @@ bool CDib::Create(CDib& source, const CSize& size)
         firstColumn[c] = ax.Centre(c) - ax.half;
     const size_t windowBytes = 3 * size_t(2 * ax.half + 1);
 
-    for (int r = 0; r < H; ++r) {
+    // Each target row is its own: the rows are shared out among the engine's threads.
+    LinePool::Shared().DrawAll([&](int r) {
         const int top = ay.Centre(r) - ay.half;
         unsigned char* out = to.Row(r);
         for (int c = 0; c < W; ++c, out += 3) {
@@ -102,7 +107,7 @@ bool CDib::Create(CDib& source, const CSize& size)
             for (int k = 0; k < 3; ++k)
                 out[k] = static_cast<unsigned char>(sum[k] / count);
         }
-    }
+    }, H, kRowsPerThread);
 
     source.UnlockDibHandle();
     UnlockDibHandle();

@@ -7,6 +7,7 @@
 
 #include "dib/tests/DibTestSupport.h"
 #include "port/GlobalMemory.h"
+#include "port/LinePool.h"
 
 using namespace dibtest;
 
@@ -72,6 +73,25 @@ TEST(DibResize, AveragesBoxWindowsOfTheSource)
         EXPECT_EQ(target.m_dwHeight, uint32_t(c.h));
         EXPECT_EQ(target.m_rectPlace, CRect(0, 0, c.w, c.h));
         EXPECT_EQ(source.m_lpbi, nullptr);
+        ExpectBoxAverages(source, target, c);
+    }
+}
+
+// The rows of a large resize are shared among threads; one thread or four, every row
+// must be the same box average.
+TEST(DibResize, RowsAreTheSameOnOneThreadAndOnFour)
+{
+    struct Restore {
+        ~Restore() { LinePool::SetThreadCount(0); }
+    } restore;
+    const ResizeCase c{1203, 901, 401, 300, 1, 1};
+    CDib source;
+    FillDib(source, c.ws, c.hs, Noise);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        LinePool::SetThreadCount(threads);
+        CDib target;
+        ASSERT_TRUE(target.Create(source, CSize(c.w, c.h)));
         ExpectBoxAverages(source, target, c);
     }
 }

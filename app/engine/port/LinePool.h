@@ -1,7 +1,7 @@
-// LinePool: helper threads shared by every render of the process. The renderers draw
-// a block of independent lines at a time with them; the threads are started once, on
-// first use, since starting threads for every render (the preview draws a dozen small
-// ones per stitch) cost more than the drawing.
+// LinePool: helper threads shared by the whole process for work made of independent
+// lines (the renderers' rows and columns, the rows of a resized image). The threads
+// are started once, on first use, since starting threads for every render (the preview
+// draws a dozen small ones per stitch) cost more than the drawing.
 #pragma once
 
 #include <atomic>
@@ -16,15 +16,22 @@ public:
     // The process's pool; its threads are joined at exit.
     static LinePool& Shared();
 
+    // Threads that work on one job, the caller's included: 0 means one per core, 1 the
+    // calling thread only. Whatever the count, every job's result is the same.
+    static void SetThreadCount(int count);
+    static int ThreadCount();
+
     LinePool() = default;
     ~LinePool();
     LinePool(const LinePool&) = delete;
     LinePool& operator=(const LinePool&) = delete;
 
     // Draws lines first..last-1 with draw(i), on the calling thread and up to `helpers`
-    // of the pool's threads, and returns once every line is drawn. While another render
+    // of the pool's threads, and returns once every line is drawn. While another job
     // has the pool, the calling thread draws them all: the lines come out the same.
     void Draw(const std::function<void(int)>& draw, int first, int last, int helpers);
+    // The same with as many helpers as the thread count allows and each takes lines.
+    void DrawAll(const std::function<void(int)>& draw, int count, int minLinesPerThread);
 
 private:
     void Grow(int helpers);

@@ -1,11 +1,41 @@
-#include "composition/LinePool.h"
+#include "port/LinePool.h"
 
 #include <algorithm>
+
+namespace {
+
+std::atomic<int> g_threadCount{0};
+
+}  // namespace
 
 LinePool& LinePool::Shared()
 {
     static LinePool pool;
     return pool;
+}
+
+void LinePool::SetThreadCount(int count)
+{
+    g_threadCount = std::max(0, count);
+}
+
+int LinePool::ThreadCount()
+{
+    const int n = g_threadCount;
+    if (n > 0)
+        return n;
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void LinePool::DrawAll(const std::function<void(int)>& draw, int count, int minLinesPerThread)
+{
+    const int threads = std::min(ThreadCount(), std::max(1, count / std::max(1, minLinesPerThread)));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            draw(i);
+        return;
+    }
+    Draw(draw, 0, count, threads - 1);
 }
 
 LinePool::~LinePool()

@@ -1,0 +1,74 @@
+// The shared pool hands every line of a job to exactly one thread, and a job never
+// waits on the pool: from two threads at once, or from inside another job's line.
+#include "port/LinePool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Counts how often each line was drawn.
+struct Tally {
+    explicit Tally(int n) : drawn(size_t(n)) {}
+    std::vector<std::atomic<int>> drawn;
+
+    bool EachOnce() const
+    {
+        for (const std::atomic<int>& d : drawn)
+            if (d != 1)
+                return false;
+        return true;
+    }
+};
+
+TEST(LinePool, EveryLineIsDrawnOnce)
+{
+    const struct Case {
+        int first, last, helpers;
+    } cases[] = {{0, 1000, 7}, {5, 37, 3}, {0, 3, 7}, {0, 500, 0}, {10, 10, 4}, {0, 200, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " helpers " << c.helpers);
+        Tally tally(c.last);
+        LinePool::Shared().Draw([&](int i) { ++tally.drawn[size_t(i)]; }, c.first, c.last,
+                                c.helpers);
+        for (int i = 0; i < c.first; ++i)
+            tally.drawn[size_t(i)] = 1;  // outside the job
+        EXPECT_TRUE(tally.EachOnce());
+    }
+}
+
+TEST(LinePool, JobsFromTwoThreadsAtOnceBothFinish)
+{
+    const int n = 20000;
+    Tally a(n), b(n);
+    std::thread other([&] {
+        for (int round = 0; round < 20; ++round)
+            LinePool::Shared().Draw([&](int i) { ++a.drawn[size_t(i)]; }, round * 1000,
+                                    (round + 1) * 1000, 3);
+    });
+    for (int round = 0; round < 20; ++round)
+        LinePool::Shared().Draw([&](int i) { ++b.drawn[size_t(i)]; }, round * 1000,
+                                (round + 1) * 1000, 3);
+    other.join();
+    EXPECT_TRUE(a.EachOnce());
+    EXPECT_TRUE(b.EachOnce());
+}
+
+TEST(LinePool, AJobInsideALineOfAnotherFinishes)
+{
+    Tally outer(64), inner(64 * 32);
+    LinePool::Shared().Draw(
+        [&](int i) {
+            ++outer.drawn[size_t(i)];
+            LinePool::Shared().Draw([&](int k) { ++inner.drawn[size_t(k)]; }, i * 32,
+                                    (i + 1) * 32, 3);
+        },
+        0, 64, 3);
+    EXPECT_TRUE(outer.EachOnce());
+    EXPECT_TRUE(inner.EachOnce());
+}
+
+}  // namespace
