@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,11 @@ const double kFocal35 = 35.0;
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? size_t(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
 }
 
 std::string BlockBytes(unsigned long handle)
@@ -199,7 +201,7 @@ protected:
 TEST_F(qlstitchBmpFileRows, RowsComeFromTheTopWhicheverWayTheFileStoresThem)
 {
     // Over 4 MB, so that the rows come in more than one band; an odd width pads them.
-    const Image image = Pattern(1101, 1400);
+    const Image image = Pattern(1101, 1300);
     const std::string bottomUp = m_temp.File("bottom-up.bmp");
     ASSERT_TRUE(WriteBmp(bottomUp, image));
 

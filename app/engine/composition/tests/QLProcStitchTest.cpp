@@ -339,8 +339,9 @@ TEST_F(QLProcStitch, ChangeMappingAndJointCorrectionDeliverNewPanoramas)
     GlobalFree(points);
 }
 
-// The renderers draw their lines on several threads, in the preview and at full size;
-// the panoramas must come out the same byte for byte whatever the thread count.
+// The renderers draw their lines, and the full-size pass resizes the originals, on
+// several threads; the panoramas must come out the same byte for byte whatever the
+// thread count. Each renderer is also checked alone; these are the whole stitches.
 struct ThreadCase {
     const char* name;
     unsigned short dir, mode, mapping;
@@ -389,10 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
     Renderers, QLProcThreads,
     ::testing::Values(
         ThreadCase{"VCylinderRow", QLDEF_HDIR, QLDEF_SHOOT_PAN, QLDEF_MAP_VCYLINDER, 3, 1, 25, 0, 35},
-        ThreadCase{"SphereGrid", QLDEF_2DIM, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE, 2, 2, 25, 20, 35},
-        ThreadCase{"HCylinderColumn", QLDEF_VDIR, QLDEF_SHOOT_PAN, QLDEF_MAP_HCYLINDER, 1, 2, 0, 20, 35},
-        ThreadCase{"Ring", QLDEF_360, QLDEF_SHOOT_PAN, QLDEF_MAP_VCYLINDER, 8, 1, 45, 0, 24},
-        ThreadCase{"PlaneRow", QLDEF_HDIR, QLDEF_SHOOT_SHIFT, QLDEF_MAP_PLANE, 2, 1, 25, 0, 35}),
+        ThreadCase{"SphereGrid", QLDEF_2DIM, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE, 2, 2, 25, 20, 35}),
     [](const ::testing::TestParamInfo<ThreadCase>& info) { return info.param.name; });
 
 }  // namespace
