@@ -4,12 +4,7 @@
 // draws a dozen small ones per stitch) cost more than the drawing.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 class LinePool {
 public:
@@ -21,32 +16,21 @@ public:
     static void SetThreadCount(int count);
     static int ThreadCount();
 
-    LinePool() = default;
+    LinePool();
     ~LinePool();
     LinePool(const LinePool&) = delete;
     LinePool& operator=(const LinePool&) = delete;
 
     // Draws lines first..last-1 with draw(i), on the calling thread and up to `helpers`
     // of the pool's threads, and returns once every line is drawn. While another job
-    // has the pool, the calling thread draws them all: the lines come out the same.
+    // has the pool, and in a child made by fork, the calling thread draws them all: the
+    // lines come out the same.
     void Draw(const std::function<void(int)>& draw, int first, int last, int helpers);
     // The same with as many helpers as the thread count allows and each takes lines.
     void DrawAll(const std::function<void(int)>& draw, int count, int minLinesPerThread);
 
 private:
-    void Grow(int helpers);
-    void DrawShare();
-    void Serve(int index);
-
-    std::mutex m_use;  // held by the render that has the pool
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_finished;
-    std::vector<std::thread> m_threads;
-    const std::function<void(int)>* m_draw = nullptr;
-    std::atomic<int> m_next{0};
-    int m_last = 0;
-    int m_wanted = 0;   // helpers that take part in this round
-    int m_working = 0;  // of them, those not yet done
-    unsigned m_round = 0;
-    bool m_closing = false;
+    struct Crew;
+    Crew* m_crew;  // a forked child leaves it alone: its locks may be held by threads
+                   // that exist only in the parent
 };

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +73,26 @@ TEST(LinePool, AJobInsideALineOfAnotherFinishes)
         0, 64, 3);
     EXPECT_TRUE(outer.EachOnce());
     EXPECT_TRUE(inner.EachOnce());
+}
+
+// A child made by fork has only the thread that forked: it must not wait for the
+// parent's helpers.
+TEST(LinePool, AForkedChildDrawsItsLinesItself)
+{
+    Tally warm(100);
+    LinePool::Shared().Draw([&](int i) { ++warm.drawn[size_t(i)]; }, 0, 100, 3);
+    ASSERT_TRUE(warm.EachOnce());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Tally tally(1000);
+        LinePool::Shared().Draw([&](int i) { ++tally.drawn[size_t(i)]; }, 0, 1000, 3);
+        std::exit(tally.EachOnce() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
