@@ -53,8 +53,10 @@ class Run:
 
 def run_child(options, command):
     """Runs one fresh child through the meter and returns its wall time and peak RSS."""
-    meter = os.path.join(options.build, "Panoquilt", "bin", "qlbenchmeasure")
+    meter = os.path.join(options.build, "bench", "bin", "qlbenchmeasure")
     report = os.path.join(options.work, "measure.txt")
+    if os.path.exists(report):
+        os.unlink(report)
     child = subprocess.run([meter, report] + command, capture_output=True, text=True,
                            stdin=subprocess.DEVNULL)
     try:
@@ -87,7 +89,7 @@ def make_photos(options, width, height):
     folder = os.path.join(options.work, f"photos-{width}x{height}-{options.photos}")
     photos = [os.path.join(folder, f"pan-{i + 1:02d}.jpg") for i in range(options.photos)]
     if not all(os.path.exists(p) for p in photos):
-        generator = os.path.join(options.build, "Panoquilt", "bin", "qlbenchphotos")
+        generator = os.path.join(options.build, "bench", "bin", "qlbenchphotos")
         print(f"rendering {options.photos} photos of {width}x{height} ...", flush=True)
         subprocess.run([generator, folder, str(width), str(height), str(options.photos)],
                        check=True)
