@@ -300,6 +300,8 @@ extern "C" int QLPROC_Terminate(void)
     // The application ends the stitch before every new one, the first included, so
     // there being none to end is not an error.
     ForgetStitch();
+    // The photograph-sized blocks kept for the stitch's next images are not needed now.
+    GlobalReleaseKept();
     return QLPROC_OK;
 }
 

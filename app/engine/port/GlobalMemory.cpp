@@ -77,6 +77,17 @@ public:
         return evicted;
     }
 
+    void ReleaseAll()
+    {
+        std::vector<Kept> kept;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            kept.swap(m_kept);
+        }
+        for (const Kept& k : kept)
+            std::free(k.data);
+    }
+
 private:
     struct Kept {
         void* data;
@@ -122,6 +133,11 @@ void FreeData(void* data, size_t capacity)
 void GlobalAllocFailAfter(int n)
 {
     g_failCountdown = n > 0 ? n : 0;
+}
+
+void GlobalReleaseKept()
+{
+    Cache().ReleaseAll();
 }
 
 HGLOBAL GlobalAlloc(short flags, unsigned long size)

@@ -25,5 +25,9 @@ HGLOBAL MemUtil_GlobalAlloc(short flags, unsigned long size);
 HGLOBAL MemUtil_GlobalFree(HGLOBAL handle);
 void* MemUtil_GlobalLock(HGLOBAL handle);
 
+// Large freed blocks are kept for the next large allocation; this frees them, for when
+// no more are coming (a stitch has ended).
+void GlobalReleaseKept();
+
 // Test hook: the n-th allocation from now fails (1 = the next one); 0 turns it off.
 void GlobalAllocFailAfter(int n);
