@@ -112,7 +112,7 @@ ImageStatus ParseHeader(ByteReader& in, DibHeader& h)
     if (h.compression == kRgb || h.headerSize == 12) {
         if (h.bitCount == 16) {
             h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F, h.masks[3] = 0;
-        } else if (h.bitCount == 32) {
+        } else if (h.bitCount == 32 || h.bitCount == 24) {
             h.masks[0] = 0xFF0000, h.masks[1] = 0xFF00, h.masks[2] = 0xFF, h.masks[3] = 0;
         }
     }
