@@ -1,11 +1,12 @@
 // Every Exif orientation turns a photo upright: a marked corner lands where it must.
 #include <gtest/gtest.h>
 
-#include "Orientation.h"
+#include "image/Orientation.h"
 
-using namespace qlstitch;
+using platform::ApplyOrientation;
+using Image = platform::RgbImage;
 
-TEST(qlstitchOrientation, EachOrientationPutsTheStoredTopLeftInItsPlace)
+TEST(Orientation, EachOrientationPutsTheStoredTopLeftInItsPlace)
 {
     // Stored 3 x 2; the pixel at the stored top-left corner is marked.
     Image stored;
