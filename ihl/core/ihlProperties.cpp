@@ -54,30 +54,6 @@ bool answerFromCache(ImageObject& object, uint16_t id, PropertyAnswer& answer)
     return true;
 }
 
-// The records a client may have changed survive a parse that fills the cache anew.
-struct KeptRecords {
-    CachedRecord<6> rotation;
-    CachedRecord<4> record144;
-    CachedRecord<2> parametersChanged;
-    uint16_t atCaptureMarker;
-
-    explicit KeptRecords(const ImageObject& object)
-        : rotation(object.rotation),
-          record144(object.record144),
-          parametersChanged(object.parametersChanged),
-          atCaptureMarker(object.atCaptureMarker)
-    {
-    }
-
-    void Restore(ImageObject& object) const
-    {
-        object.rotation = rotation;
-        object.record144 = record144;
-        object.parametersChanged = parametersChanged;
-        object.atCaptureMarker = atCaptureMarker;
-    }
-};
-
 // Third stream first, then second, then first.
 bool fileProperty(PrivateStream streams[3], uint16_t id, PropertyAnswer& answer)
 {
@@ -106,8 +82,6 @@ int32_t ReadGeneralProperty(ImageObject& object, uint16_t id, PropertyAnswer& an
     if (answerFromCache(object, id, answer))
         return 0;
 
-    const bool cacheWasValid = object.cached != 0;
-    const KeptRecords kept(object);
     ParseRecords records{};
     PrivateStream streams[3];
     PropertyStreams used;
@@ -118,11 +92,10 @@ int32_t ReadGeneralProperty(ImageObject& object, uint16_t id, PropertyAnswer& an
             return status;
         used.stream[i] = streams[i].get();
     }
-    const int32_t parsed = ParseDriver(object, records.Targets(), used, ValueMode::Internal);
-    if (cacheWasValid)
-        kept.Restore(object);
-    if (parsed != 0)
-        return parsed;
+    // The object is parsed already, so this parse reads the file again into private records
+    // and leaves the cache, and the values a client changed in it, as they are.
+    if (int32_t status = ParseDriver(object, records.Targets(), used, ValueMode::Internal); status != 0)
+        return status;
 
     if (!RecordFieldProperty(id, records, answer) && !fileProperty(streams, id, answer)) {
         if (id != 265)
