@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -109,8 +111,9 @@ inline platform::RgbImage ReadWithImageMagick(const std::string& path)
 }
 
 // Writes the image through ImageMagick in the format and with the options given.
+// prefix: ImageMagick's format prefix such as "BMP3:", when the extension is not enough.
 inline bool WriteWithImageMagick(const platform::RgbImage& image, const std::string& path,
-                                 const std::string& options)
+                                 const std::string& options, const std::string& prefix = "")
 {
     std::string ppm = path + ".ppm";
     {
@@ -121,7 +124,7 @@ inline bool WriteWithImageMagick(const platform::RgbImage& image, const std::str
             out.write(rgb, 3);
         }
     }
-    int status = std::system((std::string(Convert()) + " '" + ppm + "' " + options + " '" + path +
+    int status = std::system((std::string(Convert()) + " '" + ppm + "' " + options + " '" + prefix + path +
                               "' 2>/dev/null").c_str());
     std::remove(ppm.c_str());
     return status == 0 && fs::exists(path);
