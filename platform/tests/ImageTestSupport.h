@@ -34,7 +34,11 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        if (!std::getenv("IMAGEIO_KEEP"))
+            fs::remove_all(dir);
+    }
     std::string File(const std::string& name) const { return (dir / name).string(); }
     std::vector<std::string> Names() const
     {
