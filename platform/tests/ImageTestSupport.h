@@ -94,7 +94,7 @@ inline std::string Capture(const std::string& command)
 inline platform::RgbImage ReadWithImageMagick(const std::string& path)
 {
     platform::RgbImage image;
-    std::string ppm = Capture(std::string(Convert()) + " '" + path + "' -depth 8 ppm:- 2>/dev/null");
+    std::string ppm = Capture("MAGICK_THREAD_LIMIT=1 " + std::string(Convert()) + " '" + path + "' -depth 8 ppm:- 2>/dev/null");
     std::istringstream in(ppm);
     std::string magic;
     int width = 0, height = 0, max = 0;
@@ -129,7 +129,7 @@ inline bool WriteWithImageMagick(const platform::RgbImage& image, const std::str
             out.write(rgb, 3);
         }
     }
-    int status = std::system((std::string(Convert()) + " '" + ppm + "' " + options + " '" + prefix + path +
+    int status = std::system(("MAGICK_THREAD_LIMIT=1 " + std::string(Convert()) + " '" + ppm + "' " + options + " '" + prefix + path +
                               "' 2>/dev/null").c_str());
     std::remove(ppm.c_str());
     return status == 0 && fs::exists(path);
