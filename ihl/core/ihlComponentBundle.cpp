@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "CipModuleAccess.h"
 #include "bundle/Bundle.h"
 #include "ihlFolderTrust.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<platform::Bundle> gComponentBundle;
+std::unique_ptr<CipModuleAccess> gComponentBundle;
 void* gFactory = nullptr;
 
 bool endsWith(const std::string& text, const std::string& suffix)
@@ -41,12 +42,17 @@ void OpenComponentBundle()
     if (path.empty())
         return;
     const std::string folder = fs::path(path).parent_path().string();
-    auto bundle = std::make_unique<platform::Bundle>();
-    if (!IsTrustedFolder(folder) || platform::Bundle::OpenAtPath(path, *bundle) != 0 ||
-        !IsTrustedBundle(bundle->Info(), folder))
+    platform::BundleInfo info;
+    if (!IsTrustedFolder(folder) || !platform::ReadBundleInfo(path, info) || !IsTrustedBundle(info, folder))
         return;
-    gFactory = bundle->GetFunction("CreateObject");
-    gComponentBundle = std::move(bundle);
+    // The module access loads the bundle as it is made and reports a failure by throwing.
+    try {
+        gComponentBundle = std::make_unique<CipModuleAccess>(CipUnicodeString(path.c_str()));
+        gFactory = gComponentBundle->GetFunction(CipUnicodeString("CreateObject"));
+    } catch (...) {
+        gComponentBundle.reset();
+        gFactory = nullptr;
+    }
 }
 
 void CloseComponentBundle()

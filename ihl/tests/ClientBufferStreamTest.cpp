@@ -81,6 +81,8 @@ TEST_F(ClientBufferStream, SeeksFromTheEndGoBackWhateverTheSignAndBeyondOnlyMove
     EXPECT_EQ(capacityOf(s), 12u) << "memory is taken only when bytes are written";
     uint8_t byte = 0;
     EXPECT_EQ(st::read(s, &byte, 1).count, 0u);
+    EXPECT_EQ(st::write(s, &byte, 0).status, 0);
+    EXPECT_EQ(capacityOf(s), 12u) << "writing nothing takes nothing";
     EXPECT_EQ(st::write(s, st::pattern(1, 0x77)).status, 0);
     EXPECT_EQ(ihl_GetBufferLength(s), 41u);
     const auto* data = static_cast<const uint8_t*>(ihl_GetBufferData(s));

@@ -29,7 +29,7 @@ struct Channel {
     }
     uint8_t Of(uint32_t pixel) const
     {
-        return max ? uint8_t(((pixel & mask) >> shift) * 255u / max) : 0;
+        return max ? uint8_t((uint64_t((pixel & mask) >> shift) * 255u + max / 2) / max) : 0;
     }
 };
 
@@ -199,6 +199,15 @@ ImageStatus Decode(const uint8_t* dib, size_t size, size_t pixelsAt, bool pixels
     DibHeader h;
     if (ImageStatus parsed = ParseHeader(in, h); !parsed.ok())
         return parsed;
+    // Some writers mark 16 and 32-bit files as bit fields and then leave the masks out,
+    // the pixels following the header at once: those carry the default layouts.
+    if (!pixelsFollowTable && h.headerSize == 40 && pixelsAt < h.tableAt &&
+        (h.compression == kBitFields || h.compression == kAlphaBitFields)) {
+        h.tableAt = h.headerSize;
+        bool sixteen = h.bitCount == 16;
+        h.masks[0] = sixteen ? 0x7C00 : 0xFF0000, h.masks[1] = sixteen ? 0x03E0 : 0xFF00;
+        h.masks[2] = sixteen ? 0x001F : 0xFF, h.masks[3] = 0;
+    }
     Palette palette;
     if (ImageStatus read = ReadPalette(dib, size, h, palette); !read.ok())
         return read;

@@ -151,8 +151,8 @@ ImageStatus ReadPixMap(ByteReader& in, bool direct, PixMap& pm)
         pm.table.assign(size_t(1) << pm.pixelSize, {0, 0, 0});
         for (unsigned i = 0; i < count; ++i) {
             unsigned value = in.BE16();
-            uint8_t red = uint8_t(in.BE16() >> 8), green = uint8_t(in.BE16() >> 8),
-                    blue = uint8_t(in.BE16() >> 8);
+            auto eight = [](unsigned v) { return uint8_t((v * 255 + 32767) / 65535); };
+            uint8_t red = eight(in.BE16()), green = eight(in.BE16()), blue = eight(in.BE16());
             // Entries name their pixel value unless the table says they stand in order.
             unsigned index = byPosition ? i : value;
             if (index < pm.table.size())

@@ -1,4 +1,5 @@
 #include "bundle/Bundle.h"
+#include "ids/qlIdRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,28 @@ TEST(BundleLayer, ReleasedReferenceLeavesTheCodeLoaded)
     alpha.Release();
     EXPECT_FALSE(alpha.IsOpen());
     EXPECT_STREQ(word(), "alpha") << "a looked-up function stays callable";
+}
+
+TEST(BundleLayer, IdsMeanTheSameMemoryInEveryBundle)
+{
+    Bundle alpha, beta;
+    ASSERT_EQ(Bundle::OpenByName(kToys, "toyalpha", alpha), 0);
+    ASSERT_EQ(Bundle::OpenByName(kToys, "toybeta", beta), 0);
+    using RegisterFn = uint32_t (*)();
+    using LookUpFn = const void* (*)(uint32_t);
+    auto registerInAlpha = reinterpret_cast<RegisterFn>(alpha.GetFunction("toy_RegisterWord"));
+    auto lookUpInBeta = reinterpret_cast<LookUpFn>(beta.GetFunction("toy_LookUp"));
+    ASSERT_TRUE(registerInAlpha && lookUpInBeta);
+    const uint32_t id = registerInAlpha();
+    ASSERT_NE(id, 0u);
+    EXPECT_STREQ(static_cast<const char*>(lookUpInBeta(id)), "alpha");
+    EXPECT_EQ(qlIdLookup(id), lookUpInBeta(id));
+    int local = 0;
+    const uint32_t mine = qlIdRegister(&local);
+    EXPECT_EQ(lookUpInBeta(mine), &local);
+    qlIdRelease(mine);
+    qlIdRelease(id);
+    EXPECT_EQ(lookUpInBeta(id), nullptr);
 }
 
 TEST_F(HandMadeBundles, InfoFilesThatLeadOutsideTheirBundleOrSayNothingAreRefused)

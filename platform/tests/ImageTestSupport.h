@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <functional>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -32,7 +35,11 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        if (!std::getenv("IMAGEIO_KEEP"))
+            fs::remove_all(dir);
+    }
     std::string File(const std::string& name) const { return (dir / name).string(); }
     std::vector<std::string> Names() const
     {
@@ -87,7 +94,7 @@ inline std::string Capture(const std::string& command)
 inline platform::RgbImage ReadWithImageMagick(const std::string& path)
 {
     platform::RgbImage image;
-    std::string ppm = Capture(std::string(Convert()) + " '" + path + "' -depth 8 ppm:- 2>/dev/null");
+    std::string ppm = Capture("MAGICK_THREAD_LIMIT=1 " + std::string(Convert()) + " '" + path + "' -depth 8 ppm:- 2>/dev/null");
     std::istringstream in(ppm);
     std::string magic;
     int width = 0, height = 0, max = 0;
@@ -109,8 +116,9 @@ inline platform::RgbImage ReadWithImageMagick(const std::string& path)
 }
 
 // Writes the image through ImageMagick in the format and with the options given.
+// prefix: ImageMagick's format prefix such as "BMP3:", when the extension is not enough.
 inline bool WriteWithImageMagick(const platform::RgbImage& image, const std::string& path,
-                                 const std::string& options)
+                                 const std::string& options, const std::string& prefix = "")
 {
     std::string ppm = path + ".ppm";
     {
@@ -121,7 +129,7 @@ inline bool WriteWithImageMagick(const platform::RgbImage& image, const std::str
             out.write(rgb, 3);
         }
     }
-    int status = std::system((std::string(Convert()) + " '" + ppm + "' " + options + " '" + path +
+    int status = std::system(("MAGICK_THREAD_LIMIT=1 " + std::string(Convert()) + " '" + ppm + "' " + options + " '" + prefix + path +
                               "' 2>/dev/null").c_str());
     std::remove(ppm.c_str());
     return status == 0 && fs::exists(path);

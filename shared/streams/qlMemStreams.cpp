@@ -87,6 +87,9 @@ void growWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
             *length = 0;
         return;
     }
+    // Nothing written is no reason to take memory or to move the end of the data.
+    if (*length == 0)
+        return;
     MemStreamContext* c = contextOf(context);
     ByteBuffer& bytes = c->bytes;
     const uint64_t needed = uint64_t{bytes.position} + *length;

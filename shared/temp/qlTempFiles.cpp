@@ -27,7 +27,8 @@ public:
 
     ~PrivateFolder()
     {
-        if (m_path.empty())
+        // A child made by fork that exits without exec must not take the parent's files along.
+        if (m_path.empty() || getpid() != m_creator)
             return;
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
@@ -46,10 +47,12 @@ private:
             return;
         chmod(pattern.c_str(), 0700);
         m_path = pattern;
+        m_creator = getpid();
     }
 
     std::once_flag m_once;
     std::string m_path;
+    pid_t m_creator = 0;
 };
 
 PrivateFolder g_folder;

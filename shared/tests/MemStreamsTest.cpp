@@ -138,6 +138,8 @@ TEST_F(MemStreams, SeekBeyondTheDataOnlyMovesAndLaterWritesLeaveZerosBetween)
     EXPECT_EQ(capacityOf(s), 100u) << "memory is taken only when bytes are written";
     uint8_t probe[4];
     EXPECT_EQ(st::read(s, probe, 4).count, 0u);
+    EXPECT_EQ(st::write(s, probe, 0).status, 0);
+    EXPECT_EQ(qlGetMemStreamLength(s), 100u) << "writing nothing moves no end";
 
     EXPECT_EQ(st::write(s, st::pattern(2, 0xF0)).status, 0);
     EXPECT_EQ(qlGetMemStreamLength(s), 252u);

@@ -43,7 +43,8 @@ struct SpyStream {
             spy->reads.push_back(*n);
             const uint32_t left = static_cast<uint32_t>(spy->data.size()) - spy->position;
             *n = std::min(*n, left);
-            std::memcpy(buffer, spy->data.data() + spy->position, *n);
+            if (*n != 0)
+                std::memcpy(buffer, spy->data.data() + spy->position, *n);
             spy->position += *n;
         };
         record.write = [](void* c, const void* buffer, uint32_t* n, qllStatus* s) {

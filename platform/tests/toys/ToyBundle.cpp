@@ -5,6 +5,7 @@
 
 #include "bundle/Bundle.h"
 #include "bundle/BundleExport.h"
+#include "ids/qlIdRegistry.h"
 #include "memory/qlHandleMemory.h"
 #include "strings/qlStringHelpers.h"
 
@@ -33,4 +34,15 @@ PANOQUILT_EXPORT int toy_OwnIdentifier(char* out, uint32_t capacity)
     if (status != 0)
         return status;
     return qlStrCopy(out, capacity, own.Info().identifier.c_str());
+}
+
+// Ids are one registry per process: what one bundle registers, another resolves.
+PANOQUILT_EXPORT uint32_t toy_RegisterWord()
+{
+    return qlIdRegister(toyInternalWord());
+}
+
+PANOQUILT_EXPORT const void* toy_LookUp(uint32_t id)
+{
+    return qlIdLookup(id);
 }
