@@ -116,12 +116,6 @@ TEST(CGeometryMapping, DoubleInverseIsTheExactInverseOfTheForwardMapping)
     }
 }
 
-struct QuadrantCase {
-    int mapping;
-    double tilt, pan;
-    double angle;  // the angle the double form reports for the image centre
-};
-
 // Points left of the reference frame's origin are rounded like those right of it:
 // a shift of -0.6 pixel lands on -1, not on 0.
 TEST(CGeometryMapping, IntegerInverseRoundsToTheNearestPixelOnBothSidesOfTheOrigin)
@@ -141,6 +135,12 @@ TEST(CGeometryMapping, IntegerInverseRoundsToTheNearestPixelOnBothSidesOfTheOrig
         EXPECT_EQ(q2, q);
     }
 }
+
+struct QuadrantCase {
+    int mapping;
+    double tilt, pan;
+    double angle;  // the angle the double form reports for the image centre
+};
 
 TEST(CGeometryMapping, DoubleInverseTakesTheQuadrantOfPointsBehindFromTheRay)
 {
