@@ -20,9 +20,9 @@ namespace {
 // The engine reads a resized image as the same picture at target / source of its size
 // (its geometries scale sizes proportionally), so window i is centred on the middle of
 // the source span that target pixel i stands for. Spreading the centres from the first
-// half window to the last pixel instead magnifies the result by about one part in
-// five hundred at the reductions the previews use, and every angle the registration
-// measures on it with it: a full turn then misses closing by several preview pixels.
+// half window to the last pixel instead magnifies the result by a part in five to eight
+// hundred at the reductions the previews use, and every angle the registration measures
+// on it with it: a full turn then misses closing by several preview pixels.
 // Only the windows at the ends are pushed inwards, by at most a pixel, to stay inside.
 struct ResizeAxis {
     int half = 0;
