@@ -130,9 +130,10 @@ Bytes tiffRawFile(Endian order, uint32_t ifd0Offset)
         .ascii(272, V::kModel)
         .undefined(37401, vkfHeapImage(heap, "TIFP"));
     Bytes tiff = buildTiff(ifd0, {.order = order, .ifd0Offset = ifd0Offset});
-    // The RAW test reads a 398-byte window, so real files are never shorter than that.
-    if (tiff.size() < 398)
-        tiff.resize(398, 0);
+    // Readers look at IFD0 through a 398-byte window; real files (with their sensor data) are
+    // never shorter than that.
+    if (tiff.size() < ifd0Offset + 398)
+        tiff.resize(ifd0Offset + 398, 0);
     return tiff;
 }
 
