@@ -50,8 +50,6 @@ TEST(ExifReadTest, ValuesArriveInHostOrderWithinTheirCapacity)
     for (Endian order : {Endian::Little, Endian::Big}) {
         TiffIfd ifd0;
         ifd0.ascii(271, "ORVAN Camera Maker").shorts(258, {8, 9, 10}).rational(282, 300, 7).longs(256, {4000});
-        // In memory the last value of a block is never read (see below); keep one after them.
-        ifd0.ascii(305, "trailing value");
         BothForms forms(ifd0, order);
         for (int form = 0; form < 2; ++form) {
             void* make = nullptr;
@@ -108,19 +106,26 @@ TEST(ExifReadTest, ListsWalkSubIfdsAndTheNextIfd)
     EXPECT_EQ(plain.stream(broken), 0x04000060);
 }
 
-TEST(ExifReadTest, AValueEndingAtTheLastByteIsRefusedInMemoryButReadFromAStream)
+TEST(ExifReadTest, AValueEndingAtTheLastByteIsInsideTheBlockOneBytePastIsNot)
 {
     TiffIfd ifd0;
     ifd0.ascii(270, "last value in the block");
     BothForms forms(ifd0);
     ASSERT_EQ(std::string(forms.tiff.end() - 24, forms.tiff.end() - 1), "last value in the block");
-    char text[32] = {};
-    qlExifPropRequest list[] = {rd(270, 2, text, 32), qlExifKind(0)};
-    ASSERT_EQ(forms.memory(list), 0);
-    EXPECT_FALSE(list[0].found);
-    list[0] = rd(270, 2, text, 32);
-    ASSERT_EQ(forms.stream(list), 0);
-    EXPECT_TRUE(list[0].found);
+    for (int form = 0; form < 2; ++form) {
+        char text[32] = {};
+        qlExifPropRequest list[] = {rd(270, 2, text, 32), qlExifKind(0)};
+        ASSERT_EQ(form ? forms.stream(list) : forms.memory(list), 0);
+        EXPECT_TRUE(list[0].found) << form;
+        EXPECT_STREQ(text, "last value in the block");
+    }
+    forms.tiff.pop_back();
+    for (int form = 0; form < 2; ++form) {
+        char text[32] = {};
+        qlExifPropRequest list[] = {rd(270, 2, text, 32), qlExifKind(0)};
+        ASSERT_EQ(form ? forms.stream(list) : forms.memory(list), 0);
+        EXPECT_FALSE(list[0].found) << form;
+    }
 }
 
 TEST(ExifReadTest, OffsetsAndCountsOutsideTheDataLeaveRequestsNotFound)

@@ -111,7 +111,7 @@ const uint8_t* qlMemoryExifSpace::valueAt(const uint8_t* entry, uint64_t size) c
     if (size <= 4)
         return entry + 8;
     const int64_t offset = int64_t(qlIfdEntryValue(entry, order)) - shift;
-    if (offset < 0 || uint64_t(offset) >= length_ || size >= length_ || uint64_t(offset) + size >= length_)
+    if (offset < 0 || uint64_t(offset) >= length_ || size > length_ || uint64_t(offset) + size > length_)
         return nullptr;
     return tiff_ + offset;
 }

@@ -13,7 +13,7 @@ public:
     bool readBytes(uint32_t offset, void* destination, uint32_t length) override;
 
 protected:
-    // Out-of-line values must end strictly before the end of the block.
+    // Out-of-line values must lie inside the block; one that ends at its last byte is inside.
     const uint8_t* valueAt(const uint8_t* entry, uint64_t size) const;
 
     const uint8_t* tiff_;
