@@ -1,6 +1,6 @@
 // Records that cross the parse library's boundary. Records without pointers keep their exact byte
 // layout (packed with 2-byte alignment, sizes asserted); records with pointers keep their field
-// order in the platform's native layout.
+// order in the platform's native layout, so that no pointer sits at a misaligned address.
 #pragma once
 
 #include <stddef.h>
@@ -78,6 +78,74 @@ typedef struct qlRuntimeTypeProperty {
 
 #define QL_RUNTIME_PROPERTY_HEADER 6
 
+typedef struct qlSofInfo {
+    int32_t found;
+    uint32_t position;
+    uint16_t length;
+    uint16_t components;
+    uint16_t width;
+    uint16_t height;
+} qlSofInfo;
+
+typedef struct qlJfifInfo {
+    int32_t found;
+    uint32_t position;
+    uint16_t length;
+    uint16_t version;
+    uint16_t units;
+    uint16_t xDensity;
+    uint16_t yDensity;
+} qlJfifInfo;
+
+typedef struct qlJpegInfo {
+    int32_t found;
+    uint16_t width;
+    uint16_t height;
+    uint16_t components;
+    uint16_t sampling;
+} qlJpegInfo;
+
+typedef struct qlJpegInfoEx {
+    uint8_t precision;
+    uint8_t alignment1;
+    uint16_t width;
+    uint16_t height;
+    uint8_t components;
+    uint8_t alignment7;
+    uint16_t subsampling;
+} qlJpegInfoEx;
+
+typedef struct qlTiffRawInfo {
+    int32_t photometricKnown;
+    int32_t isRgb;
+    uint16_t width;
+    uint16_t height;
+} qlTiffRawInfo;
+
+typedef struct qlMakerNoteInfo {
+    uint32_t length;
+    uint8_t byteOrder;
+    uint32_t offset;
+} qlMakerNoteInfo;
+
+// Data of runtime property 8.
+typedef struct qlFocalPlaneInfo {
+    uint32_t focalLength[2];
+    uint32_t xResolution[2];
+    uint32_t yResolution[2];
+    int16_t resolutionUnit;
+} qlFocalPlaneInfo;
+
+// Data of runtime property 7.
+typedef struct qlOrientationInfo {
+    int32_t rotation;
+    int16_t mirrored;
+} qlOrientationInfo;
+
+#pragma pack(pop)
+
+// Records that carry pointers keep their field order in the platform's native layout.
+
 // Descriptor of a VKF heap held in memory; `image` is a handle-memory block it owns.
 typedef struct qlPropHeapObject {
     uint8_t* image;
@@ -149,71 +217,6 @@ typedef struct qlApp1Info {
     uint32_t length;
 } qlApp1Info;
 
-typedef struct qlSofInfo {
-    int32_t found;
-    uint32_t position;
-    uint16_t length;
-    uint16_t components;
-    uint16_t width;
-    uint16_t height;
-} qlSofInfo;
-
-typedef struct qlJfifInfo {
-    int32_t found;
-    uint32_t position;
-    uint16_t length;
-    uint16_t version;
-    uint16_t units;
-    uint16_t xDensity;
-    uint16_t yDensity;
-} qlJfifInfo;
-
-typedef struct qlJpegInfo {
-    int32_t found;
-    uint16_t width;
-    uint16_t height;
-    uint16_t components;
-    uint16_t sampling;
-} qlJpegInfo;
-
-typedef struct qlJpegInfoEx {
-    uint8_t precision;
-    uint8_t alignment1;
-    uint16_t width;
-    uint16_t height;
-    uint8_t components;
-    uint8_t alignment7;
-    uint16_t subsampling;
-} qlJpegInfoEx;
-
-typedef struct qlTiffRawInfo {
-    int32_t photometricKnown;
-    int32_t isRgb;
-    uint16_t width;
-    uint16_t height;
-} qlTiffRawInfo;
-
-typedef struct qlMakerNoteInfo {
-    uint32_t length;
-    uint8_t byteOrder;
-    uint32_t offset;
-} qlMakerNoteInfo;
-
-// Data of runtime property 8.
-typedef struct qlFocalPlaneInfo {
-    uint32_t focalLength[2];
-    uint32_t xResolution[2];
-    uint32_t yResolution[2];
-    int16_t resolutionUnit;
-} qlFocalPlaneInfo;
-
-// Data of runtime property 7.
-typedef struct qlOrientationInfo {
-    int32_t rotation;
-    int16_t mirrored;
-} qlOrientationInfo;
-
-#pragma pack(pop)
 
 #ifdef __cplusplus
 }

@@ -82,6 +82,36 @@ TEST(ParseEntryTest, ExifJpegFillsTheRecordsStreamsAndThumbnail)
     EXPECT_EQ(valueAt<uint16_t>(*colour, 0), 0xFFFF);
 }
 
+TEST(ParseEntryTest, TheMakersMovedMakerNoteIsReadInBothByteOrders)
+{
+    for (Endian order : {Endian::Little, Endian::Big}) {
+        ParseRun run;
+        MemoryFile file(makerNoteJpeg(order));
+        parseFile(file, run);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_STREQ(run.picture.imageTypeText, "VKF image type");
+        EXPECT_STREQ(run.picture.ownerName, "Owner");
+        EXPECT_EQ(run.picture.fileNumber, 1000123u);
+        EXPECT_EQ(run.view.imageKind, 5) << "the IFD1 thumbnail wins over the maker-note image type";
+        EXPECT_EQ(run.shooting.settingsWord, 22);
+        EXPECT_EQ(run.shooting.settingsMode, 0xFF);
+        EXPECT_FLOAT_EQ(run.shooting.apertureValue, 148 / 32.0f);
+        EXPECT_FLOAT_EQ(run.shooting.shutterSpeedValue, 185 / 32.0f);
+        EXPECT_FLOAT_EQ(run.shooting.flashOutput, 481 / 32.0f);
+        const auto records = run.records();
+        const Bytes* modelId = findRecord(records, 58);
+        ASSERT_NE(modelId, nullptr);
+        EXPECT_EQ(valueAt<uint32_t>(*modelId, 0), 0x01380000u);
+        const Bytes* pairA = findRecord(records, 2);
+        ASSERT_NE(pairA, nullptr);
+        EXPECT_EQ(valueAt<int16_t>(*pairA, 0), 55);
+        EXPECT_EQ(valueAt<int16_t>(*pairA, 2), 332);
+        const Bytes* tag2 = findRecord(records, 4);
+        ASSERT_NE(tag2, nullptr);
+        EXPECT_EQ(valueAt<uint16_t>(*tag2, 2), 21) << "180 / 275 x 32, rounded";
+    }
+}
+
 TEST(ParseEntryTest, ExifTiffReadsThroughTheStream)
 {
     for (Endian order : {Endian::Little, Endian::Big}) {

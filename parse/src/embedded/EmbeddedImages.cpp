@@ -297,9 +297,20 @@ PANOQUILT_EXPORT int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo
         info->byteOrder = exif.byteOrder;
         info->offset = noteOffset;
     }
+    if (out && status == 0 && kind == qlkind::kExifTiff) {
+        // The note's place comes from the file: it has to lie inside it before anything is read.
+        uint32_t e = 0;
+        const uint32_t fileLength = QllStream_Length(file, &e);
+        if (e != 0)
+            status = static_cast<int32_t>(e);
+        else if (uint64_t(noteOffset) + noteLength > fileLength || noteOffset > 0x7FFFFFFF)
+            status = qlstatus::kExportOutsideBlock;
+    }
     if (out && status == 0) {
         if (!canWrite(out)) {
             status = qlstatus::kExportBadArgument;
+        } else if (kind == qlkind::kExifJpeg && uint64_t(noteOffset) + noteLength > exif.tiffLength) {
+            status = qlstatus::kExportOutsideBlock;
         } else if (auto* note = static_cast<uint8_t*>(qlAllocMem(noteLength ? noteLength : 1))) {
             if (kind == qlkind::kExifTiff) {
                 uint32_t e = 0;

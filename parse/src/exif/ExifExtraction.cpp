@@ -277,7 +277,6 @@ bool findImageSize(Extraction& x, const qlSofInfo* sof)
 {
     qlBaseViewProperties& v = x.full.view;
     const RequestTable& t = x.table;
-    const qlShortArray tag18 = x.mn.shorts(kTag18);
     if (v.imageKind == 5 && !t.found(kEnterInterop) && x.mn.found(kTag18) && x.mn.length(kTag18) >= 8) {
         uint16_t w, h;
         std::memcpy(&w, x.mn.bytes(kTag18) + 4, 2);
