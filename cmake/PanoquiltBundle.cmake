@@ -25,7 +25,10 @@ function(panoquilt_add_bundle name)
     LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}"
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+    VISIBILITY_INLINES_HIDDEN ON
+    # Shared libraries of the application folder (lib/) are found relative to the bundle, so the
+    # folder can move.
+    BUILD_RPATH_USE_ORIGIN ON)
   # Static helpers linked in must not leak their symbols out of the bundle either.
   target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
 

@@ -1,5 +1,4 @@
-// Moving pixels between our top-down images and the engine's bottom-up 24-bit DIBs,
-// and the engine's BMP files.
+// Moving pixels between our top-down images and the engine's bottom-up 24-bit DIBs.
 #pragma once
 
 #include <string>
@@ -14,8 +13,5 @@ namespace qlstitch {
 bool ImageToDib(const Image& image, CDib& dib);
 // False unless the DIB is 24-bit.
 bool DibToImage(CDib& dib, Image& image);
-
-bool ReadBmp(const std::string& path, Image& image, std::string& reason, bool* unsupported);
-bool WriteBmp(const std::string& path, const Image& image);
 
 }  // namespace qlstitch

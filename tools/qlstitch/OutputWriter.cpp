@@ -4,18 +4,26 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "DibImage.h"
 #include "ExitStatus.h"
-#include "JpegIo.h"
-#include "TiffIo.h"
 #include "files/SiblingTempFile.h"
+#include "image/ImageFile.h"
 
 namespace qlstitch {
 
-OutputWriter::OutputWriter(const std::string& target, int quality)
-    : m_target(target), m_format(FormatFromExtension(target)), m_quality(quality)
+namespace {
+
+bool IsOutputFormat(platform::ImageFormat format)
 {
-    if (m_format == ImageFormat::Unknown)
+    return format == platform::ImageFormat::Jpeg || format == platform::ImageFormat::Tiff ||
+           format == platform::ImageFormat::Bmp;
+}
+
+}  // namespace
+
+OutputWriter::OutputWriter(const std::string& target, int quality)
+    : m_target(target), m_format(platform::FormatFromExtension(target)), m_quality(quality)
+{
+    if (!IsOutputFormat(m_format))
         throw Failure(kExitUnsupportedFormat,
                       target + ": the output must end in .jpg, .jpeg, .tif, .tiff or .bmp");
     struct stat info;
@@ -33,19 +41,15 @@ OutputWriter::~OutputWriter() = default;
 
 void OutputWriter::Write(const std::string& resultBmp)
 {
-    Image panorama;
-    std::string reason;
-    bool unsupported = false;
-    if (!ReadBmp(resultBmp, panorama, reason, &unsupported))
-        throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
-    bool written = false;
-    switch (m_format) {
-    case ImageFormat::Jpeg: written = WriteJpeg(m_temp->path(), panorama, m_quality); break;
-    case ImageFormat::Tiff: written = WriteTiff(m_temp->path(), panorama); break;
-    case ImageFormat::Bmp: written = WriteBmp(m_temp->path(), panorama); break;
-    case ImageFormat::Unknown: break;
-    }
-    if (!written || !m_temp->commit()) {
+    platform::ImageFile panorama;
+    if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok())
+        throw Failure(kExitStitchFailed, "the engine's panorama " + read.reason);
+    platform::WriteOptions options;
+    options.jpegQuality = m_quality;
+    options.tiffLzw = true;
+    platform::ImageStatus written =
+        platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
+    if (!written.ok() || !m_temp->commit()) {
         m_temp->discard();
         throw Failure(kExitOutputNotWritable, m_target + ": cannot be written (disk full?)");
     }

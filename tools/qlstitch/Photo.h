@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "SyntheticScene.h"
+#include "image/RgbImage.h"
 
 namespace qlstitch {
 
-using Image = samples::RgbImage;  // rows from the top, blue-green-red bytes
+using Image = platform::RgbImage;  // rows from the top, blue-green-red bytes
 
 struct Photo {
     std::string path;

@@ -1,64 +1,41 @@
-#include "DibImage.h"
 #include "ExifFocal.h"
 #include "ExitStatus.h"
-#include "ImageFormat.h"
-#include "JpegIo.h"
-#include "Orientation.h"
 #include "Photo.h"
-#include "TiffIo.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
+#include "image/ImageFile.h"
 
 namespace qlstitch {
 
 Photo ReadPhoto(const std::string& path)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        throw Failure(kExitUnreadablePhoto, path + ": no such file");
-    if (!S_ISREG(info.st_mode))
-        throw Failure(kExitUnreadablePhoto, path + ": not a regular file");
-    if (FILE* probe = std::fopen(path.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        throw Failure(kExitUnreadablePhoto, path + ": cannot be read: " + std::strerror(errno));
-
+    platform::ImageFile file;
+    platform::ImageStatus read = platform::ReadImageFile(path, file);
     Photo photo;
     photo.path = path;
-    std::string reason;
-    bool unsupported = false;
-    bool ok = false;
-    switch (SniffFormat(path)) {
-    case ImageFormat::Jpeg: {
-        Image stored;
-        ok = ReadJpeg(path, stored, reason, &unsupported);
-        if (ok) {
-            ExifFacts facts = ReadExifFacts(path, unsigned(stored.width), unsigned(stored.height));
-            photo.image = ApplyOrientation(stored, facts.orientation);
-            photo.focal35mm = facts.focal35mm;
+    if (read.ok() && file.format != platform::ImageFormat::Pict) {
+        if (file.format == platform::ImageFormat::Jpeg) {
+            // The focal rule wants the sensor's pixel size, that is the size as stored.
+            bool turned = file.orientation >= 5;
+            unsigned storedWidth = unsigned(turned ? file.pixels.height : file.pixels.width);
+            unsigned storedHeight = unsigned(turned ? file.pixels.width : file.pixels.height);
+            photo.focal35mm = ReadExifFacts(path, storedWidth, storedHeight).focal35mm;
         }
-        break;
+        photo.image = std::move(file.pixels);
+        return photo;
     }
-    case ImageFormat::Tiff:
-        ok = ReadTiff(path, photo.image, reason);
-        break;
-    case ImageFormat::Bmp:
-        ok = ReadBmp(path, photo.image, reason, &unsupported);
-        break;
-    case ImageFormat::Unknown:
-        if (info.st_size == 0)
-            throw Failure(kExitUnreadablePhoto, path + ": empty file");
+    // qlstitch takes the photographs a camera or a scanner gives: no PICT.
+    if (read.ok() || (read.code == platform::ImageCode::Unsupported &&
+                      file.format == platform::ImageFormat::Unknown))
         throw Failure(kExitUnsupportedFormat, path + ": not a JPEG, TIFF or BMP file");
+    switch (read.code) {
+    case platform::ImageCode::Unsupported:
+        throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + read.reason);
+    case platform::ImageCode::CannotOpen:
+        throw Failure(kExitUnreadablePhoto, path + ": " + read.reason);
+    default:
+        if (read.reason == "is an empty file")
+            throw Failure(kExitUnreadablePhoto, path + ": empty file");
+        throw Failure(kExitUnreadablePhoto, path + ": damaged or truncated image: " + read.reason);
     }
-    if (!ok) {
-        if (unsupported)
-            throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + reason);
-        throw Failure(kExitUnreadablePhoto, path + ": damaged or truncated image: " + reason);
-    }
-    return photo;
 }
 
 }  // namespace qlstitch

@@ -19,20 +19,29 @@
 #include <string>
 #include <vector>
 
-#include "DibImage.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
-#include "JpegIo.h"
-#include "Orientation.h"
 #include "SyntheticScene.h"
-#include "TiffIo.h"
+#include "image/ImageFile.h"
+#include "image/Orientation.h"
 
 namespace fs = std::filesystem;
 using namespace qlstitch;
+using Image = platform::RgbImage;
 
 namespace {
 
 const int kWidth = 480, kHeight = 360;
+
+bool WriteJpeg(const std::string& path, const Image& image, int quality,
+               const std::vector<unsigned char>& exif = {})
+{
+    platform::WriteOptions options;
+    options.jpegQuality = quality;
+    if (!exif.empty())
+        options.jpegSegments.push_back({0xE1, exif});
+    return platform::WriteImageFile(path, platform::ImageFormat::Jpeg, image, options).ok();
+}
 const double kFocal35 = 35.0;
 
 std::string ReadText(const fs::path& path)
@@ -67,7 +76,7 @@ protected:
         // turns it back.
         for (int i = 0; i < 3; ++i) {
             samples::CameraPose pose{0, (-30 + 30 * i) * M_PI / 180, 0};
-            Image turned = ApplyOrientation(
+            Image turned = platform::ApplyOrientation(
                 samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose), 8);
             ASSERT_TRUE(WriteJpeg((s_dir / ("turned" + std::to_string(i) + ".jpg")).string(),
                                   turned, 90, MakeFocalExif(7.2, kFocal35, kHeight, kWidth, 6)));
@@ -82,7 +91,7 @@ protected:
         std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
         std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
         samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
-        ASSERT_TRUE(WriteBmp((s_dir / "photo.bmp").string(), pixels));
+        ASSERT_TRUE(platform::WriteImageFile((s_dir / "photo.bmp").string(), platform::ImageFormat::Bmp, pixels).ok());
         std::string bmpBytes = ReadText(s_dir / "photo.bmp");
         std::ofstream(s_dir / "truncated.bmp", std::ios::binary) << bmpBytes.substr(0, bmpBytes.size() / 3);
     }
@@ -265,12 +274,12 @@ TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
         ASSERT_EQ(result.status, kExitOk) << result.err;
         EXPECT_EQ(ReadText(s_dir / c.file).substr(0, c.magic.size()), c.magic);
     }
-    Image tiff;
-    std::string reason;
-    ASSERT_TRUE(ReadTiff((s_dir / "pano.tif").string(), tiff, reason)) << reason;
-    Image bmp;
-    bool unsupported = false;
-    ASSERT_TRUE(ReadBmp((s_dir / "pano.bmp").string(), bmp, reason, &unsupported)) << reason;
+    platform::ImageFile tiffFile, bmpFile;
+    platform::ImageStatus read = platform::ReadImageFile((s_dir / "pano.tif").string(), tiffFile);
+    ASSERT_TRUE(read.ok()) << read.reason;
+    read = platform::ReadImageFile((s_dir / "pano.bmp").string(), bmpFile);
+    ASSERT_TRUE(read.ok()) << read.reason;
+    const Image &tiff = tiffFile.pixels, &bmp = bmpFile.pixels;
     EXPECT_EQ(tiff.width, bmp.width);
     EXPECT_EQ(tiff.height, bmp.height);
     EXPECT_EQ(tiff.bgr, bmp.bgr);  // both lossless, from the same render
