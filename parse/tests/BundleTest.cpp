@@ -1,13 +1,9 @@
-// The built bundle as clients meet it: found by its Info file, loaded with dlopen, its exports
-// looked up by name; nothing but the exports is visible.
+// The built bundle as clients meet it: found by identifier in the plug-ins folder, loaded, its
+// exports looked up by name; nothing but the exports is visible.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "CameraFiles.h"
+#include "bundle/Bundle.h"
 #include "qlParse.h"
 #include "support/ClientStreams.h"
 
@@ -19,30 +15,23 @@ class ParselibBundle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handle_ = dlopen(PARSELIB_BUNDLE_DIR "/parselib.so", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
+        const std::string plugIns = std::string(PARSELIB_BUNDLE_DIR) + "/..";
+        ASSERT_EQ(platform::Bundle::OpenByIdentifier(plugIns, "com.orvan.parselib", bundle_), 0);
+        ASSERT_EQ(bundle_.Load(), 0) << bundle_.LastError();
     }
-    void TearDown() override
-    {
-        if (handle_)
-            dlclose(handle_);
-    }
-    void* handle_ = nullptr;
+    void* function(const char* name) { return bundle_.GetFunction(name); }
+    platform::Bundle bundle_;
 };
 
 TEST_F(ParselibBundle, InfoNamesTheBundle)
 {
-    std::ifstream info(PARSELIB_BUNDLE_DIR "/Info");
-    std::stringstream text;
-    text << info.rdbuf();
-    EXPECT_NE(text.str().find("identifier=com.orvan.parselib"), std::string::npos);
-    EXPECT_NE(text.str().find("executable=parselib.so"), std::string::npos);
+    EXPECT_EQ(bundle_.Info().executable, "parselib.so");
 }
 
 TEST_F(ParselibBundle, ParsesAHeapFileThroughTheExportLookedUpByName)
 {
     using Parse = decltype(&QLParseThumbnailFileStreamEx2);
-    auto parse = reinterpret_cast<Parse>(dlsym(handle_, "QLParseThumbnailFileStreamEx2"));
+    auto parse = reinterpret_cast<Parse>(function("QLParseThumbnailFileStreamEx2"));
     ASSERT_NE(parse, nullptr);
     MemoryFile file(minimalKmdrFile());
     MemoryFile out3;
@@ -60,9 +49,9 @@ TEST_F(ParselibBundle, ExportsTheImageHandlingLibrarysNamesAndNothingInside)
 {
     for (const char* name : {"QLParseThumbnailFileStreamEx2", "qlParseGetLCDDataFromTiffRAW", "qlParseFreeExifBuffer",
                              "qlParseHeapObject", "qlParseFreeHeapObject", "QLParseGetRttIDLatest"})
-        EXPECT_NE(dlsym(handle_, name), nullptr) << name;
+        EXPECT_NE(function(name), nullptr) << name;
     for (const char* name : {"qlAllocMem", "qlFreeMem", "qlMapStatus", "qlDetectFile", "qlBufReaderRead"})
-        EXPECT_EQ(dlsym(handle_, name), nullptr) << name;
+        EXPECT_EQ(function(name), nullptr) << name;
 }
 
 }  // namespace

@@ -65,6 +65,14 @@ TEST(ExifExtractionTest, ResolutionsInCentimetresAndExposureFromExposureTime)
     EXPECT_FLOAT_EQ(run.fullView.view.aspectRatio, 1.0f);
     EXPECT_NEAR(run.shooting.shutterSpeedValue, std::log2(125.0), 1e-5);
     EXPECT_EQ(run.fullView.view.width, 100);
+
+    TiffIfd dense;
+    dense.rational(282, 65535, 1).rational(283, 65535, 1).shorts(296, {3}).subIfd(34665, exif);
+    dense.ascii(305, "a trailing value");
+    ParseRun high;
+    parseBytes(exifJpegOf(dense, {.width = 0, .height = 0}), high);
+    ASSERT_EQ(high.status, 0);
+    EXPECT_EQ(high.fullView.view.xResolution, static_cast<uint16_t>(166458)) << "kept to 16 bits";
 }
 
 TEST(ExifExtractionTest, AMakerNoteWithoutFirmwareTextLosesItsShootingArrays)

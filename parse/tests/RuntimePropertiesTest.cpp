@@ -92,6 +92,21 @@ TEST(MakerNoteBundleTest, ModelGroupsSwitchRecords)
     EXPECT_EQ(qlIsModelInGroup("ORVAN VK-10", 99), 1) << "unknown groups compare with group 13's first name";
 }
 
+TEST(MakerNoteBundleTest, SpeedsFromHugeExponentsStayIntegers)
+{
+    std::vector<uint16_t> tag4 = selfSized(10, 0);
+    tag4[2] = 0x7FFF;
+    TiffIfd note;
+    note.shorts(4, tag4);
+    ParseRun run;
+    parseBytes(exifJpegOf(makerIfd0("ORVAN VK-10", note)), run);
+    ASSERT_EQ(run.status, 0);
+    const auto records = run.records();
+    const Bytes* iso = findRecord(records, 12);
+    ASSERT_NE(iso, nullptr);
+    EXPECT_EQ(valueAt<uint16_t>(*iso, 0), 0xFFFF);
+}
+
 TEST(ColourSpaceTest, UncalibratedFilesWithTheStandardPrimariesAreTheWideSpace)
 {
     auto space = [](const char* version) {

@@ -80,8 +80,9 @@ Resolution resolutionOf(const RequestTable& t, uint16_t xRow, uint16_t yRow, uin
         r.x = x;
         r.y = y;
     } else {
-        r.x = static_cast<uint16_t>(x * 2.54);
-        r.y = static_cast<uint16_t>(y * 2.54);
+        // Through 32 bits first: a resolution in centimetres may pass 16 bits in inches.
+        r.x = static_cast<uint16_t>(static_cast<uint32_t>(x * 2.54));
+        r.y = static_cast<uint16_t>(static_cast<uint32_t>(y * 2.54));
     }
     return r;
 }

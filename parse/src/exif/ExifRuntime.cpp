@@ -152,7 +152,9 @@ Derived derive(const qlExifRuntimeInputs& in, bool secondLine)
         d.hasIso = true;
         d.iso = t.u16(kIsoSpeedRatings);
     } else if (qlIsModelInGroup(model, 13) && tag4.atLeast(6) && tag4.at(2) != 0) {
-        uint32_t iso = static_cast<uint32_t>(std::pow(2.0, tag4.signedAt(2) / 32.0) * 3.125);
+        // An exponent from the file can pass any integer; such a speed is kept at the largest.
+        const double speed = std::pow(2.0, tag4.signedAt(2) / 32.0) * 3.125;
+        uint32_t iso = speed < 4294967295.0 ? static_cast<uint32_t>(speed) : 0xFFFFFFFFu;
         if (iso == 12800)
             iso = 12500;
         else if (iso == 993 || iso == 1037)
