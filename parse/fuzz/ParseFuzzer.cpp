@@ -7,7 +7,11 @@
 #include <cstring>
 
 #include "detect/FileDetection.h"
+#include "embedded/EmbeddedImages.h"
+#include "exif/ExifRequests.h"
 #include "heap/HeapContainer.h"
+#include "stream/BufReader.h"
+#include "tiff/TiffAccess.h"
 #include "memory/qlHandleMemory.h"
 #include "qlParse.h"
 #include "support/ClientStreams.h"
@@ -69,6 +73,62 @@ void embeddedImages(const Bytes& data)
     qlParseGetDCFMakerNote(c.stream(), &info, outC.stream());
 }
 
+// The smaller walks, the locating readers and the in-place writers (on a copy of the input).
+void walksAndWriters(const Bytes& data)
+{
+    {
+        MemoryFile file(data), out;
+        qlClientAdapter in, to;
+        qlParserStreamOnClient(file.stream(), &in);
+        qlParserStreamOnClient(out.stream(), &to);
+        qlJpegInfo info{};
+        qlJpegInfoEx infoEx{};
+        qlGetJpegInfo(&in.stream, &info);
+        qlGetJpegInfoEx(&in.stream, &infoEx);
+        qlCopyJpegFrameHeader(&in.stream, &to.stream);
+        char model[32], maker[32];
+        qlReadTiffMakeModel(&in.stream, model, sizeof model, maker, sizeof maker);
+    }
+    MemoryFile file(data);
+    qlClientAdapter adapter;
+    qlParserStreamOnClient(file.stream(), &adapter);
+    uint16_t kind = 0;
+    qlPropHeapObject heap{};
+    qlExifPropBuffer exif{};
+    qlSofInfo sof{};
+    qlJfifInfo jfif{};
+    qlTiffRawInfo raw{};
+    qlOutputInfo payloads{};
+    if (qlDetectFile(&adapter.stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads) == 0) {
+        qlExifPropRequest list[] = {qlExifRead(271, 2, 0),   qlExifKind(QL_EXIF_ENTER_SUB_IFD, 34665),
+                                    qlExifRead(36867, 2, 0), qlExifKind(QL_EXIF_LOCATE, 37500),
+                                    qlExifKind(QL_EXIF_LEAVE_SUB_IFD), qlExifKind(QL_EXIF_NEXT_IFD),
+                                    qlExifRead(513, 4, 0),   qlExifKind(QL_EXIF_END)};
+        if (kind == qlkind::kExifJpeg) {
+            qlLocateExifProperties(&exif, list, 8, exif.tiffLength > 8 ? exif.tiffLength - 8 : 0);
+        } else if (kind == qlkind::kExifTiff) {
+            qlBufReader reader;
+            if (qlBufReaderOpen(&adapter.stream, 1024, &reader) == 0) {
+                qlExifStreamContext context{&adapter.stream, &reader, nullptr, 0, exif.byteOrder, 0, exif.ifd0Offset};
+                qlLocateExifPropertiesInStream(&context, list, 64);
+                for (const qlExifPropRequest& r : list)
+                    if (r.kind == QL_EXIF_READ && r.found)
+                        qlFreeMem(r.data);
+                qlBufReaderClose(&reader);
+            }
+        } else if (heap.image) {
+            MemoryFile copy(data);
+            qlClientAdapter writer;
+            qlParserStreamOnClient(copy.stream(), &writer);
+            if (kind == qlkind::kHeapFile)
+                qlRewriteVkfImageProps(&writer.stream, &heap);
+            else if (kind == qlkind::kTiffRaw)
+                qlRewriteTiffRawHeap(&writer.stream, &heap);
+        }
+    }
+    qlFreeDetection(&heap, &exif, &payloads);
+}
+
 // The input as a heap image: walk it with nested requests and merge nothing into it.
 void heapImage(const Bytes& data)
 {
@@ -110,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     detectAndFree(data);
     parseAll(data);
     embeddedImages(data);
+    walksAndWriters(data);
     heapImage(data);
     // A handle-memory block the library kept is a leak even when the allocator cannot tell.
     if (qlMemTestLiveBlocks() != live)

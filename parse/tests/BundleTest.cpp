@@ -41,7 +41,7 @@ TEST_F(ParselibBundle, ParsesAHeapFileThroughTheExportLookedUpByName)
                     nullptr),
               0);
     EXPECT_STREQ(full.view.modelName, CameraFileValues::kModel);
-    EXPECT_EQ(picture.fileNumber, 1234567u);
+    EXPECT_EQ(+picture.fileNumber, 1234567u);
     EXPECT_FALSE(runtimeRecords(out3.data()).empty());
 }
 

@@ -103,8 +103,8 @@ TEST(MakerNoteExportTest, OnlyTheMakersNotesAreWritten)
         MemoryFile in(ours), out;
         qlMakerNoteInfo info{};
         ASSERT_EQ(qlParseGetDCFMakerNote(in.stream(), &info, out.stream()), 0);
-        EXPECT_GT(info.length, 0u);
-        EXPECT_EQ(out.data().size(), info.length);
+        EXPECT_GT(+info.length, 0u);
+        EXPECT_EQ(out.data().size(), +info.length);
         EXPECT_EQ(out.data()[0], 1) << "the note's IFD starts with its entry count";
     }
     TiffIfd renamed;
@@ -113,7 +113,7 @@ TEST(MakerNoteExportTest, OnlyTheMakersNotesAreWritten)
     MemoryFile in(exifJpegOf(renamed)), out;
     qlMakerNoteInfo info{};
     EXPECT_EQ(qlParseGetDCFMakerNote(in.stream(), &info, out.stream()), 0x04000007);
-    EXPECT_GT(info.length, 0u) << "the place is reported all the same";
+    EXPECT_GT(+info.length, 0u) << "the place is reported all the same";
     EXPECT_EQ(out.opens, 0);
 }
 

@@ -51,13 +51,13 @@ TEST(JpegDetectionWalkTest, JfifThenExifIsAnExifJpeg)
     Scan s = scan(file);
     ASSERT_EQ(s.status, 0);
     EXPECT_EQ(s.kind, qlkind::kExifJpeg);
-    EXPECT_EQ(s.jfif.found, 1);
+    EXPECT_EQ(+s.jfif.found, 1);
     EXPECT_EQ(s.jfif.units, 1);
     EXPECT_EQ(s.jfif.xDensity, 72);
     EXPECT_EQ(s.exif.markerPosition, 20u) << "SOI (2) + JFIF segment (18)";
     EXPECT_EQ(file[s.exif.markerPosition], 0xFF);
     EXPECT_EQ(file[s.exif.markerPosition + 1], 0xE1);
-    EXPECT_EQ(s.sof.found, 1);
+    EXPECT_EQ(+s.sof.found, 1);
     EXPECT_EQ(s.sof.width, CameraFileValues::kWidth);
     EXPECT_EQ(s.exif.tiff, s.exif.data + 6);
     release(s);
@@ -202,7 +202,7 @@ TEST(JpegInfoTest, FrameHeadersAndJpegInformation)
         EXPECT_EQ(qlGetJpegInfo(p.stream(), &info), qlstatus::kBadFormat);
         qlSofInfo sof{};
         ASSERT_EQ(qlFindJpegFrameHeader(p.stream(), &sof), 0);
-        EXPECT_EQ(sof.found, 1);
+        EXPECT_EQ(+sof.found, 1);
         EXPECT_EQ(sof.width, 16);
     }
     {

@@ -22,12 +22,12 @@ void expectFocalPlane(const std::vector<RuntimeRecord>& records)
     ASSERT_EQ(fp->size(), sizeof(qlFocalPlaneInfo));
     qlFocalPlaneInfo info;
     std::memcpy(&info, fp->data(), sizeof info);
-    EXPECT_EQ(info.focalLength[0], V::kFocalLength[0]);
-    EXPECT_EQ(info.focalLength[1], V::kFocalLength[1]);
-    EXPECT_EQ(info.xResolution[0], V::kFocalPlaneX[0]);
-    EXPECT_EQ(info.xResolution[1], V::kFocalPlaneX[1]);
-    EXPECT_EQ(info.yResolution[0], V::kFocalPlaneY[0]);
-    EXPECT_EQ(info.yResolution[1], V::kFocalPlaneY[1]);
+    EXPECT_EQ(+info.focalLength[0], V::kFocalLength[0]);
+    EXPECT_EQ(+info.focalLength[1], V::kFocalLength[1]);
+    EXPECT_EQ(+info.xResolution[0], V::kFocalPlaneX[0]);
+    EXPECT_EQ(+info.xResolution[1], V::kFocalPlaneX[1]);
+    EXPECT_EQ(+info.yResolution[0], V::kFocalPlaneY[0]);
+    EXPECT_EQ(+info.yResolution[1], V::kFocalPlaneY[1]);
     EXPECT_EQ(info.resolutionUnit, V::kFocalPlaneUnit);
 }
 
@@ -52,14 +52,14 @@ TEST(ParseEntryTest, ExifJpegFillsTheRecordsStreamsAndThumbnail)
     EXPECT_FLOAT_EQ(f.aspectRatio, 1.0f);
     EXPECT_FLOAT_EQ(run.fullView.fileBitsPerPixel, jpeg.size() * 8.0f / (V::kWidth * V::kHeight));
     EXPECT_EQ(run.fullView.storageFormat, 1);
-    EXPECT_EQ(run.fullView.reservedB, -1);
+    EXPECT_EQ(+run.fullView.reservedB, -1);
 
     EXPECT_EQ(run.view.imageKind, 5);
     EXPECT_EQ(run.view.width, V::kThumbWidth);
     EXPECT_EQ(run.view.height, V::kThumbHeight);
     EXPECT_EQ(run.thumbnail.data(), encodeJpeg(V::kThumbWidth, V::kThumbHeight, 3, false));
 
-    EXPECT_EQ(run.picture.shootingTime, localSeconds(V::kDateTimeOriginal));
+    EXPECT_EQ(+run.picture.shootingTime, localSeconds(V::kDateTimeOriginal));
     EXPECT_FLOAT_EQ(run.shooting.apertureValue, -1.0f);
     EXPECT_FLOAT_EQ(run.shooting.shutterSpeedValue, 100.0f);
     EXPECT_EQ(run.shooting.settingsMode, 0xFF);
@@ -91,7 +91,7 @@ TEST(ParseEntryTest, TheMakersMovedMakerNoteIsReadInBothByteOrders)
         ASSERT_EQ(run.status, 0);
         EXPECT_STREQ(run.picture.imageTypeText, "VKF image type");
         EXPECT_STREQ(run.picture.ownerName, "Owner");
-        EXPECT_EQ(run.picture.fileNumber, 1000123u);
+        EXPECT_EQ(+run.picture.fileNumber, 1000123u);
         EXPECT_EQ(run.view.imageKind, 5) << "the IFD1 thumbnail wins over the maker-note image type";
         EXPECT_EQ(run.shooting.settingsWord, 22);
         EXPECT_EQ(run.shooting.settingsMode, 0xFF);
@@ -128,7 +128,7 @@ TEST(ParseEntryTest, ExifTiffReadsThroughTheStream)
         EXPECT_EQ(f.xResolution, 72);
         EXPECT_EQ(run.fullView.storageFormat, 2);
         EXPECT_EQ(run.view.imageKind, 0) << "no IFD1";
-        EXPECT_EQ(run.picture.shootingTime, localSeconds(V::kDateTimeOriginal));
+        EXPECT_EQ(+run.picture.shootingTime, localSeconds(V::kDateTimeOriginal));
         const auto records = run.records();
         expectFocalPlane(records);
         const Bytes* orientation = findRecord(records, 7);
@@ -157,15 +157,15 @@ TEST(ParseEntryTest, HeapFileFillsTheRecordsFromItsImageProperties)
         EXPECT_EQ(f.storageFormat, 1);
         EXPECT_EQ(f.storedWidth, V::kWidth);
         EXPECT_EQ(f.storedXResolution, 180);
-        EXPECT_EQ(f.reservedA, -1);
+        EXPECT_EQ(+f.reservedA, -1);
         EXPECT_EQ(run.view.imageKind, 0);
-        EXPECT_EQ(run.picture.fileNumber, 1234567u);
+        EXPECT_EQ(+run.picture.fileNumber, 1234567u);
         EXPECT_STREQ(run.picture.ownerName, "Owner Name");
         std::time_t utc = 1625402096 - 3600;
         std::tm parts{};
         gmtime_r(&utc, &parts);
         parts.tm_isdst = -1;
-        EXPECT_EQ(run.picture.shootingTime, static_cast<int32_t>(std::mktime(&parts)));
+        EXPECT_EQ(+run.picture.shootingTime, static_cast<int32_t>(std::mktime(&parts)));
         EXPECT_FLOAT_EQ(run.shooting.apertureValue, -1.0f);
 
         const auto records = run.records();
@@ -261,7 +261,7 @@ TEST(ParseEntryTest, HeapFileModelNamesAndMissingRecords)
         parseFile(file, run);
         EXPECT_EQ(run.status, 0x0400002C);
         EXPECT_EQ(run.fullView.view.imageKind, 0) << "records keep their initial values";
-        EXPECT_EQ(run.picture.fileNumber, 0xFFFFFFFFu);
+        EXPECT_EQ(+run.picture.fileNumber, 0xFFFFFFFFu);
         EXPECT_FLOAT_EQ(run.shooting.shutterSpeedValue, 100.0f);
     }
 }

@@ -84,7 +84,7 @@ void compareWithExiftool(const std::string& path)
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(std::string(r.fullView.view.modelName), e.model.substr(0, 31));
     if (!e.date.empty()) {
-        EXPECT_EQ(r.picture.shootingTime, localSeconds(e.date));
+        EXPECT_EQ(+r.picture.shootingTime, localSeconds(e.date));
     }
 
     const auto records = r.records();

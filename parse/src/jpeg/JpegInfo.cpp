@@ -1,6 +1,7 @@
 // The smaller walks: the first frame header, the JPEG information of the two exports, the frame
 // header copy and the heap APP0 writer.
 #include <cstring>
+#include <vector>
 
 #include "jpeg/JpegScanner.h"
 
@@ -163,14 +164,14 @@ qlInternalStatus qlCopyJpegFrameHeader(qlParserStream* input, qlParserStream* ou
         return 0;
     if (s != 0)
         return s;
-    uint8_t segment[0xFFFF];
-    if (qlBufReaderSeekTo(&reader, pos) != 0 || qlBufReaderRead(&reader, L, segment) != 0)
+    std::vector<uint8_t> segment(L);
+    if (qlBufReaderSeekTo(&reader, pos) != 0 || qlBufReaderRead(&reader, L, segment.data()) != 0)
         return qlstatus::kBadFormat;
     if (const qlInternalStatus open = qlParserStreamOpen(output, qlparser::kOpenReadWrite))
         return open;
     uint16_t err = 0;
     uint32_t written = L;
-    output->write(output->context, segment, &written, &err);
+    output->write(output->context, segment.data(), &written, &err);
     const qlInternalStatus close = qlParserStreamClose(output);
     if (err)
         return err;

@@ -1,5 +1,8 @@
 // One call of QLParseThumbnailFileStreamEx2 with every record and stream, as the image handling
 // library makes it, and what came back.
+//
+// Tests compare 32-bit fields of the packed records through a copy (`+run.picture.fileNumber`):
+// gtest's macros bind references, and such a field may sit where no reference may point.
 #pragma once
 
 #include <ctime>
