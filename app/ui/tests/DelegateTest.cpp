@@ -97,7 +97,7 @@ TEST_F(DelegateTest, TheSplashShowsForOtherLaunchersUntilItsTimeOrAClick)
 
     CSplashWindowCtrl::setDuration(30);
     CSplashWindowCtrl splash;
-    QTimer::singleShot(50, [&] { QTest::mouseClick(splash.window()->childAt(100, 100), Qt::LeftButton); });
+    QTimer::singleShot(50, splash.window(), [&] { QTest::mouseClick(splash.window()->childAt(100, 100), Qt::LeftButton); });
     clock.restart();
     splash.doModal();
     EXPECT_LT(clock.elapsed(), 5000);
