@@ -130,10 +130,61 @@ Bytes tiffRawFile(Endian order, uint32_t ifd0Offset)
         .ascii(272, V::kModel)
         .undefined(37401, vkfHeapImage(heap, "TIFP"));
     Bytes tiff = buildTiff(ifd0, {.order = order, .ifd0Offset = ifd0Offset});
-    // The RAW test reads a 398-byte window, so real files are never shorter than that.
-    if (tiff.size() < 398)
-        tiff.resize(398, 0);
+    // Readers look at IFD0 through a 398-byte window; real files (with their sensor data) are
+    // never shorter than that.
+    if (tiff.size() < ifd0Offset + 398)
+        tiff.resize(ifd0Offset + 398, 0);
     return tiff;
+}
+
+Bytes makerNoteJpeg(Endian order)
+{
+    std::vector<uint16_t> shot(33, 0), settings(46, 0);
+    shot[0] = 66;
+    settings[0] = 92;
+    for (size_t i = 1; i < shot.size(); ++i)
+        shot[i] = static_cast<uint16_t>(i * 37);
+    for (size_t i = 1; i < settings.size(); ++i)
+        settings[i] = static_cast<uint16_t>(i * 11);
+    TiffIfd note;
+    note.shorts(1, settings)
+        .shorts(2, {1, 180, 640, 480})
+        .shorts(4, shot)
+        .shorts(5, {1, 2, 3, 4, 5, 6})
+        .ascii(6, "VKF image type")
+        .ascii(7, "Firmware Version 1.0")
+        .longs(8, {1000123})
+        .ascii(9, "Owner")
+        .longs(16, {0x01380000})
+        .shorts(17, {8, 1, 2, 0x4003})
+        .shorts(25, {1});
+    TiffIfd exif = exifSubIfd();
+    exif.makerNote(note, 40000u);
+    const Bytes thumb = encodeJpeg(V::kThumbWidth, V::kThumbHeight, 3, false);
+    TiffIfd ifd1;
+    ifd1.dataBlock(513, 514, thumb);
+    TiffIfd ifd0;
+    ifd0.ascii(271, V::kMake).ascii(272, V::kModel).shorts(274, {3}).subIfd(34665, exif).next(ifd1);
+    JpegWriter j;
+    j.soi().exif(exifBlock(ifd0, {.order = order})).frame(V::kWidth, V::kHeight).scan().eoi();
+    return j.bytes();
+}
+
+Bytes payloadJpeg()
+{
+    JpegWriter j;
+    j.soi()
+        .jfif(1, 300, 300)
+        .icc(Bytes(64, 0x11), 1, 2)
+        .icc(Bytes(32, 0x22), 2, 2)
+        .segment(0xE2, Bytes{'M', 'P', 'F', 0, 'I', 'I', 42, 0})
+        .iim(Bytes{0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04})
+        .xmp("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF/></x:xmpmeta>")
+        .exif(minimalExifBlock(Endian::Big))
+        .frame(V::kWidth, V::kHeight, 3, 0xC2)
+        .scan()
+        .eoi();
+    return j.bytes();
 }
 
 Bytes notACameraFile()

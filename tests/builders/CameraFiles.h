@@ -43,6 +43,11 @@ Bytes minimalKmdrFile(Endian order = Endian::Little);
 Bytes exifTiff(Endian order = Endian::Little);
 // A TIFF-based RAW file: IFD0 with PhotometricInterpretation and a "TIFP" heap in tag 37401.
 Bytes tiffRawFile(Endian order = Endian::Little, uint32_t ifd0Offset = 8);
+// An Exif JPEG of the maker with a maker note (self-sized shooting arrays, text tags) that was
+// moved after the camera wrote it, so it ends with the byte-order footer.
+Bytes makerNoteJpeg(Endian order = Endian::Little);
+// A JPEG with ICC, IIM, XMP and multi-picture segments around an Exif block.
+Bytes payloadJpeg();
 // Starts "II" but is neither TIFF, heap nor JPEG.
 Bytes notACameraFile();
 

@@ -21,6 +21,11 @@ int main(int argc, char** argv)
         {"jfif-heap-jpeg", [] { return jfifHeapJpeg(); }},
         {"exif-tiff", [] { return exifTiff(); }},
         {"tiff-raw", [] { return tiffRawFile(); }},
+        {"maker-note-jpeg", [] { return makerNoteJpeg(); }},
+        {"maker-note-jpeg-mm", [] { return makerNoteJpeg(Endian::Big); }},
+        {"payload-jpeg", [] { return payloadJpeg(); }},
+        {"kmdr-mm", [] { return minimalKmdrFile(Endian::Big); }},
+        {"tiff-raw-mm", [] { return tiffRawFile(Endian::Big, 64); }},
         {"not-a-camera-file", [] { return notACameraFile(); }},
     };
     if (argc < 2) {

@@ -93,8 +93,6 @@ void CTabButton::paintEvent(QPaintEvent*)
         painter.setOpacity(0.55);
     if (!face.isNull())
         painter.drawImage(QPointF(0, height() - face.height()), face);
-    if (!_titleName.isEmpty())
-        placeTextField();
 }
 
 void CTabButton::mousePressEvent(QMouseEvent* event)

@@ -35,6 +35,13 @@ bool IsDefaultButtonCell(const CToolBarButtonCell* cell)
     return view && view->faceCell() == cell;
 }
 
+// Captions are mapped at every drawing; the tooltip only changes when its text does.
+void SetToolTip(QWidget* view, const QString& text)
+{
+    if (view->toolTip() != text)
+        view->setToolTip(text);
+}
+
 }  // namespace
 
 const QImage& CToolBarButtonCell::faceForState() const
@@ -66,7 +73,7 @@ void CToolBarButtonCell::setTitleName(const QString& nameKey, QWidget* controlVi
         if (entry.captionKey)
             m_TitleName = platform::LocalizedString(entry.captionKey);
         if (controlView)
-            controlView->setToolTip(platform::LocalizedString(entry.tooltipKey));
+            SetToolTip(controlView, platform::LocalizedString(entry.tooltipKey));
         return;
     }
 }

@@ -27,6 +27,13 @@ bool IsDefaultButtonCell(const CToolBarPopUpButtonCell* cell)
     return view && view->faceCell() == cell;
 }
 
+// Captions are mapped at every drawing; the tooltip only changes when its text does.
+void SetToolTip(QWidget* view, const QString& text)
+{
+    if (view->toolTip() != text)
+        view->setToolTip(text);
+}
+
 }  // namespace
 
 const QImage& CToolBarPopUpButtonCell::faceForState() const
@@ -57,7 +64,7 @@ const QString& CToolBarPopUpButtonCell::getTitleName(QWidget* controlView)
             continue;
         m_TitleName = platform::LocalizedString(entry.captionKey);
         if (controlView)
-            controlView->setToolTip(platform::LocalizedString(entry.tooltipKey));
+            SetToolTip(controlView, platform::LocalizedString(entry.tooltipKey));
         break;
     }
     return m_TitleName;

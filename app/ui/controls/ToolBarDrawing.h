@@ -24,7 +24,7 @@ void DrawCaption(QPainter& painter, const QString& caption, const QSize& buttonS
 
 // Draws the part (x, y-up, w, h) of a picture, its origin at the picture's lower-left corner as the
 // pictures were laid out, at a target point given by its lower-left corner in a y-down canvas of
-// the given height. Parts outside the picture draw nothing.
+// the given height. Whatever lies outside the picture draws nothing.
 void DrawPicturePart(QPainter& painter, const QImage& picture, const QRectF& sourceYUp, const QPointF& targetLowerLeft);
 
 }  // namespace toolbar

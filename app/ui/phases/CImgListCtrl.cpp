@@ -1,7 +1,6 @@
 #include "CImgListCtrl.h"
 
 #include "CImgScrollView.h"
-#include "CImgViews.h"
 #include "model/CQLTImageModel.h"
 #include "ui/Pictures.h"
 
@@ -61,8 +60,6 @@ void CImgListCtrl::setScrollViewRect(const QRectF& r)
         if (!scroll)
             continue;
         scroll->setGeometry(frame);
-        if (auto* document = dynamic_cast<CPhaseDocumentView*>(scroll->widget()))
-            document->fitTo(scroll->viewport()->size());
     }
     if (CurrentPhase() == 2)
         adjustSaveViewScrollPosition();

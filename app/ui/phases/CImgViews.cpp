@@ -3,16 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-CPhaseDocumentView::CPhaseDocumentView(QWidget* parent) : QWidget(parent)
-{
-    resize(200, 200);
-}
-
-void CPhaseDocumentView::fitTo(const QSize& visible)
-{
-    // An empty area is exactly as large as what the scroll view shows, so nothing scrolls.
-    resize(visible);
-}
+CPhaseDocumentView::CPhaseDocumentView(QWidget* parent) : QWidget(parent) {}
 
 void CPhaseDocumentView::paintEvent(QPaintEvent* event)
 {

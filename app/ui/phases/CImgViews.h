@@ -1,6 +1,6 @@
 // The document views of the three phases. They grow their own content with each phase (the
 // arrangement grid, the stitch cards and result, the save view with its crop frame); until then
-// each is the phase's empty image area.
+// each is the phase's empty image area, which fills its scroll view.
 #pragma once
 
 #include <QWidget>
@@ -8,8 +8,6 @@
 class CPhaseDocumentView : public QWidget {
 public:
     explicit CPhaseDocumentView(QWidget* parent = nullptr);
-    // The area fills the scroll view's visible part.
-    void fitTo(const QSize& visible);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "CQLPhaseCntr.h"
 
 #include "CImgScrollView.h"
+#include "CImgViews.h"
 #include "controls/CQLTToolBarView.h"
 #include "dialogs/Help/HelpCntr.h"
 #include "ui/Pictures.h"
@@ -64,6 +65,9 @@ void CQLPhaseCntr::buildPage(QWidget* documentView)
     m_toolBarView->setParent(page);
     m_scrollView = new CImgScrollView(page);
     m_documentView = documentView;
+    // An empty image area fills what the scroll view shows and never scrolls; a view with
+    // content of its own sizes itself.
+    m_scrollView->setWidgetResizable(dynamic_cast<CPhaseDocumentView*>(documentView) != nullptr);
     m_scrollView->setWidget(documentView);
     m_nextButtonX = kFirstButtonX;
 }

@@ -7,6 +7,8 @@
 
 #include <QCursor>
 
+#include <memory>
+
 namespace {
 
 CButtonController* gShared = nullptr;
@@ -37,8 +39,10 @@ CButtonController::~CButtonController()
 
 CButtonController* CButtonController::sharedButtonController()
 {
+    // The main nib makes the shared instance; buttons that live without one get this one.
+    static std::unique_ptr<CButtonController> standIn;
     if (!gShared)
-        new CButtonController;  // lives for the whole run, as the shared instance
+        standIn = std::make_unique<CButtonController>();
     return gShared;
 }
 

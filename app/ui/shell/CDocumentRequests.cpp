@@ -37,10 +37,13 @@ bool CDocumentRequestServer::listen(const QString& name)
 
 std::optional<QStringList> CDocumentRequestServer::parseRequest(const QByteArray& request)
 {
-    if (request.size() > kMaxRequestBytes)
+    // A request ends with an empty line; a connection that closes before it (a probe, a
+    // sender that died) asked for nothing.
+    if (request.size() > kMaxRequestBytes || !(request == "\n" || request.endsWith("\n\n")))
         return std::nullopt;
     QStringList paths;
-    for (const QByteArray& line : request.split('\n')) {
+    const QList<QByteArray> lines = request.chopped(1).split('\n');
+    for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
         const QString path = QString::fromUtf8(line);
@@ -84,7 +87,7 @@ bool SendDocumentRequest(const QString& name, const QStringList& paths, int time
     QByteArray request;
     for (const QString& path : paths)
         request += QFileInfo(path).absoluteFilePath().toUtf8() + '\n';
-    socket.write(request);
+    socket.write(request + '\n');
     socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)

@@ -1,6 +1,7 @@
 // Open-document requests between launches: the first running instance listens on a socket that
 // only its own user can reach; a second launch hands it the files of its command line and ends.
-// A request is one absolute path per line in UTF-8; anything oversized or malformed is dropped.
+// A request is one absolute path per line in UTF-8 and an empty line at its end; anything
+// oversized, malformed or cut short is dropped.
 #pragma once
 
 #include <QObject>

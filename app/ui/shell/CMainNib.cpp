@@ -26,11 +26,13 @@
 
 namespace {
 
+// The outer fields take the room their texts need; the centre one shares what is left.
 QLabel* StatusField(QWidget* parent, Qt::Alignment alignment)
 {
     auto* field = new QLabel(parent);
     field->setAlignment(alignment | Qt::AlignVCenter);
-    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    field->setSizePolicy(alignment == Qt::AlignHCenter ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                         QSizePolicy::Preferred);
     QFont font = field->font();
     font.setPixelSize(11);
     field->setFont(font);
@@ -83,9 +85,10 @@ CMainNib::CMainNib()
     main->mTxtPaperCount_State = StatusField(statusBox, Qt::AlignLeft);
     main->mTxtHowTakeAPicture_State = StatusField(statusBox, Qt::AlignHCenter);
     main->mTxtFocalLength_State = StatusField(statusBox, Qt::AlignRight);
-    statusLayout->addWidget(main->mTxtPaperCount_State, 1);
+    statusLayout->setSpacing(12);
+    statusLayout->addWidget(main->mTxtPaperCount_State);
     statusLayout->addWidget(main->mTxtHowTakeAPicture_State, 1);
-    statusLayout->addWidget(main->mTxtFocalLength_State, 1);
+    statusLayout->addWidget(main->mTxtFocalLength_State);
 
     // Outlets of the main window controller.
     main->mQLCQLSelectPositionCntr = m_arrange.get();

@@ -6,7 +6,7 @@
 #include "CQLGuidanceCntr.h"
 #include "CQLTApplication.h"
 #include "CToolBarTabViewCntr.h"
-#include "CocoaGeometry.h"
+#include "YUpGeometry.h"
 #include "WindowCentering.h"
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "dialogs/OptionDialog/COptionDialogCntr.h"

@@ -14,6 +14,7 @@ namespace {
 
 CQLTAppDelegator* gDelegate = nullptr;
 bool gTerminating = false;
+bool gLoopRunning = false;  // ending a loop that never ran would end every later one at once
 
 struct Launch {
     QString launcherSignature;
@@ -61,7 +62,8 @@ bool CQLTApplication::terminate()
     gTerminating = true;
     if (gDelegate)
         gDelegate->applicationWillTerminate();
-    QCoreApplication::exit(0);
+    if (gLoopRunning)
+        QCoreApplication::exit(0);
     gTerminating = false;
     return true;
 }
@@ -103,5 +105,8 @@ int QLApplicationMain(int argc, char** argv)
             delegate->application_openFile(path);
         }
     });
-    return application.exec();
+    gLoopRunning = true;
+    const int status = application.exec();
+    gLoopRunning = false;
+    return status;
 }

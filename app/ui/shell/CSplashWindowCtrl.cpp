@@ -81,7 +81,7 @@ void CSplashWindowCtrl::doModal()
     m_window->raise();
     QEventLoop loop;
     m_loop = &loop;
-    QTimer::singleShot(int(splashSeconds() * 1000), &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(splashSeconds() * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     m_loop = nullptr;
     m_window->close();

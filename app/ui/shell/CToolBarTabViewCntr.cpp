@@ -1,6 +1,6 @@
 #include "CToolBarTabViewCntr.h"
 
-#include "CocoaGeometry.h"
+#include "YUpGeometry.h"
 #include "controls/CTabButton.h"
 #include "controls/CTabButtonView.h"
 #include "controls/CToolBarTabView.h"

@@ -97,7 +97,7 @@ TEST_F(DelegateTest, TheSplashShowsForOtherLaunchersUntilItsTimeOrAClick)
 
     CSplashWindowCtrl::setDuration(30);
     CSplashWindowCtrl splash;
-    QTimer::singleShot(50, [&] { QTest::mouseClick(splash.window()->childAt(100, 100), Qt::LeftButton); });
+    QTimer::singleShot(50, splash.window(), [&] { QTest::mouseClick(splash.window()->childAt(100, 100), Qt::LeftButton); });
     clock.restart();
     splash.doModal();
     EXPECT_LT(clock.elapsed(), 5000);
@@ -161,20 +161,24 @@ TEST_F(DelegateTest, RequestsThatAreNotPlainAbsolutePathsAreDropped)
     QByteArray many;
     for (int i = 0; i <= CDocumentRequestServer::kMaxPaths; ++i)
         many += "/p" + QByteArray::number(i) + "\n";
+    many += "\n";
     struct Case {
         QByteArray request;
         bool valid;
     };
     const Case cases[] = {
-        {"/home/u/a.jpg\n/home/u/b c.jpg\n", true},
-        {"", true},
-        {"relative.jpg\n", false},
-        {"-rf\n", false},
-        {QByteArray("/a\0b\n", 5), false},
+        {"/home/u/a.jpg\n/home/u/b c.jpg\n\n", true},
+        {"\n", true},
+        {"", false},
+        {"/home/u/a.jpg\n", false},
+        {"relative.jpg\n\n", false},
+        {"-rf\n\n", false},
+        {QByteArray("/a\0b\n\n", 6), false},
         {many, false},
-        {"/" + QByteArray(CDocumentRequestServer::kMaxRequestBytes, 'x'), false},
+        {"/" + QByteArray(CDocumentRequestServer::kMaxRequestBytes, 'x') + "\n\n", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CDocumentRequestServer::parseRequest(c.request).has_value(), c.valid) << c.request.left(40).toStdString();
-    EXPECT_EQ(*CDocumentRequestServer::parseRequest("/x/../y.jpg\n"), QStringList({"/y.jpg"}));
+    EXPECT_EQ(*CDocumentRequestServer::parseRequest("/x/../y.jpg\n\n"), QStringList({"/y.jpg"}));
+    EXPECT_EQ(*CDocumentRequestServer::parseRequest("\n"), QStringList());
 }

@@ -109,7 +109,6 @@ TEST_F(StringsCoverageTest, NoVisibleTextFallsBackToItsKey)
     EXPECT_EQ(misses, QStringList());
     for (const QString& text : texts)
         EXPECT_FALSE(text.contains('#')) << text.toStdString();
-    EXPECT_GE(help->numberOfRowsInTableView(), 0);
 }
 
 TEST_F(StringsCoverageTest, TheBundlesStringsFileIsWellFormedAndKeyedByHash)

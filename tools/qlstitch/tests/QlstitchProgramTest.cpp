@@ -68,14 +68,16 @@ protected:
         // A panning row that overlaps, with Exif focal data, as the good run needs.
         for (int i = 0; i < 3; ++i)
             WritePan("row" + std::to_string(i) + ".jpg", 0, -30 + 30 * i, true);
-        // A 2x2 grid whose second row was shot above the first, not below: where the
-        // arrangement puts the rows next to each other they have nothing in common.
+        // A 2x2 grid shot the wrong way round, its second row above the first and its
+        // second column left of the first: where the arrangement puts the photos next
+        // to each other they have nothing in common.
         for (int i = 0; i < 4; ++i)
-            WritePan("swapped" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, 30 * (i % 2), false);
+            WritePan("swapped" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, -30 * (i % 2),
+                     false);
         // The same row stored turned a quarter left, with the Exif orientation that
         // turns it back.
         for (int i = 0; i < 3; ++i) {
-            samples::CameraPose pose{0, (-30 + 30 * i) * M_PI / 180, 0};
+            samples::CameraPose pose{0, -(-30 + 30 * i) * M_PI / 180, 0};
             Image turned = platform::ApplyOrientation(
                 samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose), 8);
             ASSERT_TRUE(WriteJpeg((s_dir / ("turned" + std::to_string(i) + ".jpg")).string(),
@@ -109,9 +111,11 @@ protected:
         fs::create_directories(m_tmp);
     }
 
+    // panDeg is the azimuth, positive to the right, so that photos named in turn lie left
+    // to right; the renderer's pan turns the camera the other way.
     static void WritePan(const std::string& name, double tiltDeg, double panDeg, bool exif)
     {
-        samples::CameraPose pose{tiltDeg * M_PI / 180, panDeg * M_PI / 180, 0};
+        samples::CameraPose pose{tiltDeg * M_PI / 180, -panDeg * M_PI / 180, 0};
         samples::RgbImage photo = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose);
         ASSERT_TRUE(WriteJpeg((s_dir / name).string(), photo, 90,
                               exif ? MakeFocalExif(7.2, kFocal35, kWidth, kHeight)

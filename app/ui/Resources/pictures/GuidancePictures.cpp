@@ -100,15 +100,20 @@ void AddGuidancePictures(std::vector<Picture>& out)
                    })});
     // Correcting a joint: matching points on two overlapping photographs.
     out.push_back({"M2_03", Card([](QPainter& p) {
-                       Photo(p, 10, 28, 46, 36);
-                       Photo(p, 44, 36, 46, 36);
-                       p.setPen(QPen(kAccent, 2));
+                       Photo(p, 8, 30, 40, 32);
+                       Photo(p, 52, 30, 40, 32);
+                       // The same two details marked in both photographs, and joined.
+                       const QPointF left[] = {{38, 40}, {40, 54}};
+                       const QPointF right[] = {{60, 40}, {62, 54}};
                        p.setBrush(Qt::NoBrush);
-                       p.drawRect(QRectF(46, 38, 8, 8));
-                       p.drawRect(QRectF(46, 54, 8, 8));
-                       p.setPen(QPen(kAccent, 1.5, Qt::DashLine));
-                       p.drawLine(QPointF(30, 20), QPointF(50, 42));
-                       p.drawLine(QPointF(70, 86), QPointF(50, 58));
+                       for (int i = 0; i < 2; ++i) {
+                           p.setPen(QPen(kAccent, 2));
+                           p.drawRect(QRectF(left[i] - QPointF(3, 3), QSizeF(6, 6)));
+                           p.drawRect(QRectF(right[i] - QPointF(3, 3), QSizeF(6, 6)));
+                           p.setPen(QPen(kAccent, 1.2, Qt::DashLine));
+                           p.drawLine(left[i] + QPointF(3, 0), right[i] - QPointF(3, 0));
+                       }
+                       DrawArrow(p, QPointF(30, 78), QPointF(70, 78), kInk, 2.5, 8);
                    })});
     // Trying again: the photographs with a turning arrow.
     out.push_back({"M2_04", Card([](QPainter& p) {

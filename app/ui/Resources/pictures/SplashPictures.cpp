@@ -54,7 +54,8 @@ void AddSplashPictures(std::vector<Picture>& out)
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF all(0, 0, 480, 300);
         Landscape(p, all);
-        Seams(p, QRectF(0, 0, 480, 200), 4, 1, 1.2);
+        // Seams across the hills only, so that the title stands on whole sky.
+        Seams(p, QRectF(0, 160, 480, 66), 4, 1, 1.2);
         // A dark foot for the version and copyright lines.
         QLinearGradient foot(0, 220, 0, 300);
         foot.setColorAt(0, QColor(0, 0, 0, 0));

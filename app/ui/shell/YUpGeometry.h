@@ -1,5 +1,5 @@
-// The window's layout is worked out as the Parts give it, in y-up rectangles whose origin is the
-// lower-left corner of their container; the widgets want y-down ones.
+// The window's layout is worked out in y-up rectangles whose origin is the lower-left corner of
+// their container, as its proportions were drawn up; the widgets want y-down ones.
 #pragma once
 
 #include <QRect>
