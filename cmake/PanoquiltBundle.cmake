@@ -25,13 +25,22 @@ function(panoquilt_add_bundle name)
     LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}"
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+    VISIBILITY_INLINES_HIDDEN ON
+    # Shared libraries of the application folder (lib/) are found relative to the bundle, so the
+    # folder can move.
+    BUILD_RPATH_USE_ORIGIN ON)
   # Static helpers linked in must not leak their symbols out of the bundle either.
   target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
 
   file(MAKE_DIRECTORY "${bundle_dir}/Resources")
+  # Libraries load code only from folders and files nobody else may change, so a group-writable
+  # umask must not leave a bundle refused.
+  file(CHMOD "${ARG_OUTPUT_DIR}" "${bundle_dir}" DIRECTORY_PERMISSIONS
+       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   file(GENERATE OUTPUT "${bundle_dir}/Info"
-       CONTENT "identifier=${ARG_IDENTIFIER}\nexecutable=${name}.so\n")
+       CONTENT "identifier=${ARG_IDENTIFIER}\nexecutable=${name}.so\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND chmod go-w "$<TARGET_FILE:${name}>" VERBATIM)
   foreach(resource ${ARG_RESOURCES})
     get_filename_component(resource_name "${resource}" NAME)
     configure_file("${resource}" "${bundle_dir}/Resources/${resource_name}" COPYONLY)

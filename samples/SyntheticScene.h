@@ -7,18 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/RgbImage.h"
+
 namespace samples {
 
-// An 8-bit image in memory: rows from the top, pixels of three bytes in the order
-// blue, green, red (as in a 24-bit DIB).
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bgr;
-
-    uint8_t* pixel(int x, int y) { return &bgr[(size_t(y) * width + x) * 3]; }
-    const uint8_t* pixel(int x, int y) const { return &bgr[(size_t(y) * width + x) * 3]; }
-};
+// The platform's in-memory picture: rows from the top, pixels of three bytes in the
+// order blue, green, red (as in a 24-bit DIB).
+using RgbImage = platform::RgbImage;
 
 // A camera rotation in the engine's convention: the transform T = Rz(roll) Ry(pan)
 // Rx(tilt) carries a direction of the scene to the camera's frame.

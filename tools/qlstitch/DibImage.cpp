@@ -49,31 +49,6 @@ bool DibToImage(CDib& dib, Image& image)
     return true;
 }
 
-bool ReadBmp(const std::string& path, Image& image, std::string& reason, bool* unsupported)
-{
-    *unsupported = false;
-    CDib dib;
-    if (!dib.LoadDIB(CString(path))) {
-        reason = "is not a readable BMP file (damaged or truncated)";
-        return false;
-    }
-    bool ok = DibToImage(dib, image);
-    dib.FreeDIB();
-    if (!ok) {
-        *unsupported = true;
-        reason = "is a BMP file that is not 24 bits a pixel";
-    }
-    return ok;
-}
-
-bool WriteBmp(const std::string& path, const Image& image)
-{
-    CDib dib;
-    bool ok = ImageToDib(image, dib) && dib.ComputeDIBbitsSize() && dib.StoreDIB(CString(path));
-    dib.FreeDIB();
-    return ok;
-}
-
 bool DibSink::Start(int width, int height)
 {
     if (!m_dib.Create(CSize(width, height), 24) || !m_dib.LockDibHandle())

@@ -1,5 +1,5 @@
-// Moving pixels between our top-down images and the engine's bottom-up 24-bit DIBs,
-// and the engine's BMP files.
+// Moving pixels between our top-down images and the engine's bottom-up 24-bit DIBs, and
+// the rows of the engine's BMP files.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,6 @@ namespace qlstitch {
 bool ImageToDib(const Image& image, CDib& dib);
 // False unless the DIB is 24-bit.
 bool DibToImage(CDib& dib, Image& image);
-
-bool ReadBmp(const std::string& path, Image& image, std::string& reason, bool* unsupported);
-bool WriteBmp(const std::string& path, const Image& image);
 
 // Decoded rows straight into a new 24-bit DIB, without an image in between.
 class DibSink : public RowSink {

@@ -6,16 +6,27 @@
 
 #include "DibImage.h"
 #include "ExitStatus.h"
-#include "JpegIo.h"
-#include "TiffIo.h"
 #include "files/SiblingTempFile.h"
+#include "image/ImageFile.h"
+#include "image/JpegFormat.h"
+#include "image/TiffFormat.h"
 
 namespace qlstitch {
 
-OutputWriter::OutputWriter(const std::string& target, int quality)
-    : m_target(target), m_format(FormatFromExtension(target)), m_quality(quality)
+namespace {
+
+bool IsOutputFormat(platform::ImageFormat format)
 {
-    if (m_format == ImageFormat::Unknown)
+    return format == platform::ImageFormat::Jpeg || format == platform::ImageFormat::Tiff ||
+           format == platform::ImageFormat::Bmp;
+}
+
+}  // namespace
+
+OutputWriter::OutputWriter(const std::string& target, int quality)
+    : m_target(target), m_format(platform::FormatFromExtension(target)), m_quality(quality)
+{
+    if (!IsOutputFormat(m_format))
         throw Failure(kExitUnsupportedFormat,
                       target + ": the output must end in .jpg, .jpeg, .tif, .tiff or .bmp");
     struct stat info;
@@ -33,25 +44,26 @@ OutputWriter::~OutputWriter() = default;
 
 void OutputWriter::Write(const std::string& resultBmp)
 {
-    std::string reason;
-    bool written = false;
-    if (m_format == ImageFormat::Bmp) {
-        Image panorama;
-        bool unsupported = false;
-        if (!ReadBmp(resultBmp, panorama, reason, &unsupported))
-            throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
-        written = WriteBmp(m_temp->path(), panorama);
+    platform::WriteOptions options;
+    options.jpegQuality = m_quality;
+    options.tiffLzw = true;
+    platform::ImageStatus written;
+    if (m_format == platform::ImageFormat::Bmp) {
+        platform::ImageFile panorama;
+        if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok())
+            throw Failure(kExitStitchFailed, "the engine's panorama " + read.reason);
+        written = platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
     } else {
         // The panorama goes to the encoder a band of rows at a time, never whole.
         BmpFileRows rows;
+        std::string reason;
         if (!rows.Open(resultBmp, reason))
             throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
-        if (m_format == ImageFormat::Jpeg)
-            written = WriteJpeg(m_temp->path(), rows, m_quality);
-        else if (m_format == ImageFormat::Tiff)
-            written = WriteTiff(m_temp->path(), rows);
+        written = m_format == platform::ImageFormat::Jpeg
+                      ? platform::WriteJpegRows(m_temp->path(), rows, options)
+                      : platform::WriteTiffRows(m_temp->path(), rows, options);
     }
-    if (!written || !m_temp->commit()) {
+    if (!written.ok() || !m_temp->commit()) {
         m_temp->discard();
         throw Failure(kExitOutputNotWritable, m_target + ": cannot be written (disk full?)");
     }

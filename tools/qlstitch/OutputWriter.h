@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ImageFormat.h"
+#include "image/ImageFormat.h"
 
 namespace platform {
 class SiblingTempFile;
@@ -26,7 +26,7 @@ public:
 
 private:
     std::string m_target;
-    ImageFormat m_format;
+    platform::ImageFormat m_format;
     int m_quality;
     std::unique_ptr<platform::SiblingTempFile> m_temp;
 };

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "SyntheticScene.h"
+#include "image/RgbImage.h"
 
 class CDib;
 
 namespace qlstitch {
 
-using Image = samples::RgbImage;  // rows from the top, blue-green-red bytes
+using Image = platform::RgbImage;  // rows from the top, blue-green-red bytes
 
 struct Photo {
     std::string path;

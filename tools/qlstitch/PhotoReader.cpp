@@ -1,15 +1,12 @@
 #include "DibImage.h"
 #include "ExifFocal.h"
 #include "ExitStatus.h"
-#include "ImageFormat.h"
-#include "JpegIo.h"
-#include "Orientation.h"
 #include "Photo.h"
-#include "TiffIo.h"
+#include "Rows.h"
+#include "image/ImageFile.h"
+#include "image/JpegFormat.h"
+#include "image/Orientation.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -21,22 +18,27 @@ namespace {
 // A JPEG's rows go straight into the DIB unless the photo must first be turned upright.
 class JpegSink : public RowSink {
 public:
-    JpegSink(const std::string& path, Photo& photo, CDib* dib)
-        : m_path(path), m_photo(photo), m_dib(dib), m_imageSink(m_stored)
+    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts, CDib& dib)
+        : m_path(path), m_photo(photo), m_facts(facts), m_dib(dib), m_imageSink(m_stored)
     {
     }
 
+    // The decoder has filled in the file's facts by now; the focal rule wants the size
+    // as stored, which is the size the decoder gives.
     bool Start(int width, int height) override
     {
-        m_facts = ReadExifFacts(m_path, unsigned(width), unsigned(height));
-        m_photo.focal35mm = m_facts.focal35mm;
-        if (m_dib && !Turns()) {
-            m_dibSink = std::make_unique<DibSink>(*m_dib);
+        m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
+        bool started;
+        if (!Turns()) {
+            m_dibSink = std::make_unique<DibSink>(m_dib);
             m_photo.image.width = width;
             m_photo.image.height = height;
-            return m_dibSink->Start(width, height);
+            started = m_dibSink->Start(width, height);
+        } else {
+            started = m_imageSink.Start(width, height);
         }
-        return m_imageSink.Start(width, height);
+        m_noRoom = !started;
+        return started;
     }
 
     unsigned char* Row(int y) override
@@ -44,14 +46,17 @@ public:
         return m_dibSink ? m_dibSink->Row(y) : m_imageSink.Row(y);
     }
 
-    // After a good decode: the upright pixels into the photo, or into the DIB.
+    // A photo the memory could not hold is the machine's shortage, not the file's fault.
+    bool NoRoom() const { return m_noRoom; }
+
+    // After a good decode: the upright pixels into the DIB.
     bool Finish()
     {
         if (m_dibSink)
             return true;
-        m_photo.image = ApplyOrientation(m_stored, m_facts.orientation);
+        m_photo.image = platform::ApplyOrientation(m_stored, m_facts.orientation);
         m_stored = Image{};
-        return !m_dib || HandToDib(m_photo.image, *m_dib);
+        return HandToDib(m_photo.image, m_dib);
     }
 
     static bool HandToDib(Image& image, CDib& dib)
@@ -67,61 +72,71 @@ private:
 
     const std::string& m_path;
     Photo& m_photo;
-    CDib* m_dib;
-    ExifFacts m_facts;
+    const platform::ImageFile& m_facts;
+    CDib& m_dib;
     Image m_stored;
     ImageSink m_imageSink;
     std::unique_ptr<DibSink> m_dibSink;
+    bool m_noRoom = false;
 };
 
-[[noreturn]] void Refuse(const std::string& path, const std::string& reason, bool unsupported)
+[[noreturn]] void Refuse(const std::string& path, const platform::ImageStatus& read,
+                         platform::ImageFormat format)
 {
-    if (unsupported)
-        throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + reason);
-    throw Failure(kExitUnreadablePhoto, path + ": damaged or truncated image: " + reason);
+    // qlstitch takes the photographs a camera or a scanner gives: no PICT.
+    if (read.ok() || (read.code == platform::ImageCode::Unsupported &&
+                      format == platform::ImageFormat::Unknown))
+        throw Failure(kExitUnsupportedFormat, path + ": not a JPEG, TIFF or BMP file");
+    switch (read.code) {
+    case platform::ImageCode::Unsupported:
+        throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + read.reason);
+    case platform::ImageCode::CannotOpen:
+        throw Failure(kExitUnreadablePhoto, path + ": " + read.reason);
+    default:
+        if (read.reason == "is an empty file")
+            throw Failure(kExitUnreadablePhoto, path + ": empty file");
+        throw Failure(kExitUnreadablePhoto, path + ": damaged or truncated image: " + read.reason);
+    }
+}
+
+bool IsRegularJpeg(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           platform::SniffFileFormat(path) == platform::ImageFormat::Jpeg;
 }
 
 }  // namespace
 
 Photo ReadPhoto(const std::string& path, CDib* dib)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        throw Failure(kExitUnreadablePhoto, path + ": no such file");
-    if (!S_ISREG(info.st_mode))
-        throw Failure(kExitUnreadablePhoto, path + ": not a regular file");
-    if (FILE* probe = std::fopen(path.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        throw Failure(kExitUnreadablePhoto, path + ": cannot be read: " + std::strerror(errno));
-
     Photo photo;
     photo.path = path;
-    std::string reason;
-    bool unsupported = false;
-    bool ok = false;
-    switch (SniffFormat(path)) {
-    case ImageFormat::Jpeg: {
-        JpegSink sink(path, photo, dib);
-        if (!ReadJpeg(path, sink, reason, &unsupported))
-            Refuse(path, reason, unsupported);
+    if (dib && IsRegularJpeg(path)) {
+        platform::ImageFile facts;
+        JpegSink sink(path, photo, facts, *dib);
+        platform::ImageStatus read = platform::ReadJpegRows(path, sink, facts);
+        if (sink.NoRoom())
+            throw std::bad_alloc();
+        if (!read.ok())
+            Refuse(path, read, facts.format);
         if (!sink.Finish())
             throw std::bad_alloc();
         return photo;
     }
-    case ImageFormat::Tiff:
-        ok = ReadTiff(path, photo.image, reason);
-        break;
-    case ImageFormat::Bmp:
-        ok = ReadBmp(path, photo.image, reason, &unsupported);
-        break;
-    case ImageFormat::Unknown:
-        if (info.st_size == 0)
-            throw Failure(kExitUnreadablePhoto, path + ": empty file");
-        throw Failure(kExitUnsupportedFormat, path + ": not a JPEG, TIFF or BMP file");
+
+    platform::ImageFile file;
+    platform::ImageStatus read = platform::ReadImageFile(path, file);
+    if (!read.ok() || file.format == platform::ImageFormat::Pict)
+        Refuse(path, read, file.format);
+    if (file.format == platform::ImageFormat::Jpeg) {
+        // The focal rule wants the sensor's pixel size, that is the size as stored.
+        bool turned = file.orientation >= 5;
+        unsigned storedWidth = unsigned(turned ? file.pixels.height : file.pixels.width);
+        unsigned storedHeight = unsigned(turned ? file.pixels.width : file.pixels.height);
+        photo.focal35mm = ReadExifFacts(path, storedWidth, storedHeight).focal35mm;
     }
-    if (!ok)
-        Refuse(path, reason, unsupported);
+    photo.image = std::move(file.pixels);
     if (dib && !JpegSink::HandToDib(photo.image, *dib))
         throw std::bad_alloc();
     return photo;

@@ -8,7 +8,7 @@
 
 #include "ExifWriter.h"
 #include "ExitStatus.h"
-#include "JpegIo.h"
+#include "image/ImageFile.h"
 #include "Progress.h"
 #include "SyntheticScene.h"
 
@@ -71,8 +71,11 @@ private:
         std::snprintf(file, sizeof file, "%s-%02d.jpg", m_name.c_str(), ++m_count);
         if (CancelRequested())
             throw Failure(kExitCancelled, "cancelled");
-        if (!WriteJpeg(m_folder + "/" + file, photo, 92,
-                       MakeFocalExif(kLensMm, kFocal35mm, unsigned(m_width), unsigned(m_height))))
+        platform::WriteOptions options;
+        options.jpegQuality = 92;
+        options.jpegSegments.push_back(
+            {0xE1, MakeFocalExif(kLensMm, kFocal35mm, unsigned(m_width), unsigned(m_height))});
+        if (!platform::WriteImageFile(m_folder + "/" + file, platform::ImageFormat::Jpeg, photo, options).ok())
             throw Failure(kExitOutputNotWritable, m_folder + "/" + file + ": cannot be written");
         return file;
     }

@@ -1,32 +1,20 @@
 #include "TempFolder.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <vector>
-
 #include "ExitStatus.h"
+#include "files/PrivateTempFolder.h"
 
 namespace qlstitch {
 
-TempFolder::TempFolder()
+TempFolder::TempFolder() : m_folder(std::make_unique<platform::PrivateTempFolder>("qlstitch"))
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qlstitch-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    // mkdtemp makes the folder 0700, so no other user sees the photos' copies.
-    if (!mkdtemp(name.data()))
-        throw Failure(kExitStitchFailed,
-                      "cannot make a temporary folder (" + pattern + "): " + std::strerror(errno));
-    m_path = name.data();
+    if (!m_folder->ok())
+        throw Failure(kExitStitchFailed, m_folder->error());
 }
 
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
+TempFolder::~TempFolder() = default;
+
+const std::string& TempFolder::path() const { return m_folder->path(); }
+
+std::string TempFolder::File(const std::string& name) const { return m_folder->File(name); }
 
 }  // namespace qlstitch

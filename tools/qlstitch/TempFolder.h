@@ -2,7 +2,12 @@
 // when the object goes.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace platform {
+class PrivateTempFolder;
+}
 
 namespace qlstitch {
 
@@ -14,11 +19,11 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& path() const;
+    std::string File(const std::string& name) const;
 
 private:
-    std::string m_path;
+    std::unique_ptr<platform::PrivateTempFolder> m_folder;
 };
 
 }  // namespace qlstitch

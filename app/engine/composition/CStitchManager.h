@@ -73,6 +73,10 @@ public:
     double* m_pdbModifyParam;
     int m_nCurDib;
 
+    // The six whole-panorama parameters every render turns the panorama by: -0.5 * the
+    // modification parameters.
+    void GetCorrection(double* correction) const;
+
 private:
     int Count() const;
     // The record at a grid position; null outside the grid.
@@ -80,8 +84,6 @@ private:
     // A fresh renderer for the mapping in a slot that is not the current one (a
     // leftover there is replaced); null for the current slot or without memory.
     CDib* SlotRenderer(int slot, unsigned short mapping);
-    // -0.5 * the modification parameters.
-    void GetCorrection(double* correction) const;
     // Copies of every record; null when one cannot be allocated.
     CParamBox** BackupRecords() const;
     void RestoreRecords(CParamBox** backup);

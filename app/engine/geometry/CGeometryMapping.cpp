@@ -287,8 +287,8 @@ CPoint ReferencePixel(const ReferenceFrame& fr, int mapping, double a, double b)
     double u = (mapping == MAPPING_VCYLINDER || mapping == MAPPING_SPHERE) ? a / fr.pitchX : a;
     double v = (mapping == MAPPING_HCYLINDER || mapping == MAPPING_SPHERE) ? b / fr.pitchY : b;
     ApplyCameraInverse(fr.cam, &u, &v);
-    return CPoint(RoundHalfUpTrunc((fr.W2 / 2 + u) * fr.rw / fr.W2),
-                  RoundHalfUpTrunc((fr.H2 / 2 + v) * fr.rh / fr.H2));
+    return CPoint(RoundToNearest((fr.W2 / 2 + u) * fr.rw / fr.W2),
+                  RoundToNearest((fr.H2 / 2 + v) * fr.rh / fr.H2));
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ public:
     int m_nFlag = -1;
     int m_nIndex = -1;
     int m_nValue = 0;
+    // The part of m_ptFst below a whole pixel, where a matcher measured one (the fine
+    // matcher interpolates its correlation peak); 0 otherwise. The estimators read the
+    // first point with it; moving the first point through a geometry clears it.
+    double m_dbFstFracX = 0;
+    double m_dbFstFracY = 0;
 };
 
 using CTwoPointInt = CTwoPoint<int>;

@@ -22,7 +22,13 @@ void MovePoint(CTwoPoint<int>& record, PointMember which, int mode, const CGeome
         geometry->GetPoint(point, &moved, mapping);
     else if (mode == MOVE_BACKWARD)
         geometry->GetPointInv(point, &moved, mapping, 0);
+    else
+        return;
     point = moved;
+    // The mapping starts from the whole pixel and ends on one; a measured fraction no
+    // longer belongs to the point.
+    if (which == &CTwoPoint<int>::m_ptFst)
+        record.m_dbFstFracX = record.m_dbFstFracY = 0;
 }
 
 bool NeedsGeometry(int mode)

@@ -37,7 +37,7 @@ struct AxisScale {
     double mul = 1;
     double div = 1;
     double off = 0;
-    double Apply(int v) const { return double(v) * mul / div - off; }
+    double Apply(double v) const { return v * mul / div - off; }
 };
 
 struct PairCoords {
@@ -48,7 +48,8 @@ struct PairFrame {
     AxisScale x, y;
     PairCoords Convert(const CTwoPoint<int>& pair) const
     {
-        return {x.Apply(pair.m_ptFst.x), y.Apply(pair.m_ptFst.y), x.Apply(pair.m_ptSnd.x),
+        return {x.Apply(pair.m_ptFst.x + pair.m_dbFstFracX),
+                y.Apply(pair.m_ptFst.y + pair.m_dbFstFracY), x.Apply(pair.m_ptSnd.x),
                 y.Apply(pair.m_ptSnd.y)};
     }
 };

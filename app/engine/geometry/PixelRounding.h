@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 
 inline int TruncToInt(double v)
 {
@@ -14,9 +15,10 @@ inline int TruncToInt(double v)
     return v > 0 ? INT_MAX : INT_MIN;
 }
 
-// The inverse mappings round by adding one half and truncating toward zero, so values
-// in (-1.5, 0.5) all become 0.
-inline int RoundHalfUpTrunc(double v)
+// The inverse mappings round to the nearest pixel, halves upward. Panorama coordinates
+// are negative left of and above the reference image, and truncating v + 0.5 toward
+// zero there would move every such point up to a pixel towards the origin.
+inline int RoundToNearest(double v)
 {
-    return TruncToInt(v + 0.5);
+    return TruncToInt(std::floor(v + 0.5));
 }

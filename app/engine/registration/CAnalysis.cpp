@@ -244,7 +244,10 @@ bool CAnalysis::RemoveInconsistent(CTwoPointList& list, CGeometry* g, const doub
         POSITION at = pos;
         CTwoPoint<int>& pair = PairOf(list.GetPrev(pos));
         CDoublePoint mapped;
-        g->GetPoint(CDoublePoint(pair.m_ptFst.x, pair.m_ptFst.y), &mapped, plane);
+        // The geometry was fitted to the first points with their measured fractions.
+        g->GetPoint(CDoublePoint(pair.m_ptFst.x + pair.m_dbFstFracX,
+                                 pair.m_ptFst.y + pair.m_dbFstFracY),
+                    &mapped, plane);
         if (std::fabs(mapped.x - pair.m_ptSnd.x) > t1 || std::fabs(mapped.y - pair.m_ptSnd.y) > t2) {
             delete &pair;
             list.RemoveAt(at);

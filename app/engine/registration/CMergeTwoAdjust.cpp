@@ -7,6 +7,7 @@
 #include "composition/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
+#include "geometry/PixelRounding.h"
 #include "port/RectFunctions.h"
 #include "registration/BorrowedDib.h"
 #include "registration/CColorAdjust.h"
@@ -264,7 +265,13 @@ void CMergeTwo::SetUseOptimizePoint(const int& seam, CGeometry* g, CTwoPointList
             const CPoint p = sideBySide ? CPoint(line, along) : CPoint(along, line);
             auto* pair = new CTwoPoint<int>;
             pair->m_ptFst = p;
-            g->GetPoint(p, &pair->m_ptSnd, 3);
+            // Rounded, not truncated as the integer mapping does: these points stand for
+            // the pair geometry in the optimisation of a grid image, and truncation
+            // would move every one of them by half a pixel on average, which the
+            // optimiser then reads as a misplacement of the image.
+            CDoublePoint q;
+            g->GetPoint(CDoublePoint(p.x, p.y), &q, 3);
+            pair->m_ptSnd = CPoint(RoundToNearest(q.x), RoundToNearest(q.y));
             list->AddTail(pair);
         }
     }

@@ -15,6 +15,19 @@ namespace {
 int kParallelSet[] = {4, 2, 3, 4, 5};  // roll and the three shifts
 int kScanSet[] = {3, 2, 3, 4};         // roll and the two shifts in the sheet
 int kRingSet[] = {2, 1, 4};            // pan and vertical shift
+int kGridSet[] = {3, 0, 1, 2};         // the three rotations
+
+// The correction of a grid pair's starting rotation. Panning shots differ by a turn of
+// the camera, three angles; the projective eight-parameter fit has five more, and over
+// an overlap a third of the frame wide its perspective terms take up the matching
+// noise and throw the far side of the photograph several pixels off. The fitted small
+// angles become the exact rotation: their linearised matrix would also magnify by the
+// square root of 1 + angle squared, 0.4 % for the 5 degrees a roll vote may leave over.
+void FitGridRotation(CGeometry& local, const CTwoPointList& matches)
+{
+    local.EstParam(matches, kGridSet);
+    local.SetTransform(nullptr);
+}
 
 // The hint pair of a start transform: (0, 0) and the displacement of the second
 // image's centre.
@@ -81,7 +94,7 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
             if (m_wMergeDir == QLDEF_360)
                 local.EstParam2(matches, kRingSet);
             else if (m_wMergeDir == QLDEF_2DIM)
-                local.Est8Param(matches, nullptr);
+                FitGridRotation(local, matches);
             else
                 ChooseLocalModel(local, initial, matches, kAutoModelRules);
         } else {

@@ -1,5 +1,6 @@
 #include "registration/CTmpltMatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,38 @@ constexpr uint32_t kUndefined = 2147483648u;  // a window of zeros: no defined c
 bool WindowInside(const CProcImage& image, int x, int y, int hw, int hh)
 {
     return x - hw >= 0 && y - hh >= 0 && x + hw < image.m_nWidth && y + hh < image.m_nHeight;
+}
+
+// The sums of one candidate: the template buffer T (its window row after row) against
+// the window of `srch` around (k, j).
+struct WindowSums {
+    uint32_t c = 0;
+    uint32_t eS = 0;
+};
+
+WindowSums Correlate(const unsigned char* T, CProcImage& srch, int k, int j, int hw, int hh)
+{
+    WindowSums sums;
+    const int ww = 2 * hw + 1, wh = 2 * hh + 1;
+    for (int r = 0; r < wh; ++r) {
+        const unsigned char* s = srch.GetPixel(k - hw, j - hh + r);
+        for (int i = 0; i < ww; ++i, ++T) {
+            sums.c += uint32_t(*T) * s[i];
+            sums.eS += uint32_t(s[i]) * s[i];
+        }
+    }
+    return sums;
+}
+
+// The vertex of the parabola through three equally spaced values, as an offset from the
+// middle one; 0 when the middle is no minimum of them. Kept within half a pixel, where
+// the whole-pixel search has already put the peak.
+double ParabolaVertex(double before, double at, double after)
+{
+    const double curvature = before - 2 * at + after;
+    if (!(curvature > 0))
+        return 0;
+    return std::clamp((before - after) / (2 * curvature), -0.5, 0.5);
 }
 
 uint32_t Dissimilarity(uint32_t c, uint32_t eT, uint32_t eS)
@@ -116,7 +149,7 @@ bool CTmpltMatch::CheckFeatureInTmplt2(CProcImage* image, const CPoint& centre,
 
 bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
                              const CPoint& centre, CPoint* peak, int* score,
-                             const PeakRule& rule) const
+                             const PeakRule& rule, double* fraction) const
 {
     const int hw = HalfWidth(), hh = HalfHeight();
     if (!tmpltImage->LockProcImgHandle() || !srchImage->LockProcImgHandle() ||
@@ -144,16 +177,8 @@ bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
     CPoint ptBest, ptSecond;
     for (int j = top; j <= bottom; ++j)
         for (int k = left; k <= right; ++k) {
-            uint32_t c = 0, eS = 0;
-            const unsigned char* t = T.data();
-            for (int r = 0; r < wh; ++r) {
-                const unsigned char* s = srchImage->GetPixel(k - hw, j - hh + r);
-                for (int i = 0; i < ww; ++i, ++t) {
-                    c += uint32_t(*t) * s[i];
-                    eS += uint32_t(s[i]) * s[i];
-                }
-            }
-            const uint32_t d = Dissimilarity(c, eT, eS);
+            const WindowSums sums = Correlate(T.data(), *srchImage, k, j, hw, hh);
+            const uint32_t d = Dissimilarity(sums.c, eT, sums.eS);
             if (d < second) {
                 if (d < best) {
                     second = best;
@@ -168,12 +193,47 @@ bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
         }
 
     *peak = ptBest;
+    if (fraction)
+        PeakFraction(T.data(), eT, *srchImage, ptBest, fraction);
     // A best beyond 10000 (windows of zeros) has no meaningful score.
     *score = best <= 10000 ? int((10000 - best) / 100) : 0;
     if (double(best) > rule.maxPeak)
         return false;
     const bool farApart = std::abs(ptSecond.x - ptBest.x) > 1 && std::abs(ptSecond.y - ptBest.y) > 1;
     return !(double(second) - double(best) < rule.diffPeak && farApart);
+}
+
+// Whole-pixel peaks quantise the displacement, and where it is about the same over an
+// overlap, as between two photographs of one scene, every match is rounded the same way:
+// the fitted geometry then carries up to half a pixel of the working copy (more than a
+// pixel at the preview's size). A parabola through the peak's neighbours along each
+// axis, on the unrounded dissimilarity, recovers the part below a pixel. A neighbour
+// whose window leaves the search image, or whose correlation is undefined, leaves that
+// axis at 0.
+void CTmpltMatch::PeakFraction(const unsigned char* T, uint32_t eT, CProcImage& srch,
+                               const CPoint& peak, double* fraction) const
+{
+    const int hw = HalfWidth(), hh = HalfHeight();
+    auto value = [&](int k, int j, double* e) {
+        if (k - hw < 0 || j - hh < 0 || k + hw >= srch.m_nWidth || j + hh >= srch.m_nHeight)
+            return false;
+        const WindowSums sums = Correlate(T, srch, k, j, hw, hh);
+        if (eT == 0 || sums.eS == 0)
+            return false;
+        *e = 1.0 - sums.c / (std::sqrt(double(eT)) * std::sqrt(double(sums.eS)));
+        return true;
+    };
+    const int steps[2][2] = {{1, 0}, {0, 1}};
+    double middle = 0;
+    const bool defined = value(peak.x, peak.y, &middle);
+    for (int axis = 0; axis < 2; ++axis) {
+        fraction[axis] = 0;
+        const int dx = steps[axis][0], dy = steps[axis][1];
+        double before, after;
+        if (defined && value(peak.x - dx, peak.y - dy, &before) &&
+            value(peak.x + dx, peak.y + dy, &after))
+            fraction[axis] = ParabolaVertex(before, middle, after);
+    }
 }
 
 int CTmpltMatch::FinishMatchList(CTwoPointList* list) const

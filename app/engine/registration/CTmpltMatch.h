@@ -8,6 +8,8 @@
 // hw = (tw - 1) / 2 and hh = (th - 1) / 2.
 #pragma once
 
+#include <cstdint>
+
 #include "port/PointTypes.h"
 
 class CGeometry;
@@ -63,9 +65,17 @@ protected:
     // template window of `tmpltImage` around `centre` against every candidate window
     // of `srchImage` (pixel coordinates of each image). Writes the best position and
     // its score (0..100) and tells whether the rule accepts it; false, writing
-    // nothing, when there is no candidate or the template leaves its image.
+    // nothing, when there is no candidate or the template leaves its image. When
+    // `fraction` is given it receives the peak's offset below a whole pixel, x then y
+    // (see PeakFraction).
     bool SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage, const CPoint& centre,
-                    CPoint* peak, int* score, const PeakRule& rule) const;
+                    CPoint* peak, int* score, const PeakRule& rule,
+                    double* fraction = nullptr) const;
+
+    // The peak's offset below a whole pixel along x and y, from the template buffer of
+    // SearchPeak and its energy.
+    void PeakFraction(const unsigned char* T, uint32_t eT, CProcImage& srch,
+                      const CPoint& peak, double* fraction) const;
 
     // The end of every GetMatchList: the list learns the grid step; the result is 1.
     int FinishMatchList(CTwoPointList* list) const;

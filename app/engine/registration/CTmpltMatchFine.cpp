@@ -86,9 +86,11 @@ int CTmpltMatchFine::GetMatchListVer(CGeometry* geometry, CTwoPointList* list)
 }
 
 bool CTmpltMatchFine::GetPointPeakTmplt2(CProcImage* tmpltImage, CProcImage* srchImage,
-                                         const CPoint& centre, CPoint* peak, int* score) const
+                                         const CPoint& centre, CPoint* peak, int* score,
+                                         double* fraction) const
 {
-    return SearchPeak(tmpltImage, srchImage, centre, peak, score, PeakRule{1.0, 500.0});
+    return SearchPeak(tmpltImage, srchImage, centre, peak, score, PeakRule{1.0, 500.0},
+                      fraction);
 }
 
 // Both directions: the overlap carried back into the first frame, the second image
@@ -126,9 +128,14 @@ int CTmpltMatchFine::MatchOverlap(CGeometry* geometry, CTwoPointList* list,
         SetRectSrchTmplt(CPoint(x, y), nullptr);
         CPoint peak;
         int score = 0;
-        if (GetPointPeakTmplt2(warped, m_pImgFst, local, &peak, &score)) {
+        // The fit refines the whole geometry from these pairs: they need the peak's
+        // position below a pixel, which whole pixels of a 160-pixel copy cannot give.
+        double fraction[2] = {0, 0};
+        if (GetPointPeakTmplt2(warped, m_pImgFst, local, &peak, &score, fraction)) {
             auto* pair = new CTwoPoint<int>;
             pair->m_ptFst = peak;
+            pair->m_dbFstFracX = fraction[0];
+            pair->m_dbFstFracY = fraction[1];
             pair->m_ptSnd = CPoint(x, y);
             pair->m_nValue = score;
             list->AddTail(pair);

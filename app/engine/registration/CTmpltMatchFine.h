@@ -23,8 +23,10 @@ public:
     // 1, or 0 (nothing appended) when the resampled image cannot be built.
     int GetMatchListHor(CGeometry* geometry, CTwoPointList* list);
     int GetMatchListVer(CGeometry* geometry, CTwoPointList* list);
+    // `fraction`, when given, receives the peak's offset below a whole pixel, x then y.
     bool GetPointPeakTmplt2(CProcImage* tmpltImage, CProcImage* srchImage,
-                            const CPoint& centre, CPoint* peak, int* score) const;
+                            const CPoint& centre, CPoint* peak, int* score,
+                            double* fraction = nullptr) const;
 
     CSize m_sizeSrchRange;
 

@@ -14,20 +14,71 @@
 #include "DibImage.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
-#include "JpegIo.h"
-#include "Orientation.h"
 #include "PhotoPreparer.h"
 #include "Progress.h"
-#include "TiffIo.h"
+#include "SyntheticScene.h"
 #include "dib/CDib.h"
+#include "image/ImageFile.h"
+#include "image/JpegFormat.h"
+#include "image/Orientation.h"
+#include "image/TiffFormat.h"
 #include "port/GlobalMemory.h"
 
 namespace fs = std::filesystem;
 using namespace qlstitch;
 
+using platform::ApplyOrientation;
+
 namespace {
 
 const int kWidth = 320, kHeight = 240;
+
+platform::WriteOptions JpegOptions(int quality, const std::vector<unsigned char>& exif = {})
+{
+    platform::WriteOptions options;
+    options.jpegQuality = quality;
+    if (!exif.empty())
+        options.jpegSegments.push_back({0xE1, exif});
+    return options;
+}
+
+bool WriteJpeg(const std::string& path, const Image& image, int quality,
+               const std::vector<unsigned char>& exif = {})
+{
+    return platform::WriteImageFile(path, platform::ImageFormat::Jpeg, image,
+                                    JpegOptions(quality, exif)).ok();
+}
+
+bool WriteJpeg(const std::string& path, RowSource& rows, int quality)
+{
+    return platform::WriteJpegRows(path, rows, JpegOptions(quality)).ok();
+}
+
+bool WriteTiff(const std::string& path, const Image& image)
+{
+    return platform::WriteImageFile(path, platform::ImageFormat::Tiff, image).ok();
+}
+
+bool WriteTiff(const std::string& path, RowSource& rows)
+{
+    return platform::WriteTiffRows(path, rows, {}).ok();
+}
+
+bool WriteBmp(const std::string& path, const Image& image)
+{
+    return platform::WriteImageFile(path, platform::ImageFormat::Bmp, image).ok();
+}
+
+bool ReadBmp(const std::string& path, Image& image, std::string& reason)
+{
+    platform::ImageFile file;
+    platform::ImageStatus read = platform::ReadImageFile(path, file);
+    reason = read.reason;
+    if (!read.ok() || file.format != platform::ImageFormat::Bmp)
+        return false;
+    image = std::move(file.pixels);
+    return true;
+}
 const double kFocal35 = 35.0;
 
 std::string ReadFile(const std::string& path)
@@ -143,8 +194,7 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsAreTheSameOnOneThreadAndOnFour)
     std::ofstream(temp.File("row2.bmp"), std::ios::binary) << files[0][2];
     Image back;
     std::string reason;
-    bool unsupported = false;
-    ASSERT_TRUE(ReadBmp(temp.File("row2.bmp"), back, reason, &unsupported)) << reason;
+    ASSERT_TRUE(ReadBmp(temp.File("row2.bmp"), back, reason)) << reason;
     EXPECT_TRUE(back.bgr == ReadPhoto(paths[2]).image.bgr);
     int32_t reducedWidth = 0;
     std::memcpy(&reducedWidth, reduced[0][2].data() + 4, 4);

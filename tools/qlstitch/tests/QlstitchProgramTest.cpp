@@ -19,20 +19,29 @@
 #include <string>
 #include <vector>
 
-#include "DibImage.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
-#include "JpegIo.h"
-#include "Orientation.h"
 #include "SyntheticScene.h"
-#include "TiffIo.h"
+#include "image/ImageFile.h"
+#include "image/Orientation.h"
 
 namespace fs = std::filesystem;
 using namespace qlstitch;
+using Image = platform::RgbImage;
 
 namespace {
 
 const int kWidth = 480, kHeight = 360;
+
+bool WriteJpeg(const std::string& path, const Image& image, int quality,
+               const std::vector<unsigned char>& exif = {})
+{
+    platform::WriteOptions options;
+    options.jpegQuality = quality;
+    if (!exif.empty())
+        options.jpegSegments.push_back({0xE1, exif});
+    return platform::WriteImageFile(path, platform::ImageFormat::Jpeg, image, options).ok();
+}
 const double kFocal35 = 35.0;
 
 std::string ReadText(const fs::path& path)
@@ -59,15 +68,17 @@ protected:
         // A panning row that overlaps, with Exif focal data, as the good run needs.
         for (int i = 0; i < 3; ++i)
             WritePan("row" + std::to_string(i) + ".jpg", 0, -30 + 30 * i, true);
-        // A 2x2 grid whose second row was shot above the first, not below: where the
-        // arrangement puts the rows next to each other they have nothing in common.
+        // A 2x2 grid shot the wrong way round, its second row above the first and its
+        // second column left of the first: where the arrangement puts the photos next
+        // to each other they have nothing in common.
         for (int i = 0; i < 4; ++i)
-            WritePan("swapped" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, 30 * (i % 2), false);
+            WritePan("swapped" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, -30 * (i % 2),
+                     false);
         // The same row stored turned a quarter left, with the Exif orientation that
         // turns it back.
         for (int i = 0; i < 3; ++i) {
-            samples::CameraPose pose{0, (-30 + 30 * i) * M_PI / 180, 0};
-            Image turned = ApplyOrientation(
+            samples::CameraPose pose{0, -(-30 + 30 * i) * M_PI / 180, 0};
+            Image turned = platform::ApplyOrientation(
                 samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose), 8);
             ASSERT_TRUE(WriteJpeg((s_dir / ("turned" + std::to_string(i) + ".jpg")).string(),
                                   turned, 90, MakeFocalExif(7.2, kFocal35, kHeight, kWidth, 6)));
@@ -82,7 +93,7 @@ protected:
         std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
         std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
         samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
-        ASSERT_TRUE(WriteBmp((s_dir / "photo.bmp").string(), pixels));
+        ASSERT_TRUE(platform::WriteImageFile((s_dir / "photo.bmp").string(), platform::ImageFormat::Bmp, pixels).ok());
         std::string bmpBytes = ReadText(s_dir / "photo.bmp");
         std::ofstream(s_dir / "truncated.bmp", std::ios::binary) << bmpBytes.substr(0, bmpBytes.size() / 3);
     }
@@ -100,9 +111,11 @@ protected:
         fs::create_directories(m_tmp);
     }
 
+    // panDeg is the azimuth, positive to the right, so that photos named in turn lie left
+    // to right; the renderer's pan turns the camera the other way.
     static void WritePan(const std::string& name, double tiltDeg, double panDeg, bool exif)
     {
-        samples::CameraPose pose{tiltDeg * M_PI / 180, panDeg * M_PI / 180, 0};
+        samples::CameraPose pose{tiltDeg * M_PI / 180, -panDeg * M_PI / 180, 0};
         samples::RgbImage photo = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose);
         ASSERT_TRUE(WriteJpeg((s_dir / name).string(), photo, 90,
                               exif ? MakeFocalExif(7.2, kFocal35, kWidth, kHeight)
@@ -265,12 +278,12 @@ TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
         ASSERT_EQ(result.status, kExitOk) << result.err;
         EXPECT_EQ(ReadText(s_dir / c.file).substr(0, c.magic.size()), c.magic);
     }
-    Image tiff;
-    std::string reason;
-    ASSERT_TRUE(ReadTiff((s_dir / "pano.tif").string(), tiff, reason)) << reason;
-    Image bmp;
-    bool unsupported = false;
-    ASSERT_TRUE(ReadBmp((s_dir / "pano.bmp").string(), bmp, reason, &unsupported)) << reason;
+    platform::ImageFile tiffFile, bmpFile;
+    platform::ImageStatus read = platform::ReadImageFile((s_dir / "pano.tif").string(), tiffFile);
+    ASSERT_TRUE(read.ok()) << read.reason;
+    read = platform::ReadImageFile((s_dir / "pano.bmp").string(), bmpFile);
+    ASSERT_TRUE(read.ok()) << read.reason;
+    const Image &tiff = tiffFile.pixels, &bmp = bmpFile.pixels;
     EXPECT_EQ(tiff.width, bmp.width);
     EXPECT_EQ(tiff.height, bmp.height);
     EXPECT_EQ(tiff.bgr, bmp.bgr);  // both lossless, from the same render

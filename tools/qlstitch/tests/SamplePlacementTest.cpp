@@ -5,9 +5,11 @@
 // edge. A side between neighbours is a seam the registration chose by image content,
 // each photo reaching a fixed overlap past it; there the camera still fixes the other
 // coordinate (the seam's ends lie on the frame's first and last row or column) and the
-// seam must lie inside the photo. Positions are relative to photo 0's left-top corner,
-// since the panorama's origin is the layout's choice; a ring, all seams, has its offset
-// along the turn fitted instead.
+// seam must lie inside the photo. The panorama is photo 0's camera frame turned by the
+// correction the engine hands every render, which centres it on the angles it found;
+// positions are relative to photo 0's left-top corner, since the panorama's origin is
+// the layout's choice, and a ring, all seams, has its offset along the turn fitted
+// instead.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,7 +28,10 @@
 #include "Photo.h"
 #include "SampleMaker.h"
 #include "Stitcher.h"
+#include "composition/CStitchManager.h"
+#include "composition/ProcessState.h"
 #include "dib/CDib.h"
+#include "geometry/CGeometry.h"
 #include "port/GlobalMemory.h"
 #include "qlproc.h"
 
@@ -100,11 +105,30 @@ double Unwrap(double angle, double near)
     return angle;
 }
 
-// Where a known camera puts a preview pixel of its photo on the projection. The
-// panorama is built in photo 0's camera frame, the only frame the engine can know.
+// The panorama's frame by rows, carrying a scene direction to panorama coordinates:
+// photo 0's camera, turned back by the rotation the engine composes every photo's
+// geometry with (the correction's three angles, built as the engine builds them).
+void PanoramaFrame(const Truth& first, const double* correction, double frame[9])
+{
+    double camera[9];
+    CameraMatrix(first, camera);
+    CGeometry turn;
+    const double angles[6] = {correction[0], correction[1], correction[2], 0, 0, 0};
+    turn.SetParam(angles);
+    turn.SetTransform(nullptr);
+    const double* r = turn.GetTransform();
+    // frame = R^t C: the panorama direction of scene direction s is R^t C s.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            frame[3 * i + j] =
+                r[i] * camera[j] + r[3 + i] * camera[3 + j] + r[6 + i] * camera[6 + j];
+}
+
+// Where a known camera puts a preview pixel of its photo on the projection.
 class TrueCamera {
 public:
-    TrueCamera(const Truth& t, const Truth& first, int mapping, int w, int h)
+    TrueCamera(const Truth& t, const Truth& first, const double* frame, int mapping, int w,
+               int h)
         : m_t(t), m_first(first), m_mapping(mapping), m_w(w), m_h(h),
           m_diagonal(std::hypot(double(w), double(h))),
           m_f(kFocal35 / kSceneDiagonal * m_diagonal),
@@ -113,7 +137,7 @@ public:
           m_perRadianY(h / 2.0 / std::atan(h / 2.0 / m_f))
     {
         CameraMatrix(t, m_cam);
-        CameraMatrix(first, m_frame);
+        std::copy(frame, frame + 9, m_frame);
     }
 
     // `nearX` picks the turn of the cylinder or sphere the point is wanted on.
@@ -233,7 +257,6 @@ struct SampleCase {
     int mergeDir;
     int shootingMode;
     int columns;
-    const char* skipReason;  // null when the case meets the tolerance
 };
 
 class SamplePlacement : public ::testing::TestWithParam<SampleCase> {
@@ -285,6 +308,10 @@ TEST_P(SamplePlacement, EveryPhotoWithinTwoPixelsOfItsCamera)
     g_reported.clear();
     ASSERT_EQ(QLPROC_OK, QLPROC_MergePreview(KeepQuads));
     ASSERT_EQ(slots, g_reported.size());
+    ASSERT_NE(g_pStitchManager, nullptr);
+    double correction[6], frame[9];
+    g_pStitchManager->GetCorrection(correction);
+    PanoramaFrame(cameras[0], correction, frame);
 
     const tagSIZE preview = PreviewSize(kWidth, kHeight, kPreviewBox);
     const int w = preview.cx, h = preview.cy;
@@ -299,7 +326,7 @@ TEST_P(SamplePlacement, EveryPhotoWithinTwoPixelsOfItsCamera)
             const bool closing = ring && slot == 0;
             const int index = closing ? count - 1 : int(slot) - (ring ? 1 : 0);
             const int c = closing ? -1 : index % columns, r = index / columns;
-            const TrueCamera camera(cameras[size_t(index)], cameras[0], mapping, w, h);
+            const TrueCamera camera(cameras[size_t(index)], cameras[0], frame, mapping, w, h);
             for (int k = 0; k < 4; ++k) {
                 // In a ring every side meets a neighbour: the closing copy is the last
                 // photo with its seams.
@@ -340,7 +367,7 @@ TEST_P(SamplePlacement, EveryPhotoWithinTwoPixelsOfItsCamera)
 
     // Photo 0's left-top corner is a frame corner of an open layout and fixes the origin.
     // A ring has no frame side left, so its one free offset along the turn is fitted.
-    const TrueCamera first(cameras[0], cameras[0], mapping, w, h);
+    const TrueCamera first(cameras[0], cameras[0], frame, mapping, w, h);
     const size_t anchor = ring ? 1 : 0;
     auto originFor = [&](double dx, double* dy) {
         // Photo 0's top row there: the column under the reported corner, by bisection.
@@ -377,18 +404,14 @@ TEST_P(SamplePlacement, EveryPhotoWithinTwoPixelsOfItsCamera)
     std::ostringstream table;
     const double worst = measure(dx, dy, &table);
     std::printf("%s: worst corner miss %.2f px\n", sample.series, worst);
-    if (sample.skipReason)
-        GTEST_SKIP() << sample.skipReason;
     EXPECT_LE(worst, kTolerance) << table.str();
 }
 
 const SampleCase kSamples[] = {
-    {"row", QLDEF_HDIR, QLDEF_SHOOT_PAN, 0, nullptr},
-    {"ring", QLDEF_360, QLDEF_SHOOT_PAN, 0,
-     "the closing copy lies 3-4 px more than one turn from the last photo (worst miss 4.1 px)"},
-    {"grid", QLDEF_2DIM, QLDEF_SHOOT_PAN, 3,
-     "grid quads lean against each other: corners 29-47 px off whatever the frame's tilt"},
-    {"scan", QLDEF_HDIR, QLDEF_SHOOT_SCAN, 0, nullptr},
+    {"row", QLDEF_HDIR, QLDEF_SHOOT_PAN, 0},
+    {"ring", QLDEF_360, QLDEF_SHOOT_PAN, 0},
+    {"grid", QLDEF_2DIM, QLDEF_SHOOT_PAN, 3},
+    {"scan", QLDEF_HDIR, QLDEF_SHOOT_SCAN, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, SamplePlacement, ::testing::ValuesIn(kSamples),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,19 +25,26 @@ struct ResizeCase {
     int hx, hy;  // the half windows, worked out by hand
 };
 
+// The window centre of target pixel i: the source pixel under the middle of the span
+// it stands for, moved inwards where the window would leave the source.
+int WindowCentre(int i, int source, int target, int half)
+{
+    if (target == 1)
+        return half;
+    return std::clamp(int((i + 0.5) * (double(source) / target)), half, source - 1 - half);
+}
+
 // The mean of each channel over the window around the centres the resize defines,
 // summed the slow way.
 void ExpectBoxAverages(CDib& source, CDib& target, const ResizeCase& c)
 {
-    const double sx = c.w == 1 ? 0 : double(c.ws - 2 * c.hx - 1) / (c.w - 1);
-    const double sy = c.h == 1 ? 0 : double(c.hs - 2 * c.hy - 1) / (c.h - 1);
     const uint32_t count = uint32_t((2 * c.hx + 1) * (2 * c.hy + 1));
     for (int r = 0; r < c.h; ++r) {
-        const int cy = int(std::trunc(r * sy + c.hy));
+        const int cy = WindowCentre(r, c.hs, c.h, c.hy);
         ASSERT_GE(cy - c.hy, 0);
         ASSERT_LT(cy + c.hy, c.hs);
         for (int col = 0; col < c.w; ++col) {
-            const int cx = int(std::trunc(col * sx + c.hx));
+            const int cx = WindowCentre(col, c.ws, c.w, c.hx);
             ASSERT_GE(cx - c.hx, 0);
             ASSERT_LT(cx + c.hx, c.ws);
             for (int k = 0; k < 3; ++k) {
@@ -54,7 +62,7 @@ void ExpectBoxAverages(CDib& source, CDib& target, const ResizeCase& c)
 TEST(DibResize, AveragesBoxWindowsOfTheSource)
 {
     const ResizeCase cases[] = {
-        {1000, 800, 500, 400, 1, 1},  // 3 x 3 windows, step 997 / 499
+        {1000, 800, 500, 400, 1, 1},  // 3 x 3 windows, two source pixels apart
         {7, 5, 3, 2, 2, 2},
         {3, 3, 3, 3, 1, 1},      // 3 / 2 + 0.5 is exactly 2
         {4, 6, 2, 2, 1, 2},      // two pixels: the windows are narrowed to fit
@@ -93,6 +101,35 @@ TEST(DibResize, RowsAreTheSameOnOneThreadAndOnFour)
         CDib target;
         ASSERT_TRUE(target.Create(source, CSize(c.w, c.h)));
         ExpectBoxAverages(source, target, c);
+    }
+}
+
+// The engine takes a resized image for the same picture at a proportional size, so a
+// target pixel must show the middle of the source span it stands for; centres spread
+// from the first half window to the last pixel drift more than half a pixel from it.
+TEST(DibResize, KeepsTheProportionalScale)
+{
+    const CSize cases[][2] = {
+        {{255, 4}, {100, 2}},
+        {{240, 4}, {150, 2}},  // a preview's 1.6
+        {{250, 4}, {125, 2}},
+    };
+    for (const auto& c : cases) {
+        const CSize from = c[0], to = c[1];
+        SCOPED_TRACE(testing::Message() << from.cx << " -> " << to.cx);
+        CDib source, target;
+        // Channel 1 holds the column, so a window's mean is its centre column.
+        FillDib(source, from.cx, from.cy,
+                [](int x, int, int k) { return uint8_t(k == 1 ? x : 0); });
+        ASSERT_TRUE(target.Create(source, to));
+        const double span = double(from.cx) / to.cx;
+        for (int col = 0; col < to.cx; ++col) {
+            // The window centred on column c covers c .. c + 1 of the continuous axis;
+            // the first and last windows may have been moved a pixel inwards.
+            const double shown = BlockPixel(target.m_hDib, col, 0, 1) + 0.5;
+            const bool end = col == 0 || col == to.cx - 1;
+            EXPECT_LE(std::fabs(shown - (col + 0.5) * span), end ? 1.0 : 0.5) << "column " << col;
+        }
     }
 }
 

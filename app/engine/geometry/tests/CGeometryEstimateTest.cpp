@@ -150,6 +150,31 @@ TEST(GeometryEstimate2, OnePixelShiftIsRecoveredAsTranslationInSensorUnits)
         EXPECT_EQ(g.GetTransform()[i], kIdentity[i]) << i;
 }
 
+// A matcher's fraction belongs to the first point: second points a whole pixel to the
+// left of first points that lie a quarter pixel further right are 1.25 pixels away.
+TEST(GeometryEstimate2, FirstPointsAreReadWithTheirMeasuredFractions)
+{
+    double focal = 1.2;
+    CGeometry g(CSize(640, 480), &focal);
+    CTwoPointList list;
+    AddGridPairs(list, 20, 20, 600, 440, 6, 5, [](double x, double y, double* mx, double* my) {
+        *mx = x - 1;
+        *my = y;
+    });
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CTwoPoint<int>* pair = list.NextRecord(pos);
+        pair->m_dbFstFracX = 0.25;
+        pair->m_dbFstFracY = -0.5;
+    }
+    int shiftOnly[] = {2, 3, 4};
+
+    EXPECT_LT(g.EstParam2(list, shiftOnly), 1e-6);
+
+    const double pixel = 0.8 / 640;
+    EXPECT_NEAR(g.GetParamAt(3), -1.25 * pixel, 1e-4 * pixel);
+    EXPECT_NEAR(g.GetParamAt(4), 0.5 * pixel, 1e-4 * pixel);
+}
+
 TEST(GeometryEstimate2, ReturnsTheZeroParameterResidualWhenTheFitDoesNotImprove)
 {
     double focal = 1.2;

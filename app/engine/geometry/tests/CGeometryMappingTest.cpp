@@ -65,9 +65,6 @@ TEST(CGeometryMapping, ImagePointsSurviveTheRoundTripThroughEachProjection)
                 ASSERT_EQ(g.GetPointInv(CPoint(x, y), &q, c.mapping, SIDE_PLAIN), 1);
                 ASSERT_EQ(g.GetPointInv2(CPoint(x, y), &q2, c.mapping, SIDE_PLAIN), 1);
                 EXPECT_EQ(q, q2);
-                // +0.5 and truncation toward zero round to nearest only from 0 up.
-                if (q.x < 0 || q.y < 0)
-                    continue;
                 ++compared;
                 ASSERT_EQ(g.GetPoint(q, &back, c.mapping), 1);
                 EXPECT_LE(std::abs(back.x - x), 1) << x << "," << y;
@@ -116,6 +113,26 @@ TEST(CGeometryMapping, DoubleInverseIsTheExactInverseOfTheForwardMapping)
                 EXPECT_NEAR(back.y, y, 1e-7);
             }
         }
+    }
+}
+
+// Points left of the reference frame's origin are rounded like those right of it:
+// a shift of -0.6 pixel lands on -1, not on 0.
+TEST(CGeometryMapping, IntegerInverseRoundsToTheNearestPixelOnBothSidesOfTheOrigin)
+{
+    const double shifts[] = {0.4, 0.6, -0.4, -0.6, -1.4, -26.36, 25.7};
+    for (double shift : shifts) {
+        SCOPED_TRACE(shift);
+        CGeometry g(kSmall, &kFocal);
+        double w, h;
+        g.GetSnrSize2(&w, &h);
+        // On the plane a translation along x moves every point by -t.x in sensor units.
+        g.SetParamAt(3, -shift * w / kSmall.cx);
+        CPoint q, q2;
+        ASSERT_EQ(g.GetPointInv(CPoint(0, 10), &q, MAPPING_PLANE, SIDE_PLAIN), 1);
+        ASSERT_EQ(g.GetPointInv2(CPoint(0, 10), &q2, MAPPING_PLANE, SIDE_PLAIN), 1);
+        EXPECT_EQ(q, CPoint(int(std::floor(shift + 0.5)), 10));
+        EXPECT_EQ(q2, q);
     }
 }
 

@@ -124,3 +124,34 @@ TEST(CTwoPointListMove, MoveInPlaceChangesOnlyTheChosenPointThroughThePlane)
     EXPECT_EQ(list[0]->m_ptFst, CPoint(9, 18));
     EXPECT_EQ(g.mappings, std::vector<int>(4, 3));
 }
+
+// A fraction measured for a first point describes that point only; once the point is
+// mapped to another whole pixel it no longer applies.
+TEST(CTwoPointListMove, MovingTheFirstPointsDropsTheirFractions)
+{
+    ShiftGeometry g;
+    struct Case {
+        bool first;
+        int mode;
+        double kept;  // the fraction left on the first point
+    } cases[] = {{true, 0, 0}, {true, 1, 0}, {true, 2, 0.25}, {false, 0, 0.25}, {false, 1, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " mode " << c.mode);
+        CTwoPointList list, target;
+        FillTwo(list);
+        list[0]->m_dbFstFracX = list[0]->m_dbFstFracY = 0.25;
+        if (c.first)
+            list.CreateMoveFstList(c.mode, &g, &target, 3);
+        else
+            list.CreateMoveSndList(c.mode, &g, &target, 3);
+        ASSERT_EQ(target.GetCount(), 2);
+        EXPECT_EQ(target[0]->m_dbFstFracX, c.kept);
+        EXPECT_EQ(target[0]->m_dbFstFracY, c.kept);
+        if (c.first)
+            list.MoveFstList(c.mode, &g);
+        else
+            list.MoveSndList(c.mode, &g);
+        EXPECT_EQ(list[0]->m_dbFstFracX, c.kept);
+        EXPECT_EQ(list[0]->m_dbFstFracY, c.kept);
+    }
+}

@@ -193,9 +193,11 @@ TEST(CMergeTwoAdjust, OptimiserPointsLieOnThreeLinesAroundTheSeam)
     for (POSITION pos = list.GetHeadPosition(); pos; ++i) {
         const CTwoPoint<int>* r = list.NextRecord(pos);
         EXPECT_EQ(r->m_ptFst, CPoint(252 + 48 * (i / 6), 60 * (i % 6))) << i;
-        CPoint q;
-        g.GetPoint(r->m_ptFst, &q, 3);
-        EXPECT_EQ(r->m_ptSnd, q) << i;
+        // The nearest pixel to where the geometry maps the first point.
+        CDoublePoint q;
+        g.GetPoint(CDoublePoint(r->m_ptFst.x, r->m_ptFst.y), &q, 3);
+        EXPECT_LE(std::fabs(r->m_ptSnd.x - q.x), 0.5) << i;
+        EXPECT_LE(std::fabs(r->m_ptSnd.y - q.y), 0.5) << i;
     }
 
     // An image under six pixels high has no step along the seam: no points, no hang.

@@ -29,6 +29,7 @@ struct CameraCase {
 };
 
 class KnownCamera : public ::testing::TestWithParam<CameraCase> {};
+class KnownGridCamera : public ::testing::TestWithParam<CameraCase> {};
 
 TEST_P(KnownCamera, RecoversTheRotationAndPutsTheSeamInTheOverlap)
 {
@@ -104,6 +105,43 @@ INSTANTIATE_TEST_SUITE_P(
                       CameraCase{"TiltColumn", 15, 0, 0, QLDEF_VDIR, 1},
                       CameraCase{"GridRow", 0, -20, 0, QLDEF_2DIM, 0},
                       CameraCase{"Ring", 0, -25, 0, QLDEF_360, 0}),
+    [](const ::testing::TestParamInfo<CameraCase>& info) { return info.param.name; });
+
+// A grid pair is fitted over an overlap a third of the frame wide and must still place
+// the second photograph's far side: the pair geometry maps each of its corners where
+// the true camera does, to about one preview pixel (a third of a fine pixel).
+TEST_P(KnownGridCamera, PlacesTheFarCornersOfTheSecondPhotograph)
+{
+    const CameraCase& c = GetParam();
+    const CPoint secondCell = c.pairDir == 0 ? CPoint(1, 0) : CPoint(0, 1);
+    PairFixture f(PanView(0, 0, 0), PanView(c.tilt, c.pan, c.roll), PanFocal(), CPoint(0, 0),
+                  secondCell);
+    CMergeTwo registrar(c.mergeDir, 3.0);
+    f.Initialize(registrar, c.pairDir, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+    double result[6];
+    ASSERT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_OK);
+
+    const CGeometry* g = f.Second().m_ppLcGeometry[0];
+    ASSERT_NE(g, nullptr);
+    const CGeometry truth = TruePair(&f.focal, c.tilt, c.pan, c.roll);
+    for (const CDoublePoint& corner : {CDoublePoint(0, 0), CDoublePoint(kWidth - 1, 0),
+                                      CDoublePoint(0, kHeight - 1),
+                                      CDoublePoint(kWidth - 1, kHeight - 1)}) {
+        CDoublePoint found, expected;
+        g->GetPointInv(corner, &found, 3);
+        truth.GetPointInv(corner, &expected, 3);
+        EXPECT_NEAR(found.x, expected.x, 1.0) << "corner " << corner.x << "," << corner.y;
+        EXPECT_NEAR(found.y, expected.y, 1.0) << "corner " << corner.x << "," << corner.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, KnownGridCamera,
+    ::testing::Values(CameraCase{"Row", 0, -20, 0, QLDEF_2DIM, 0},
+                      // A roll between the 5-degree steps of the search's vote.
+                      CameraCase{"RolledRow", 0, -20, 3, QLDEF_2DIM, 0},
+                      // A column at the side of a grid turns about the scene's axis.
+                      CameraCase{"RolledColumn", 15, 0, -8, QLDEF_2DIM, 1}),
     [](const ::testing::TestParamInfo<CameraCase>& info) { return info.param.name; });
 
 double MappedScale(const CGeometry& g)

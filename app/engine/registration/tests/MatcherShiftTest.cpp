@@ -114,3 +114,50 @@ TEST(FineMatcher, MeasuresWhatTheGeometryStillGetsWrong)
         }
     }
 }
+
+// A displacement that is the same over the whole overlap is rounded the same way at
+// every whole-pixel peak, three or four tenths of a pixel off in these cases; the
+// interpolated peaks carry the part below a pixel, so that their mean shows it.
+TEST(FineMatcher, PlacesThePeaksBetweenThePixels)
+{
+    struct Case {
+        int dir;
+        CSize offset;
+        double gx, gy;  // the geometry's displacement
+    } cases[] = {
+        {0, {40, 0}, 37.7, 0.4},
+        {0, {40, 0}, 38.4, -0.3},
+        {1, {0, 30}, 0.35, 27.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dir " << c.dir << " geometry " << c.gx << ","
+                                        << c.gy);
+        ViewPair views(CSize(160, 120), c.offset);
+        ASSERT_TRUE(views.fstOk && views.sndOk);
+        matchtest::ShiftGeometry g(CSize(160, 120), -c.gx, -c.gy);
+        CTmpltMatchFine m(&views.fst, &views.snd, CSize(9, 9), c.dir, CSize(0, 0));
+        CTwoPointList list;
+        m.GetMatchList(&g.geometry, &list);
+        const auto pairs = Pairs(list);
+        ASSERT_GE(pairs.size(), 10u);
+        const double ex = c.offset.cx - c.gx, ey = c.offset.cy - c.gy;
+        // The texture repeats closely enough to give a stray peak now and then, which
+        // the search's clustering drops; the rest must show the displacement.
+        double sumX = 0, sumY = 0;
+        int kept = 0;
+        for (const auto& p : pairs) {
+            EXPECT_LE(std::fabs(p.m_dbFstFracX), 0.5);
+            EXPECT_LE(std::fabs(p.m_dbFstFracY), 0.5);
+            const double dx = p.m_ptFst.x + p.m_dbFstFracX - p.m_ptSnd.x;
+            const double dy = p.m_ptFst.y + p.m_dbFstFracY - p.m_ptSnd.y;
+            if (std::fabs(dx - ex) > 1 || std::fabs(dy - ey) > 1)
+                continue;
+            ++kept;
+            sumX += dx;
+            sumY += dy;
+        }
+        EXPECT_GE(kept, int(pairs.size() * 9 / 10));
+        EXPECT_NEAR(sumX / kept, ex, 0.12);
+        EXPECT_NEAR(sumY / kept, ey, 0.12);
+    }
+}

@@ -1,0 +1,142 @@
+#include "COptionDialogWinCntr.h"
+
+#include "COptionDialogCntr.h"
+#include "dialogs/Help/HelpCntr.h"
+#include "shell/WindowCentering.h"
+#include "ui/InternalError.h"
+#include "ui/StringsTable.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+struct SizeItem {
+    int size;
+    const char* titleKey;
+};
+
+constexpr SizeItem kSizes[] = {
+    {200, "#ImageSizePopupMenu_200X200"},
+    {400, "#ImageSizePopupMenu_400X400"},
+    {800, "#ImageSizePopupMenu_800X800"},
+};
+
+std::unique_ptr<COptionDialogWinCntr>& theOptionDialogWinCntr()
+{
+    static std::unique_ptr<COptionDialogWinCntr> instance;
+    return instance;
+}
+
+}  // namespace
+
+COptionDialogWinCntr* COptionDialogWinCntr::sharedOptionDialogWinCntr()
+{
+    auto& instance = theOptionDialogWinCntr();
+    if (!instance)
+        instance.reset(new COptionDialogWinCntr);
+    return instance.get();
+}
+
+void COptionDialogWinCntr::releaseShared()
+{
+    theOptionDialogWinCntr().reset();
+}
+
+COptionDialogWinCntr::COptionDialogWinCntr()
+{
+    mTxtExplanation = new QLabel(this);
+    mTxtExplanation->setWordWrap(true);
+    mPopUpMiddleSize = new QComboBox(this);
+    mBtnHelp = new QPushButton(this);
+    mBtnCancel = new QPushButton(this);
+    mBtnOK = new QPushButton(this);
+    mBtnOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(mBtnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(mBtnCancel);
+    buttons->addWidget(mBtnOK);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setVerticalSpacing(12);
+    layout->addWidget(mTxtExplanation, 0, 0);
+    layout->addWidget(mPopUpMiddleSize, 1, 0, Qt::AlignLeft);
+    layout->addLayout(buttons, 2, 0);
+    connect(mBtnOK, &QPushButton::clicked, this, [this] { clickOK(); });
+    connect(mBtnCancel, &QPushButton::clicked, this, [this] { clickCancel(); });
+    connect(mBtnHelp, &QPushButton::clicked, this, [this] { clickHelp(); });
+    awakeFromNib();
+}
+
+void COptionDialogWinCntr::awakeFromNib()
+{
+    setWindowTitle(platform::LocalizedString("#OptionDialog_Options"));
+    mTxtExplanation->setText(platform::LocalizedString("#OptionDialog_SizeOfImageInWindowWhenNotEnlargedOrReduced"));
+    mBtnOK->setText(platform::LocalizedString("#OptionDialog_OK"));
+    mBtnCancel->setText(platform::LocalizedString("#OptionDialog_Cancel"));
+    mBtnHelp->setText(platform::LocalizedString("#OptionDialog_Help"));
+    mPopUpMiddleSize->clear();
+    for (const SizeItem& item : kSizes)
+        mPopUpMiddleSize->addItem(platform::LocalizedString(item.titleKey));
+    setFixedWidth(380);
+}
+
+int COptionDialogWinCntr::itemForSize(int size)
+{
+    for (int item = 0; item < 3; ++item) {
+        if (kSizes[item].size == size)
+            return item;
+    }
+    platform::ReportInternalError("MiddleSizePopUpError!");
+    return 1;
+}
+
+int COptionDialogWinCntr::sizeForItem(int item)
+{
+    if (item >= 0 && item < 3)
+        return kSizes[item].size;
+    platform::ReportInternalError("MiddleSizePopUpError!");
+    return 400;
+}
+
+void COptionDialogWinCntr::centeringWindow(QWidget* outerWindow, QObject*)
+{
+    adjustSize();
+    ::centeringWindow(this, outerWindow);
+}
+
+int COptionDialogWinCntr::showDialog()
+{
+    mPopUpMiddleSize->setCurrentIndex(itemForSize(myModelCntr ? myModelCntr->middleSize() : 400));
+    const int result = exec();
+    // Closing the window or Escape backs out as Cancel does.
+    return result == kResultOK ? kResultOK : kResultCancel;
+}
+
+void COptionDialogWinCntr::closeDialog()
+{
+    hide();
+}
+
+void COptionDialogWinCntr::clickOK()
+{
+    if (myModelCntr)
+        myModelCntr->setMiddleSize(sizeForItem(mPopUpMiddleSize->currentIndex()));
+    done(kResultOK);
+}
+
+void COptionDialogWinCntr::clickCancel()
+{
+    done(kResultCancel);
+}
+
+void COptionDialogWinCntr::clickHelp()
+{
+    HelpCntr::sharedHelpCntr()->showHelpWindowWithOuterWindow(this, true);
+}

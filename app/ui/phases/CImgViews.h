@@ -1,0 +1,18 @@
+// The document views of the three phases. They grow their own content with each phase (the
+// arrangement grid, the stitch cards and result, the save view with its crop frame); until then
+// each is the phase's empty image area, which fills its scroll view.
+#pragma once
+
+#include <QWidget>
+
+class CPhaseDocumentView : public QWidget {
+public:
+    explicit CPhaseDocumentView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class CImgViewSelectPos : public CPhaseDocumentView {};
+class CImgViewStitch : public CPhaseDocumentView {};
+class CImgViewSave : public CPhaseDocumentView {};

@@ -1,0 +1,65 @@
+// What every phase controller answers to the main window controller and the menus. Each phase
+// owns a page of the phase tab view: its toolbar on top of the page's base picture and the scroll
+// view of its document view under it.
+#pragma once
+
+#include "ui/NotificationCenter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class CImgScrollView;
+class CQLTToolBarView;
+
+class CQLPhaseCntr : public QObject {
+public:
+    CQLPhaseCntr();
+    ~CQLPhaseCntr() override;
+
+    virtual void toolbarSetup() = 0;
+    virtual void controlPanelUpDate() = 0;
+    virtual void setButtonDisable() = 0;
+    virtual void setButtonTracking() = 0;
+    virtual void deleteButtonTracking() = 0;
+    virtual void setHelpButtonTracking() = 0;
+    virtual void deleteHelpButtonTracking() = 0;
+
+    virtual int getZoomRate() const = 0;
+    virtual void clickZoomUp() = 0;
+    virtual void clickZoomDown() = 0;
+    void clickHelp();
+
+    QWidget* page() const { return m_page; }
+    CQLTToolBarView* toolBarView() const { return m_toolBarView; }
+    CImgScrollView* scrollView() const { return m_scrollView; }
+    QWidget* documentView() const { return m_documentView; }
+    // The window the phase shows in, the main window.
+    QWidget* window() const;
+
+protected:
+    // Builds the page around the phase's document view (taken over by the page).
+    void buildPage(QWidget* documentView);
+    // Places a toolbar button at the next slot from the left.
+    void placeButton(QWidget* button);
+
+private:
+    QPointer<QWidget> m_page;  // owned by the tab view once it shows there
+    CQLTToolBarView* m_toolBarView = nullptr;
+    CImgScrollView* m_scrollView = nullptr;
+    QWidget* m_documentView = nullptr;
+    int m_nextButtonX = 0;
+};
+
+// The zoom steps of the three phases, in percent; each phase starts at 25.
+class CZoomSteps {
+public:
+    int rate() const { return kRates[m_index]; }
+    bool stepUp();    // false at 200
+    bool stepDown();  // false at 10
+    int index() const { return m_index; }
+
+private:
+    static constexpr int kRates[] = {10, 25, 50, 100, 200, -1};
+    int m_index = 1;
+};

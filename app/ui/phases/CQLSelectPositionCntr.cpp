@@ -1,0 +1,404 @@
+#include "CQLSelectPositionCntr.h"
+
+#include "CImgViews.h"
+#include "controls/CQLTToolBarView.h"
+#include "controls/CToolBarButton.h"
+#include "controls/CToolBarHelpButton.h"
+#include "controls/CToolBarPopUpButton.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "ui/AlertService.h"
+#include "ui/NotificationNames.h"
+#include "ui/PanelService.h"
+#include "ui/Pictures.h"
+#include "ui/StringsTable.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The toolbar tags; the main window controller picks the default button by them.
+enum ArrangeTags { kOpenTag = 1001, kPositionTag = 1002, kTurnOverTag, kClearTag, kRotateTag, kBigTag, kSmallTag, kHelpTag };
+
+const char* const kDirectionPictures[4] = {"Horizon", "Vertical", "Tile", "360"};
+const char* const kFaceSuffixes[4] = {"_Enable", "_Disable", "_Pushed", "_Focus"};
+
+CQLTImageModel* Model()
+{
+    return CQLTImageModel::GetCurrent();
+}
+
+void Post(const char* name, QObject* poster, const QVariantMap& userInfo = {})
+{
+    platform::NotificationCenter::defaultCenter().postNotificationName(name, poster, userInfo);
+}
+
+}  // namespace
+
+CQLSelectPositionCntr::CQLSelectPositionCntr()
+{
+    _selectView = new CImgViewSelectPos;
+    buildPage(_selectView);
+    mBtnOpen = new CToolBarButton;
+    mBtnImagePosition = new CToolBarPopUpButton;
+    mBtnTurnOver = new CToolBarButton;
+    mBtnClear = new CToolBarPopUpButton;
+    mBtnRotate = new CToolBarPopUpButton;
+    mBtnBig = new CToolBarButton;
+    mBtnSmall = new CToolBarButton;
+    mBtnHelp = new CToolBarHelpButton;
+    const std::pair<CTaggedView*, int> buttons[] = {{mBtnOpen, kOpenTag},     {mBtnImagePosition, kPositionTag},
+                                                    {mBtnTurnOver, kTurnOverTag}, {mBtnClear, kClearTag},
+                                                    {mBtnRotate, kRotateTag}, {mBtnBig, kBigTag},
+                                                    {mBtnSmall, kSmallTag}};
+    for (const auto& [button, tag] : buttons) {
+        button->setTag(tag);
+        placeButton(button);
+    }
+    mBtnHelp->setTag(kHelpTag);
+    placeButton(mBtnHelp);
+    toolBarView()->anchorToRightEnd(mBtnHelp, 8);
+
+    mMenuImagePosition = new QMenu;
+    mMenuImagePosition->addAction(QString())->setVisible(false);  // the pull-down's own title item
+    mMenuClear = new QMenu;
+    mMenuRotate = new QMenu;
+
+    mBtnOpen->setAction([this] { clickFileOpen(); });
+    mBtnTurnOver->setAction([this] { clickReverseItem(); });
+    mBtnBig->setAction([this] { clickZoomUp(); });
+    mBtnSmall->setAction([this] { clickZoomDown(); });
+    mBtnHelp->setAction([this] { clickHelp(); });
+}
+
+CQLSelectPositionCntr::~CQLSelectPositionCntr()
+{
+    delete mMenuImagePosition;
+    delete mMenuClear;
+    delete mMenuRotate;
+}
+
+QAction* CQLSelectPositionCntr::addMenuItem(QMenu* menu, const char* key, int tag, std::function<void()> action)
+{
+    QAction* item = menu->addAction(platform::LocalizedString(key));
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, std::move(action));
+    return item;
+}
+
+void CQLSelectPositionCntr::toolbarSetup()
+{
+    mBtnOpen->setFacesFromPictureBase("Open");
+    mBtnOpen->setTitle("FileOpen");
+    mBtnImagePosition->setTitleName_No(0);
+    mBtnTurnOver->setFacesFromPictureBase("Reverse");
+    mBtnTurnOver->setTitle("TurnOver");
+    mBtnClear->setFacesFromPictureBase("Clear");
+    mBtnClear->setTitleName_No(1);
+    mBtnRotate->setFacesFromPictureBase("Rotate");
+    mBtnRotate->setTitleName_No(2);
+    mBtnBig->setFacesFromPictureBase("Zoom-in");
+    mBtnBig->setTitle("Big");
+    mBtnSmall->setFacesFromPictureBase("Zoom-out");
+    mBtnSmall->setTitle("Small");
+    mBtnHelp->setEnableImage(mBtnHelp->compositeIconImageNamed("Help_Normal_no"));
+    mBtnHelp->setDisableImage(mBtnHelp->compositeIconImageNamed("Help_Disable_no"));
+    mBtnHelp->setPushedImage(mBtnHelp->compositeIconImageNamed("Help_Pushed_no"));
+    mBtnHelp->setFocusImage(mBtnHelp->compositeIconImageNamed("Help_Hilited_no"));
+    mBtnHelp->makeMaskData(platform::ImageNamed("Help_Mask_no"));
+    mBtnHelp->setTitle("Help");
+
+    const char* directionKeys[] = {"#MergeDirPopupMenu_Horizontal", "#MergeDirPopupMenu_Vertical",
+                                   "#MergeDirPopupMenu_Matrix", "#MergeDirPopupMenu_360Degrees"};
+    const char* menuPictures[] = {"horizon", "Vertical", "Tile", "360"};
+    for (int position = 1; position <= 4; ++position) {
+        QAction* item = addMenuItem(mMenuImagePosition, directionKeys[position - 1], position,
+                                    [this, position] { changeImagePos(position); });
+        item->setIcon(QIcon(QPixmap::fromImage(platform::ImageNamed(menuPictures[position - 1]))));
+        item->setCheckable(true);
+    }
+    addMenuItem(mMenuClear, "#ClearPopupMenu_ClearAll", 10, [this] { clearAllItems(); });
+    addMenuItem(mMenuClear, "#ClearPopupMenu_ClearSelectedImageS", 11, [this] { clearSelectedItems(); });
+    QMenu* left = mMenuRotate->addMenu(platform::LocalizedString("#RotatePopupMenu_Rotate90DegreesCounterclockwise"));
+    addMenuItem(left, "#RotateLPopupSubmenu_RotateAll", 1, [this] { clickRotateImage(1); });
+    addMenuItem(left, "#RotateLPopupSubmenu_RotateSelectedImageS", 2, [this] { clickRotateImage(2); });
+    QMenu* right = mMenuRotate->addMenu(platform::LocalizedString("#RotatePopupMenu_Rotate90DegreesClockwise"));
+    addMenuItem(right, "#RotateRPopupSubmenu_RotateAll", 3, [this] { clickRotateImage(3); });
+    addMenuItem(right, "#RotateRPopupSubmenu_RotateSelectedImageS", 4, [this] { clickRotateImage(4); });
+    for (QMenu* menu : {mMenuClear, left, right}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* item : menu->actions())
+                item->setEnabled(validateMenuItem(item));
+        });
+    }
+    mBtnImagePosition->menuSetup(mMenuImagePosition);
+    mBtnClear->menuSetup(mMenuClear);
+    mBtnRotate->menuSetup(mMenuRotate);
+
+    setupPositionButtonImage();
+    changeImagePos(1);
+}
+
+void CQLSelectPositionCntr::setupPositionButtonImage()
+{
+    for (int direction = 0; direction < 4; ++direction) {
+        for (int face = 0; face < 4; ++face) {
+            const QString name = QString(kDirectionPictures[direction]) + kFaceSuffixes[face];
+            m_directionFaces[direction][face] = mBtnImagePosition->compositeIconImageNamed(name);
+        }
+    }
+}
+
+bool CQLSelectPositionCntr::askResetStitching()
+{
+    CQLTStitch* bridge = CQLTStitch::GetCurrent();
+    if (!bridge || !bridge->isInitialized())
+        return true;
+    if (!Model() || !Model()->isStitched())
+        return true;
+    platform::AlertRequest request;
+    request.message = platform::LocalizedString("#WarningMsg_20010");
+    request.defaultButton = platform::LocalizedString("#AlertOKButtons_Yes");
+    request.otherButton = platform::LocalizedString("#AlertCancelButtons_No");
+    if (platform::AlertService::shared().runAlert(request) != platform::kAlertDefaultReturn)
+        return false;
+    Model()->clearStitchData();
+    bridge->terminate();
+    return true;
+}
+
+void CQLSelectPositionCntr::changeImagePos(int tag)
+{
+    _selectPosition = tag;
+    setImagePosition();
+}
+
+void CQLSelectPositionCntr::setImagePosition()
+{
+    if (!askResetStitching()) {
+        _change = false;
+        return;
+    }
+    const QList<QAction*> items = mMenuImagePosition->actions();
+    if (_selectPosition >= 1 && _selectPosition < items.size() && items[_selectPosition]->isChecked())
+        return;
+    for (int position = 1; position < items.size(); ++position)
+        items[position]->setChecked(position == _selectPosition);
+    const bool known = _selectPosition >= 1 && _selectPosition <= 4;
+    const int direction = known ? _selectPosition - 1 : 0;
+    if (Model()) {
+        Model()->setMergeDir(direction);
+        Model()->ArrangeImage();
+    }
+    if (known) {
+        const QImage* faces = m_directionFaces[direction];
+        mBtnImagePosition->setEnableImage(faces[0]);
+        mBtnImagePosition->setDisableImage(faces[1]);
+        mBtnImagePosition->setPushedImage(faces[2]);
+        mBtnImagePosition->setFocusImage(faces[3]);
+    }
+    mBtnImagePosition->setTitleName_No(0);
+    mBtnImagePosition->update();
+    _change = true;
+}
+
+void CQLSelectPositionCntr::clickFileOpen()
+{
+    platform::OpenPanelRequest request;
+    request.allowsMultipleSelection = true;
+    request.extensions = {"pct", "pict", "jpg", "jpeg", "tif", "tiff", "bmp"};
+    request.shouldShowFilename = [](const QString& path) { return !Model() || !Model()->isFileOpened(path); };
+    const auto paths = platform::PanelService::shared().runOpenPanel(request);
+    if (paths && !paths->isEmpty() && askResetStitching() && Model()) {
+        for (const QString& path : *paths) {
+            if (!Model()->openImage(path, false))
+                break;
+        }
+        Post(platform::notify::kUpdateImageList, this);
+        Model()->try_relocate_by_stitch_assist_mode();
+        _selectPosition = Model()->getMergeDir() + 1;
+        setImagePosition();
+        Post(platform::notify::kShowGuidance, this);
+        Model()->check_enable_to_stitch(true);
+    }
+    controlPanelUpDate();
+}
+
+void CQLSelectPositionCntr::clickReverseItem()
+{
+    if (!askResetStitching() || !Model())
+        return;
+    QList<CQLTImage*> images = Model()->images();
+    QList<QPointF> cells;
+    for (const CQLTImage* image : images)
+        cells << image->getItemPos();
+    for (int i = 0; i < images.size(); ++i)
+        images[i]->setItemPos(cells[images.size() - 1 - i]);
+}
+
+void CQLSelectPositionCntr::clearAllItems()
+{
+    if (askResetStitching() && Model()) {
+        _selectPosition = 1;
+        setImagePosition();
+        while (!Model()->images().isEmpty())
+            Model()->deleteImage(Model()->images().last());
+        controlPanelUpDate();
+    }
+    if (Model())
+        Model()->try_relocate_by_stitch_assist_mode();
+    Post(platform::notify::kUpdateStitchList, this);
+    Post(platform::notify::kSetSaveImage, this);
+    Post(platform::notify::kShowGuidance, this);
+}
+
+void CQLSelectPositionCntr::clearSelectedItems()
+{
+    if (!askResetStitching() || !Model())
+        return;
+    const QList<CQLTImage*> images = Model()->images();
+    for (CQLTImage* image : images) {
+        if (image->isSelected())
+            Model()->deleteImage(image);
+    }
+    controlPanelUpDate();
+    Model()->try_relocate_by_stitch_assist_mode();
+    const bool remain = Model()->getImgaeCount() > 0;
+    _selectPosition = remain ? Model()->getMergeDir() + 1 : 1;
+    if (remain)
+        mBtnClear->cell()->changeButtonState(0);
+    setImagePosition();
+    Post(platform::notify::kUpdateStitchList, this);
+    Post(platform::notify::kSetSaveImage, this);
+    Post(platform::notify::kShowGuidance, this);
+}
+
+void CQLSelectPositionCntr::clickRotateImage(int)
+{
+    if (!askResetStitching() || !Model())
+        return;
+    Model()->try_relocate_by_stitch_assist_mode();
+    _selectPosition = Model()->getMergeDir() + 1;
+    setImagePosition();
+}
+
+void CQLSelectPositionCntr::selectAllItems()
+{
+    if (Model())
+        Model()->setSelectAll(true);
+    controlPanelUpDate();
+    _selectView->update();
+    Post(platform::notify::kUpdateStatus, this);
+}
+
+void CQLSelectPositionCntr::clickZoomUp()
+{
+    if (!Model() || Model()->getImgaeCount() <= 0)
+        return;
+    if (m_zoom.stepUp())
+        controlPanelUpDate();
+}
+
+void CQLSelectPositionCntr::clickZoomDown()
+{
+    if (!Model() || Model()->getImgaeCount() <= 0)
+        return;
+    if (m_zoom.stepDown())
+        controlPanelUpDate();
+}
+
+void CQLSelectPositionCntr::updateImageList(const platform::Notification&)
+{
+    _selectView->update();
+}
+
+void CQLSelectPositionCntr::updateMergeDir(const platform::Notification&)
+{
+    if (!Model())
+        return;
+    _selectPosition = Model()->getMergeDir() + 1;
+    setImagePosition();
+}
+
+void CQLSelectPositionCntr::unSelectAllItems(const platform::Notification&)
+{
+    if (Model())
+        Model()->setSelectAll(false);
+    controlPanelUpDate();
+    _selectView->update();
+    Post(platform::notify::kShowGuidance, this);
+}
+
+void CQLSelectPositionCntr::draggingStart(const platform::Notification&) {}
+
+QSizeF CQLSelectPositionCntr::getImageSize() const
+{
+    return QSizeF(0, 0);
+}
+
+int CQLSelectPositionCntr::selectedItemCount() const
+{
+    return Model() ? Model()->selectedImageCount() : 0;
+}
+
+bool CQLSelectPositionCntr::getCurrentForcusItem() const
+{
+    return selectedItemCount() > 0;
+}
+
+bool CQLSelectPositionCntr::validateMenuItem(QAction* item) const
+{
+    const int tag = item->data().toInt();
+    if (tag == 2 || tag == 4 || tag == 11)
+        return getCurrentForcusItem();
+    return true;
+}
+
+void CQLSelectPositionCntr::controlPanelUpDate()
+{
+    const int n = Model() ? Model()->getImgaeCount() : 0;
+    const int z = getZoomRate();
+    mBtnOpen->setEnabled(true);
+    mBtnImagePosition->setEnabled(n >= 1);
+    mBtnTurnOver->setEnabled(n >= 2);
+    mBtnClear->setEnabled(n >= 1);
+    mBtnRotate->setEnabled(n >= 1);
+    mBtnBig->setEnabled(n >= 1 && z != 200);
+    mBtnSmall->setEnabled(n >= 1 && z != 10);
+}
+
+void CQLSelectPositionCntr::setButtonDisable()
+{
+    for (QWidget* button : std::initializer_list<QWidget*>{mBtnOpen, mBtnImagePosition, mBtnTurnOver, mBtnClear,
+                                                           mBtnRotate, mBtnBig, mBtnSmall})
+        button->setEnabled(false);
+}
+
+void CQLSelectPositionCntr::setButtonTracking()
+{
+    for (CToolBarButton* button : {mBtnOpen, mBtnTurnOver, mBtnBig, mBtnSmall})
+        button->setTrackingRect();
+    for (CToolBarPopUpButton* button : {mBtnImagePosition, mBtnClear, mBtnRotate})
+        button->setTrackingRect();
+    mBtnHelp->setTrackingRect();
+}
+
+void CQLSelectPositionCntr::deleteButtonTracking()
+{
+    for (CToolBarButton* button : {mBtnOpen, mBtnTurnOver, mBtnBig, mBtnSmall})
+        button->deleteButtonTrackingRect();
+    for (CToolBarPopUpButton* button : {mBtnImagePosition, mBtnClear, mBtnRotate})
+        button->deletePopUpButtonTrackingRect();
+    mBtnHelp->deleteButtonTrackingRect();
+}
+
+void CQLSelectPositionCntr::setHelpButtonTracking()
+{
+    mBtnHelp->setTrackingRect();
+}
+
+void CQLSelectPositionCntr::deleteHelpButtonTracking()
+{
+    mBtnHelp->deleteButtonTrackingRect();
+}

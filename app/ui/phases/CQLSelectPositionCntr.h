@@ -1,0 +1,84 @@
+// The arrange phase (phase 0): its toolbar, its pull-down menus, the merge direction and the
+// commands that open, reverse, clear, rotate and zoom the photographs.
+#pragma once
+
+#include "CQLPhaseCntr.h"
+
+#include <QImage>
+#include <QSizeF>
+
+#include <functional>
+
+class CToolBarButton;
+class CToolBarHelpButton;
+class CToolBarPopUpButton;
+class CImgViewSelectPos;
+class QAction;
+class QMenu;
+
+class CQLSelectPositionCntr : public CQLPhaseCntr {
+public:
+    CQLSelectPositionCntr();
+    ~CQLSelectPositionCntr() override;
+
+    // Outlets.
+    CToolBarButton* mBtnOpen;
+    CToolBarPopUpButton* mBtnImagePosition;
+    CToolBarButton* mBtnTurnOver;
+    CToolBarPopUpButton* mBtnClear;
+    CToolBarPopUpButton* mBtnRotate;
+    CToolBarButton* mBtnBig;
+    CToolBarButton* mBtnSmall;
+    CToolBarHelpButton* mBtnHelp;
+    QMenu* mMenuClear;
+    QMenu* mMenuImagePosition;
+    QMenu* mMenuRotate;
+    CImgViewSelectPos* _selectView;
+
+    void toolbarSetup() override;
+    void controlPanelUpDate() override;
+    void setButtonDisable() override;
+    void setButtonTracking() override;
+    void deleteButtonTracking() override;
+    void setHelpButtonTracking() override;
+    void deleteHelpButtonTracking() override;
+    int getZoomRate() const override { return m_zoom.rate(); }
+    void clickZoomUp() override;
+    void clickZoomDown() override;
+
+    // Actions.
+    void clickFileOpen();
+    void changeImagePos(int tag);
+    void clickReverseItem();
+    void clearAllItems();
+    void clearSelectedItems();
+    void clickRotateImage(int tag);
+    void selectAllItems();
+
+    // Notification handlers.
+    void updateImageList(const platform::Notification&);
+    void updateMergeDir(const platform::Notification&);
+    void unSelectAllItems(const platform::Notification&);
+    void draggingStart(const platform::Notification&);
+
+    bool askResetStitching();
+    void setImagePosition();
+    void setSelectPosition(int position) { _selectPosition = position; }
+    int getSelectPosition() const { return _selectPosition; }
+    bool getChangePosFlag() const { return _change; }
+    QSizeF getImageSize() const;
+    int selectedItemCount() const;
+    bool getCurrentForcusItem() const;
+    void deleteTrackingRectAll() {}
+    bool validateMenuItem(QAction* item) const;
+
+private:
+    void setupPositionButtonImage();
+    QAction* addMenuItem(QMenu* menu, const char* key, int tag, std::function<void()> action);
+
+    CZoomSteps m_zoom;
+    int _selectPosition = 1;
+    bool _change = false;
+    // Enable, disable, pushed and focus faces of the four directions.
+    QImage m_directionFaces[4][4];
+};

@@ -1,0 +1,47 @@
+// The stitch phase (phase 1): its toolbar (Start, seams, merge settings, zoom, help) and the
+// enabling of its buttons by the state of the stitch.
+#pragma once
+
+#include "CQLPhaseCntr.h"
+
+class CPanoquiltCntr;
+class CToolBarButton;
+class CToolBarHelpButton;
+class CImgViewStitch;
+
+class CQLStitchCntr : public CQLPhaseCntr {
+public:
+    CQLStitchCntr();
+
+    CToolBarButton* mBtnBig;
+    CToolBarButton* mBtnStitchSet;
+    CToolBarButton* mBtnConnectDisp;
+    CToolBarButton* mBtnSmall;
+    CToolBarButton* mBtnStart;
+    CToolBarHelpButton* mBtnHelp;
+    CImgViewStitch* _stitchView;
+
+    void setMainCntr(CPanoquiltCntr* mainCntr) { _mainCntr = mainCntr; }
+
+    void toolbarSetup() override;
+    void controlPanelUpDate() override;
+    void setButtonDisable() override;
+    void setButtonTracking() override;
+    void deleteButtonTracking() override;
+    void setHelpButtonTracking() override;
+    void deleteHelpButtonTracking() override;
+    int getZoomRate() const override { return m_zoom.rate(); }
+    void clickZoomUp() override;
+    void clickZoomDown() override;
+
+    void clickStart();
+    void clickDisplayStitchView();
+    void clickStitchSetting();
+    void updateStitchList(const platform::Notification&);
+
+private:
+    void updateJointButtonTitle();
+
+    CZoomSteps m_zoom;
+    CPanoquiltCntr* _mainCntr = nullptr;
+};

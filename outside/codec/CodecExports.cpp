@@ -1,0 +1,107 @@
+// The codec's exports, compiled into each of its two bundles.
+#include <new>
+
+#include "CodecHandles.h"
+#include "CodecStreams.h"
+#include "bundle/BundleExport.h"
+#include "qlCodec.h"
+
+namespace {
+
+using qlcodec::RgbRows;
+
+// Reads the described picture's rows from a pixel stream.
+int32_t readPixels(qllStream* pixels, const qlBaseFullViewProperties* description, RgbRows& rows)
+{
+    if (pixels == nullptr || description == nullptr)
+        return QLCODE_NULL_POINTER;
+    rows.width = description->view.width;
+    rows.height = description->view.height;
+    if (rows.width == 0 || rows.height == 0)
+        return QLCODE_BAD_ARGUMENT;
+    try {
+        rows.rgb.resize(size_t{rows.width} * rows.height * 3);
+    } catch (const std::bad_alloc&) {
+        return QLCODE_NO_MEMORY;
+    }
+    if (int32_t status = qlcodec::OpenStream(pixels, QLL_OPEN_READ); status != 0)
+        return status;
+    const int32_t status = qlcodec::ReadExactly(pixels, rows.rgb.data(), static_cast<uint32_t>(rows.rgb.size()));
+    const int32_t closed = qlcodec::CloseStream(pixels);
+    return status != 0 ? status : closed;
+}
+
+int32_t encode(qllStream* pixels, const qlBaseFullViewProperties* description, qllStream* output,
+               qlcodec::OutputFormat format, int quality)
+{
+    if (output == nullptr)
+        return QLCODE_NULL_POINTER;
+    RgbRows rows;
+    if (int32_t status = readPixels(pixels, description, rows); status != 0)
+        return status;
+    return qlcodec::EncodeToStream(rows, format, quality, description->view.xResolution,
+                                   description->view.yResolution, output);
+}
+
+}  // namespace
+
+PANOQUILT_EXPORT int32_t QLCode_Open(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description,
+                                     uint32_t, uint32_t, uint32_t, uintptr_t* handle)
+{
+    if (stream == nullptr || description == nullptr || handle == nullptr)
+        return QLCODE_NULL_POINTER;
+    *handle = 0;
+    if (mode == QLCODE_READ)
+        return qlcodec::OpenReader(stream, &description->view, handle);
+    if (mode == QLCODE_WRITE)
+        return qlcodec::OpenWriter(stream, description, handle);
+    return QLCODE_BAD_ARGUMENT;
+}
+
+PANOQUILT_EXPORT int32_t QLCode_TransferData(uintptr_t handle, uint8_t* rows, uint32_t count)
+{
+    return qlcodec::TransferRows(handle, rows, count);
+}
+
+PANOQUILT_EXPORT int32_t QLCode_Close(uintptr_t handle)
+{
+    return qlcodec::CloseHandle(handle);
+}
+
+PANOQUILT_EXPORT int32_t QLCode_DecodeView(qllStream* image, qllStream* pixels, uint32_t, uint32_t, uint32_t)
+{
+    if (image == nullptr || pixels == nullptr)
+        return QLCODE_NULL_POINTER;
+    RgbRows rows;
+    if (int32_t status = qlcodec::DecodeStream(image, rows); status != 0)
+        return status;
+    return qlcodec::WriteWholeStream(pixels, rows.rgb);
+}
+
+PANOQUILT_EXPORT int32_t QLCode_EncodeView(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                           qllStream* output)
+{
+    if (description == nullptr)
+        return QLCODE_NULL_POINTER;
+    return encode(pixels, description, output, qlcodec::OutputFormat::Jpeg,
+                  qlcodec::QualityOfFactor(description->fileBitsPerPixel));
+}
+
+PANOQUILT_EXPORT int32_t QLCode_EncodeViewEx(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                             qllStream* output, const uint8_t* pixelKind)
+{
+    if (description == nullptr || pixelKind == nullptr)
+        return QLCODE_NULL_POINTER;
+    if (*pixelKind != QLCODE_RGB24)
+        return QLCODE_UNSUPPORTED;
+    return encode(pixels, description, output, qlcodec::FormatOfKind(description->view.imageKind),
+                  qlcodec::QualityOfFactor(description->fileBitsPerPixel));
+}
+
+PANOQUILT_EXPORT int32_t QLCode_EncodeView_with_Q(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                                  qllStream* output, int32_t quality)
+{
+    if (quality < 1 || quality > 100)
+        return QLCODE_BAD_ARGUMENT;
+    return encode(pixels, description, output, qlcodec::OutputFormat::Jpeg, quality);
+}

@@ -1,0 +1,46 @@
+// The file formats of the codec over their libraries: each describes a file held in memory,
+// decodes it into rows of 24-bit RGB from the top, or encodes such rows into a file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qlcodec {
+
+struct ImageDescription {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t kind = 0;  // 2 JPEG, 3 TIFF, 9 TIFF of 16 bits a sample
+    uint8_t bitsPerSample = 8;
+    uint8_t components = 3;
+    uint16_t xResolution = 180;
+    uint16_t yResolution = 180;
+};
+
+// Pictures whose sides or pixel count go beyond these are refused before anything is decoded.
+constexpr uint32_t kLongestSide = 65535;
+constexpr uint64_t kMostPixels = uint64_t(1) << 28;
+
+struct RgbRows {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;  // height rows of width x 3 bytes
+};
+
+int32_t DescribeJpeg(const std::vector<uint8_t>& file, ImageDescription& out);
+int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out);
+// quality 1 to 100; the resolution goes into the JFIF header when it is not 0.
+int32_t EncodeJpeg(const RgbRows& rows, int quality, uint16_t xResolution, uint16_t yResolution,
+                   std::vector<uint8_t>& file);
+
+int32_t DescribeTiff(const std::vector<uint8_t>& file, ImageDescription& out);
+int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out);
+int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file);
+
+// A 24-bit BMP with a 40-byte information header, bottom-up or top-down.
+int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file);
+
+bool LooksLikeJpeg(const std::vector<uint8_t>& file);
+bool LooksLikeTiff(const std::vector<uint8_t>& file);
+
+}  // namespace qlcodec

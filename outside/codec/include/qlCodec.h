@@ -1,0 +1,56 @@
+// The JPEG/Exif codec bundles of both camera lines (codecA and codecB, one code under two
+// identifiers): open a JPEG or TIFF and describe it, decode its rows, and encode 24-bit RGB rows
+// as a JPEG, TIFF or BMP. Descriptions are full-view records; handles are pointer-wide.
+#pragma once
+
+#include <stdint.h>
+
+#include "qlPropertyRecords.h"
+#include "qllStream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Statuses of the codec; a stream's own failure passes through unchanged.
+enum {
+    QLCODE_NO_MEMORY = 0x07000003,
+    QLCODE_UNSUPPORTED = 0x07000007,
+    QLCODE_DAMAGED = 0x07000020,
+    QLCODE_TOO_LARGE = 0x07000021,
+    QLCODE_WRITE_FAILED = 0x07000028,
+    QLCODE_WRONG_HANDLE = 0x07000061,
+    QLCODE_BAD_ARGUMENT = 0x07000060,
+    QLCODE_NULL_POINTER = 0x07000062
+};
+
+// Open modes: read describes the image in the stream and decodes it row by row; write encodes
+// the described pixels, row by row, into the stream.
+enum { QLCODE_READ = 1, QLCODE_WRITE = 3 };
+
+// The pixel kind EncodeViewEx takes: rows of 24-bit RGB.
+enum { QLCODE_RGB24 = 4 };
+
+int32_t QLCode_Open(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uint32_t unused1,
+                    uint32_t unused2, uint32_t unused3, uintptr_t* handle);
+// Reading: delivers the next rows; writing: takes them. Rows are width x 3 bytes, RGB, top first.
+int32_t QLCode_TransferData(uintptr_t handle, uint8_t* rows, uint32_t count);
+// Ends the handle; a writer finishes its file into the stream first.
+int32_t QLCode_Close(uintptr_t handle);
+
+int32_t QLCode_DecodeView(qllStream* image, qllStream* pixels, uint32_t unused1, uint32_t unused2,
+                          uint32_t unused3);
+// A JFIF JPEG whose quality follows the description's compression factor (byte 48, in bits a
+// pixel of the compressed file).
+int32_t QLCode_EncodeView(qllStream* pixels, const qlBaseFullViewProperties* description, qllStream* output);
+// The description's kind picks the file: 2 or 5 JPEG, 3 or 8 TIFF, 13 BMP bottom-up, 14 BMP
+// top-down; the pixels must be of the kind QLCODE_RGB24.
+int32_t QLCode_EncodeViewEx(qllStream* pixels, const qlBaseFullViewProperties* description, qllStream* output,
+                            const uint8_t* pixelKind);
+// A JFIF JPEG at a quality of 1 to 100.
+int32_t QLCode_EncodeView_with_Q(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                 qllStream* output, int32_t quality);
+
+#ifdef __cplusplus
+}
+#endif

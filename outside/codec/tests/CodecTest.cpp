@@ -1,0 +1,342 @@
+// The codec against pictures it did not write itself: files made by libtiff and by our own image
+// layer go in, and what comes out is read back by that layer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "ihlStreams.h"
+#include "image/BmpFormat.h"
+#include "image/ImageFile.h"
+#include "image/JpegFormat.h"
+#include "qlCodec.h"
+#include "temp/qlTempFiles.h"
+
+namespace {
+
+// A buffer stream of the image handling library that frees itself.
+class Buffer {
+public:
+    Buffer() { ihl_CreateBufferStream(4096, 4096, nullptr, &m_stream); }
+    explicit Buffer(const std::vector<uint8_t>& bytes) : Buffer()
+    {
+        qllStatus status = 0;
+        m_stream->open(m_stream->context, QLL_OPEN_WRITE, &status);
+        uint32_t length = static_cast<uint32_t>(bytes.size());
+        m_stream->write(m_stream->context, bytes.data(), &length, &status);
+        m_stream->close(m_stream->context, &status);
+    }
+    ~Buffer() { ihl_DisposeStream(m_stream, 1); }
+    qllStream* get() const { return m_stream; }
+    std::vector<uint8_t> bytes() const
+    {
+        const auto* data = static_cast<const uint8_t*>(ihl_GetBufferData(m_stream));
+        return std::vector<uint8_t>(data, data + ihl_GetBufferLength(m_stream));
+    }
+
+private:
+    qllStream* m_stream = nullptr;
+};
+
+// A picture whose every pixel differs from its neighbours, in RGB rows from the top.
+std::vector<uint8_t> gradient(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(size_t{y} * width + x) * 3];
+            p[0] = uint8_t(x * 7);
+            p[1] = uint8_t(y * 5);
+            p[2] = uint8_t(x + y);
+        }
+    return rgb;
+}
+
+platform::RgbImage asBgrImage(const std::vector<uint8_t>& rgb, int width, int height)
+{
+    platform::RgbImage image;
+    image.Resize(width, height);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        image.bgr[i] = rgb[i + 2];
+        image.bgr[i + 1] = rgb[i + 1];
+        image.bgr[i + 2] = rgb[i];
+    }
+    return image;
+}
+
+std::vector<uint8_t> asRgb(const platform::RgbImage& image)
+{
+    std::vector<uint8_t> rgb(image.bgr.size());
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = image.bgr[i + 2];
+        rgb[i + 1] = image.bgr[i + 1];
+        rgb[i + 2] = image.bgr[i];
+    }
+    return rgb;
+}
+
+std::string tempPath()
+{
+    char path[1024];
+    int32_t error = 0;
+    qlMakeTempFileName(path, sizeof path, &error);
+    return error == 0 ? path : "";
+}
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    platform::ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+// An RGB TIFF written by libtiff itself, of 8 or 16 bits a sample.
+std::vector<uint8_t> libtiffFile(uint32_t width, uint32_t height, uint16_t bits)
+{
+    const std::string path = tempPath();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const std::vector<uint8_t> rgb = gradient(width, height);
+    std::vector<uint8_t> row(size_t{width} * 3 * (bits / 8));
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t i = 0; i < width * 3; ++i) {
+            const uint8_t value = rgb[size_t{y} * width * 3 + i];
+            if (bits == 16) {
+                const uint16_t wide = uint16_t(value << 8 | value);
+                std::memcpy(&row[i * 2], &wide, 2);
+            } else {
+                row[i] = value;
+            }
+        }
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    }
+    TIFFClose(tiff);
+    return readFile(path);
+}
+
+std::vector<uint8_t> jpegFile(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> bytes;
+    platform::WriteOptions options;
+    options.jpegQuality = 95;
+    platform::EncodeJpeg(asBgrImage(gradient(width, height), int(width), int(height)), options, bytes);
+    return bytes;
+}
+
+qlBaseFullViewProperties describing(uint8_t kind, uint16_t width, uint16_t height, float factor = 0)
+{
+    qlBaseFullViewProperties description{};
+    description.view.imageKind = kind;
+    description.view.bitsPerSample = 8;
+    description.view.bitsPerPixel = 24;
+    description.view.isColour = 1;
+    description.view.width = width;
+    description.view.height = height;
+    description.fileBitsPerPixel = factor;
+    return description;
+}
+
+// The mean difference of two pictures' samples; a lossy picture differs a little everywhere,
+// a wrong one a lot.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 256;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+
+struct OpenCase {
+    const char* name;
+    std::vector<uint8_t> (*make)();
+    uint8_t kind;
+    uint8_t bitsPerSample;
+    uint8_t bitsPerPixel;
+    uint16_t resolution;
+};
+
+const OpenCase kOpenCases[] = {
+    {"jpeg", [] { return jpegFile(40, 24); }, 2, 8, 24, 180},
+    {"tiff8", [] { return libtiffFile(40, 24, 8); }, 3, 8, 24, 300},
+    {"tiff16", [] { return libtiffFile(40, 24, 16); }, 9, 16, 48, 300},
+};
+
+}  // namespace
+
+TEST(Codec, OpenDescribesJpegAndTiffWithinTheViewPartOfTheRecord)
+{
+    for (const OpenCase& c : kOpenCases) {
+        SCOPED_TRACE(c.name);
+        Buffer file(c.make());
+        qlBaseFullViewProperties description;
+        std::memset(&description, 0xAB, sizeof description);
+        uintptr_t handle = 0;
+        ASSERT_EQ(QLCode_Open(file.get(), QLCODE_READ, &description, 0, 0, 0, &handle), 0);
+        EXPECT_NE(handle, 0u);
+        EXPECT_EQ(description.view.imageKind, c.kind);
+        EXPECT_EQ(description.view.bitsPerSample, c.bitsPerSample);
+        EXPECT_EQ(description.view.bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(description.view.isColour, 1);
+        EXPECT_EQ(description.view.width, 40);
+        EXPECT_EQ(description.view.height, 24);
+        EXPECT_EQ(description.view.xResolution, c.resolution);
+        // Callers of the reader may hand a record of only the view's 48 bytes.
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&description)[48], 0xAB);
+        EXPECT_EQ(QLCode_Close(handle), 0);
+        EXPECT_EQ(QLCode_Close(handle), QLCODE_WRONG_HANDLE);
+    }
+}
+
+TEST(Codec, ReaderDeliversRowsFromTheTop)
+{
+    Buffer file(libtiffFile(16, 10, 8));
+    qlBaseFullViewProperties description{};
+    uintptr_t handle = 0;
+    ASSERT_EQ(QLCode_Open(file.get(), QLCODE_READ, &description, 0, 0, 0, &handle), 0);
+    const std::vector<uint8_t> expected = gradient(16, 10);
+    std::vector<uint8_t> rows(16 * 3 * 4);
+    ASSERT_EQ(QLCode_TransferData(handle, rows.data(), 4), 0);
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), expected.begin()));
+    ASSERT_EQ(QLCode_TransferData(handle, rows.data(), 4), 0);
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), expected.begin() + rows.size()));
+    // Only two rows are left.
+    EXPECT_EQ(QLCode_TransferData(handle, rows.data(), 4), QLCODE_DAMAGED);
+    QLCode_Close(handle);
+}
+
+TEST(Codec, DecodeViewGivesTheRowsOfJpegAndSixteenBitTiff)
+{
+    const std::vector<uint8_t> expected = gradient(40, 24);
+    for (const OpenCase& c : kOpenCases) {
+        SCOPED_TRACE(c.name);
+        Buffer file(c.make());
+        Buffer pixels;
+        ASSERT_EQ(QLCode_DecodeView(file.get(), pixels.get(), 0, 0, 0), 0);
+        EXPECT_LE(meanDifference(pixels.bytes(), expected), c.kind == 2 ? 8.0 : 0.0);
+    }
+}
+
+TEST(Codec, EncodeViewExWritesTheFormatOfTheKind)
+{
+    const std::vector<uint8_t> rgb = gradient(21, 13);
+    const uint8_t pixelKind = QLCODE_RGB24;
+    struct Case {
+        uint8_t kind;
+        platform::ImageFormat format;
+        double tolerance;
+    } cases[] = {
+        {2, platform::ImageFormat::Jpeg, 8},
+        {3, platform::ImageFormat::Tiff, 0},
+        {13, platform::ImageFormat::Bmp, 0},
+        {14, platform::ImageFormat::Bmp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        Buffer pixels(rgb);
+        Buffer output;
+        const qlBaseFullViewProperties description = describing(c.kind, 21, 13, 3.5f);
+        ASSERT_EQ(QLCode_EncodeViewEx(pixels.get(), &description, output.get(), &pixelKind), 0);
+        const std::string path = tempPath();
+        ASSERT_TRUE(platform::WriteWholeFile(path, output.bytes()).ok());
+        platform::ImageFile read;
+        ASSERT_TRUE(platform::ReadImageFile(path, read).ok());
+        EXPECT_EQ(read.format, c.format);
+        EXPECT_LE(meanDifference(asRgb(read.pixels), rgb), c.tolerance);
+    }
+    const std::vector<uint8_t> topDown = [&] {
+        Buffer pixels(rgb), output;
+        const qlBaseFullViewProperties description = describing(14, 21, 13);
+        QLCode_EncodeViewEx(pixels.get(), &description, output.get(), &pixelKind);
+        return output.bytes();
+    }();
+    int32_t height = 0;
+    std::memcpy(&height, &topDown[22], 4);
+    EXPECT_EQ(height, -13);
+}
+
+TEST(Codec, EncodersWriteJfifAndFollowTheQuality)
+{
+    const std::vector<uint8_t> rgb = gradient(64, 48);
+    auto encodeWithQ = [&](int32_t quality) {
+        Buffer pixels(rgb), output;
+        const qlBaseFullViewProperties description = describing(2, 64, 48);
+        EXPECT_EQ(QLCode_EncodeView_with_Q(pixels.get(), &description, output.get(), quality), 0);
+        return output.bytes();
+    };
+    const std::vector<uint8_t> low = encodeWithQ(10);
+    const std::vector<uint8_t> high = encodeWithQ(98);
+    EXPECT_LT(low.size(), high.size());
+    static const uint8_t kJfifStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0};
+    ASSERT_GT(high.size(), sizeof kJfifStart);
+    EXPECT_EQ(std::memcmp(high.data(), kJfifStart, sizeof kJfifStart), 0);
+
+    Buffer pixels(rgb), output;
+    const qlBaseFullViewProperties small = describing(2, 64, 48, 1.0f);
+    const qlBaseFullViewProperties large = describing(2, 64, 48, 3.5f);
+    ASSERT_EQ(QLCode_EncodeView(pixels.get(), &small, output.get()), 0);
+    const size_t smallSize = output.bytes().size();
+    ASSERT_EQ(QLCode_EncodeView(pixels.get(), &large, output.get()), 0);
+    EXPECT_LT(smallSize, output.bytes().size());
+}
+
+TEST(Codec, WriterTakesRowsAndFinishesTheFileOnClose)
+{
+    const std::vector<uint8_t> rgb = gradient(10, 6);
+    Buffer output;
+    qlBaseFullViewProperties description = describing(13, 10, 6);
+    uintptr_t handle = 0;
+    ASSERT_EQ(QLCode_Open(output.get(), QLCODE_WRITE, &description, 0, 0, 0, &handle), 0);
+    for (uint32_t y = 0; y < 6; ++y)
+        ASSERT_EQ(QLCode_TransferData(handle, const_cast<uint8_t*>(&rgb[y * 30]), 1), 0);
+    EXPECT_EQ(QLCode_TransferData(handle, const_cast<uint8_t*>(rgb.data()), 1), QLCODE_BAD_ARGUMENT);
+    ASSERT_EQ(QLCode_Close(handle), 0);
+    platform::ImageFile read;
+    const std::vector<uint8_t> bytes = output.bytes();
+    ASSERT_TRUE(platform::DecodeBmp(bytes.data(), bytes.size(), read).ok());
+    EXPECT_EQ(asRgb(read.pixels), rgb);
+}
+
+TEST(Codec, BadInputIsAStatusNeverACrash)
+{
+    qlBaseFullViewProperties description{};
+    uintptr_t handle = 0;
+    Buffer garbage(std::vector<uint8_t>(100, 0x42));
+    EXPECT_EQ(QLCode_Open(garbage.get(), QLCODE_READ, &description, 0, 0, 0, &handle), QLCODE_UNSUPPORTED);
+    EXPECT_EQ(handle, 0u);
+
+    std::vector<uint8_t> jpeg = jpegFile(64, 64);
+    jpeg.resize(jpeg.size() / 2);
+    Buffer truncated(jpeg);
+    Buffer pixels;
+    EXPECT_EQ(QLCode_DecodeView(truncated.get(), pixels.get(), 0, 0, 0), QLCODE_DAMAGED);
+
+    std::vector<uint8_t> tiff = libtiffFile(20, 20, 8);
+    tiff.resize(20);
+    Buffer shortTiff(tiff);
+    EXPECT_NE(QLCode_Open(shortTiff.get(), QLCODE_READ, &description, 0, 0, 0, &handle), 0);
+
+    // Pixels shorter than the description claims.
+    Buffer fewPixels(std::vector<uint8_t>(30));
+    Buffer output;
+    const qlBaseFullViewProperties big = describing(2, 100, 100);
+    EXPECT_NE(QLCode_EncodeView(fewPixels.get(), &big, output.get()), 0);
+
+    const uint8_t otherKind = 7;
+    EXPECT_EQ(QLCode_EncodeViewEx(fewPixels.get(), &big, output.get(), &otherKind), QLCODE_UNSUPPORTED);
+    EXPECT_EQ(QLCode_EncodeView_with_Q(fewPixels.get(), &big, output.get(), 0), QLCODE_BAD_ARGUMENT);
+    EXPECT_EQ(QLCode_Open(nullptr, QLCODE_READ, &description, 0, 0, 0, &handle), QLCODE_NULL_POINTER);
+    EXPECT_EQ(QLCode_TransferData(0x1234, nullptr, 0), QLCODE_WRONG_HANDLE);
+}

@@ -1,0 +1,243 @@
+// Records that cross the parse library's boundary. Records without pointers keep their exact byte
+// layout (packed with 2-byte alignment, sizes asserted); records with pointers keep their field
+// order in the platform's native layout, so that no pointer sits at a misaligned address.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "qllStream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma pack(push, 2)
+
+// The five output records of a parse.
+typedef struct qlBaseViewProperties {
+    char modelName[32];
+    uint8_t imageKind;
+    uint8_t bitsPerSample;
+    uint8_t bitsPerPixel;
+    uint8_t isColour;
+    uint16_t width;
+    uint16_t height;
+    float aspectRatio;
+    uint16_t xResolution;
+    uint16_t yResolution;
+} qlBaseViewProperties;
+
+typedef struct qlBaseFullViewProperties {
+    qlBaseViewProperties view;
+    float fileBitsPerPixel;
+    uint8_t storageFormat;
+    uint8_t alignment53;
+    uint16_t storedWidth;
+    uint16_t storedHeight;
+    float storedAspectRatio;
+    uint16_t storedXResolution;
+    uint16_t storedYResolution;
+    int32_t reservedA;
+    int32_t reservedB;
+    int32_t reservedC;
+    uint8_t rawLayout;
+    uint8_t alignment79;
+} qlBaseFullViewProperties;
+
+typedef struct qlBaseMovieProperties {
+    qlBaseViewProperties view;
+    int16_t movieInfo1;
+    int16_t movieInfo2;
+    int16_t movieInfo3;
+} qlBaseMovieProperties;
+
+typedef struct qlBasePictureProperties {
+    int32_t shootingTime;
+    uint32_t fileNumber;
+    char ownerName[32];
+    char imageTypeText[32];
+} qlBasePictureProperties;
+
+typedef struct qlBaseShootingProperties {
+    float apertureValue;
+    float shutterSpeedValue;
+    float exposureBias;
+    float flashOutput;
+    int16_t settingsWord;
+    uint8_t settingsMode;
+    uint8_t alignment19;
+} qlBaseShootingProperties;
+
+// One packed runtime property record: id, data length, then the data. An id of 0 ends a run.
+typedef struct qlRuntimeTypeProperty {
+    uint16_t id;
+    uint32_t length;
+    uint8_t data[1];
+} qlRuntimeTypeProperty;
+
+#define QL_RUNTIME_PROPERTY_HEADER 6
+
+typedef struct qlSofInfo {
+    int32_t found;
+    uint32_t position;
+    uint16_t length;
+    uint16_t components;
+    uint16_t width;
+    uint16_t height;
+} qlSofInfo;
+
+typedef struct qlJfifInfo {
+    int32_t found;
+    uint32_t position;
+    uint16_t length;
+    uint16_t version;
+    uint16_t units;
+    uint16_t xDensity;
+    uint16_t yDensity;
+} qlJfifInfo;
+
+typedef struct qlJpegInfo {
+    int32_t found;
+    uint16_t width;
+    uint16_t height;
+    uint16_t components;
+    uint16_t sampling;
+} qlJpegInfo;
+
+typedef struct qlJpegInfoEx {
+    uint8_t precision;
+    uint8_t alignment1;
+    uint16_t width;
+    uint16_t height;
+    uint8_t components;
+    uint8_t alignment7;
+    uint16_t subsampling;
+} qlJpegInfoEx;
+
+typedef struct qlTiffRawInfo {
+    int32_t photometricKnown;
+    int32_t isRgb;
+    uint16_t width;
+    uint16_t height;
+} qlTiffRawInfo;
+
+typedef struct qlMakerNoteInfo {
+    uint32_t length;
+    uint8_t byteOrder;
+    uint32_t offset;
+} qlMakerNoteInfo;
+
+// Data of runtime property 8.
+typedef struct qlFocalPlaneInfo {
+    uint32_t focalLength[2];
+    uint32_t xResolution[2];
+    uint32_t yResolution[2];
+    int16_t resolutionUnit;
+} qlFocalPlaneInfo;
+
+// Data of runtime property 7.
+typedef struct qlOrientationInfo {
+    int32_t rotation;
+    int16_t mirrored;
+} qlOrientationInfo;
+
+#pragma pack(pop)
+
+// Records that carry pointers keep their field order in the platform's native layout.
+
+// Descriptor of a VKF heap held in memory; `image` is a handle-memory block it owns.
+typedef struct qlPropHeapObject {
+    uint8_t* image;
+    uint32_t headerLength;
+    uint32_t version;
+    char heapType[5];
+    uint8_t* heapData;
+    uint32_t heapLength;
+    uint16_t byteOrder;
+} qlPropHeapObject;
+
+// One request of a heap request list; a list ends with type 0, a sub-heap type is followed by its
+// own requests and a 0 entry.
+typedef struct qlHeapRequest {
+    uint16_t type;
+    uint16_t found;
+    void* destination;
+    uint32_t size;
+} qlHeapRequest;
+
+// An Exif block in memory.
+typedef struct qlExifPropBuffer {
+    uint8_t* data;
+    uint32_t markerPosition;
+    uint8_t* tiff;
+    uint32_t tiffLength;
+    uint8_t byteOrder;
+    uint8_t pad;
+    uint32_t ifd0Offset;
+} qlExifPropBuffer;
+
+// One request of an Exif request list; a list ends with kind 0.
+typedef struct qlExifPropRequest {
+    uint16_t kind;
+    uint16_t tag;
+    uint16_t type;
+    uint16_t found;
+    void* data;
+    uint32_t capacity;
+    uint32_t reserved;
+} qlExifPropRequest;
+
+enum {
+    QL_EXIF_END = 0,
+    QL_EXIF_READ = 1,
+    QL_EXIF_LOCATE = 2,
+    QL_EXIF_NEXT_IFD = 3,
+    QL_EXIF_ENTER_SUB_IFD = 4,
+    QL_EXIF_LEAVE_SUB_IFD = 5
+};
+
+// Payloads found in a JPEG (or a TIFF-based RAW file), each block owned by the record.
+typedef struct qlOutputInfo {
+    uint8_t* iccProfile;
+    uint32_t iccLength;
+    uint8_t* iimBlock;
+    uint32_t iimLength;
+    uint8_t* xmpPacket;
+    uint32_t xmpLength;
+} qlOutputInfo;
+
+typedef struct qlExtensionInfo {
+    uint8_t* data;
+    uint32_t length;
+} qlExtensionInfo;
+
+typedef struct qlApp1Info {
+    uint8_t* data;
+    uint32_t length;
+} qlApp1Info;
+
+
+#ifdef __cplusplus
+}
+
+static_assert(sizeof(qlBaseViewProperties) == 48);
+static_assert(offsetof(qlBaseViewProperties, aspectRatio) == 40);
+static_assert(sizeof(qlBaseFullViewProperties) == 80);
+static_assert(offsetof(qlBaseFullViewProperties, storedWidth) == 54);
+static_assert(offsetof(qlBaseFullViewProperties, storedAspectRatio) == 58);
+static_assert(offsetof(qlBaseFullViewProperties, reservedA) == 66);
+static_assert(offsetof(qlBaseFullViewProperties, rawLayout) == 78);
+static_assert(sizeof(qlBaseMovieProperties) == 54);
+static_assert(sizeof(qlBasePictureProperties) == 72);
+static_assert(sizeof(qlBaseShootingProperties) == 20);
+static_assert(offsetof(qlRuntimeTypeProperty, data) == QL_RUNTIME_PROPERTY_HEADER);
+static_assert(sizeof(qlSofInfo) == 16);
+static_assert(sizeof(qlJfifInfo) == 18);
+static_assert(sizeof(qlJpegInfo) == 12);
+static_assert(sizeof(qlJpegInfoEx) == 10);
+static_assert(sizeof(qlTiffRawInfo) == 12);
+static_assert(sizeof(qlMakerNoteInfo) == 10);
+static_assert(sizeof(qlFocalPlaneInfo) == 26);
+static_assert(sizeof(qlOrientationInfo) == 6);
+#endif

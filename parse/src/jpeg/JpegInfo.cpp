@@ -1,0 +1,206 @@
+// The smaller walks: the first frame header, the JPEG information of the two exports, the frame
+// header copy and the heap APP0 writer.
+#include <cstring>
+#include <vector>
+
+#include "jpeg/JpegScanner.h"
+
+using namespace qljpeg;
+
+namespace {
+
+qlInternalStatus pastEndIsBadFormat(qlInternalStatus s)
+{
+    return s == qlstatus::kReaderPastEnd ? qlstatus::kBadFormat : s;
+}
+
+bool isStandalone(uint8_t m)
+{
+    return m == kSoi || (m >= 0xD0 && m <= 0xD7) || m == 0x01;
+}
+
+// Walks to the first segment whose marker `stop` accepts; the reader is left after its length
+// field. Returns kNotFound at EOI.
+template <typename Stop>
+qlInternalStatus walkTo(qlBufReader* r, Stop stop, uint8_t* marker, uint32_t* pos, uint16_t* length)
+{
+    for (;;) {
+        const uint8_t m = qlNextJpegMarker(r);
+        if (m == 0)
+            return qlstatus::kBadFormat;
+        if (m == kEoi)
+            return qlstatus::kNotFound;
+        if (isStandalone(m))
+            continue;
+        const uint32_t p = qlBufReaderTell(r);
+        uint16_t L = 0;
+        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
+            return pastEndIsBadFormat(s);
+        if (stop(m, L)) {
+            *marker = m;
+            *pos = p;
+            *length = L;
+            return 0;
+        }
+        if (qlBufReaderSeekTo(r, uint64_t(p) + L) != 0)
+            return qlstatus::kBadFormat;
+    }
+}
+
+bool startsWithSoi(qlBufReader* r)
+{
+    uint8_t two[2];
+    return qlBufReaderRead(r, 2, two) == 0 && two[0] == 0xFF && two[1] == kSoi;
+}
+
+const auto kAnyFrameHeader = [](uint8_t m, uint16_t L) { return isFrameHeader(m) && L >= 3; };
+const auto kBaseline = [](uint8_t m, uint16_t) { return m == kSof0; };
+
+}  // namespace
+
+qlInternalStatus qlFindJpegFrameHeader(qlParserStream* stream, qlSofInfo* sof)
+{
+    std::memset(sof, 0, sizeof *sof);
+    qlBufReader reader;
+    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
+        return s;
+    qlBufReaderScope scope(reader);
+    uint8_t m;
+    uint32_t pos;
+    uint16_t L;
+    const qlInternalStatus s = walkTo(&reader, kAnyFrameHeader, &m, &pos, &L);
+    if (s == qlstatus::kNotFound)
+        return 0;
+    if (s != 0)
+        return s;
+    if (qlReadSofSegment(&reader, L - 2u, sof) == 0) {
+        sof->position = pos;
+        sof->length = L;
+    } else {
+        sof->found = 0;
+    }
+    return 0;
+}
+
+qlInternalStatus qlGetJpegInfo(qlParserStream* stream, qlJpegInfo* info)
+{
+    std::memset(info, 0, sizeof *info);
+    qlBufReader reader;
+    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
+        return s;
+    qlBufReaderScope scope(reader);
+    if (!startsWithSoi(&reader))
+        return qlstatus::kBadFormat;
+    uint8_t m;
+    uint32_t pos;
+    uint16_t L;
+    const qlInternalStatus s = walkTo(&reader, kBaseline, &m, &pos, &L);
+    if (s != 0)
+        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
+    uint8_t b[8];
+    if (L < 10 || qlBufReaderRead(&reader, 8, b) != 0)
+        return qlstatus::kBadFormat;
+    info->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
+    info->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
+    info->components = b[5];
+    info->sampling = b[7];
+    info->found = 1;
+    return 0;
+}
+
+qlInternalStatus qlGetJpegInfoEx(qlParserStream* stream, qlJpegInfoEx* info)
+{
+    std::memset(info, 0, sizeof *info);
+    qlBufReader reader;
+    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
+        return s;
+    qlBufReaderScope scope(reader);
+    if (!startsWithSoi(&reader))
+        return qlstatus::kBadFormat;
+    uint8_t m;
+    uint32_t pos;
+    uint16_t L;
+    const qlInternalStatus s = walkTo(&reader, kBaseline, &m, &pos, &L);
+    if (s != 0)
+        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
+    uint8_t b[6];
+    if (L < 10 || qlBufReaderRead(&reader, 6, b) != 0)
+        return qlstatus::kBadFormat;
+    info->precision = b[0];
+    info->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
+    info->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
+    info->components = b[5];
+    if (info->components == 3) {
+        uint8_t c[9];
+        if (L < 8u + 9u || qlBufReaderRead(&reader, 9, c) != 0)
+            return qlstatus::kBadFormat;
+        if (c[0] == 1 && c[3] == 2 && c[6] == 3 && c[4] == 0x11 && c[7] == 0x11) {
+            struct Code {
+                uint8_t sampling;
+                uint16_t code;
+            };
+            static constexpr Code kCodes[] = {{0x11, 1}, {0x21, 2}, {0x41, 3}, {0x22, 4}, {0x12, 5}};
+            for (const Code& k : kCodes)
+                if (k.sampling == c[1])
+                    info->subsampling = k.code;
+        }
+    }
+    return 0;
+}
+
+qlInternalStatus qlCopyJpegFrameHeader(qlParserStream* input, qlParserStream* output)
+{
+    if (!input || !output)
+        return qlstatus::kBadArgument;
+    qlBufReader reader;
+    if (const qlInternalStatus s = qlBufReaderOpen(input, 1024, &reader))
+        return s;
+    qlBufReaderScope scope(reader);
+    uint8_t m;
+    uint32_t pos;
+    uint16_t L;
+    const qlInternalStatus s = walkTo(&reader, kAnyFrameHeader, &m, &pos, &L);
+    if (s == qlstatus::kNotFound)
+        return 0;
+    if (s != 0)
+        return s;
+    std::vector<uint8_t> segment(L);
+    if (qlBufReaderSeekTo(&reader, pos) != 0 || qlBufReaderRead(&reader, L, segment.data()) != 0)
+        return qlstatus::kBadFormat;
+    if (const qlInternalStatus open = qlParserStreamOpen(output, qlparser::kOpenReadWrite))
+        return open;
+    uint16_t err = 0;
+    uint32_t written = L;
+    output->write(output->context, segment.data(), &written, &err);
+    const qlInternalStatus close = qlParserStreamClose(output);
+    if (err)
+        return err;
+    if (written != L)
+        return qlstatus::kNoRoom;
+    return close;
+}
+
+qlInternalStatus qlWriteHeapApp0Segment(qlParserStream* output, const qlJfifInfo* segment, const void*,
+                                        const qlPropHeapObject* heap)
+{
+    if (!output || !segment || !heap || !heap->image)
+        return qlstatus::kBadArgument;
+    const uint64_t imageLength = uint64_t(heap->headerLength) + heap->heapLength;
+    // A segment's length field counts itself and cannot pass 0xFFFF.
+    if (imageLength + 2 > 0xFFFF)
+        return qlstatus::kNoRoom;
+    const uint64_t at = uint64_t(segment->position) + segment->length;
+    if (at > 0x7FFFFFFF)
+        return qlstatus::kBadArgument;
+    uint16_t err = 0;
+    qlParserStreamSeek(output, qlparser::kFromStart, static_cast<int32_t>(at), &err);
+    if (err)
+        return err;
+    const auto L = static_cast<uint16_t>(imageLength + 2);
+    const uint8_t head[4] = {0xFF, kApp0, static_cast<uint8_t>(L >> 8), static_cast<uint8_t>(L)};
+    qlParserStreamWrite(output, head, 4, &err);
+    if (err)
+        return err;
+    qlParserStreamWrite(output, heap->image, static_cast<uint32_t>(imageLength), &err);
+    return err;
+}

@@ -1,0 +1,31 @@
+// A private folder (mode 0700) under $TMPDIR (else /tmp) for the work files of one
+// process or one job; it goes, with everything in it, when the object goes.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class PrivateTempFolder {
+public:
+    // prefix: the start of the folder's name, such as "panoquilt".
+    explicit PrivateTempFolder(const std::string& prefix = "panoquilt");
+    ~PrivateTempFolder();
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+    // False when the folder could not be made; error() says why.
+    bool ok() const { return !m_path.empty(); }
+    const std::string& error() const { return m_error; }
+    const std::string& path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+    // The folder of this process, made on first use and removed at exit.
+    static PrivateTempFolder& Process();
+
+private:
+    std::string m_path;
+    std::string m_error;
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// The outcome of reading or writing an image file: a kind the caller can act on and a
+// short reason for people.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class ImageCode {
+    Ok,
+    CannotOpen,   // missing, unreadable, or not a regular file
+    Damaged,      // truncated or corrupt data in a known format
+    Unsupported,  // a format or a variant of one that we do not read or write
+    TooLarge,     // beyond the format's own limits or beyond what we take into memory
+    WriteFailed,  // the file could not be written completely (disk full, I/O error)
+    Cancelled,
+};
+
+struct ImageStatus {
+    ImageCode code = ImageCode::Ok;
+    std::string reason;
+    int systemError = 0;  // errno of a failed write, when there was one
+
+    bool ok() const { return code == ImageCode::Ok; }
+    static ImageStatus Ok() { return {}; }
+    static ImageStatus Fail(ImageCode code, std::string reason, int systemError = 0)
+    {
+        return {code, std::move(reason), systemError};
+    }
+};
+
+}  // namespace platform

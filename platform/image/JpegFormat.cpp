@@ -1,0 +1,250 @@
+#include "image/JpegFormat.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include <jpeglib.h>
+
+#include "image/Orientation.h"
+
+namespace platform {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool damaged;
+};
+
+void OnError(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// libjpeg only warns of a truncated or damaged stream and fills in grey; a picture like
+// that must not pass as sound.
+void OnMessage(j_common_ptr info, int level)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && !errors->damaged) {
+        errors->damaged = true;
+        info->err->format_message(info, errors->message);
+    }
+}
+
+void InitErrors(ErrorManager& errors, jpeg_error_mgr*& slot)
+{
+    slot = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    errors.damaged = false;
+    errors.message[0] = 0;
+}
+
+int OrientationOf(jpeg_decompress_struct& info)
+{
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            if (int o = ExifOrientation(m->data, m->data_length); o != 1)
+                return o;
+    return 1;
+}
+
+// A picture in memory as the decoder's sink.
+class RgbImageSink : public RowSink {
+public:
+    explicit RgbImageSink(RgbImage& image) : m_image(image) {}
+    bool Start(int width, int height) override
+    {
+        try {
+            m_image.Resize(width, height);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    uint8_t* Row(int y) override { return m_image.row(y); }
+
+private:
+    RgbImage& m_image;
+};
+
+// Shared by the file and the memory writer; the destination is set by the caller. False
+// when the source could not give every row, and then the stream is left unfinished.
+bool Compress(jpeg_compress_struct& info, RowSource& rows, const WriteOptions& options)
+{
+    info.image_width = JDIMENSION(rows.Width());
+    info.image_height = JDIMENSION(rows.Height());
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    int quality = options.jpegQuality < 1 ? 1 : options.jpegQuality > 100 ? 100 : options.jpegQuality;
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (const JpegSegment& segment : options.jpegSegments)
+        jpeg_write_marker(&info, segment.marker, segment.payload.data(),
+                          unsigned(segment.payload.size()));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows.Row(int(info.next_scanline)));
+        if (!row)
+            return false;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+ImageStatus CheckWritable(int width, int height, const WriteOptions& options)
+{
+    if (width <= 0 || height <= 0)
+        return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
+    for (const JpegSegment& segment : options.jpegSegments) {
+        bool app = segment.marker >= 0xE0 && segment.marker <= 0xEF;
+        // A segment's length field is 16 bits and counts itself.
+        if ((!app && segment.marker != 0xFE) || segment.payload.size() > 65533)
+            return ImageStatus::Fail(ImageCode::Unsupported, "a JPEG segment cannot be written");
+    }
+    return CheckFormatLimits(ImageFormat::Jpeg, width, height);
+}
+
+ImageStatus CheckWritable(const RgbImage& image, const WriteOptions& options)
+{
+    if (image.empty() || image.bgr.size() != size_t(image.width) * image.height * 3)
+        return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
+    return CheckWritable(image.width, image.height, options);
+}
+
+}  // namespace
+
+ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& facts)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return ImageStatus::Fail(ImageCode::CannotOpen, "cannot be opened");
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    InitErrors(errors, info.err);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return ImageStatus::Fail(ImageCode::Damaged, errors.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return ImageStatus::Fail(ImageCode::Unsupported, "is a CMYK JPEG");
+    }
+    if (uint64_t(info.image_width) * info.image_height > kMaxImagePixels) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return ImageStatus::Fail(ImageCode::TooLarge, "is too large to be read");
+    }
+    facts.format = ImageFormat::Jpeg;
+    facts.orientation = OrientationOf(info);
+    bool grey = info.num_components == 1;
+    facts.depth = SourceDepth{grey ? 8 : 24, 8, grey ? 1 : 3, false, false};
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    if (!sink.Start(int(info.output_width), int(info.output_height))) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = sink.Row(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    if (errors.damaged)
+        return ImageStatus::Fail(ImageCode::Damaged, errors.message);
+    return ImageStatus::Ok();
+}
+
+ImageStatus ReadJpeg(const std::string& path, ImageFile& out, const ReadOptions& options)
+{
+    RgbImageSink sink(out.pixels);
+    ImageStatus read = ReadJpegRows(path, sink, out);
+    if (!read.ok()) {
+        out.pixels = RgbImage();
+        return read;
+    }
+    if (options.applyOrientation)
+        out.pixels = ApplyOrientation(out.pixels, out.orientation);
+    return ImageStatus::Ok();
+}
+
+ImageStatus WriteJpegRows(const std::string& path, RowSource& rows, const WriteOptions& options)
+{
+    if (ImageStatus checked = CheckWritable(rows.Width(), rows.Height(), options); !checked.ok())
+        return checked;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return ImageStatus::Fail(ImageCode::CannotOpen, "cannot be created");
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    InitErrors(errors, info.err);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::fclose(file);
+        return ImageStatus::Fail(ImageCode::WriteFailed, errors.message);
+    }
+    errno = 0;
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    bool complete = Compress(info, rows, options);
+    jpeg_destroy_compress(&info);
+    bool ok = complete && !std::ferror(file) && std::fflush(file) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 || !ok)
+        return ImageStatus::Fail(ImageCode::WriteFailed,
+                                 complete ? "could not be written completely" : "a row of the picture could not be had",
+                                 error ? error : errno);
+    return ImageStatus::Ok();
+}
+
+ImageStatus WriteJpeg(const std::string& path, const RgbImage& image, const WriteOptions& options)
+{
+    if (ImageStatus checked = CheckWritable(image, options); !checked.ok())
+        return checked;
+    RgbImageSource rows(image);
+    return WriteJpegRows(path, rows, options);
+}
+
+ImageStatus EncodeJpeg(const RgbImage& image, const WriteOptions& options, std::vector<uint8_t>& out)
+{
+    if (ImageStatus checked = CheckWritable(image, options); !checked.ok())
+        return checked;
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    InitErrors(errors, info.err);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return ImageStatus::Fail(ImageCode::WriteFailed, errors.message);
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    RgbImageSource rows(image);
+    Compress(info, rows, options);
+    jpeg_destroy_compress(&info);
+    out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return ImageStatus::Ok();
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// JPEG through libjpeg-turbo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/ImageFile.h"
+#include "image/ImageRows.h"
+
+namespace platform {
+
+ImageStatus ReadJpeg(const std::string& path, ImageFile& out, const ReadOptions& options);
+ImageStatus WriteJpeg(const std::string& path, const RgbImage& image, const WriteOptions& options);
+
+// Decodes into the sink's rows as stored, never turned: `facts` (format, depth,
+// orientation; no pixels) are filled before the sink is started, so that it can choose
+// where the rows go. A sink that cannot start gives TooLarge.
+ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& facts);
+// Encodes row by row from the source, which need not hold the whole picture; WriteFailed
+// also when the source cannot give a row.
+ImageStatus WriteJpegRows(const std::string& path, RowSource& rows, const WriteOptions& options);
+// The same stream into memory: the panorama movie's Photo-JPEG tiles.
+ImageStatus EncodeJpeg(const RgbImage& image, const WriteOptions& options, std::vector<uint8_t>& out);
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "save/SaveTypes.h"
+
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+constexpr SaveTypeRow kRows[] = {
+    {SaveType::Pict, "#ImageTypePopupMenu_PICT", "PCT", "PICT", ImageFormat::Pict},
+    {SaveType::Jpeg, "#ImageTypePopupMenu_JPEG", "JPG", "JPEG", ImageFormat::Jpeg},
+    {SaveType::Bmp, "#ImageTypePopupMenu_BMP", "BMP", "BMP ", ImageFormat::Bmp},
+    {SaveType::Tiff, "#ImageTypePopupMenu_TIFF", "TIF", "TIFF", ImageFormat::Tiff},
+    {SaveType::QuickTimeVR, "#ImageTypePopupMenu_QuickTimeVR", "MOV", "", ImageFormat::Unknown},
+};
+
+}  // namespace
+
+const SaveTypeRow* SaveTypeRows(int* count)
+{
+    *count = int(std::size(kRows));
+    return kRows;
+}
+
+const SaveTypeRow& RowOf(SaveType type)
+{
+    for (const SaveTypeRow& row : kRows)
+        if (row.type == type)
+            return row;
+    return kRows[1];
+}
+
+const SaveTypeRow* RowOfKey(const std::string& key)
+{
+    for (const SaveTypeRow& row : kRows)
+        if (key == row.key)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#include "AlertService.h"
+
+#include "StringsTable.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+class DesktopAlertService : public AlertService {
+public:
+    int runAlert(const AlertRequest& request) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Information, QMessageBox::Critical};
+        box.setIcon(icons[int(request.style)]);
+        box.setWindowTitle(LocalizedString("#Panoquilt"));
+        box.setText(request.message);
+        box.setInformativeText(request.informative);
+        QPushButton* defaultButton = box.addButton(request.defaultButton, QMessageBox::AcceptRole);
+        QPushButton* alternateButton = nullptr;
+        QPushButton* otherButton = nullptr;
+        if (!request.alternateButton.isEmpty())
+            alternateButton = box.addButton(request.alternateButton, QMessageBox::RejectRole);
+        if (!request.otherButton.isEmpty())
+            otherButton = box.addButton(request.otherButton, QMessageBox::RejectRole);
+        box.setDefaultButton(defaultButton);
+        // Escape answers the button that backs out, as the platform's Cancel key does.
+        if (alternateButton)
+            box.setEscapeButton(alternateButton);
+        else if (otherButton)
+            box.setEscapeButton(otherButton);
+        box.exec();
+        if (box.clickedButton() == alternateButton && alternateButton)
+            return kAlertAlternateReturn;
+        if (box.clickedButton() == otherButton && otherButton)
+            return kAlertOtherReturn;
+        return kAlertDefaultReturn;
+    }
+};
+
+AlertService*& replacement()
+{
+    static AlertService* service = nullptr;
+    return service;
+}
+
+}  // namespace
+
+AlertService& AlertService::shared()
+{
+    static DesktopAlertService desktop;
+    return replacement() ? *replacement() : desktop;
+}
+
+void AlertService::replace(AlertService* service)
+{
+    replacement() = service;
+}
+
+void RunErrorAlert(const QString& messageKey, const QString& informativeKey)
+{
+    AlertRequest request;
+    request.message = LocalizedString(messageKey);
+    if (!informativeKey.isEmpty())
+        request.informative = LocalizedString(informativeKey);
+    request.defaultButton = LocalizedString("#AlertOKButtons_OK");
+    AlertService::shared().runAlert(request);
+}
+
+bool RunYesNoAlert(const QString& message)
+{
+    AlertRequest request;
+    request.message = message;
+    request.defaultButton = LocalizedString("#AlertOKButtons_Yes");
+    request.alternateButton = LocalizedString("#AlertCancelButtons_No");
+    return AlertService::shared().runAlert(request) == kAlertDefaultReturn;
+}
+
+}  // namespace platform

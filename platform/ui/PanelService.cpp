@@ -1,0 +1,101 @@
+#include "PanelService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+
+namespace platform {
+
+namespace {
+
+// Lets the panel's owner hide files it does not want offered; folders always show so the user
+// can still move around.
+class HidingProxy : public QSortFilterProxyModel {
+public:
+    explicit HidingProxy(std::function<bool(const QString&)> predicate) : m_predicate(std::move(predicate)) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files || files->isDir(index))
+            return true;
+        return m_predicate(files->filePath(index));
+    }
+
+private:
+    std::function<bool(const QString&)> m_predicate;
+};
+
+QString NameFilter(const QStringList& extensions)
+{
+    if (extensions.isEmpty())
+        return QString();
+    QStringList patterns;
+    for (const QString& extension : extensions) {
+        patterns << "*." + extension.toLower();
+        patterns << "*." + extension.toUpper();
+    }
+    patterns.removeDuplicates();
+    return QString("(%1)").arg(patterns.join(' '));
+}
+
+class DesktopPanelService : public PanelService {
+public:
+    std::optional<QStringList> runOpenPanel(const OpenPanelRequest& request) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (request.canChooseDirectories)
+            dialog.setFileMode(QFileDialog::Directory);
+        else
+            dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (!request.extensions.isEmpty())
+            dialog.setNameFilter(NameFilter(request.extensions));
+        if (request.shouldShowFilename) {
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setProxyModel(new HidingProxy(request.shouldShowFilename));
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.selectedFiles();
+    }
+
+    std::optional<QString> runSavePanel(const SavePanelRequest& request) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(request.proposedName);
+        if (!request.requiredExtension.isEmpty()) {
+            dialog.setDefaultSuffix(request.requiredExtension.toLower());
+            dialog.setNameFilter(NameFilter({request.requiredExtension}));
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+};
+
+PanelService*& replacement()
+{
+    static PanelService* service = nullptr;
+    return service;
+}
+
+}  // namespace
+
+PanelService& PanelService::shared()
+{
+    static DesktopPanelService desktop;
+    return replacement() ? *replacement() : desktop;
+}
+
+void PanelService::replace(PanelService* service)
+{
+    replacement() = service;
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include "memory/qlHandleMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// Every live block is recorded, so that freeing or measuring a pointer that is not ours never
+// reads memory in front of it.
+struct BlockTable {
+    std::mutex mutex;
+    std::unordered_map<const void*, uint32_t> sizes;
+};
+
+BlockTable& blocks()
+{
+    // Never destroyed: blocks may still be freed by other objects' destructors at exit.
+    static BlockTable* table = new BlockTable;
+    return *table;
+}
+
+// -1: no failure planned; n >= 0: that many allocations still succeed before one fails.
+std::atomic<int64_t> g_failCountdown{-1};
+
+bool plannedFailure()
+{
+    int64_t current = g_failCountdown.load();
+    while (current >= 0) {
+        if (g_failCountdown.compare_exchange_weak(current, current - 1))
+            return current == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" void* qlAllocMem(uint32_t size)
+{
+    if (plannedFailure())
+        return nullptr;
+    // A block of 0 bytes is still a distinct live block, as a zero-sized handle was.
+    void* block = std::calloc(size == 0 ? 1 : size, 1);
+    if (block == nullptr)
+        return nullptr;
+    BlockTable& table = blocks();
+    try {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.sizes.emplace(block, size);
+    } catch (...) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+extern "C" void* qlAllocBlock(uint32_t size)
+{
+    return qlAllocMem(size);
+}
+
+extern "C" int qlFreeMem(void* block)
+{
+    if (block == nullptr)
+        return 0;
+    BlockTable& table = blocks();
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (table.sizes.erase(block) == 0)
+            return 0;
+    }
+    std::free(block);
+    return 0;
+}
+
+extern "C" uint32_t qlMemSize(const void* block)
+{
+    if (block == nullptr)
+        return 0;
+    BlockTable& table = blocks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.sizes.find(block);
+    return found == table.sizes.end() ? 0 : found->second;
+}
+
+extern "C" void qlMemTestFailAfter(uint32_t successes)
+{
+    g_failCountdown.store(successes);
+}
+
+extern "C" void qlMemTestClearFailure(void)
+{
+    g_failCountdown.store(-1);
+}
+
+extern "C" uint32_t qlMemTestLiveBlocks(void)
+{
+    BlockTable& table = blocks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return static_cast<uint32_t>(table.sizes.size());
+}

@@ -1,0 +1,27 @@
+#include "streams/qlStreamRecord.h"
+
+#include "memory/qlHandleMemory.h"
+
+namespace ql {
+
+qllStream* newStreamRecord(void* context, const StreamOps& ops, uint16_t progressMode,
+                           qllProgressProc progress)
+{
+    auto* record = static_cast<qllStream*>(qlAllocBlock(sizeof(qllStream)));
+    if (record == nullptr)
+        return nullptr;
+    record->context = context;
+    record->reserved0 = 0;
+    record->reserved2 = 2;
+    record->progressMode = progressMode;
+    record->open = ops.open;
+    record->close = ops.close;
+    record->read = ops.read;
+    record->write = ops.write;
+    record->seek = ops.seek;
+    record->tell = ops.tell;
+    record->progress = progress;
+    return record;
+}
+
+}  // namespace ql

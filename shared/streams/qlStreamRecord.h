@@ -1,0 +1,37 @@
+// Making and unmaking the records of the streams of these helpers.
+#pragma once
+
+#include "qllStream.h"
+
+namespace ql {
+
+struct StreamOps {
+    qllOpenProc open;
+    qllCloseProc close;
+    qllReadProc read;
+    qllWriteProc write;
+    qllSeekProc seek;
+    qllTellProc tell;
+};
+
+// A record with the context, the two bytes 0 and 2, the caller's progress mode and function.
+qllStream* newStreamRecord(void* context, const StreamOps& ops, uint16_t progressMode,
+                           qllProgressProc progress);
+
+// Every operation sets its status; a consumer that passes no status word still gets a safe call.
+class StatusOut {
+public:
+    explicit StatusOut(qllStatus* status) : m_status(status != nullptr ? status : &m_ignored) { *m_status = 0; }
+    StatusOut& operator=(qllStatus value)
+    {
+        *m_status = value;
+        return *this;
+    }
+    qllStatus value() const { return *m_status; }
+
+private:
+    qllStatus m_ignored = 0;
+    qllStatus* m_status;
+};
+
+}  // namespace ql

@@ -1,0 +1,110 @@
+#include "temp/qlTempFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Removes the folder and whatever the process left in it when this copy of the helpers is
+// unloaded or the process ends.
+class PrivateFolder {
+public:
+    const std::string& path()
+    {
+        std::call_once(m_once, [this] { create(); });
+        return m_path;
+    }
+
+    ~PrivateFolder()
+    {
+        // A child made by fork that exits without exec must not take the parent's files along.
+        if (m_path.empty() || getpid() != m_creator)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+
+private:
+    void create()
+    {
+        const char* base = std::getenv("TMPDIR");
+        // A relative or empty TMPDIR would put the folder wherever the process happens to be.
+        std::string root = (base != nullptr && base[0] == '/') ? base : "/tmp";
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        std::string pattern = root + "/panoquilt-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        chmod(pattern.c_str(), 0700);
+        m_path = pattern;
+        m_creator = getpid();
+    }
+
+    std::once_flag m_once;
+    std::string m_path;
+    pid_t m_creator = 0;
+};
+
+PrivateFolder g_folder;
+
+int32_t nameSeed()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    timespec ticks{};
+    clock_gettime(CLOCK_MONOTONIC, &ticks);
+    const uint32_t seconds = static_cast<uint32_t>(now.tv_sec);
+    const uint32_t sixtieths = static_cast<uint32_t>(ticks.tv_sec * 60 + ticks.tv_nsec / 16666667);
+    return static_cast<int32_t>(seconds + sixtieths);
+}
+
+}  // namespace
+
+std::string ql::privateTempFolder()
+{
+    return g_folder.path();
+}
+
+extern "C" void qlMakeTempFileName(char* out, uint16_t capacity, int32_t* error)
+{
+    int32_t ignored = 0;
+    int32_t& result = error != nullptr ? *error : ignored;
+    result = QL_TEMP_NAME_ERROR;
+    if (out == nullptr)
+        return;
+    // Room for the path and its terminator.
+    const size_t longest = capacity == 0 ? 0 : static_cast<size_t>(capacity) - 1;
+    const std::string& folder = g_folder.path();
+    if (folder.empty() || folder.size() + 1 > longest)
+        return;
+
+    int32_t seed = nameSeed();
+    // Only a name already taken moves on to the next number; any other failure is final.
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%d.tmp", static_cast<int>(seed));
+        const std::string path = folder + "/" + name;
+        if (path.size() > longest)
+            return;
+        const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            close(fd);
+            std::memcpy(out, path.c_str(), path.size() + 1);
+            result = 0;
+            return;
+        }
+        if (errno != EEXIST)
+            return;
+        seed = static_cast<int32_t>(static_cast<uint32_t>(seed) + 1);
+    }
+}
