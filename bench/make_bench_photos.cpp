@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ExifWriter.h"
-#include "JpegIo.h"
+#include "image/ImageFile.h"
 #include "SyntheticScene.h"
 
 namespace {
@@ -53,9 +53,11 @@ int main(int argc, char** argv)
         char name[32];
         std::snprintf(name, sizeof name, "/pan-%02d.jpg", i + 1);
         const std::string path = folder + name;
-        if (!qlstitch::WriteJpeg(path, photo, kQuality,
-                                 qlstitch::MakeFocalExif(kLensMm, kFocal35mm, unsigned(width),
-                                                         unsigned(height)))) {
+        platform::WriteOptions options;
+        options.jpegQuality = kQuality;
+        options.jpegSegments.push_back(
+            {0xE1, qlstitch::MakeFocalExif(kLensMm, kFocal35mm, unsigned(width), unsigned(height))});
+        if (!platform::WriteImageFile(path, platform::ImageFormat::Jpeg, photo, options).ok()) {
             std::fprintf(stderr, "qlbenchphotos: cannot write %s\n", path.c_str());
             return 1;
         }
