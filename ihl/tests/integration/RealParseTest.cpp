@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "CameraFiles.h"
 #include "JpegWriter.h"
 #include "LibraryFolder.h"
@@ -214,6 +216,8 @@ TEST_F(RealParse, EachKindOfFileGivesItsKindAndProperties)
 // What the application reads of a real photograph, through a file reference as it opens one.
 TEST_F(RealParse, ARealCameraPhotographGivesModelAndFocalLength)
 {
+    if (access(kCanonPhoto.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no shared photographs on this machine";
     const FSRef file = ihltest::FileRef(kCanonPhoto);
     uintptr_t handle = 0;
     ASSERT_EQ(ihl->CreateImageObjectFromFile(&file, nullptr, &handle), 0);
