@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "SyntheticScene.h"
+#include "dib/tests/DibTestSupport.h"
 #include "geometry/Units.h"
 #include "port/GlobalMemory.h"
 #include "qlproc.h"
@@ -33,25 +34,10 @@ constexpr int kOrgHeight = 480;
 constexpr int kMidWidth = kOrgWidth / 2;
 constexpr int kMidHeight = kOrgHeight / 2;
 
-inline void Put32(std::string& s, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-inline uint32_t Get32(const std::string& s, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | uint8_t(s[at + i]);
-    return v;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Byte helpers shared with the DIB tests.
+using dibtest::Get32;
+using dibtest::Put32;
+using dibtest::ReadFile;
 
 // A BMP file: the 14-byte file header in front of the packed DIB.
 inline void WriteBmp(const std::string& path, const samples::RgbImage& image)
