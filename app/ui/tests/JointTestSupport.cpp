@@ -1,0 +1,69 @@
+#include "JointTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QWidget>
+
+namespace jointtest {
+
+QImage NoisePicture(int width, int height, unsigned seed)
+{
+    QRandomGenerator random(seed);
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(random.bounded(256), random.bounded(256), random.bounded(256));
+    }
+    return picture;
+}
+
+namespace {
+
+void Send(QWidget* receiver, QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, receiver->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &event);
+}
+
+}  // namespace
+
+void Press(QWidget* receiver, const QPointF& at)
+{
+    Send(receiver, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+}
+
+void MoveHeld(QWidget* receiver, const QPointF& to)
+{
+    Send(receiver, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+}
+
+void Release(QWidget* receiver, const QPointF& at)
+{
+    Send(receiver, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+void Hover(QWidget* receiver, const QPointF& at)
+{
+    Send(receiver, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+}
+
+void Drag(QWidget* receiver, const QPointF& from, const QPointF& to, int steps)
+{
+    // The receiver may move under the pointer: every position is taken through the screen, as
+    // the pointer's own are.
+    const QPointF start = receiver->mapToGlobal(from);
+    const QPointF end = receiver->mapToGlobal(to);
+    Press(receiver, from);
+    for (int i = 1; i <= steps; ++i)
+        MoveHeld(receiver, receiver->mapFromGlobal(start + (end - start) * (double(i) / steps)));
+    Release(receiver, receiver->mapFromGlobal(end));
+}
+
+QPointF Across(const QWidget* from, const QPointF& point, const QWidget* to)
+{
+    return to->mapFromGlobal(from->mapToGlobal(point));
+}
+
+}  // namespace jointtest
