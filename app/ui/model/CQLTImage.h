@@ -2,6 +2,7 @@
 // grid and flags. Pixels, previews and shooting information belong to the photographs' loading.
 #pragma once
 
+#include <QByteArray>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -27,6 +28,11 @@ public:
     QSizeF getOriginalImageSize() const { return m_size; }
     void setOriginalImageSize(const QSizeF& size) { m_size = size; }
 
+    // The engine's inputs, made with the photograph's loading: the handle of the preview's packed
+    // DIB (0 when it cannot be made) and the full-size BMP file (null when it cannot be written).
+    unsigned long getMiddleImageBMP() { return _middleImageBMP; }
+    const char* getCharPtr() { return _tempFilePath.isEmpty() ? nullptr : _tempFilePath.constData(); }
+
 private:
     int m_id = 0;
     QString m_path;
@@ -35,4 +41,6 @@ private:
     bool m_stitched = false;
     int m_depth = 24;
     QSizeF m_size;
+    unsigned long _middleImageBMP = 0;
+    QByteArray _tempFilePath;
 };

@@ -190,6 +190,14 @@ void CQLTImageModel::addStitchImage(const qlt_SMergedImg&)
     Post(platform::notify::kUpdateStitchList, this);
 }
 
+void CQLTImageModel::modifyStitchImage(const qlt_SMergedImg&)
+{
+    _stitchResultImage = std::make_unique<CQLTImage>();
+    _stitchResultImage->setID(++_seed);
+    _stitchResultImage->setStitched(true);
+    Post(platform::notify::kUpdateStitchList, this);
+}
+
 void CQLTImageModel::clearStitchData()
 {
     _isDisplayStitch = false;

@@ -47,6 +47,7 @@ public:
     // The panorama so far, then the photos not merged yet, in cell order.
     QList<CQLTImage*> getStitchImageList();
     void addStitchImage(const qlt_SMergedImg& merged);
+    void modifyStitchImage(const qlt_SMergedImg& merged);
     void clearStitchData();
     bool isStitched() const { return bool(_stitchResultImage); }
     CQLTImage* stitchResultImage() const { return _stitchResultImage.get(); }
@@ -61,6 +62,10 @@ public:
     bool isDisplayStitch() const { return _isDisplayStitch; }
     void setDisplayStitch(bool shown) { _isDisplayStitch = shown; }
     QSizeF saveImageSize() const { return _saveImageSize; }
+    int reductionRate() const { return _reductionRate; }
+    void setReductionRate(int rate) { _reductionRate = rate; }
+    bool isChangedCropRect() const { return _isChangedCropRect; }
+    void setIsChangedCropRect(bool changed) { _isChangedCropRect = changed; }
     void setSaveImageSize(const QSizeF& size);
     const QString& saveFolderPath() const { return _savePath; }
     void setSaveFolderPath(const QString& path) { _savePath = path; }
@@ -97,6 +102,8 @@ private:
     bool _isDisplayStitch = false;
     bool _isStitchAssistMode = false;
     QSizeF _saveImageSize;
+    int _reductionRate = 100;
+    bool _isChangedCropRect = false;
     platform::Timer* _timer = nullptr;
     int _errType = 0;
     QString _savePath;
