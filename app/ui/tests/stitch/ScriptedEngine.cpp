@@ -63,6 +63,8 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
         return e.initializeCode;
     e.initialized = true;
     e.joinsDone = 0;
+    for (tagPOINT* quad : e.quads)
+        delete[] quad;
     e.quads.assign(dwHorNoOfImg * dwVerNoOfImg + 1, nullptr);
     e.panorama.assign(64, 0);
     return QLPROC_OK;
