@@ -59,6 +59,18 @@ int32_t qlParseFreeOutPutInfo(qlOutputInfo* info);
 int32_t qlParseFreeApp1Info(qlApp1Info* info);
 int32_t qlParseFreeExtensionInfo(qlExtensionInfo* info);
 
+// Exif blocks built from property records and from item lists.
+int32_t qlParseCreateExifProperty(qlExifPropRequest* items, qlExifPropBuffer* out, uint16_t identifierKind);
+int32_t qlParseCreateExifPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                    qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                    qlExifPropBuffer* out);
+int32_t qlParseCreateExifPropBufferEx(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                      qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                      qlExifPropBuffer* out);
+int32_t qlParseCreateLossLessPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                        qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                        qlExifPropBuffer* out);
+
 // Embedded images.
 int32_t qlParseGetJpegDataFromQlRAW(qllStream* file, uint8_t which, qllStream* out);
 int32_t qlParseGetTWAINThumbnailDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);
