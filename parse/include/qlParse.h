@@ -71,6 +71,14 @@ int32_t qlParseCreateLossLessPropBuffer(qlBaseFullViewProperties* fullView, qlBa
                                         qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
                                         qlExifPropBuffer* out);
 
+// APP segments and TIFF tag values of a photograph's colour profile, IIM block and XMP packet.
+int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
+                                   qlAppMarkerData* marker);
+int32_t QLParseFreeAppMarkerData(qlAppMarkerData* marker);
+int32_t QLParseCreateTiffTagData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
+                                 qlTiffTagData* tag);
+int32_t QLParseFreeTiffTagData(qlTiffTagData* tag);
+
 // Embedded images.
 int32_t qlParseGetJpegDataFromQlRAW(qllStream* file, uint8_t which, qllStream* out);
 int32_t qlParseGetTWAINThumbnailDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);
