@@ -216,7 +216,8 @@ bool makeComment(const uint8_t* prefix, const uint8_t* text, uint32_t textLength
         return false;
     if (prefix)
         std::memcpy(w.comment.data, prefix, kCommentPrefix);
-    std::memcpy(w.comment.data + kCommentPrefix, text, textLength);
+    if (textLength)
+        std::memcpy(w.comment.data + kCommentPrefix, text, textLength);
     return true;
 }
 

@@ -69,6 +69,8 @@ void putValue(uint8_t order, const qlExifPropRequest& item, uint32_t size, uint8
 {
     const auto* src = static_cast<const uint8_t*>(item.data);
     const uint32_t unit = unitOf(item.type);
+    if (size == 0)
+        return;
     if (unit == 1) {
         std::memcpy(p, src, size);
         return;

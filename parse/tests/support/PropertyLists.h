@@ -18,7 +18,8 @@ public:
         const auto length = static_cast<uint32_t>(data.size());
         std::memcpy(record.data(), &id, 2);
         std::memcpy(record.data() + 2, &length, 4);
-        std::memcpy(record.data() + QL_RUNTIME_PROPERTY_HEADER, data.data(), data.size());
+        if (!data.empty())
+            std::memcpy(record.data() + QL_RUNTIME_PROPERTY_HEADER, data.data(), data.size());
         records_.push_back(std::move(record));
         return *this;
     }
