@@ -7,7 +7,6 @@
 #include "ui/AlertService.h"
 #include "ui/StringsTable.h"
 
-#include <QApplication>
 #include <QFile>
 
 #include <cstring>
@@ -279,15 +278,13 @@ bool CQLTStitch::makeParam(CQLTStitchSource& images)
         }
         const char* file = images.fileName(k);
         if (!file || !*file) {
-            // The full-size file could not be written: the photograph cannot be merged.
+            // The full-size file could not be written, which the photograph has reported.
             progress.endDialog();
-            QApplication::beep();
-            displayStitchAlert(alertCodeFor(QLPROC_ERR_WRITE));
             return false;
         }
         _imgToMerge[k] = dib;
         _fileNameArray[k] = const_cast<char*>(file);
-        progress.setValue(100.0 * ((k + 1) * 100 / n) / 100.0);
+        progress.setValue((k + 1) * 100 / n);
     }
     progress.endDialog();
     return true;

@@ -26,7 +26,8 @@ public:
     virtual int count() const = 0;
     // The middle-size DIB handle; 0 when it could not be made.
     virtual unsigned long middleImageBMP(int index) = 0;
-    // The full-size BMP file (written on first request); null when it could not be written.
+    // The full-size BMP file (written on first request); null when it could not be written, which
+    // the source has then reported to the user.
     virtual const char* fileName(int index) = 0;
 };
 

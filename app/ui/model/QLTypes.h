@@ -3,6 +3,8 @@
 
 #include "port/WinTypes.h"
 
+#include <QList>
+
 #include <cstdint>
 
 // Left, top, width and height.
@@ -26,6 +28,16 @@ struct qlt_STwoPoints {
     float y2 = 0;
 };
 static_assert(sizeof(qlt_STwoPoints) == 16);
+
+// The corresponding points of one joint, as the joint-modification dialog numbers its two
+// photographs, with the dialog's two flags.
+struct qlt_PointInfo {
+    int32_t first = 0;
+    int32_t second = 0;
+    int8_t imageMode = 0;
+    int8_t noAdjust = 0;
+    QList<qlt_STwoPoints> points;
+};
 
 // The merged panorama as the stitch bridge keeps it and hands it to the image model. Rectangles
 // named mid* are in middle coordinates (the preview's pixels), org* in full-size coordinates.

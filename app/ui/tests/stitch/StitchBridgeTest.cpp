@@ -125,7 +125,7 @@ TEST_F(StitchTest, FailuresWhileGatheringStopTheStartBeforeTheEngine)
     FakeSource noFile(3);
     noFile.files[2].clear();
     EXPECT_FALSE(start(QLDEF_HDIR, 3, 1, 0, &noFile));
-    EXPECT_EQ(alerts.messages(), QStringList{Text("#MacOSErrors_NotEnoughedDiskSpace")});
+    EXPECT_TRUE(alerts.shown.empty());  // the photograph told of its file itself
 
     // A layout asking for more photographs than given, or more than the arrays hold.
     FakeSource three(3);
