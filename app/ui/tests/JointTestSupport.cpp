@@ -1,5 +1,10 @@
 #include "JointTestSupport.h"
 
+#include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "ui/AlertService.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QRandomGenerator>
@@ -67,3 +72,52 @@ QPointF Across(const QWidget* from, const QPointF& point, const QWidget* to)
 }
 
 }  // namespace jointtest
+
+JointFixture::JointFixture() = default;
+JointFixture::~JointFixture() = default;
+
+void JointFixture::SetUp()
+{
+    platform::AlertService::replace(&alerts);
+    model = std::make_unique<CQLTImageModel>();
+    // The program keeps one bridge to its end; a test alone makes its own.
+    if (!CQLTStitch::GetCurrent())
+        ownBridge = std::make_unique<CQLTStitch>();
+    joint.firstIndex = 1;
+    joint.secondIndex = 2;
+    joint.stitchCount = 1;
+}
+
+void JointFixture::TearDown()
+{
+    closeDialog();
+    if (CQLTStitch* bridge = CQLTStitch::GetCurrent())
+        bridge->terminate();
+    model.reset();
+    ownBridge.reset();
+    platform::AlertService::replace(nullptr);
+}
+
+void JointFixture::openPhotos(const QList<QImage>& pictures)
+{
+    for (const QImage& picture : pictures) {
+        const QString file = folder.filePath(QString("photo%1.jpg").arg(model->getImgaeCount() + 1));
+        ASSERT_TRUE(picture.save(file, "JPEG", 95));
+        ASSERT_TRUE(model->openImage(file, false)) << file.toStdString();
+    }
+}
+
+CQLTModifyDialogCtrl* JointFixture::openDialog()
+{
+    closeDialog();
+    dialog = std::make_unique<CQLTModifyDialogCtrl>();
+    dialog->setParam(joint);
+    dialog->window()->show();
+    return dialog.get();
+}
+
+void JointFixture::closeDialog()
+{
+    dialog.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -2,9 +2,22 @@
 // mouse gestures sent straight to the views.
 #pragma once
 
-#include <QImage>
-#include <QPointF>
+#include "ShellFixture.h"
 
+#include "model/QLTypes.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class CQLTImageModel;
+class CQLTModifyDialogCtrl;
+class CQLTStitch;
 class QWidget;
 
 namespace jointtest {
@@ -25,3 +38,27 @@ void Hover(QWidget* receiver, const QPointF& at);
 QPointF Across(const QWidget* from, const QPointF& point, const QWidget* to);
 
 }  // namespace jointtest
+
+// An image model holding the photographs written for the test, the stitch bridge, alerts recorded
+// instead of shown, and the joint dialog of photographs 1 and 2.
+class JointFixture : public ::testing::Test {
+protected:
+    JointFixture();
+    ~JointFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the pictures as photographs and opens them in the model, in this order.
+    void openPhotos(const QList<QImage>& pictures);
+    // A new dialog set up for the joint of photographs 1 and 2.
+    CQLTModifyDialogCtrl* openDialog();
+    void closeDialog();
+    QStringList alertMessages() const { return alerts.messages(); }
+
+    FakeAlerts alerts;
+    QTemporaryDir folder;
+    std::unique_ptr<CQLTImageModel> model;
+    std::unique_ptr<CQLTStitch> ownBridge;
+    std::unique_ptr<CQLTModifyDialogCtrl> dialog;
+    qlt_SJointInfo joint;
+};
