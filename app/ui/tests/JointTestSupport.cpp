@@ -1,6 +1,8 @@
 #include "JointTestSupport.h"
 
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
+#include "dialogs/ModifyDialog/CQLTModifyItemView.h"
+#include "dialogs/ModifyDialog/CQLTModifyView.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
 #include "ui/AlertService.h"
@@ -66,9 +68,20 @@ void Drag(QWidget* receiver, const QPointF& from, const QPointF& to, int steps)
     Release(receiver, receiver->mapFromGlobal(end));
 }
 
-QPointF Across(const QWidget* from, const QPointF& point, const QWidget* to)
+QPointF PixelIn(const CQLTModifyView* view, int photo, const QPointF& pixel, int receiver)
 {
-    return to->mapFromGlobal(from->mapToGlobal(point));
+    const double z = view->zoomRate() / 100.0;
+    const QRectF& on = view->item(photo)->frame();
+    const QPointF yUp = on.topLeft() + QPointF(pixel.x() * z, on.height() - pixel.y() * z);
+    const QRectF& in = view->item(receiver)->frame();
+    return QPointF(yUp.x() - in.x(), in.height() - (yUp.y() - in.y()));
+}
+
+void DragPair(CQLTModifyView* view, const QPointF& pixel1, const QPointF& pixel2)
+{
+    CQLTModifyItemView* first = view->item(1);
+    Hover(first, PixelIn(view, 1, pixel1, 1));
+    Drag(first, PixelIn(view, 1, pixel1, 1), PixelIn(view, 2, pixel2, 1));
 }
 
 }  // namespace jointtest

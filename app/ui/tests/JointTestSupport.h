@@ -17,6 +17,7 @@
 
 class CQLTImageModel;
 class CQLTModifyDialogCtrl;
+class CQLTModifyView;
 class CQLTStitch;
 class QWidget;
 
@@ -34,8 +35,12 @@ void MoveHeld(QWidget* receiver, const QPointF& to);
 void Release(QWidget* receiver, const QPointF& at);
 void Hover(QWidget* receiver, const QPointF& at);
 
-// A position in another widget's coordinates, given in the coordinates of the widget it lies on.
-QPointF Across(const QWidget* from, const QPointF& point, const QWidget* to);
+// A pixel of a photograph (x right, y down from its top) in the widget coordinates of a
+// photograph's view (the same photograph or the other), worked out from the frames.
+QPointF PixelIn(const CQLTModifyView* view, int photo, const QPointF& pixel, int receiver);
+
+// Drags a new pair of squares from a pixel of photograph 1 to a pixel of photograph 2.
+void DragPair(CQLTModifyView* view, const QPointF& pixel1, const QPointF& pixel2);
 
 }  // namespace jointtest
 

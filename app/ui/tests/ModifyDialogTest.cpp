@@ -56,9 +56,9 @@ TEST(OverlapTest, PassesFromTenToEightyPercentAlongTheJointAndTenAcross)
     };
     for (const Case& c : cases) {
         const float dx = float(c.offset.x()), dy = float(c.offset.y());
-        // The placement record is (0, 0, dx, dy); a pair of points (x1, y1, x2, y2) places
+        // The placement record is (dx, dy, 0, 0); a pair of points (x1, y1, x2, y2) places
         // photograph 2 at p1 - p2.
-        const QList<qlt_STwoPoints> placement{{0, 0, dx, dy}};
+        const QList<qlt_STwoPoints> placement{{dx, dy, 0, 0}};
         const QList<qlt_STwoPoints> pairs{{100 + dx, 50 + dy, 100, 50}, {120 + dx, 200 + dy, 120, 200}};
         for (const int kind : {Ctrl::kPlacementAdjusted, Ctrl::kPlacementAsMade})
             EXPECT_EQ(Ctrl::checkOverlap(c.size1, c.size2, c.vertical, kind, placement), c.passes)
@@ -79,8 +79,8 @@ TEST(OverlapTest, EveryPairMustPassAndNothingOrNonsenseNeverDoes)
     EXPECT_FALSE(Ctrl::checkOverlap(size, size, false, Ctrl::kPlacementAdjusted, {}));
     EXPECT_FALSE(Ctrl::checkOverlap(size, size, false, 4, {good}));
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(Ctrl::checkOverlap(size, size, false, Ctrl::kPlacementAsMade, {{0, 0, nan, 0}}));
-    EXPECT_FALSE(Ctrl::checkOverlap(QSizeF(nan, 300), size, false, Ctrl::kPlacementAsMade, {{0, 0, 200, 0}}));
+    EXPECT_FALSE(Ctrl::checkOverlap(size, size, false, Ctrl::kPlacementAsMade, {{nan, 0, 0, 0}}));
+    EXPECT_FALSE(Ctrl::checkOverlap(QSizeF(nan, 300), size, false, Ctrl::kPlacementAsMade, {{200, 0, 0, 0}}));
 }
 
 // Two 400 x 300 photographs of noise, the dialog open on their joint.
@@ -97,7 +97,7 @@ protected:
     // Photograph 2 placed dx pixels right of photograph 1 and dy below.
     void place(float dx, float dy)
     {
-        dialog->modifyView()->adjustViewPosition({0, 0, dx, dy});
+        dialog->modifyView()->adjustViewPosition({dx, dy, 0, 0});
         dialog->check_can_modify({});
     }
 
@@ -173,7 +173,7 @@ TEST_F(ModifyDialogTest, PairsJustOutsideTheLimitsGiveThePointAlertInPointMode)
 
 TEST_F(ModifyDialogTest, AStoredCorrectionBringsBackItsModeCheckBoxAndInput)
 {
-    model->registPoint(1, 2, 1, 1, {0, 0, 250, 8});
+    model->registPoint(1, 2, 1, 1, {250, 8, 0, 0});
     openDialog();
     EXPECT_EQ(dialog->mode(), 0);
     EXPECT_FALSE(dialog->_button_AdjustImage->isChecked());

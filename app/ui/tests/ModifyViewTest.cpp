@@ -110,24 +110,7 @@ protected:
     CQLTImageModel* model() const { return CQLTImageModel::GetCurrent(); }
     CQLTModifyItemView* item(int id) const { return view->item(id); }
 
-    // A pixel of a photograph (x right, y down from its top) in the widget coordinates of any
-    // photograph's view, worked out from the frames as the views do.
-    QPointF at(int photo, const QPointF& pixel, int in) const
-    {
-        const double z = view->zoomRate() / 100.0;
-        const QRectF& on = item(photo)->frame();
-        const QPointF yUp = on.topLeft() + QPointF(pixel.x() * z, on.height() - pixel.y() * z);
-        const QRectF& receiver = item(in)->frame();
-        return QPointF(yUp.x() - receiver.x(), receiver.height() - (yUp.y() - receiver.y()));
-    }
-
-    // Drags a new pair from a pixel of photograph 1 to a pixel of photograph 2.
-    void dragPair(const QPointF& on1, const QPointF& on2)
-    {
-        CQLTModifyItemView* first = item(1);
-        jointtest::Hover(first, at(1, on1, 1));
-        jointtest::Drag(first, at(1, on1, 1), at(2, on2, 1));
-    }
+    void dragPair(const QPointF& on1, const QPointF& on2) { jointtest::DragPair(view, on1, on2); }
 
     std::unique_ptr<CQLTImageModel> ownModel;
     QImage scene;
@@ -168,10 +151,11 @@ TEST_F(ModifyViewTest, DraggingAPhotographGivesItsPlacementInPixels)
     jointtest::Drag(item(2), from, from + QPointF(kShift - 430, 5));
     const QList<qlt_STwoPoints> placement = view->modifyView_GetParam(1);
     ASSERT_EQ(placement.size(), 1);
-    EXPECT_EQ(placement[0].x1, 0);
-    EXPECT_EQ(placement[0].y1, 0);
-    EXPECT_FLOAT_EQ(placement[0].x2, kShift);
-    EXPECT_FLOAT_EQ(placement[0].y2, 5);  // its bottom edge lies 5 pixels lower
+    // Photograph 2's corner and where it lies in photograph 1.
+    EXPECT_FLOAT_EQ(placement[0].x1, kShift);
+    EXPECT_FLOAT_EQ(placement[0].y1, 5);  // its bottom edge lies 5 pixels lower
+    EXPECT_EQ(placement[0].x2, 0);
+    EXPECT_EQ(placement[0].y2, 0);
     EXPECT_TRUE(view->canModify(true));
     EXPECT_EQ(view->modifyView_GetParam(3).size(), 1);
     EXPECT_TRUE(view->modifyView_GetParam(7).isEmpty());
@@ -197,11 +181,11 @@ TEST_F(ModifyViewTest, DraggingAPhotographGivesItsPlacementInPixels)
 TEST_F(ModifyViewTest, APlacementRestoredFromItsRecordIsTheOneThatWasMade)
 {
     view->setModifyImage(&photo1, &photo2, false);
-    view->adjustViewPosition({0, 0, kShift, 12});
+    view->adjustViewPosition({kShift, 12, 0, 0});
     const QList<qlt_STwoPoints> placement = view->modifyView_GetParam(3);
     ASSERT_EQ(placement.size(), 1);
-    EXPECT_FLOAT_EQ(placement[0].x2, kShift);
-    EXPECT_FLOAT_EQ(placement[0].y2, 12);
+    EXPECT_FLOAT_EQ(placement[0].x1, kShift);
+    EXPECT_FLOAT_EQ(placement[0].y1, 12);
 }
 
 TEST_F(ModifyViewTest, ADroppedPairIsRefinedOntoTheMatchingPlace)

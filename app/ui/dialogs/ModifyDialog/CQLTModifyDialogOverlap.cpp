@@ -30,7 +30,8 @@ bool CQLTModifyDialogCtrl::check_overlap_twoPoints(const QSizeF& size1, const QS
 bool CQLTModifyDialogCtrl::check_overlap_semiauto(const QSizeF& size1, const QSizeF& size2, bool vertical,
                                                   const QList<qlt_STwoPoints>& records)
 {
-    // The placement record is (0, 0, dx, dy), so that p1 - p2 is the placement the user made.
+    // p1 - p2 with p2 negated is the sum of the record's points, the placement the user made
+    // (the record is (dx, dy, 0, 0)).
     const qlt_STwoPoints& r = records.first();
     return check_overlap_twoPoints(size1, size2, vertical, QPointF(r.x1, r.y1), QPointF(-r.x2, -r.y2));
 }

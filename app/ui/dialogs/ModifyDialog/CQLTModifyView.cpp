@@ -229,8 +229,9 @@ void CQLTModifyView::updateView()
 
 void CQLTModifyView::adjustViewPosition(const qlt_STwoPoints& placement)
 {
+    // The placement is the sum of the record's two points, whichever of them carries it.
     const QPointF a = _item1->frame().topLeft();
-    _item2->setFrameOrigin(QPointF(a.x() + placement.x2, a.y() - placement.y2));
+    _item2->setFrameOrigin(QPointF(a.x() + placement.x1 + placement.x2, a.y() - (placement.y1 + placement.y2)));
     sizeWindowToFit();
     relocate(false);
 }
@@ -244,7 +245,11 @@ QList<qlt_STwoPoints> CQLTModifyView::modifyView_GetParam(int jointKind) const
         const QRectF& a = _item1->frame();
         const QRectF& b = _item2->frame();
         const float scale = 100.0f / float(_zoomRate);
-        records.push_back({0, 0, float(b.x() - a.x()) * scale, float(a.y() - b.y()) * scale});
+        // One corresponding pair: photograph 2's corner (0, 0) and where it lies in photograph 1,
+        // dx to the right and dy down (the bottom edges' difference). The engine reads a single
+        // pair as the placement its two points differ by; written the other way round, as
+        // (0, 0) and (dx, dy), it would place photograph 2 on the opposite side.
+        records.push_back({float(b.x() - a.x()) * scale, float(a.y() - b.y()) * scale, 0, 0});
     } else if (jointKind == 2) {
         get_templt_points(records);
     }

@@ -41,8 +41,8 @@ public:
     QSizeF calcViewSize() const;
     void updateView();
 
-    // Kinds 1 and 3: one record, the placement; kind 2: one record per pair, y counted downward
-    // from each photograph's top edge; any other kind: none.
+    // Kinds 1 and 3: one record, the placement (dx, dy, 0, 0); kind 2: one record per pair, y
+    // counted downward from each photograph's top edge; any other kind: none.
     QList<qlt_STwoPoints> modifyView_GetParam(int jointKind) const;
     void get_templt_points(QList<qlt_STwoPoints>& out) const;
     bool isPointFocus() const;
@@ -58,6 +58,7 @@ public:
     const QList<qlt_SModifyPoint>& pointArray() const { return _pointArray; }
     void setupPointsView(const QList<qlt_STwoPoints>& stored);
     void setHiddenPointsArray(bool hidden);
+    // Puts photograph 2 at a stored placement record (at 100 %).
     void adjustViewPosition(const qlt_STwoPoints& placement);
 
     // The correction (x right, y up, in pixels) that moves the square onto the place of the item's
