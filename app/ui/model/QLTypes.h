@@ -81,10 +81,3 @@ struct qlt_SJointInfo {
 };
 static_assert(sizeof(Rect) == 8);
 static_assert(sizeof(qlt_SJointInfo) == 20);
-
-// A ratio of two whole numbers; as the display coefficient of the item cards, the middle size
-// over the longest side of the largest photograph.
-struct qlt_SFraction {
-    int32_t numerator = 1;
-    int32_t denominator = 0;
-};

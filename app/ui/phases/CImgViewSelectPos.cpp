@@ -84,18 +84,19 @@ void CImgViewSelectPos::addQLTItem(CQLTImage* image, const qlt_SFraction& coeffi
             const QPointF last = lastShownCell();
             cell = vertical ? QPointF(last.x(), last.y() + 1) : QPointF(last.x() + 1, last.y());
         }
-        // Make room: the photos from the cell on move one further along the row or column.
+        // Make room: the photos from the cell on move one further along the row or column. Only
+        // photos with a card have a place yet, whatever cell the model gave the others for now.
         const int x = int(cell.x()), y = int(cell.y());
         if (vertical) {
             for (int r = _rowsCount - 1; r >= y; --r) {
-                if (CQLTImage* other = model->getImageItembyCell(QPointF(x, r)))
+                if (CQLTImage* other = shownImageAt(QPointF(x, r)))
                     other->setItemPos(QPointF(x, r + 1));
             }
             _dragInsertPos.ry() += 1;
         } else {
-            if (model->getImageItembyCell(cell)) {
+            if (shownImageAt(cell)) {
                 for (int c = _colsCount - 1; c >= x; --c) {
-                    if (CQLTImage* other = model->getImageItembyCell(QPointF(c, y)))
+                    if (CQLTImage* other = shownImageAt(QPointF(c, y)))
                         other->setItemPos(QPointF(c + 1, y));
                 }
             }
@@ -103,7 +104,9 @@ void CImgViewSelectPos::addQLTItem(CQLTImage* image, const qlt_SFraction& coeffi
         }
     }
     image->setItemPos(cell);
-    const QPointF last = model->getMaxCell();
+    QPointF last = lastShownCell();
+    if (cell.y() > last.y() || (cell.y() == last.y() && cell.x() > last.x()))
+        last = cell;
     _colsCount = std::max(_colsCount, int(last.x()) + 1);
     _rowsCount = std::max(_rowsCount, int(last.y()) + 1);
 
@@ -129,6 +132,12 @@ QPointF CImgViewSelectPos::lastShownCell() const
             last = cell;
     }
     return last;
+}
+
+CQLTImage* CImgViewSelectPos::shownImageAt(const QPointF& cell) const
+{
+    const CQLTSelectItemView* item = getItemView(cell);
+    return item ? item->getQLTImage() : nullptr;
 }
 
 bool CImgViewSelectPos::isExist(const CQLTImage* image) const
@@ -626,7 +635,7 @@ void CImgViewSelectPos::calcDraggImageSize(QSizeF* size, QPointF* firstCell) con
         const CQLTImage* image = item->getQLTImage();
         if (!image || !image->isSelected() || item->visibleRegion().isEmpty())
             continue;
-        const QRectF f = item->geometry();
+        const QRectF f = QRectF(item->geometry());
         const QPointF cell = image->getItemPos();
         if (!any || f.left() < left) {
             left = f.left();
@@ -636,10 +645,10 @@ void CImgViewSelectPos::calcDraggImageSize(QSizeF* size, QPointF* firstCell) con
             top = f.top();
             first.setY(cell.y());
         }
-        if (!any || f.right() + 1 > right)
-            right = f.right() + 1;
-        if (!any || f.bottom() + 1 > bottom)
-            bottom = f.bottom() + 1;
+        if (!any || f.right() > right)
+            right = f.right();
+        if (!any || f.bottom() > bottom)
+            bottom = f.bottom();
         any = true;
     }
     *size = QSizeF(right - left, bottom - top);

@@ -98,6 +98,7 @@ private:
     // The size the clip view shows, which the view fills at least.
     QSizeF visibleSize() const;
     QPointF lastShownCell() const;
+    CQLTImage* shownImageAt(const QPointF& cell) const;
     void removeInsertView();
     void removeItem(CQLTSelectItemView* item);
     bool loadDroppedFiles(const QStringList& paths);

@@ -52,6 +52,6 @@ protected:
     QLabel* _textField;
     CQLTImage* _qltImage = nullptr;
     int _zoomRate = 25;
-    qlt_SFraction _coefficient;  // (1, 0): nothing to scale by yet
+    qlt_SFraction _coefficient{1, 0};  // nothing to scale by yet
     QString m_fileName;
 };

@@ -18,6 +18,12 @@ namespace {
 
 int sNextTrackingTag = 0;
 
+CQLTSelectItemView::DragRunner& Runner()
+{
+    static CQLTSelectItemView::DragRunner runner;
+    return runner;
+}
+
 CImgViewSelectPos* Grid(const QWidget* card)
 {
     return dynamic_cast<CImgViewSelectPos*>(card->parentWidget());
@@ -32,6 +38,11 @@ int CurrentPhase()
 }  // namespace
 
 CQLTSelectItemView::CQLTSelectItemView(QWidget* parent) : CQLTItemView(parent) {}
+
+void CQLTSelectItemView::setDragRunner(DragRunner runner)
+{
+    Runner() = std::move(runner);
+}
 
 CQLTSelectItemView::~CQLTSelectItemView()
 {
@@ -222,7 +233,13 @@ void CQLTSelectItemView::draggingItem(const QImage& image, const QPoint& positio
     drag->setPixmap(QPixmap::fromImage(image));
     const QPoint pressPoint = notification.userInfo.value(platform::notify::kEvent).toPoint();
     drag->setHotSpot(pressPoint - position);
-    drag->exec(draggingSourceOperationMask(), Qt::MoveAction);
+    // The drag's own loop deletes the drag when it ends.
+    if (Runner()) {
+        Runner()(*drag);
+        drag->deleteLater();
+    } else {
+        drag->exec(draggingSourceOperationMask(), Qt::MoveAction);
+    }
     // The drag's own loop took the release.
     if (CImgViewSelectPos* grid = Grid(this))
         grid->updateMouseCursor();

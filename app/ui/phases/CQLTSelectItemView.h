@@ -8,6 +8,10 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
+class QDrag;
+
 namespace platform {
 struct Notification;
 }
@@ -39,9 +43,13 @@ public:
     // coordinates, for the press that began at `pressPoint` on the card.
     void draggingItem(const QImage& image, const QPoint& position, const platform::Notification& notification);
 
-    // The simulated press and drag, as the events deliver them (tests call them directly).
+    // The press and the start of a drag at a point of the card, as the mouse events deliver them.
     void mouseDown(Qt::KeyboardModifiers modifiers);
     void mouseDragged(const QPoint& where);
+
+    // Runs a drag to its end; tests replace the platform's own loop, which waits for the mouse.
+    using DragRunner = std::function<void(QDrag&)>;
+    static void setDragRunner(DragRunner runner);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
