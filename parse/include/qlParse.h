@@ -80,6 +80,14 @@ int32_t QLEstimateSoundProperties(const char* fileName, uint32_t dataSize, uint3
                                   qlSoundProperties* properties);
 int32_t QLParseGetWAVEInfo(qllStream* sound, qlWaveInfo* info);
 
+// The property writer: values change in place inside the camera file.
+int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullViewProperties* fullView, qlBaseMovieProperties* movie,
+                                  qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                  qlRuntimeTypeProperty** properties);
+int32_t QLParseReplaceProperties(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                 qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** properties);
+uint16_t _GetHeapRecordEntryPtr(qlPropHeapObject heap, qlHeapRequest** cursor);
+
 // The highest runtime property id this library writes.
 int32_t QLParseGetRttIDLatest(int16_t* id);
 

@@ -196,8 +196,9 @@ TEST(JpegCheckTest, DocumentedCases)
     for (const auto& c : cases) {
         const CheckResult r = check(c.file);
         EXPECT_EQ(r.status, c.status) << c.what;
-        if (c.status == kTagRule && c.rotated == 0)
+        if (c.status == kTagRule && c.rotated == 0) {
             EXPECT_EQ(r.tag, c.tag) << c.what;
+        }
         EXPECT_EQ(r.rotated, c.rotated) << c.what;
     }
 }

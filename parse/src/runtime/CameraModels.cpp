@@ -114,3 +114,8 @@ bool qlmodels::isScaledFocalLengthModel(const char* modelName)
 {
     return anyMatches(modelName, kScaledFocalLength, std::size(kScaledFocalLength));
 }
+
+bool qlmodels::isSecondLineModelId(uint32_t id)
+{
+    return static_cast<int32_t>(id) < 0 || id == 0x01140000 || id == 0x01668000;
+}
