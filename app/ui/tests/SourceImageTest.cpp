@@ -110,7 +110,7 @@ TEST_F(SourceImageTest, AnUnreadableOrDamagedFileDoesNotLoad)
 {
     QFile damaged(path("damaged.jpg"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray("\xFF\xD8\xFF\xE0 not really a photograph", 30));
+    damaged.write(QByteArray("\xFF\xD8\xFF\xE0 not really a photograph"));
     damaged.close();
     for (const QString& file : {path("damaged.jpg"), path("missing.jpg")}) {
         CQLTImage image;
