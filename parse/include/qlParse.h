@@ -46,7 +46,16 @@ int32_t QLParseStream2(qllStream* file, qlBaseViewProperties* view, qlBaseFullVi
 int32_t QLParseStream(qllStream* file, qlBaseViewProperties* view, qlBaseFullViewProperties* fullView,
                       qlBasePictureProperties* picture, qlBaseShootingProperties* shooting, uint8_t* kind);
 
+// Property queries.
+int32_t qlParseGetPropertyData(qllStream* file, uint16_t propertyId, uint32_t* size, uint8_t* buffer);
+int32_t QLParseGetSingleProperty(qllStream* file, uint8_t* kind, uint32_t key, qllStream* out);
+int32_t QLParseGetJPEGInfo(qllStream* file, qlJpegBasicInfo* out);
+int32_t QLParseGetJPEGInfoEx(qllStream* file, qlJpegInfoEx* out);
+int32_t qlParseGetFileType(qllStream* file, uint8_t* kind, char* modelName, char* makerName);
+
 // Heap objects.
+int32_t qlParseGetPropHeapObject(qllStream* file, uint8_t* kind, qlPropHeapObject* heap, qlSofInfo* sof,
+                                 qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw);
 int32_t qlParseHeapObject(qlPropHeapObject heap, qlHeapRequest* list);
 int32_t qlParseFreeHeapObject(qlPropHeapObject heap);
 int32_t qlParseMergePropertiesIntoHeapObject(qlPropHeapObject* source, qlHeapRequest* mergeList,

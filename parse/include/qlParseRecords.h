@@ -105,6 +105,14 @@ typedef struct qlJpegInfo {
     uint16_t sampling;
 } qlJpegInfo;
 
+// The JPEG information that QLParseGetJPEGInfo hands out: width and height at bytes 0 and 2.
+typedef struct qlJpegBasicInfo {
+    uint16_t width;
+    uint16_t height;
+    uint16_t components;
+    uint16_t sampling;
+} qlJpegBasicInfo;
+
 typedef struct qlJpegInfoEx {
     uint8_t precision;
     uint8_t alignment1;
@@ -127,6 +135,20 @@ typedef struct qlMakerNoteInfo {
     uint8_t byteOrder;
     uint32_t offset;
 } qlMakerNoteInfo;
+
+// Input of qlParseCreateHeapObjectEx2: the thumbnail the new heap describes.
+typedef struct qlThumbnailInfo {
+    uint32_t reserved;
+    uint8_t imageKind;
+    uint8_t bitsPerSample;
+    uint8_t bitsPerPixel;
+    uint8_t colourFlag;
+    uint16_t width;
+    uint16_t height;
+    float aspectRatio;
+    uint16_t xResolution;
+    uint16_t yResolution;
+} qlThumbnailInfo;
 
 // Data of runtime property 8.
 typedef struct qlFocalPlaneInfo {
@@ -227,6 +249,14 @@ typedef struct qlTiffTagData {
     uint8_t* data;
 } qlTiffTagData;
 
+// A maker note built for a writer; the data is a handle-memory block the record owns.
+typedef struct qlMakerNoteBuffer {
+    uint8_t* data;
+    uint32_t length;
+    uint32_t offset;
+    uint8_t option;
+} qlMakerNoteBuffer;
+
 typedef struct qlApp1Info {
     uint8_t* data;
     uint32_t length;
@@ -251,6 +281,8 @@ static_assert(sizeof(qlSofInfo) == 16);
 static_assert(sizeof(qlJfifInfo) == 18);
 static_assert(sizeof(qlJpegInfo) == 12);
 static_assert(sizeof(qlJpegInfoEx) == 10);
+static_assert(sizeof(qlJpegBasicInfo) == 8);
+static_assert(sizeof(qlThumbnailInfo) == 20);
 static_assert(sizeof(qlTiffRawInfo) == 12);
 static_assert(sizeof(qlMakerNoteInfo) == 10);
 static_assert(sizeof(qlFocalPlaneInfo) == 26);

@@ -21,4 +21,6 @@ bool isFirstGeneration(const char* modelName);
 bool isHeapSettingsModeException(const char* modelName);
 // Heap files: the model whose focal length is stored in 1/32 steps (19 characters compared).
 bool isScaledFocalLengthModel(const char* modelName);
+// Plain TIFFs of two older models that carry no Exif IFD (compared whole, 11 bytes).
+bool isOlderTiffModel(const char* modelName);
 }  // namespace qlmodels

@@ -1,73 +1,75 @@
 #include "CQLTProgressCtrl.h"
 
-#include "shell/WindowCentering.h"
-
 #include <QApplication>
-#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
-#include <utility>
+#include <algorithm>
+#include <cmath>
 
 namespace {
-
-CQLTProgressCtrl::RunObserver& Observer()
-{
-    static CQLTProgressCtrl::RunObserver observer;
-    return observer;
-}
-
-}  // namespace
-
-void CQLTProgressCtrl::setRunObserver(RunObserver observer)
-{
-    Observer() = std::move(observer);
+CQLTProgressCtrl* sCurrent = nullptr;
 }
 
 CQLTProgressCtrl::CQLTProgressCtrl()
 {
-    QWidget* outer = QApplication::activeWindow();
-    m_window = new QDialog(outer, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_window->setObjectName("ProgressDialog");
-    m_window->setWindowModality(Qt::ApplicationModal);
-    auto* layout = new QVBoxLayout(m_window);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->setSpacing(8);
-    _text1 = new QLabel(m_window);
-    _text2 = new QLabel(m_window);
-    _text2->setTextFormat(Qt::PlainText);
-    _text1->setTextFormat(Qt::PlainText);
-    _progressBar = new QProgressBar(m_window);
+    _text1 = new QLabel(this);
+    _text2 = new QLabel(this);
+    _progressBar = new QProgressBar(this);
     _progressBar->setRange(0, 100);
     _progressBar->setValue(0);
     _progressBar->setTextVisible(false);
-    _button = new QPushButton(m_window);
-    _button->setAutoDefault(false);
+    _button = new QPushButton(this);
+    connect(_button, &QPushButton::clicked, this, [this] { dialogCancel(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(_button);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 14);
+    layout->setSpacing(8);
     layout->addWidget(_text1);
     layout->addWidget(_text2);
     layout->addWidget(_progressBar);
-    layout->addWidget(_button, 0, Qt::AlignRight);
-    m_window->setFixedWidth(380);
-    connect(_button, &QPushButton::clicked, this, [this] { dialogCancel(); });
-    // Closing the window by its title bar is the same as Cancel.
-    connect(m_window, &QDialog::rejected, this, [this] { dialogCancel(); });
-    m_window->adjustSize();
-    centeringWindow(m_window, outer);
-    m_window->show();
-    m_running = true;
+    layout->addLayout(buttons);
+    setFixedWidth(380);
+    // Closing the window is no way out of the work: only the button stops it.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                   ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
+
+    // The session: an application-modal window, so no other window takes input while it runs.
+    setWindowModality(Qt::ApplicationModal);
+    adjustSize();
+    QWidget* outer = QApplication::activeWindow();
+    const QRect area = outer ? outer->frameGeometry()
+                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                 : QRect(0, 0, 800, 600));
+    move(area.center() - rect().center());
+    show();
+    _modalSession = true;
+    sCurrent = this;
 }
 
 CQLTProgressCtrl::~CQLTProgressCtrl()
 {
     endDialog();
-    delete m_window;
+    if (sCurrent == this)
+        sCurrent = nullptr;
+}
+
+CQLTProgressCtrl* CQLTProgressCtrl::current()
+{
+    return sCurrent;
 }
 
 void CQLTProgressCtrl::setTitle(const QString& title)
 {
-    m_window->setWindowTitle(title);
+    setWindowTitle(title);
 }
 
 void CQLTProgressCtrl::setText1(const QString& text)
@@ -90,57 +92,28 @@ void CQLTProgressCtrl::setButtonState(int state)
     _button->setEnabled(state == 1);
 }
 
-void CQLTProgressCtrl::setValue(double value)
+void CQLTProgressCtrl::setValue(double percent)
 {
-    m_value = value;
-    _progressBar->setValue(int(value));
+    _value = percent;
+    _progressBar->setValue(int(std::lround(std::clamp(percent, 0.0, 100.0))));
 }
 
 int CQLTProgressCtrl::doDialog()
 {
-    if (m_running && !m_cancelled) {
-        if (Observer())
-            Observer()(*this);
-        QApplication::processEvents();
-    }
-    return m_cancelled ? kResponseCancel : kResponseContinue;
+    if (_modalSession && !_stopped)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return _stopped ? kCancelResponse : kContinueResponse;
 }
 
 void CQLTProgressCtrl::endDialog()
 {
-    if (!m_running)
+    if (!_modalSession)
         return;
-    m_running = false;
-    if (m_window)
-        m_window->hide();
+    _modalSession = false;
+    hide();
 }
 
 void CQLTProgressCtrl::dialogCancel()
 {
-    m_cancelled = true;
-}
-
-QString CQLTProgressCtrl::title() const
-{
-    return m_window->windowTitle();
-}
-
-QString CQLTProgressCtrl::text1() const
-{
-    return _text1->text();
-}
-
-QString CQLTProgressCtrl::text2() const
-{
-    return _text2->text();
-}
-
-QString CQLTProgressCtrl::buttonText() const
-{
-    return _button->text();
-}
-
-bool CQLTProgressCtrl::isButtonEnabled() const
-{
-    return _button->isEnabled();
+    _stopped = true;
 }
