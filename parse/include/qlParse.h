@@ -94,6 +94,29 @@ int32_t qlParseGetTWAINThumbnailDataFromTiffRAW(qllStream* file, int16_t* width,
 int32_t qlParseGetLCDDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);
 int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo* info, qllStream* out);
 
+// JPEG checks, the frame header copy and the optional-data trailer.
+int32_t QLParseJpegCheck(qllStream* file, uint32_t unused, uint16_t* failingTag, int16_t* rotated);
+int32_t QLParseGetSOFData(qllStream* jpeg, qllStream* output);
+int32_t QLParseHasOrvanOptionalData(qllStream* file, int16_t* hasTrailer);
+
+// VK2 files.
+int32_t qlParseGetVK2BaseInfo(qllStream* file, qlVK2BaseInfo* info, uint8_t* byteOrder, int16_t followChain);
+int32_t qlParseVK2Property(qllStream* file, uint32_t ifdOffset, uint16_t byteOrder, qlExifPropRequest* list);
+
+// Sound of companion WAVE files.
+int32_t QLParseSoundProperties(qllStream* sound, qlSoundProperties* properties);
+int32_t QLEstimateSoundProperties(const char* fileName, uint32_t dataSize, uint32_t userValue,
+                                  qlSoundProperties* properties);
+int32_t QLParseGetWAVEInfo(qllStream* sound, qlWaveInfo* info);
+
+// The property writer: values change in place inside the camera file.
+int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullViewProperties* fullView, qlBaseMovieProperties* movie,
+                                  qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                  qlRuntimeTypeProperty** properties);
+int32_t QLParseReplaceProperties(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                 qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** properties);
+uint16_t _GetHeapRecordEntryPtr(qlPropHeapObject heap, qlHeapRequest** cursor);
+
 // The highest runtime property id this library writes.
 int32_t QLParseGetRttIDLatest(int16_t* id);
 

@@ -164,6 +164,33 @@ typedef struct qlOrientationInfo {
     int16_t mirrored;
 } qlOrientationInfo;
 
+// Sound of a companion WAVE file as the cameras record it.
+typedef struct qlSoundProperties {
+    uint32_t userValue;
+    uint32_t fileNumber;
+    float durationSeconds;
+    uint32_t sampleRate;
+    uint8_t sampleFormat;
+    uint8_t channels;
+    uint8_t bitsPerSample;
+    uint8_t alignment15;
+} qlSoundProperties;
+
+// The format chunk of a WAVE stream.
+typedef struct qlWaveInfo {
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t sampleRate;
+    uint32_t averageBytesPerSecond;
+    uint16_t bitsPerSample;
+    uint16_t zero;
+} qlWaveInfo;
+
+// The IFD offsets of a VK2 file, IFD0 to IFD3.
+typedef struct qlVK2BaseInfo {
+    uint32_t ifdOffset[4];
+} qlVK2BaseInfo;
+
 #pragma pack(pop)
 
 // Records that carry pointers keep their field order in the platform's native layout.
@@ -287,4 +314,7 @@ static_assert(sizeof(qlTiffRawInfo) == 12);
 static_assert(sizeof(qlMakerNoteInfo) == 10);
 static_assert(sizeof(qlFocalPlaneInfo) == 26);
 static_assert(sizeof(qlOrientationInfo) == 6);
+static_assert(sizeof(qlSoundProperties) == 20);
+static_assert(sizeof(qlWaveInfo) == 16);
+static_assert(sizeof(qlVK2BaseInfo) == 16);
 #endif

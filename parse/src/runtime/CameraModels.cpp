@@ -121,3 +121,8 @@ bool qlmodels::isOlderTiffModel(const char* modelName)
 {
     return anyMatches(modelName, kOlderTiffModels, std::size(kOlderTiffModels));
 }
+
+bool qlmodels::isSecondLineModelId(uint32_t id)
+{
+    return static_cast<int32_t>(id) < 0 || id == 0x01140000 || id == 0x01668000;
+}

@@ -9,6 +9,8 @@
 int32_t qlIsModelInGroup(const char* modelName, uint16_t groupCode);
 
 namespace qlmodels {
+// Maker-note model ids of the second camera line.
+bool isSecondLineModelId(uint32_t modelId);
 // Exif extraction: models whose settings mode 2 is reported as unknown (compared whole).
 bool isSettingsModeException(const char* modelName);
 // Exif extraction: the model whose focal-plane resolution at 640 x 480 is replaced.
