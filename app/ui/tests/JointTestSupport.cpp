@@ -5,7 +5,12 @@
 #include "dialogs/ModifyDialog/CQLTModifyView.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
+#include "prefs/CPreferences.h"
 #include "ui/AlertService.h"
+#include "ui/MainBundle.h"
+#include "ui/Pictures.h"
+#include "ui/StringsTable.h"
+#include "ui/UserDefaults.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -91,6 +96,12 @@ JointFixture::~JointFixture() = default;
 
 void JointFixture::SetUp()
 {
+    ASSERT_TRUE(folder.isValid());
+    platform::MainBundle::setBundlePath(PANOQUILT_BUNDLE_DIR);
+    platform::ForgetPictures();
+    platform::StringsTable::reloadMainTable();
+    platform::UserDefaults::useStorageFile(folder.filePath("defaults.ini"));
+    CPreferences::resetSharedPreferences();
     platform::AlertService::replace(&alerts);
     model = std::make_unique<CQLTImageModel>();
     // The program keeps one bridge to its end; a test alone makes its own.
@@ -109,6 +120,8 @@ void JointFixture::TearDown()
     model.reset();
     ownBridge.reset();
     platform::AlertService::replace(nullptr);
+    platform::UserDefaults::useStorageFile(QString());
+    CPreferences::resetSharedPreferences();
 }
 
 void JointFixture::openPhotos(const QList<QImage>& pictures)
