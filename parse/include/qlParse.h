@@ -59,6 +59,26 @@ int32_t qlParseFreeOutPutInfo(qlOutputInfo* info);
 int32_t qlParseFreeApp1Info(qlApp1Info* info);
 int32_t qlParseFreeExtensionInfo(qlExtensionInfo* info);
 
+// Exif blocks built from property records and from item lists.
+int32_t qlParseCreateExifProperty(qlExifPropRequest* items, qlExifPropBuffer* out, uint16_t identifierKind);
+int32_t qlParseCreateExifPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                    qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                    qlExifPropBuffer* out);
+int32_t qlParseCreateExifPropBufferEx(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                      qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                      qlExifPropBuffer* out);
+int32_t qlParseCreateLossLessPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                        qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                        qlExifPropBuffer* out);
+
+// APP segments and TIFF tag values of a photograph's colour profile, IIM block and XMP packet.
+int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
+                                   qlAppMarkerData* marker);
+int32_t QLParseFreeAppMarkerData(qlAppMarkerData* marker);
+int32_t QLParseCreateTiffTagData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
+                                 qlTiffTagData* tag);
+int32_t QLParseFreeTiffTagData(qlTiffTagData* tag);
+
 // Embedded images.
 int32_t qlParseGetJpegDataFromQlRAW(qllStream* file, uint8_t which, qllStream* out);
 int32_t qlParseGetTWAINThumbnailDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);

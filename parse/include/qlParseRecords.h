@@ -212,6 +212,21 @@ typedef struct qlExtensionInfo {
     uint32_t length;
 } qlExtensionInfo;
 
+// A JPEG APP segment built for a writer; the segment is a block the record owns.
+typedef struct qlAppMarkerData {
+    uint8_t unused;
+    uint8_t code;
+    uint16_t length;
+    uint8_t* segment;
+} qlAppMarkerData;
+
+// The value of a TIFF tag built for a writer; the data is a block the record owns.
+typedef struct qlTiffTagData {
+    uint16_t tag;
+    uint32_t count;
+    uint8_t* data;
+} qlTiffTagData;
+
 typedef struct qlApp1Info {
     uint8_t* data;
     uint32_t length;
