@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace platform {
 
 struct OpenPanelRequest {
@@ -18,8 +20,6 @@ struct OpenPanelRequest {
     bool canChooseDirectories = false;
     std::function<bool(const QString&)> shouldShowFilename;  // may hide files, e.g. ones already open
 };
-
-class QWidget;
 
 // The parts of a save panel that its owner and its accessory view change, also while the panel
 // runs: the accessory under the panel's own controls and the file type the name must end with.

@@ -15,4 +15,3 @@ protected:
 
 class CImgViewSelectPos : public CPhaseDocumentView {};
 class CImgViewStitch : public CPhaseDocumentView {};
-class CImgViewSave : public CPhaseDocumentView {};

@@ -180,15 +180,15 @@ bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath,
         // After every strip; the second run is the one whose Cancel counts.
         step = [&progress](int percent) {
             if (percent == 0)
-                return progress->doDialog() != CQLTProgressCtrl::kResponseCancel;
+                return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
             progress->setValue(percent);
             progress->doDialog();
-            return progress->doDialog() != CQLTProgressCtrl::kResponseCancel;
+            return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
         };
     } else {
         step = [&progress](int percent) {
             progress->setValue(percent);
-            return progress->doDialog() != CQLTProgressCtrl::kResponseCancel;
+            return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
         };
     }
     const platform::SaveOutcome outcome =
