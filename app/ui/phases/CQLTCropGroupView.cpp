@@ -359,7 +359,7 @@ void CQLTCropGroupView::mouseDragged(const QPointF& point, const QPointF& window
     if (CQLTStitch* stitch = CQLTStitch::GetCurrent())
         stitch->setMiddleCropRect(currentMiddleRect());
     if (_itemView)
-        _itemView->update();
+        _itemView->QWidget::update();  // redrawn, not laid out again
     platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kUpdateStatus, this);
 }
 
