@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     pictures::AddTabPictures(all);
     pictures::AddToolbarPictures(all);
     pictures::AddGuidancePictures(all);
+    pictures::AddJointGuidancePictures(all);
     pictures::AddSplashPictures(all);
     pictures::AddCursorPictures(all);
     pictures::AddShootingModePictures(all);
