@@ -89,7 +89,8 @@ void carryRating(Streams& s, qlRuntimeTypeProperty* const* extra)
     }
     if (!hasRating) {
         PropertyAnswer answer;
-        if (ReadProperty(*s.object, IHL_PROP_XMP_RATING, answer) == 0 && answer.DataSize() >= sizeof rating) {
+        if (PrepareImage(s.object, false) == 0 && ReadXmpRating(*s.object, answer) == 0 &&
+            answer.DataSize() >= sizeof rating) {
             std::memcpy(&rating, answer.Data(), sizeof rating);
             hasRating = true;
         }
