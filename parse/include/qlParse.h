@@ -46,7 +46,16 @@ int32_t QLParseStream2(qllStream* file, qlBaseViewProperties* view, qlBaseFullVi
 int32_t QLParseStream(qllStream* file, qlBaseViewProperties* view, qlBaseFullViewProperties* fullView,
                       qlBasePictureProperties* picture, qlBaseShootingProperties* shooting, uint8_t* kind);
 
+// Property queries.
+int32_t qlParseGetPropertyData(qllStream* file, uint16_t propertyId, uint32_t* size, uint8_t* buffer);
+int32_t QLParseGetSingleProperty(qllStream* file, uint8_t* kind, uint32_t key, qllStream* out);
+int32_t QLParseGetJPEGInfo(qllStream* file, qlJpegBasicInfo* out);
+int32_t QLParseGetJPEGInfoEx(qllStream* file, qlJpegInfoEx* out);
+int32_t qlParseGetFileType(qllStream* file, uint8_t* kind, char* modelName, char* makerName);
+
 // Heap objects.
+int32_t qlParseGetPropHeapObject(qllStream* file, uint8_t* kind, qlPropHeapObject* heap, qlSofInfo* sof,
+                                 qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw);
 int32_t qlParseHeapObject(qlPropHeapObject heap, qlHeapRequest* list);
 int32_t qlParseFreeHeapObject(qlPropHeapObject heap);
 int32_t qlParseMergePropertiesIntoHeapObject(qlPropHeapObject* source, qlHeapRequest* mergeList,
@@ -59,11 +68,54 @@ int32_t qlParseFreeOutPutInfo(qlOutputInfo* info);
 int32_t qlParseFreeApp1Info(qlApp1Info* info);
 int32_t qlParseFreeExtensionInfo(qlExtensionInfo* info);
 
+// Exif blocks built from property records and from item lists.
+int32_t qlParseCreateExifProperty(qlExifPropRequest* items, qlExifPropBuffer* out, uint16_t identifierKind);
+int32_t qlParseCreateExifPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                    qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                    qlExifPropBuffer* out);
+int32_t qlParseCreateExifPropBufferEx(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                      qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                      qlExifPropBuffer* out);
+int32_t qlParseCreateLossLessPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                        qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                        qlExifPropBuffer* out);
+
+// APP segments and TIFF tag values of a photograph's colour profile, IIM block and XMP packet.
+int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
+                                   qlAppMarkerData* marker);
+int32_t QLParseFreeAppMarkerData(qlAppMarkerData* marker);
+int32_t QLParseCreateTiffTagData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
+                                 qlTiffTagData* tag);
+int32_t QLParseFreeTiffTagData(qlTiffTagData* tag);
+
 // Embedded images.
 int32_t qlParseGetJpegDataFromQlRAW(qllStream* file, uint8_t which, qllStream* out);
 int32_t qlParseGetTWAINThumbnailDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);
 int32_t qlParseGetLCDDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);
 int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo* info, qllStream* out);
+
+// JPEG checks, the frame header copy and the optional-data trailer.
+int32_t QLParseJpegCheck(qllStream* file, uint32_t unused, uint16_t* failingTag, int16_t* rotated);
+int32_t QLParseGetSOFData(qllStream* jpeg, qllStream* output);
+int32_t QLParseHasOrvanOptionalData(qllStream* file, int16_t* hasTrailer);
+
+// VK2 files.
+int32_t qlParseGetVK2BaseInfo(qllStream* file, qlVK2BaseInfo* info, uint8_t* byteOrder, int16_t followChain);
+int32_t qlParseVK2Property(qllStream* file, uint32_t ifdOffset, uint16_t byteOrder, qlExifPropRequest* list);
+
+// Sound of companion WAVE files.
+int32_t QLParseSoundProperties(qllStream* sound, qlSoundProperties* properties);
+int32_t QLEstimateSoundProperties(const char* fileName, uint32_t dataSize, uint32_t userValue,
+                                  qlSoundProperties* properties);
+int32_t QLParseGetWAVEInfo(qllStream* sound, qlWaveInfo* info);
+
+// The property writer: values change in place inside the camera file.
+int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullViewProperties* fullView, qlBaseMovieProperties* movie,
+                                  qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                  qlRuntimeTypeProperty** properties);
+int32_t QLParseReplaceProperties(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                 qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** properties);
+uint16_t _GetHeapRecordEntryPtr(qlPropHeapObject heap, qlHeapRequest** cursor);
 
 // The highest runtime property id this library writes.
 int32_t QLParseGetRttIDLatest(int16_t* id);

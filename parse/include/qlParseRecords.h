@@ -105,6 +105,14 @@ typedef struct qlJpegInfo {
     uint16_t sampling;
 } qlJpegInfo;
 
+// The JPEG information that QLParseGetJPEGInfo hands out: width and height at bytes 0 and 2.
+typedef struct qlJpegBasicInfo {
+    uint16_t width;
+    uint16_t height;
+    uint16_t components;
+    uint16_t sampling;
+} qlJpegBasicInfo;
+
 typedef struct qlJpegInfoEx {
     uint8_t precision;
     uint8_t alignment1;
@@ -128,6 +136,20 @@ typedef struct qlMakerNoteInfo {
     uint32_t offset;
 } qlMakerNoteInfo;
 
+// Input of qlParseCreateHeapObjectEx2: the thumbnail the new heap describes.
+typedef struct qlThumbnailInfo {
+    uint32_t reserved;
+    uint8_t imageKind;
+    uint8_t bitsPerSample;
+    uint8_t bitsPerPixel;
+    uint8_t colourFlag;
+    uint16_t width;
+    uint16_t height;
+    float aspectRatio;
+    uint16_t xResolution;
+    uint16_t yResolution;
+} qlThumbnailInfo;
+
 // Data of runtime property 8.
 typedef struct qlFocalPlaneInfo {
     uint32_t focalLength[2];
@@ -141,6 +163,33 @@ typedef struct qlOrientationInfo {
     int32_t rotation;
     int16_t mirrored;
 } qlOrientationInfo;
+
+// Sound of a companion WAVE file as the cameras record it.
+typedef struct qlSoundProperties {
+    uint32_t userValue;
+    uint32_t fileNumber;
+    float durationSeconds;
+    uint32_t sampleRate;
+    uint8_t sampleFormat;
+    uint8_t channels;
+    uint8_t bitsPerSample;
+    uint8_t alignment15;
+} qlSoundProperties;
+
+// The format chunk of a WAVE stream.
+typedef struct qlWaveInfo {
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t sampleRate;
+    uint32_t averageBytesPerSecond;
+    uint16_t bitsPerSample;
+    uint16_t zero;
+} qlWaveInfo;
+
+// The IFD offsets of a VK2 file, IFD0 to IFD3.
+typedef struct qlVK2BaseInfo {
+    uint32_t ifdOffset[4];
+} qlVK2BaseInfo;
 
 #pragma pack(pop)
 
@@ -212,6 +261,29 @@ typedef struct qlExtensionInfo {
     uint32_t length;
 } qlExtensionInfo;
 
+// A JPEG APP segment built for a writer; the segment is a block the record owns.
+typedef struct qlAppMarkerData {
+    uint8_t unused;
+    uint8_t code;
+    uint16_t length;
+    uint8_t* segment;
+} qlAppMarkerData;
+
+// The value of a TIFF tag built for a writer; the data is a block the record owns.
+typedef struct qlTiffTagData {
+    uint16_t tag;
+    uint32_t count;
+    uint8_t* data;
+} qlTiffTagData;
+
+// A maker note built for a writer; the data is a handle-memory block the record owns.
+typedef struct qlMakerNoteBuffer {
+    uint8_t* data;
+    uint32_t length;
+    uint32_t offset;
+    uint8_t option;
+} qlMakerNoteBuffer;
+
 typedef struct qlApp1Info {
     uint8_t* data;
     uint32_t length;
@@ -236,8 +308,13 @@ static_assert(sizeof(qlSofInfo) == 16);
 static_assert(sizeof(qlJfifInfo) == 18);
 static_assert(sizeof(qlJpegInfo) == 12);
 static_assert(sizeof(qlJpegInfoEx) == 10);
+static_assert(sizeof(qlJpegBasicInfo) == 8);
+static_assert(sizeof(qlThumbnailInfo) == 20);
 static_assert(sizeof(qlTiffRawInfo) == 12);
 static_assert(sizeof(qlMakerNoteInfo) == 10);
 static_assert(sizeof(qlFocalPlaneInfo) == 26);
 static_assert(sizeof(qlOrientationInfo) == 6);
+static_assert(sizeof(qlSoundProperties) == 20);
+static_assert(sizeof(qlWaveInfo) == 16);
+static_assert(sizeof(qlVK2BaseInfo) == 16);
 #endif

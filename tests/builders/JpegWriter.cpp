@@ -75,7 +75,8 @@ JpegWriter& JpegWriter::iim(const Bytes& iimBlock)
     return segment(0xED, p.data());
 }
 
-JpegWriter& JpegWriter::frame(uint16_t width, uint16_t height, uint8_t components, uint8_t sofMarker)
+JpegWriter& JpegWriter::frame(uint16_t width, uint16_t height, uint8_t components, uint8_t sofMarker,
+                              uint8_t lumaSampling)
 {
     ByteWriter dqt(Endian::Big);
     dqt.u8(0);
@@ -85,7 +86,7 @@ JpegWriter& JpegWriter::frame(uint16_t width, uint16_t height, uint8_t component
     ByteWriter sof(Endian::Big);
     sof.u8(8).u16(height).u16(width).u8(components);
     for (uint8_t c = 1; c <= components; ++c)
-        sof.u8(c).u8(c == 1 && components == 3 ? 0x22 : 0x11).u8(0);
+        sof.u8(c).u8(c == 1 && components == 3 ? lumaSampling : 0x11).u8(0);
     return segment(sofMarker, sof.data());
 }
 

@@ -29,8 +29,10 @@ public:
     JpegWriter& icc(const Bytes& profileChunk, uint8_t sequence = 1, uint8_t chunks = 1);
     // APP13 with one image resource 0x0404 carrying the IIM block.
     JpegWriter& iim(const Bytes& iimBlock);
-    // DQT and a frame header (SOF0 unless told otherwise) with 1 or 3 components.
-    JpegWriter& frame(uint16_t width, uint16_t height, uint8_t components = 3, uint8_t sofMarker = 0xC0);
+    // DQT and a frame header (SOF0 unless told otherwise) with 1 or 3 components; the first of
+    // three components has the luma sampling byte (4:2:0 unless told otherwise).
+    JpegWriter& frame(uint16_t width, uint16_t height, uint8_t components = 3, uint8_t sofMarker = 0xC0,
+                      uint8_t lumaSampling = 0x22);
     // A scan header and a few entropy-coded bytes, a stuffed 0xFF 0x00 among them.
     JpegWriter& scan(uint8_t components = 3);
     JpegWriter& raw(const Bytes& data);

@@ -1,31 +1,72 @@
 #include "CQLTImageModel.h"
 
+#include "CQLTStitch.h"
+
+#include "files/HfsCodes.h"
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/Timer.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 
 namespace {
 
 CQLTImageModel* sImageModel = nullptr;
 
-bool CellBefore(const CQLTImage* a, const CQLTImage* b)
-{
-    const QPointF p = a->getItemPos(), q = b->getItemPos();
-    return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
-}
+constexpr const char* kNotOpenedKey = "#ErrorMsg_30001";
+constexpr int kNotOpened = 5;
+
+// The alert a failed open of a batch shows once the batch is over, by the code it left.
+struct DeferredAlert {
+    int errType;
+    const char* key;
+};
+constexpr DeferredAlert kDeferredAlerts[] = {
+    {CQLTImage::kBadDepth, "#WarningMsg_20024"},
+    {CQLTImage::kTooSmall, "#WarningMsg_20022"},
+    {CQLTImage::kTooNarrow, "#WarningMsg_20023"},
+    {CQLTImage::kPictTooWide, "#GraphicErrors_50001"},
+    {kNotOpened, kNotOpenedKey},
+};
 
 void Post(const char* name, QObject* poster, const QVariantMap& userInfo = {})
 {
     platform::NotificationCenter::defaultCenter().postNotificationName(name, poster, userInfo);
 }
 
+// Type codes of files that carry no extension, as the Finder recorded them.
+bool HasPhotoTypeCode(const QString& path)
+{
+    static const char* const kTypes[] = {"JPEG", "PICT", "TIFF", "BMP ", "BMPp", "WBMP", ".BMP"};
+    std::string type, creator;
+    if (!platform::GetHfsCodes(QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString(), type, creator))
+        return false;
+    return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const char* code) { return type == code; });
+}
+
 }  // namespace
+
+bool cellSort(const CQLTImage* a, const CQLTImage* b)
+{
+    const QPointF p = a->getItemPos(), q = b->getItemPos();
+    return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
+}
+
+bool dateTimeSort(const CQLTImage* a, const CQLTImage* b)
+{
+    auto key = [](const CQLTImage* image) {
+        uint32_t seconds = 0;
+        if (!image->needsSort() || !image->getShootingDateTime(seconds))
+            return uint32_t(0);
+        return seconds;
+    };
+    return key(a) < key(b);
+}
 
 CQLTImageModel::CQLTImageModel()
 {
@@ -37,6 +78,7 @@ CQLTImageModel::~CQLTImageModel()
     delete _timer;
     for (auto it = _imageList.rbegin(); it != _imageList.rend(); ++it)
         delete *it;
+    delete _stitchResultImage;
     if (sImageModel == this)
         sImageModel = nullptr;
 }
@@ -54,8 +96,10 @@ bool CQLTImageModel::isFileOpened(const QString& path) const
 
 bool CQLTImageModel::checkFileType(const QString& path) const
 {
-    static const QStringList extensions{"jpg", "jpeg", "pct", "pict", "tif", "tiff", "bmp"};
-    return extensions.contains(QFileInfo(path).suffix().toLower());
+    static const QStringList kExtensions{"jpg", "jpeg", "pct", "pict", "tif", "tiff", "bmp"};
+    if (kExtensions.contains(QFileInfo(path).suffix().toLower()))
+        return true;
+    return HasPhotoTypeCode(path);
 }
 
 bool CQLTImageModel::openImage(const QString& path, bool deferAlerts)
@@ -63,32 +107,133 @@ bool CQLTImageModel::openImage(const QString& path, bool deferAlerts)
     if (isFileOpened(path))
         return true;
     bool opened = false;
-    const QFileInfo info(path);
-    if (checkFileType(path) && info.isFile() && info.isReadable()) {
+    if (!checkFileType(path)) {
+        if (deferAlerts)
+            _errType = kNotOpened;
+        else
+            platform::RunErrorAlert(kNotOpenedKey);
+    } else {
         auto* image = new CQLTImage;
         image->setID(++_seed);
         image->setFilePath(path);
-        image->setItemPos(QPointF(_imageList.size(), 0));
-        _imageList.append(image);
         _errType = 0;
-        opened = true;
-    } else if (deferAlerts) {
-        _errType = 5;
-        if (!_timer || !_timer->isValid()) {
-            delete _timer;
-            _timer = platform::Timer::scheduledTimer(0.3, false, [this](platform::Timer&) { displayAlert(); });
+        if (!image->load()) {
+            delete image;
+            if (deferAlerts)
+                _errType = kNotOpened;
+            else
+                platform::RunErrorAlert(kNotOpenedKey);
+        } else if ((_errType = image->checkAvailableImage(deferAlerts)) != 0) {
+            delete image;
+        } else {
+            // Until the arrangement view places it, a new photo follows the last one.
+            const QPointF last = getMaxCell();
+            if (!_imageList.isEmpty())
+                image->setItemPos(_mergeDir == 1 ? QPointF(last.x(), last.y() + 1) : QPointF(last.x() + 1, last.y()));
+            _imageList.append(image);
+            setup_focal_length_data_from_images();
+            opened = true;
         }
-    } else {
-        platform::RunErrorAlert("#ErrorMsg_30001");
     }
+    if (deferAlerts)
+        scheduleDeferredAlert();
     _focalLengthData.reset();
     return opened;
 }
 
+void CQLTImageModel::scheduleDeferredAlert()
+{
+    if (_errType == 0 || _timer)
+        return;
+    _timer = platform::Timer::scheduledTimer(0.3, false, [this](platform::Timer&) { displayAlert(); });
+}
+
 void CQLTImageModel::displayAlert()
 {
-    if (_errType == 5)
-        platform::RunErrorAlert("#ErrorMsg_30001");
+    for (const DeferredAlert& alert : kDeferredAlerts)
+        if (alert.errType == _errType)
+            platform::RunErrorAlert(alert.key);
+    if (_timer) {
+        _timer->invalidate();
+        _timer->deleteLater();
+        _timer = nullptr;
+    }
+}
+
+QList<CQLTImage*> CQLTImageModel::inCellOrder() const
+{
+    QList<CQLTImage*> ordered = _imageList;
+    std::stable_sort(ordered.begin(), ordered.end(), cellSort);
+    return ordered;
+}
+
+const QList<CQLTImage*>& CQLTImageModel::getSelectImageList()
+{
+    std::stable_sort(_imageList.begin(), _imageList.end(), dateTimeSort);
+    for (CQLTImage* image : _imageList)
+        image->resetNeedsSort();
+    return _imageList;
+}
+
+const QList<CQLTImage*>& CQLTImageModel::getStitchImageList()
+{
+    _stitchImageList.clear();
+    if (_stitchResultImage)
+        _stitchImageList.append(_stitchResultImage);
+    for (CQLTImage* image : inCellOrder())
+        if (!image->isStitched())
+            _stitchImageList.append(image);
+    return _stitchImageList;
+}
+
+QList<CQLTImage*> CQLTImageModel::getModifyImageList() const
+{
+    return inCellOrder();
+}
+
+int CQLTImageModel::getMaxImageLength() const
+{
+    int longest = 0;
+    for (const CQLTImage* image : _imageList) {
+        const QSizeF size = image->getOriginalImageSize();
+        longest = std::max({longest, int(size.width()), int(size.height())});
+    }
+    return longest;
+}
+
+int CQLTImageModel::getMinOriginalImageLength() const
+{
+    int shortest = INT_MAX;
+    for (const CQLTImage* image : _imageList) {
+        const QSizeF size = image->getOriginalImageSize();
+        shortest = std::min({shortest, int(size.width()), int(size.height())});
+    }
+    return shortest;
+}
+
+QPointF CQLTImageModel::getMinCell() const
+{
+    const QList<CQLTImage*> ordered = inCellOrder();
+    return ordered.isEmpty() ? QPointF(0, 0) : ordered.first()->getItemPos();
+}
+
+QPointF CQLTImageModel::getMaxCell() const
+{
+    QPointF last(0, 0);
+    for (const CQLTImage* image : _imageList) {
+        const QPointF cell = image->getItemPos();
+        if (cell.y() > last.y() || (cell.y() == last.y() && cell.x() > last.x()))
+            last = cell;
+    }
+    return last;
+}
+
+CQLTImage* CQLTImageModel::getImageItembyCell(const QPointF& cell) const
+{
+    for (CQLTImage* image : _imageList)
+        if (image->getItemPos() == cell)
+            return image;
+    return nullptr;
 }
 
 int CQLTImageModel::selectedImageCount() const
@@ -99,123 +244,37 @@ int CQLTImageModel::selectedImageCount() const
 void CQLTImageModel::setSelectAll(bool selected)
 {
     for (CQLTImage* image : _imageList)
-        image->setSelected(selected);
+        image->setSelect(selected);
 }
 
-QList<CQLTImage*> CQLTImageModel::inCellOrder() const
+const QImage* CQLTImageModel::getNS(const QString& path) const
 {
-    QList<CQLTImage*> ordered = _imageList;
-    std::stable_sort(ordered.begin(), ordered.end(), CellBefore);
-    return ordered;
+    for (const CQLTImage* image : _imageList)
+        if (image->getFilePath() == path)
+            return &image->getMiddleImageNS();
+    return nullptr;
 }
 
-void CQLTImageModel::deleteImage(CQLTImage* image)
+void CQLTImageModel::setIsCrop(bool crop)
 {
-    if (!_imageList.contains(image))
-        return;
-    bool after = false;
-    for (CQLTImage* other : inCellOrder()) {
-        if (other == image) {
-            after = true;
-            continue;
-        }
-        if (!after || _mergeDir == 2)
-            continue;
-        QPointF cell = other->getItemPos();
-        if (_mergeDir == 1)
-            cell.ry() -= 1;
-        else
-            cell.rx() -= 1;
-        other->setItemPos(cell);
-    }
-    _imageList.removeOne(image);
-    delete image;
-    if (_imageList.isEmpty())
-        _mergeDir = 0;
-}
-
-QPointF CQLTImageModel::calcTileDimension() const
-{
-    const int n = int(_imageList.size());
-    const int a = int(std::sqrt(double(n)));
-    if (n == a * a)
-        return QPointF(a, a);
-    const float rows = float(a + 1);
-    float columns = float(int(float(n) / rows));
-    if (columns * rows != float(n))
-        columns += 1;
-    return QPointF(columns, rows);
-}
-
-void CQLTImageModel::ArrangeImage()
-{
-    const QList<CQLTImage*> ordered = inCellOrder();
-    if (_mergeDir == 2) {
-        const QPointF dims = calcTileDimension();
-        const int columns = int(dims.x());
-        const int ox = std::max(0, int(_tileSize.x() - dims.x()) / 2);
-        const int oy = std::max(0, int(_tileSize.y() - dims.y()) / 2);
-        for (int i = 0; i < ordered.size(); ++i)
-            ordered[i]->setItemPos(QPointF(i % columns + ox, i / columns + oy));
-        return;
-    }
-    if (_mergeDir < 0 || _mergeDir > 3)
-        return;
-    for (int i = 0; i < ordered.size(); ++i)
-        ordered[i]->setItemPos(_mergeDir == 1 ? QPointF(0, i) : QPointF(i, 0));
-}
-
-QList<CQLTImage*> CQLTImageModel::getStitchImageList()
-{
-    QList<CQLTImage*> list;
-    if (_stitchResultImage)
-        list << _stitchResultImage.get();
-    for (CQLTImage* image : inCellOrder()) {
-        if (!image->isStitched())
-            list << image;
-    }
-    return list;
-}
-
-void CQLTImageModel::addStitchImage(const qlt_SMergedImg&)
-{
-    QList<CQLTImage*> list = getStitchImageList();
-    if (!list.isEmpty())
-        list[0]->setStitched(true);
-    if (list.size() > 1)
-        list[1]->setStitched(true);
-    _stitchResultImage = std::make_unique<CQLTImage>();
-    _stitchResultImage->setID(++_seed);
-    _stitchResultImage->setStitched(true);
-    Post(platform::notify::kUpdateStitchList, this);
-}
-
-void CQLTImageModel::clearStitchData()
-{
-    _isDisplayStitch = false;
-    _stitchResultImage.reset();
-    for (CQLTImage* image : _imageList)
-        image->setStitched(false);
-    Post(platform::notify::kUpdateStitchList, this);
+    _isCrop = crop;
+    if (CQLTStitch* stitch = CQLTStitch::GetCurrent())
+        stitch->set_cropping(crop);
+    Post(platform::notify::kUpdateStatus, this);
 }
 
 void CQLTImageModel::setSaveImageSize(const QSizeF& size)
 {
     _saveImageSize = size;
+    if (CQLTStitch* stitch = CQLTStitch::GetCurrent())
+        stitch->set_save_image_org_size(int(size.width()), int(size.height()));
     Post(platform::notify::kUpdateStatus, this);
 }
 
-int CQLTImageModel::colorDepth() const
+QSizeF CQLTImageModel::saveImageSizeOrg() const
 {
-    int depth = 0;
-    for (const CQLTImage* image : _imageList) {
-        if (!image->isSelected())
-            continue;
-        if (depth != 0 && depth != image->depth())
-            return 0;
-        depth = image->depth();
-    }
-    return depth;
+    const CQLTStitch* stitch = CQLTStitch::GetCurrent();
+    return stitch ? stitch->get_save_image_org_size() : QSizeF(0, 0);
 }
 
 void CQLTImageModel::setPhase(int phase)
@@ -227,36 +286,4 @@ void CQLTImageModel::setPhase(int phase)
             Post(platform::notify::kSetSaveImage, this);
     }
     _phase = phase;
-}
-
-bool CQLTImageModel::check_enable_to_stitch(bool) const
-{
-    return _imageList.size() >= 2;
-}
-
-bool CQLTImageModel::isAcceptedToChangePage() const
-{
-    if (_mergeDir != 2)
-        return true;
-    if (_imageList.isEmpty())
-        return false;
-    qreal left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-    for (const CQLTImage* image : _imageList) {
-        const QPointF cell = image->getItemPos();
-        left = std::min(left, cell.x());
-        right = std::max(right, cell.x());
-        top = std::min(top, cell.y());
-        bottom = std::max(bottom, cell.y());
-    }
-    const int columns = int(right - left) + 1;
-    const int rows = int(bottom - top) + 1;
-    return columns > 1 && rows > 1 && columns * rows == _imageList.size();
-}
-
-void CQLTImageModel::try_relocate_by_stitch_assist_mode()
-{
-    Post(platform::notify::kUpdateImageList, this);
-    if (!_imageList.isEmpty() && selectedImageCount() == 0)
-        inCellOrder().first()->setSelected(true);
-    std::stable_sort(_imageList.begin(), _imageList.end(), CellBefore);
 }

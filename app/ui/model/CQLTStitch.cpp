@@ -1,8 +1,107 @@
 #include "CQLTStitch.h"
 
+#include "CQLTImageModel.h"
+#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "port/GlobalMemory.h"
+#include "qlproc.h"
+#include "ui/AlertService.h"
+#include "ui/StringsTable.h"
+
+#include <QFile>
+
+#include <cstring>
+
 namespace {
+
 CQLTStitch* sStitch = nullptr;
+
+signed char hook_callback_MergePreview(unsigned short percent, unsigned long dib, unsigned short joins,
+                                       tagPOINT** quads, tagRECT crop, unsigned short leftCut,
+                                       unsigned short rightCut, unsigned long width, unsigned long height)
+{
+    CQLTStitch* bridge = CQLTStitch::GetCurrent();
+    return bridge && bridge->callback_MergePreview(percent, dib, joins, quads, crop, leftCut, rightCut, width, height);
 }
+
+signed char hook_callback(unsigned short percent)
+{
+    CQLTStitch* bridge = CQLTStitch::GetCurrent();
+    return bridge && bridge->callback_MergeOriginal(percent);
+}
+
+// The alert code an exception from inside an engine call carries; 0 for anything else.
+int AlertCodeOf(const CQLTStitchException& error)
+{
+    return error.name == QLatin1String("StitchError") ? error.reason.toInt() : 0;
+}
+
+struct AlertRow {
+    uint32_t engineCode;
+    int alertCode;
+};
+
+// No engine code gives 11903.
+constexpr AlertRow kAlertCodes[] = {
+    {1, 11900}, {2, 11901}, {3, 11902}, {4, -34},    {5, -108},   {6, -50},
+    {7, -128},  {8, 11904}, {9, 11905}, {10, 11906}, {11, 11907}, {12, 11908},
+};
+constexpr int kOtherAlertCode = 11909;
+constexpr int kCancelAlertCode = -128;
+constexpr int kRotationAlertCode = 11906;
+
+struct AlertText {
+    int alertCode;
+    const char* key;
+};
+
+constexpr AlertText kAlertTexts[] = {
+    {11900, "#ErrorMsg_30005"},
+    {11901, "#ErrorMsg_30006"},
+    {11906, "#ErrorMsg_30006"},
+    {11902, "#ErrorMsg_30007"},
+    {11908, "#ErrorMsg_30008"},
+    {-108, "#MacOSErrors_InsufficientFreeMemory"},
+    {-34, "#MacOSErrors_NotEnoughedDiskSpace"},
+};
+
+// The pack of corresponding points the engine reads: a memory handle of count * 4 signed 32-bit
+// values per pair, truncated toward zero.
+tagTWO_POINTS_PACK build_two_points_pack(const QList<QByteArray>& points)
+{
+    tagTWO_POINTS_PACK pack{0, 0};
+    if (points.isEmpty())
+        return pack;
+    const HGLOBAL handle = MemUtil_GlobalAlloc(GHND, (unsigned long)points.size() * 16);
+    if (!handle)
+        throw CQLTStitchException{"StitchError", QString::number(CQLTStitch::alertCodeFor(QLPROC_ERR_MEMORY))};
+    auto* values = static_cast<int32_t*>(MemUtil_GlobalLock(handle));
+    for (const QByteArray& data : points) {
+        qlt_STwoPoints pair;
+        std::memcpy(&pair, data.constData(), std::min<size_t>(sizeof pair, size_t(data.size())));
+        *values++ = int32_t(pair.x1);
+        *values++ = int32_t(pair.y1);
+        *values++ = int32_t(pair.x2);
+        *values++ = int32_t(pair.y2);
+    }
+    pack.dwCount = (unsigned long)points.size();
+    pack.hPoints = handle;
+    return pack;
+}
+
+void destroy_two_points_pack(tagTWO_POINTS_PACK& pack)
+{
+    if (pack.hPoints)
+        MemUtil_GlobalFree(pack.hPoints);
+    pack.dwCount = 0;
+    pack.hPoints = 0;
+}
+
+QString Localized(const char* key)
+{
+    return platform::LocalizedString(QString::fromLatin1(key));
+}
+
+}  // namespace
 
 CQLTStitch::CQLTStitch()
 {
@@ -18,4 +117,444 @@ CQLTStitch::~CQLTStitch()
 CQLTStitch* CQLTStitch::GetCurrent()
 {
     return sStitch;
+}
+
+int CQLTStitch::thinkMapping(int mergeDir, int shootingMode)
+{
+    switch (shootingMode) {
+    case QLDEF_SHOOT_PAN:
+        switch (mergeDir) {
+        case QLDEF_HDIR: return QLDEF_MAP_VCYLINDER;
+        case QLDEF_VDIR: return QLDEF_MAP_HCYLINDER;
+        case QLDEF_2DIM: return QLDEF_MAP_SPHERE;
+        case QLDEF_360: return QLDEF_MAP_VCYLINDER;
+        default: return QLDEF_MAP_SPHERE;
+        }
+    case QLDEF_SHOOT_SHIFT: return QLDEF_MAP_PLANE;
+    case QLDEF_SHOOT_SCAN: return QLDEF_MAP_NONE;
+    default: return shootingMode;
+    }
+}
+
+int CQLTStitch::alertCodeFor(uint32_t engineCode)
+{
+    if (engineCode == 0)
+        return 0;
+    for (const AlertRow& row : kAlertCodes) {
+        if (row.engineCode == engineCode)
+            return row.alertCode;
+    }
+    return kOtherAlertCode;
+}
+
+const char* CQLTStitch::alertKeyFor(int alertCode)
+{
+    for (const AlertText& row : kAlertTexts) {
+        if (row.alertCode == alertCode)
+            return row.key;
+    }
+    return nullptr;
+}
+
+void CQLTStitch::throw_if_error(uint32_t engineCode)
+{
+    if (engineCode != 0)
+        throw CQLTStitchException{"StitchError", QString::asprintf("%d", alertCodeFor(engineCode))};
+}
+
+void CQLTStitch::displayStitchAlert(int alertCode)
+{
+    const char* key = alertKeyFor(alertCode);
+    if (!key || Localized(key).isEmpty())
+        return;
+    platform::RunErrorAlert(QString::fromLatin1(key));
+}
+
+// ---- Starting a stitch -------------------------------------------------------------------------
+
+namespace {
+
+// The source images of the model, as the stitch takes them.
+class ImageListSource : public CQLTStitchSource {
+public:
+    explicit ImageListSource(const QList<CQLTImage*>& images) : m_images(images) {}
+    int count() const override { return int(m_images.size()); }
+    unsigned long middleImageBMP(int index) override { return m_images[index]->getMiddleImageBMP(); }
+    const char* fileName(int index) override { return m_images[index]->getCharPtr(); }
+
+private:
+    const QList<CQLTImage*>& m_images;
+};
+
+}  // namespace
+
+bool CQLTStitch::stitchInitialize(int mergeDir, long horNoOfImg, long verNoOfImg, const QList<CQLTImage*>& images,
+                                  int shootingMode, float focalLength, bool cropping, bool adjusting,
+                                  long saveZoomRate, int display, qlt_SFraction coefficient)
+{
+    ImageListSource source(images);
+    return stitchInitialize(mergeDir, horNoOfImg, verNoOfImg, source, shootingMode, focalLength, cropping, adjusting,
+                            saveZoomRate, display, coefficient);
+}
+
+bool CQLTStitch::stitchInitialize(int mergeDir, long horNoOfImg, long verNoOfImg, CQLTStitchSource& images,
+                                  int shootingMode, float focalLength, bool cropping, bool adjusting,
+                                  long saveZoomRate, int display, qlt_SFraction coefficient)
+{
+    _lastMergedImg = qlt_SMergedImg{};
+    terminate();
+
+    _imageCount = images.count();
+    _mergedImg.horNoOfImg = int(horNoOfImg);
+    _mergedImg.verNoOfImg = int(verNoOfImg);
+    _mergedImg.mergeCntMax = int16_t(mergeDir == QLDEF_360 ? _imageCount : _imageCount - 1);
+    _mergedImg.mergeCntNow = 0;
+
+    _mergeDir = mergeDir;
+    _shootingMode = shootingMode;
+    _focalLength = focalLength;
+    _adjusting = adjusting;
+    _saveZoomRate = int(saveZoomRate);
+    _display = display;
+    _grayScale = false;
+    _isOverRange = false;
+    set_cropping(cropping);
+    _middleImageSizeCoefficient = coefficient;
+    _mergedImg.mapping = thinkMapping(mergeDir, shootingMode);
+
+    // The engine reads rows x per-row entries of the arrays; a stitch that does not fit them, or
+    // whose layout asks for more photographs than were given, is refused before the engine runs.
+    const long long wanted = (long long)horNoOfImg * verNoOfImg;
+    if (_imageCount < 1 || _imageCount > kMaxImages || wanted < 1 || wanted > _imageCount) {
+        displayStitchAlert(alertCodeFor(QLPROC_ERR_ARGUMENT));
+        return false;
+    }
+    try {
+        if (!makeParam(images))
+            return false;
+        throw_if_error(uint32_t(QLPROC_Initialize(uint16_t(mergeDir), (unsigned long)horNoOfImg,
+                                                  (unsigned long)verNoOfImg, _fileNameArray, _imgToMerge,
+                                                  uint16_t(shootingMode), uint16_t(_mergedImg.mapping),
+                                                  focalLength)));
+        _initialized = true;
+        return true;
+    } catch (const CQLTStitchException& error) {
+        displayStitchAlert(AlertCodeOf(error));
+    } catch (...) {
+        displayStitchAlert(0);
+    }
+    return false;
+}
+
+bool CQLTStitch::makeParam(CQLTStitchSource& images)
+{
+    // Entries from an earlier stitch must never reach the engine.
+    std::fill(std::begin(_fileNameArray), std::end(_fileNameArray), nullptr);
+    std::fill(std::begin(_imgToMerge), std::end(_imgToMerge), 0UL);
+
+    CQLTProgressCtrl progress;
+    progress.setTitle(Localized("#Panoquilt"));
+    progress.setText1(Localized("#PleaseWait"));
+    progress.setText2(QString());
+    progress.setButtunText(Localized("#Cancel"));
+    if (progress.doDialog() == CQLTProgressCtrl::kCancelResponse) {
+        progress.endDialog();
+        return false;
+    }
+    progress.setValue(0);
+    const int n = images.count();
+    for (int k = 0; k < n; ++k) {
+        if (progress.doDialog() == CQLTProgressCtrl::kCancelResponse) {
+            progress.endDialog();
+            return false;
+        }
+        const unsigned long dib = images.middleImageBMP(k);
+        if (!dib) {
+            // A preview DIB that could not be made is memory running short; the engine never
+            // sees the empty entry.
+            progress.endDialog();
+            displayStitchAlert(alertCodeFor(QLPROC_ERR_MEMORY));
+            return false;
+        }
+        const char* file = images.fileName(k);
+        if (!file || !*file) {
+            // The full-size file could not be written, which the photograph has reported.
+            progress.endDialog();
+            return false;
+        }
+        _imgToMerge[k] = dib;
+        _fileNameArray[k] = const_cast<char*>(file);
+        progress.setValue((k + 1) * 100 / n);
+    }
+    progress.endDialog();
+    return true;
+}
+
+void CQLTStitch::terminate()
+{
+    if (!_initialized)
+        return;
+    QLPROC_Terminate();
+    _initialized = false;
+    _isOverRange = false;
+    _mergedImg.mergeCntMax = 0;
+    _mergedImg.mergeCntNow = 0;
+}
+
+// ---- Engine calls inside the progress dialog -------------------------------------------------
+
+CQLTProgressCtrl* CQLTStitch::beginProgress(const char* text1Key)
+{
+    auto* progress = new CQLTProgressCtrl;
+    progress->setTitle(Localized("#Panoquilt"));
+    progress->setText1(Localized(text1Key));
+    progress->setText2(QString());
+    progress->setButtunText(Localized("#Cancel"));
+    _progressCtrl = progress;
+    return progress;
+}
+
+void CQLTStitch::endProgress()
+{
+    if (!_progressCtrl)
+        return;
+    _progressCtrl->endDialog();
+    delete _progressCtrl;
+    _progressCtrl = nullptr;
+}
+
+bool CQLTStitch::progressRule(unsigned short percent)
+{
+    if (!_progressCtrl || percent <= _progressCtrl->getValue())
+        return true;
+    _progressCtrl->setValue(percent);
+    return _progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse;
+}
+
+void CQLTStitch::mergePreview()
+{
+    beginProgress("#Merging");
+    if (_progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse) {
+        try {
+            _progressCtrl->setText2(
+                platform::FormatString(Localized("#ImagesRemainingToMerge0"), {_imageCount - 1}));
+            throw_if_error(uint32_t(QLPROC_MergePreview(hook_callback_MergePreview)));
+        } catch (const CQLTStitchException& error) {
+            const int code = AlertCodeOf(error);
+            displayStitchAlert(code);
+            // A cancel keeps the engine state so that the next Start resumes the merge.
+            if (code != kCancelAlertCode)
+                terminate();
+        } catch (...) {
+            terminate();
+        }
+    }
+    setup_save_image_size();
+    endProgress();
+}
+
+bool CQLTStitch::callback_MergePreview(unsigned short percent, unsigned long dib, unsigned short joins,
+                                       tagPOINT** quads, tagRECT crop, unsigned short leftCut,
+                                       unsigned short rightCut, unsigned long width, unsigned long height)
+{
+    _mergedImg.dibH = dib;
+    _mergedImg.mergeCnt = int16_t(joins);
+    _mergedImg.secImgPlacePtPP = quads;
+    setup_MergedImg(_mergedImg, crop, leftCut, rightCut, width, height);
+    _mergedImg.mergeCntNow = int16_t(getBig(joins, _mergedImg.mergeCntNow));
+    setup_std_crop();
+    _curCropOrgRect = _mergedImg.orgDefaultCropRect;
+
+    const bool goOn = progressRule(percent);
+    if (dib == 0)
+        return goOn;
+    if (_progressCtrl) {
+        // A full circle reports one join more than the photographs less one: the count stops at 0.
+        const int remaining = std::max(0, _imageCount - 1 - int(joins));
+        _progressCtrl->setText2(platform::FormatString(Localized("#ImagesRemainingToMerge0"), {remaining}));
+    }
+    _lastMergedImg = _mergedImg;
+    if (CQLTImageModel* model = CQLTImageModel::GetCurrent())
+        model->addStitchImage(_mergedImg);
+    return goOn;
+}
+
+bool CQLTStitch::callback_MergeOriginal(unsigned short percent)
+{
+    return progressRule(percent);
+}
+
+bool CQLTStitch::setup_after_render(unsigned long dib, tagPOINT** quads, tagRECT crop, unsigned short leftCut,
+                                    unsigned short rightCut, unsigned long width, unsigned long height)
+{
+    _mergedImg.dibH = dib;
+    _mergedImg.secImgPlacePtPP = quads;
+    setup_MergedImg(_mergedImg, crop, leftCut, rightCut, width, height);
+    setup_std_crop();
+    _curCropOrgRect = _mergedImg.orgDefaultCropRect;
+    setup_save_image_size();
+    return true;
+}
+
+bool CQLTStitch::changeMapping(int displayFormat)
+{
+    const int mapping = displayFormat == 0 ? thinkMapping(_mergeDir, _shootingMode) : int(QLDEF_MAP_PLANE);
+    beginProgress("#Applying");
+    if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
+        endProgress();
+        return false;
+    }
+    bool result = false;
+    signed char overRange = 0;
+    try {
+        unsigned long dib = 0;
+        tagPOINT** quads = nullptr;
+        tagRECT crop{};
+        unsigned short leftCut = 0, rightCut = 0;
+        unsigned long width = 0, height = 0;
+        throw_if_error(uint32_t(QLPROC_ChangeMapping(uint16_t(mapping), hook_callback, &dib, &quads, &crop, &leftCut,
+                                                     &rightCut, &overRange, &width, &height)));
+        _mergedImg.mapping = mapping;
+        setup_after_render(dib, quads, crop, leftCut, rightCut, width, height);
+        _lastMergedImg = _mergedImg;
+        if (CQLTImageModel* model = CQLTImageModel::GetCurrent())
+            model->addStitchImage(_mergedImg);
+        result = true;
+    } catch (const CQLTStitchException& error) {
+        displayStitchAlert(AlertCodeOf(error));
+    } catch (...) {
+        displayStitchAlert(0);
+    }
+    endProgress();
+    if (displayFormat == 1 && result && overRange) {
+        platform::AlertRequest request;
+        request.style = platform::AlertStyle::Critical;
+        request.message = Localized("#WarningMsg_20007");
+        request.defaultButton = Localized("#AlertOKButtons_OK");
+        platform::AlertService::shared().runAlert(request);
+    }
+    return result;
+}
+
+bool CQLTStitch::modify_joint(const qlt_SJointInfo& joint, int jointKind, const QList<QByteArray>& points)
+{
+    tagTWO_POINTS_PACK pack{0, 0};
+    try {
+        pack = build_two_points_pack(points);
+    } catch (const CQLTStitchException& error) {
+        displayStitchAlert(AlertCodeOf(error));
+        return false;
+    }
+    beginProgress("#MergingOriginals");
+    if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
+        destroy_two_points_pack(pack);
+        endProgress();
+        return false;
+    }
+    bool result = false;
+    try {
+        unsigned long dib = 0;
+        tagPOINT** quads = nullptr;
+        tagRECT crop{};
+        unsigned short leftCut = 0, rightCut = 0;
+        unsigned long width = 0, height = 0;
+        const int code = QLPROC_ModifyJoint(uint16_t(joint.firstIndex - 1), uint16_t(joint.secondIndex - 1),
+                                            uint16_t(jointKind), pack, hook_callback, &dib, &quads, &crop, &leftCut,
+                                            &rightCut, &width, &height);
+        if (code == QLPROC_OK) {
+            setup_MergedImg(_mergedImg, crop, leftCut, rightCut, width, height);
+            setup_std_crop();
+            qlt_SMergedImg copy = _mergedImg;
+            _curCropOrgRect = _mergedImg.orgDefaultCropRect;
+            setup_save_image_size();
+            copy.dibH = dib;
+            copy.secImgPlacePtPP = quads;
+            copy.mergeCnt = int16_t(joint.stitchCount);
+            _lastMergedImg = copy;
+            if (CQLTImageModel* model = CQLTImageModel::GetCurrent())
+                model->modifyStitchImage(copy);
+            result = true;
+        }
+        destroy_two_points_pack(pack);
+        throw_if_error(uint32_t(code));
+    } catch (const CQLTStitchException& error) {
+        destroy_two_points_pack(pack);
+        const int code = AlertCodeOf(error);
+        if (code == kRotationAlertCode)
+            platform::RunErrorAlert("#ErrorMsg_10016");
+        else
+            displayStitchAlert(code);
+        result = false;
+    } catch (...) {
+        destroy_two_points_pack(pack);
+        result = false;
+    }
+    endProgress();
+    return result;
+}
+
+// ---- The full-size result --------------------------------------------------------------------
+
+bool CQLTStitch::getFinalImageFile(QString& path, float& angle, bool wholeWidth)
+{
+    tagRECT rect{};
+    think_crop_rect(rect, wholeWidth);
+    path = finalFilePath();
+    bool result = true;
+    // The file exists only after a render that completed, so an existing one is the render of
+    // the current settings and is reused.
+    if (!QFile::exists(path)) {
+        _finalImageMidCropRect = rect;
+        _finalImageOrgSize = _saveImageOrgSize;
+        result = merge_original_file(path, rect, _saveImageOrgSize, _finalImageHoriAngle);
+    }
+    angle = _finalImageHoriAngle;
+    return result;
+}
+
+bool CQLTStitch::merge_original_file(const QString& path, tagRECT middleRect, QSizeF outputSize, float& angle)
+{
+    const int w = int(outputSize.width());
+    const int h = int(outputSize.height());
+    if (w > 0)
+        middleRect.bottom = middleRect.top + (middleRect.right - middleRect.left) * h / w;
+
+    beginProgress("#MergingOriginals");
+    if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
+        endProgress();
+        return false;
+    }
+    // The engine writes beside the result under another name; only a render that completed
+    // takes the result's name, so a cancelled or failed one never passes for the render.
+    const QString rendering = path + QStringLiteral(".rendering");
+    QFile::remove(rendering);
+    bool result = false;
+    try {
+        QFile placeholder(rendering);
+        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw_if_error(QLPROC_ERR_WRITE);
+        placeholder.close();
+        QByteArray nativePath = QFile::encodeName(rendering);
+        throw_if_error(uint32_t(QLPROC_MergeOriginalFile(hook_callback, middleRect, uint16_t(_mergedImg.mapping),
+                                                         tagSIZE{w, h}, nativePath.data(), &angle)));
+        QFile::remove(path);
+        if (!QFile::rename(rendering, path))
+            throw_if_error(QLPROC_ERR_WRITE);
+        result = true;
+    } catch (const CQLTStitchException& error) {
+        displayStitchAlert(AlertCodeOf(error));
+    } catch (...) {
+        displayStitchAlert(0);
+    }
+    if (!result) {
+        QFile::remove(rendering);
+        deleteStitchFile();
+    }
+    endProgress();
+    return result;
+}
+
+bool CQLTStitch::isWidthLongerThanHeightOfFinalImage() const
+{
+    return _lastMergedImg.orgCutBounds.width > _lastMergedImg.orgCutBounds.height;
 }

@@ -103,7 +103,8 @@ Bytes exifJpeg(const char* make, const char* model, uint16_t width, uint16_t hei
         jpeg.exif(qltest::exifBlock(ifd0));
     for (const auto& [marker, payload] : more)
         jpeg.segment(marker, payload);
-    jpeg.frame(width, height).scan().eoi();
+    // 4:2:2, a sampling that a lossless rotation can turn.
+    jpeg.frame(width, height, 3, 0xC0, 0x21).scan().eoi();
     return jpeg.bytes();
 }
 
@@ -322,8 +323,7 @@ TEST_F(RealParseVanish, JpegVariantsOfALosslessRotation)
     // A lossless rotation needs the JPEG's sampling from the parse library.
     platform::Bundle parse;
     ASSERT_EQ(platform::Bundle::OpenAtPath(folder.BundlePath("parselib"), parse), 0);
-    if (parse.GetFunction("QLParseGetJPEGInfoEx") == nullptr)
-        GTEST_SKIP() << "the parse library does not read the JPEG's sampling yet";
+    ASSERT_NE(parse.GetFunction("QLParseGetJPEGInfoEx"), nullptr);
     EXPECT_EQ(flags(makerWithXmp, 1), Result(0, 0));
     EXPECT_EQ(flags(exifJpeg("Orvan", "Orvan Lumo 310", 640, 480, {}, 2), 1), Result(0, 1));
     EXPECT_EQ(flags(exifJpeg("Orvan", "Orvan Lumo 310", 640, 480, {{0xE2, mpf}}), 1).second & 2, 2u);

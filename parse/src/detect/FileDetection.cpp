@@ -37,7 +37,8 @@ qlInternalStatus qlCheckVkfHeapFile(qlParserStream* stream, qlPropHeapObject* he
 }
 
 qlInternalStatus qlDetectFile(qlParserStream* stream, uint16_t* kind, qlPropHeapObject* heap, qlExifPropBuffer* exif,
-                              qlSofInfo* sof, qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw, qlOutputInfo* payloads)
+                              qlSofInfo* sof, qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw, qlOutputInfo* payloads,
+                              qlJfifInfo* heapSegment)
 {
     std::memset(tiffRaw, 0, sizeof *tiffRaw);
     std::memset(sof, 0, sizeof *sof);
@@ -48,7 +49,7 @@ qlInternalStatus qlDetectFile(qlParserStream* stream, uint16_t* kind, qlPropHeap
     *kind = qlkind::kNone;
 
     int16_t jpegKind = 0;
-    qlInternalStatus s = qlScanJpegSegments(stream, heap, exif, sof, jfif, payloads, &jpegKind);
+    qlInternalStatus s = qlScanJpegSegments(stream, heap, exif, sof, jfif, payloads, &jpegKind, heapSegment);
     if (s == 0) {
         *kind = static_cast<uint16_t>(jpegKind);
         return 0;

@@ -10,8 +10,10 @@
 #include "qlParseRecords.h"
 #include "stream/ParserStream.h"
 
+// heapSegment: see qlScanJpegSegments.
 qlInternalStatus qlDetectFile(qlParserStream* stream, uint16_t* kind, qlPropHeapObject* heap, qlExifPropBuffer* exif,
-                              qlSofInfo* sof, qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw, qlOutputInfo* payloads);
+                              qlSofInfo* sof, qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw, qlOutputInfo* payloads,
+                              qlJfifInfo* heapSegment = nullptr);
 qlInternalStatus qlDetectJpegForProperties(qlParserStream* stream, uint16_t* kind, qlExifPropBuffer* exif,
                                            qlExtensionInfo* extensions, qlPropHeapObject* heap, qlSofInfo* sof,
                                            qlJfifInfo* jfif);

@@ -8,6 +8,7 @@
 #include "heap/HeapHeader.h"
 #include "memory/qlHandleMemory.h"
 #include "stream/ClientStream.h"
+#include "stream/FileSession.h"
 #include "tiff/TiffAccess.h"
 
 namespace {
@@ -16,32 +17,6 @@ bool canWrite(const qllStream* s)
 {
     return s && s->open && s->write && s->close;
 }
-
-// Opens the file with mode 1 when it has an open hook; the close hook's status replaces a zero
-// result when the scope ends.
-class FileSession {
-public:
-    explicit FileSession(qllStream* file) : file_(file) {}
-    int32_t open()
-    {
-        if (!file_->open)
-            return 0;
-        qllStatus status = 0;
-        file_->open(file_->context, 1, &status);
-        return status;
-    }
-    int32_t close(int32_t result)
-    {
-        if (!file_->close)
-            return result;
-        qllStatus status = 0;
-        file_->close(file_->context, &status);
-        return result != 0 ? result : status;
-    }
-
-private:
-    qllStream* file_;
-};
 
 }  // namespace
 
@@ -153,7 +128,7 @@ PANOQUILT_EXPORT int32_t qlParseGetJpegDataFromQlRAW(qllStream* file, uint8_t wh
 {
     if (!qlHasReadHooks(file) || !qlHasWriteHooks(out) || (which != 1 && which != 2))
         return qlstatus::kExportBadArgument;
-    FileSession session(file);
+    qlFileSession session(file);
     if (const int32_t s = session.open())
         return s;
     qlClientAdapter in, to;
@@ -170,7 +145,7 @@ int32_t tiffRawImage(qllStream* file, int16_t* width, int16_t* height, qllStream
 {
     if (!qlHasReadHooks(file) || (out && !out->write))
         return qlstatus::kExportBadArgument;
-    FileSession session(file);
+    qlFileSession session(file);
     if (const int32_t s = session.open())
         return s;
     qlClientAdapter adapter;
@@ -251,7 +226,7 @@ PANOQUILT_EXPORT int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo
 {
     if (!qlHasReadHooks(file) || !info)
         return qlstatus::kExportBadArgument;
-    FileSession session(file);
+    qlFileSession session(file);
     if (const int32_t s = session.open())
         return s;
     qlClientAdapter adapter;

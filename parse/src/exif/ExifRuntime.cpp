@@ -48,8 +48,7 @@ bool isSecondLine(const RequestTable& mn)
 {
     if (!mn.found(kTag16))
         return false;
-    const uint32_t id = mn.u32(kTag16);
-    return static_cast<int32_t>(id) < 0 || id == 0x01140000 || id == 0x01668000;
+    return qlmodels::isSecondLineModelId(mn.u32(kTag16));
 }
 
 struct Derived {

@@ -193,23 +193,34 @@ qlInternalStatus qlCheckMakerNoteFooter(qlExifSpace& space, uint32_t makerNoteOf
     if (qlCheckTiffHeader(bytes, &order) != 0)
         return 0;
     const uint32_t original = qlTiffGet32(bytes + 4, order);
+    // Tag 0x0019 is read from the note's IFD by hand: a locating space would hand out where the
+    // value lies instead of the value, and the rule must hold for locating walks too.
+    uint8_t countBytes[2];
+    if (!space.readBytes(makerNoteOffset, countBytes, 2))
+        return qlstatus::kNotFound;
+    const uint16_t count = qlTiffGet16(countBytes, order);
+    const uint32_t entriesLength = qltiff::kEntrySize * count;
+    auto* entries = static_cast<uint8_t*>(qlAllocBlock(entriesLength ? entriesLength : 1));
+    if (!entries)
+        return qlstatus::kNoMemory;
+    const bool read = space.readBytes(makerNoteOffset + 2, entries, entriesLength);
+    const uint8_t* e = read ? qlFindIfdEntry(0x0019, entries, count, order) : nullptr;
     uint16_t relocated = 0;
-    qlExifPropRequest list[2] = {};
-    list[0].kind = QL_EXIF_READ;
-    list[0].tag = 0x0019;
-    list[0].type = qltiff::kShort;
-    list[0].data = &relocated;
-    list[0].capacity = 2;
-    const uint8_t savedOrder = space.order;
-    const int64_t savedShift = space.shift;
-    space.order = order;
-    space.shift = 0;
-    const qlInternalStatus s = qlWalkExifRequests(space, makerNoteOffset, list);
-    space.order = savedOrder;
-    space.shift = savedShift;
-    if (s != 0)
-        return s;
-    if (list[0].found && relocated == 1) {
+    bool found = false;
+    if (e && qlTiffGet16(e + 2, order) == qltiff::kShort && qlTiffGet32(e + 4, order) != 0) {
+        if (qlTiffGet32(e + 4, order) <= 2) {
+            relocated = qlTiffGet16(e + 8, order);
+            found = true;
+        } else {
+            uint8_t value[2];
+            found = space.readBytes(qlTiffGet32(e + 8, order), value, 2);
+            relocated = qlTiffGet16(value, order);
+        }
+    }
+    qlFreeMem(entries);
+    if (!read)
+        return qlstatus::kNotFound;
+    if (found && relocated == 1) {
         footer->applies = true;
         footer->order = order;
         footer->shift = int64_t(original) - int64_t(makerNoteOffset);

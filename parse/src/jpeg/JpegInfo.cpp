@@ -183,13 +183,12 @@ qlInternalStatus qlCopyJpegFrameHeader(qlParserStream* input, qlParserStream* ou
 qlInternalStatus qlWriteHeapApp0Segment(qlParserStream* output, const qlJfifInfo* segment, const void*,
                                         const qlPropHeapObject* heap)
 {
-    if (!output || !segment || !heap || !heap->image)
+    if (!output || !segment || !heap || !heap->image || segment->position < 2)
         return qlstatus::kBadArgument;
     const uint64_t imageLength = uint64_t(heap->headerLength) + heap->heapLength;
-    // A segment's length field counts itself and cannot pass 0xFFFF.
-    if (imageLength + 2 > 0xFFFF)
+    if (imageLength + 2 != segment->length)
         return qlstatus::kNoRoom;
-    const uint64_t at = uint64_t(segment->position) + segment->length;
+    const uint64_t at = uint64_t(segment->position) - 2;
     if (at > 0x7FFFFFFF)
         return qlstatus::kBadArgument;
     uint16_t err = 0;

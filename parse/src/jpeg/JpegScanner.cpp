@@ -169,7 +169,7 @@ void freeWalk(WalkState* st, qlOutputInfo* payloads)
 
 // The decision at the end of a walk: a kept APP0 is a heap, a kept APP1 an Exif block.
 qlInternalStatus decide(WalkState* st, const qlSofInfo* sof, qlPropHeapObject* heap, qlExifPropBuffer* exif,
-                        int16_t* kind)
+                        int16_t* kind, qlJfifInfo* heapSegment = nullptr)
 {
     if (!sof->found || !st->copy)
         return qlstatus::kBadFormat;
@@ -178,6 +178,11 @@ qlInternalStatus decide(WalkState* st, const qlSofInfo* sof, qlPropHeapObject* h
         if (const qlInternalStatus s = qlCheckHeapHeader(heap, "JPGM")) {
             std::memset(heap, 0, sizeof *heap);
             return s;
+        }
+        if (heapSegment) {
+            heapSegment->found = 1;
+            heapSegment->position = st->keptPosition + 2;
+            heapSegment->length = static_cast<uint16_t>(qlMemSize(st->copy) + 2);
         }
         st->copy = nullptr;
         *kind = static_cast<int16_t>(qlkind::kHeapJpeg);
@@ -277,7 +282,8 @@ qlInternalStatus qlCheckExifApp1(qlExifPropBuffer* exif)
 }
 
 qlInternalStatus qlScanJpegSegments(qlParserStream* stream, qlPropHeapObject* heap, qlExifPropBuffer* exif,
-                                    qlSofInfo* sof, qlJfifInfo* jfif, qlOutputInfo* payloads, int16_t* kind)
+                                    qlSofInfo* sof, qlJfifInfo* jfif, qlOutputInfo* payloads, int16_t* kind,
+                                    qlJfifInfo* heapSegment)
 {
     std::memset(heap, 0, sizeof *heap);
     std::memset(exif, 0, sizeof *exif);
@@ -294,7 +300,7 @@ qlInternalStatus qlScanJpegSegments(qlParserStream* stream, qlPropHeapObject* he
         s = detectionWalk(&reader, &st, sof, jfif, payloads);
     }
     if (s == 0)
-        s = decide(&st, sof, heap, exif, kind);
+        s = decide(&st, sof, heap, exif, kind, heapSegment);
     if (s != 0)
         freeWalk(&st, payloads);
     return s;

@@ -36,8 +36,11 @@ uint8_t qlNextJpegMarkerOnClient(qllStream* stream);
 qlInternalStatus qlReadSofSegment(qlBufReader* reader, uint32_t available, qlSofInfo* sof);
 qlInternalStatus qlReadJfifSegment(qlBufReader* reader, uint32_t available, qlJfifInfo* jfif);
 
+// heapSegment, when given, receives the heap APP0's own segment (the position of its length field
+// and its length), so that the property writer rewrites that segment and no other.
 qlInternalStatus qlScanJpegSegments(qlParserStream* stream, qlPropHeapObject* heap, qlExifPropBuffer* exif,
-                                    qlSofInfo* sof, qlJfifInfo* jfif, qlOutputInfo* payloads, int16_t* kind);
+                                    qlSofInfo* sof, qlJfifInfo* jfif, qlOutputInfo* payloads, int16_t* kind,
+                                    qlJfifInfo* heapSegment = nullptr);
 qlInternalStatus qlScanJpegSegmentsEx(qlParserStream* stream, int16_t* kind, qlExifPropBuffer* exif,
                                       qlExtensionInfo* extensions, qlPropHeapObject* heap, qlSofInfo* sof,
                                       qlJfifInfo* jfif);
@@ -47,6 +50,9 @@ qlInternalStatus qlFindJpegFrameHeader(qlParserStream* stream, qlSofInfo* sof);
 qlInternalStatus qlGetJpegInfo(qlParserStream* stream, qlJpegInfo* info);
 qlInternalStatus qlGetJpegInfoEx(qlParserStream* stream, qlJpegInfoEx* info);
 qlInternalStatus qlCopyJpegFrameHeader(qlParserStream* input, qlParserStream* output);
+// Writes the heap image over the heap APP0 segment described by `segment` (the position of its
+// length field and its length), marker and length included. A heap image of another size than the
+// segment holds is refused with kNoRoom: the file keeps its layout.
 qlInternalStatus qlWriteHeapApp0Segment(qlParserStream* output, const qlJfifInfo* segment, const void* ignored,
                                         const qlPropHeapObject* heap);
 

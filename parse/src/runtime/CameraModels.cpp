@@ -58,6 +58,8 @@ constexpr FixedName kFirstGeneration[] = {{"ORVAN Digital One A", 19}, {"ORVAN D
 constexpr FixedName kHeapSettingsModeExceptions[] = {
     {"ORVAN Digital Studio 240", 24}, {"ORVAN DS-120", 12}, {"ORVAN DS-1300", 13}};
 constexpr FixedName kScaledFocalLength[] = {{"ORVAN Zoom Focal 19", 19}};
+// Plain TIFFs of two older models: ten characters and the terminator.
+constexpr FixedName kOlderTiffModels[] = {{"Orvan RT-1", 11}, {"Orvan RT-2", 11}};
 
 }  // namespace
 
@@ -113,4 +115,14 @@ bool qlmodels::isHeapSettingsModeException(const char* modelName)
 bool qlmodels::isScaledFocalLengthModel(const char* modelName)
 {
     return anyMatches(modelName, kScaledFocalLength, std::size(kScaledFocalLength));
+}
+
+bool qlmodels::isOlderTiffModel(const char* modelName)
+{
+    return anyMatches(modelName, kOlderTiffModels, std::size(kOlderTiffModels));
+}
+
+bool qlmodels::isSecondLineModelId(uint32_t id)
+{
+    return static_cast<int32_t>(id) < 0 || id == 0x01140000 || id == 0x01668000;
 }

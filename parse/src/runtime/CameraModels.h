@@ -9,6 +9,8 @@
 int32_t qlIsModelInGroup(const char* modelName, uint16_t groupCode);
 
 namespace qlmodels {
+// Maker-note model ids of the second camera line.
+bool isSecondLineModelId(uint32_t modelId);
 // Exif extraction: models whose settings mode 2 is reported as unknown (compared whole).
 bool isSettingsModeException(const char* modelName);
 // Exif extraction: the model whose focal-plane resolution at 640 x 480 is replaced.
@@ -21,4 +23,6 @@ bool isFirstGeneration(const char* modelName);
 bool isHeapSettingsModeException(const char* modelName);
 // Heap files: the model whose focal length is stored in 1/32 steps (19 characters compared).
 bool isScaledFocalLengthModel(const char* modelName);
+// Plain TIFFs of two older models that carry no Exif IFD (compared whole, 11 bytes).
+bool isOlderTiffModel(const char* modelName);
 }  // namespace qlmodels

@@ -1,0 +1,286 @@
+#include "CQLTImage.h"
+
+#include "CPhotoFile.h"
+#include "CQLTImageModel.h"
+
+#include "files/HfsCodes.h"
+#include "files/PrivateTempFolder.h"
+#include "files/SiblingTempFile.h"
+#include "image/BmpFormat.h"
+#include "image/ImageFile.h"
+#include "image/Orientation.h"
+#include "ui/AlertService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTransform>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kDiskSpaceKey = "#MacOSErrors_NotEnoughedDiskSpace";
+
+struct CheckAlert {
+    int code;
+    const char* key;
+};
+constexpr CheckAlert kCheckAlerts[] = {
+    {CQLTImage::kBadDepth, "#WarningMsg_20024"},
+    {CQLTImage::kTooSmall, "#WarningMsg_20022"},
+    {CQLTImage::kTooNarrow, "#WarningMsg_20023"},
+    {CQLTImage::kPictTooWide, "#GraphicErrors_50001"},
+};
+
+// The depth the checks judge a photograph by: an 8-bit picture counts only when it is grey.
+int BitsPerPixelOf(const platform::SourceDepth& depth)
+{
+    if (depth.bitsPerPixel == 8 && !depth.grey())
+        return 0;
+    return depth.bitsPerPixel;
+}
+
+// The full picture is shown through Qt only as a source for the preview, without a copy.
+QImage ViewOf(const platform::RgbImage& image)
+{
+    return QImage(image.bgr.data(), image.width, image.height, qsizetype(image.width) * 3, QImage::Format_BGR888);
+}
+
+QImage Rotated(const QImage& image, float angle)
+{
+    if (angle == 0)
+        return image.copy();
+    // Counter-clockwise on the screen, whose y axis points down.
+    return image.transformed(QTransform().rotate(-angle));
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    platform::SiblingTempFile temp(path);
+    if (!temp.ok())
+        return false;
+    if (!platform::WriteWholeFile(temp.path(), bytes).ok()) {
+        temp.discard();
+        return false;
+    }
+    return temp.commit();
+}
+
+}  // namespace
+
+const char* CQLTImage::alertKeyOf(int check)
+{
+    for (const CheckAlert& alert : kCheckAlerts)
+        if (alert.code == check)
+            return alert.key;
+    return nullptr;
+}
+
+CQLTImage::CQLTImage() = default;
+
+CQLTImage::~CQLTImage()
+{
+    dropEngineForms();
+}
+
+bool CQLTImage::load()
+{
+    platform::ImageFile file;
+    platform::ReadOptions options;
+    options.applyOrientation = false;  // the shooting information says how to turn it
+    if (!platform::ReadImageFile(QFile::encodeName(_strFilePath).toStdString(), file, options).ok() ||
+        file.pixels.empty())
+        return false;
+
+    const int W = file.pixels.width, H = file.pixels.height;
+    _originalImageSize = QSizeF(W, H);
+    _bitPerPixel = BitsPerPixelOf(file.depth);
+
+    _photoFile = std::make_unique<CPhotoFile>();
+    _photoFile->adopt(_strFilePath, _originalImageSize);
+    _photoFile->setup();
+    int32_t recorded = 0;
+    if (_photoFile->getRotationAngle(recorded)) {
+        int turn = 360 - recorded;
+        if (turn > 359)
+            turn %= 360;
+        if (turn != 0)
+            setRotateAngle(float(turn));
+    }
+
+    QSizeF box(400, 400);
+    if (const CQLTImageModel* model = CQLTImageModel::GetCurrent())
+        box = model->getMiddleSize();
+    const float mw = float(box.width()), mh = float(box.height());
+    _middleImageSize = W > H ? QSizeF(mw, mw * float(H) / float(W)) : QSizeF(mh * float(W) / float(H), mh);
+    const QSize pixels(std::max(1, qRound(_middleImageSize.width())), std::max(1, qRound(_middleImageSize.height())));
+    _middleImageNS = ViewOf(file.pixels)
+                         .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB888);
+    if (_middleImageNS.isNull())
+        return false;
+    _orgImage = std::move(file.pixels);
+    return true;
+}
+
+void CQLTImage::setupStitchItem(const QImage& image, const QSizeF& size)
+{
+    _middleImageNS = image;
+    _middleImageSize = QSizeF(image.size());
+    _isStitched = true;
+    _strFilePath = QString("");
+    _originalImageSize = size;
+}
+
+QImage CQLTImage::createRotatedMiddleImageNS(float angle) const
+{
+    return Rotated(_middleImageNS, angle);
+}
+
+QSizeF CQLTImage::getOriginalRotateImageSize() const
+{
+    if (_rotateAngle == 90 || _rotateAngle == 270)
+        return _originalImageSize.transposed();
+    return _originalImageSize;
+}
+
+void CQLTImage::setRotateAngle(float angle)
+{
+    float turned = _rotateAngle + angle;
+    if (turned >= 360)
+        turned = float(int(turned) % 360);
+    _rotateAngle = turned;
+    dropEngineForms();
+}
+
+void CQLTImage::dropEngineForms()
+{
+    _middleImageBMP = MemUtil_GlobalFree(_middleImageBMP);
+    if (!_tempFilePath.isEmpty()) {
+        QFile::remove(_tempFilePath);
+        _tempFilePath.clear();
+        _tempFilePathBytes.clear();
+    }
+}
+
+const char* CQLTImage::getCharPtr()
+{
+    if (_tempFilePath.isEmpty()) {
+        platform::PrivateTempFolder& folder = platform::PrivateTempFolder::Process();
+        std::vector<uint8_t> bmp;
+        bool written = folder.ok() && !_orgImage.empty();
+        const std::string path = folder.File("QLT" + std::to_string(_id) + ".DIB");
+        if (written) {
+            const int angle = int(_rotateAngle);
+            written = (angle == 0 ? platform::EncodeBmp(_orgImage, bmp)
+                                  : platform::EncodeBmp(platform::RotateCounterClockwise(_orgImage, angle), bmp))
+                          .ok() &&
+                      WriteFileAtomically(path, bmp);
+        }
+        // A file that did not reach the disk must never be taken for the photograph.
+        if (!written) {
+            platform::RunErrorAlert(kDiskSpaceKey);
+            return nullptr;
+        }
+        _tempFilePath = QFile::decodeName(path.c_str());
+        _tempFilePathBytes = QByteArray(path.c_str());
+    }
+    return _tempFilePathBytes.constData();
+}
+
+HGLOBAL CQLTImage::getMiddleImageBMP()
+{
+    if (_middleImageBMP)
+        return _middleImageBMP;
+    const QImage preview = Rotated(_middleImageNS, _rotateAngle).convertToFormat(QImage::Format_RGB888);
+    if (preview.isNull())
+        return 0;
+    const uint32_t width = uint32_t(preview.width()), height = uint32_t(preview.height());
+    const uint32_t stride = (width * 3 + 3) / 4 * 4;
+    const HGLOBAL handle = MemUtil_GlobalAlloc(0x42, uint64_t(height) * stride + 40);
+    if (!handle)
+        return 0;
+    auto* block = static_cast<uint8_t*>(MemUtil_GlobalLock(handle));
+    const uint32_t header[] = {40, width, height};
+    std::memcpy(block, header, sizeof header);
+    const uint16_t planesAndBits[] = {1, 24};
+    std::memcpy(block + 12, planesAndBits, sizeof planesAndBits);
+    for (uint32_t i = 0; i < height; ++i) {
+        const uint8_t* from = preview.constScanLine(int(i));
+        uint8_t* to = block + 40 + size_t(height - 1 - i) * stride;
+        for (uint32_t x = 0; x < width; ++x, from += 3, to += 3) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    }
+    _middleImageBMP = handle;
+    return handle;
+}
+
+bool CQLTImage::getCameraModelName(QString& name) const
+{
+    return _photoFile && _photoFile->getCameraModelName(name);
+}
+
+bool CQLTImage::getShootingDateTime(uint32_t& seconds) const
+{
+    return _photoFile && _photoFile->getShootingDateTime(seconds);
+}
+
+bool CQLTImage::getStitchPos(QPointF& position) const
+{
+    return _photoFile && _photoFile->getStitchPos(position);
+}
+
+bool CQLTImage::getFocalLength(double& focalLength) const
+{
+    double length = 0;
+    if (_photoFile && _photoFile->getFocalLength(length) && length > 0) {
+        focalLength = length;
+        return true;
+    }
+    focalLength = 0;
+    return false;
+}
+
+bool CQLTImage::isPictFile() const
+{
+    const QString suffix = QFileInfo(_strFilePath).suffix().toLower();
+    if (suffix == "pct" || suffix == "pict")
+        return true;
+    std::string type, creator;
+    return platform::GetHfsCodes(QFile::encodeName(_strFilePath).toStdString(), type, creator) && type == "PICT";
+}
+
+int CQLTImage::checkAvailableImage(bool deferAlerts) const
+{
+    const double width = _originalImageSize.width(), height = _originalImageSize.height();
+    const bool failed[] = {
+        _bitPerPixel != 8 && _bitPerPixel <= 15,
+        width < 200 || height < 200,
+        width >= 10 * height || height >= 10 * width,
+        isPictFile() && width > 4000,
+    };
+    int code = kUsable;
+    for (size_t i = 0; i < std::size(failed); ++i) {
+        if (!failed[i])
+            continue;
+        code = kCheckAlerts[i].code;
+        if (!deferAlerts) {
+            platform::RunErrorAlert(kCheckAlerts[i].key);
+            return code;
+        }
+    }
+    return code;
+}
+
+int CQLTImage::bitsPerPixelFromPath(const QString& path)
+{
+    platform::ImageFile file;
+    if (!platform::ReadImageFile(QFile::encodeName(path).toStdString(), file).ok())
+        return 0;
+    return file.depth.bitsPerPixel;
+}

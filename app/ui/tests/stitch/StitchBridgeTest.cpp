@@ -1,0 +1,308 @@
+// The stitch bridge against the scripted engine: engine codes and alerts, the projection of a
+// shooting, gathering the inputs, merging, cancelling and resuming, the full-size result.
+#include "StitchTestSupport.h"
+
+#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "ui/StringsTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace {
+
+QString Text(const char* key)
+{
+    return platform::LocalizedString(key);
+}
+
+int Count(const std::vector<std::string>& calls, const std::string& name)
+{
+    return int(std::count(calls.begin(), calls.end(), name));
+}
+
+}  // namespace
+
+TEST_F(StitchTest, EngineCodesBecomeAlertCodesAndOnlySomeAreShown)
+{
+    struct Row {
+        uint32_t engineCode;
+        int alertCode;
+        const char* key;  // null: silent
+    };
+    const Row rows[] = {
+        {1, 11900, "#ErrorMsg_30005"},
+        {2, 11901, "#ErrorMsg_30006"},
+        {3, 11902, "#ErrorMsg_30007"},
+        {4, -34, "#MacOSErrors_NotEnoughedDiskSpace"},
+        {5, -108, "#MacOSErrors_InsufficientFreeMemory"},
+        {6, -50, nullptr},
+        {7, -128, nullptr},
+        {8, 11904, nullptr},
+        {9, 11905, nullptr},
+        {10, 11906, "#ErrorMsg_30006"},
+        {11, 11907, nullptr},
+        {12, 11908, "#ErrorMsg_30008"},
+        {13, 11909, nullptr},
+        {999, 11909, nullptr},
+    };
+    EXPECT_NO_THROW(CQLTStitch::throw_if_error(0));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.engineCode);
+        try {
+            CQLTStitch::throw_if_error(row.engineCode);
+            ADD_FAILURE() << "no exception";
+        } catch (const CQLTStitchException& error) {
+            EXPECT_EQ(error.name, "StitchError");
+            EXPECT_EQ(error.reason, QString::number(row.alertCode));
+        }
+        // A failing start shows exactly the alert of its code.
+        alerts.shown.clear();
+        Engine().initializeCode = int(row.engineCode);
+        EXPECT_FALSE(start(QLDEF_HDIR, 3, 1));
+        EXPECT_FALSE(bridge->isInitialized());
+        if (row.key) {
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].message, Text(row.key));
+            EXPECT_EQ(alerts.shown[0].style, platform::AlertStyle::Critical);
+            EXPECT_EQ(alerts.shown[0].defaultButton, Text("#AlertOKButtons_OK"));
+            EXPECT_TRUE(alerts.shown[0].informative.isEmpty());
+        } else {
+            EXPECT_TRUE(alerts.shown.empty());
+        }
+    }
+    // A failed start ends nothing: the engine released its own state.
+    EXPECT_EQ(Engine().terminations, 0);
+}
+
+TEST_F(StitchTest, ProjectionFollowsShootingModeAndDirection)
+{
+    struct Row {
+        int shootingMode, mergeDir, perRow, rows, mapping;
+    };
+    const Row rows[] = {
+        {1, QLDEF_HDIR, 3, 1, QLDEF_MAP_PLANE},     {1, QLDEF_2DIM, 2, 2, QLDEF_MAP_PLANE},
+        {2, QLDEF_VDIR, 1, 3, QLDEF_MAP_NONE},      {2, QLDEF_360, 4, 1, QLDEF_MAP_NONE},
+        {0, QLDEF_HDIR, 3, 1, QLDEF_MAP_VCYLINDER}, {0, QLDEF_VDIR, 1, 3, QLDEF_MAP_HCYLINDER},
+        {0, QLDEF_2DIM, 2, 2, QLDEF_MAP_SPHERE},    {0, QLDEF_360, 4, 1, QLDEF_MAP_VCYLINDER},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.shootingMode << "/" << row.mergeDir);
+        ASSERT_TRUE(start(row.mergeDir, row.perRow, row.rows, row.shootingMode));
+        EXPECT_EQ(Engine().mapping, row.mapping);
+        EXPECT_EQ(bridge->mergedImg().mapping, row.mapping);
+        EXPECT_EQ(Engine().perRow, unsigned(row.perRow));
+        EXPECT_EQ(Engine().rows, unsigned(row.rows));
+    }
+    EXPECT_EQ(CQLTStitch::thinkMapping(7, 0), QLDEF_MAP_SPHERE);
+    EXPECT_EQ(CQLTStitch::thinkMapping(QLDEF_HDIR, 3), 3);
+    // Every start but the first ended the stitch held before it, once.
+    EXPECT_EQ(Engine().terminations, int(std::size(rows)) - 1);
+}
+
+TEST_F(StitchTest, StartHandsThePhotographsInOrderAndSetsTheJoinCount)
+{
+    FakeSource photos(4);
+    ASSERT_TRUE(bridge->stitchInitialize(QLDEF_360, 4, 1, photos, 0, 28.0f, true, true, 100, 0, {400, 2048}));
+    EXPECT_EQ(Engine().files, photos.files);
+    EXPECT_EQ(Engine().dibs, photos.dibs);
+    EXPECT_FLOAT_EQ(Engine().focal, 28.0f);
+    EXPECT_EQ(bridge->mergedImg().mergeCntMax, 4);  // a full circle also closes the ring
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    EXPECT_EQ(bridge->mergedImg().mergeCntMax, 3);
+}
+
+TEST_F(StitchTest, FailuresWhileGatheringStopTheStartBeforeTheEngine)
+{
+    FakeSource noPreview(3);
+    noPreview.dibs[1] = 0;
+    EXPECT_FALSE(start(QLDEF_HDIR, 3, 1, 0, &noPreview));
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#MacOSErrors_InsufficientFreeMemory")});
+
+    alerts.shown.clear();
+    FakeSource noFile(3);
+    noFile.files[2].clear();
+    EXPECT_FALSE(start(QLDEF_HDIR, 3, 1, 0, &noFile));
+    EXPECT_TRUE(alerts.shown.empty());  // the photograph told of its file itself
+
+    // A layout asking for more photographs than given, or more than the arrays hold.
+    FakeSource three(3);
+    EXPECT_FALSE(bridge->stitchInitialize(QLDEF_2DIM, 2, 2, three, 0, 35, true, true, 100, 0, {400, 2048}));
+    FakeSource tooMany(CQLTStitch::kMaxImages + 1);
+    EXPECT_FALSE(bridge->stitchInitialize(QLDEF_HDIR, CQLTStitch::kMaxImages + 1, 1, tooMany, 0, 35, true, true, 100,
+                                          0, {400, 2048}));
+    EXPECT_EQ(Count(Engine().calls, "Initialize"), 0);
+    EXPECT_FALSE(bridge->isInitialized());
+}
+
+TEST_F(StitchTest, EntriesOfAnEarlierStitchNeverReachTheEngine)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    FakeSource fewer(2);
+    ASSERT_TRUE(start(QLDEF_HDIR, 2, 1, 0, &fewer));
+    EXPECT_EQ(Engine().files, fewer.files);
+}
+
+TEST_F(StitchTest, ACancelWhileGatheringEndsTheStartBeforeTheEngine)
+{
+    // A click already waiting when the dialog first runs.
+    bool clicked = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            if (CQLTProgressCtrl::current()) {
+                CQLTProgressCtrl::current()->_button->click();
+                clicked = true;
+            }
+        },
+        Qt::QueuedConnection);
+    EXPECT_FALSE(start(QLDEF_HDIR, 3, 1));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(Engine().calls.empty());
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(StitchTest, AMergeHandsEveryJoinToTheModelButNotTheOpeningCall)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    int updates = 0;
+    Engine().duringCallback = [&](int, int joins) {
+        // The model has seen the joins before this one, never the opening call.
+        EXPECT_EQ(model->isStitched(), joins > 1);
+        ++updates;
+    };
+    bridge->mergePreview();
+    EXPECT_EQ(updates, 4);
+    EXPECT_TRUE(model->isStitched());
+    const qlt_SMergedImg merged = bridge->getMergeImage();
+    EXPECT_EQ(merged.mergeCnt, 3);
+    EXPECT_EQ(merged.mergeCntNow, 3);
+    EXPECT_EQ(merged.dibH, (unsigned long)Engine().panorama.data());
+    EXPECT_EQ(merged.secImgPlacePtPP, Engine().quads.data());
+    EXPECT_EQ(bridge->progressCtrl(), nullptr);
+    EXPECT_TRUE(bridge->isInitialized());
+    // A completed merge asked again returns at once.
+    bridge->mergePreview();
+    EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 3);
+}
+
+TEST_F(StitchTest, ACancelledMergeKeepsTheEngineStateAndTheNextMergeResumes)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    cancelAfterJoin(2);
+    bridge->mergePreview();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(bridge->isInitialized());
+    EXPECT_EQ(Engine().terminations, 0);
+    // The join just made still reached the model before the callback answered stop.
+    EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 2);
+    EXPECT_EQ(Engine().joinsDone, 2);
+
+    Engine().duringCallback = nullptr;
+    bridge->mergePreview();
+    EXPECT_EQ(Engine().joinsDone, 3);
+    EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 3);
+    EXPECT_EQ(Count(Engine().calls, "Initialize"), 1);
+}
+
+TEST_F(StitchTest, AFailedMergeEndsTheEngineState)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    Engine().mergeFailAtJoin = 2;
+    Engine().mergeFailCode = QLPROC_ERR_GEOMETRY;
+    bridge->mergePreview();
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30008")});
+    EXPECT_FALSE(bridge->isInitialized());
+    EXPECT_EQ(Engine().terminations, 1);
+    bridge->terminate();  // the engine's terminate runs once per start
+    EXPECT_EQ(Engine().terminations, 1);
+}
+
+TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    Engine().crop = tagRECT{0, 0, 700, 250};
+    EXPECT_TRUE(bridge->changeMapping(1));
+    EXPECT_EQ(Engine().mapping, QLDEF_MAP_PLANE);
+    EXPECT_EQ(bridge->getMergeImage().midCropRect.right, 700);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    Engine().overRange = 1;
+    EXPECT_TRUE(bridge->changeMapping(1));
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20007")});
+    alerts.shown.clear();
+    EXPECT_TRUE(bridge->changeMapping(0));  // Normal shows no over-range warning
+    EXPECT_EQ(Engine().mapping, QLDEF_MAP_VCYLINDER);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    Engine().changeMappingCode = QLPROC_ERR_NOTHING_DRAWN;
+    Engine().crop = tagRECT{0, 0, 1, 1};
+    EXPECT_FALSE(bridge->changeMapping(1));
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30006")});
+    EXPECT_EQ(bridge->getMergeImage().midCropRect.right, 700);
+    EXPECT_TRUE(bridge->isInitialized());
+}
+
+TEST_F(StitchTest, JointCorrectionPassesTheJointFromZeroAndTruncatedPoints)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    qlt_SJointInfo joint{2, 3, 2, {}};
+    const qlt_STwoPoints pair{10.9f, -4.7f, 300.2f, 7.0f};
+    const QList<QByteArray> points{QByteArray(reinterpret_cast<const char*>(&pair), sizeof pair)};
+    EXPECT_TRUE(bridge->modify_joint(joint, 2, points));
+    EXPECT_EQ(Engine().modifyFirst, 1);
+    EXPECT_EQ(Engine().modifySecond, 2);
+    EXPECT_EQ(Engine().modifyKind, 2);
+    EXPECT_EQ(Engine().modifyPoints, (std::vector<int32_t>{10, -4, 300, 7}));
+    EXPECT_EQ(bridge->getMergeImage().mergeCnt, 2);  // the joint's ordinal
+    EXPECT_EQ(bridge->mergedImg().mergeCnt, 2);      // the working record keeps its own joins
+
+    // An impossible rotation has its own alert; other codes the usual ones.
+    Engine().modifyCode = QLPROC_ERR_ROTATION;
+    EXPECT_FALSE(bridge->modify_joint(joint, 2, points));
+    Engine().modifyCode = QLPROC_ERR_GEOMETRY;
+    EXPECT_FALSE(bridge->modify_joint(joint, 2, points));
+    EXPECT_EQ(alerts.messages(), (QStringList{Text("#ErrorMsg_10016"), Text("#ErrorMsg_30008")}));
+}
+
+TEST_F(StitchTest, TheFullSizeResultIsRenderedOnceAndOnlyACompletedRenderIsKept)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    QString path;
+    float angle = 0;
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, false));
+    EXPECT_EQ(path, CQLTStitch::finalFilePath());
+    EXPECT_FLOAT_EQ(angle, 123.5f);
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, false));
+    EXPECT_EQ(Count(Engine().calls, "MergeOriginalFile"), 1);
+
+    // A change of the size deletes it; a render cancelled after it wrote, or one that failed
+    // half-way, leaves nothing a later save would take for the render.
+    bridge->set_save_image_org_size(900, 300);
+    EXPECT_FALSE(QFile::exists(path));
+    Engine().duringCallback = [](int percent, int) {
+        if (percent == 50 && CQLTProgressCtrl::current())
+            CQLTProgressCtrl::current()->dialogCancel();
+    };
+    EXPECT_FALSE(bridge->getFinalImageFile(path, angle, false));
+    EXPECT_FALSE(QFile::exists(path));
+    Engine().duringCallback = nullptr;
+    Engine().renderCode = QLPROC_ERR_MEMORY;
+    EXPECT_FALSE(bridge->getFinalImageFile(path, angle, false));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#MacOSErrors_InsufficientFreeMemory")});
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).filter(".BMP"), QStringList{});
+
+    Engine().renderCode = 0;
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, false));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(Count(Engine().calls, "MergeOriginalFile"), 4);
+    EXPECT_EQ(Engine().renderSize.cx, 900);
+    EXPECT_EQ(Engine().renderSize.cy, 300);
+}

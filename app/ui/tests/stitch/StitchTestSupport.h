@@ -1,0 +1,66 @@
+// What the bridge's tests share: alerts recorded instead of shown, an image model, a fresh
+// bridge, the scripted engine reset, and photographs that hand the stitch their inputs.
+#pragma once
+
+#include "ScriptedEngine.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "ui/AlertService.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ostream>
+
+inline bool operator==(const tagRECT& a, const tagRECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const tagRECT& r)
+{
+    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+class RecordedAlerts : public platform::AlertService {
+public:
+    int runAlert(const platform::AlertRequest& request) override
+    {
+        shown.push_back(request);
+        return platform::kAlertDefaultReturn;
+    }
+    QStringList messages() const;
+    std::vector<platform::AlertRequest> shown;
+};
+
+// Photographs whose preview DIBs and files are given outright.
+class FakeSource : public CQLTStitchSource {
+public:
+    explicit FakeSource(int count);
+    int count() const override { return int(dibs.size()); }
+    unsigned long middleImageBMP(int index) override { return dibs[size_t(index)]; }
+    const char* fileName(int index) override { return files[size_t(index)].empty() ? nullptr : files[size_t(index)].c_str(); }
+
+    std::vector<unsigned long> dibs;
+    std::vector<std::string> files;
+};
+
+class StitchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a stitch of count photographs in the layout, with a 400/2048 coefficient.
+    bool start(int mergeDir, int perRow, int rows, int shootingMode = 0, FakeSource* source = nullptr);
+    // Clicks the progress dialog's Cancel once the merge has made the given number of joins.
+    void cancelAfterJoin(int join);
+
+    RecordedAlerts alerts;
+    std::unique_ptr<CQLTImageModel> model;
+    std::unique_ptr<CQLTStitch> bridge;
+};
