@@ -1,7 +1,6 @@
-// The document views of the stitch and save phases (the arrange phase has its own,
-// CImgViewSelectPos). They grow their own content with each phase (the stitch cards and result,
-// the save view with its crop frame); until then
-// each is the phase's empty image area, which fills its scroll view.
+// The document view of the save phase (the arrange and stitch phases have their own,
+// CImgViewSelectPos and CImgViewStitch). It grows its content with the phase (the save view with
+// its crop frame); until then it is the phase's empty image area, which fills its scroll view.
 #pragma once
 
 #include <QWidget>
@@ -14,5 +13,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class CImgViewStitch : public CPhaseDocumentView {};
 class CImgViewSave : public CPhaseDocumentView {};
