@@ -20,6 +20,8 @@ public:
     void relocateItems();
     QSizeF calcViewSize() const;
     void setZoomRateAll(int zoomRate);
+    // The zoom of the cards made from now on.
+    void setZoomRate(int zoomRate) { _zoomRate = zoomRate; }
     void setCoefficientAll(const qlt_SFraction& coefficient);
     void deleteJointTrackingRect();
 

@@ -193,7 +193,9 @@ void CQLStitchCntr::updateStitchView()
 
 void CQLStitchCntr::updateStitchList(const platform::Notification&)
 {
-    _stitchView->setZoomRateAll(getZoomRate());
+    // The old cards may show photographs the model has just released: they are rebuilt, not
+    // updated.
+    _stitchView->setZoomRate(getZoomRate());
     _stitchView->setupItems();
     updateJointButtonTitle();
     platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
