@@ -1,6 +1,5 @@
-// The document view of the save phase (the arrange and stitch phases have their own,
-// CImgViewSelectPos and CImgViewStitch). It grows its content with the phase (the save view with
-// its crop frame); until then it is the phase's empty image area, which fills its scroll view.
+// A phase's empty image area, which fills its scroll view; the phases' own document views
+// (CImgViewSelectPos, CImgViewStitch, CImgViewSave) replace it as they grow their content.
 #pragma once
 
 #include <QWidget>
@@ -12,5 +11,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-class CImgViewSave : public CPhaseDocumentView {};
