@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bundle/BundleExport.h"
-#include "detect/FileDetection.h"
+#include "detect/Detection.h"
 #include "embedded/EmbeddedImages.h"
 #include "heap/HeapContainer.h"
 #include "memory/qlHandleMemory.h"
@@ -47,11 +47,6 @@ private:
 
 // One heap rewrite at a time: the request record is shared by the process.
 qlHeapRequest gHeapWriteList[kHeapEntryCount];
-
-int32_t statusOf(const qlClientAdapter& adapter, int32_t own)
-{
-    return adapter.clientStatus ? adapter.clientStatus : own;
-}
 
 bool hasWriterHooks(const qllStream* file)
 {
@@ -147,47 +142,41 @@ PANOQUILT_EXPORT int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullVi
         return static_cast<int32_t>(err);
     qlClientAdapter adapter;
     qlParserStreamOnClient(file, &adapter);
-    uint16_t kind = qlkind::kNone;
-    qlPropHeapObject heap{};
-    qlExifPropBuffer exif{};
-    qlSofInfo sof{};
-    qlJfifInfo jfif{}, heapSegment{};
-    qlTiffRawInfo raw{};
-    qlOutputInfo payloads{};
-    const qlInternalStatus detected =
-        qlDetectFile(&adapter.stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads, &heapSegment);
-    int32_t result = statusOf(adapter, qlMapStatus(detected));
-    if (result == 0) {
-        qlWriteInputs in;
-        in.fullView = fullView;
-        in.picture = picture;
-        in.shooting = shooting;
-        in.properties = properties;
-        switch (kind) {
-        case qlkind::kTiffRaw:
-        case qlkind::kHeapJpeg:
-        case qlkind::kHeapFile:
-            // Heap files have no movie record.
-            result = qlUpdateHeapProperties(heap, in);
-            if (result == 0)
-                result = statusOf(adapter, qlWriteHeapBack(file, &adapter.stream, kind, heap, heapSegment));
-            break;
-        case qlkind::kExifJpeg:
-            in.movie = movie;
-            result = qlRewriteExifBlock(&exif, in);
-            if (result == 0)
-                result = qlWriteExifApp1InPlace(file, exif);
-            break;
-        case qlkind::kExifTiff:
-            in.movie = movie;
-            result = qlRewriteExifTiff(file, exif, in);
-            break;
-        default:
-            result = qlstatus::kExportOtherMaker;
-            break;
+    int32_t result;
+    {
+        qlDetection d;
+        result = qlDetection::exported(adapter, d.run(&adapter.stream));
+        if (result == 0) {
+            qlWriteInputs in;
+            in.fullView = fullView;
+            in.picture = picture;
+            in.shooting = shooting;
+            in.properties = properties;
+            switch (d.kind) {
+            case qlkind::kTiffRaw:
+            case qlkind::kHeapJpeg:
+            case qlkind::kHeapFile:
+                // Heap files have no movie record.
+                result = qlUpdateHeapProperties(d.heap, in);
+                if (result == 0)
+                    result = qlWriterStatus(adapter, qlWriteHeapBack(file, &adapter.stream, d.kind, d.heap, d.heapSegment));
+                break;
+            case qlkind::kExifJpeg:
+                in.movie = movie;
+                result = qlRewriteExifBlock(&d.exif, in);
+                if (result == 0)
+                    result = qlWriteExifApp1InPlace(file, d.exif);
+                break;
+            case qlkind::kExifTiff:
+                in.movie = movie;
+                result = qlRewriteExifTiff(file, d.exif, in);
+                break;
+            default:
+                result = qlstatus::kExportOtherMaker;
+                break;
+            }
         }
     }
-    qlFreeDetection(&heap, &exif, &payloads);
     QllStream_Close(file, &err);
     if (result == 0 && err)
         result = static_cast<int32_t>(err);
