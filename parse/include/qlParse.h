@@ -88,6 +88,12 @@ int32_t QLParseCreateTiffTagData(qllStream* file, uint32_t, uint32_t, uint32_t, 
                                  qlTiffTagData* tag);
 int32_t QLParseFreeTiffTagData(qlTiffTagData* tag);
 
+// IIM records and their preserve container.
+int32_t QLParseGetIIMInfo(qllStream* file, qllStream* out);
+int32_t QLParseReplaceIIMInfo(qllStream* file, qlIimRecord** list);
+int32_t QLParseMakePreserveIIMInfo(int32_t type, void* source, qllStream* out);
+int32_t QLParseReadPreserveIIMInfo(qllStream* container, qllStream* out);
+
 // Embedded images.
 int32_t qlParseGetJpegDataFromQlRAW(qllStream* file, uint8_t which, qllStream* out);
 int32_t qlParseGetTWAINThumbnailDataFromTiffRAW(qllStream* file, int16_t* width, int16_t* height, qllStream* out);

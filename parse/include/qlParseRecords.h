@@ -150,6 +150,15 @@ typedef struct qlThumbnailInfo {
     uint16_t yResolution;
 } qlThumbnailInfo;
 
+// One IIM dataset as it crosses the API: record and dataset numbers, the host-order data length,
+// then the data. A record stream is such records back to back.
+typedef struct qlIimRecord {
+    uint8_t record;
+    uint8_t dataset;
+    uint32_t length;
+    uint8_t data[1];
+} qlIimRecord;
+
 // Data of runtime property 8.
 typedef struct qlFocalPlaneInfo {
     uint32_t focalLength[2];
@@ -313,6 +322,7 @@ static_assert(sizeof(qlThumbnailInfo) == 20);
 static_assert(sizeof(qlTiffRawInfo) == 12);
 static_assert(sizeof(qlMakerNoteInfo) == 10);
 static_assert(sizeof(qlFocalPlaneInfo) == 26);
+static_assert(offsetof(qlIimRecord, data) == 6);
 static_assert(sizeof(qlOrientationInfo) == 6);
 static_assert(sizeof(qlSoundProperties) == 20);
 static_assert(sizeof(qlWaveInfo) == 16);

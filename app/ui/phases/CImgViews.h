@@ -1,5 +1,6 @@
-// The document views of the three phases. They grow their own content with each phase (the
-// arrangement grid, the stitch cards and result, the save view with its crop frame); until then
+// The document views of the stitch and save phases (the arrange phase has its own,
+// CImgViewSelectPos). They grow their own content with each phase (the stitch cards and result,
+// the save view with its crop frame); until then
 // each is the phase's empty image area, which fills its scroll view.
 #pragma once
 
@@ -13,6 +14,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class CImgViewSelectPos : public CPhaseDocumentView {};
 class CImgViewStitch : public CPhaseDocumentView {};
 class CImgViewSave : public CPhaseDocumentView {};

@@ -1,13 +1,14 @@
 #include "CQLSelectPositionCntr.h"
 
-#include "CImgViews.h"
+#include "CImgScrollView.h"
+#include "CImgViewSelectPos.h"
+#include "PhotoLoading.h"
+#include "ResetGuard.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
 #include "controls/CToolBarPopUpButton.h"
 #include "model/CQLTImageModel.h"
-#include "model/CQLTStitch.h"
-#include "ui/AlertService.h"
 #include "ui/NotificationNames.h"
 #include "ui/PanelService.h"
 #include "ui/Pictures.h"
@@ -40,6 +41,7 @@ CQLSelectPositionCntr::CQLSelectPositionCntr()
 {
     _selectView = new CImgViewSelectPos;
     buildPage(_selectView);
+    _scrollView = scrollView();
     mBtnOpen = new CToolBarButton;
     mBtnImagePosition = new CToolBarPopUpButton;
     mBtnTurnOver = new CToolBarButton;
@@ -152,20 +154,7 @@ void CQLSelectPositionCntr::setupPositionButtonImage()
 
 bool CQLSelectPositionCntr::askResetStitching()
 {
-    CQLTStitch* bridge = CQLTStitch::GetCurrent();
-    if (!bridge || !bridge->isInitialized())
-        return true;
-    if (!Model() || !Model()->isStitched())
-        return true;
-    platform::AlertRequest request;
-    request.message = platform::LocalizedString("#WarningMsg_20010");
-    request.defaultButton = platform::LocalizedString("#AlertOKButtons_Yes");
-    request.otherButton = platform::LocalizedString("#AlertCancelButtons_No");
-    if (platform::AlertService::shared().runAlert(request) != platform::kAlertDefaultReturn)
-        return false;
-    Model()->clearStitchData();
-    bridge->terminate();
-    return true;
+    return AskResetStitching();
 }
 
 void CQLSelectPositionCntr::changeImagePos(int tag)
@@ -176,6 +165,7 @@ void CQLSelectPositionCntr::changeImagePos(int tag)
 
 void CQLSelectPositionCntr::setImagePosition()
 {
+    // The question comes first, also when the direction chosen is already in force.
     if (!askResetStitching()) {
         _change = false;
         return;
@@ -187,34 +177,89 @@ void CQLSelectPositionCntr::setImagePosition()
         items[position]->setChecked(position == _selectPosition);
     const bool known = _selectPosition >= 1 && _selectPosition <= 4;
     const int direction = known ? _selectPosition - 1 : 0;
-    if (Model()) {
+    if (Model())
         Model()->setMergeDir(direction);
-        Model()->ArrangeImage();
-    }
     if (known) {
         const QImage* faces = m_directionFaces[direction];
         mBtnImagePosition->setEnableImage(faces[0]);
         mBtnImagePosition->setDisableImage(faces[1]);
         mBtnImagePosition->setPushedImage(faces[2]);
         mBtnImagePosition->setFocusImage(faces[3]);
+        _enablePositionImage = faces[0];
+        _focusPositionImage = faces[3];
     }
     mBtnImagePosition->setTitleName_No(0);
+    setMergeDirection(direction);
+    setPositionOfScrollbar(direction);
     mBtnImagePosition->update();
     _change = true;
+}
+
+void CQLSelectPositionCntr::setMergeDirection(int direction)
+{
+    _selectView->setForm(direction, true);
+}
+
+void CQLSelectPositionCntr::setPositionOfScrollbar(int direction)
+{
+    // The scroll ranges are the document's size less what the scroll view shows, so the middle of
+    // each range centres the document.
+    const QSize frame = _selectView->size();
+    const QSize shown = _scrollView->viewport()->size();
+    const double cx = (frame.width() - shown.width()) * 0.5;
+    const double cy = (frame.height() - shown.height()) * 0.5;
+    switch (direction) {
+    case 0:
+    case 3:
+        _scrollView->scrollPoint(QPointF(0, cy));
+        break;
+    case 1:
+        _scrollView->scrollPoint(QPointF(cx, 1));
+        break;
+    case 2:
+        _scrollView->scrollPoint(QPointF(cx, cy));
+        break;
+    default:
+        break;
+    }
+}
+
+qlt_SFraction CQLSelectPositionCntr::coefficient() const
+{
+    qlt_SFraction fraction;
+    if (Model()) {
+        fraction.numerator = int(Model()->getMiddleSize().width());
+        fraction.denominator = Model()->getMaxImageLength();
+    }
+    return fraction;
+}
+
+void CQLSelectPositionCntr::updateView()
+{
+    _selectView->setZoomRateAll(getZoomRate());
+    _selectView->setCoefficientAll(coefficient());
+    if (Model()) {
+        _selectView->setForm(Model()->getMergeDir(), false);
+        setPositionOfScrollbar(Model()->getMergeDir());
+    }
+    _selectView->update();
+}
+
+bool CQLSelectPositionCntr::panelShouldShowFilename(const QString& path) const
+{
+    return Model() && Model()->checkFileType(path) && !Model()->isFileOpened(path);
 }
 
 void CQLSelectPositionCntr::clickFileOpen()
 {
     platform::OpenPanelRequest request;
     request.allowsMultipleSelection = true;
-    request.extensions = {"pct", "pict", "jpg", "jpeg", "tif", "tiff", "bmp"};
-    request.shouldShowFilename = [](const QString& path) { return !Model() || !Model()->isFileOpened(path); };
+    // The photo types go by extension or by HFS type code, which a name filter cannot tell; the
+    // model's type check decides which files the panel shows.
+    request.shouldShowFilename = [this](const QString& path) { return panelShouldShowFilename(path); };
     const auto paths = platform::PanelService::shared().runOpenPanel(request);
     if (paths && !paths->isEmpty() && askResetStitching() && Model()) {
-        for (const QString& path : *paths) {
-            if (!Model()->openImage(path, false))
-                break;
-        }
+        LoadPhotosWithProgress(*paths, {.deferAlerts = false, .skipNonFiles = false});
         Post(platform::notify::kUpdateImageList, this);
         Model()->try_relocate_by_stitch_assist_mode();
         _selectPosition = Model()->getMergeDir() + 1;
@@ -229,22 +274,18 @@ void CQLSelectPositionCntr::clickReverseItem()
 {
     if (!askResetStitching() || !Model())
         return;
-    QList<CQLTImage*> images = Model()->images();
-    QList<QPointF> cells;
-    for (const CQLTImage* image : images)
-        cells << image->getItemPos();
-    for (int i = 0; i < images.size(); ++i)
-        images[i]->setItemPos(cells[images.size() - 1 - i]);
+    Model()->reverseItem();
+    updateView();
 }
 
 void CQLSelectPositionCntr::clearAllItems()
 {
-    if (askResetStitching() && Model()) {
+    if (askResetStitching()) {
         _selectPosition = 1;
         setImagePosition();
-        while (!Model()->images().isEmpty())
-            Model()->deleteImage(Model()->images().last());
+        _selectView->deleteAllItems();
         controlPanelUpDate();
+        _selectView->repaint();
     }
     if (Model())
         Model()->try_relocate_by_stitch_assist_mode();
@@ -257,12 +298,9 @@ void CQLSelectPositionCntr::clearSelectedItems()
 {
     if (!askResetStitching() || !Model())
         return;
-    const QList<CQLTImage*> images = Model()->images();
-    for (CQLTImage* image : images) {
-        if (image->isSelected())
-            Model()->deleteImage(image);
-    }
+    _selectView->deleteSelectedItems();
     controlPanelUpDate();
+    _selectView->repaint();
     Model()->try_relocate_by_stitch_assist_mode();
     const bool remain = Model()->getImgaeCount() > 0;
     _selectPosition = remain ? Model()->getMergeDir() + 1 : 1;
@@ -274,10 +312,21 @@ void CQLSelectPositionCntr::clearSelectedItems()
     Post(platform::notify::kShowGuidance, this);
 }
 
-void CQLSelectPositionCntr::clickRotateImage(int)
+void CQLSelectPositionCntr::clickRotateImage(int tag)
 {
     if (!askResetStitching() || !Model())
         return;
+    // Counterclockwise quarter turns; 270 is the clockwise one.
+    struct Turn { float angle; bool all; };
+    Turn turn{0, true};
+    switch (tag) {
+    case 1: turn = {90, true}; break;
+    case 2: turn = {90, false}; break;
+    case 3: turn = {270, true}; break;
+    case 4: turn = {270, false}; break;
+    default: break;
+    }
+    _selectView->setRotateRate(turn.angle, turn.all);
     Model()->try_relocate_by_stitch_assist_mode();
     _selectPosition = Model()->getMergeDir() + 1;
     setImagePosition();
@@ -285,10 +334,9 @@ void CQLSelectPositionCntr::clickRotateImage(int)
 
 void CQLSelectPositionCntr::selectAllItems()
 {
-    if (Model())
-        Model()->setSelectAll(true);
+    _selectView->setSelectAll(true);
     controlPanelUpDate();
-    _selectView->update();
+    _selectView->repaint();
     Post(platform::notify::kUpdateStatus, this);
 }
 
@@ -296,20 +344,39 @@ void CQLSelectPositionCntr::clickZoomUp()
 {
     if (!Model() || Model()->getImgaeCount() <= 0)
         return;
-    if (m_zoom.stepUp())
+    if (m_zoom.stepUp()) {
         controlPanelUpDate();
+        updateView();
+    }
 }
 
 void CQLSelectPositionCntr::clickZoomDown()
 {
     if (!Model() || Model()->getImgaeCount() <= 0)
         return;
-    if (m_zoom.stepDown())
+    if (m_zoom.stepDown()) {
         controlPanelUpDate();
+        updateView();
+    }
 }
 
-void CQLSelectPositionCntr::updateImageList(const platform::Notification&)
+void CQLSelectPositionCntr::updateImageList(const platform::Notification& notification)
 {
+    CQLTImageModel* model = Model();
+    if (!model)
+        return;
+    const QList<CQLTImage*> images = model->getSelectImageList();
+    if (!images.isEmpty()) {
+        const qlt_SFraction fraction = coefficient();
+        for (CQLTImage* image : images) {
+            if (!_selectView->isExist(image))
+                _selectView->addQLTItem(image, fraction, getZoomRate());
+        }
+        _selectView->setForm(model->getMergeDir(), false);
+    }
+    if (notification.userInfo.value(platform::notify::kRelocate).toString() == platform::notify::kRelocate)
+        _selectView->relocateItemsForStitchAssistMode();
+    setPositionOfScrollbar(model->getMergeDir());
     _selectView->update();
 }
 
@@ -323,28 +390,35 @@ void CQLSelectPositionCntr::updateMergeDir(const platform::Notification&)
 
 void CQLSelectPositionCntr::unSelectAllItems(const platform::Notification&)
 {
-    if (Model())
-        Model()->setSelectAll(false);
+    _selectView->setSelectAll(false);
     controlPanelUpDate();
-    _selectView->update();
+    _selectView->repaint();
     Post(platform::notify::kShowGuidance, this);
 }
 
-void CQLSelectPositionCntr::draggingStart(const platform::Notification&) {}
+void CQLSelectPositionCntr::draggingStart(const platform::Notification& notification)
+{
+    _selectView->draggingItems(notification);
+}
+
+void CQLSelectPositionCntr::deleteTrackingRectAll()
+{
+    _selectView->deleteTrackingRectAll();
+}
 
 QSizeF CQLSelectPositionCntr::getImageSize() const
 {
-    return QSizeF(0, 0);
+    return _selectView->getSelectedImageSize();
 }
 
 int CQLSelectPositionCntr::selectedItemCount() const
 {
-    return Model() ? Model()->selectedImageCount() : 0;
+    return _selectView->selectedItemCount();
 }
 
 bool CQLSelectPositionCntr::getCurrentForcusItem() const
 {
-    return selectedItemCount() > 0;
+    return _selectView->getFocusImageFlag();
 }
 
 bool CQLSelectPositionCntr::validateMenuItem(QAction* item) const

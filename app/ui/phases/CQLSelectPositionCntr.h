@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CQLPhaseCntr.h"
+#include "model/QLTypes.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -34,6 +35,7 @@ public:
     QMenu* mMenuImagePosition;
     QMenu* mMenuRotate;
     CImgViewSelectPos* _selectView;
+    CImgScrollView* _scrollView;
 
     void toolbarSetup() override;
     void controlPanelUpDate() override;
@@ -69,8 +71,15 @@ public:
     QSizeF getImageSize() const;
     int selectedItemCount() const;
     bool getCurrentForcusItem() const;
-    void deleteTrackingRectAll() {}
+    void deleteTrackingRectAll();
     bool validateMenuItem(QAction* item) const;
+    // Whether the open panel offers a file: not when the model holds it already.
+    bool panelShouldShowFilename(const QString& path) const;
+
+    void setMergeDirection(int direction);
+    void setPositionOfScrollbar(int direction);
+    void updateView();
+    qlt_SFraction coefficient() const;
 
 private:
     void setupPositionButtonImage();
@@ -79,6 +88,9 @@ private:
     CZoomSteps m_zoom;
     int _selectPosition = 1;
     bool _change = false;
-    // Enable, disable, pushed and focus faces of the four directions.
+    // Enable, disable, pushed and focus faces of the four directions, and those of the one in
+    // force.
     QImage m_directionFaces[4][4];
+    QImage _enablePositionImage;
+    QImage _focusPositionImage;
 };

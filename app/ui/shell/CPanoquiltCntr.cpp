@@ -10,6 +10,7 @@
 #include "WindowCentering.h"
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "dialogs/OptionDialog/COptionDialogCntr.h"
+#include "dialogs/StitichSettingDialog/CStitchSettingDialogCntr.h"
 #include "model/CIHLApi.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
@@ -366,7 +367,10 @@ void CPanoquiltCntr::changeImagePos(int tag)
 
 void CPanoquiltCntr::showStitchSettingDialog()
 {
-    // The merge-settings dialog opens here, over the main window.
+    CStitchSettingDialogCntr* dialog = CStitchSettingDialogCntr::sharedStitchSettingDialogCntr();
+    dialog->setMainCntr(this);
+    dialog->centeringWindow(m_window, this);
+    dialog->showDialog();
     updateStatusBar();
 }
 

@@ -171,7 +171,9 @@ TEST_F(MainWindowTest, TheStatusBarTellsThePhotosTheShootingModeAndTheSizes)
     openPhotos(2);
     EXPECT_EQ(main()->mTxtPaperCount_State->text(), platform::FormatString(platform::LocalizedString("#NoOfImages0"), {2}));
     EXPECT_EQ(main()->mTxtHowTakeAPicture_State->text(), "");
-    EXPECT_EQ(main()->mTxtFocalLength_State->text(), platform::LocalizedString("#TrueColor"));
+    // The first photo is selected once opened: its size goes with the colour.
+    EXPECT_EQ(main()->mTxtFocalLength_State->text(),
+              platform::FormatString(platform::LocalizedString("#0X12"), {320, 240, platform::LocalizedString("#TrueColor")}));
     clickTab(1);
     EXPECT_EQ(main()->mTxtHowTakeAPicture_State->text(), platform::LocalizedString("#PanningSceneryEtc"));
     EXPECT_EQ(main()->mTxtFocalLength_State->text(), platform::FormatString(platform::LocalizedString("#FocalLength0Mm"), {0}));

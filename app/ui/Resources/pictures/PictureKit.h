@@ -26,6 +26,7 @@ void AddTabPictures(std::vector<Picture>& out);
 void AddToolbarPictures(std::vector<Picture>& out);
 void AddGuidancePictures(std::vector<Picture>& out);
 void AddSplashPictures(std::vector<Picture>& out);
+void AddShootingModePictures(std::vector<Picture>& out);
 
 // Shapes the families share.
 void DrawPhotoFrame(QPainter& p, const QRectF& r, const QColor& edge, const QColor& sky, const QColor& land);

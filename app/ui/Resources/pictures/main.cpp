@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     pictures::AddToolbarPictures(all);
     pictures::AddGuidancePictures(all);
     pictures::AddSplashPictures(all);
+    pictures::AddShootingModePictures(all);
     for (const pictures::Picture& picture : all) {
         const QString path = folder + "/" + picture.name + ".png";
         if (!picture.image.save(path, "PNG")) {

@@ -1,0 +1,7 @@
+#include "CLensDialogModel.h"
+
+CLensDialogModel* CLensDialogModel::sharedLensDialogModel()
+{
+    static CLensDialogModel model;
+    return &model;
+}

@@ -1,0 +1,7 @@
+#include "CStitchSettingDialogModel.h"
+
+CStitchSettingDialogModel* CStitchSettingDialogModel::sharedStitichSettingDialogModel()
+{
+    static CStitchSettingDialogModel model;
+    return &model;
+}

@@ -1,0 +1,282 @@
+#include "ArrangeFixture.h"
+
+#include "controls/CToolBarButton.h"
+#include "controls/CToolBarPopUpButton.h"
+#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "phases/CImgScrollView.h"
+#include "phases/CImgViewSelectPos.h"
+#include "phases/CQLSelectPositionCntr.h"
+#include "phases/CQLTSelectItemView.h"
+#include "ui/NotificationNames.h"
+#include "ui/StringsTable.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace notify = platform::notify;
+
+namespace {
+
+class ArrangePhaseTest : public ArrangeTest {
+protected:
+    QStringList photos(int count, const QString& stem = "photo")
+    {
+        QStringList paths;
+        for (int i = 1; i <= count; ++i)
+            paths << writePhoto(QString("%1%2.jpg").arg(stem).arg(i));
+        return paths;
+    }
+
+    // What the progress dialog showed each time the loading ran its session.
+    struct Sample {
+        double value;
+        bool buttonEnabled;
+        QString text2;
+    };
+    std::vector<Sample> samples;
+    // Samples the dialog every time the session handles its events; cancels at the given value.
+    std::unique_ptr<QTimer> watchProgress(double cancelAt = -1)
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(0);
+        QObject::connect(timer.get(), &QTimer::timeout, [this, cancelAt] {
+            CQLTProgressCtrl* progress = CQLTProgressCtrl::current();
+            if (!progress)
+                return;
+            const Sample sample{progress->getValue(), progress->_button->isEnabled(), progress->_text2->text()};
+            if (samples.empty() || samples.back().value != sample.value)
+                samples.push_back(sample);
+            if (sample.value == cancelAt)
+                progress->_button->click();
+        });
+        timer->start();
+        return timer;
+    }
+
+    std::vector<double> values() const
+    {
+        std::vector<double> seen;
+        for (const Sample& sample : samples)
+            seen.push_back(sample.value);
+        return seen;
+    }
+
+    QAction* directionItem(int position) const { return arrange()->mMenuImagePosition->actions()[position]; }
+};
+
+}  // namespace
+
+TEST_F(ArrangePhaseTest, LoadingPhotosShowsTheirProgressAndCancelKeepsWhatWasOpened)
+{
+    {
+        const auto timer = watchProgress();
+        openThroughPanel(photos(3));
+    }
+    EXPECT_EQ(std::vector<double>({0, 33, 66, 100}), values());
+    EXPECT_TRUE(samples.back().buttonEnabled);
+    EXPECT_EQ("photo3.jpg", samples.back().text2);
+    EXPECT_EQ(3, model()->getImgaeCount());
+    EXPECT_EQ(3, int(view()->items().size()));
+    EXPECT_FALSE(CQLTProgressCtrl::current());
+
+    // One photo: nothing to cancel.
+    samples.clear();
+    {
+        const auto timer = watchProgress();
+        openThroughPanel({writePhoto("single.jpg")});
+    }
+    EXPECT_EQ(100, samples.back().value);
+    EXPECT_FALSE(samples.back().buttonEnabled);
+
+    // Cancel after the first of three: it stays, the others are not opened, the phase is told.
+    samples.clear();
+    NotificationLog log({notify::kUpdateImageList, notify::kShowGuidance});
+    {
+        const auto timer = watchProgress(33);
+        openThroughPanel(photos(3, "more"));
+    }
+    EXPECT_EQ(5, model()->getImgaeCount());
+    EXPECT_EQ(5, int(view()->items().size()));
+    EXPECT_TRUE(card("more1.jpg"));
+    EXPECT_FALSE(card("more2.jpg"));
+    EXPECT_GE(log.count(notify::kUpdateImageList), 1);
+    EXPECT_EQ(1, log.count(notify::kShowGuidance));
+}
+
+TEST_F(ArrangePhaseTest, ARefusedPhotoStopsTheOpeningWithItsAlertAtOnce)
+{
+    openThroughPanel({writePhoto("good.jpg"), writePhoto("narrow.jpg", 2400, 200), writePhoto("after.jpg")});
+    EXPECT_EQ(QStringList({"good.jpg"}), namesInCellOrder());
+    EXPECT_EQ(QStringList({platform::LocalizedString("#WarningMsg_20023")}), alerts.messages());
+}
+
+TEST_F(ArrangePhaseTest, TheOpenPanelOffersOnlyPhotosNotOpenedYet)
+{
+    openThroughPanel(photos(1));
+    EXPECT_FALSE(arrange()->panelShouldShowFilename(path("photo1.jpg")));
+    EXPECT_TRUE(arrange()->panelShouldShowFilename(writePhoto("other.JPG")));
+    EXPECT_FALSE(arrange()->panelShouldShowFilename(path("notes.txt")));
+}
+
+TEST_F(ArrangePhaseTest, TheResetGuardAsksBeforeAChangeThrowsTheStitchAway)
+{
+    struct Case {
+        const char* what;
+        int answer;
+        int position;  // chosen in the merge-direction menu
+        int direction;  // in force afterwards
+    };
+    // Even the direction in force asks first.
+    for (const Case& c : {Case{"No", platform::kAlertOtherReturn, 1, 0}, Case{"Yes", platform::kAlertDefaultReturn, 2, 1}}) {
+        SCOPED_TRACE(c.what);
+        arrange()->clearAllItems();
+        alerts.shown.clear();
+        openThroughPanel(photos(2, QString("guard%1_").arg(c.what)));
+        makeStitchedWithEngine();
+
+        alerts.answers = {c.answer};
+        arrange()->changeImagePos(c.position);
+        ASSERT_EQ(QStringList({platform::LocalizedString("#WarningMsg_20010")}), alerts.messages());
+        EXPECT_EQ(platform::LocalizedString("#AlertOKButtons_Yes"), alerts.shown[0].defaultButton);
+        EXPECT_EQ(platform::LocalizedString("#AlertCancelButtons_No"), alerts.shown[0].otherButton);
+        const bool yes = c.answer == platform::kAlertDefaultReturn;
+        EXPECT_EQ(yes, arrange()->getChangePosFlag());
+        EXPECT_EQ(!yes, model()->isStitched());
+        EXPECT_EQ(!yes, CQLTStitch::GetCurrent()->isInitialized());
+        EXPECT_EQ(c.direction, model()->getMergeDir());
+    }
+
+    // Declined, a direction, a rotation and a drop change nothing.
+    arrange()->changeImagePos(1);
+    openThroughPanel(photos(2, "declined"));
+    alerts.shown.clear();
+    makeStitchedWithEngine();
+    const QStringList before = namesInCellOrder();
+    alerts.answers = {platform::kAlertOtherReturn, platform::kAlertOtherReturn, platform::kAlertOtherReturn};
+    arrange()->changeImagePos(2);
+    arrange()->clickRotateImage(1);
+    const auto data = fileDrag({writePhoto("dropped.jpg")});
+    EXPECT_FALSE(dropAt(*data, QPoint(20, 20)));
+    EXPECT_EQ(QStringList(3, platform::LocalizedString("#WarningMsg_20010")), alerts.messages());
+    EXPECT_EQ(0, model()->getMergeDir());
+    EXPECT_FALSE(directionItem(2)->isChecked());
+    EXPECT_TRUE(directionItem(1)->isChecked());
+    EXPECT_EQ(before, namesInCellOrder());
+    for (const CQLTImage* image : model()->images())
+        EXPECT_EQ(0, image->getRotateAngle());
+    EXPECT_TRUE(model()->isStitched());
+}
+
+TEST_F(ArrangePhaseTest, TheButtonsFollowThePhotosAndTheZoom)
+{
+    arrange()->controlPanelUpDate();
+    EXPECT_TRUE(arrange()->mBtnOpen->isEnabled());
+    for (QWidget* button : std::initializer_list<QWidget*>{arrange()->mBtnImagePosition, arrange()->mBtnTurnOver,
+                                                           arrange()->mBtnClear, arrange()->mBtnRotate,
+                                                           arrange()->mBtnBig, arrange()->mBtnSmall})
+        EXPECT_FALSE(button->isEnabled());
+    // Without photos the zoom does not move.
+    arrange()->clickZoomUp();
+    EXPECT_EQ(25, arrange()->getZoomRate());
+
+    openThroughPanel(photos(1));
+    EXPECT_TRUE(arrange()->mBtnRotate->isEnabled());
+    EXPECT_FALSE(arrange()->mBtnTurnOver->isEnabled());
+
+    struct Step {
+        bool up;
+        int rate;
+        bool big, small;
+    };
+    const Step steps[] = {{true, 50, true, true},   {true, 100, true, true},  {true, 200, false, true},
+                          {true, 200, false, true}, {false, 100, true, true}, {false, 50, true, true},
+                          {false, 25, true, true},  {false, 10, true, false}, {false, 10, true, false}};
+    for (const Step& step : steps) {
+        step.up ? arrange()->clickZoomUp() : arrange()->clickZoomDown();
+        EXPECT_EQ(step.rate, arrange()->getZoomRate());
+        EXPECT_EQ(step.big, arrange()->mBtnBig->isEnabled()) << step.rate;
+        EXPECT_EQ(step.small, arrange()->mBtnSmall->isEnabled()) << step.rate;
+        EXPECT_EQ(step.rate * 4 + 32, view()->items()[0]->width()) << step.rate;
+    }
+}
+
+TEST_F(ArrangePhaseTest, RotatingTurnsAllOrTheSelectedPhotosByQuarterTurns)
+{
+    openThroughPanel(photos(2));
+    // Only photo1 is selected after opening.
+    arrange()->clickRotateImage(4);
+    EXPECT_EQ(270, card("photo1.jpg")->getQLTImage()->getRotateAngle());
+    EXPECT_EQ(0, card("photo2.jpg")->getQLTImage()->getRotateAngle());
+    arrange()->clickRotateImage(1);
+    EXPECT_EQ(0, card("photo1.jpg")->getQLTImage()->getRotateAngle());
+    EXPECT_EQ(90, card("photo2.jpg")->getQLTImage()->getRotateAngle());
+
+    // The menu items for the selected photos need a selection.
+    QAction* selectedOnly = arrange()->mMenuClear->actions()[1];
+    EXPECT_TRUE(arrange()->validateMenuItem(selectedOnly));
+    view()->setSelectAll(false);
+    EXPECT_FALSE(arrange()->validateMenuItem(selectedOnly));
+}
+
+TEST_F(ArrangePhaseTest, ClearingSetsTheDirectionBackToHorizontal)
+{
+    openThroughPanel(photos(3));
+    arrange()->changeImagePos(2);
+    ASSERT_EQ(1, model()->getMergeDir());
+
+    // The first photo is selected: clearing it leaves a column of two.
+    arrange()->clearSelectedItems();
+    EXPECT_EQ(QStringList({"photo2.jpg", "photo3.jpg"}), namesInCellOrder());
+    EXPECT_EQ(2, int(view()->items().size()));
+    EXPECT_EQ(1, model()->getMergeDir());
+    EXPECT_EQ(QPointF(0, 0), card("photo2.jpg")->getQLTImage()->getItemPos());
+
+    NotificationLog log({notify::kUpdateStitchList, notify::kSetSaveImage, notify::kShowGuidance});
+    arrange()->clearAllItems();
+    EXPECT_EQ(0, model()->getImgaeCount());
+    EXPECT_TRUE(view()->items().isEmpty());
+    EXPECT_EQ(0, model()->getMergeDir());
+    EXPECT_TRUE(directionItem(1)->isChecked());
+    EXPECT_EQ(1, log.count(notify::kUpdateStitchList));
+    EXPECT_EQ(1, log.count(notify::kSetSaveImage));
+    EXPECT_GE(log.count(notify::kShowGuidance), 1);
+}
+
+TEST_F(ArrangePhaseTest, ReversingTurnsTheOrderOfTheRowAround)
+{
+    openThroughPanel(photos(3));
+    arrange()->clickReverseItem();
+    EXPECT_EQ(QStringList({"photo3.jpg", "photo2.jpg", "photo1.jpg"}), namesInCellOrder());
+    EXPECT_LT(card("photo3.jpg")->x(), card("photo1.jpg")->x());
+}
+
+TEST_F(ArrangePhaseTest, TenPhotosInTheCircleFormOneRowScrolledToItsStart)
+{
+    openThroughPanel(photos(10));
+    arrange()->changeImagePos(4);
+    EXPECT_EQ(3, model()->getMergeDir());
+    EXPECT_EQ(10, view()->colsCount());
+    EXPECT_EQ(1, view()->rowsCount());
+    CImgScrollView* scroll = arrange()->scrollView();
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(0, scroll->horizontalScrollBar()->value());
+    // The row is centred in the height the scroll view shows.
+    const CQLTSelectItemView* first = card("photo1.jpg");
+    EXPECT_NEAR((view()->height() - first->height()) / 2.0, first->y(), 1);
+    for (int i = 2; i <= 10; ++i)
+        EXPECT_EQ(first->y(), card(QString("photo%1.jpg").arg(i))->y());
+
+    // A column is centred across and starts at its top; the grid is centred both ways.
+    arrange()->changeImagePos(2);
+    EXPECT_LE(scroll->verticalScrollBar()->value(), 1);
+    arrange()->changeImagePos(3);
+    EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1);
+    EXPECT_NEAR(scroll->verticalScrollBar()->maximum() / 2.0, scroll->verticalScrollBar()->value(), 1);
+}
