@@ -7,6 +7,7 @@
 
 #include "CameraFiles.h"
 #include "JpegWriter.h"
+#include "VkfHeapWriter.h"
 #include "qlParse.h"
 #include "exif/ExifRequests.h"
 #include "jpeg/JpegScanner.h"
@@ -367,6 +368,52 @@ TEST(ExifBufferWithReplaceTest, MakesAnApp1SegmentFromTheEditedBlock)
     MemoryFile heap(jfifHeapJpeg());
     EXPECT_EQ(qlParseGetExifPropBufferWithReplace(heap.stream(), nullptr, nullptr, nullptr, nullptr, &result),
               0x0400002C);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeapRecordLocatorTest, HandsOutWhereEachRecordLives)
+{
+    VkfHeapWriter sub(Endian::Big);
+    sub.u32s(0x1817, {42}).inEntry(0x0011, Bytes{1, 2, 3});
+    VkfHeapWriter root(Endian::Big);
+    root.text(0x0805, "comment").subHeap(0x300b, sub);
+    Bytes image = root.build();
+    qlPropHeapObject heap{};
+    heap.heapData = image.data();
+    heap.heapLength = static_cast<uint32_t>(image.size());
+    heap.byteOrder = 1;
+    qlHeapRequest list[] = {{0x0805, 1, nullptr, 0}, {0x3002, 1, nullptr, 0}, {0x1010, 1, nullptr, 0},
+                            {0, 0, nullptr, 0},      {0x300b, 1, nullptr, 0}, {0x1817, 1, nullptr, 0},
+                            {0x0011, 1, nullptr, 0}, {0x1818, 0, nullptr, 0}, {0, 0, nullptr, 0},
+                            {0, 0, nullptr, 0},      {0x1234, 1, nullptr, 0}};
+    qlHeapRequest* cursor = list;
+    const Bytes before = image;
+    ASSERT_EQ(_GetHeapRecordEntryPtr(heap, &cursor), 0);
+    EXPECT_EQ(cursor, list + 10) << "left after the list's final end entry";
+    EXPECT_EQ(image, before) << "the heap is not changed by locating";
+    ASSERT_TRUE(list[0].found);
+    EXPECT_EQ(std::string(static_cast<const char*>(list[0].destination)), "comment");
+    EXPECT_EQ(list[0].size, 8u);
+    EXPECT_FALSE(list[1].found) << "an absent sub-heap";
+    EXPECT_FALSE(list[2].found);
+    ASSERT_TRUE(list[5].found);
+    EXPECT_EQ(readU32(Bytes(static_cast<uint8_t*>(list[5].destination), static_cast<uint8_t*>(list[5].destination) + 4),
+                      0, Endian::Big),
+              42u);
+    ASSERT_TRUE(list[6].found) << "a record kept in its directory entry";
+    const auto* inEntry = static_cast<const uint8_t*>(list[6].destination);
+    EXPECT_TRUE(inEntry >= image.data() && inEntry + list[6].size <= image.data() + image.size());
+    EXPECT_EQ(inEntry[0], 1);
+    EXPECT_FALSE(list[7].found) << "not wanted";
+
+    Bytes broken = before;
+    broken[broken.size() - 1] = 0xFF;  // the directory offset points past the heap
+    heap.heapData = broken.data();
+    cursor = list;
+    EXPECT_EQ(_GetHeapRecordEntryPtr(heap, &cursor), 0x6045);
 }
 
 }  // namespace

@@ -45,9 +45,6 @@ private:
     qlLocatedValue values_[kHeapEntryCount];
 };
 
-// One heap rewrite at a time: the request record is shared by the process.
-qlHeapRequest gHeapWriteList[kHeapEntryCount];
-
 bool hasWriterHooks(const qllStream* file)
 {
     return qlHasReadHooks(file) && file->write;
@@ -99,11 +96,13 @@ int32_t qlWriteExifApp1InPlace(qllStream* file, const qlExifPropBuffer& exif)
 
 int32_t qlUpdateHeapProperties(const qlPropHeapObject& heap, const qlWriteInputs& in)
 {
-    heapWriteList(gHeapWriteList);
-    qlHeapRequest* cursor = gHeapWriteList;
+    // A list of its own for every call, so that heap rewrites may run side by side.
+    qlHeapRequest list[kHeapEntryCount];
+    heapWriteList(list);
+    qlHeapRequest* cursor = list;
     if (const uint16_t s = _GetHeapRecordEntryPtr(heap, &cursor))
         return qlMapStatus(s);
-    HeapTargets targets(gHeapWriteList, heap.byteOrder == 1);
+    HeapTargets targets(list, heap.byteOrder == 1);
     qlApplyWriteRules(targets, in);
     return 0;
 }
