@@ -5,9 +5,14 @@
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
 #include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "prefs/CPreferences.h"
 #include "shell/CPanoquiltCntr.h"
+#include "ui/AlertService.h"
 #include "ui/NotificationNames.h"
 #include "ui/Pictures.h"
+
+#include <cmath>
 
 namespace {
 
@@ -68,7 +73,76 @@ void CQLStitchCntr::toolbarSetup()
 
 void CQLStitchCntr::clickStart()
 {
-    // The stitch itself starts through the stitch bridge.
+    CQLTImageModel* model = Model();
+    CQLTStitch* bridge = CQLTStitch::GetCurrent();
+    if (!model || !bridge)
+        return;
+    const int middleSize = int(model->getMiddleSize().width());
+    const int longest = model->getMaxOriginalImageLength();
+    const int mergeDir = model->getMergeDir();
+    const QList<CQLTImage*> images = model->getStitchImageList();
+    const StitchLayout layout = stitchLayout(mergeDir, int(images.size()), model->calcTileDimension());
+
+    // A merge that was cancelled (or completed) goes on where it stopped, without a new start.
+    if (!bridge->isInitialized()) {
+        if (!check_images())
+            return;
+        const float focalLength = model->isAuto() ? float(model->getFocalLength()) : chosenFocalLength();
+        if (!bridge->stitchInitialize(mergeDir, layout.perRow, layout.rows, images, model->shootingMode(), focalLength,
+                                      true, true, 100, 0, qlt_SFraction{middleSize, longest}))
+            return;
+    }
+    bridge->mergePreview();
+}
+
+CQLStitchCntr::StitchLayout CQLStitchCntr::stitchLayout(int mergeDir, int count, QPointF tileDimension)
+{
+    switch (mergeDir) {
+    case 0:
+    case 3: return {count, 1};
+    case 1: return {1, count};
+    case 2: return {int(tileDimension.x()), int(tileDimension.y())};
+    default: return {0, 0};
+    }
+}
+
+float CQLStitchCntr::chosenFocalLength()
+{
+    const std::optional<QVariantMap>& lens = Model()->focalLengthData();
+    return lens ? lens->value(prefkeys::kFocalLength).toFloat() : 0.0f;
+}
+
+bool CQLStitchCntr::check_images()
+{
+    CQLTImageModel* model = Model();
+    const int mode = model->shootingMode();
+    const bool turnedOrMoved = mode == 0 || mode == 1;
+    if (model->is_there_image_has_too_short_focal_length()) {
+        platform::RunErrorAlert("#ErrorMsg_30004");
+        return false;
+    }
+    if (turnedOrMoved && !model->are_all_images_same_size()) {
+        platform::RunErrorAlert("#WarningMsg_20016", "#WarningMsg_20017");
+        return false;
+    }
+    if ((mode == 1 || mode == 2) && model->getMergeDir() == 3) {
+        platform::RunErrorAlert("#WarningMsg_20018", "#WarningMsg_20019");
+        return false;
+    }
+    if (turnedOrMoved && !model->are_all_images_same_focal_length()) {
+        platform::RunErrorAlert("#WarningMsg_20020");
+        return false;
+    }
+    if (mode == 2 || model->isAuto() || chosenFocalLength() > 0)
+        return true;
+    // No focal length is known: the user picks the lens in the merge settings.
+    platform::RunErrorAlert("#WarningMsg_20021");
+    clickStitchSetting();
+    const std::optional<QVariantMap>& lens = model->focalLengthData();
+    if (!lens)
+        return false;
+    const double focal = lens->value(prefkeys::kFocalLength).toDouble();
+    return focal > 0 || std::isnan(focal);
 }
 
 void CQLStitchCntr::clickStitchSetting()

@@ -4,6 +4,8 @@
 
 #include "CQLPhaseCntr.h"
 
+#include <QPointF>
+
 class CPanoquiltCntr;
 class CToolBarButton;
 class CToolBarHelpButton;
@@ -34,13 +36,23 @@ public:
     void clickZoomUp() override;
     void clickZoomDown() override;
 
+    // Starts the merge after the checks, or resumes one that was cancelled.
     void clickStart();
+    // The checks before a stitch; an alert says why one fails.
+    bool check_images();
     void clickDisplayStitchView();
     void clickStitchSetting();
     void updateStitchList(const platform::Notification&);
 
+    struct StitchLayout {
+        int perRow;
+        int rows;
+    };
+    static StitchLayout stitchLayout(int mergeDir, int count, QPointF tileDimension);
+
 private:
     void updateJointButtonTitle();
+    static float chosenFocalLength();
 
     CZoomSteps m_zoom;
     CPanoquiltCntr* _mainCntr = nullptr;

@@ -439,9 +439,8 @@ void CPanoquiltCntr::showModifyDialog(const platform::Notification& note)
     // Only the record's own bytes are taken, whatever the size of the data that came.
     const QByteArray data = note.userInfo.value(notify::kStitchInfo).toByteArray();
     std::memcpy(&joint, data.constData(), std::min<size_t>(size_t(data.size()), sizeof joint));
-    if (!modifyDialogFactory())
-        return;
-    _modifiDialogCtrl = modifyDialogFactory()();
+    // Without a factory of its own the program opens the dialog itself.
+    _modifiDialogCtrl = modifyDialogFactory() ? modifyDialogFactory()() : std::make_unique<CQLTModifyDialogCtrl>();
     if (!_modifiDialogCtrl)
         return;
     _modifiDialogCtrl->setParam(joint);

@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, AJointRecordIsTakenAtItsOwnSizeWhateverDataCame)
         void subGuidanceVisible(bool) override {}
         void guidanceVisible(bool) override {}
         QWidget* window() const override { return nullptr; }
-        void doDialog() override {}
+        int doDialog() override { return CQLTModifyDialogCtrl::kResultCancel; }
         std::vector<qlt_SJointInfo>* m_seen;
     };
     std::vector<qlt_SJointInfo> seen;

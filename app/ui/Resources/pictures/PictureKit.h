@@ -25,6 +25,7 @@ QImage OpaqueCanvas(int width, int height, const QColor& fill);
 void AddTabPictures(std::vector<Picture>& out);
 void AddToolbarPictures(std::vector<Picture>& out);
 void AddGuidancePictures(std::vector<Picture>& out);
+void AddJointGuidancePictures(std::vector<Picture>& out);
 void AddSplashPictures(std::vector<Picture>& out);
 void AddShootingModePictures(std::vector<Picture>& out);
 

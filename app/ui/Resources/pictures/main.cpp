@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     pictures::AddTabPictures(all);
     pictures::AddToolbarPictures(all);
     pictures::AddGuidancePictures(all);
+    pictures::AddJointGuidancePictures(all);
     pictures::AddSplashPictures(all);
     pictures::AddShootingModePictures(all);
     for (const pictures::Picture& picture : all) {

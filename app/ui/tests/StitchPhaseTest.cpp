@@ -1,0 +1,190 @@
+// The stitch phase over the real engine: the checks before a start, a merge of generated
+// photographs from the arrange phase to the preview and the full-size BMP, cancel and resume.
+#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "dialogs/StitichSettingDialog/CStitchSettingDialogWinCntr.h"
+#include "image/ImageFile.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "phases/CQLStitchCntr.h"
+#include "prefs/CPreferences.h"
+#include "qlproc.h"
+#include "shell/CMainNib.h"
+#include "shell/CPanoquiltCntr.h"
+#include "shell/CQLTAppDelegator.h"
+#include "SyntheticScene.h"
+#include "ui/NotificationNames.h"
+#include "ui/StringsTable.h"
+
+#include "ShellFixture.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFocal35mm = 35.0;
+constexpr double kDegree = M_PI / 180.0;
+
+QString Text(const char* key)
+{
+    return platform::LocalizedString(key);
+}
+
+class StitchPhaseTest : public ShellTest {
+protected:
+    // Photographs of the sample scene, numbered left to right: the azimuth grows to the right,
+    // and the scene renderer's pan turns the camera the other way.
+    void openPanRow(int count, double stepDegrees, int width = 640, int height = 480)
+    {
+        for (int i = 0; i < count; ++i) {
+            const double azimuth = (i - (count - 1) / 2.0) * stepDegrees;
+            samples::CameraPose pose{0, -azimuth * kDegree, 0};
+            samples::RgbImage photo = samples::RenderPanPhoto(width, height, kFocal35mm / 43.26, pose);
+            const std::string file = path(QString("pan-%1.jpg").arg(i + 1)).toStdString();
+            platform::WriteOptions options;
+            options.jpegQuality = 92;
+            ASSERT_TRUE(platform::WriteImageFile(file, platform::ImageFormat::Jpeg, photo, options).ok());
+            ASSERT_TRUE(nib()->delegate()->application_openFile(QString::fromStdString(file)));
+        }
+    }
+
+    void chooseLens(int focalLength)
+    {
+        model()->setFocalLengthData(QVariantMap{{prefkeys::kFocalLength, focalLength},
+                                                {prefkeys::kLensName, QString()},
+                                                {prefkeys::kIsUserEdit, false}});
+    }
+
+    CQLTImageModel* model() const { return CQLTImageModel::GetCurrent(); }
+    CQLTStitch* bridge() const { return CQLTStitch::GetCurrent(); }
+    CQLStitchCntr* stitch() const { return nib()->mainController()->mQLStitchCntr; }
+};
+
+}  // namespace
+
+TEST(StitchLayout, PhotographsPerRowAndRowsFollowTheMergeDirection)
+{
+    struct Row {
+        int mergeDir, count;
+        QPointF tiles;
+        int perRow, rows;
+    };
+    const Row rows[] = {
+        {0, 4, {}, 4, 1}, {3, 12, {}, 12, 1}, {1, 3, {}, 1, 3}, {2, 6, {3, 2}, 3, 2}, {7, 3, {}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        const CQLStitchCntr::StitchLayout layout = CQLStitchCntr::stitchLayout(row.mergeDir, row.count, row.tiles);
+        EXPECT_EQ(layout.perRow, row.perRow) << row.mergeDir;
+        EXPECT_EQ(layout.rows, row.rows) << row.mergeDir;
+    }
+}
+
+TEST_F(StitchPhaseTest, ARowOfPhotographsMergesToAPreviewAndAFullSizeBMP)
+{
+    startApplication();
+    openPanRow(4, 25);
+    chooseLens(35);
+    clickTab(1);
+    stitch()->clickStart();
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.messages().join('\n').toStdString();
+    ASSERT_TRUE(model()->isStitched());
+    const qlt_SMergedImg merged = bridge()->getMergeImage();
+    EXPECT_EQ(merged.mergeCntNow, 3);
+    EXPECT_EQ(merged.mapping, QLDEF_MAP_VCYLINDER);
+    EXPECT_EQ(CQLTProgressCtrl::current(), nullptr);
+
+    // Placed left to right and level: the horizon, midway down every quad's left side on the
+    // cylinder, has no step from one photograph to the next.
+    ASSERT_NE(merged.secImgPlacePtPP, nullptr);
+    for (int i = 1; i < 4; ++i) {
+        const tagPOINT* before = merged.secImgPlacePtPP[i - 1];
+        const tagPOINT* quad = merged.secImgPlacePtPP[i];
+        ASSERT_NE(quad, nullptr);
+        EXPECT_GT(quad[QLDEF_LEFTTOP].x, before[QLDEF_LEFTTOP].x) << i;
+        EXPECT_LT(quad[QLDEF_LEFTTOP].x, before[QLDEF_RIGHTTOP].x) << i;  // they overlap
+        const double horizon = (quad[QLDEF_LEFTTOP].y + quad[QLDEF_LEFTBOTTOM].y) / 2.0;
+        const double horizonBefore = (before[QLDEF_LEFTTOP].y + before[QLDEF_LEFTBOTTOM].y) / 2.0;
+        EXPECT_NEAR(horizon, horizonBefore, 2) << i;
+    }
+
+    QString file;
+    float angle = 0;
+    ASSERT_TRUE(bridge()->getFinalImageFile(file, angle, false));
+    const QImage panorama = CQLTStitch::createNSImageFromBMPFile(file);
+    ASSERT_FALSE(panorama.isNull());
+    EXPECT_EQ(QSizeF(panorama.size()), bridge()->get_save_image_org_size());
+    EXPECT_GT(panorama.width(), 2 * panorama.height());
+    EXPECT_GT(angle, 60.0f);
+    EXPECT_LT(angle, 160.0f);
+}
+
+TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)
+{
+    startApplication();
+    openPanRow(3, 30, 480, 360);
+    chooseLens(35);
+    clickTab(1);
+    int updates = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, platform::notify::kUpdateStitchList, [&](const platform::Notification&) {
+            if (++updates == 1 && CQLTProgressCtrl::current())
+                CQLTProgressCtrl::current()->_button->click();
+        });
+    stitch()->clickStart();
+    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(bridge()->isInitialized());
+    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 1);
+
+    // The checks would refuse photographs of different sizes now: a resume skips them.
+    model()->setShootingMode(1);
+    model()->setMergeDir(3);
+    stitch()->clickStart();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 2);
+}
+
+TEST_F(StitchPhaseTest, TheChecksRefuseAStartWithTheirAlerts)
+{
+    startApplication();
+    openPanRow(3, 30, 320, 240);
+    clickTab(1);
+
+    model()->setShootingMode(1);
+    model()->setMergeDir(3);
+    stitch()->clickStart();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, Text("#WarningMsg_20018"));
+    EXPECT_EQ(alerts.shown[0].informative, Text("#WarningMsg_20019"));
+    EXPECT_FALSE(bridge()->isInitialized());
+
+    // No focal length known: the merge settings open, and closing them without a lens ends
+    // the start.
+    alerts.shown.clear();
+    model()->setShootingMode(0);
+    model()->setMergeDir(0);
+    CStitchSettingDialogWinCntr* settings = CStitchSettingDialogWinCntr::sharedStitchSettingDialogWinCntr();
+    bool opened = false;
+    QTimer::singleShot(0, settings, [&] {
+        opened = settings->isVisible();
+        settings->mBtnCancel->click();
+    });
+    stitch()->clickStart();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20021")});
+    EXPECT_FALSE(bridge()->isInitialized());
+    EXPECT_FALSE(model()->isStitched());
+
+    // A scan needs no focal length.
+    alerts.shown.clear();
+    model()->setShootingMode(2);
+    ASSERT_TRUE(bridge()->stitchInitialize(0, 3, 1, model()->getStitchImageList(), 2, 0, true, true, 100, 0,
+                                           {400, 320}));
+    bridge()->terminate();
+    EXPECT_TRUE(stitch()->check_images());
+    EXPECT_TRUE(alerts.shown.empty());
+}
