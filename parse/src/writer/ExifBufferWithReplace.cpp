@@ -10,6 +10,7 @@
 #include "memory/qlHandleMemory.h"
 #include "qlParse.h"
 #include "stream/ClientStream.h"
+#include "stream/OpenedStream.h"
 #include "stream/RuntimeProperties.h"
 #include "tiff/TiffAccess.h"
 #include "writer/PropertyWriter.h"
@@ -123,27 +124,16 @@ namespace {
 template <typename Operation>
 int32_t onDetectedExifJpeg(qllStream* file, qlExtensionInfo* extensions, Operation operation)
 {
-    uint32_t err = 0;
-    QllStream_Open(file, 1, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    qlClientAdapter adapter;
-    qlParserStreamOnClient(file, &adapter);
-    int32_t result;
-    {
+    const int32_t result = qlRunOnOpenedStream(file, 1, [&](qlClientAdapter& adapter) {
         qlDetection d;
-        qlInternalStatus s;
-        if (extensions)
-            s = qlDetectJpegForProperties(&adapter.stream, &d.kind, &d.exif, extensions, &d.heap, &d.sof, &d.jfif);
-        else
-            s = d.run(&adapter.stream);
-        result = qlDetection::exported(adapter, s);
-        if (result == 0)
-            result = d.kind == qlkind::kExifJpeg ? operation(&d.exif) : qlstatus::kExportBadFormat;
-    }
-    QllStream_Close(file, &err);
-    if (result == 0 && err)
-        result = static_cast<int32_t>(err);
+        const qlInternalStatus s =
+            extensions ? qlDetectJpegForProperties(&adapter.stream, &d.kind, &d.exif, extensions, &d.heap, &d.sof, &d.jfif)
+                       : d.run(&adapter.stream);
+        const int32_t detected = qlDetection::exported(adapter, s);
+        if (detected != 0)
+            return detected;
+        return d.kind == qlkind::kExifJpeg ? operation(&d.exif) : qlstatus::kExportBadFormat;
+    });
     if (result != 0 && extensions)
         qlParseFreeExtensionInfo(extensions);
     return result;

@@ -9,6 +9,7 @@
 #include "memory/qlHandleMemory.h"
 #include "qlParse.h"
 #include "stream/ClientStream.h"
+#include "stream/OpenedStream.h"
 #include "tiff/TiffAccess.h"
 
 using namespace qlwrite;
@@ -135,51 +136,37 @@ PANOQUILT_EXPORT int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullVi
 {
     if (!hasWriterHooks(file))
         return qlstatus::kExportBadArgument;
-    uint32_t err = 0;
-    QllStream_Open(file, 2, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    qlClientAdapter adapter;
-    qlParserStreamOnClient(file, &adapter);
-    int32_t result;
-    {
+    return qlRunOnOpenedStream(file, 2, [&](qlClientAdapter& adapter) {
         qlDetection d;
-        result = qlDetection::exported(adapter, d.run(&adapter.stream));
-        if (result == 0) {
-            qlWriteInputs in;
-            in.fullView = fullView;
-            in.picture = picture;
-            in.shooting = shooting;
-            in.properties = properties;
-            switch (d.kind) {
-            case qlkind::kTiffRaw:
-            case qlkind::kHeapJpeg:
-            case qlkind::kHeapFile:
-                // Heap files have no movie record.
-                result = qlUpdateHeapProperties(d.heap, in);
-                if (result == 0)
-                    result = qlWriterStatus(adapter, qlWriteHeapBack(file, &adapter.stream, d.kind, d.heap, d.heapSegment));
-                break;
-            case qlkind::kExifJpeg:
-                in.movie = movie;
-                result = qlRewriteExifBlock(&d.exif, in);
-                if (result == 0)
-                    result = qlWriteExifApp1InPlace(file, d.exif);
-                break;
-            case qlkind::kExifTiff:
-                in.movie = movie;
-                result = qlRewriteExifTiff(file, d.exif, in);
-                break;
-            default:
-                result = qlstatus::kExportOtherMaker;
-                break;
-            }
+        const int32_t detected = qlDetection::exported(adapter, d.run(&adapter.stream));
+        if (detected != 0)
+            return detected;
+        qlWriteInputs in;
+        in.fullView = fullView;
+        in.picture = picture;
+        in.shooting = shooting;
+        in.properties = properties;
+        int32_t result;
+        switch (d.kind) {
+        case qlkind::kTiffRaw:
+        case qlkind::kHeapJpeg:
+        case qlkind::kHeapFile:
+            // Heap files have no movie record.
+            result = qlUpdateHeapProperties(d.heap, in);
+            if (result == 0)
+                result = qlWriterStatus(adapter, qlWriteHeapBack(file, &adapter.stream, d.kind, d.heap, d.heapSegment));
+            return result;
+        case qlkind::kExifJpeg:
+            in.movie = movie;
+            result = qlRewriteExifBlock(&d.exif, in);
+            return result != 0 ? result : qlWriteExifApp1InPlace(file, d.exif);
+        case qlkind::kExifTiff:
+            in.movie = movie;
+            return qlRewriteExifTiff(file, d.exif, in);
+        default:
+            return qlstatus::kExportOtherMaker;
         }
-    }
-    QllStream_Close(file, &err);
-    if (result == 0 && err)
-        result = static_cast<int32_t>(err);
-    return result;
+    });
 }
 
 PANOQUILT_EXPORT int32_t QLParseReplaceProperties(qllStream* file, qlBaseFullViewProperties* fullView,

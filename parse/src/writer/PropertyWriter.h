@@ -4,6 +4,7 @@
 // written is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "qlParseRecords.h"
@@ -33,6 +34,14 @@ int32_t qlWriteExifApp1InPlace(qllStream* file, const qlExifPropBuffer& exif);
 // (its own segment, after checking its stored length) or the heap tag of a TIFF-based RAW file.
 int32_t qlWriteHeapBack(qllStream* file, qlParserStream* stream, uint16_t internalKind, const qlPropHeapObject& heap,
                         const qlJfifInfo& heapSegment);
+
+// The stream form of the locating walk copies each value found into a block of its own.
+void qlFreeLocatedCopies(qlExifPropRequest* list, size_t n);
+template <size_t N>
+void qlFreeLocatedCopies(qlExifPropRequest (&list)[N])
+{
+    qlFreeLocatedCopies(list, N);
+}
 
 // A failure a client hook reported wins over the writer's own code.
 inline int32_t qlWriterStatus(const qlClientAdapter& adapter, int32_t own)

@@ -12,6 +12,7 @@
 #include "qlParse.h"
 #include "stream/BufReader.h"
 #include "stream/ClientStream.h"
+#include "stream/OpenedStream.h"
 #include "tiff/TiffAccess.h"
 #include "writer/PropertyWriter.h"
 
@@ -182,16 +183,6 @@ bool isMakerMake(const qlExifPropRequest& make)
            (std::memcmp(make.data, "ORVAN", 6) == 0 || std::memcmp(make.data, "Orvan", 6) == 0);
 }
 
-template <size_t N>
-void freeStreamCopies(qlExifPropRequest (&list)[N])
-{
-    for (qlExifPropRequest& r : list)
-        if (r.kind == QL_EXIF_READ && r.found && r.data) {
-            qlFreeMem(r.data);
-            r.data = nullptr;
-        }
-}
-
 // The memory form hands out pointers into the Exif block; the stream form copies of each value.
 int32_t locateExif(ExifLocation* l, const Selector& sel, qlExifPropBuffer* exif, qlExifStreamContext* context)
 {
@@ -275,8 +266,8 @@ int32_t qlReplaceExifValue(qllStream* file, qlParserStream* stream, uint16_t kin
         s = writeExifValue(l, sel, order, source);
     if (s == 0)
         s = qlWriteClientAt(file, l.target->reserved, l.target->data, l.target->capacity);
-    freeStreamCopies(l.list);
-    freeStreamCopies(l.note);
+    qlFreeLocatedCopies(l.list);
+    qlFreeLocatedCopies(l.note);
     return s;
 }
 
@@ -287,43 +278,31 @@ PANOQUILT_EXPORT int32_t QLParseReplaceSingleProperty(qllStream* file, uint8_t* 
 {
     if (!qlHasReadHooks(file) || !file->write || !source)
         return qlstatus::kExportBadArgument;
-    uint32_t err = 0;
-    QllStream_Open(file, 2, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    qlClientAdapter adapter;
-    qlParserStreamOnClient(file, &adapter);
-    int32_t result;
-    {
+    return qlRunOnOpenedStream(file, 2, [&](qlClientAdapter& adapter) {
         qlDetection d;
-        result = qlDetection::exported(adapter, d.run(&adapter.stream));
-        const uint8_t publicKind = result == 0 ? qlPublicKindOf(d.kind) : 0;
+        const int32_t detected = qlDetection::exported(adapter, d.run(&adapter.stream));
+        const uint8_t publicKind = detected == 0 ? qlPublicKindOf(d.kind) : 0;
         if (kind)
             *kind = publicKind;
+        if (detected != 0)
+            return detected;
         const Selector sel(selector);
-        if (result == 0) {
-            switch (publicKind) {
-            case qlimagekind::kVkfRaw:
-            case qlimagekind::kHeapJpeg:
-            case qlimagekind::kTiffRaw:
-                result = qlReplaceHeapRecord(d.heap, sel, source);
-                if (result == 0)
-                    result = qlWriterStatus(adapter, qlWriteHeapBack(file, &adapter.stream, d.kind, d.heap, d.heapSegment));
-                break;
-            case qlimagekind::kExifJpeg:
-            case qlimagekind::kExifTiff:
-                result = qlReplaceExifValue(file, &adapter.stream, d.kind, &d.exif, sel, source);
-                if (adapter.clientStatus && result != 0)
-                    result = adapter.clientStatus;
-                break;
-            default:
-                result = qlstatus::kExportBadFormat;
-                break;
-            }
+        switch (publicKind) {
+        case qlimagekind::kVkfRaw:
+        case qlimagekind::kHeapJpeg:
+        case qlimagekind::kTiffRaw: {
+            const int32_t result = qlReplaceHeapRecord(d.heap, sel, source);
+            if (result != 0)
+                return result;
+            return qlWriterStatus(adapter, qlWriteHeapBack(file, &adapter.stream, d.kind, d.heap, d.heapSegment));
         }
-    }
-    QllStream_Close(file, &err);
-    if (result == 0 && err)
-        result = static_cast<int32_t>(err);
-    return result;
+        case qlimagekind::kExifJpeg:
+        case qlimagekind::kExifTiff: {
+            const int32_t result = qlReplaceExifValue(file, &adapter.stream, d.kind, &d.exif, sel, source);
+            return result != 0 ? qlWriterStatus(adapter, result) : 0;
+        }
+        default:
+            return qlstatus::kExportBadFormat;
+        }
+    });
 }
