@@ -295,10 +295,19 @@ int32_t propertyBlock(ImageObject& object, uint16_t id, uint32_t capacity, Prope
     return 0;
 }
 
-int32_t xmpRating(ImageObject& object, uint16_t id, uint32_t, PropertyAnswer& answer)
+int32_t xmpRating(ImageObject& object, uint16_t id, uint32_t capacity, PropertyAnswer& answer)
 {
     if (object.embeddedThumbnail != 0)
         return ReadGeneralProperty(object, id, answer);
+    // A size query needs no look into the file.
+    if (capacity == 0) {
+        const float none = 0;
+        answer.Set(id, &none, sizeof none);
+        answer.SetLength(8);
+        return 0;
+    }
+    if (capacity < kRatingRecordSize)
+        return IHL_ERR_RECORD_TOO_SMALL;
     return ReadXmpRating(object, answer);
 }
 

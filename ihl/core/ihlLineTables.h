@@ -69,6 +69,17 @@ enum Slot : int {
     kSlotParseFreeExifBuffer = 54,
     kSlotParseCreatePropertyBlock = 55,
     kSlotHqvGetImagePropSize = 56,
+    kSlotHqvMakeImageProp2 = 57,
+    kSlotHqvSetImageProp2 = 58,
+    kSlotHqvGetImagePropStart = 59,
+    kSlotHqvGetImagePropEnd = 60,
+    kSlotHqvGetStrImageProp2 = 61,
+    kSlotHqvGetStrImagePropVal2 = 62,
+    kSlotHqvGetStrImagePropUnit2 = 63,
+    kSlotHqvSetDispSetting = 64,
+    kSlotHqvGetStrDispSetting = 65,
+    kSlotHqvGetPropID = 66,
+    kSlotHqvGetDispSettingStart = 67,
     kSlotHqvGetDispSettingEnd = 68,
     kSlotCodecEncodeViewEx = 69,
     kSlotCodecDecodeView = 70,
@@ -132,5 +143,96 @@ using DevelopCompareParamValuesFn = int32_t (*)(uintptr_t rawObject, int32_t set
 using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, void* description, uint32_t, uint32_t, uint32_t,
                                 uintptr_t* handle);
 using CodecCloseFn = int32_t (*)(uintptr_t handle);
+using CodecDecodeViewFn = int32_t (*)(qllStream* image, qllStream* pixels, uint32_t, uint32_t, uint32_t);
+using CodecEncodeViewExFn = int32_t (*)(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                        qllStream* output, const uint8_t* pixelKind);
+using CodecEncodeViewWithQFn = int32_t (*)(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                           qllStream* output, int32_t quality);
+
+// Develop parameters.
+using DevelopIsSupportParamItemFn = int32_t (*)(uintptr_t raw, uint32_t item, uint32_t* answer);
+using DevelopIsSupportParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t value, uint32_t* answer);
+using DevelopItemWalkFn = int32_t (*)(uintptr_t raw, uint32_t* item);
+using DevelopValueWalkFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t* value);
+using DevelopSetParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t value);
+using DevelopReflectParamValuesFn = int32_t (*)(uintptr_t raw, uint32_t direction);
+using DevelopRawObjectFn = int32_t (*)(uintptr_t raw);
+using DevelopCopyStrmPrmToRawObjFn = int32_t (*)(qllStream* stream, uintptr_t raw);
+using DevelopCopyRawObjPrmToStrmFn = int32_t (*)(uintptr_t raw, qllStream* stream);
+using DevelopReadParamValueFileFn = int32_t (*)(qllStream* file, uint32_t kind, uintptr_t raw);
+using DevelopWriteParamValueFileFn = int32_t (*)(uintptr_t raw, uint32_t kind, qllStream* file);
+using DevelopSetDevelopBehaviorFn = int32_t (*)(uint32_t behaviour);
+
+// Develops and thumbnails.
+using DevelopExFn = int32_t (*)(uintptr_t raw, uint32_t type, uint8_t kind, qlDevT_Dimension* dimension,
+                                qllStream* out);
+using DevelopFn = int32_t (*)(qllStream* in, uint32_t, uint8_t kind, uint32_t, uint32_t, uint32_t, uint32_t,
+                              qllStream* out, uint32_t, uint32_t type, uint32_t, uint32_t, uint32_t);
+using DevelopGetAtCaptureThumbnailFn = int32_t (*)(qllStream* file, uint8_t kind, int32_t* width,
+                                                   qlDevT_Dimension* dimension, qllStream* out);
+using DevelopGetThumbnailFromExifTiffFn = int32_t (*)(qllStream* file, int32_t* width, int32_t* height,
+                                                      qllStream* out);
+
+// Conversions and rotation; record lists are null-terminated arrays of record pointers.
+using DevelopConvertToExifTiffFn = int32_t (*)(uintptr_t raw, qllStream* main, uint8_t kind, qllStream* thumbnail,
+                                               uint8_t inputKind, int32_t width, int32_t height,
+                                               qlBaseFullViewProperties*, qlBasePictureProperties*,
+                                               qlBaseShootingProperties*, qlRuntimeTypeProperty** list,
+                                               qllStream* out, uint32_t flag);
+using DevelopConvertToDCFFn = int32_t (*)(uintptr_t raw, qllStream* main, qllStream* thumbnail, uint8_t inputKind,
+                                          uint32_t, uint32_t, uint32_t, uint32_t, qlBaseFullViewProperties*,
+                                          qlBasePictureProperties*, qlBaseShootingProperties*,
+                                          qlRuntimeTypeProperty** list, qllStream* out, uint32_t flag,
+                                          qllStream* source);
+using DevelopEncodeJFIFFn = int32_t (*)(qllStream* pixels, int32_t width, int32_t height, int32_t one,
+                                        int32_t xResolution, int32_t yResolution, uint16_t sampling, qllStream* out);
+using DevelopRotateJPEGFn = int32_t (*)(qllStream* source, int16_t code, qllStream* destination);
+using DevelopRotateBMPFn = int32_t (*)(qllStream* source, qllStream* destination, int16_t code);
+using DevelopRotateImageFn = int32_t (*)(qllStream* source, uint8_t kind, int16_t code, int32_t* size,
+                                         qllStream* destination);
+using DevelopRotatePropertiesFn = int32_t (*)(qlBaseFullViewProperties* fullView, uint32_t* count,
+                                              qlRuntimeTypeProperty** list, int16_t code, qllStream* work);
+
+// Tone curves.
+using DevelopPosFn = int32_t (*)(uint16_t position, uint16_t* result);
+using DevelopTblFn = int32_t (*)(const uint16_t* source, uint16_t* destination);
+using DevelopGetSplineArrayFn = int32_t (*)(const void* points, uint16_t* table);
+using DevelopGetSplineArrayExFn = int32_t (*)(const void* points, uint16_t count, uint16_t* table, uint16_t length,
+                                              uint16_t maximum);
+
+// Exif and APP segments of the parse library.
+struct ExifPropBuffer {
+    uint8_t* data;  // the Exif identifier and then tiffLength bytes; null without data
+    uint32_t markerPosition;
+    uint8_t* tiff;
+    uint32_t tiffLength;
+    uint8_t byteOrder;
+    uint8_t pad;
+    uint32_t ifd0Offset;
+};
+struct AppMarkerRecord {
+    uint8_t prefix;  // 0xFF
+    uint8_t marker;
+    uint16_t length;  // the whole segment, marker included
+    uint8_t* data;
+};
+using ParseCreateExifPropBufferFn = int32_t (*)(qlBaseFullViewProperties*, qlBasePictureProperties*,
+                                                qlBaseShootingProperties*, qlRuntimeTypeProperty** list,
+                                                ExifPropBuffer* buffer);
+using ParseFreeExifBufferFn = int32_t (*)(ExifPropBuffer* buffer);
+using ParseCreateAppMarkerDataFn = int32_t (*)(qllStream* stream, uint32_t, uint32_t, uint32_t,
+                                               qlRuntimeTypeProperty** list, AppMarkerRecord* marker);
+using ParseFreeAppMarkerDataFn = int32_t (*)(AppMarkerRecord* marker);
+
+// Property strings.
+using HqvCountFn = int32_t (*)();
+using HqvMakeImageProp2Fn = int32_t (*)(qlBasePictureProperties*, qlBaseShootingProperties*, qlBaseViewProperties*,
+                                        qlBaseFullViewProperties*, qlBaseMovieProperties*, qllStream* second,
+                                        qllStream* third, qllStream*, qllStream*, const uint32_t* fileInfo,
+                                        void* record, uint32_t size);
+using HqvSetImageProp2Fn = int32_t (*)(void* record);
+using HqvTextFn = int32_t (*)(int32_t index, char* buffer, int32_t capacity);
+using HqvSetDispSettingFn = int32_t (*)(uint16_t id, int32_t show);
+using HqvGetPropIDFn = int32_t (*)(int32_t index);
 
 }  // namespace ihl

@@ -1,4 +1,5 @@
 #include "ihlObjects.h"
+#include "ihlPropertyStrings.h"
 
 #include <initializer_list>
 
@@ -54,6 +55,7 @@ int32_t DisposeObject(ImageObject* object)
 {
     if (object == nullptr)
         return IHL_ERR_NULL_OBJECT;
+    EndSessionOf(object);
     int32_t status = 0;
     if (object->rawObject != 0) {
         DevelopDisposeRAWObjectFn dispose = object->disposeRawObject;

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "ihlClientStreams.h"
+#include "ihlDevelopApi.h"
 #include "ihlFileRef.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"

@@ -110,28 +110,77 @@ CipResult CipQllStreamWrapper::GetSize(int64_t* size)
     return measured;
 }
 
-// Only grows: zeros are appended at the end and the position is kept.
+// Growing appends zeros at the end; shrinking truncates, so that a file written again leaves no
+// stale tail. The position is kept (within the new size) and a failed write is reported.
 CipResult CipQllStreamWrapper::SetSize(int64_t size)
 {
     int64_t current = 0;
     CipResult result = GetSize(&current);
-    if (!CipSucceeded(result) || size <= current)
+    if (!CipSucceeded(result) || size == current)
         return result;
-    if (size - current > int64_t{UINT32_MAX})
-        return kCipOutOfMemory;
+    if (size < 0)
+        return kCipNullArgument;
     int64_t remembered = 0;
     GetPosition(&remembered);
+    if (size < current)
+        return Truncate(size, remembered);
+    if (size - current > int64_t{UINT32_MAX})
+        return kCipOutOfMemory;
     const uint32_t missing = static_cast<uint32_t>(size - current);
     try {
         CipPodArray<uint8_t> zeros(missing, 0);
         result = Seek(0, 2);
         if (!CipSucceeded(result))
             return result;
-        Write(zeros.data(), missing, nullptr);
+        uint32_t written = 0;
+        result = Write(zeros.data(), missing, &written);
+        if (CipSucceeded(result) && written != missing)
+            result = CipResultFromStreamStatus(40);
+        if (!CipSucceeded(result))
+            return result;
     } catch (const std::bad_alloc&) {
         return kCipOutOfMemory;
     }
     return SetPosition(remembered);
+}
+
+// A client stream cannot be cut, but opening it for writing starts it anew: the kept bytes are
+// read, the stream is opened afresh and they are written back.
+CipResult CipQllStreamWrapper::Truncate(int64_t size, int64_t position)
+{
+    CIP_ASSERT(m_psStrm != nullptr, "m_psStrm");
+    if (m_psStrm->open == nullptr || m_psStrm->close == nullptr)
+        return kCipStreamLacksOperation;
+    try {
+        CipPodArray<uint8_t> kept(static_cast<size_t>(size), 0);
+        CipResult result = SetPosition(0);
+        uint32_t delivered = 0;
+        if (CipSucceeded(result) && size != 0)
+            result = Read(kept.data(), static_cast<uint32_t>(size), &delivered);
+        if (!CipSucceeded(result))
+            return result;
+        if (delivered != static_cast<uint32_t>(size))
+            return CipResultFromStreamStatus(39);
+        qllStatus status = 0;
+        m_psStrm->close(m_psStrm->context, &status);
+        status = 0;
+        m_psStrm->open(m_psStrm->context, QLL_OPEN_WRITE, &status);
+        if (status != 0) {
+            m_openCount.store(0);
+            return CipResultFromStreamStatus(status);
+        }
+        if (size != 0) {
+            uint32_t written = 0;
+            result = Write(kept.data(), static_cast<uint32_t>(size), &written);
+            if (CipSucceeded(result) && written != static_cast<uint32_t>(size))
+                result = CipResultFromStreamStatus(40);
+            if (!CipSucceeded(result))
+                return result;
+        }
+    } catch (const std::bad_alloc&) {
+        return kCipOutOfMemory;
+    }
+    return SetPosition(position < size ? position : size);
 }
 
 // Only the bytes actually read are handed on; the rest of the zeroed buffer never is.

@@ -40,6 +40,8 @@ protected:
     CipQllStreamWrapper() = default;
 
 private:
+    CipResult Truncate(int64_t size, int64_t position);
+
     qllStream* m_psStrm = nullptr;
     CipUnknown_i* m_attachedComponent = nullptr;  // never set in this system
     std::atomic<int32_t> m_openCount{0};

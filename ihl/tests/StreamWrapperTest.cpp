@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -156,9 +157,6 @@ TEST(StreamWrapper, PositionsAndSizesGoThroughTheClientStream)
     EXPECT_EQ(position, 12) << "measuring the size keeps the position";
     EXPECT_EQ(stream->GetSize(nullptr), kCipNullArgument);
 
-    EXPECT_EQ(stream->SetSize(20), 0);
-    stream->GetSize(&size);
-    EXPECT_EQ(size, 40) << "a stream never shrinks";
     EXPECT_EQ(stream->SetSize(64), 0);
     stream->GetSize(&size);
     EXPECT_EQ(size, 64);
@@ -172,6 +170,35 @@ TEST(StreamWrapper, PositionsAndSizesGoThroughTheClientStream)
     ASSERT_EQ(stream->Seek(-4, 1), 0);
     stream->GetPosition(&position);
     EXPECT_EQ(position, 8) << "origin 1 counts from the current position";
+    stream->Release();
+}
+
+// A packet written again shorter than before must not leave the old tail behind.
+TEST(StreamWrapper, ShrinkingTruncatesAndKeepsTheFront)
+{
+    CountedStream client;
+    st::write(client.inner, st::pattern(40));
+    CipStream_i* stream = nullptr;
+    ASSERT_EQ(ihl_WrapQllStream(&stream, &client.record, QLL_OPEN_READ_WRITE), 0);
+    ASSERT_EQ(stream->SetPosition(12), 0);
+
+    EXPECT_EQ(stream->SetSize(20), 0);
+    int64_t size = 0, position = 0;
+    stream->GetSize(&size);
+    stream->GetPosition(&position);
+    EXPECT_EQ(size, 20);
+    EXPECT_EQ(position, 12);
+    EXPECT_EQ(ihl_GetBufferLength(client.inner), 20u);
+    const auto* data = static_cast<const uint8_t*>(ihl_GetBufferData(client.inner));
+    const std::vector<uint8_t> expected = st::pattern(20);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), data));
+
+    EXPECT_EQ(stream->SetSize(8), 0);
+    stream->GetPosition(&position);
+    EXPECT_EQ(position, 8) << "a position past the new end moves to it";
+    EXPECT_EQ(stream->SetSize(0), 0);
+    stream->GetSize(&size);
+    EXPECT_EQ(size, 0);
     stream->Release();
 }
 

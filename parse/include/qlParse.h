@@ -56,6 +56,25 @@ int32_t qlParseGetFileType(qllStream* file, uint8_t* kind, char* modelName, char
 // Heap objects.
 int32_t qlParseGetPropHeapObject(qllStream* file, uint8_t* kind, qlPropHeapObject* heap, qlSofInfo* sof,
                                  qlJfifInfo* jfif, qlTiffRawInfo* tiffRaw);
+int32_t qlParseCreateHeapObject(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                                qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                                qlPropHeapObject* out);
+int32_t qlParseCreateHeapObjectEx(qllStream* file, qlBaseFullViewProperties* fullView,
+                                  qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                  qlRuntimeTypeProperty** list, qlPropHeapObject* out);
+int32_t qlParseCreateHeapObjectEx2(qllStream* file, qlBaseFullViewProperties* fullView,
+                                   qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                   qlRuntimeTypeProperty** list, qlPropHeapObject* out,
+                                   const qlThumbnailInfo* thumbnail);
+int32_t qlParseGetHeapObjectDeveloped(qllStream* file, qlBaseFullViewProperties* developed, void*, void*,
+                                      qlPropHeapObject* out);
+int32_t qlParseCreateMakerNote(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
+                               qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
+                               qlMakerNoteBuffer* out);
+int32_t qlParseFreeMakerNoteBuffer(qlMakerNoteBuffer* buffer);
+int32_t qlParseCreatePropertyBlock(qllStream* file, uint32_t, uint32_t, uint32_t, uint32_t,
+                                   qlRuntimeTypeProperty** overrides, uint16_t propertyId, uint32_t* size,
+                                   uint8_t* buffer);
 int32_t qlParseHeapObject(qlPropHeapObject heap, qlHeapRequest* list);
 int32_t qlParseFreeHeapObject(qlPropHeapObject heap);
 int32_t qlParseMergePropertiesIntoHeapObject(qlPropHeapObject* source, qlHeapRequest* mergeList,

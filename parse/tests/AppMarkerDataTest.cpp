@@ -57,8 +57,9 @@ TEST(AppMarkerData, SegmentsOfEachPayload)
         EXPECT_EQ(std::memcmp(s + 4, c.identifier, c.identifierLength), 0);
         const size_t at = 4 + c.identifierLength;
         EXPECT_EQ(Bytes(s + at, s + at + c.payload), payload) << "the first property of the id is used";
-        if (c.code == 0xED)
+        if (c.code == 0xED) {
             EXPECT_EQ(s[c.total - 1], 0) << "the pad byte";
+        }
         EXPECT_EQ(QLParseFreeAppMarkerData(&marker), 0);
         EXPECT_EQ(marker.segment, nullptr);
         EXPECT_EQ(marker.code, 0);
@@ -123,10 +124,12 @@ TEST(TiffTagData, TagsCopyTheirProperty)
         tag.tag = c.tag;
         ASSERT_EQ(QLParseCreateTiffTagData(nullptr, 0, 0, 0, p.list(), &tag), c.status) << c.tag;
         EXPECT_EQ(+tag.count, c.count);
-        if (c.tag == 700)
+        if (c.tag == 700) {
             EXPECT_EQ(Bytes(tag.data, tag.data + tag.count), xmp);
-        if (c.tag == 256)
+        }
+        if (c.tag == 256) {
             EXPECT_EQ(tag.data, nullptr) << "another tag builds nothing";
+        }
         EXPECT_EQ(QLParseFreeTiffTagData(&tag), 0);
         EXPECT_EQ(tag.data, nullptr);
     }

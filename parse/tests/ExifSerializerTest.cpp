@@ -103,8 +103,9 @@ TEST(ExifSerializer, ValuesGoInlineUpToFourBytesAndCountByType)
         EXPECT_EQ(t.size(), 8u + 2 + 12 + 4 + (c.inlineValue ? 0 : stored));
         const size_t at = c.inlineValue ? 8 + 2 + 8 : le32(t, 8 + 2 + 8);
         ASSERT_LE(at + stored, t.size());
-        if (c.type == 2 || c.type == 7)
+        if (c.type == 2 || c.type == 7) {
             EXPECT_EQ(Bytes(t.begin() + at, t.begin() + at + stored), Bytes(bytes, bytes + stored));
+        }
     }
 }
 

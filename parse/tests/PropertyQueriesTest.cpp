@@ -173,12 +173,14 @@ TEST(SingleProperty, KeysOfExifAndHeapFiles)
         const int32_t s = QLParseGetSingleProperty(file.stream(), &kind, c.key, out.stream());
         EXPECT_EQ(s, c.status);
         EXPECT_EQ(file.closes, file.opens);
-        if (c.status == 0 && !c.value.empty())
+        if (c.status == 0 && !c.value.empty()) {
             EXPECT_EQ(out.data(), c.value);
-        if (c.status == 0)
+        }
+        if (c.status == 0) {
             EXPECT_FALSE(out.data().empty());
-        else
+        } else {
             EXPECT_EQ(out.writes, 0);
+        }
     }
     MemoryFile out;
     EXPECT_EQ(QLParseGetSingleProperty(nullptr, nullptr, 0x00020110, out.stream()), 0x04000060);

@@ -229,7 +229,7 @@ ImageStatus CQuickTimeVR::createTileMoview()
     track.height = uint32_t(T);
     track.volume = 0;
     track.mediaTimeScale = kTileTimeScale;
-    track.sampleDescription = ImageDescription(*codec, H, T, _spatialQuality);
+    track.sampleDescription = ImageDescription(*codec, H, T, _spatialQuality, _depth);
 
     RgbImage strip, rotated;
     strip.Resize(T, H);
@@ -239,7 +239,7 @@ ImageStatus CQuickTimeVR::createTileMoview()
         for (int y = 0; y < H; ++y)
             std::memcpy(strip.row(y), panorama.pixels.pixel(x, y), size_t(T) * 3);
         rotateImage(strip, rotated);
-        if (ImageStatus encoded = codec->encode(rotated, _spatialQuality, compressed); !encoded.ok())
+        if (ImageStatus encoded = codec->encode(rotated, _spatialQuality, codec->DepthFor(_depth) == kGreyDepth, compressed); !encoded.ok())
             return encoded;
         MovieSample sample{tile.position(), uint32_t(compressed.size()), kStripDuration};
         if (!tile.Write(compressed))

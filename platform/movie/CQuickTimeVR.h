@@ -97,7 +97,7 @@ private:
     float _horiAngle = 360;
     int _panoramaWidth = 400;
     int _panoramaHeight = 300;
-    std::string _codec = "jpeg";
+    std::string _codec = "cvid";
     uint32_t _spatialQuality = 0x300;
     std::string _workFolder;
     std::string _tempFilePath;

@@ -4,31 +4,53 @@
 
 #include "bytes/ByteBuffer.h"
 #include "image/JpegFormat.h"
+#include "movie/AvTileCodec.h"
 
 namespace platform {
 
 namespace {
 
-ImageStatus EncodePhotoJpeg(const RgbImage& tile, uint32_t quality, std::vector<uint8_t>& out)
+ImageStatus EncodePhotoJpeg(const RgbImage& tile, uint32_t quality, bool, std::vector<uint8_t>& out)
 {
     WriteOptions options;
     options.jpegQuality = JpegQualityFor(quality);
     return EncodeJpeg(tile, options, out);
 }
 
+ImageStatus DecodePhotoJpeg(const std::vector<uint8_t>& data, int width, int height, RgbImage& out)
+{
+    return AvDecodeTile("jpeg", data, width, height, out);
+}
+
+template <const char* Type>
+ImageStatus EncodeAv(const RgbImage& tile, uint32_t, bool grey, std::vector<uint8_t>& out)
+{
+    return AvEncodeTile(Type, tile, grey, out);
+}
+
+template <const char* Type>
+ImageStatus DecodeAv(const std::vector<uint8_t>& data, int width, int height, RgbImage& out)
+{
+    return AvDecodeTile(Type, data, width, height, out);
+}
+
+constexpr char kCinepak[] = "cvid", kAnimation[] = "rle ", kVideo[] = "rpza", kPng[] = "png ";
+
 }  // namespace
 
 const std::vector<TileCodec>& TileCodecs()
 {
-    // QuickTime's own still-image codecs; of these only Photo-JPEG has a Debian library
-    // behind it here (libjpeg-turbo).
+    // QuickTime's own still-image codecs: Photo-JPEG through libjpeg-turbo, the others through
+    // libavcodec. Graphics would need the platform's 256-colour system palette and None rows
+    // as the platform pads them; neither has a writer here.
     static const std::vector<TileCodec> kCodecs = {
-        {"jpeg", "Photo - JPEG", 24, EncodePhotoJpeg},
-        {"cvid", "Cinepak", 24, nullptr},
-        {"rle ", "Animation", 24, nullptr},
-        {"rpza", "Video", 16, nullptr},
-        {"smc ", "Graphics", 8, nullptr},
-        {"raw ", "None", 24, nullptr},
+        {"cvid", "Cinepak", 24, true, EncodeAv<kCinepak>, DecodeAv<kCinepak>},
+        {"jpeg", "Photo - JPEG", 24, false, EncodePhotoJpeg, DecodePhotoJpeg},
+        {"rle ", "Animation", 24, true, EncodeAv<kAnimation>, DecodeAv<kAnimation>},
+        {"rpza", "Video", 16, false, EncodeAv<kVideo>, DecodeAv<kVideo>},
+        {"smc ", "Graphics", 8, false, nullptr, nullptr},
+        {"png ", "PNG", 24, true, EncodeAv<kPng>, DecodeAv<kPng>},
+        {"raw ", "None", 24, false, nullptr, nullptr},
     };
     return kCodecs;
 }
@@ -41,7 +63,7 @@ const TileCodec* FindTileCodec(const std::string& type)
     return nullptr;
 }
 
-const char* DefaultTileCodec() { return "jpeg"; }
+const char* DefaultTileCodec() { return "cvid"; }
 
 int JpegQualityFor(uint32_t spatialQuality)
 {
@@ -51,7 +73,8 @@ int JpegQualityFor(uint32_t spatialQuality)
     return quality < 1 ? 1 : quality > 100 ? 100 : quality;
 }
 
-std::vector<uint8_t> ImageDescription(const TileCodec& codec, int width, int height, uint32_t quality)
+std::vector<uint8_t> ImageDescription(const TileCodec& codec, int width, int height, uint32_t quality,
+                                      int depth)
 {
     ByteWriter w;
     w.BE32(86);
@@ -72,7 +95,7 @@ std::vector<uint8_t> ImageDescription(const TileCodec& codec, int width, int hei
     w.U8(uint32_t(nameLength));
     w.Append(codec.name, nameLength);
     w.Zeros(31 - nameLength);
-    w.BE16(uint32_t(codec.depth));
+    w.BE16(uint32_t(codec.DepthFor(depth)));
     w.BE16(0xFFFF);  // no colour table
     return std::move(w.bytes());
 }

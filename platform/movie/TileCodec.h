@@ -18,14 +18,22 @@ constexpr uint32_t kCodecHighQuality = 0x300;
 constexpr uint32_t kCodecMaxQuality = 0x3FF;
 constexpr uint32_t kCodecLosslessQuality = 0x400;
 
+// QuickTime's depth of 256 shades of grey.
+constexpr int kGreyDepth = 40;
+
 struct TileCodec {
     const char* type;  // four characters, such as "jpeg"
     const char* name;  // as the image description stores it
-    int depth;         // bits a pixel the compressed tiles hold
+    int depth;         // bits a pixel the compressed colour tiles hold
+    bool greyToo;      // can store shades of grey only (depth 40)
     // Null when no library of this system can write the codec.
-    ImageStatus (*encode)(const RgbImage& tile, uint32_t quality, std::vector<uint8_t>& out);
+    ImageStatus (*encode)(const RgbImage& tile, uint32_t quality, bool grey, std::vector<uint8_t>& out);
+    // Back to pixels, for the compression settings' test image.
+    ImageStatus (*decode)(const std::vector<uint8_t>& data, int width, int height, RgbImage& out);
 
     bool available() const { return encode != nullptr; }
+    // The depth the tiles are stored with for a depth the settings ask for.
+    int DepthFor(int requested) const { return requested == kGreyDepth && greyToo ? kGreyDepth : depth; }
 };
 
 // Every codec the compression settings may name; the available ones first.
@@ -39,6 +47,7 @@ const char* DefaultTileCodec();
 int JpegQualityFor(uint32_t spatialQuality);
 
 // The video sample description of tiles compressed with `codec`.
-std::vector<uint8_t> ImageDescription(const TileCodec& codec, int width, int height, uint32_t quality);
+std::vector<uint8_t> ImageDescription(const TileCodec& codec, int width, int height, uint32_t quality,
+                                      int depth);
 
 }  // namespace platform

@@ -18,9 +18,10 @@ namespace platform {
 // answering false cancels. A still image notices the cancel only at 50.
 using SaveProgress = std::function<bool(int percent)>;
 
-// The compression settings the save phase keeps for movies.
+// The compression settings the save phase keeps for movies; each run of the program starts
+// with Cinepak.
 struct MovieSettings {
-    std::string codec = "jpeg";
+    std::string codec = "cvid";
     int16_t depth = 32;
     uint32_t spatialQuality = 0x300;
 };

@@ -11,6 +11,7 @@
 #include "image/Orientation.h"
 #include "movie/AtomReader.h"
 #include "movie/CQuickTimeVR.h"
+#include "movie/TileCodec.h"
 #include "save/FinalImageSaver.h"
 
 using namespace imagetest;
@@ -230,7 +231,7 @@ TEST_F(PanoramaMovie, FailedMovieIsReportedAndLeavesNothing)
         const char* key;
     } cases[] = {
         {"no final image", File("gone.bmp"), "jpeg", "#MacOSErrors_InsufficientFreeMemory"},
-        {"codec without a library", Final(480, 120), "cvid", "#SaveErrors_WriteFailed"},
+        {"codec without a library", Final(480, 120), "raw ", "#SaveErrors_WriteFailed"},
         {"narrower than the strips", "", "jpeg", "#SaveErrors_WriteFailed"},
     };
     RgbImage narrow = Panorama(20, 10);
@@ -291,4 +292,58 @@ TEST_F(PanoramaMovie, FfprobeReadsTracksDurationsAndTiles)
     EXPECT_EQ(value("streams.stream.1.duration_ts"), "7200");
     EXPECT_EQ(value("streams.stream.0.nb_frames"), "1");
     EXPECT_EQ(value("streams.stream.1.nb_frames"), "1");
+}
+
+TEST(MovieCodecs, EveryOfferedCodecGivesTheTileBack)
+{
+    RgbImage tile = Panorama(96, 40);
+    struct Case {
+        const char* type;
+        double tolerance;  // mean difference per sample
+    } cases[] = {{"cvid", 12}, {"jpeg", 15}, {"rle ", 0}, {"rpza", 10}, {"png ", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const TileCodec* codec = FindTileCodec(c.type);
+        ASSERT_NE(codec, nullptr);
+        ASSERT_TRUE(codec->available());
+        std::vector<uint8_t> data;
+        ImageStatus encoded = codec->encode(tile, kCodecHighQuality, false, data);
+        ASSERT_TRUE(encoded.ok()) << encoded.reason;
+        RgbImage back;
+        ImageStatus decoded = codec->decode(data, tile.width, tile.height, back);
+        ASSERT_TRUE(decoded.ok()) << decoded.reason;
+        ASSERT_EQ(back.width, tile.width);
+        ASSERT_EQ(back.height, tile.height);
+        EXPECT_LE(MeanDifference(back, tile), c.tolerance);
+    }
+    EXPECT_FALSE(FindTileCodec("raw ")->available());
+    EXPECT_FALSE(FindTileCodec("smc ")->available());
+    EXPECT_EQ(FindTileCodec("xxxx"), nullptr);
+}
+
+TEST_F(PanoramaMovie, FfprobeDecodesTheTilesOfEveryCodec)
+{
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        GTEST_SKIP() << "ffprobe is not installed";
+    const std::string bmp = Final(1200, 96);
+    struct Case {
+        const char* type;
+        int16_t depth;
+        const char* codecName;
+    } cases[] = {{"cvid", 32, "cinepak"}, {"cvid", 40, "cinepak"}, {"rle ", 32, "qtrle"},
+                 {"rpza", 16, "rpza"},    {"png ", 32, "png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " at depth " + std::to_string(c.depth));
+        const std::string movie = File("pano.mov");
+        ImageStatus made = CQuickTimeVR::conveToQTVR(bmp, c.depth, 360, 400, 300, c.type, 0x300, movie, "QTVR",
+                                                     {}, work.string());
+        ASSERT_TRUE(made.ok()) << made.reason;
+        std::string out = Capture("/usr/bin/ffprobe -v error -ignore_editlist 1 -select_streams 2 -show_streams -count_frames "
+                                  "-of flat '" +
+                                  movie + "' 2>&1");
+        EXPECT_NE(out.find("codec_name=\"" + std::string(c.codecName) + "\""), std::string::npos) << out;
+        EXPECT_NE(out.find("nb_read_frames=\"24\""), std::string::npos) << out;
+        EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+        EXPECT_TRUE(WorkIsEmpty());
+    }
 }

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 
 namespace platform {
@@ -69,11 +71,40 @@ public:
         QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.selectFile(request.proposedName);
-        if (!request.requiredExtension.isEmpty()) {
-            dialog.setDefaultSuffix(request.requiredExtension.toLower());
-            dialog.setNameFilter(NameFilter({request.requiredExtension}));
+        SavePanel* panel = request.panel;
+        QWidget* accessory = panel ? panel->accessoryView() : nullptr;
+        if (accessory) {
+            // The platform's own panel takes no extra controls; ours does.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+                grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+            accessory->show();
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        auto requireType = [&dialog](const QString& extension) {
+            dialog.setDefaultSuffix(extension.toLower());
+            dialog.setNameFilter(extension.isEmpty() ? QString() : NameFilter({extension}));
+            // The name shown follows the type, as the user would expect from the type pop-up.
+            if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"); name && !extension.isEmpty()) {
+                QString text = name->text();
+                const int dot = text.lastIndexOf('.');
+                if (dot > 0)
+                    text.truncate(dot);
+                if (!text.isEmpty())
+                    name->setText(text + "." + extension.toLower());
+            }
+        };
+        requireType(panel ? panel->requiredFileType() : request.requiredExtension);
+        if (panel)
+            panel->requiredFileTypeChanged = requireType;
+        const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (panel)
+            panel->requiredFileTypeChanged = nullptr;
+        if (accessory) {
+            // The accessory belongs to its owner, not to the panel that showed it.
+            accessory->hide();
+            accessory->setParent(nullptr);
+        }
+        if (!accepted)
             return std::nullopt;
         return dialog.selectedFiles().first();
     }
@@ -86,6 +117,13 @@ PanelService*& replacement()
 }
 
 }  // namespace
+
+void SavePanel::setRequiredFileType(const QString& extension)
+{
+    m_requiredFileType = extension;
+    if (requiredFileTypeChanged)
+        requiredFileTypeChanged(extension);
+}
 
 PanelService& PanelService::shared()
 {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace platform {
 
 struct OpenPanelRequest {
@@ -19,11 +21,38 @@ struct OpenPanelRequest {
     std::function<bool(const QString&)> shouldShowFilename;  // may hide files, e.g. ones already open
 };
 
+// The parts of a save panel that its owner and its accessory view change, also while the panel
+// runs: the accessory under the panel's own controls and the file type the name must end with.
+class SavePanel {
+public:
+    void setAccessoryView(QWidget* view) { m_accessory = view; }
+    QWidget* accessoryView() const { return m_accessory; }
+    // Without dot; the running panel changes the extension of the name it shows.
+    void setRequiredFileType(const QString& extension);
+    const QString& requiredFileType() const { return m_requiredFileType; }
+    void setCanSelectHiddenExtension(bool can) { m_canSelectHiddenExtension = can; }
+    bool canSelectHiddenExtension() const { return m_canSelectHiddenExtension; }
+    void setExtensionHidden(bool hidden) { m_extensionHidden = hidden; }
+    bool isExtensionHidden() const { return m_extensionHidden; }
+
+    // Set by the panel service while the panel shows.
+    std::function<void(const QString& extension)> requiredFileTypeChanged;
+
+private:
+    QWidget* m_accessory = nullptr;  // not owned
+    QString m_requiredFileType;
+    bool m_canSelectHiddenExtension = false;
+    bool m_extensionHidden = false;
+};
+
 struct SavePanelRequest {
     QString title;
     QString directory;
     QString proposedName;
     QString requiredExtension;  // without dot; added when the name lacks it
+    // The accessory and a required type that may change while the panel runs; when given, its
+    // type holds instead of requiredExtension.
+    SavePanel* panel = nullptr;
 };
 
 class PanelService {

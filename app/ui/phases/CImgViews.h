@@ -15,4 +15,3 @@ protected:
 };
 
 class CImgViewStitch : public CPhaseDocumentView {};
-class CImgViewSave : public CPhaseDocumentView {};

@@ -1,17 +1,52 @@
 #include "CQLSaveCntr.h"
 
-#include "CImgViews.h"
+#include "CImgViewSave.h"
+#include "CQLTSaveTypeCtrl.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
+#include "dialogs/CompressionDialog/CQLTCompressionDialog.h"
+#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "save/SaveDecisions.h"
 #include "shell/CPanoquiltCntr.h"
+#include "ui/AlertService.h"
+#include "ui/NotificationCenter.h"
+#include "ui/NotificationNames.h"
+#include "ui/PanelService.h"
 #include "ui/Pictures.h"
+#include "ui/StringsTable.h"
+
+#include <QFileInfo>
 
 namespace {
 enum SaveTags { kSaveTag = 3001, kAdjustTag, kBigTag, kSmallTag, kHelpTag };
+
+// The type of a display name, as the pop-up's titles are matched.
+const platform::SaveTypeRow* RowOfDisplayName(const QString& displayName)
+{
+    int count = 0;
+    const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+    for (int i = 0; i < count; ++i)
+        if (platform::LocalizedString(rows[i].key) == displayName)
+            return &rows[i];
+    return nullptr;
 }
 
-CQLSaveCntr::CQLSaveCntr()
+std::unique_ptr<CQLTProgressCtrl> SavingProgress()
+{
+    auto progress = std::make_unique<CQLTProgressCtrl>();
+    progress->setTitle(platform::LocalizedString("#Panoquilt"));
+    progress->setText1(platform::LocalizedString("#SavingFile"));
+    progress->setText2(QString());
+    progress->setButtunText(platform::LocalizedString("#Cancel"));
+    return progress;
+}
+
+}  // namespace
+
+CQLSaveCntr::CQLSaveCntr() : _saveFileType(platform::LocalizedString("#ImageTypePopupMenu_JPEG"))
 {
     _saveView = new CImgViewSave;
     buildPage(_saveView);
@@ -55,7 +90,120 @@ void CQLSaveCntr::toolbarSetup()
 
 void CQLSaveCntr::clickSave()
 {
-    // The save command runs the save panel and the writers.
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    CQLTStitch* stitch = CQLTStitch::GetCurrent();
+    if (!model || !stitch)
+        return;
+    CQLTSaveTypeCtrl accessory;
+    accessory.setupView();
+    accessory.setSaveFileType(_saveFileType);
+    platform::SavePanel panel;
+    panel.setAccessoryView(accessory.saveTypeView());
+    accessory.setPanel(&panel);
+    CQLTSaveTypeCtrl::setExtension(_saveFileType, &panel);
+    panel.setCanSelectHiddenExtension(true);
+    panel.setExtensionHidden(true);
+
+    platform::SavePanelRequest request;
+    request.directory = model->saveFolderPath();
+    request.proposedName = platform::LocalizedString("#Untitled");
+    request.panel = &panel;
+    QString destination, fileType;
+    const platform::SaveTypeRow* row = nullptr;
+    platform::SizeDecision size;
+    for (;;) {
+        std::optional<QString> chosen = platform::PanelService::shared().runSavePanel(request);
+        if (!chosen)
+            return;
+        destination = *chosen;
+        fileType = accessory.fileType();
+        row = RowOfDisplayName(fileType);
+        if (!row)
+            return;
+        platform::SaveSizes sizes;
+        sizes.saveWidth = model->saveImageSize().width();
+        sizes.saveHeight = model->saveImageSize().height();
+        sizes.orgWidth = model->saveImageSizeOrg().width();
+        sizes.orgHeight = model->saveImageSizeOrg().height();
+        sizes.mergeDir = model->getMergeDir();
+        sizes.finalWiderThanHigh = row->type != platform::SaveType::QuickTimeVR ||
+                                   stitch->isWidthLongerThanHeightOfFinalImage();
+        size = platform::DecideSaveSize(row->type, sizes);
+        if (size.verdict == platform::SizeVerdict::Refuse) {
+            platform::RunErrorAlert(size.messageKey);
+            return;
+        }
+        // No to the question shows the panel again, in the same folder with the same name.
+        if (size.verdict == platform::SizeVerdict::Ask &&
+            !platform::RunYesNoAlert(platform::LocalizedString(size.messageKey)))
+            continue;
+        break;
+    }
+
+    QString bmpPath;
+    float angle = 0;
+    if (!stitch->getFinalImageFile(bmpPath, angle, size.wholeWidth))
+        return;
+    if (row->type == platform::SaveType::QuickTimeVR) {
+        platform::MovieSettings settings = _spatialSettings;
+        const int chosen = CQLTCompressionDialog::getCompression(bmpPath, settings);
+        if (chosen == CQLTCompressionDialog::kCancelled)
+            return;
+        if (chosen == CQLTCompressionDialog::kImageNotLoadable) {
+            platform::RunErrorAlert("#MacOSErrors_InsufficientFreeMemory");
+            return;
+        }
+        _spatialSettings = settings;
+    }
+    _saveFileType = fileType;
+    if (!do_save_doing(fileType, bmpPath, destination, angle))
+        return;
+
+    const platform::AfterSave after = platform::DecideAfterSave(row->type, true, !model->saveFolderPath().isEmpty());
+    const QVariantMap userInfo{{platform::notify::kFileNames, QStringList{destination}}};
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (after.postOpenDocumentsIB)
+        center.postNotificationName(platform::notify::kOpenDocumentsIB, this, userInfo);
+    if (after.askOpen && platform::RunYesNoAlert(platform::LocalizedString(after.questionKey)))
+        center.postNotificationName(after.openNotification, this, userInfo);
+}
+
+bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath, const QString& destination,
+                                float horiAngle)
+{
+    const platform::SaveTypeRow* row = RowOfDisplayName(fileType);
+    if (!row)
+        return false;
+    std::unique_ptr<CQLTProgressCtrl> progress = SavingProgress();
+    platform::SaveProgress step;
+    if (row->type == platform::SaveType::QuickTimeVR) {
+        // After every strip; the second run is the one whose Cancel counts.
+        step = [&progress](int percent) {
+            if (percent == 0)
+                return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
+            progress->setValue(percent);
+            progress->doDialog();
+            return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
+        };
+    } else {
+        step = [&progress](int percent) {
+            progress->setValue(percent);
+            return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
+        };
+    }
+    const platform::SaveOutcome outcome =
+        platform::SaveFinalImage(row->type, bmpPath.toStdString(), destination.toStdString(), horiAngle,
+                                 _spatialSettings, step);
+    progress->endDialog();
+    progress.reset();
+    if (outcome.saved)
+        return true;
+    if (outcome.messageKey) {
+        if (!outcome.reason.empty())
+            qWarning("The save to %s failed: %s", qPrintable(destination), outcome.reason.c_str());
+        platform::RunErrorAlert(outcome.messageKey);
+    }
+    return false;
 }
 
 void CQLSaveCntr::clickAdjust()
@@ -66,13 +214,28 @@ void CQLSaveCntr::clickAdjust()
 
 void CQLSaveCntr::setSaveImage(const platform::Notification&)
 {
+    _saveView->initializeView();
+    _saveView->setZoomRate(getZoomRate());
+    _saveView->setupItems();
+}
+
+void CQLSaveCntr::updateSaveView()
+{
+    _saveView->setZoomRate(getZoomRate());
+    _saveView->relocateItems();
     _saveView->update();
+}
+
+void CQLSaveCntr::deleteTrackingRect()
+{
+    if (_saveView)
+        _saveView->deleteTrackingRect();
 }
 
 void CQLSaveCntr::clickZoomUp()
 {
     if (m_zoom.stepUp()) {
-        _saveView->update();
+        updateSaveView();
         controlPanelUpDate();
     }
 }
@@ -80,7 +243,7 @@ void CQLSaveCntr::clickZoomUp()
 void CQLSaveCntr::clickZoomDown()
 {
     if (m_zoom.stepDown()) {
-        _saveView->update();
+        updateSaveView();
         controlPanelUpDate();
     }
 }

@@ -1,7 +1,13 @@
-// The save phase (phase 2): its toolbar (Save, Adjust, zoom, help).
+// The save phase (phase 2): its toolbar (Save, Adjust, zoom, help), the zoom of the save view and
+// the save command: the save panel with its file-type accessory, the size refusals and questions,
+// the full-size render through the stitch bridge, the writers of the still types and the movie,
+// and the question whether to open what was saved.
 #pragma once
 
 #include "CQLPhaseCntr.h"
+#include "save/FinalImageSaver.h"
+
+#include <QString>
 
 class CPanoquiltCntr;
 class CToolBarButton;
@@ -33,11 +39,21 @@ public:
     void clickZoomDown() override;
 
     void clickSave();
+    // Writes the final image as the type of that display name; false when nothing was written.
+    bool do_save_doing(const QString& fileType, const QString& bmpPath, const QString& destination, float horiAngle);
     void clickAdjust();
     void setSaveImage(const platform::Notification&);
-    void deleteTrackingRect() {}
+    void updateSaveView();
+    void deleteTrackingRect();
+
+    // The movie's compression settings and the type last saved; they last as long as the
+    // controller, so every run starts with JPEG and Cinepak.
+    const platform::MovieSettings& spatialSettings() const { return _spatialSettings; }
+    const QString& saveFileType() const { return _saveFileType; }
 
 private:
     CZoomSteps m_zoom;
     CPanoquiltCntr* _mainCntr = nullptr;
+    platform::MovieSettings _spatialSettings;
+    QString _saveFileType;
 };

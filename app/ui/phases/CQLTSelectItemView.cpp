@@ -71,7 +71,7 @@ void CQLTSelectItemView::updateToolTip()
     if (_qltImage->getFocalLength(focal))
         lines << platform::FormatString(platform::LocalizedString("#ItemToolTip_FocalLength"),
                                         {QString::number(focal, 'f', 1)});
-    const QSizeF size = _qltImage->getOriginalImageSize();
+    const QSizeF size = _qltImage->getOriginalRotateImageSize();
     if (!size.isEmpty())
         lines << platform::FormatString(platform::LocalizedString("#ItemToolTip_Size"),
                                         {int(size.width()), int(size.height())});

@@ -16,6 +16,7 @@
 #include "model/CQLTStitch.h"
 #include "phases/CImgListCtrl.h"
 #include "phases/CQLSaveCntr.h"
+#include "dialogs/AdjustingDialog/CAdjustingDialogCntr.h"
 #include "phases/CQLSelectPositionCntr.h"
 #include "phases/CQLStitchCntr.h"
 #include "prefs/CPreferences.h"
@@ -376,7 +377,28 @@ void CPanoquiltCntr::showStitchSettingDialog()
 
 void CPanoquiltCntr::showAdjustingDialog()
 {
-    // The crop and adjust dialog opens here, over the main window.
+    CAdjustingDialogCntr* dialog = CAdjustingDialogCntr::sharedAdjustingDialogCntr();
+    dialog->setMainCntr(this);
+    dialog->settingWindow(m_window, nullptr);
+    dialog->showDialog();
+}
+
+bool CPanoquiltCntr::applyDisplayFormat()
+{
+    const bool applied = CQLTStitch::GetCurrent()->changeMapping(_model->displayFormat());
+    mQLSaveCntr->setSaveImage({});
+    return applied;
+}
+
+void CPanoquiltCntr::resetCropRect()
+{
+    CQLTStitch::GetCurrent()->resetCropRect();
+    mQLSaveCntr->setSaveImage({});
+}
+
+void CPanoquiltCntr::changeIsCrop()
+{
+    mQLSaveCntr->setSaveImage({});
 }
 
 void CPanoquiltCntr::showOptionDialog()

@@ -82,6 +82,10 @@ public:
     void changeImagePos(int tag);
     void showStitchSettingDialog();
     void showAdjustingDialog();
+    // For the crop and adjust dialog: each passes its change on and redraws the save view.
+    bool applyDisplayFormat();
+    void resetCropRect();
+    void changeIsCrop();
     void showOptionDialog();
     void resetStitch();
     void updateStatusBar();

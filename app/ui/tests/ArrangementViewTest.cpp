@@ -1,5 +1,7 @@
 #include "ArrangeFixture.h"
 
+#include "CameraFiles.h"
+
 #include "model/CQLTImageModel.h"
 #include "phases/CImageView.h"
 #include "phases/CImgViewSelectPos.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -275,4 +279,35 @@ TEST_F(ArrangementViewTest, CardsFollowTheSizeRule)
     arrange()->clickZoomUp();
     EXPECT_EQ(QSize(232, 248), card("large.jpg")->size());
     EXPECT_EQ(200, card("large.jpg")->imageView()->width());
+}
+
+TEST_F(ArrangementViewTest, TheCardTellsWhatTheCameraRecordedWhenThePointerRestsOnIt)
+{
+    // A photo with the camera's Exif block spliced in after its start marker.
+    QImage picture(qltest::CameraFileValues::kWidth, qltest::CameraFileValues::kHeight, QImage::Format_RGB32);
+    picture.fill(QColor(120, 160, 90));
+    ASSERT_TRUE(picture.save(path("camera.jpg"), "JPEG"));
+    QFile file(path("camera.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qltest::Bytes exif = qltest::minimalExifBlock();
+    const int length = int(exif.size()) + 2;
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char(length >> 8)).append(char(length & 0xFF));
+    app1.append(reinterpret_cast<const char*>(exif.data()), int(exif.size()));
+    bytes.insert(2, app1);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    openThroughPanel({path("camera.jpg"), writePhoto("plain.jpg", 640, 480)});
+    const QString told = card("camera.jpg")->toolTip();
+    EXPECT_TRUE(told.startsWith("camera.jpg\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains(qltest::CameraFileValues::kModel)) << told.toStdString();
+    double focal = 0;
+    ASSERT_TRUE(card("camera.jpg")->getQLTImage()->getFocalLength(focal));
+    EXPECT_TRUE(told.contains(QString::number(focal, 'f', 1) + " mm")) << told.toStdString();
+    // Without camera information: the name and the size alone.
+    EXPECT_EQ(QStringList({"plain.jpg", platform::FormatString(platform::LocalizedString("#ItemToolTip_Size"), {640, 480})}),
+              card("plain.jpg")->toolTip().split('\n'));
 }

@@ -96,9 +96,14 @@ bool LibraryFolder::Load()
 
 Double LibraryFolder::DoubleOf(const std::string& bundle)
 {
+    return DoubleAt(BundlePath(bundle));
+}
+
+Double LibraryFolder::DoubleAt(const std::string& bundleFolder)
+{
     platform::Bundle opened;
     Double d;
-    if (platform::Bundle::OpenAtPath(BundlePath(bundle), opened) != 0)
+    if (platform::Bundle::OpenAtPath(bundleFolder, opened) != 0)
         return d;
     bind(opened, d.Reset, "Double_Reset");
     bind(opened, d.SetStatus, "Double_SetStatus");

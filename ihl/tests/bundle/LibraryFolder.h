@@ -69,10 +69,19 @@ public:
     const std::string& PlugIns() const { return m_plugIns; }
     Library& Ihl() { return m_library; }
     Double DoubleOf(const std::string& bundle);
+    // The script of a double bundle copied anywhere else; the same code the library loads.
+    static Double DoubleAt(const std::string& bundleFolder);
     std::string BundlePath(const std::string& bundle) const { return m_plugIns + "/" + bundle + ".bundle"; }
 
     // Loads the library from the folder (once); false when that fails.
     bool Load();
+    // Any export of the loaded library, by name.
+    template <class F>
+    F Function(const char* name)
+    {
+        return reinterpret_cast<F>(m_bundle.GetFunction(name));
+    }
+
 
 private:
     std::string m_plugIns;

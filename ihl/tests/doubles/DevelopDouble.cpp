@@ -11,6 +11,20 @@ using Raw = uintptr_t;
 
 #define DOUBLE_CALL(name, ...) return dbl::Called(#name __VA_OPT__(, ) __VA_ARGS__)
 
+namespace {
+
+// The ids of a record list, recorded as a call of its own ("<function>:list"), since the list is
+// gone once the call returns.
+void recordList(const char* function, void* list)
+{
+    std::vector<uintptr_t> ids;
+    for (auto** record = static_cast<qlRuntimeTypeProperty**>(list); record != nullptr && *record != nullptr; ++record)
+        ids.push_back((*record)->id);
+    dbl::RecordCall((std::string(function) + ":list").c_str(), ids);
+}
+
+}  // namespace
+
 PANOQUILT_EXPORT int32_t devlibA_Init()
 {
     return dbl::Called("devlibA_Init");
@@ -144,6 +158,7 @@ PANOQUILT_EXPORT int32_t QLDevelopConvertToExifTiffeX2(Raw raw, Stream main, uin
                                                        void* picture, void* shooting, void* list, Stream out,
                                                        uint32_t flag)
 {
+    recordList("QLDevelopConvertToExifTiffeX2", list);
     DOUBLE_CALL(QLDevelopConvertToExifTiffeX2, raw, main, kind, thumbnail, inputKind, width, height, fullView, picture,
                 shooting, list, out, flag);
 }
@@ -152,6 +167,7 @@ PANOQUILT_EXPORT int32_t QLDevelopConvertToDCFeX2(Raw raw, Stream main, Stream t
                                                   uint32_t a, uint32_t b, uint32_t c, uint32_t d, void* fullView,
                                                   void* picture, void* shooting, void* list, Stream out, uint32_t flag)
 {
+    recordList("QLDevelopConvertToDCFeX2", list);
     DOUBLE_CALL(QLDevelopConvertToDCFeX2, raw, main, thumbnail, inputKind, a, b, c, d, fullView, picture, shooting,
                 list, out, flag);
 }
@@ -161,6 +177,7 @@ PANOQUILT_EXPORT int32_t QLDevelopConvertToDCFForYB(Raw raw, Stream main, Stream
                                                     void* picture, void* shooting, void* list, Stream out,
                                                     uint32_t flag, Stream source)
 {
+    recordList("QLDevelopConvertToDCFForYB", list);
     DOUBLE_CALL(QLDevelopConvertToDCFForYB, raw, main, thumbnail, inputKind, a, b, c, d, fullView, picture, shooting,
                 list, out, flag, source);
 }

@@ -3,6 +3,7 @@
 // identifiers of both lines' parse libraries.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "DoubleScript.h"
 #include "bundle/BundleExport.h"
@@ -142,24 +143,85 @@ PANOQUILT_EXPORT int32_t qlParseCreatePropertyBlock(qllStream* file, uint32_t, u
     return 0;
 }
 
+namespace {
+
+// The parse library's Exif buffer and APP segment records, as the image handling library reads
+// them.
+struct ExifBuffer {
+    uint8_t* data;
+    uint32_t markerPosition;
+    uint8_t* tiff;
+    uint32_t tiffLength;
+    uint8_t byteOrder;
+    uint8_t pad;
+    uint32_t ifd0Offset;
+};
+struct MarkerRecord {
+    uint8_t prefix;
+    uint8_t marker;
+    uint16_t length;
+    uint8_t* data;
+};
+
+// Hands out a copy of a scripted blob that the free functions take back.
+uint8_t* copyOf(const std::vector<uint8_t>& blob)
+{
+    auto* bytes = new uint8_t[blob.size()];
+    std::memcpy(bytes, blob.data(), blob.size());
+    return bytes;
+}
+
+}  // namespace
+
+// The segment of a marker is the blob "app:<marker>", the whole segment with its marker.
 PANOQUILT_EXPORT int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t a, uint32_t b, uint32_t c,
                                                     qlRuntimeTypeProperty** list, void* marker)
 {
-    return dbl::Called("QLParseCreateAppMarkerData", file, a, b, c, list, marker);
+    const int32_t status = dbl::Called("QLParseCreateAppMarkerData", file, a, b, c, list, marker);
+    auto* record = static_cast<MarkerRecord*>(marker);
+    if (record == nullptr)
+        return status;
+    const std::string key = "app:" + std::to_string(record->marker);
+    if (dbl::HasBlob(key)) {
+        const std::vector<uint8_t> blob = dbl::Blob(key);
+        record->data = copyOf(blob);
+        record->length = static_cast<uint16_t>(blob.size());
+    }
+    return status;
 }
 
 PANOQUILT_EXPORT int32_t QLParseFreeAppMarkerData(void* marker)
 {
+    auto* record = static_cast<MarkerRecord*>(marker);
+    if (record != nullptr) {
+        delete[] record->data;
+        record->data = nullptr;
+        record->length = 0;
+    }
     return dbl::Called("QLParseFreeAppMarkerData", marker);
 }
 
+// The Exif data is the blob "exif": the 6-byte identifier and then the TIFF structure.
 PANOQUILT_EXPORT int32_t qlParseCreateExifPropBufferEx(void* fullView, void* picture, void* shooting,
                                                        qlRuntimeTypeProperty** list, void* buffer)
 {
-    return dbl::Called("qlParseCreateExifPropBufferEx", fullView, picture, shooting, list, buffer);
+    const int32_t status = dbl::Called("qlParseCreateExifPropBufferEx", fullView, picture, shooting, list, buffer);
+    auto* exif = static_cast<ExifBuffer*>(buffer);
+    if (status == 0 && exif != nullptr && dbl::HasBlob("exif")) {
+        const std::vector<uint8_t> blob = dbl::Blob("exif");
+        exif->data = copyOf(blob);
+        exif->tiff = exif->data + 6;
+        exif->tiffLength = static_cast<uint32_t>(blob.size() - 6);
+    }
+    return status;
 }
 
 PANOQUILT_EXPORT int32_t qlParseFreeExifBuffer(void* buffer)
 {
+    auto* exif = static_cast<ExifBuffer*>(buffer);
+    if (exif != nullptr) {
+        delete[] exif->data;
+        *exif = {};
+    }
     return dbl::Called("qlParseFreeExifBuffer", buffer);
 }

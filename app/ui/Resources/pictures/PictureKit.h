@@ -27,6 +27,7 @@ void AddToolbarPictures(std::vector<Picture>& out);
 void AddGuidancePictures(std::vector<Picture>& out);
 void AddJointGuidancePictures(std::vector<Picture>& out);
 void AddSplashPictures(std::vector<Picture>& out);
+void AddCursorPictures(std::vector<Picture>& out);
 void AddShootingModePictures(std::vector<Picture>& out);
 
 // Shapes the families share.

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     pictures::AddGuidancePictures(all);
     pictures::AddJointGuidancePictures(all);
     pictures::AddSplashPictures(all);
+    pictures::AddCursorPictures(all);
     pictures::AddShootingModePictures(all);
     for (const pictures::Picture& picture : all) {
         const QString path = folder + "/" + picture.name + ".png";

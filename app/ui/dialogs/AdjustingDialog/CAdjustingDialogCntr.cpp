@@ -1,0 +1,201 @@
+#include "CAdjustingDialogCntr.h"
+
+#include "CAdjustingDialogModel.h"
+#include "CAdjustingDialogWinCntr.h"
+#include "model/CQLTImageModel.h"
+#include "shell/CPanoquiltCntr.h"
+#include "ui/AlertService.h"
+#include "ui/StringsTable.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CAdjustingDialogCntr>& theCntr()
+{
+    static std::unique_ptr<CAdjustingDialogCntr> instance;
+    return instance;
+}
+
+// The smallest saved image, each way.
+constexpr int kMinimumSide = 100;
+
+void RunPlainAlert(const QString& text)
+{
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Warning;  // the platform's default style
+    request.message = text;
+    request.defaultButton = platform::LocalizedString("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
+}
+
+}  // namespace
+
+CAdjustingDialogCntr* CAdjustingDialogCntr::sharedAdjustingDialogCntr()
+{
+    auto& instance = theCntr();
+    if (!instance)
+        instance.reset(new CAdjustingDialogCntr);
+    return instance.get();
+}
+
+void CAdjustingDialogCntr::releaseShared()
+{
+    theCntr().reset();
+    CAdjustingDialogWinCntr::releaseShared();
+    CAdjustingDialogModel::releaseShared();
+}
+
+CAdjustingDialogCntr::CAdjustingDialogCntr()
+    : myWinCntr(CAdjustingDialogWinCntr::sharedAdjustingDialogWinCntr()),
+      myModel(CAdjustingDialogModel::sharedAdjustingDialogModel())
+{
+    myWinCntr->setModelCntr(this);
+}
+
+CQLTImageModel* CAdjustingDialogCntr::mainModel() const
+{
+    return CQLTImageModel::GetCurrent();
+}
+
+void CAdjustingDialogCntr::settingWindow(QWidget* mainWindow, QObject* sender)
+{
+    myWinCntr->settingWindow(mainWindow, sender);
+}
+
+void CAdjustingDialogCntr::showDialog()
+{
+    setup_mymodel();
+    myWinCntr->showDialog();
+    if (CQLTImageModel* model = mainModel()) {
+        model->setReductionRate(myModel->reductionRate());
+        model->setSaveImageSize(myModel->saveImageSize());
+    }
+}
+
+void CAdjustingDialogCntr::setup_mymodel()
+{
+    if (CQLTImageModel* model = mainModel()) {
+        myModel->setReductionRate(model->reductionRate());
+        myModel->setSaveImageSizeOrg(model->saveImageSizeOrg());
+        myModel->setDisplayFormat(model->displayFormat());
+        myModel->setIsCrop(model->isCrop() ? 1 : 0);
+        myModel->setIsChangedCropRect(model->isChangedCropRect());
+    }
+    update_save_imagesize_mymodel();
+}
+
+void CAdjustingDialogCntr::update_save_imagesize_mymodel()
+{
+    const QSizeF org = myModel->saveImageSizeOrg();
+    const double ratio = myModel->reductionRate();
+    myModel->setSaveImageSize(QSizeF(ratio * org.width() / 100, ratio * org.height() / 100));
+}
+
+void CAdjustingDialogCntr::takeSaveImageSizeOrg()
+{
+    if (CQLTImageModel* model = mainModel())
+        myModel->setSaveImageSizeOrg(model->saveImageSizeOrg());
+    update_save_imagesize_mymodel();
+}
+
+void CAdjustingDialogCntr::setIsCrop(bool crop)
+{
+    myModel->setIsCrop(crop ? 1 : 0);
+    if (CQLTImageModel* model = mainModel())
+        model->setIsCrop(crop);
+    if (_mainCntr)
+        _mainCntr->changeIsCrop();
+    takeSaveImageSizeOrg();
+}
+
+void CAdjustingDialogCntr::setReductionRate(int percent)
+{
+    myModel->setReductionRate(percent);
+    update_save_imagesize_mymodel();
+}
+
+void CAdjustingDialogCntr::setSaveImageSize(const QSizeF& size)
+{
+    myModel->setSaveImageSize(size);
+}
+
+void CAdjustingDialogCntr::setDisplayFormat(int format)
+{
+    myModel->setDisplayFormat(format);
+}
+
+bool CAdjustingDialogCntr::isCrop() const
+{
+    return myModel->isCrop() != 0;
+}
+
+QSizeF CAdjustingDialogCntr::saveImageSize() const
+{
+    return myModel->saveImageSize();
+}
+
+int CAdjustingDialogCntr::reductionRate() const
+{
+    return myModel->reductionRate();
+}
+
+int CAdjustingDialogCntr::displayFormat() const
+{
+    return myModel->displayFormat();
+}
+
+bool CAdjustingDialogCntr::canReset() const
+{
+    return myModel->isCrop() && myModel->isChangedCropRect();
+}
+
+bool CAdjustingDialogCntr::canApply() const
+{
+    const CQLTImageModel* model = mainModel();
+    return model && myModel->displayFormat() != model->displayFormat();
+}
+
+bool CAdjustingDialogCntr::canEditDispFormat() const
+{
+    const CQLTImageModel* model = mainModel();
+    return model && model->shootingMode() == 0;
+}
+
+void CAdjustingDialogCntr::applyDisplayFormat()
+{
+    CQLTImageModel* model = mainModel();
+    if (!model)
+        return;
+    const int former = model->displayFormat();
+    model->setDisplayFormat(myModel->displayFormat());
+    if (_mainCntr && _mainCntr->applyDisplayFormat())
+        takeSaveImageSizeOrg();
+    else
+        model->setDisplayFormat(former);
+}
+
+void CAdjustingDialogCntr::resetCropRect()
+{
+    myModel->setIsChangedCropRect(false);
+    if (CQLTImageModel* model = mainModel())
+        model->setIsChangedCropRect(false);
+    if (_mainCntr)
+        _mainCntr->resetCropRect();
+    takeSaveImageSizeOrg();
+}
+
+bool CAdjustingDialogCntr::checkAdjustingData() const
+{
+    const int ratio = myModel->reductionRate();
+    if (ratio <= 0 || ratio > 100) {
+        RunPlainAlert(platform::LocalizedString("#WarningMsg_20011"));
+        return false;
+    }
+    const QSizeF size = myModel->saveImageSize();
+    if (size.width() < kMinimumSide || size.height() < kMinimumSide) {
+        RunPlainAlert(platform::LocalizedString("#WarningMsg_20012").replace("%d", QString::number(kMinimumSide)));
+        return false;
+    }
+    return true;
+}

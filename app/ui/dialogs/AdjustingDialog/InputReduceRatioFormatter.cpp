@@ -1,0 +1,17 @@
+#include "InputReduceRatioFormatter.h"
+
+bool InputReduceRatioFormatter::isPartialStringValid(const QString& partial)
+{
+    if (partial.isEmpty())
+        return true;
+    if (partial.size() > 3)
+        return false;
+    bool number = false;
+    partial.toInt(&number);
+    return number || partial == "-" || partial == "+";
+}
+
+QValidator::State InputReduceRatioFormatter::validate(QString& input, int&) const
+{
+    return isPartialStringValid(input) ? Acceptable : Invalid;
+}

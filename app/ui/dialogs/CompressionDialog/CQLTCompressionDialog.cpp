@@ -1,0 +1,229 @@
+#include "CQLTCompressionDialog.h"
+
+#include "image/ImageFile.h"
+#include "movie/TileCodec.h"
+#include "shell/WindowCentering.h"
+#include "ui/StringsTable.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace {
+
+struct DepthItem {
+    int depth;
+    const char* key;
+};
+constexpr DepthItem kDepths[] = {
+    {8, "#CompressionDialog_256Colors"},
+    {16, "#CompressionDialog_ThousandsOfColors"},
+    {24, "#CompressionDialog_MillionsOfColors"},
+    {platform::kGreyDepth, "#CompressionDialog_256Grays"},
+};
+
+// The quality scale's stops, from Least to Best.
+struct QualityStop {
+    uint32_t quality;
+    const char* key;
+};
+constexpr QualityStop kQualities[] = {
+    {0x000, "#CompressionDialog_Least"},
+    {platform::kCodecLowQuality, "#CompressionDialog_Low"},
+    {platform::kCodecNormalQuality, "#CompressionDialog_Medium"},
+    {platform::kCodecHighQuality, "#CompressionDialog_High"},
+    {platform::kCodecMaxQuality, "#CompressionDialog_Best"},
+};
+
+int StopOf(uint32_t quality)
+{
+    int best = 0;
+    for (int i = 0; i < int(std::size(kQualities)); ++i)
+        if (kQualities[i].quality <= quality)
+            best = i;
+    return best;
+}
+
+QImage ToQImage(const platform::RgbImage& image)
+{
+    QImage out(image.width, image.height, QImage::Format_RGB888);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* from = image.row(y);
+        uint8_t* to = out.scanLine(y);
+        for (int x = 0; x < image.width; ++x) {
+            to[3 * x] = from[3 * x + 2];
+            to[3 * x + 1] = from[3 * x + 1];
+            to[3 * x + 2] = from[3 * x];
+        }
+    }
+    return out;
+}
+
+platform::RgbImage FromQImage(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    platform::RgbImage out;
+    out.Resize(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uint8_t* from = rgb.constScanLine(y);
+        uint8_t* to = out.row(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            to[3 * x] = from[3 * x + 2];
+            to[3 * x + 1] = from[3 * x + 1];
+            to[3 * x + 2] = from[3 * x];
+        }
+    }
+    return out;
+}
+
+constexpr int kTestImageSide = 160;
+
+}  // namespace
+
+int CQLTCompressionDialog::getCompression(const QString& bmpPath, platform::MovieSettings& settings)
+{
+    platform::ImageFile final;
+    if (!platform::ReadImageFile(bmpPath.toStdString(), final).ok())
+        return kImageNotLoadable;
+    // The bottom-left square of the panorama, unscaled, as the test image.
+    const int side = std::min(final.pixels.width, final.pixels.height);
+    platform::RgbImage square;
+    square.Resize(side, side);
+    for (int y = 0; y < side; ++y)
+        std::memcpy(square.row(y), final.pixels.pixel(0, final.pixels.height - side + y), size_t(side) * 3);
+    final.pixels = {};
+    CQLTCompressionDialog dialog(ToQImage(square), settings, QApplication::activeWindow());
+    ::centeringWindow(&dialog, QApplication::activeWindow());
+    if (dialog.exec() != kResultOK)
+        return kCancelled;
+    settings = dialog.settings();
+    return kChosen;
+}
+
+CQLTCompressionDialog::CQLTCompressionDialog(const QImage& testImage, const platform::MovieSettings& settings,
+                                             QWidget* parent)
+    : QDialog(parent), m_testImage(testImage)
+{
+    setWindowTitle(platform::LocalizedString("#CompressionDialog_Title"));
+    mPopUpCodec = new QComboBox(this);
+    mPopUpDepth = new QComboBox(this);
+    mSliderQuality = new QSlider(Qt::Horizontal, this);
+    mSliderQuality->setRange(0, int(std::size(kQualities)) - 1);
+    mSliderQuality->setTickPosition(QSlider::TicksBelow);
+    mSliderQuality->setPageStep(1);
+    mTxtQuality = new QLabel(this);
+    mImageTest = new QLabel(this);
+    mImageTest->setFixedSize(kTestImageSide, kTestImageSide);
+    mImageTest->setFrameShape(QFrame::StyledPanel);
+    mImageTest->setAlignment(Qt::AlignCenter);
+    mBtnOK = new QPushButton(platform::LocalizedString("#AlertOKButtons_OK"), this);
+    mBtnCancel = new QPushButton(platform::LocalizedString("#Cancel"), this);
+    mBtnOK->setDefault(true);
+
+    for (const platform::TileCodec& codec : platform::TileCodecs()) {
+        mPopUpCodec->addItem(QString::fromLatin1(codec.name), QString::fromLatin1(codec.type));
+        if (!codec.available()) {
+            // Shown, since the platform offers it, but not to be chosen here.
+            if (auto* model = qobject_cast<QStandardItemModel*>(mPopUpCodec->model()))
+                model->item(mPopUpCodec->count() - 1)->setEnabled(false);
+        }
+    }
+    const platform::TileCodec* chosen = platform::FindTileCodec(settings.codec);
+    if (!chosen || !chosen->available())
+        chosen = platform::FindTileCodec(platform::DefaultTileCodec());
+    mPopUpCodec->setCurrentIndex(mPopUpCodec->findData(QString::fromLatin1(chosen->type)));
+    fillDepths(settings.depth);
+    mSliderQuality->setValue(StopOf(settings.spatialQuality));
+
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(mSliderQuality, 1);
+    quality->addWidget(mTxtQuality);
+    auto* form = new QFormLayout;
+    form->addRow(platform::LocalizedString("#CompressionDialog_Compressor"), mPopUpCodec);
+    form->addRow(platform::LocalizedString("#CompressionDialog_Depth"), mPopUpDepth);
+    form->addRow(platform::LocalizedString("#CompressionDialog_Quality"), quality);
+    auto* top = new QHBoxLayout;
+    top->addLayout(form, 1);
+    top->addSpacing(12);
+    top->addWidget(mImageTest, 0, Qt::AlignTop);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(mBtnCancel);
+    buttons->addWidget(mBtnOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    connect(mPopUpCodec, &QComboBox::currentIndexChanged, this, [this] {
+        fillDepths(int16_t(mPopUpDepth->currentData().toInt()));
+        updateTestImage();
+    });
+    connect(mPopUpDepth, &QComboBox::currentIndexChanged, this, [this] { updateTestImage(); });
+    connect(mSliderQuality, &QSlider::valueChanged, this, [this] {
+        updateQualityText();
+        updateTestImage();
+    });
+    connect(mBtnOK, &QPushButton::clicked, this, [this] { done(kResultOK); });
+    connect(mBtnCancel, &QPushButton::clicked, this, [this] { done(kResultCancel); });
+    updateQualityText();
+    updateTestImage();
+}
+
+platform::MovieSettings CQLTCompressionDialog::settings() const
+{
+    platform::MovieSettings out;
+    out.codec = mPopUpCodec->currentData().toString().toStdString();
+    out.depth = int16_t(mPopUpDepth->currentData().toInt());
+    out.spatialQuality = kQualities[mSliderQuality->value()].quality;
+    return out;
+}
+
+void CQLTCompressionDialog::fillDepths(int16_t depth)
+{
+    const platform::TileCodec* codec = platform::FindTileCodec(mPopUpCodec->currentData().toString().toStdString());
+    const QSignalBlocker blocker(mPopUpDepth);
+    mPopUpDepth->clear();
+    if (!codec)
+        return;
+    for (const DepthItem& item : kDepths)
+        if (item.depth == codec->depth || (item.depth == platform::kGreyDepth && codec->greyToo))
+            mPopUpDepth->addItem(platform::LocalizedString(item.key), item.depth);
+    // The settings' depth where the codec has it, else its colours (32, the default, is colour).
+    const int wanted = codec->DepthFor(depth);
+    const int item = mPopUpDepth->findData(wanted);
+    mPopUpDepth->setCurrentIndex(item >= 0 ? item : 0);
+}
+
+void CQLTCompressionDialog::updateQualityText()
+{
+    mTxtQuality->setText(platform::LocalizedString(kQualities[mSliderQuality->value()].key));
+}
+
+void CQLTCompressionDialog::updateTestImage()
+{
+    const QImage shown = m_testImage.scaled(kTestImageSide - 4, kTestImageSide - 4, Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation);
+    m_compressed = shown;
+    const platform::MovieSettings chosen = settings();
+    if (const platform::TileCodec* codec = platform::FindTileCodec(chosen.codec); codec && codec->available()) {
+        const platform::RgbImage tile = FromQImage(shown);
+        std::vector<uint8_t> data;
+        platform::RgbImage back;
+        if (codec->encode(tile, chosen.spatialQuality, codec->DepthFor(chosen.depth) == platform::kGreyDepth, data)
+                .ok() &&
+            codec->decode(data, tile.width, tile.height, back).ok())
+            m_compressed = ToQImage(back);
+    }
+    mImageTest->setPixmap(QPixmap::fromImage(m_compressed));
+}

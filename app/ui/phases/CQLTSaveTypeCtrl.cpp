@@ -1,0 +1,78 @@
+#include "CQLTSaveTypeCtrl.h"
+
+#include "save/SaveTypes.h"
+#include "ui/PanelService.h"
+#include "ui/StringsTable.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+// The row of a display name, matched against the localized texts as the save code does.
+const platform::SaveTypeRow* RowOfDisplayName(const QString& displayName)
+{
+    int count = 0;
+    const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+    for (int i = 0; i < count; ++i)
+        if (platform::LocalizedString(rows[i].key) == displayName)
+            return &rows[i];
+    return nullptr;
+}
+
+}  // namespace
+
+CQLTSaveTypeCtrl::CQLTSaveTypeCtrl() : m_view(std::make_unique<QWidget>())
+{
+    view = m_view.get();
+    text = new QLabel(view);
+    popupButton = new QComboBox(view);
+    auto* layout = new QHBoxLayout(view);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->addStretch(1);
+    layout->addWidget(text);
+    layout->addWidget(popupButton);
+    layout->addStretch(1);
+    // As the view comes from its resources: four still types whose titles setupView gives, and the
+    // movie, titled already.
+    for (int i = 0; i < 4; ++i)
+        popupButton->addItem(QString());
+    popupButton->addItem(platform::LocalizedString("#ImageTypePopupMenu_QuickTimeVR"));
+    QObject::connect(popupButton, &QComboBox::activated, view, [this](int) { changeFileType(); });
+}
+
+CQLTSaveTypeCtrl::~CQLTSaveTypeCtrl() = default;
+
+void CQLTSaveTypeCtrl::setupView()
+{
+    text->setText(platform::LocalizedString("#SaveTypeView.nib_ImageType"));
+    const char* keys[] = {"#ImageTypePopupMenu_PICT", "#ImageTypePopupMenu_JPEG", "#ImageTypePopupMenu_BMP",
+                          "#ImageTypePopupMenu_TIFF"};
+    for (int i = 0; i < 4; ++i)
+        popupButton->setItemText(i, platform::LocalizedString(keys[i]));
+}
+
+QString CQLTSaveTypeCtrl::fileType() const
+{
+    return popupButton->currentText();
+}
+
+void CQLTSaveTypeCtrl::setSaveFileType(const QString& displayName)
+{
+    const int item = popupButton->findText(displayName);
+    if (item >= 0)
+        popupButton->setCurrentIndex(item);
+}
+
+void CQLTSaveTypeCtrl::setExtension(const QString& displayName, platform::SavePanel* panel)
+{
+    const platform::SaveTypeRow* row = RowOfDisplayName(displayName);
+    if (row && panel)
+        panel->setRequiredFileType(row->extension);
+}
+
+void CQLTSaveTypeCtrl::changeFileType()
+{
+    setExtension(fileType(), _panel);
+}

@@ -1,0 +1,145 @@
+// The XMP rating, read, changed in place and added, through the installed XMP component.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ComponentFixture.h"
+
+namespace {
+
+using ihltest::Bytes;
+using ihltest::Component;
+
+using AppendFn = int32_t (*)(uintptr_t, double, qllStream*, uint16_t*, uint32_t, uint16_t*);
+
+struct RatingRecord {
+    uint16_t id = IHL_PROP_XMP_RATING;
+    uint32_t length = 8;
+    float rating;
+    uint32_t pad = 0;
+} __attribute__((packed));
+
+class XmpRating : public Component {
+protected:
+    float readRating(uintptr_t image, int32_t* status = nullptr)
+    {
+        const ihltest::Property p = ihltest::ReadProperty(*ihl, image, IHL_PROP_XMP_RATING, 16);
+        if (status != nullptr)
+            *status = p.status;
+        float rating = NAN;
+        if (p.status == 0 && p.bytes.size() >= 10)
+            std::memcpy(&rating, &p.bytes[6], 4);
+        return rating;
+    }
+    int32_t modify(uintptr_t image, float rating)
+    {
+        RatingRecord record;
+        record.rating = rating;
+        return ihl->ModifyProperty(image, 1, reinterpret_cast<const qlRuntimeTypeProperty*>(&record));
+    }
+    // A JPEG that went through IHL_AppendXMPRating, kept as a file.
+    std::string appendedFile(double rating)
+    {
+        answerAs(IHL_KIND_CAMERA_JPEG);
+        const uintptr_t image = openBytes(ihltest::ratedJpeg(""));
+        qllStream* out = newStream();
+        uint16_t written = 9, second = 9;
+        EXPECT_EQ(fn<AppendFn>("IHL_AppendXMPRating")(image, rating, out, &written, 0, &second), 0);
+        EXPECT_EQ(written, 1);
+        EXPECT_EQ(second, 0);
+        return ihltest::WriteTempFile(streams.back()->Bytes(), ".jpg");
+    }
+};
+
+TEST_F(XmpRating, TheRatingIsReadAsAttributeOrElement)
+{
+    answerAs(IHL_KIND_JPEG);
+    uint32_t size = 0;
+    const uintptr_t attribute = openBytes(ihltest::ratedJpeg(ihltest::foreignPacket("2")));
+    ASSERT_EQ(ihl->GetProperty(attribute, IHL_PROP_XMP_RATING, &size, nullptr), 0);
+    EXPECT_EQ(size, 10u);
+    const ihltest::Property p = ihltest::ReadProperty(*ihl, attribute, IHL_PROP_XMP_RATING, 16);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.size, 10u);
+    uint32_t lengthWord = 0;
+    std::memcpy(&lengthWord, &p.bytes[2], 4);
+    EXPECT_EQ(lengthWord, 8u);
+    EXPECT_EQ(readRating(attribute), 2.0f);
+
+    const uintptr_t element = openBytes(ihltest::ratedJpeg("<rdf:Description><xmp:Rating>5</xmp:Rating></rdf:Description>"));
+    EXPECT_EQ(readRating(element), 5.0f);
+
+    int32_t status = 0;
+    readRating(openBytes(ihltest::ratedJpeg("")), &status);
+    EXPECT_EQ(status, IHL_ERR_NOT_SUPPORTED) << "no packet";
+    EXPECT_EQ(ihltest::ReadProperty(*ihl, attribute, IHL_PROP_XMP_RATING, 9).status, IHL_ERR_RECORD_TOO_SMALL);
+}
+
+TEST_F(XmpRating, AppendingAddsTheLibrarysPacketAfterTheExifBlock)
+{
+    const std::string path = appendedFile(3.0);
+    const Bytes file = ihltest::readFile(path);
+    const Bytes packet = ihltest::xmpPayload(file);
+    ASSERT_EQ(packet.size(), 2560u);
+    const std::string text(packet.begin(), packet.end());
+    EXPECT_EQ(text.substr(0, 17), "<?xpacket begin='");
+    EXPECT_EQ(text.substr(237, 14), "3</xmp:Rating>");
+    EXPECT_EQ(text.substr(2560 - 19), "<?xpacket end='w'?>");
+    EXPECT_EQ(file[2], 0xFF);
+    EXPECT_EQ(file[3], 0xE1);
+    EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 10), "Exif") << "the Exif block stays first";
+    EXPECT_EQ(ihltest::exiftoolRating(path), "3");
+}
+
+TEST_F(XmpRating, ChangingTheRatingInPlaceKeepsTheFileSize)
+{
+    const std::string path = appendedFile(5.0);
+    const size_t before = ihltest::readFile(path).size();
+    const uintptr_t image = openFile(path);
+    ASSERT_EQ(modify(image, 10.0f), 0);
+    EXPECT_EQ(ihltest::readFile(path).size(), before);
+    EXPECT_EQ(ihltest::exiftoolRating(path), "10");
+    ASSERT_EQ(modify(image, 1.0f), 0);
+    EXPECT_EQ(ihltest::readFile(path).size(), before);
+    EXPECT_EQ(readRating(image), 1.0f);
+    EXPECT_EQ(ihltest::exiftoolRating(path), "1");
+}
+
+TEST_F(XmpRating, AnotherProgramsPacketIsChangedThroughTheRatingEntry)
+{
+    answerAs(IHL_KIND_JPEG);
+    const std::string path = ihltest::WriteTempFile(ihltest::ratedJpeg(ihltest::foreignPacket("2")), ".jpg");
+    const size_t before = ihltest::readFile(path).size();
+    const uintptr_t image = openFile(path);
+    ASSERT_EQ(modify(image, -1.0f), 0);
+    EXPECT_EQ(ihltest::readFile(path).size(), before) << "the packet's padding takes up the longer text";
+    EXPECT_EQ(ihltest::exiftoolRating(path), "-1");
+}
+
+TEST_F(XmpRating, RatingsThatAreNoNumberAndFilesWithoutPlaceAreRefused)
+{
+    const std::string path = appendedFile(4.0);
+    const Bytes before = ihltest::readFile(path);
+    const uintptr_t image = openFile(path);
+    EXPECT_EQ(modify(image, std::numeric_limits<float>::quiet_NaN()), IHL_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(modify(image, std::numeric_limits<float>::infinity()), IHL_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(ihltest::readFile(path), before);
+    uint16_t written = 0;
+    EXPECT_EQ(fn<AppendFn>("IHL_AppendXMPRating")(image, NAN, newStream(), &written, 0, nullptr),
+              IHL_ERR_BAD_ARGUMENT);
+
+    answerAs(IHL_KIND_JPEG);
+    EXPECT_EQ(modify(openBytes(ihltest::ratedJpeg("")), 3.0f), IHL_ERR_NOT_FOUND) << "no packet to change";
+    answerAs(IHL_KIND_MOVIE);
+    EXPECT_EQ(fn<AppendFn>("IHL_AppendXMPRating")(openBytes(ihltest::ratedJpeg("")), 3.0, newStream(), &written, 0,
+                                                  nullptr),
+              IHL_ERR_NOT_SUPPORTED);
+    answerAs(IHL_KIND_TIFF);
+    const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+    EXPECT_EQ(fn<AppendFn>("IHL_AppendXMPRating")(openBytes(tiff), 3.0, newStream(), &written, 0, nullptr),
+              IHL_ERR_NOT_FOUND)
+        << "the component has no parts of TIFF files";
+    EXPECT_EQ(written, 0);
+}
+
+}  // namespace

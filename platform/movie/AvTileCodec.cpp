@@ -1,0 +1,202 @@
+#include "movie/AvTileCodec.h"
+
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform {
+
+namespace {
+
+struct CodecRow {
+    const char* type;
+    AVCodecID id;
+    AVPixelFormat colour;  // what the encoder is fed
+    AVPixelFormat grey;    // AV_PIX_FMT_NONE: no grey variant
+    int block = 1;         // the encoder takes only multiples of this each way
+};
+
+constexpr CodecRow kRows[] = {
+    {"cvid", AV_CODEC_ID_CINEPAK, AV_PIX_FMT_RGB24, AV_PIX_FMT_GRAY8, 4},
+    {"rle ", AV_CODEC_ID_QTRLE, AV_PIX_FMT_RGB24, AV_PIX_FMT_GRAY8},
+    {"rpza", AV_CODEC_ID_RPZA, AV_PIX_FMT_RGB555LE, AV_PIX_FMT_NONE},
+    {"png ", AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24, AV_PIX_FMT_GRAY8},
+    // Photo-JPEG is written through libjpeg-turbo; this row only decodes.
+    {"jpeg", AV_CODEC_ID_MJPEG, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
+};
+
+const CodecRow* RowOf(const std::string& type)
+{
+    // The library's notes on conversions it approximates are no news to the user.
+    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    (void)quiet;
+    for (const CodecRow& row : kRows)
+        if (type == row.type)
+            return &row;
+    return nullptr;
+}
+
+struct ContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScaleFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+ImageStatus Fail(const std::string& reason) { return ImageStatus::Fail(ImageCode::Unsupported, reason); }
+
+// Cinepak codes blocks of 4 x 4 pixels: a tile of another size is coded whole blocks large,
+// its last column and row repeated, and the decoder shows the tile's own size of it.
+RgbImage PadToBlocks(const RgbImage& tile, int block)
+{
+    const int width = (tile.width + block - 1) / block * block, height = (tile.height + block - 1) / block * block;
+    RgbImage padded;
+    padded.Resize(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = tile.row(y < tile.height ? y : tile.height - 1);
+        uint8_t* to = padded.row(y);
+        std::memcpy(to, from, size_t(tile.width) * 3);
+        for (int x = tile.width; x < width; ++x)
+            std::memcpy(to + x * 3, from + (tile.width - 1) * 3, 3);
+    }
+    return padded;
+}
+
+bool FullRange(const AVFrame* frame)
+{
+    switch (frame->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P: return true;
+    default: return frame->color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+// Fills `frame` (already sized and allocated in its format) from the tile.
+bool Convert(const RgbImage& tile, AVFrame* frame)
+{
+    const AVPixelFormat target = AVPixelFormat(frame->format);
+    std::unique_ptr<SwsContext, ScaleFree> scale(sws_getContext(tile.width, tile.height, AV_PIX_FMT_BGR24,
+                                                                 tile.width, tile.height, target, SWS_POINT,
+                                                                 nullptr, nullptr, nullptr));
+    if (!scale)
+        return false;
+    const uint8_t* source[1] = {tile.bgr.data()};
+    const int stride[1] = {tile.width * 3};
+    sws_scale(scale.get(), source, stride, 0, tile.height, frame->data, frame->linesize);
+    return true;
+}
+
+}  // namespace
+
+ImageStatus AvEncodeTile(const std::string& type, const RgbImage& tile, bool grey, std::vector<uint8_t>& out)
+{
+    if (tile.empty())
+        return Fail("the tile is empty");
+    const CodecRow* row = RowOf(type);
+    const AVCodec* codec = row && row->colour != AV_PIX_FMT_NONE ? avcodec_find_encoder(row->id) : nullptr;
+    if (!codec)
+        return Fail("no encoder for the codec '" + type + "'");
+    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (!context || !frame || !packet)
+        return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile's compressor");
+    const AVPixelFormat format = grey && row->grey != AV_PIX_FMT_NONE ? row->grey : row->colour;
+    const RgbImage padded = tile.width % row->block || tile.height % row->block ? PadToBlocks(tile, row->block) : RgbImage();
+    const RgbImage& source = padded.empty() ? tile : padded;
+    context->width = source.width;
+    context->height = source.height;
+    context->pix_fmt = format;
+    context->time_base = {1, 600};
+    context->gop_size = 0;  // every tile is a key frame
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return Fail("the compressor '" + type + "' refuses a tile of this size");
+    frame->format = format;
+    frame->width = source.width;
+    frame->height = source.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile");
+    if (!Convert(source, frame.get()))
+        return Fail("the tile cannot be converted for '" + type + "'");
+    frame->pts = 0;
+    frame->key_frame = 1;
+    frame->pict_type = AV_PICTURE_TYPE_I;
+    out.clear();
+    if (avcodec_send_frame(context.get(), frame.get()) < 0 || avcodec_send_frame(context.get(), nullptr) < 0)
+        return Fail("the compressor '" + type + "' failed");
+    while (avcodec_receive_packet(context.get(), packet.get()) == 0) {
+        out.insert(out.end(), packet->data, packet->data + packet->size);
+        av_packet_unref(packet.get());
+    }
+    if (out.empty())
+        return Fail("the compressor '" + type + "' gave no data");
+    return ImageStatus::Ok();
+}
+
+ImageStatus AvDecodeTile(const std::string& type, const std::vector<uint8_t>& data, int width, int height,
+                         RgbImage& out)
+{
+    const CodecRow* row = RowOf(type);
+    const AVCodec* codec = row ? avcodec_find_decoder(row->id) : nullptr;
+    if (!codec)
+        return Fail("no decoder for the codec '" + type + "'");
+    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (!context || !frame || !packet)
+        return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile's decompressor");
+    context->width = width;
+    context->height = height;
+    if (row->id == AV_CODEC_ID_QTRLE || row->id == AV_CODEC_ID_CINEPAK)
+        context->bits_per_coded_sample = 24;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return Fail("the decompressor '" + type + "' cannot start");
+    std::vector<uint8_t> padded(data);
+    padded.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    packet->data = padded.data();
+    packet->size = int(data.size());
+    packet->flags |= AV_PKT_FLAG_KEY;
+    if (avcodec_send_packet(context.get(), packet.get()) < 0 || avcodec_receive_frame(context.get(), frame.get()) < 0)
+        return ImageStatus::Fail(ImageCode::Damaged, "the tile does not decompress");
+    std::unique_ptr<SwsContext, ScaleFree> scale(sws_getContext(frame->width, frame->height,
+                                                                 AVPixelFormat(frame->format), frame->width,
+                                                                 frame->height, AV_PIX_FMT_BGR24, SWS_POINT,
+                                                                 nullptr, nullptr, nullptr));
+    if (!scale)
+        return Fail("the decompressed tile cannot be converted");
+    if (FullRange(frame.get())) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(scale.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
+    RgbImage whole;
+    whole.Resize(frame->width, frame->height);
+    uint8_t* target[1] = {whole.bgr.data()};
+    const int stride[1] = {whole.width * 3};
+    sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, target, stride);
+    if (whole.width == width && whole.height == height) {
+        out = std::move(whole);
+        return ImageStatus::Ok();
+    }
+    if (whole.width < width || whole.height < height)
+        return ImageStatus::Fail(ImageCode::Damaged, "the tile decompresses smaller than it is");
+    out.Resize(width, height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.row(y), whole.row(y), size_t(width) * 3);
+    return ImageStatus::Ok();
+}
+
+}  // namespace platform
