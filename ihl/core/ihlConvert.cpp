@@ -20,35 +20,10 @@ namespace {
 
 constexpr uint32_t kPropertyStreamSize = 20480;
 constexpr uint32_t kRotationStreamSize = 0x80000;
-constexpr size_t kListCapacity = 200;
 constexpr size_t kRotationListCapacity = 300;
 constexpr uint16_t kSamplingId = 9;
 constexpr uint8_t kPixelKind = IHL_KIND_PIXELS;
 constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
-
-struct PrivateStreams {
-    PrivateStream stream[3];
-
-    int32_t Create(uint32_t size)
-    {
-        for (PrivateStream& s : stream) {
-            if (int32_t status = s.Create(size, size); status != 0)
-                return status;
-        }
-        return 0;
-    }
-    PropertyStreams Parse() const { return {{stream[0].get(), stream[1].get(), stream[2].get(), nullptr}}; }
-    qllStream* const* Array() const
-    {
-        m_array[0] = stream[0].get();
-        m_array[1] = stream[1].get();
-        m_array[2] = stream[2].get();
-        return m_array;
-    }
-
-private:
-    mutable qllStream* m_array[3] = {};
-};
 
 bool hasRecord(const std::vector<qlRuntimeTypeProperty*>& records, uint16_t id)
 {
@@ -65,38 +40,23 @@ int32_t callByKind(ImageObject* object, Line line, uint8_t outputKind, qllStream
 {
     const uintptr_t raw = object != nullptr ? object->rawObject : 0;
     const uint32_t flag = object != nullptr ? 1 : 0;
-    qlBaseFullViewProperties& fullView = records.fullView;
     switch (outputKind) {
     case IHL_KIND_CAMERA_JPEG: {
         auto convert = SlotOf<DevelopConvertToDCFFn>(line, kSlotDevelopConvertToDCFForYB);
         if (convert == nullptr)
             return IHL_ERR_NOT_BOUND;
-        return convert(raw, mainPixels, thumbnailPixels, kPixelKind, 0, 0, 0, 0, &fullView, &records.picture,
+        return convert(raw, mainPixels, thumbnailPixels, kPixelKind, 0, 0, 0, 0, &records.fullView, &records.picture,
                        &records.shooting, final.Terminated(), output, flag, object != nullptr ? object->main : nullptr);
     }
     case IHL_KIND_TIFF:
     case IHL_KIND_CAMERA_TIFF:
-    case IHL_KIND_TIFF_16: {
-        auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
-        if (convert == nullptr)
-            return IHL_ERR_NOT_BOUND;
-        uint8_t kind = IHL_KIND_TIFF;
-        if (outputKind == IHL_KIND_TIFF_16) {
-            kind = IHL_KIND_TIFF_16;
-            fullView.view.imageKind = IHL_KIND_PIXELS_16;
-            fullView.view.bitsPerSample = 16;
-            fullView.view.bitsPerPixel = 48;
-        }
-        return convert(raw, mainPixels, kind, thumbnailPixels, kPixelKind, thumbnail.width, thumbnail.height,
-                       &fullView, &records.picture, &records.shooting, final.Terminated(), output, flag);
-    }
-    case IHL_KIND_JPEG: {
-        auto encode = SlotOf<DevelopEncodeJFIFFn>(Line::First, kSlotDevelopEncodeJFIF);
-        if (encode == nullptr)
-            return IHL_ERR_NOT_BOUND;
-        return encode(mainPixels, fullView.view.width, fullView.view.height, 1, fullView.storedXResolution,
-                      fullView.storedYResolution, SamplingOf(final), output);
-    }
+        return WriteExifTiff(line, raw, IHL_KIND_TIFF, mainPixels, thumbnailPixels, thumbnail, records, final, flag,
+                             output);
+    case IHL_KIND_TIFF_16:
+        return WriteExifTiff(line, raw, IHL_KIND_TIFF_16, mainPixels, thumbnailPixels, thumbnail, records, final,
+                             flag, output);
+    case IHL_KIND_JPEG:
+        return WriteJfif(mainPixels, records, final, output);
     default:
         return IHL_ERR_NOT_SUPPORTED;
     }
@@ -162,13 +122,17 @@ int32_t rotateTiff(qllStream* source, uint8_t kind, int16_t code, qllStream* des
     }
 
     ParseRecords records{};
-    PrivateStreams streams;
-    if ((status = streams.Create(kRotationStreamSize)) != 0)
-        return status;
-    if ((status = ParseDriver(*object, records.Targets(), streams.Parse(), ValueMode::Internal)) != 0)
+    PrivateStream streams[3];
+    PropertyStreams used;
+    for (int i = 0; i < 3; ++i) {
+        if ((status = streams[i].Create(kRotationStreamSize, kRotationStreamSize)) != 0)
+            return status;
+        used.stream[i] = streams[i].get();
+    }
+    if ((status = ParseDriver(*object, records.Targets(), used, ValueMode::Internal)) != 0)
         return status;
     RecordList list(kRotationListCapacity);
-    if ((status = SplitStreams(streams.Array(), 3, list)) != 0)
+    if ((status = SplitStreams(used.stream, 3, list)) != 0)
         return status;
     const Line line = LineOf(*object);
     auto rotateProperties = SlotOf<DevelopRotatePropertiesFn>(line, kSlotDevelopRotatePropertiesWithRttArray);
@@ -196,11 +160,58 @@ int32_t rotateTiff(qllStream* source, uint8_t kind, int16_t code, qllStream* des
 
 }  // namespace
 
-void ResetConversionRecords(ParseRecords& records)
+int32_t ReadConversionSource(ImageObject* object, ConversionSource& source)
 {
+    ParseRecords& records = source.records;
     std::memset(&records, 0, sizeof records);
     SetEmptyPicture(&records.picture);
     SetEmptyShooting(&records.shooting);
+    PropertyStreams used;
+    for (int i = 0; i < 3; ++i) {
+        if (int32_t status = source.streams[i].Create(kPropertyStreamSize, kPropertyStreamSize); status != 0)
+            return status;
+        used.stream[i] = source.streams[i].get();
+    }
+    if (object != nullptr) {
+        if (int32_t status = PrepareImage(object, true); status != 0)
+            return status;
+        if (int32_t status = ParseDriver(*object, records.Targets(), used, ValueMode::Internal); status != 0)
+            return status;
+        source.line = LineOf(*object);
+    }
+    return SplitStreams(used.stream, 3, source.list);
+}
+
+int32_t WriteExifTiff(Line line, uintptr_t raw, uint8_t kind, qllStream* mainPixels, qllStream* thumbnailPixels,
+                      const ThumbnailSize& thumbnail, ParseRecords& records, RecordList& list, uint32_t flag,
+                      qllStream* output)
+{
+    auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
+    if (convert == nullptr)
+        return IHL_ERR_NOT_BOUND;
+    qlBaseFullViewProperties& fullView = records.fullView;
+    if (kind == IHL_KIND_TIFF_16) {
+        fullView.view.imageKind = IHL_KIND_PIXELS_16;
+        fullView.view.bitsPerSample = 16;
+        fullView.view.bitsPerPixel = 48;
+    }
+    return convert(raw, mainPixels, kind, thumbnailPixels, kPixelKind, thumbnail.width, thumbnail.height, &fullView,
+                   &records.picture, &records.shooting, list.Terminated(), output, flag);
+}
+
+int32_t WriteJfif(qllStream* mainPixels, const ParseRecords& records, const RecordList& list, qllStream* output)
+{
+    auto encode = SlotOf<DevelopEncodeJFIFFn>(Line::First, kSlotDevelopEncodeJFIF);
+    if (encode == nullptr)
+        return IHL_ERR_NOT_BOUND;
+    const qlBaseFullViewProperties& fullView = records.fullView;
+    return encode(mainPixels, fullView.view.width, fullView.view.height, 1, fullView.storedXResolution,
+                  fullView.storedYResolution, SamplingOf(list), output);
+}
+
+bool IsTiffKind(uint8_t kind)
+{
+    return kind == IHL_KIND_TIFF || kind == IHL_KIND_CAMERA_TIFF || kind == IHL_KIND_TIFF_16;
 }
 
 void PrepareConversionRecords(ParseRecords& records)
@@ -226,22 +237,12 @@ int32_t Convert(ImageObject* object, qllStream* mainPixels, qllStream* thumbnail
         outputKind != IHL_KIND_CAMERA_TIFF && outputKind != IHL_KIND_TIFF_16)
         return IHL_ERR_NOT_SUPPORTED;
 
-    ParseRecords records;
-    ResetConversionRecords(records);
-    PrivateStreams streams;
-    if (int32_t status = streams.Create(kPropertyStreamSize); status != 0)
+    ConversionSource source;
+    if (int32_t status = ReadConversionSource(object, source); status != 0)
         return status;
-    Line line = Line::First;
-    if (object != nullptr) {
-        if (int32_t status = PrepareImage(object, true); status != 0)
-            return status;
-        if (int32_t status = ParseDriver(*object, records.Targets(), streams.Parse(), ValueMode::Internal); status != 0)
-            return status;
-        line = LineOf(*object);
-    }
-    RecordList list(kListCapacity);
-    if (int32_t status = SplitStreams(streams.Array(), 3, list); status != 0)
-        return status;
+    ParseRecords& records = source.records;
+    RecordList& list = source.list;
+    const Line line = source.line;
 
     ThumbnailSize thumbnail{thumbnailWidth, thumbnailHeight};
     bool givenThumbnailSize = false;
@@ -259,9 +260,8 @@ int32_t Convert(ImageObject* object, qllStream* mainPixels, qllStream* thumbnail
         if (int32_t status = list.AppendCopy(IHL_PROP_THUMBNAIL_SIZE, size, sizeof size); status != 0)
             return status;
     }
-    RecordList final(kListCapacity);
-    const bool tiff = outputKind == IHL_KIND_TIFF || outputKind == IHL_KIND_CAMERA_TIFF || outputKind == IHL_KIND_TIFF_16;
-    BuildFinalList(list, leaveOut, SIZE_MAX, tiff, false, final);
+    RecordList final(kConversionListCapacity);
+    BuildFinalList(list, leaveOut, SIZE_MAX, IsTiffKind(outputKind), false, final);
     PrepareConversionRecords(records);
     return callByKind(object, line, outputKind, mainPixels, thumbnailPixels, thumbnail, records, final, output);
 }

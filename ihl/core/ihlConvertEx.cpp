@@ -14,8 +14,6 @@ namespace ihl {
 
 namespace {
 
-constexpr uint32_t kPropertyStreamSize = 20480;
-constexpr size_t kListCapacity = 200;
 constexpr size_t kLeaveOutLimit = 200;
 constexpr uint32_t kThumbnailJpegSize = 61440;
 constexpr int32_t kThumbnailQuality = 90;
@@ -64,29 +62,13 @@ int32_t ConvertEx(ImageObject* object, qllStream* mainPixels, const int32_t* mai
         if (!given(properties, IHL_PROP_IMAGE_SIZE) || (outputKind == IHL_KIND_JPEG && !given(properties, kSamplingId)))
             return IHL_ERR_BAD_ARGUMENT;
     }
-    PrivateStream streams[3];
-    for (PrivateStream& stream : streams) {
-        if (int32_t status = stream.Create(kPropertyStreamSize, kPropertyStreamSize); status != 0)
-            return status;
-    }
-    ParseRecords records;
-    ResetConversionRecords(records);
-    Line line = Line::First;
-    if (object != nullptr) {
-        if (int32_t status = PrepareImage(object, true); status != 0)
-            return status;
-        PropertyStreams used{{streams[0].get(), streams[1].get(), streams[2].get(), nullptr}};
-        if (int32_t status = ParseDriver(*object, records.Targets(), used, ValueMode::Internal); status != 0)
-            return status;
-        line = LineOf(*object);
-    }
-    RecordList list(kListCapacity);
-    qllStream* runs[3] = {streams[0].get(), streams[1].get(), streams[2].get()};
-    if (int32_t status = SplitStreams(runs, 3, list); status != 0)
+    ConversionSource source;
+    if (int32_t status = ReadConversionSource(object, source); status != 0)
         return status;
-    const bool tiff = outputKind == IHL_KIND_TIFF || outputKind == IHL_KIND_CAMERA_TIFF || outputKind == IHL_KIND_TIFF_16;
-    RecordList final(kListCapacity);
-    BuildFinalList(list, leaveOut, kLeaveOutLimit, tiff, true, final);
+    ParseRecords& records = source.records;
+    const Line line = source.line;
+    RecordList final(kConversionListCapacity);
+    BuildFinalList(source.list, leaveOut, kLeaveOutLimit, IsTiffKind(outputKind), true, final);
 
     ThumbnailSize thumbnail{thumbnailSize != nullptr ? thumbnailSize[0] : 0,
                             thumbnailSize != nullptr ? thumbnailSize[1] : 0};
@@ -101,14 +83,13 @@ int32_t ConvertEx(ImageObject* object, qllStream* mainPixels, const int32_t* mai
     }
     const uintptr_t raw = object != nullptr ? object->rawObject : 0;
     const uint32_t flag = object != nullptr ? 1 : 0;
-    qlBaseFullViewProperties& fullView = records.fullView;
     switch (outputKind) {
     case IHL_KIND_CAMERA_JPEG:
         if (object != nullptr && line == Line::Second) {
             auto convert = SlotOf<DevelopConvertToDCFFn>(Line::Second, kSlotDevelopConvertToDCFeX2);
             if (convert == nullptr)
                 return IHL_ERR_NOT_BOUND;
-            return convert(raw, mainPixels, thumbnailPixels, IHL_KIND_PIXELS, 0, 0, 0, 0, &fullView, &records.picture,
+            return convert(raw, mainPixels, thumbnailPixels, IHL_KIND_PIXELS, 0, 0, 0, 0, &records.fullView, &records.picture,
                            &records.shooting, final.Terminated(), output, flag, nullptr);
         }
         if (thumbnailPixels != nullptr) {
@@ -118,26 +99,11 @@ int32_t ConvertEx(ImageObject* object, qllStream* mainPixels, const int32_t* mai
         return ihl_WriteExifJpeg(mainPixels, records, final, output);
     case IHL_KIND_TIFF:
     case IHL_KIND_CAMERA_TIFF:
-    case IHL_KIND_TIFF_16: {
-        auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
-        if (convert == nullptr)
-            return IHL_ERR_NOT_BOUND;
-        if (outputKind == IHL_KIND_TIFF_16) {
-            fullView.view.imageKind = IHL_KIND_PIXELS_16;
-            fullView.view.bitsPerSample = 16;
-            fullView.view.bitsPerPixel = 48;
-        }
-        return convert(raw, mainPixels, outputKind, thumbnailPixels, IHL_KIND_PIXELS, thumbnail.width,
-                       thumbnail.height, &fullView, &records.picture, &records.shooting, final.Terminated(), output,
-                       flag);
-    }
-    case IHL_KIND_JPEG: {
-        auto encode = SlotOf<DevelopEncodeJFIFFn>(Line::First, kSlotDevelopEncodeJFIF);
-        if (encode == nullptr)
-            return IHL_ERR_NOT_BOUND;
-        return encode(mainPixels, fullView.view.width, fullView.view.height, 1, fullView.storedXResolution,
-                      fullView.storedYResolution, SamplingOf(final), output);
-    }
+    case IHL_KIND_TIFF_16:
+        return WriteExifTiff(line, raw, outputKind, mainPixels, thumbnailPixels, thumbnail, records, final, flag,
+                             output);
+    case IHL_KIND_JPEG:
+        return WriteJfif(mainPixels, records, final, output);
     default:
         return IHL_ERR_NOT_SUPPORTED;
     }

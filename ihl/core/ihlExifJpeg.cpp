@@ -86,7 +86,10 @@ int32_t writeAppSegments(RecordList& list, qllStream* out)
     return 0;
 }
 
-int32_t writeFramesAndScan(const uint8_t* jpeg, uint32_t length, qllStream* out)
+// Walks the segments after SOI: each one (marker, bytes, size) goes to onSegment, then the scan
+// from its marker to the end goes to onScan. 2 for a stream that is not such a JPEG.
+template <class OnSegment, class OnScan>
+int32_t walkSegments(const uint8_t* jpeg, uint32_t length, OnSegment onSegment, OnScan onScan)
 {
     if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
         return kMalformedJpeg;
@@ -95,21 +98,27 @@ int32_t writeFramesAndScan(const uint8_t* jpeg, uint32_t length, qllStream* out)
         if (at + 2 > length || jpeg[at] != 0xFF)
             return kMalformedJpeg;
         const uint8_t marker = jpeg[at + 1];
-        if (marker == 0xDA) {
-            const uint32_t rest = length - static_cast<uint32_t>(at);
-            return rest == 0 ? kMalformedJpeg : StreamWrite(out, jpeg + at, rest);
-        }
+        if (marker == 0xDA)
+            return onScan(jpeg + at, length - static_cast<uint32_t>(at));
         if (at + 4 > length)
             return kMalformedJpeg;
         const uint64_t segment = 2 + uint64_t{big16(jpeg + at + 2)};
         if (at + segment > length)
             return kMalformedJpeg;
-        if (!isSkippedApp(marker)) {
-            if (int32_t status = StreamWrite(out, jpeg + at, static_cast<uint32_t>(segment)); status != 0)
-                return status;
-        }
+        if (int32_t status = onSegment(marker, jpeg + at, static_cast<uint32_t>(segment)); status != 0)
+            return status;
         at += segment;
     }
+}
+
+int32_t writeFramesAndScan(const uint8_t* jpeg, uint32_t length, qllStream* out)
+{
+    return walkSegments(
+        jpeg, length,
+        [&](uint8_t marker, const uint8_t* bytes, uint32_t size) {
+            return isSkippedApp(marker) ? 0 : StreamWrite(out, bytes, size);
+        },
+        [&](const uint8_t* scan, uint32_t size) { return size == 0 ? kMalformedJpeg : StreamWrite(out, scan, size); });
 }
 
 }  // namespace
@@ -134,28 +143,21 @@ std::vector<uint8_t> PaddedApp13(const uint8_t* segment, uint32_t length)
 
 int32_t JpegWithoutApp0(const uint8_t* jpeg, uint32_t length, std::vector<uint8_t>& out)
 {
-    out.clear();
-    if (length < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        return kMalformedJpeg;
     out = {0xFF, 0xD8};
-    uint64_t at = 2;
-    while (true) {
-        if (at + 2 > length || jpeg[at] != 0xFF)
-            return kMalformedJpeg;
-        const uint8_t marker = jpeg[at + 1];
-        if (marker == 0xDA) {
-            out.insert(out.end(), jpeg + at, jpeg + length);
+    const int32_t status = walkSegments(
+        jpeg, length,
+        [&](uint8_t marker, const uint8_t* bytes, uint32_t size) {
+            if (marker != 0xE0)
+                out.insert(out.end(), bytes, bytes + size);
             return 0;
-        }
-        if (at + 4 > length)
-            return kMalformedJpeg;
-        const uint64_t segment = 2 + uint64_t{big16(jpeg + at + 2)};
-        if (at + segment > length)
-            return kMalformedJpeg;
-        if (marker != 0xE0)
-            out.insert(out.end(), jpeg + at, jpeg + at + segment);
-        at += segment;
-    }
+        },
+        [&](const uint8_t* scan, uint32_t size) {
+            out.insert(out.end(), scan, scan + size);
+            return 0;
+        });
+    if (status != 0)
+        out.clear();
+    return status;
 }
 
 int32_t ihl_WriteExifJpeg(qllStream* mainPixels, ParseRecords& records, RecordList& list, qllStream* output)

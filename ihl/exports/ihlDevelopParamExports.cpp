@@ -24,12 +24,13 @@ struct Prepared {
     Line line = Line::First;
 };
 
-Prepared prepare(uintptr_t handle)
+// The null checks come first: the handle (97), then the caller's result or stream.
+Prepared prepare(uintptr_t handle, bool argumentGiven = true, int32_t missingArgument = IHL_ERR_NULL_POINTER)
 {
     Prepared p;
     p.object = ihl::ObjectOfHandle(handle);
-    if (p.object == nullptr) {
-        p.status = IHL_ERR_NULL_OBJECT;
+    if (p.object == nullptr || !argumentGiven) {
+        p.status = p.object == nullptr ? IHL_ERR_NULL_OBJECT : missingArgument;
         return p;
     }
     p.status = ihl::PrepareImage(p.object, true);
@@ -49,6 +50,22 @@ int32_t forward(const Prepared& p, ihl::Slot slot, int32_t noRaw, Args... args)
     return fn(args...);
 }
 
+int32_t itemWalk(uintptr_t handle, uint32_t* item, ihl::Slot slot)
+{
+    const Prepared p = prepare(handle, item != nullptr);
+    if (p.status != 0)
+        return p.status;
+    return forward<ihl::DevelopItemWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item);
+}
+
+int32_t valueWalk(uintptr_t handle, uint32_t item, int32_t* value, ihl::Slot slot)
+{
+    const Prepared p = prepare(handle, value != nullptr);
+    if (p.status != 0)
+        return p.status;
+    return forward<ihl::DevelopValueWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item, value);
+}
+
 }  // namespace
 
 PANOQUILT_EXPORT int32_t IHL_IsSupportParamItem(uintptr_t handle, uint32_t item, uint32_t* answer)
@@ -62,11 +79,7 @@ PANOQUILT_EXPORT int32_t IHL_IsSupportParamItem(uintptr_t handle, uint32_t item,
 
 PANOQUILT_EXPORT int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item, int32_t value, uint32_t* answer)
 {
-    if (ihl::ObjectOfHandle(handle) == nullptr)
-        return IHL_ERR_NULL_OBJECT;
-    if (answer == nullptr)
-        return IHL_ERR_BAD_ARGUMENT;
-    const Prepared p = prepare(handle);
+    const Prepared p = prepare(handle, answer != nullptr, IHL_ERR_BAD_ARGUMENT);
     if (p.status != 0)
         return p.status;
     if (p.object->rawObject == 0) {
@@ -77,38 +90,25 @@ PANOQUILT_EXPORT int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item
                                                       item, value, answer);
 }
 
-#define IHL_ITEM_WALK(name, slot)                                                                        \
-    PANOQUILT_EXPORT int32_t name(uintptr_t handle, uint32_t* item)                                     \
-    {                                                                                                    \
-        if (ihl::ObjectOfHandle(handle) == nullptr)                                                      \
-            return IHL_ERR_NULL_OBJECT;                                                                  \
-        if (item == nullptr)                                                                             \
-            return IHL_ERR_NULL_POINTER;                                                                 \
-        const Prepared p = prepare(handle);                                                              \
-        if (p.status != 0)                                                                               \
-            return p.status;                                                                             \
-        return forward<ihl::DevelopItemWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item); \
-    }
+PANOQUILT_EXPORT int32_t IHL_GetSupportParamItemHead(uintptr_t handle, uint32_t* item)
+{
+    return itemWalk(handle, item, ihl::kSlotDevelopGetSupportParamItemHead);
+}
 
-IHL_ITEM_WALK(IHL_GetSupportParamItemHead, ihl::kSlotDevelopGetSupportParamItemHead)
-IHL_ITEM_WALK(IHL_GetSupportParamItemNext, ihl::kSlotDevelopGetSupportParamItemNext)
+PANOQUILT_EXPORT int32_t IHL_GetSupportParamItemNext(uintptr_t handle, uint32_t* item)
+{
+    return itemWalk(handle, item, ihl::kSlotDevelopGetSupportParamItemNext);
+}
 
-#define IHL_VALUE_WALK(name, slot)                                                                        \
-    PANOQUILT_EXPORT int32_t name(uintptr_t handle, uint32_t item, int32_t* value)                       \
-    {                                                                                                     \
-        if (ihl::ObjectOfHandle(handle) == nullptr)                                                       \
-            return IHL_ERR_NULL_OBJECT;                                                                   \
-        if (value == nullptr)                                                                             \
-            return IHL_ERR_NULL_POINTER;                                                                  \
-        const Prepared p = prepare(handle);                                                               \
-        if (p.status != 0)                                                                                \
-            return p.status;                                                                              \
-        return forward<ihl::DevelopValueWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item, \
-                                                value);                                                   \
-    }
+PANOQUILT_EXPORT int32_t IHL_GetSupportParamValueHead(uintptr_t handle, uint32_t item, int32_t* value)
+{
+    return valueWalk(handle, item, value, ihl::kSlotDevelopGetSupportParamValueHead);
+}
 
-IHL_VALUE_WALK(IHL_GetSupportParamValueHead, ihl::kSlotDevelopGetSupportParamValueHead)
-IHL_VALUE_WALK(IHL_GetSupportParamValueNext, ihl::kSlotDevelopGetSupportParamValueNext)
+PANOQUILT_EXPORT int32_t IHL_GetSupportParamValueNext(uintptr_t handle, uint32_t item, int32_t* value)
+{
+    return valueWalk(handle, item, value, ihl::kSlotDevelopGetSupportParamValueNext);
+}
 
 PANOQUILT_EXPORT int32_t IHL_GetParamValue(uintptr_t handle, int32_t set, uint32_t item, int32_t* value)
 {
@@ -146,11 +146,7 @@ PANOQUILT_EXPORT int32_t IHL_SetAllParamValueToAtCapture(uintptr_t handle)
 
 PANOQUILT_EXPORT int32_t IHL_CopyRawObjPrmToStrm(uintptr_t handle, qllStream* stream)
 {
-    if (ihl::ObjectOfHandle(handle) == nullptr)
-        return IHL_ERR_NULL_OBJECT;
-    if (stream == nullptr)
-        return IHL_ERR_NULL_POINTER;
-    const Prepared p = prepare(handle);
+    const Prepared p = prepare(handle, stream != nullptr);
     if (p.status != 0)
         return p.status;
     return forward<ihl::DevelopCopyRawObjPrmToStrmFn>(p, ihl::kSlotDevelopCopyRawObjPrmToStrm, kNoRawObjectDevelop,
@@ -159,11 +155,7 @@ PANOQUILT_EXPORT int32_t IHL_CopyRawObjPrmToStrm(uintptr_t handle, qllStream* st
 
 PANOQUILT_EXPORT int32_t IHL_CopyStrmPrmToRawObj(qllStream* stream, uintptr_t handle)
 {
-    if (ihl::ObjectOfHandle(handle) == nullptr)
-        return IHL_ERR_NULL_OBJECT;
-    if (stream == nullptr)
-        return IHL_ERR_NULL_POINTER;
-    const Prepared p = prepare(handle);
+    const Prepared p = prepare(handle, stream != nullptr);
     if (p.status != 0)
         return p.status;
     const int32_t status = forward<ihl::DevelopCopyStrmPrmToRawObjFn>(p, ihl::kSlotDevelopCopyStrmPrmToRawObj,
@@ -184,11 +176,7 @@ PANOQUILT_EXPORT int32_t IHL_UnFocusRAWObj(uintptr_t handle)
 
 PANOQUILT_EXPORT int32_t IHL_ReadParamValueFile(qllStream* file, uint32_t kind, uintptr_t handle)
 {
-    if (ihl::ObjectOfHandle(handle) == nullptr)
-        return IHL_ERR_NULL_OBJECT;
-    if (file == nullptr)
-        return IHL_ERR_NULL_POINTER;
-    const Prepared p = prepare(handle);
+    const Prepared p = prepare(handle, file != nullptr);
     if (p.status != 0)
         return p.status;
     return forward<ihl::DevelopReadParamValueFileFn>(p, ihl::kSlotDevelopReadParamValueFile, IHL_ERR_NOT_SUPPORTED,
@@ -197,11 +185,7 @@ PANOQUILT_EXPORT int32_t IHL_ReadParamValueFile(qllStream* file, uint32_t kind, 
 
 PANOQUILT_EXPORT int32_t IHL_WriteParamValueFile(uintptr_t handle, uint32_t kind, qllStream* file)
 {
-    if (ihl::ObjectOfHandle(handle) == nullptr)
-        return IHL_ERR_NULL_OBJECT;
-    if (file == nullptr)
-        return IHL_ERR_NULL_POINTER;
-    const Prepared p = prepare(handle);
+    const Prepared p = prepare(handle, file != nullptr);
     if (p.status != 0)
         return p.status;
     return forward<ihl::DevelopWriteParamValueFileFn>(p, ihl::kSlotDevelopWriteParamValueFile, IHL_ERR_NOT_SUPPORTED,
@@ -210,11 +194,7 @@ PANOQUILT_EXPORT int32_t IHL_WriteParamValueFile(uintptr_t handle, uint32_t kind
 
 PANOQUILT_EXPORT int32_t IHL_IsRelatedParamItem(uintptr_t handle, uint32_t, uint32_t* answer)
 {
-    if (ihl::ObjectOfHandle(handle) == nullptr)
-        return IHL_ERR_NULL_OBJECT;
-    if (answer == nullptr)
-        return IHL_ERR_NULL_POINTER;
-    const Prepared p = prepare(handle);
+    const Prepared p = prepare(handle, answer != nullptr);
     if (p.status != 0)
         return p.status;
     if (p.object->rawObject == 0) {

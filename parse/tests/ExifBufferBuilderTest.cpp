@@ -10,6 +10,7 @@
 #include "exif/ExifBufferBuilder.h"
 #include "exif/ExifRequests.h"
 #include "memory/qlHandleMemory.h"
+#include "core/ParseCore.h"
 #include "qlParse.h"
 #include "support/ExifFiles.h"
 #include "support/PropertyLists.h"
@@ -75,18 +76,6 @@ Bytes rational(uint32_t n, uint32_t d)
     return b;
 }
 
-qlBaseShootingProperties unknownShooting()
-{
-    qlBaseShootingProperties s{};
-    s.apertureValue = -1.0f;
-    s.shutterSpeedValue = 100.0f;
-    s.exposureBias = 100.0f;
-    s.flashOutput = -1.0f;
-    s.settingsWord = -1;
-    s.settingsMode = 0xFF;
-    return s;
-}
-
 qlBaseFullViewProperties fullView(const char* model, uint16_t width, uint16_t height)
 {
     qlBaseFullViewProperties f{};
@@ -122,7 +111,7 @@ TEST(ExifBufferBuilder, AnEmptyBuildHasTheDefaults)
 
 TEST(ExifBufferBuilder, ShootingValuesAndTheirShotElements)
 {
-    qlBaseShootingProperties s = unknownShooting();
+    qlBaseShootingProperties s = qlUnknownShooting();
     s.exposureBias = -0.3f;
     s.apertureValue = 5.0f;
     s.settingsMode = 1;
@@ -184,7 +173,7 @@ TEST(ExifBufferBuilder, RuntimePropertiesSetTheirTags)
 TEST(ExifBufferBuilder, VersionAndColourSpaceRules)
 {
     qlBaseFullViewProperties portrait = fullView("Orvan Lumo 310", 480, 640);
-    qlBaseShootingProperties s = unknownShooting();
+    qlBaseShootingProperties s = qlUnknownShooting();
     s.apertureValue = 4.0f;
     {
         PropertyList p;
@@ -257,7 +246,7 @@ TEST(ExifBufferBuilder, ABuiltBlockParsesBackToItsValues)
     picture.fileNumber = 1234567;
     std::strcpy(picture.ownerName, "A. Owner");
     std::strcpy(picture.imageTypeText, "IMG:Lumo JPEG");
-    qlBaseShootingProperties shooting = unknownShooting();
+    qlBaseShootingProperties shooting = qlUnknownShooting();
     shooting.apertureValue = 5.0f;
     shooting.shutterSpeedValue = 7.0f;
     shooting.exposureBias = -1.0f;

@@ -8,7 +8,8 @@
 
 #include "CameraFiles.h"
 #include "JpegWriter.h"
-#include "heap/HeapObjects.h"
+#include "core/ParseCore.h"
+#include "qlParse.h"
 #include "memory/qlHandleMemory.h"
 #include "qlParse.h"
 #include "support/ExifFiles.h"
@@ -67,18 +68,6 @@ qlBaseFullViewProperties fullView(const char* model)
     f.view.isColour = 1;
     f.fileBitsPerPixel = 2.5f;
     return f;
-}
-
-qlBaseShootingProperties unknownShooting()
-{
-    qlBaseShootingProperties s{};
-    s.apertureValue = -1.0f;
-    s.shutterSpeedValue = 100.0f;
-    s.exposureBias = 100.0f;
-    s.flashOutput = -1.0f;
-    s.settingsWord = -1;
-    s.settingsMode = 0xFF;
-    return s;
 }
 
 uint32_t word(const Bytes& b, size_t k)
@@ -145,7 +134,7 @@ TEST(CreateHeapObject, AFullViewAloneMakesTheBasicRecords)
     EXPECT_TRUE(plain.record(0x102D, {0x300B}).empty());
 
     // The Ex form with shooting values writes the default arrays with those values in them.
-    qlBaseShootingProperties s = unknownShooting();
+    qlBaseShootingProperties s = qlUnknownShooting();
     s.apertureValue = 4.0f;
     s.settingsMode = 0;
     Heap ex;
@@ -287,7 +276,7 @@ TEST(HeapObjectDeveloped, TheDevelopedSizeReplacesTheFilesImageRecords)
 
 TEST(MakerNote, TheMakersNoteAsBytes)
 {
-    qlBaseShootingProperties s = unknownShooting();
+    qlBaseShootingProperties s = qlUnknownShooting();
     s.apertureValue = 4.0f;
     for (const uint8_t order : {uint8_t(0), uint8_t(1)}) {
         qlMakerNoteBuffer note{};

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,48 @@ int BitsPerPixelOf(const platform::SourceDepth& depth)
 QImage ViewOf(const platform::RgbImage& image)
 {
     return QImage(image.bgr.data(), image.width, image.height, qsizetype(image.width) * 3, QImage::Format_BGR888);
+}
+
+// The preview of a photograph larger than it: every preview pixel is the mean of the block of
+// photograph pixels it covers, one pass over the photograph. Smaller photographs are enlarged by
+// Qt's smooth scaling.
+QImage Preview(const platform::RgbImage& image, const QSize& size)
+{
+    const int W = image.width, H = image.height, w = size.width(), h = size.height();
+    if (w > W || h > H)
+        return ViewOf(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(
+            QImage::Format_RGB888);
+    QImage preview(size, QImage::Format_RGB888);
+    if (preview.isNull())
+        return preview;
+    std::vector<int> columnEnd(size_t(w) + 1);
+    for (int x = 0; x <= w; ++x)
+        columnEnd[size_t(x)] = int(int64_t(x) * W / w);
+    std::vector<uint32_t> sums(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        const int top = int(int64_t(y) * H / h), bottom = int(int64_t(y + 1) * H / h);
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int row = top; row < bottom; ++row) {
+            const uint8_t* from = image.row(row);
+            for (int x = 0; x < w; ++x) {
+                uint32_t* sum = &sums[size_t(x) * 3];
+                for (int sx = columnEnd[size_t(x)]; sx < columnEnd[size_t(x) + 1]; ++sx, from += 3) {
+                    sum[0] += from[0];
+                    sum[1] += from[1];
+                    sum[2] += from[2];
+                }
+            }
+        }
+        uint8_t* to = preview.scanLine(y);
+        for (int x = 0; x < w; ++x, to += 3) {
+            const uint32_t count = uint32_t(bottom - top) * uint32_t(columnEnd[size_t(x) + 1] - columnEnd[size_t(x)]);
+            const uint32_t* sum = &sums[size_t(x) * 3];
+            to[0] = uint8_t((sum[2] + count / 2) / count);
+            to[1] = uint8_t((sum[1] + count / 2) / count);
+            to[2] = uint8_t((sum[0] + count / 2) / count);
+        }
+    }
+    return preview;
 }
 
 QImage Rotated(const QImage& image, float angle)
@@ -116,9 +159,7 @@ bool CQLTImage::load()
     const float mw = float(box.width()), mh = float(box.height());
     _middleImageSize = W > H ? QSizeF(mw, mw * float(H) / float(W)) : QSizeF(mh * float(W) / float(H), mh);
     const QSize pixels(std::max(1, qRound(_middleImageSize.width())), std::max(1, qRound(_middleImageSize.height())));
-    _middleImageNS = ViewOf(file.pixels)
-                         .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_RGB888);
+    _middleImageNS = Preview(file.pixels, pixels);
     if (_middleImageNS.isNull())
         return false;
     _orgImage = std::move(file.pixels);

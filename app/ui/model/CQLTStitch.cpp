@@ -299,6 +299,13 @@ void CQLTStitch::terminate()
     _isOverRange = false;
     _mergedImg.mergeCntMax = 0;
     _mergedImg.mergeCntNow = 0;
+    // The engine has freed its panorama and placement quads: no record may point at them.
+    for (qlt_SMergedImg* merged : {&_mergedImg, &_lastMergedImg}) {
+        merged->dibH = 0;
+        merged->secImgPlacePtPP = nullptr;
+        merged->mergeCnt = 0;
+        merged->mergeCntNow = 0;
+    }
 }
 
 // ---- Engine calls inside the progress dialog -------------------------------------------------

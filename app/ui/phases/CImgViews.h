@@ -1,7 +1,5 @@
-// The document views of the stitch and save phases (the arrange phase has its own,
-// CImgViewSelectPos). They grow their own content with each phase (the stitch cards and result,
-// the save view with its crop frame); until then
-// each is the phase's empty image area, which fills its scroll view.
+// A phase's empty image area, which fills its scroll view; the phases' own document views
+// (CImgViewSelectPos, CImgViewStitch, CImgViewSave) replace it as they grow their content.
 #pragma once
 
 #include <QWidget>
@@ -13,5 +11,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-class CImgViewStitch : public CPhaseDocumentView {};

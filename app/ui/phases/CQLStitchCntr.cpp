@@ -1,6 +1,6 @@
 #include "CQLStitchCntr.h"
 
-#include "CImgViews.h"
+#include "CImgViewStitch.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
@@ -163,13 +163,13 @@ void CQLStitchCntr::clickDisplayStitchView()
     Model()->setDisplayStitch(!Model()->isDisplayStitch());
     updateJointButtonTitle();
     controlPanelUpDate();
-    _stitchView->update();
+    updateStitchView();
 }
 
 void CQLStitchCntr::clickZoomUp()
 {
     if (m_zoom.stepUp()) {
-        _stitchView->update();
+        updateStitchView();
         controlPanelUpDate();
     }
 }
@@ -177,14 +177,26 @@ void CQLStitchCntr::clickZoomUp()
 void CQLStitchCntr::clickZoomDown()
 {
     if (m_zoom.stepDown()) {
-        _stitchView->update();
+        updateStitchView();
         controlPanelUpDate();
     }
 }
 
+void CQLStitchCntr::updateStitchView()
+{
+    _stitchView->setZoomRateAll(getZoomRate());
+    if (CQLTImageModel* model = Model())
+        _stitchView->setCoefficientAll(qlt_SFraction{int(model->getMiddleSize().width()), model->getMaxImageLength()});
+    _stitchView->relocateItems();
+    _stitchView->update();
+}
+
 void CQLStitchCntr::updateStitchList(const platform::Notification&)
 {
-    _stitchView->update();
+    // The old cards may show photographs the model has just released: they are rebuilt, not
+    // updated.
+    _stitchView->setZoomRate(getZoomRate());
+    _stitchView->setupItems();
     updateJointButtonTitle();
     platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
 }
@@ -216,6 +228,7 @@ void CQLStitchCntr::setButtonTracking()
 
 void CQLStitchCntr::deleteButtonTracking()
 {
+    _stitchView->deleteJointTrackingRect();
     for (CToolBarButton* button : {mBtnStart, mBtnConnectDisp, mBtnStitchSet, mBtnBig, mBtnSmall,
                                    static_cast<CToolBarButton*>(mBtnHelp)})
         button->deleteButtonTrackingRect();

@@ -43,6 +43,8 @@ public:
     void clickDisplayStitchView();
     void clickStitchSetting();
     void updateStitchList(const platform::Notification&);
+    // The cards at the current zoom and coefficient, laid out again.
+    void updateStitchView();
 
     struct StitchLayout {
         int perRow;

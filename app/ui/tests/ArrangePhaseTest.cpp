@@ -6,6 +6,9 @@
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
 #include "phases/CImgScrollView.h"
+#include "shell/CMainNib.h"
+#include "shell/CMainWindow.h"
+#include "shell/CMenuBarCntr.h"
 #include "phases/CImgViewSelectPos.h"
 #include "phases/CQLSelectPositionCntr.h"
 #include "phases/CQLTSelectItemView.h"
@@ -13,6 +16,7 @@
 #include "ui/StringsTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -279,4 +283,58 @@ TEST_F(ArrangePhaseTest, TenPhotosInTheCircleFormOneRowScrolledToItsStart)
     arrange()->changeImagePos(3);
     EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1);
     EXPECT_NEAR(scroll->verticalScrollBar()->maximum() / 2.0, scroll->verticalScrollBar()->value(), 1);
+}
+
+TEST_F(ArrangePhaseTest, ShowingOrHidingTheGuidanceKeepsTheColumnAndTheGridInTheirResting)
+{
+    openThroughPanel(photos(12));
+    // The Guidance item acts on the main window while it is the key window.
+    QApplication::setActiveWindow(nib()->mainWindow());
+    CImgScrollView* scroll = arrange()->scrollView();
+    CMenuBarCntr* menus = nib()->menuBar();
+
+    // A column: centred across, at its far end.
+    arrange()->changeImagePos(2);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+        menus->perform(menus->mMenuGuidance);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), scroll->verticalScrollBar()->value()) << toggle;
+        EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1) << toggle;
+    }
+
+    // The grid: centred both ways.
+    arrange()->changeImagePos(3);
+    scroll->horizontalScrollBar()->setValue(0);
+    scroll->verticalScrollBar()->setValue(0);
+    menus->perform(menus->mMenuGuidance);
+    EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1);
+    EXPECT_NEAR(scroll->verticalScrollBar()->maximum() / 2.0, scroll->verticalScrollBar()->value(), 1);
+}
+
+TEST_F(ArrangePhaseTest, AStitchAssistRelocationSitsTheRecordedGridInTheMiddle)
+{
+    openThroughPanel(photos(4));
+    arrange()->changeImagePos(3);
+    const QPointF recorded[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i)
+        card(QString("photo%1.jpg").arg(i + 1))->getQLTImage()->setItemPos(recorded[i]);
+
+    // Only the user info the model sends after a relocation lays the cards out again.
+    platform::NotificationCenter::defaultCenter().postNotificationName(notify::kUpdateImageList, model(),
+                                                                       {{notify::kRelocate, "other"}});
+    EXPECT_EQ(QPointF(0, 0), card("photo1.jpg")->getQLTImage()->getItemPos());
+    platform::NotificationCenter::defaultCenter().postNotificationName(notify::kUpdateImageList, model(),
+                                                                       {{notify::kRelocate, QString(notify::kRelocate)}});
+    const QPointF shift((view()->colsCount() - 2) / 2, (view()->rowsCount() - 2) / 2);
+    ASSERT_GT(shift.x(), 0);
+    for (int i = 0; i < 4; ++i) {
+        const CQLTSelectItemView* item = card(QString("photo%1.jpg").arg(i + 1));
+        EXPECT_EQ(recorded[i] + shift, item->getQLTImage()->getItemPos()) << i;
+        EXPECT_EQ(QPoint(int(12 + (recorded[i] + shift).x() * item->width()),
+                         int(12 + (recorded[i] + shift).y() * item->height())),
+                  item->pos())
+            << i;
+    }
 }

@@ -15,6 +15,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -310,4 +311,38 @@ TEST_F(ArrangementViewTest, TheCardTellsWhatTheCameraRecordedWhenThePointerRests
     // Without camera information: the name and the size alone.
     EXPECT_EQ(QStringList({"plain.jpg", platform::FormatString(platform::LocalizedString("#ItemToolTip_Size"), {640, 480})}),
               card("plain.jpg")->toolTip().split('\n'));
+}
+
+TEST_F(ArrangementViewTest, CardsTrackThePointerOnlyWhileTheArrangePhaseDrawsThem)
+{
+    openRow(2);
+    CQLTSelectItemView* item = card("photo1.jpg");
+    auto enter = [&] {
+        QEnterEvent event(QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)), item->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(item, &event);
+    };
+    auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(item, &event);
+    };
+
+    item->repaint();
+    ASSERT_TRUE(item->hasTrackingRect());
+    enter();
+    EXPECT_TRUE(item->isOnMouse());
+    EXPECT_EQ(Qt::OpenHandCursor, view()->cursor().shape());
+    leave();
+    EXPECT_FALSE(item->isOnMouse());
+    EXPECT_EQ(Qt::ArrowCursor, view()->cursor().shape());
+
+    // Before a phase change the tracking goes, and the pointer over the card is not heard.
+    arrange()->deleteTrackingRectAll();
+    EXPECT_FALSE(item->hasTrackingRect());
+    enter();
+    EXPECT_FALSE(item->isOnMouse());
+    clickTab(1);
+    ASSERT_EQ(1, model()->getPhase());
+    QPixmap drawn(item->size());
+    item->render(&drawn);
+    EXPECT_FALSE(item->hasTrackingRect());
 }

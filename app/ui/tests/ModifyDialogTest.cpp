@@ -11,6 +11,7 @@
 
 #include "JointTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -210,6 +211,32 @@ TEST_F(ModifyDialogTest, CancelRestoresTheModeItOpenedWithAndStoresNothing)
     EXPECT_EQ(model->modifyMode(), 0);
     qlt_PointInfo info;
     EXPECT_FALSE(model->pointInfo(1, 2, info));
+}
+
+TEST_F(ModifyDialogTest, ThePhotographsStayCentredInTheShownPartAsTheWindowChangesSize)
+{
+    // The middle of the scrolling area's viewport, in the view's y-up coordinates.
+    auto shownCentre = [&] {
+        const QWidget* viewport = dialog->modifyView()->parentWidget();
+        const QPoint offset = -dialog->modifyView()->pos();
+        return QPointF(offset.x() + viewport->width() / 2.0,
+                       dialog->modifyView()->height() - (offset.y() + viewport->height() / 2.0));
+    };
+    // The test screen is 800 x 600: the two photographs side by side are wider than the window
+    // can be, and the view scrolls across them.
+    openDialog();
+    EXPECT_GT(dialog->modifyView()->width(), dialog->modifyView()->parentWidget()->width());
+    EXPECT_NEAR(frame(1).center().y(), shownCentre().y(), 1);
+    auto expectCentred = [&] {
+        const QRectF both = frame(1).united(frame(2));
+        EXPECT_NEAR(both.center().x(), shownCentre().x(), 1);
+        EXPECT_NEAR(both.center().y(), shownCentre().y(), 1);
+    };
+    dialog->window()->setMaximumSize(2000, 2000);
+    dialog->window()->resize(1300, 900);
+    QApplication::processEvents();
+    printf("win %d %d view %d %d vis %f %f\n", dialog->window()->width(), dialog->window()->height(), dialog->modifyView()->width(), dialog->modifyView()->height(), dialog->modifyView()->visibleRect().width(), dialog->modifyView()->visibleRect().height());
+    expectCentred();
 }
 
 TEST_F(ModifyDialogTest, ZoomStopsAtTheEndsOfItsTable)

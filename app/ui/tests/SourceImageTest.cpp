@@ -204,3 +204,23 @@ TEST_F(SourceImageTest, AStitchResultHasNoFileAndTheSizeItWasGiven)
     EXPECT_EQ(result.getOriginalImageSize(), QSizeF(1200, 400));
     EXPECT_EQ(result.getMiddleImageSize(), QSizeF(120, 40));
 }
+
+TEST_F(SourceImageTest, EachPreviewPixelIsTheMeanOfThePhotographPixelsItCovers)
+{
+    platform::RgbImage photo;
+    photo.Resize(800, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            uint8_t* p = photo.pixel(x, y);
+            p[0] = x < 400 ? 0 : 200;      // blue on the right
+            p[2] = x < 400 ? 180 : 0;      // red on the left
+            p[1] = (x + y) % 2 ? 100 : 0;  // a fine checker of green that averages out
+        }
+    const QString file = path("halves.bmp");
+    ASSERT_TRUE(platform::WriteImageFile(QFile::encodeName(file).toStdString(), platform::ImageFormat::Bmp, photo).ok());
+    const auto image = load(file);
+    const QImage& preview = image->getMiddleImageNS();
+    ASSERT_EQ(preview.size(), QSize(400, 300));
+    EXPECT_EQ(preview.pixel(0, 0), qRgb(180, 50, 0));
+    EXPECT_EQ(preview.pixel(399, 299), qRgb(0, 50, 200));
+}

@@ -85,7 +85,7 @@ TEST_F(ConversionRouting, ConvertByOutputKindWithTheSourcesRecordsLessTheLeftOut
 
     ASSERT_EQ(convert(image, newStream(), nullptr, 0, 0, 5, nullptr, nullptr, newStream()), 0);
     EXPECT_TRUE(holds(listIds(develop, "QLDevelopConvertToDCFForYB"), 9));
-    EXPECT_EQ(develop.Arguments("QLDevelopConvertToDCFForYB").at(14), reinterpret_cast<uintptr_t>(files[0]->get()))
+    EXPECT_EQ(develop.Arguments("QLDevelopConvertToDCFForYB").at(14), reinterpret_cast<uintptr_t>(streams[0]->get()))
         << "the image's own file goes along";
 }
 

@@ -2,12 +2,7 @@
 // parse answers as scripted; the routing tests check which double each call reaches.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
-#include "LibraryFolder.h"
+#include "LibraryTest.h"
 
 namespace ihltest {
 
@@ -15,37 +10,18 @@ constexpr int32_t kFirstLineRawModel = 0x01380000;
 constexpr int32_t kSecondLineModel = static_cast<int32_t>(0x80000168);
 constexpr uintptr_t kRawObject = 0x5A5A;
 
-class Routing : public ::testing::Test {
+class Routing : public LibraryTest {
 protected:
-    LibraryFolder folder{LibraryFolder::Everything()};
-    Library* ihl = nullptr;
-    Double parse, parseB, develop, developB;
-    std::vector<std::unique_ptr<Stream>> files;
-    std::vector<uintptr_t> handles;
+    Routing() : LibraryTest(LibraryFolder::Everything()) {}
+
+    Double parseB, develop, developB;
 
     void SetUp() override
     {
-        ASSERT_TRUE(folder.Load());
-        ihl = &folder.Ihl();
-        ASSERT_EQ(ihl->Start(), 0);
-        parse = folder.DoubleOf("dbl_parselib");
+        LibraryTest::SetUp();
         parseB = folder.DoubleOf("dbl_parselibB");
         develop = folder.DoubleOf("dbl_devlibA");
         developB = folder.DoubleOf("dbl_devlibB");
-    }
-    void TearDown() override
-    {
-        for (uintptr_t handle : handles)
-            ihl->DisposeImageObject(handle);
-        ihl->End();
-    }
-
-    template <class F>
-    F fn(const char* name)
-    {
-        F f = folder.Function<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
     }
 
     // An image of the kind whose parse names the model id; both lines' parse libraries answer
@@ -58,18 +34,10 @@ protected:
         answer.streams[2].Add(IHL_PROP_MODEL_ID, modelId);
         answer.ScriptInto(parse);
         answer.ScriptInto(parseB);
-        files.push_back(std::make_unique<Stream>(*ihl, std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE1, 0, 8}));
-        uintptr_t handle = 0;
-        EXPECT_EQ(ihl->CreateImageObject(files.back()->get(), nullptr, &handle), 0);
-        handles.push_back(handle);
+        const uintptr_t handle = openBytes({0xFF, 0xD8, 0xFF, 0xE1, 0, 8});
         // Parsed now, while the doubles answer for this image.
         EXPECT_EQ(ReadProperty(*ihl, handle, IHL_PROP_IMAGE_KIND).status, 0);
         return handle;
-    }
-    qllStream* newStream()
-    {
-        files.push_back(std::make_unique<Stream>(*ihl));
-        return files.back()->get();
     }
 };
 

@@ -12,7 +12,7 @@
 
 #include "CameraFiles.h"
 #include "JpegWriter.h"
-#include "LibraryFolder.h"
+#include "LibraryTest.h"
 
 namespace ihltest {
 
@@ -23,47 +23,13 @@ inline std::vector<std::string> componentBundles()
     return {"orvanIHL", "codecA", "dbl_parselib", "dbl_devlibA", "dbl_proptextA"};
 }
 
-class Component : public ::testing::Test {
+class Component : public LibraryTest {
 protected:
-    LibraryFolder folder{componentBundles()};
-    Library* ihl = nullptr;
-    Double parse;
-    std::vector<std::unique_ptr<Stream>> streams;
-    std::vector<uintptr_t> handles;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.Load());
-        ihl = &folder.Ihl();
-        ASSERT_EQ(ihl->Start(), 0);
-        parse = folder.DoubleOf("dbl_parselib");
-    }
-    void TearDown() override
-    {
-        for (uintptr_t handle : handles)
-            ihl->DisposeImageObject(handle);
-        ihl->End();
-    }
-
-    template <class F>
-    F fn(const char* name)
-    {
-        F f = folder.Function<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
+    Component() : LibraryTest(componentBundles()) {}
 
     void answerAs(uint8_t kind, uint16_t width = 64, uint16_t height = 48)
     {
         ParseAnswer::Camera(kind, width, height, "Orvan Lumo 310").ScriptInto(parse);
-    }
-    uintptr_t openBytes(const Bytes& bytes)
-    {
-        streams.push_back(std::make_unique<Stream>(*ihl, bytes));
-        uintptr_t handle = 0;
-        EXPECT_EQ(ihl->CreateImageObject(streams.back()->get(), nullptr, &handle), 0);
-        handles.push_back(handle);
-        return handle;
     }
     uintptr_t openFile(const std::string& path)
     {
@@ -72,11 +38,6 @@ protected:
         EXPECT_EQ(ihl->CreateImageObjectFromFile(&ref, nullptr, &handle), 0);
         handles.push_back(handle);
         return handle;
-    }
-    qllStream* newStream()
-    {
-        streams.push_back(std::make_unique<Stream>(*ihl));
-        return streams.back()->get();
     }
 };
 

@@ -6,7 +6,7 @@
 #include "detect/Detection.h"
 #include "exif/ExifRequests.h"
 #include "heap/HeapContainer.h"
-#include "heap/HeapObjects.h"
+#include "qlParse.h"
 #include "runtime/CameraModels.h"
 #include "stream/ClientStream.h"
 #include "stream/FileSession.h"

@@ -33,12 +33,6 @@ struct OwnedBlock {
     ~OwnedBlock() { qlFreeMem(data); }
 };
 
-// An Exif buffer freed with the scope.
-struct ExifScope {
-    qlExifPropBuffer buffer{};
-    ~ExifScope() { qlParseFreeExifBuffer(&buffer); }
-};
-
 }  // namespace
 
 int32_t qlPutExifSegment(const qlExifPropBuffer& exif, uint32_t* size, uint8_t* buffer, bool sizeOnSuccess)
@@ -73,14 +67,11 @@ PANOQUILT_EXPORT int32_t qlParseGetPropertyData(qllStream* file, uint16_t proper
 {
     if (propertyId != kPropertyData)
         return kUnsupportedId;
-    qlBaseFullViewProperties fullView{};
-    qlBasePictureProperties picture{};
-    qlBaseShootingProperties shooting{};
     qlPropertyRun run;
-    if (const int32_t s = run.parse(file, &fullView, &picture, &shooting))
+    if (const int32_t s = run.parse(file))
         return s;
-    ExifScope exif;
-    if (const int32_t s = qlParseCreateExifPropBufferEx(&fullView, &picture, &shooting, run.list(), &exif.buffer))
+    qlExifBufferScope exif;
+    if (const int32_t s = run.buildExif(&exif.buffer))
         return s;
     return qlPutExifSegment(exif.buffer, size, buffer, false);
 }
@@ -237,11 +228,6 @@ struct ExifSource {
     }
 };
 
-bool isMakerExactly(const uint8_t* make, uint32_t length)
-{
-    return (length >= 6 && (std::memcmp(make, "ORVAN", 6) == 0 || std::memcmp(make, "Orvan", 6) == 0));
-}
-
 int32_t exifValue(const ExifSource& source, uint32_t key, std::vector<uint8_t>* value)
 {
     const Key k = keyOf(key);
@@ -261,7 +247,7 @@ int32_t exifValue(const ExifSource& source, uint32_t key, std::vector<uint8_t>* 
         locate[0].data = make;
         if ((s = source.read(locate)) != 0)
             return s;
-        if (!locate[0].found || !locate[2].found || !isMakerExactly(make, locate[0].capacity))
+        if (!locate[0].found || !locate[2].found || !qlIsMakerNameExactly(make, locate[0].capacity))
             return qlstatus::kExportNoShootingInfo;
         list = {read, end};
         s = source.readMakerNote(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(locate[2].data)),

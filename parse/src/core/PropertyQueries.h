@@ -5,18 +5,11 @@
 #include <cstdint>
 #include <ctime>
 
-#include "qlParseRecords.h"
+#include "qlParse.h"
 
 // "YYYY:MM:DD HH:MM:SS" as local calendar time.
 time_t qlParseExifDateTime(const char* text, size_t length);
 
-extern "C" {
-int32_t qlParseGetPropertyData(qllStream* file, uint16_t propertyId, uint32_t* size, uint8_t* buffer);
-int32_t QLParseGetSingleProperty(qllStream* file, uint8_t* kind, uint32_t key, qllStream* out);
-int32_t QLParseGetJPEGInfo(qllStream* file, qlJpegBasicInfo* out);
-int32_t QLParseGetJPEGInfoEx(qllStream* file, qlJpegInfoEx* out);
-int32_t qlParseGetFileType(qllStream* file, uint8_t* kind, char* modelName, char* makerName);
-}
 
 // The Exif APP1 segment of an Exif buffer into the caller's buffer: 0xFF 0xE1, the big-endian
 // length and the block. The exported status; a buffer too small is refused with the size needed.

@@ -25,14 +25,13 @@ struct ThreeStreams {
 
 }  // namespace
 
-int32_t qlPropertyRun::parse(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
-                             qlBaseShootingProperties* shooting)
+int32_t qlPropertyRun::parse(qllStream* file)
 {
     ThreeStreams streams;
     for (qllStream*& s : streams.s)
         if (const int32_t status = qlCreateGrowBufferStream(kInitialSize, kGrowStep, &s))
             return status;
-    if (const int32_t s = QLParseThumbnailFileStreamEx2(file, 0, nullptr, fullView, nullptr, picture, shooting,
+    if (const int32_t s = QLParseThumbnailFileStreamEx2(file, 0, nullptr, &fullView, nullptr, &picture, &shooting,
                                                         streams.s[0], streams.s[1], streams.s[2], nullptr))
         return s;
     run_.clear();
@@ -50,6 +49,11 @@ int32_t qlPropertyRun::parse(qllStream* file, qlBaseFullViewProperties* fullView
         run_.insert(run_.end(), data, data + used);
     }
     return 0;
+}
+
+int32_t qlPropertyRun::buildExif(qlExifPropBuffer* out)
+{
+    return qlParseCreateExifPropBufferEx(&fullView, &picture, &shooting, list(), out);
 }
 
 uint8_t* qlPropertyRun::find(uint16_t id, uint32_t length)

@@ -11,9 +11,10 @@ class qlPropertyRun {
 public:
     static constexpr size_t kMaxRecords = 1024;
 
-    // Parses the file into the records given and the three streams; the exported status.
-    int32_t parse(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
-                  qlBaseShootingProperties* shooting);
+    // Parses the file into the records below and the three streams; the exported status.
+    int32_t parse(qllStream* file);
+    // The Exif block of the records and the run, as writers of converted files take it.
+    int32_t buildExif(qlExifPropBuffer* out);
 
     // The record with that id and exactly that data length, or null; it points into the run.
     uint8_t* find(uint16_t id, uint32_t length);
@@ -22,6 +23,10 @@ public:
 
     // A null-terminated list of at most kMaxRecords records, valid until the run changes.
     qlRuntimeTypeProperty** list();
+
+    qlBaseFullViewProperties fullView{};
+    qlBasePictureProperties picture{};
+    qlBaseShootingProperties shooting{};
 
 private:
     std::vector<uint8_t> run_;

@@ -265,7 +265,7 @@ PANOQUILT_EXPORT int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo
     const uint32_t noteLength = rows[2].capacity;
     if (status == 0) {
         const uint32_t makeLength = rows[0].capacity < 64 ? rows[0].capacity : 64;
-        const bool ours = makeLength >= 6 && (std::memcmp(make, "ORVAN", 6) == 0 || std::memcmp(make, "Orvan", 6) == 0);
+        const bool ours = qlIsMakerNameExactly(reinterpret_cast<const uint8_t*>(make), makeLength);
         if (!ours)
             status = qlstatus::kExportOtherMaker;
         info->length = noteLength;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "qlParseRecords.h"
+#include "qlParse.h"
 
 struct qlExifBuildOptions {
     bool ordinaryFile = false;   // a plain camera file: older versions kept, no shot or settings arrays
@@ -18,14 +18,3 @@ int32_t qlBuildExifPropBuffer(const qlBaseFullViewProperties* fullView, const ql
                               const qlBaseShootingProperties* shooting, const qlRuntimeTypeProperty* const* list,
                               qlExifPropBuffer* out, const qlExifBuildOptions& options);
 
-extern "C" {
-int32_t qlParseCreateExifPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
-                                    qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
-                                    qlExifPropBuffer* out);
-int32_t qlParseCreateExifPropBufferEx(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
-                                      qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
-                                      qlExifPropBuffer* out);
-int32_t qlParseCreateLossLessPropBuffer(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
-                                        qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
-                                        qlExifPropBuffer* out);
-}

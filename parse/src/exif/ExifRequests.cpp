@@ -161,6 +161,11 @@ int32_t qlIsMakerName(const uint8_t* bytes, uint32_t length)
     return 1;
 }
 
+bool qlIsMakerNameExactly(const uint8_t* bytes, uint32_t length)
+{
+    return bytes && length >= 6 && (std::memcmp(bytes, "ORVAN", 6) == 0 || std::memcmp(bytes, "Orvan", 6) == 0);
+}
+
 PANOQUILT_EXPORT int32_t qlParseFreeExifBuffer(qlExifPropBuffer* buffer)
 {
     if (buffer) {

@@ -25,6 +25,8 @@ int32_t qlReadIfdPropertiesFromStream(qlParserStream* stream, uint32_t ifdPositi
 int32_t qlReadExifPropertiesInStream(qlParserStream* stream, uint32_t ifdPosition, uint32_t makerNoteLength,
                                      uint8_t byteOrder, qlExifPropRequest* list);
 int32_t qlIsMakerName(const uint8_t* bytes, uint32_t length);
+// Make is the maker's name in capitals or capitalised, its terminator included.
+bool qlIsMakerNameExactly(const uint8_t* bytes, uint32_t length);
 
 int32_t qlLocateExifProperty(qlExifPropBuffer* buffer, qlExifPropRequest* list);
 int32_t qlLocateExifProperties(qlExifPropBuffer* buffer, qlExifPropRequest* list, uint32_t makerNoteOffset,
@@ -40,6 +42,15 @@ int32_t qlParseFreeOutPutInfo(qlOutputInfo* info);
 int32_t qlParseFreeApp1Info(qlApp1Info* info);
 int32_t qlParseFreeExtensionInfo(qlExtensionInfo* info);
 }
+
+// An Exif buffer freed when the scope ends.
+struct qlExifBufferScope {
+    qlExifPropBuffer buffer{};
+    qlExifBufferScope() = default;
+    qlExifBufferScope(const qlExifBufferScope&) = delete;
+    qlExifBufferScope& operator=(const qlExifBufferScope&) = delete;
+    ~qlExifBufferScope() { qlParseFreeExifBuffer(&buffer); }
+};
 
 // Request-list building for the tables of the readers.
 qlExifPropRequest qlExifRead(uint16_t tag, uint16_t type, uint32_t capacity);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "qlParseRecords.h"
+#include "qlParse.h"
 #include "stream/Status.h"
 
 // Item kinds beyond the request kinds: a reserved data area, and an item the passes skip.
@@ -29,6 +29,3 @@ qlInternalStatus qlWriteIfdItems(uint8_t order, qlExifPropRequest** cursor, uint
 // Returns the exported status.
 int32_t qlCreateExifBuffer(qlExifPropRequest* items, qlExifPropBuffer* out, uint16_t identifierKind, uint8_t order);
 
-extern "C" {
-int32_t qlParseCreateExifProperty(qlExifPropRequest* items, qlExifPropBuffer* out, uint16_t identifierKind);
-}

@@ -9,7 +9,7 @@
 
 #include "bundle/BundleExport.h"
 #include "heap/HeapContainer.h"
-#include "heap/HeapObjects.h"
+#include "qlParse.h"
 #include "heap/PropertyArrays.h"
 #include "memory/qlHandleMemory.h"
 #include "stream/RuntimeProperties.h"

@@ -4,7 +4,7 @@
 
 #include "bundle/BundleExport.h"
 #include "heap/HeapContainer.h"
-#include "heap/HeapObjects.h"
+#include "qlParse.h"
 #include "stream/Status.h"
 
 PANOQUILT_EXPORT int32_t qlParseGetHeapObjectDeveloped(qllStream* file, qlBaseFullViewProperties* developed, void*,

@@ -1,7 +1,7 @@
 // A camera file's heap as a property heap object.
 #include "bundle/BundleExport.h"
 #include "detect/Detection.h"
-#include "heap/HeapObjects.h"
+#include "qlParse.h"
 #include "stream/ClientStream.h"
 #include "stream/Status.h"
 

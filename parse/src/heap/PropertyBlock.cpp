@@ -7,7 +7,7 @@
 #include "core/PropertyRun.h"
 #include "exif/ExifBufferBuilder.h"
 #include "exif/ExifRequests.h"
-#include "heap/HeapObjects.h"
+#include "qlParse.h"
 #include "memory/qlHandleMemory.h"
 #include "stream/RuntimeProperties.h"
 #include "stream/Status.h"
@@ -20,11 +20,6 @@ constexpr int32_t kUnsupportedId = 7;
 constexpr int32_t kNoStreams = 3;
 constexpr int32_t kNoRoom = 96;
 
-struct ExifScope {
-    qlExifPropBuffer buffer{};
-    ~ExifScope() { qlParseFreeExifBuffer(&buffer); }
-};
-
 }  // namespace
 
 PANOQUILT_EXPORT int32_t qlParseCreateMakerNote(qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
@@ -36,7 +31,7 @@ PANOQUILT_EXPORT int32_t qlParseCreateMakerNote(qlBaseFullViewProperties* fullVi
     qlExifBuildOptions options;
     options.byteOrder = out->option;
     options.makerNoteFooter = false;
-    ExifScope exif;
+    qlExifBufferScope exif;
     if (const int32_t s = qlBuildExifPropBuffer(fullView, picture, shooting, list, &exif.buffer, options))
         return s;
     uint8_t make[64] = {};
@@ -47,7 +42,7 @@ PANOQUILT_EXPORT int32_t qlParseCreateMakerNote(qlBaseFullViewProperties* fullVi
         return s;
     if (!read[0].found || !read[2].found)
         return 0;
-    const bool ours = read[0].capacity >= 6 && (std::memcmp(make, "ORVAN", 6) == 0 || std::memcmp(make, "Orvan", 6) == 0);
+    const bool ours = qlIsMakerNameExactly(make, read[0].capacity);
     if (!ours)
         return qlstatus::kExportOtherMaker;
     const uint32_t length = read[2].capacity;
@@ -106,11 +101,8 @@ PANOQUILT_EXPORT int32_t qlParseCreatePropertyBlock(qllStream* file, uint32_t, u
 {
     if (propertyId != kPropertyData)
         return kUnsupportedId;
-    qlBaseFullViewProperties fullView{};
-    qlBasePictureProperties picture{};
-    qlBaseShootingProperties shooting{};
     qlPropertyRun run;
-    if (const int32_t s = run.parse(file, &fullView, &picture, &shooting))
+    if (const int32_t s = run.parse(file))
         return s == qlstatus::kExportNoMemory ? kNoStreams : s;
     for (qlRuntimeTypeProperty** o = overrides; o && *o; ++o) {
         const uint16_t id = qlRuntimePropertyId(*o);
@@ -124,8 +116,8 @@ PANOQUILT_EXPORT int32_t qlParseCreatePropertyBlock(qllStream* file, uint32_t, u
             setColourSpaceProperties(run, value);
         }
     }
-    ExifScope exif;
-    if (const int32_t s = qlParseCreateExifPropBufferEx(&fullView, &picture, &shooting, run.list(), &exif.buffer))
+    qlExifBufferScope exif;
+    if (const int32_t s = run.buildExif(&exif.buffer))
         return s;
     if (!size)
         return kNoRoom;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "qlParseRecords.h"
+#include "qlParse.h"
 #include "stream/Status.h"
 
 namespace qliim {
@@ -23,9 +23,3 @@ int32_t qlFindIimDataset(uint8_t record, uint8_t dataset, qllStream* stream, uin
 int32_t qlReplaceIimDatasets(qllStream* stream, uint32_t streamLength, uint32_t blockOffset,
                              qlIimRecord* const* list);
 
-extern "C" {
-int32_t QLParseGetIIMInfo(qllStream* file, qllStream* out);
-int32_t QLParseReplaceIIMInfo(qllStream* file, qlIimRecord** list);
-int32_t QLParseMakePreserveIIMInfo(int32_t type, void* source, qllStream* out);
-int32_t QLParseReadPreserveIIMInfo(qllStream* container, qllStream* out);
-}

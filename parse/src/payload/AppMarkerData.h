@@ -4,16 +4,8 @@
 
 #include <cstdint>
 
-#include "qlParseRecords.h"
+#include "qlParse.h"
 
 // Stores a 16-bit value; order 1 puts the high byte first.
 void qlPutUInt16(uint8_t order, uint16_t value, uint8_t* destination);
 
-extern "C" {
-int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
-                                   qlAppMarkerData* marker);
-int32_t QLParseFreeAppMarkerData(qlAppMarkerData* marker);
-int32_t QLParseCreateTiffTagData(qllStream* file, uint32_t, uint32_t, uint32_t, qlRuntimeTypeProperty** list,
-                                 qlTiffTagData* tag);
-int32_t QLParseFreeTiffTagData(qlTiffTagData* tag);
-}

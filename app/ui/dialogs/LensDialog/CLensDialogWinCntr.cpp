@@ -73,6 +73,7 @@ CLensDialogWinCntr::CLensDialogWinCntr()
     layout->setVerticalSpacing(10);
     layout->addWidget(mTxtFocalLength, 0, 0);
     auto* focal = new QHBoxLayout;
+    focal->setSpacing(6);
     focal->addWidget(mFocalLengthTextField);
     focal->addWidget(mTxtMM);
     focal->addStretch(1);

@@ -203,6 +203,9 @@ void CQLTModifyDialogCtrl::setParam(const qlt_SJointInfo& joint)
     const CQLTStitch* bridge = CQLTStitch::GetCurrent();
     const int perRow = bridge ? bridge->getMergeImage().horNoOfImg : 0;
     _vertical = perRow > 0 && (joint.firstIndex - 1) / perRow != (joint.secondIndex - 1) / perRow;
+    // The window is sized from what surrounds the photographs, so that must be laid out first.
+    layoutWindow();
+    _resizeView->layout()->activate();
     _modifyView->setModifyImage(_item1, _item2, _vertical);
     setupControl();
     platform::NotificationCenter::defaultCenter().removeObserver(this, platform::notify::kCheckCanModify);

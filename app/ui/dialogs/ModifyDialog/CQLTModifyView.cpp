@@ -41,6 +41,33 @@ CQLTModifyView::~CQLTModifyView()
     showSystemPointer();
 }
 
+bool CQLTModifyView::event(QEvent* event)
+{
+    // The view follows the size of the part of the window that shows it.
+    if (event->type() == QEvent::ParentChange) {
+        if (_watched)
+            _watched->removeEventFilter(this);
+        _watched = parentWidget();
+        if (_watched)
+            _watched->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool CQLTModifyView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _watched && event->type() == QEvent::Resize)
+        resizeWithOldSuperviewSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CQLTModifyView::resizeWithOldSuperviewSize()
+{
+    relocate(false);
+    relocatePoint();
+    resizeView();
+}
+
 void CQLTModifyView::paintEvent(QPaintEvent* event)
 {
     QPainter(this).fillRect(event->rect(), Qt::white);
@@ -65,8 +92,9 @@ QPointF CQLTModifyView::pointFromWidget(const QWidget* from, const QPointF& widg
 
 QSizeF CQLTModifyView::visibleSize() const
 {
+    // A scroll area not shown yet has not laid out its viewport: its own size tells.
     if (const QScrollArea* scroll = ScrollAreaOf(this))
-        return scroll->viewport()->size();
+        return scroll->isVisible() ? QSizeF(scroll->viewport()->size()) : QSizeF(scroll->maximumViewportSize());
     if (const QWidget* parent = parentWidget())
         return parent->size();
     return QSizeF(0, 0);

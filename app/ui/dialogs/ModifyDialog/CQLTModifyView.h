@@ -93,7 +93,12 @@ public:
     static int squareSide(int zoomRate) { return zoomRate * 30 / 100; }
     static int halfSquareSide(int zoomRate) { return zoomRate * 15 / 100; }
 
+    // The shown part changed size: the photographs stay centred in it, the view fits them.
+    void resizeWithOldSuperviewSize();
+
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -118,6 +123,7 @@ private:
     bool _vertical = false;
     CQLTModifyItemView* _targetView = nullptr;
     QList<qlt_SModifyPoint> _pointArray;
+    QWidget* _watched = nullptr;  // the parent whose size the view follows
     Qt::CursorShape _pointerShape = Qt::ArrowCursor;
     bool _pointerHidden = false;
 };

@@ -15,7 +15,22 @@ void ScriptedEngine::reset()
 {
     for (tagPOINT* quad : quads)
         delete[] quad;
+    GlobalFree(panorama);
     *this = ScriptedEngine{};
+}
+
+void ScriptedEngine::makePanorama()
+{
+    GlobalFree(panorama);
+    const int32_t width = 200, height = 80;
+    const unsigned long stride = (width * 3 + 3) / 4 * 4;
+    panorama = GlobalAlloc(GHND, 40 + stride * height);
+    auto* block = static_cast<unsigned char*>(GlobalLock(panorama));
+    const int32_t header[] = {40, width, height};
+    std::memcpy(block, header, sizeof header);
+    const uint16_t planesAndBits[] = {1, 24};
+    std::memcpy(block + 12, planesAndBits, sizeof planesAndBits);
+    std::memset(block + 40, 0x80, stride * height);
 }
 
 int ScriptedEngine::joinsTotal() const
@@ -66,7 +81,7 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
     for (tagPOINT* quad : e.quads)
         delete[] quad;
     e.quads.assign(dwHorNoOfImg * dwVerNoOfImg + 1, nullptr);
-    e.panorama.assign(64, 0);
+    e.makePanorama();
     return QLPROC_OK;
 }
 
@@ -98,7 +113,7 @@ extern "C" int QLPROC_MergePreview(QLPROC_PREVIEW_CALLBACK pfnPreview)
         const int percent = join == total ? 100 : std::min(100, step * doneHere);
         if (e.duringCallback)
             e.duringCallback(percent, join);
-        if (!pfnPreview((unsigned short)percent, (unsigned long)e.panorama.data(), (unsigned short)join,
+        if (!pfnPreview((unsigned short)percent, e.panorama, (unsigned short)join,
                         e.quads.data(), e.crop, e.leftCut, e.rightCut, e.fullWidth, e.fullHeight))
             return QLPROC_ERR_CANCELLED;
     }
@@ -120,7 +135,7 @@ extern "C" int QLPROC_ChangeMapping(unsigned short wMapping, QLPROC_PROGRESS_CAL
     if (e.changeMappingCode)
         return e.changeMappingCode;
     pfnProgress(100);
-    *phDib = (unsigned long)e.panorama.data();
+    *phDib = e.panorama;
     *pppPtImgPlace = e.quads.data();
     *pRectCrop = e.crop;
     *pwLeftCutPos = e.leftCut;
@@ -151,7 +166,7 @@ extern "C" int QLPROC_ModifyJoint(unsigned short wFstImg, unsigned short wSndImg
         return QLPROC_ERR_CANCELLED;
     if (e.modifyCode)
         return e.modifyCode;
-    *phDib = (unsigned long)e.panorama.data();
+    *phDib = e.panorama;
     *pppPtImgPlace = e.quads.data();
     *pRectCrop = e.crop;
     *pwLeftCutPos = e.leftCut;

@@ -45,11 +45,12 @@ struct ScriptedEngine {
     int joinsDone = 0;
     int terminations = 0;
     std::vector<tagPOINT*> quads;
-    std::vector<unsigned char> panorama;  // the "DIB" handed out: its address is the handle
+    unsigned long panorama = 0;  // the DIB handed out: a grey 24-bit panorama of 200 x 80
 
     void reset();
     int joinsTotal() const;
     void place(int photo);  // 0-based, row-major
+    void makePanorama();
 };
 
 ScriptedEngine& Engine();

@@ -179,7 +179,7 @@ TEST_F(StitchTest, AMergeHandsEveryJoinToTheModelButNotTheOpeningCall)
     const qlt_SMergedImg merged = bridge->getMergeImage();
     EXPECT_EQ(merged.mergeCnt, 3);
     EXPECT_EQ(merged.mergeCntNow, 3);
-    EXPECT_EQ(merged.dibH, (unsigned long)Engine().panorama.data());
+    EXPECT_EQ(merged.dibH, Engine().panorama);
     EXPECT_EQ(merged.secImgPlacePtPP, Engine().quads.data());
     EXPECT_EQ(bridge->progressCtrl(), nullptr);
     EXPECT_TRUE(bridge->isInitialized());

@@ -60,3 +60,14 @@ TEST_F(StitchTest, ACollapsedPhotographHasNoJointOnEitherSideAndACircleNoClosing
     EXPECT_EQ(PairsOf(stitchjoints::make_joints(bridge->getMergeImage())), (std::vector<Pair>{{3, 4, 1}}));
     EXPECT_TRUE(stitchjoints::make_joints(qlt_SMergedImg{}).isEmpty());
 }
+
+TEST_F(StitchTest, AfterTheEngineStateEndsNoRecordPointsAtItsQuads)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    ASSERT_EQ(stitchjoints::make_joints(bridge->getMergeImage()).size(), 2);
+    bridge->terminate();
+    EXPECT_EQ(bridge->getMergeImage().secImgPlacePtPP, nullptr);
+    EXPECT_EQ(bridge->getMergeImage().dibH, 0u);
+    EXPECT_TRUE(stitchjoints::make_joints(bridge->getMergeImage()).isEmpty());
+}
