@@ -160,7 +160,7 @@ int32_t rotateTiff(qllStream* source, uint8_t kind, int16_t code, qllStream* des
 
 }  // namespace
 
-int32_t ReadConversionSource(ImageObject* object, ConversionSource& source)
+int32_t ReadConversionSource(ImageObject* object, ConversionSource& source, ParseRules rules)
 {
     ParseRecords& records = source.records;
     std::memset(&records, 0, sizeof records);
@@ -173,9 +173,10 @@ int32_t ReadConversionSource(ImageObject* object, ConversionSource& source)
         used.stream[i] = source.streams[i].get();
     }
     if (object != nullptr) {
-        if (int32_t status = PrepareImage(object, true); status != 0)
+        if (int32_t status = ParseDriver(*object, records.Targets(), used, ValueMode::Internal, rules); status != 0)
             return status;
-        if (int32_t status = ParseDriver(*object, records.Targets(), used, ValueMode::Internal); status != 0)
+        // The parse left the object's cache filled; this only makes the RAW object of a RAW file.
+        if (int32_t status = PrepareImage(object, true); status != 0)
             return status;
         source.line = LineOf(*object);
     }
@@ -238,7 +239,7 @@ int32_t Convert(ImageObject* object, qllStream* mainPixels, qllStream* thumbnail
         return IHL_ERR_NOT_SUPPORTED;
 
     ConversionSource source;
-    if (int32_t status = ReadConversionSource(object, source); status != 0)
+    if (int32_t status = ReadConversionSource(object, source, ParseRules::Standard); status != 0)
         return status;
     ParseRecords& records = source.records;
     RecordList& list = source.list;

@@ -30,7 +30,7 @@ struct ConversionSource {
     Line line = Line::First;
     PrivateStream streams[3];  // the property runs the list points into
 };
-int32_t ReadConversionSource(ImageObject* object, ConversionSource& source);
+int32_t ReadConversionSource(ImageObject* object, ConversionSource& source, ParseRules rules);
 
 // The Exif TIFF writer of the line's develop library; kind 9 describes 16-bit pixels.
 int32_t WriteExifTiff(Line line, uintptr_t raw, uint8_t kind, qllStream* mainPixels, qllStream* thumbnailPixels,

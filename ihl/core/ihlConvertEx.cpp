@@ -63,7 +63,7 @@ int32_t ConvertEx(ImageObject* object, qllStream* mainPixels, const int32_t* mai
             return IHL_ERR_BAD_ARGUMENT;
     }
     ConversionSource source;
-    if (int32_t status = ReadConversionSource(object, source); status != 0)
+    if (int32_t status = ReadConversionSource(object, source, ParseRules::Conversion); status != 0)
         return status;
     ParseRecords& records = source.records;
     const Line line = source.line;

@@ -94,7 +94,10 @@ int32_t firstLineFirst(LineOrderCall& call)
     if (status == 0) {
         if (int32_t settled = settleModelId(call, VeyraRule::Skip); settled != 0)
             return settled;
-        if (call.object.modelIdValue == 0 || !ofSecondLine(call))
+        const bool handOn = call.rules == ParseRules::Conversion
+                                ? ofSecondLine(call)
+                                : call.object.modelIdValue != 0 && ofSecondLine(call);
+        if (!handOn)
             return 0;
         if (int32_t emptied = emptyStreams(call); emptied != 0)
             return emptied;
@@ -117,7 +120,11 @@ int32_t secondLineFirst(LineOrderCall& call)
             if (int32_t settled = settleModelId(call, VeyraRule::Apply); settled != 0)
                 return settled;
             const int32_t modelId = call.object.modelIdValue;
-            if ((modelId == 0 || ofSecondLine(call)) && !NameBeginsWith(call.records.view->modelName, kUtilitiesName))
+            const bool accepted = call.rules == ParseRules::Conversion
+                                      ? ofSecondLine(call)
+                                      : (modelId == 0 || ofSecondLine(call)) &&
+                                            !NameBeginsWith(call.records.view->modelName, kUtilitiesName);
+            if (accepted)
                 return 0;
         }
         if (int32_t emptied = emptyStreams(call); emptied != 0)
@@ -135,7 +142,7 @@ int32_t secondLineFirst(LineOrderCall& call)
 
 int32_t runOrder(LineOrderCall& call)
 {
-    return IsSecondLineModel(RememberedModelId()) ? secondLineFirst(call) : firstLineFirst(call);
+    return IsSecondLineModel(RememberedModelId(call.rules)) ? secondLineFirst(call) : firstLineFirst(call);
 }
 
 }  // namespace
@@ -152,7 +159,7 @@ int32_t RunLineOrder(LineOrderCall& call)
     const bool companionChosen = object.companionFirst == 1 && call.stream == object.companion;
     if (IsNotRecognised(status) && companionChosen && object.main != nullptr) {
         object.companionFirst = 0;
-        LineOrderCall onMain{object, object.main, call.records, call.streams};
+        LineOrderCall onMain{object, object.main, call.records, call.streams, call.rules};
         if (runOrder(onMain) == 0)
             return 0;
         object.companionFirst = 1;

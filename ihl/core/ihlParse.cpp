@@ -17,7 +17,7 @@ namespace ihl {
 
 namespace {
 
-int32_t gRememberedModelId = 0;
+int32_t gRememberedModelId[2] = {0, 0};  // the standard parse's and the conversion's
 
 constexpr uint32_t kPropertyStreamSize = 20480;
 constexpr uint32_t kThumbnailStreamSize = 57600;
@@ -156,10 +156,10 @@ int32_t handOverStreams(const PropertyStreams& client, const PropertyStreams& us
 
 // The end of every completed parse: the model id is remembered, and a thumbnail stream that the
 // parse left empty receives the thumbnail embedded in a movie.
-int32_t finishParse(ImageObject& object, qllStream* thumbnail)
+int32_t finishParse(ImageObject& object, qllStream* thumbnail, ParseRules rules)
 {
-    gRememberedModelId = object.modelIdValue;
-    if (object.embeddedThumbnail == 0 || thumbnail == nullptr)
+    gRememberedModelId[rules == ParseRules::Standard ? 0 : 1] = object.modelIdValue;
+    if (rules == ParseRules::Conversion || object.embeddedThumbnail == 0 || thumbnail == nullptr)
         return 0;
     uint32_t end = 0;
     if (StreamEnd(thumbnail, &end) != 0 || end != 0)
@@ -167,7 +167,8 @@ int32_t finishParse(ImageObject& object, qllStream* thumbnail)
     return ihl_CopyStream(thumbnail, object.companion, kThumbnailCopyStep);
 }
 
-int32_t parseAgain(ImageObject& object, qllStream* stream, const ParseTargets& records, const PropertyStreams& streams)
+int32_t parseAgain(ImageObject& object, qllStream* stream, const ParseTargets& records, const PropertyStreams& streams,
+                   ParseRules rules)
 {
     if (object.headerOnly != 0) {
         fillHeaderOnly(object, records);
@@ -182,7 +183,7 @@ int32_t parseAgain(ImageObject& object, qllStream* stream, const ParseTargets& r
         status != 0)
         return status;
     fixSixteenBits(records.fullView);
-    return finishParse(object, streams.stream[3]);
+    return finishParse(object, streams.stream[3], rules);
 }
 
 }  // namespace
@@ -208,17 +209,18 @@ void SetEmptyShooting(qlBaseShootingProperties* shooting)
     shooting->settingsMode = 0xFF;
 }
 
-int32_t RememberedModelId()
+int32_t RememberedModelId(ParseRules rules)
 {
-    return gRememberedModelId;
+    return gRememberedModelId[rules == ParseRules::Standard ? 0 : 1];
 }
 
-void SetRememberedModelId(int32_t modelId)
+void SetRememberedModelId(int32_t modelId, ParseRules rules)
 {
-    gRememberedModelId = modelId;
+    gRememberedModelId[rules == ParseRules::Standard ? 0 : 1] = modelId;
 }
 
-int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStreams& streams, ValueMode mode)
+int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStreams& streams, ValueMode mode,
+                    ParseRules rules)
 {
     const uint8_t cachedKind = CachedKind(object);
     if (cachedKind == IHL_KIND_PIXELS || cachedKind == IHL_KIND_PIXELS_16) {
@@ -244,7 +246,7 @@ int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStr
         return IHL_ERR_NULL_POINTER;
 
     if (object.cached != 0)
-        return parseAgain(object, stream, records, streams);
+        return parseAgain(object, stream, records, streams, rules);
 
     object.headerOnly = 1;
     ParseRecords own{};
@@ -274,7 +276,7 @@ int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStr
     }
     object.modelIdValue = 0;
 
-    LineOrderCall call{object, stream, r, used};
+    LineOrderCall call{object, stream, r, used, rules};
     if (RunLineOrder(call) != 0) {
         if (int32_t status = HeaderCheck(object, stream); status != 0)
             return status;
@@ -289,7 +291,7 @@ int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStr
         if (int32_t status = handOverStreams(streams, used); status != 0)
             return status;
     }
-    return finishParse(object, streams.stream[3]);
+    return finishParse(object, streams.stream[3], rules);
 }
 
 int32_t ParseImage(ImageObject& object, ParseTargets records, const PropertyStreams& streams)

@@ -39,7 +39,12 @@ struct PropertyStreams {
 // as they are (the library's own callers).
 enum class ValueMode { Client = 0, Internal = 1 };
 
-int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStreams& streams, ValueMode mode);
+// The extended conversion parses by rules of its own: it keeps its own remembered model id and
+// hands a file to the second line whenever its model id or model name is of that line.
+enum class ParseRules { Standard, Conversion };
+
+int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStreams& streams, ValueMode mode,
+                    ParseRules rules = ParseRules::Standard);
 // The export's road: the movie search, then the driver for the client.
 int32_t ParseImage(ImageObject& object, ParseTargets records, const PropertyStreams& streams);
 // What every call on an image runs first: a parse unless cached, and, when asked, the RAW
@@ -47,8 +52,8 @@ int32_t ParseImage(ImageObject& object, ParseTargets records, const PropertyStre
 int32_t PrepareImage(ImageObject* object, bool makeRawObject);
 
 // The model id of the image parsed last; it decides which line is tried first.
-int32_t RememberedModelId();
-void SetRememberedModelId(int32_t modelId);
+int32_t RememberedModelId(ParseRules rules = ParseRules::Standard);
+void SetRememberedModelId(int32_t modelId, ParseRules rules = ParseRules::Standard);
 
 // The records as a parse leaves them when it learned nothing: all zero, the picture's file
 // number unknown, the shooting values in their no-value state.

@@ -14,6 +14,7 @@ struct LineOrderCall {
     qllStream* stream;
     ParseTargets records;
     PropertyStreams streams;
+    ParseRules rules = ParseRules::Standard;
 };
 
 // Tries the libraries in the order the remembered model id asks for, and once more on the main

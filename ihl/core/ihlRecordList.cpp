@@ -146,7 +146,8 @@ int32_t MergeGivenRecord(qlRuntimeTypeProperty* record, ParseRecords& records, R
     qlRuntimeTypeProperty* found = list.First(record->id);
     if (found == nullptr)
         return IHL_ERR_NOT_FOUND;
-    const uint32_t count = std::min(found->length, record->length);
+    const uint32_t have = found->length, given = record->length;
+    const uint32_t count = have < given ? have : given;
     std::memmove(found->data, record->data, count);
     found->length = count;
     return 0;

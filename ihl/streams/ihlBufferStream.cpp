@@ -34,20 +34,10 @@ void bufferClose(void* context, qllStatus* status)
     contextOf(context)->bytes.position = 0;
 }
 
-bool badTransfer(const void* buffer, uint32_t* length, StatusOut& out)
-{
-    if (length != nullptr && (buffer != nullptr || *length == 0))
-        return false;
-    out = IHL_STRM_NULL_POINTER;
-    if (length != nullptr)
-        *length = 0;
-    return true;
-}
-
 void bufferRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (badTransfer(buffer, length, out))
+    if (ql::rejectTransfer(buffer, length, out))
         return;
     *length = ql::readBuffer(contextOf(context)->bytes, buffer, *length);
 }
@@ -55,7 +45,7 @@ void bufferRead(void* context, void* buffer, uint32_t* length, qllStatus* status
 void bufferWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (badTransfer(buffer, length, out))
+    if (ql::rejectTransfer(buffer, length, out))
         return;
     // Nothing written is no reason to take memory or to move the end of the data.
     if (*length == 0)

@@ -76,20 +76,10 @@ void fileClose(void* context, qllStatus* status)
     closeFork(contextOf(context));
 }
 
-bool badTransfer(const void* buffer, uint32_t* length, StatusOut& out)
-{
-    if (length != nullptr && (buffer != nullptr || *length == 0))
-        return false;
-    out = IHL_STRM_NULL_POINTER;
-    if (length != nullptr)
-        *length = 0;
-    return true;
-}
-
 void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (badTransfer(buffer, length, out))
+    if (ql::rejectTransfer(buffer, length, out))
         return;
     FileStreamContext* c = contextOf(context);
     if (ensureOpen(c, QLL_OPEN_READ) != 0) {
@@ -116,7 +106,7 @@ void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (badTransfer(buffer, length, out))
+    if (ql::rejectTransfer(buffer, length, out))
         return;
     FileStreamContext* c = contextOf(context);
     if (ensureOpen(c, QLL_OPEN_READ_WRITE) != 0) {

@@ -39,7 +39,8 @@ int32_t ihl_DisposeMemStream(qllStream* stream, int16_t freeBuffer);
 qllStream* ihl_CreateSubStream(qllStream* underlying, uint32_t offset, uint32_t length, uint16_t progressMode);
 int32_t ihl_DisposeSubStream(qllStream* stream);
 
-// Copies the whole source into the destination in chunks (0 or negative: 512 KB).
+// Copies the whole source into the destination in chunks (0 or negative: 512 KB); a failing
+// close of the destination is reported too, since it may lose the last bytes.
 int32_t ihl_CopyStream(qllStream* destination, qllStream* source, int32_t chunk);
 
 #ifdef __cplusplus

@@ -107,6 +107,11 @@ TEST(ExifBufferBuilder, AnEmptyBuildHasTheDefaults)
     EXPECT_TRUE(b.read(4, 3, 'M').empty()) << "no shot array without values";
     EXPECT_TRUE(b.read(306, 2).empty()) << "no date without a picture record";
     EXPECT_TRUE(b.read(318, 5).empty()) << "no chromaticities in colour space 1";
+
+    qlExifPropBuffer lossless{};
+    ASSERT_EQ(qlParseCreateLossLessPropBuffer(nullptr, nullptr, nullptr, nullptr, &lossless), 0);
+    EXPECT_EQ(std::memcmp(lossless.data, "LoLe\0\0II", 8), 0);
+    qlParseFreeExifBuffer(&lossless);
 }
 
 TEST(ExifBufferBuilder, ShootingValuesAndTheirShotElements)

@@ -95,21 +95,11 @@ void fileClose(void* context, qllStatus* status)
     closeFile(contextOf(context));
 }
 
-bool badTransfer(const void* buffer, uint32_t* length, StatusOut& out)
-{
-    if (length != nullptr && (buffer != nullptr || *length == 0))
-        return false;
-    out = QL_STREAM_BAD_ARGUMENT;
-    if (length != nullptr)
-        *length = 0;
-    return true;
-}
-
 // Reads up to the count; the end of the file is a short read, not an error.
 void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (badTransfer(buffer, length, out))
+    if (ql::rejectTransfer(buffer, length, out))
         return;
     FileStreamContext* c = contextOf(context);
     uint32_t done = 0;
@@ -131,7 +121,7 @@ void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (badTransfer(buffer, length, out))
+    if (ql::rejectTransfer(buffer, length, out))
         return;
     FileStreamContext* c = contextOf(context);
     if (c->fd >= 0 && c->permission == QLL_OPEN_READ) {

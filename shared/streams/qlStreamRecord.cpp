@@ -1,4 +1,5 @@
 #include "streams/qlStreamRecord.h"
+#include "streams/qlStreams.h"
 
 #include "memory/qlHandleMemory.h"
 
@@ -22,6 +23,16 @@ qllStream* newStreamRecord(void* context, const StreamOps& ops, uint16_t progres
     record->tell = ops.tell;
     record->progress = progress;
     return record;
+}
+
+bool rejectTransfer(const void* buffer, uint32_t* length, StatusOut& out)
+{
+    if (length != nullptr && (buffer != nullptr || *length == 0))
+        return false;
+    out = QL_STREAM_BAD_ARGUMENT;
+    if (length != nullptr)
+        *length = 0;
+    return true;
 }
 
 }  // namespace ql

@@ -34,4 +34,8 @@ private:
     qllStatus* m_status;
 };
 
+// A read or write without a length, or with bytes but no buffer, is refused with status 98 and
+// a length of 0; true when it was refused.
+bool rejectTransfer(const void* buffer, uint32_t* length, StatusOut& out);
+
 }  // namespace ql

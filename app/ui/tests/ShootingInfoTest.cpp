@@ -3,13 +3,16 @@
 // records; without any library the photograph keeps its unknown values and opens all the same.
 #include "ModelFixture.h"
 
+#include "CameraFiles.h"
 #include "bundle/Bundle.h"
+#include "image/ImageFile.h"
 #include "model/CIHLApi.h"
 #include "ui/MainBundle.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -226,4 +229,39 @@ TEST_F(ShootingInfoTest, WithoutTheLibraryThePhotographKeepsItsUnknownValuesAndO
     EXPECT_EQ(model->images().first()->getRotateAngle(), 0.f);
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_EQ(library->calls("IHL_GetProperty"), 0u);
+}
+
+// The same road through the real image handling library and parse library of the build, with a
+// photograph whose Exif block a camera of the test builders wrote.
+TEST_F(ModelTest, TheBuildsLibraryReadsTheCameraOfAnExifPhotograph)
+{
+    if (!QFileInfo::exists(PANOQUILT_BUNDLE_DIR "/PlugIns/orvanIHL.bundle/orvanIHL.so") ||
+        !QFileInfo::exists(PANOQUILT_BUNDLE_DIR "/PlugIns/parselib.bundle/parselib.so"))
+        GTEST_SKIP() << "the build has no image handling or parse library";
+    using V = qltest::CameraFileValues;
+    platform::RgbImage pixels;
+    pixels.Resize(V::kWidth, V::kHeight);
+    platform::WriteOptions options;
+    options.jpegSegments.push_back({0xE1, qltest::minimalExifBlock()});
+    const QString file = path("camera.jpg");
+    ASSERT_TRUE(platform::WriteImageFile(QFile::encodeName(file).toStdString(), platform::ImageFormat::Jpeg, pixels,
+                                         options)
+                    .ok());
+
+    ASSERT_EQ(CIHLApi::StartImageHandlingLibrary(), 0);
+    ASSERT_TRUE(model->openImage(file, false));
+    const CQLTImage* image = model->images().first();
+    QString name;
+    EXPECT_TRUE(image->getCameraModelName(name));
+    EXPECT_EQ(name, V::kModel);
+    EXPECT_EQ(image->getRotateAngle(), 270.f);  // recorded as turned 90 degrees
+    const double inch = 25.4;
+    const double width = V::kWidth * double(V::kFocalPlaneX[1]) / V::kFocalPlaneX[0] * inch;
+    const double height = V::kHeight * double(V::kFocalPlaneY[1]) / V::kFocalPlaneY[0] * inch;
+    const double focal = double(V::kFocalLength[0]) / V::kFocalLength[1] * 43.27 / std::hypot(width, height);
+    EXPECT_TRUE(model->isAuto());
+    EXPECT_NEAR(model->getFocalLength(), focal, 1e-6);
+    EXPECT_EQ(model->cameraModelName(), V::kModel);
+    model.reset();
+    EXPECT_EQ(CIHLApi::EndImageHandlingLibrary(), 0);
 }

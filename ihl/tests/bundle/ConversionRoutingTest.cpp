@@ -89,6 +89,27 @@ TEST_F(ConversionRouting, ConvertByOutputKindWithTheSourcesRecordsLessTheLeftOut
         << "the image's own file goes along";
 }
 
+// The extended conversion hands a file to the second line on its model name alone.
+TEST_F(ConversionRouting, TheExtendedConversionParsesByItsOwnLineRule)
+{
+    using ConvertExFn = int32_t (*)(uintptr_t, qllStream*, const int32_t*, qllStream*, const int32_t*, uint8_t,
+                                    qlRuntimeTypeProperty* const*, const uint16_t*, qllStream*);
+    const ihltest::ParseAnswer answer = ihltest::ParseAnswer::Camera(IHL_KIND_CAMERA_JPEG, 640, 480, "Orvan Veyra X");
+    answer.ScriptInto(parse);
+    answer.ScriptInto(parseB);
+    const uint32_t before = parseB.CallCount("QLParseThumbnailFileStreamEx2");
+    ASSERT_EQ(fn<ConvertFn>("IHL_Convert")(openBytes({0xFF, 0xD8, 0xFF, 0xE1, 0, 8}), newStream(), nullptr, 0, 0, 3,
+                                           nullptr, nullptr, newStream()),
+              0);
+    EXPECT_EQ(parseB.CallCount("QLParseThumbnailFileStreamEx2"), before) << "the first line keeps a model id of 0";
+    const int32_t size[2] = {640, 480};
+    ASSERT_EQ(fn<ConvertExFn>("IHL_ConvertEx")(openBytes({0xFF, 0xD8, 0xFF, 0xE1, 0, 8}), newStream(), size, nullptr,
+                                               size, 3, nullptr, nullptr, newStream()),
+              0);
+    EXPECT_EQ(parseB.CallCount("QLParseThumbnailFileStreamEx2"), before + 1);
+    EXPECT_EQ(developB.CallCount("QLDevelopConvertToExifTiffeX2"), 2u) << "both write through the second line";
+}
+
 TEST_F(ConversionRouting, RotationByKindAndTheRotationTest)
 {
     auto rotate = fn<RotateFn>("IHL_RotateImage");

@@ -166,7 +166,7 @@ void fromShooting(const qlBaseShootingProperties& s, Work& w)
     }
     if (s.apertureValue != -1.0f) {
         const double v = std::round(double(s.apertureValue) * 65536);
-        w.aperture = {static_cast<uint32_t>(v < 0 ? 0 : v > 4294967295.0 ? 4294967295.0 : v), 65536};
+        w.aperture = {static_cast<uint32_t>(!(v > 0) ? 0 : v > 4294967295.0 ? 4294967295.0 : v), 65536};
         w.haveAperture = true;
         shot[4] = static_cast<int16_t>(qlRoundHalfAway(double(s.apertureValue) * 32));
         w.arrays.shotSet = true;
@@ -179,7 +179,7 @@ void fromShooting(const qlBaseShootingProperties& s, Work& w)
         w.arrays.shotSet = true;
     }
     if (s.flashOutput != -1.0f) {
-        shot[13] = static_cast<int16_t>(std::trunc(double(s.flashOutput) * 32 + 0.5));
+        shot[13] = qlTruncateElement(double(s.flashOutput) * 32 + 0.5);
         w.arrays.shotSet = true;
     }
 }
@@ -347,7 +347,7 @@ int32_t fromProperties(const qlRuntimeTypeProperty* const* list, Work& w)
             qlApplyArrayProperty(p, &w.arrays);
             float f;
             if (w.haveBias && qlPropertyFloat(p, 2, &f))
-                w.bias[0] += qlRoundHalfAway(double(f) * 6);
+                w.bias[0] = qlRoundHalfAway(double(w.bias[0]) + std::round(double(f) * 6));
             break;
         }
         default:
@@ -357,7 +357,7 @@ int32_t fromProperties(const qlRuntimeTypeProperty* const* list, Work& w)
     }
     const int16_t scale = w.arrays.settings[25];
     if (property(w, 20) && scale != 32 && w.haveTag2)
-        w.tag2[1] = static_cast<int16_t>(std::trunc(w.tag2[1] / 32.0 * scale + 0.5));
+        w.tag2[1] = qlTruncateElement(w.tag2[1] / 32.0 * scale + 0.5);
     if (w.haveTag2 && !property(w, 8)) {
         w.focalLength = {static_cast<uint32_t>(static_cast<uint16_t>(w.tag2[1])), static_cast<uint32_t>(scale)};
         w.focalX = {uint32_t(w.width) * 1024, static_cast<uint32_t>(static_cast<uint16_t>(w.tag2[2]))};

@@ -281,7 +281,7 @@ void fromShooting(const qlBaseShootingProperties& s, qlShotSettings& a)
         a.settingsSet = true;
     }
     if (s.flashOutput != -1.0f) {
-        a.shot[13] = static_cast<int16_t>(std::trunc(double(s.flashOutput) * 32 + 0.5));
+        a.shot[13] = qlTruncateElement(double(s.flashOutput) * 32 + 0.5);
         a.shotSet = true;
     }
     const struct {
@@ -452,15 +452,18 @@ int32_t buildPropertyHeap(qllStream* file, const qlBaseFullViewProperties* full,
     if (scaleFromId20 && scale != 32 && b.included(k1029)) {
         int16_t focal;
         std::memcpy(&focal, v.r1029 + 2, 2);
-        focal = static_cast<int16_t>(std::trunc(focal / 32.0 * scale + 0.5));
+        focal = qlTruncateElement(focal / 32.0 * scale + 0.5);
         std::memcpy(v.r1029 + 2, &focal, 2);
     }
     if (thumbnail) {
         const float aspect = thumbnail->aspectRatio;
-        const uint32_t words[10] = {thumbnail->reserved,    thumbnail->imageKind,   thumbnail->bitsPerSample,
+        const uint32_t wholeAspect = !(aspect > 0)                 ? 0
+                                     : aspect >= 4294967295.0f ? 0xFFFFFFFFu
+                                                               : static_cast<uint32_t>(aspect);
+        const uint32_t words[10] = {thumbnail->reserved,     thumbnail->imageKind,  thumbnail->bitsPerSample,
                                     thumbnail->bitsPerPixel, thumbnail->colourFlag, thumbnail->width,
-                                    thumbnail->height,       aspect > 0 ? static_cast<uint32_t>(aspect) : 0,
-                                    thumbnail->xResolution,  thumbnail->yResolution};
+                                    thumbnail->height,       wholeAspect,           thumbnail->xResolution,
+                                    thumbnail->yResolution};
         std::memcpy(v.r183D, words, sizeof words);
         b.fixedSize(k183D);
         b.include(k183D);

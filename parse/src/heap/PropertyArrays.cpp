@@ -69,9 +69,23 @@ void qlDefaultShotSettings(qlShotSettings* arrays)
 int32_t qlRoundHalfAway(double v)
 {
     const double r = std::round(v);
+    if (std::isnan(r))
+        return 0;
     if (!(r > -2147483648.0 && r < 2147483647.0))
         return r > 0 ? INT32_MAX : INT32_MIN;
     return static_cast<int32_t>(r);
+}
+
+int16_t qlTruncateElement(double v)
+{
+    const double t = std::trunc(v);
+    if (std::isnan(t))
+        return 0;
+    if (!(t > -32768.0))
+        return INT16_MIN;
+    if (!(t < 32767.0))
+        return INT16_MAX;
+    return static_cast<int16_t>(t);
 }
 
 int16_t qlIsoSpeedCode(uint32_t e)

@@ -27,6 +27,9 @@ void qlDefaultShotSettings(qlShotSettings* arrays);
 // Half away from zero, as the maker's firmware rounds its 1/32 steps.
 int32_t qlRoundHalfAway(double v);
 
+// Truncates toward zero into an array element; values beyond its range stop at its ends.
+int16_t qlTruncateElement(double v);
+
 // The shot-array code of an ISO speed: the table's values exactly, others by log2(e / 3.125) x 32.
 int16_t qlIsoSpeedCode(uint32_t e);
 

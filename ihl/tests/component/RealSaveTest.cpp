@@ -1,0 +1,65 @@
+// Saving over the real parse library: the saved JPEG carries the Exif data that library builds
+// from a real camera photograph's properties.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ComponentFixture.h"
+#include "temp/qlTempFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SaveFn = int32_t (*)(const char*, const ihl_PixelRecord*, const ihl_PixelRecord*, const ihl_SaveSettings*,
+                           const char*, qlRuntimeTypeProperty* const*, uint32_t, const char*);
+
+const std::string kPhoto = std::string(IHL_SHARED_PHOTOS) + "/row_glacierpoint/IMG_0489.JPG";
+
+std::string exiftoolTag(const std::string& tag, const std::string& path)
+{
+    const std::string command = "exiftool -s3 -" + tag + " '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[128] = {};
+    const bool got = pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr;
+    if (pipe != nullptr)
+        pclose(pipe);
+    std::string text = got ? line : "";
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+class RealSave : public ihltest::LibraryTest {
+protected:
+    RealSave() : LibraryTest({"orvanIHL", "parselib", "codecA", "dbl_devlibA", "dbl_proptextA"}) {}
+};
+
+TEST_F(RealSave, TheSavedJpegCarriesTheCamerasExifData)
+{
+    if (access(kPhoto.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no shared photographs on this machine";
+    std::vector<uint8_t> pixels(64 * 48 * 3, 0x80);
+    const ihl_PixelRecord main{64, 48, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
+    const ihl_PixelRecord thumbnail{0, 0, 0, 0, nullptr};
+    const ihl_SaveSettings settings{IHL_KIND_CAMERA_JPEG, 6, 1, 0, 72, 0, 0, nullptr};
+    struct {
+        uint16_t id = IHL_PROP_XMP_RATING;
+        uint32_t length = 8;
+        float rating = 3.0f;
+        uint32_t pad = 0;
+    } __attribute__((packed)) rating;
+    qlRuntimeTypeProperty* extra[] = {reinterpret_cast<qlRuntimeTypeProperty*>(&rating), nullptr};
+    const std::string folder = ql::privateTempFolder() + "/realsave";
+    fs::create_directories(folder);
+    const std::string destination = folder + "/panorama.jpg";
+
+    ASSERT_EQ(fn<SaveFn>("IHL_SaveImage")(kPhoto.c_str(), &main, &thumbnail, &settings, "Panoquilt", extra, 0,
+                                          destination.c_str()),
+              0);
+    EXPECT_EQ(exiftoolTag("EXIF:Model", destination), exiftoolTag("EXIF:Model", kPhoto));
+    EXPECT_FALSE(exiftoolTag("EXIF:Model", destination).empty());
+    EXPECT_EQ(exiftoolTag("File:ImageWidth", destination), "64");
+    EXPECT_EQ(exiftoolTag("XMP-xmp:Rating", destination), "3");
+}
+
+}  // namespace
