@@ -262,35 +262,34 @@ void CQLTModifyDialogCtrl::setupAnimation()
 
 void CQLTModifyDialogCtrl::modeImage()
 {
-    _modifyView->setHiddenPointsArray(true);
-    _button_Mode_Image->setChecked(true);
-    _button_Mode_Point->setChecked(false);
-    _button_AdjustImage->setEnabled(true);
-    if (_mode != 0) {
-        _mode = 0;
-        setupAnimation();
-    }
-    updateSubGuidance();
-    if (CQLTImageModel* model = CQLTImageModel::GetCurrent())
-        model->setModifyMode(0);
-    _modifyView->updateView();
-    platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kCheckCanModify, this);
+    switchMode(0);
 }
 
 void CQLTModifyDialogCtrl::modePoint()
 {
-    _button_Mode_Image->setChecked(false);
-    _button_Mode_Point->setChecked(true);
-    _button_AdjustImage->setEnabled(false);
-    if (_mode != 1) {
-        _mode = 1;
+    switchMode(1);
+}
+
+void CQLTModifyDialogCtrl::switchMode(int mode)
+{
+    const bool imageMode = mode == 0;
+    if (imageMode)
+        _modifyView->setHiddenPointsArray(true);
+    _button_Mode_Image->setChecked(imageMode);
+    _button_Mode_Point->setChecked(!imageMode);
+    _button_AdjustImage->setEnabled(imageMode);
+    if (_mode != mode) {
+        _mode = mode;
         setupAnimation();
     }
     updateSubGuidance();
     if (CQLTImageModel* model = CQLTImageModel::GetCurrent())
-        model->setModifyMode(1);
+        model->setModifyMode(mode);
+    // Also when the mode was already on: the photographs go back to their first layout.
     _modifyView->updateView();
-    _modifyView->setHiddenPointsArray(false);
+    // The squares come back in front of the photographs that updateView raised.
+    if (!imageMode)
+        _modifyView->setHiddenPointsArray(false);
     platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kCheckCanModify, this);
 }
 

@@ -95,6 +95,7 @@ private:
     void setupString();
     void setupControl();
     void setupAnimation();
+    void switchMode(int mode);
     void layoutWindow();
     QSizeF shownSize(const CQLTImage* photo) const;
 

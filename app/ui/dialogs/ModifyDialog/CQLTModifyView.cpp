@@ -362,30 +362,34 @@ void CQLTModifyView::mousePressEvent(QMouseEvent* event)
             break;
         }
     }
-    if (!_targetView || event->button() != Qt::LeftButton)
-        return;
-    QMouseEvent routed(event->type(), _targetView->mapFrom(this, event->position()), event->globalPosition(),
-                       event->button(), event->buttons(), event->modifiers());
-    _targetView->mousePressEvent(&routed);
+    if (_targetView && event->button() == Qt::LeftButton)
+        routeToTarget(event);
 }
 
 void CQLTModifyView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!_targetView || !(event->buttons() & Qt::LeftButton))
-        return;
-    QMouseEvent routed(event->type(), _targetView->mapFrom(this, event->position()), event->globalPosition(),
-                       event->button(), event->buttons(), event->modifiers());
-    _targetView->mouseMoveEvent(&routed);
+    if (_targetView && (event->buttons() & Qt::LeftButton))
+        routeToTarget(event);
 }
 
 void CQLTModifyView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!_targetView)
         return;
+    routeToTarget(event);
+    _targetView = nullptr;
+}
+
+void CQLTModifyView::routeToTarget(QMouseEvent* event)
+{
     QMouseEvent routed(event->type(), _targetView->mapFrom(this, event->position()), event->globalPosition(),
                        event->button(), event->buttons(), event->modifiers());
-    _targetView->mouseReleaseEvent(&routed);
-    _targetView = nullptr;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: _targetView->mousePressEvent(&routed); break;
+    case QEvent::MouseMove: _targetView->mouseMoveEvent(&routed); break;
+    case QEvent::MouseButtonRelease: _targetView->mouseReleaseEvent(&routed); break;
+    default: break;
+    }
 }
 
 void CQLTModifyView::postCanModify()

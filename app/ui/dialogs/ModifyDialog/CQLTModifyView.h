@@ -113,6 +113,7 @@ private:
     QRectF squareFrame(const QRectF& itemFrame, float x, float y) const;
     QPointF cornerIn(const CQLTModifyTemplateView* square, const CQLTModifyItemView* item) const;
     void discardPair(int index);
+    void routeToTarget(QMouseEvent* event);
     void postCanModify();
     void applyPointer();
 
