@@ -140,7 +140,16 @@ int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullViewProperties* ful
                                   qlRuntimeTypeProperty** properties);
 int32_t QLParseReplaceProperties(qllStream* file, qlBaseFullViewProperties* fullView, qlBasePictureProperties* picture,
                                  qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** properties);
+int32_t QLParseReplaceSingleProperty(qllStream* file, uint8_t* kind, uint32_t selector, qllStream* source);
 uint16_t _GetHeapRecordEntryPtr(qlPropHeapObject heap, qlHeapRequest** cursor);
+// Edited copies of a JPEG's Exif block, for writing a new JPEG.
+int32_t qlParseGetExifPropBufferWithReplace(qllStream* file, qlBaseFullViewProperties* fullView,
+                                            qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                            qlRuntimeTypeProperty** properties, qlExifPropBuffer* result);
+int32_t qlParseExifJpegMakeImageProperty(qllStream* file, qlBaseFullViewProperties* fullView,
+                                         qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                         qlRuntimeTypeProperty** properties, qlApp1Info* app1,
+                                         qlExtensionInfo* extensions);
 
 // The highest runtime property id this library writes.
 int32_t QLParseGetRttIDLatest(int16_t* id);

@@ -7,7 +7,9 @@
 
 #include "CameraFiles.h"
 #include "JpegWriter.h"
+#include "VkfHeapWriter.h"
 #include "qlParse.h"
+#include "exif/ExifRequests.h"
 #include "jpeg/JpegScanner.h"
 #include "support/ExifFiles.h"
 #include "support/Fixtures.h"
@@ -213,6 +215,205 @@ TEST(HeapApp0WriterTest, WritesOnlyAHeapOfTheSegmentsOwnSize)
     heap.heapLength += 1;
     EXPECT_EQ(qlWriteHeapApp0Segment(q.stream(), &segment, nullptr, &heap), qlstatus::kNoRoom);
     EXPECT_EQ(q.file.data(), file);
+}
+
+}  // namespace
+
+namespace {
+
+struct Single {
+    int32_t status;
+    uint8_t kind = 0xEE;
+    Bytes after;
+};
+
+Single replaceSingle(const Bytes& file, uint32_t selector, const Bytes& source)
+{
+    MemoryFile f(file), s(source);
+    Single r{};
+    r.status = QLParseReplaceSingleProperty(f.stream(), &r.kind, selector, s.stream());
+    r.after = f.data();
+    EXPECT_EQ(r.after.size(), file.size());
+    EXPECT_EQ(s.lastOpenMode, s.opens ? 1 : 0);
+    return r;
+}
+
+Bytes le32(uint32_t v)
+{
+    ByteWriter w;
+    w.u32(v);
+    return w.take();
+}
+
+constexpr uint32_t selector(uint8_t conversion, uint8_t place, uint8_t type, uint16_t tag)
+{
+    return uint32_t(conversion) << 24 | uint32_t(place) << 20 | uint32_t(type) << 16 | tag;
+}
+
+TEST(SinglePropertyTest, ReplacesOneValueInEachFamily)
+{
+    // Model of an Exif JPEG, cleared and replaced.
+    const Single model = replaceSingle(jfifExifJpeg(), selector(0, 0, 2, 272), Bytes{'N', 'e', 'w', 0});
+    ASSERT_EQ(model.status, 0);
+    EXPECT_EQ(model.kind, 5);
+    ParseRun run;
+    parseBytes(model.after, run);
+    EXPECT_STREQ(run.fullView.view.modelName, "New");
+
+    // A source longer than the stored text is cut to it.
+    const Single cut = replaceSingle(jfifExifJpeg(), selector(0, 0, 2, 272), Bytes(40, 'X'));
+    ASSERT_EQ(cut.status, 0);
+    const std::string stored = CameraFileValues::kModel;
+    const Bytes xs(stored.size() + 1, 'X');
+    EXPECT_NE(std::search(cut.after.begin(), cut.after.end(), xs.begin(), xs.end()), cut.after.end());
+    const Bytes one(stored.size() + 2, 'X');
+    EXPECT_EQ(std::search(cut.after.begin(), cut.after.end(), one.begin(), one.end()), cut.after.end());
+
+    // Orientation of an Exif TIFF, through the stream.
+    const Single tiff = replaceSingle(exifTiff(Endian::Big), selector(0, 0, 3, 274), Bytes{8, 0});
+    ASSERT_EQ(tiff.status, 0);
+    EXPECT_EQ(tiff.kind, 8);
+    EXPECT_EQ(reparsedRotation(tiff.after), 270);
+
+    // The file number record of a heap file.
+    for (const Bytes& file : {minimalKmdrFile(), jfifHeapJpeg(), tiffRawFile()}) {
+        const Single heap = replaceSingle(file, selector(0, 0, 1, 0x1817), le32(4711));
+        ASSERT_EQ(heap.status, 0);
+        ParseRun after;
+        parseBytes(heap.after, after);
+        EXPECT_EQ(+after.picture.fileNumber, 4711u);
+    }
+}
+
+TEST(SinglePropertyTest, MakerNoteAcceptsEitherSpellingAndDatesAreConverted)
+{
+    const Single number = replaceSingle(makerNoteJpeg(), selector(0, 4, 4, 8), le32(777));
+    ASSERT_EQ(number.status, 0);
+    ParseRun run;
+    parseBytes(number.after, run);
+    EXPECT_EQ(+run.picture.fileNumber, 777u) << "Make is ORVAN in capitals";
+
+    const int32_t t = localSeconds("2022:02:03 04:05:06");
+    const Single date = replaceSingle(jfifExifJpeg(), 0x01129003, le32(static_cast<uint32_t>(t)));
+    ASSERT_EQ(date.status, 0);
+    const std::string text = "2022:02:03 04:05:06";
+    EXPECT_NE(std::search(date.after.begin(), date.after.end(), text.begin(), text.end()), date.after.end());
+}
+
+TEST(SinglePropertyTest, RefusesBadSelectorsAndSources)
+{
+    const Bytes file = jfifExifJpeg();
+    const struct {
+        const char* what;
+        uint32_t selector;
+        Bytes source;
+        int32_t status;
+    } cases[] = {
+        {"place outside the IFDs", selector(0, 5, 3, 274), {1, 0}, 0x04000050},
+        {"zero tag", selector(0, 0, 3, 0), {1, 0}, 0x04000050},
+        {"zero type", selector(0, 0, 0, 274), {1, 0}, 0x04000050},
+        {"a value the file lacks", selector(0, 1, 3, 41985), {1, 0}, 0x04000050},
+        {"stored with another type", selector(0, 0, 4, 274), {1, 0, 0, 0}, 0x04000050},
+        {"an empty source", selector(0, 0, 3, 274), {}, 0x04000050},
+        {"a date conversion of another tag", selector(1, 0, 3, 274), {1, 0}, 0x04000050},
+        {"an unknown conversion", selector(2, 0, 3, 274), {1, 0}, 0x04000050},
+    };
+    for (const auto& c : cases) {
+        const Single r = replaceSingle(file, c.selector, c.source);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.after, file) << c.what;
+    }
+    EXPECT_EQ(replaceSingle(minimalKmdrFile(), selector(0, 6, 1, 0x1817), le32(1)).status, 0x04000050);
+    const Single other = replaceSingle(notACameraFile(), selector(0, 0, 3, 274), {1, 0});
+    EXPECT_NE(other.status, 0);
+    EXPECT_EQ(other.kind, 0);
+    MemoryFile f(file);
+    EXPECT_EQ(QLParseReplaceSingleProperty(f.stream(), nullptr, selector(0, 0, 3, 274), nullptr), 0x04000060);
+}
+
+TEST(ExifBufferWithReplaceTest, MakesAnApp1SegmentFromTheEditedBlock)
+{
+    const Bytes file = jfifExifJpeg();
+    const Bytes exifSegment = segmentBytes(file, 0xE1);
+    ASSERT_FALSE(exifSegment.empty());
+    MemoryFile f(file);
+    qlApp1Info app1{};
+    qlExtensionInfo extensions{};
+    ASSERT_EQ(qlParseExifJpegMakeImageProperty(f.stream(), nullptr, nullptr, nullptr, nullptr, &app1, &extensions), 0);
+    EXPECT_EQ(Bytes(app1.data, app1.data + app1.length), exifSegment) << "nothing to change: the segment as stored";
+    qlParseFreeApp1Info(&app1);
+    qlParseFreeExtensionInfo(&extensions);
+
+    // A new thumbnail of m bytes replaces the old one at the block's end.
+    const Bytes thumb = encodeJpeg(8, 8, 3, false);
+    ByteWriter data;
+    data.u32(static_cast<uint32_t>(thumb.size())).bytes(thumb);
+    RuntimeList list;
+    list.add(5, data.data().data(), static_cast<uint32_t>(data.size()));
+    MemoryFile again(file);
+    qlExifPropBuffer result{};
+    ASSERT_EQ(qlParseGetExifPropBufferWithReplace(again.stream(), nullptr, nullptr, nullptr, list.list(), &result), 0);
+    uint32_t offset = 0, length = 0;
+    qlExifPropRequest read[] = {qlExifKind(QL_EXIF_NEXT_IFD), qlExifRead(513, 4, 4), qlExifRead(514, 4, 4),
+                                qlExifKind(QL_EXIF_END)};
+    read[1].data = &offset;
+    read[2].data = &length;
+    ASSERT_EQ(qlParseExifProperty(&result, read), 0);
+    EXPECT_EQ(length, thumb.size());
+    ASSERT_EQ(offset + length, result.tiffLength);
+    EXPECT_EQ(Bytes(result.tiff + offset, result.tiff + offset + length), thumb);
+    qlParseFreeExifBuffer(&result);
+    EXPECT_EQ(again.closes, 1);
+
+    MemoryFile heap(jfifHeapJpeg());
+    EXPECT_EQ(qlParseGetExifPropBufferWithReplace(heap.stream(), nullptr, nullptr, nullptr, nullptr, &result),
+              0x0400002C);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeapRecordLocatorTest, HandsOutWhereEachRecordLives)
+{
+    VkfHeapWriter sub(Endian::Big);
+    sub.u32s(0x1817, {42}).inEntry(0x0011, Bytes{1, 2, 3});
+    VkfHeapWriter root(Endian::Big);
+    root.text(0x0805, "comment").subHeap(0x300b, sub);
+    Bytes image = root.build();
+    qlPropHeapObject heap{};
+    heap.heapData = image.data();
+    heap.heapLength = static_cast<uint32_t>(image.size());
+    heap.byteOrder = 1;
+    qlHeapRequest list[] = {{0x0805, 1, nullptr, 0}, {0x3002, 1, nullptr, 0}, {0x1010, 1, nullptr, 0},
+                            {0, 0, nullptr, 0},      {0x300b, 1, nullptr, 0}, {0x1817, 1, nullptr, 0},
+                            {0x0011, 1, nullptr, 0}, {0x1818, 0, nullptr, 0}, {0, 0, nullptr, 0},
+                            {0, 0, nullptr, 0},      {0x1234, 1, nullptr, 0}};
+    qlHeapRequest* cursor = list;
+    const Bytes before = image;
+    ASSERT_EQ(_GetHeapRecordEntryPtr(heap, &cursor), 0);
+    EXPECT_EQ(cursor, list + 10) << "left after the list's final end entry";
+    EXPECT_EQ(image, before) << "the heap is not changed by locating";
+    ASSERT_TRUE(list[0].found);
+    EXPECT_EQ(std::string(static_cast<const char*>(list[0].destination)), "comment");
+    EXPECT_EQ(list[0].size, 8u);
+    EXPECT_FALSE(list[1].found) << "an absent sub-heap";
+    EXPECT_FALSE(list[2].found);
+    ASSERT_TRUE(list[5].found);
+    EXPECT_EQ(readU32(Bytes(static_cast<uint8_t*>(list[5].destination), static_cast<uint8_t*>(list[5].destination) + 4),
+                      0, Endian::Big),
+              42u);
+    ASSERT_TRUE(list[6].found) << "a record kept in its directory entry";
+    const auto* inEntry = static_cast<const uint8_t*>(list[6].destination);
+    EXPECT_TRUE(inEntry >= image.data() && inEntry + list[6].size <= image.data() + image.size());
+    EXPECT_EQ(inEntry[0], 1);
+    EXPECT_FALSE(list[7].found) << "not wanted";
+
+    Bytes broken = before;
+    broken[broken.size() - 1] = 0xFF;  // the directory offset points past the heap
+    heap.heapData = broken.data();
+    cursor = list;
+    EXPECT_EQ(_GetHeapRecordEntryPtr(heap, &cursor), 0x6045);
 }
 
 }  // namespace

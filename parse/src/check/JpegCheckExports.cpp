@@ -8,7 +8,7 @@
 #include "check/JpegConformance.h"
 #include "jpeg/JpegScanner.h"
 #include "qlParse.h"
-#include "stream/ClientStream.h"
+#include "stream/OpenedStream.h"
 
 namespace {
 
@@ -27,21 +27,14 @@ int32_t exportCheckStatus(qlInternalStatus s)
     return s == qlstatus::kBadArgument ? 81 : qlMapStatus(s);
 }
 
+// The operation's status, or the failure a client hook reported during it.
 template <typename Operation>
 int32_t runOpened(qllStream* stream, Operation operation)
 {
-    uint32_t err = 0;
-    QllStream_Open(stream, 1, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    qlClientAdapter adapter;
-    qlParserStreamOnClient(stream, &adapter);
-    const int32_t mapped = operation(&adapter.stream);
-    int32_t result = adapter.clientStatus ? adapter.clientStatus : mapped;
-    QllStream_Close(stream, &err);
-    if (result == 0 && err)
-        result = static_cast<int32_t>(err);
-    return result;
+    return qlRunOnOpenedStream(stream, 1, [&](qlClientAdapter& adapter) {
+        const int32_t mapped = operation(&adapter.stream);
+        return adapter.clientStatus ? adapter.clientStatus : mapped;
+    });
 }
 
 qlInternalStatus readTrailer(qlParserStream* stream, int16_t* hasTrailer)

@@ -14,6 +14,7 @@ struct qlDetection {
     qlJfifInfo jfif{};
     qlTiffRawInfo raw{};
     qlOutputInfo payloads{};
+    qlJfifInfo heapSegment{};  // the heap APP0's own segment, for the property writer
 
     qlDetection() = default;
     qlDetection(const qlDetection&) = delete;
@@ -22,7 +23,7 @@ struct qlDetection {
 
     qlInternalStatus run(qlParserStream* stream)
     {
-        return qlDetectFile(stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads);
+        return qlDetectFile(stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads, &heapSegment);
     }
     // The exported status of a detection on a client adapter: the client's own status first.
     static int32_t exported(const qlClientAdapter& adapter, qlInternalStatus s)

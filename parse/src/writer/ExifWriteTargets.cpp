@@ -69,18 +69,6 @@ void takeLocated(const qlExifPropRequest (&list)[N], uint8_t order, qlLocatedVal
     }
 }
 
-// Blocks of the stream form's kind 1 requests belong to the writer.
-template <size_t N>
-void freeCopies(qlExifPropRequest (&list)[N])
-{
-    for (qlExifPropRequest& r : list)
-        if (r.kind == QL_EXIF_READ && r.found && r.data) {
-            qlFreeMem(r.data);
-            r.data = nullptr;
-            r.found = 0;
-        }
-}
-
 template <size_t N>
 int32_t writeModified(qllStream* file, const qlExifPropRequest (&list)[N], const qlLocatedValue (&values)[N])
 {
@@ -92,6 +80,18 @@ int32_t writeModified(qllStream* file, const qlExifPropRequest (&list)[N], const
 }
 
 }  // namespace
+
+void qlFreeLocatedCopies(qlExifPropRequest* list, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        qlExifPropRequest& r = list[i];
+        if (r.kind == QL_EXIF_READ && r.found && r.data) {
+            qlFreeMem(r.data);
+            r.data = nullptr;
+            r.found = 0;
+        }
+    }
+}
 
 int32_t qlRewriteExifBlock(qlExifPropBuffer* exif, const qlWriteInputs& in)
 {
@@ -160,7 +160,7 @@ int32_t qlRewriteExifTiff(qllStream* file, const qlExifPropBuffer& exif, const q
     } else if (adapter.clientStatus) {
         status = adapter.clientStatus;
     }
-    freeCopies(t.mainList);
-    freeCopies(t.noteList);
+    qlFreeLocatedCopies(t.mainList);
+    qlFreeLocatedCopies(t.noteList);
     return status;
 }

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "bundle/BundleExport.h"
-#include "detect/FileDetection.h"
+#include "detect/Detection.h"
 #include "embedded/EmbeddedImages.h"
 #include "heap/HeapContainer.h"
 #include "memory/qlHandleMemory.h"
 #include "qlParse.h"
 #include "stream/ClientStream.h"
+#include "stream/OpenedStream.h"
 #include "tiff/TiffAccess.h"
 
 using namespace qlwrite;
@@ -44,14 +45,6 @@ private:
     const qlHeapRequest (&list_)[kHeapEntryCount];
     qlLocatedValue values_[kHeapEntryCount];
 };
-
-// One heap rewrite at a time: the request record is shared by the process.
-qlHeapRequest gHeapWriteList[kHeapEntryCount];
-
-int32_t statusOf(const qlClientAdapter& adapter, int32_t own)
-{
-    return adapter.clientStatus ? adapter.clientStatus : own;
-}
 
 bool hasWriterHooks(const qllStream* file)
 {
@@ -104,11 +97,13 @@ int32_t qlWriteExifApp1InPlace(qllStream* file, const qlExifPropBuffer& exif)
 
 int32_t qlUpdateHeapProperties(const qlPropHeapObject& heap, const qlWriteInputs& in)
 {
-    heapWriteList(gHeapWriteList);
-    qlHeapRequest* cursor = gHeapWriteList;
+    // A list of its own for every call, so that heap rewrites may run side by side.
+    qlHeapRequest list[kHeapEntryCount];
+    heapWriteList(list);
+    qlHeapRequest* cursor = list;
     if (const uint16_t s = _GetHeapRecordEntryPtr(heap, &cursor))
         return qlMapStatus(s);
-    HeapTargets targets(gHeapWriteList, heap.byteOrder == 1);
+    HeapTargets targets(list, heap.byteOrder == 1);
     qlApplyWriteRules(targets, in);
     return 0;
 }
@@ -141,57 +136,37 @@ PANOQUILT_EXPORT int32_t QLParseReplaceProperties2(qllStream* file, qlBaseFullVi
 {
     if (!hasWriterHooks(file))
         return qlstatus::kExportBadArgument;
-    uint32_t err = 0;
-    QllStream_Open(file, 2, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    qlClientAdapter adapter;
-    qlParserStreamOnClient(file, &adapter);
-    uint16_t kind = qlkind::kNone;
-    qlPropHeapObject heap{};
-    qlExifPropBuffer exif{};
-    qlSofInfo sof{};
-    qlJfifInfo jfif{}, heapSegment{};
-    qlTiffRawInfo raw{};
-    qlOutputInfo payloads{};
-    const qlInternalStatus detected =
-        qlDetectFile(&adapter.stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads, &heapSegment);
-    int32_t result = statusOf(adapter, qlMapStatus(detected));
-    if (result == 0) {
+    return qlRunOnOpenedStream(file, 2, [&](qlClientAdapter& adapter) {
+        qlDetection d;
+        const int32_t detected = qlDetection::exported(adapter, d.run(&adapter.stream));
+        if (detected != 0)
+            return detected;
         qlWriteInputs in;
         in.fullView = fullView;
         in.picture = picture;
         in.shooting = shooting;
         in.properties = properties;
-        switch (kind) {
+        int32_t result;
+        switch (d.kind) {
         case qlkind::kTiffRaw:
         case qlkind::kHeapJpeg:
         case qlkind::kHeapFile:
             // Heap files have no movie record.
-            result = qlUpdateHeapProperties(heap, in);
+            result = qlUpdateHeapProperties(d.heap, in);
             if (result == 0)
-                result = statusOf(adapter, qlWriteHeapBack(file, &adapter.stream, kind, heap, heapSegment));
-            break;
+                result = qlWriterStatus(adapter, qlWriteHeapBack(file, &adapter.stream, d.kind, d.heap, d.heapSegment));
+            return result;
         case qlkind::kExifJpeg:
             in.movie = movie;
-            result = qlRewriteExifBlock(&exif, in);
-            if (result == 0)
-                result = qlWriteExifApp1InPlace(file, exif);
-            break;
+            result = qlRewriteExifBlock(&d.exif, in);
+            return result != 0 ? result : qlWriteExifApp1InPlace(file, d.exif);
         case qlkind::kExifTiff:
             in.movie = movie;
-            result = qlRewriteExifTiff(file, exif, in);
-            break;
+            return qlRewriteExifTiff(file, d.exif, in);
         default:
-            result = qlstatus::kExportOtherMaker;
-            break;
+            return qlstatus::kExportOtherMaker;
         }
-    }
-    qlFreeDetection(&heap, &exif, &payloads);
-    QllStream_Close(file, &err);
-    if (result == 0 && err)
-        result = static_cast<int32_t>(err);
-    return result;
+    });
 }
 
 PANOQUILT_EXPORT int32_t QLParseReplaceProperties(qllStream* file, qlBaseFullViewProperties* fullView,
