@@ -39,7 +39,8 @@ public:
     explicit CStepper(QWidget* parent) : QSpinBox(parent)
     {
         lineEdit()->setVisible(false);
-        setFixedWidth(22);
+        setFrame(false);
+        setFixedWidth(18);
         setRange(1, 100);
         setWrapping(false);
     }

@@ -6,9 +6,6 @@
 #include "ui/StringsTable.h"
 
 #include <QApplication>
-
-#include <algorithm>
-#include <cstring>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,6 +14,9 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -102,6 +102,8 @@ int CQLTCompressionDialog::getCompression(const QString& bmpPath, platform::Movi
         std::memcpy(square.row(y), final.pixels.pixel(0, final.pixels.height - side + y), size_t(side) * 3);
     final.pixels = {};
     CQLTCompressionDialog dialog(ToQImage(square), settings, QApplication::activeWindow());
+    dialog.adjustSize();
+    dialog.setFixedSize(dialog.size());
     ::centeringWindow(&dialog, QApplication::activeWindow());
     if (dialog.exec() != kResultOK)
         return kCancelled;
@@ -117,6 +119,7 @@ CQLTCompressionDialog::CQLTCompressionDialog(const QImage& testImage, const plat
     mPopUpCodec = new QComboBox(this);
     mPopUpDepth = new QComboBox(this);
     mSliderQuality = new QSlider(Qt::Horizontal, this);
+    mSliderQuality->setMinimumWidth(200);
     mSliderQuality->setRange(0, int(std::size(kQualities)) - 1);
     mSliderQuality->setTickPosition(QSlider::TicksBelow);
     mSliderQuality->setPageStep(1);

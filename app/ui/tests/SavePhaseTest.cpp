@@ -1,0 +1,349 @@
+// The save phase over a real stitch of generated photographs: the save command with its file
+// types, what it refuses and asks, the files it writes and reads back, the movie of a full
+// circle, and that a failed or cancelled save is reported as such and offers nothing to open.
+#include "../../../platform/tests/ImageTestSupport.h"
+
+#include "dialogs/CompressionDialog/CQLTCompressionDialog.h"
+#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "controls/CToolBarButton.h"
+#include "files/HfsCodes.h"
+#include "files/PrivateTempFolder.h"
+#include "image/ImageFile.h"
+#include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
+#include "movie/AtomReader.h"
+#include "bytes/ByteBuffer.h"
+#include "movie/CQuickTimeVR.h"
+#include "movie/QtAtomContainer.h"
+#include "phases/CImgViewSave.h"
+#include "phases/CQLSaveCntr.h"
+#include "phases/CQLStitchCntr.h"
+#include "phases/CQLTCropGroupView.h"
+#include "phases/CQLTSaveItemView.h"
+#include "prefs/CPreferences.h"
+#include "shell/CMainNib.h"
+#include "shell/CPanoquiltCntr.h"
+#include "shell/CQLTAppDelegator.h"
+#include "ui/NotificationNames.h"
+#include "ui/StringsTable.h"
+
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/xattr.h>
+
+#include <cmath>
+#include <deque>
+
+namespace {
+
+QString Text(const char* key)
+{
+    return platform::LocalizedString(key);
+}
+
+// The save panel as a user answers it: a type chosen in the accessory and a path, or Cancel.
+class ScriptedSavePanels : public platform::PanelService {
+public:
+    struct Answer {
+        int typeItem = -1;  // the pop-up's item to choose; -1 leaves the proposed type
+        QString path;       // empty: Cancel
+    };
+    std::optional<QStringList> runOpenPanel(const platform::OpenPanelRequest&) override { return std::nullopt; }
+    std::optional<QString> runSavePanel(const platform::SavePanelRequest& request) override
+    {
+        Shown shown{request.directory, request.proposedName, {}, {}};
+        QComboBox* types = request.panel ? request.panel->accessoryView()->findChild<QComboBox*>() : nullptr;
+        shown.proposedType = types ? types->currentText() : QString();
+        const Answer answer = answers.empty() ? Answer{} : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (types && answer.typeItem >= 0) {
+            types->setCurrentIndex(answer.typeItem);
+            emit types->activated(answer.typeItem);
+        }
+        shown.requiredType = request.panel ? request.panel->requiredFileType() : request.requiredExtension;
+        panels.push_back(shown);
+        if (answer.path.isEmpty())
+            return std::nullopt;
+        return answer.path;
+    }
+
+    struct Shown {
+        QString directory, proposedName, proposedType, requiredType;
+    };
+    std::deque<Answer> answers;
+    std::vector<Shown> panels;
+};
+
+enum TypeItem { kPict, kJpeg, kBmp, kTiff, kMovie };
+
+constexpr double kDegree = M_PI / 180.0;
+
+class SavePhaseTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        platform::PanelService::replace(&savePanels);
+    }
+
+    // Photographs of the sample scene, left to right, merged in the stitch phase; a full circle
+    // takes twelve at 30 degrees.
+    void stitch(int count, double stepDegrees, int mergeDir, int width = 360, int height = 270)
+    {
+        startApplication();
+        for (int i = 0; i < count; ++i) {
+            const double azimuth = (i - (count - 1) / 2.0) * stepDegrees;
+            samples::CameraPose pose{0, -azimuth * kDegree, 0};
+            samples::RgbImage photo = samples::RenderPanPhoto(width, height, 35.0 / 43.26, pose);
+            const std::string file = path(QString("pan-%1.jpg").arg(i + 1, 2, 10, QChar('0'))).toStdString();
+            platform::WriteOptions options;
+            options.jpegQuality = 92;
+            ASSERT_TRUE(platform::WriteImageFile(file, platform::ImageFormat::Jpeg, photo, options).ok());
+            ASSERT_TRUE(nib()->delegate()->application_openFile(QString::fromStdString(file)));
+        }
+        model()->setFocalLengthData(QVariantMap{{prefkeys::kFocalLength, 35},
+                                                {prefkeys::kLensName, QString()},
+                                                {prefkeys::kIsUserEdit, false}});
+        if (mergeDir != 0) {
+            model()->setMergeDir(mergeDir);
+            model()->ArrangeImage();
+        }
+        clickTab(1);
+        nib()->mainController()->mQLStitchCntr->clickStart();
+        ASSERT_TRUE(model()->isStitched()) << alerts.messages().join('\n').toStdString();
+        clickTab(2);
+        alerts.shown.clear();
+    }
+    // The full-size panorama the save writes from, as the bridge rendered it.
+    platform::RgbImage finalImage()
+    {
+        QString file;
+        float angle = 0;
+        EXPECT_TRUE(bridge()->getFinalImageFile(file, angle, false));
+        platform::ImageFile final;
+        EXPECT_TRUE(platform::ReadImageFile(file.toStdString(), final).ok());
+        return final.pixels;
+    }
+    bool attributesWork()
+    {
+        const std::string probe = path("probe").toStdString();
+        imagetest::WriteBytes(probe, {1});
+        const bool works = setxattr(probe.c_str(), "user.probe", "x", 1, 0) == 0;
+        std::remove(probe.c_str());
+        return works;
+    }
+
+    CQLTImageModel* model() const { return CQLTImageModel::GetCurrent(); }
+    CQLTStitch* bridge() const { return CQLTStitch::GetCurrent(); }
+    CQLSaveCntr* save() const { return nib()->mainController()->mQLSaveCntr; }
+
+    ScriptedSavePanels savePanels;
+};
+
+}  // namespace
+
+TEST_F(SavePhaseTest, EachStillTypeIsSavedFromTheStitchAndReadsBackAsItsPixels)
+{
+    stitch(3, 30, 0);
+    const platform::RgbImage panorama = finalImage();
+    ASSERT_FALSE(panorama.empty());
+    const bool attributes = attributesWork();
+    struct Case {
+        TypeItem item;
+        const char* file;
+        const char* hfsType;
+        double meanTolerance;
+        bool imageMagick;
+    } cases[] = {
+        {kPict, "pano.pct", "PICT", 0, true},
+        {kJpeg, "pano.jpg", "JPEG", 2.0, false},
+        {kBmp, "pano.bmp", "BMP ", 0, true},
+        {kTiff, "pano.tif", "TIFF", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        alerts.shown.clear();
+        alerts.answers = {platform::kAlertDefaultReturn};  // Yes: open it
+        launches.clear();
+        savePanels.answers = {{c.item, path(c.file)}};
+        save()->clickSave();
+        EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20004")});
+        EXPECT_EQ(launches.size(), 1) << launches.join('\n').toStdString();
+
+        platform::ImageFile back;
+        ASSERT_TRUE(platform::ReadImageFile(path(c.file).toStdString(), back).ok());
+        if (c.meanTolerance == 0)
+            EXPECT_EQ(imagetest::MaxDifference(back.pixels, panorama), 0);
+        else
+            EXPECT_LT(imagetest::MeanDifference(back.pixels, panorama), c.meanTolerance);
+        if (c.imageMagick && imagetest::Convert())
+            EXPECT_EQ(imagetest::MaxDifference(imagetest::ReadWithImageMagick(path(c.file).toStdString()), panorama), 0);
+        if (attributes) {
+            std::string type, creator;
+            ASSERT_TRUE(platform::GetHfsCodes(path(c.file).toStdString(), type, creator));
+            EXPECT_EQ(type, c.hfsType);
+            EXPECT_EQ(creator, "QLVc");
+        }
+    }
+}
+
+TEST_F(SavePhaseTest, TheTypeSavedLastIsProposedNextWithItsExtension)
+{
+    stitch(3, 30, 0);
+    model()->setSaveFolderPath(path(""));
+    alerts.answers = {platform::kAlertAlternateReturn, platform::kAlertAlternateReturn};  // No: leave it
+    NotificationLog log({platform::notify::kOpenDocumentsIB, platform::notify::kOpenDocuments});
+    savePanels.answers = {{kTiff, path("first.tif")}, {-1, path("second.tif")}};
+    save()->clickSave();
+    save()->clickSave();
+    ASSERT_EQ(savePanels.panels.size(), 2u);
+    EXPECT_EQ(savePanels.panels[0].proposedType, Text("#ImageTypePopupMenu_JPEG"));
+    EXPECT_EQ(savePanels.panels[0].requiredType, "TIF");
+    EXPECT_EQ(savePanels.panels[0].proposedName, Text("#Untitled"));
+    EXPECT_EQ(savePanels.panels[0].directory, path(""));
+    EXPECT_EQ(savePanels.panels[1].proposedType, Text("#ImageTypePopupMenu_TIFF"));
+    EXPECT_EQ(savePanels.panels[1].requiredType, "TIF");
+    // Handed to the image browser that gave the folder whatever the answer; not opened on No.
+    EXPECT_EQ(log.count(platform::notify::kOpenDocumentsIB), 2);
+    EXPECT_EQ(log.count(platform::notify::kOpenDocuments), 0);
+    EXPECT_TRUE(QFile::exists(path("second.tif")));
+}
+
+TEST_F(SavePhaseTest, AWideBmpIsAskedAboutAndNoShowsThePanelAgain)
+{
+    stitch(3, 30, 0);
+    model()->setSaveImageSize(QSizeF(10001, 3000));
+    alerts.answers = {platform::kAlertAlternateReturn};
+    savePanels.answers = {{kBmp, path("wide.bmp")}, {-1, QString()}};
+    save()->clickSave();
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_21000")});
+    ASSERT_EQ(savePanels.panels.size(), 2u);
+    EXPECT_EQ(savePanels.panels[1].directory, savePanels.panels[0].directory);
+    EXPECT_EQ(savePanels.panels[1].proposedName, Text("#Untitled"));
+    EXPECT_EQ(savePanels.panels[1].proposedType, Text("#ImageTypePopupMenu_BMP"));
+    EXPECT_FALSE(QFile::exists(path("wide.bmp")));
+}
+
+TEST_F(SavePhaseTest, AFailedOrCancelledSaveIsReportedAndOffersNothingToOpen)
+{
+    stitch(3, 30, 0);
+    imagetest::WriteBytes(path("old.jpg").toStdString(), {'o', 'l', 'd'});
+    NotificationLog log({platform::notify::kOpenDocuments});
+
+    // A folder that does not exist takes no file.
+    savePanels.answers = {{kJpeg, path("missing/pano.jpg")}};
+    save()->clickSave();
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#SaveErrors_WriteFailed")});
+
+    // Cancel in the progress dialog: nothing written, nothing said. The full-size render is
+    // there already, so the dialog that takes the click is the save's.
+    finalImage();
+    alerts.shown.clear();
+    QTimer::singleShot(0, [] {
+        if (CQLTProgressCtrl* progress = CQLTProgressCtrl::current())
+            progress->_button->click();
+    });
+    savePanels.answers = {{kJpeg, path("old.jpg")}};
+    save()->clickSave();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(imagetest::ReadBytes(path("old.jpg").toStdString()), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(log.count(platform::notify::kOpenDocuments), 0);
+}
+
+TEST_F(SavePhaseTest, AFullCircleBecomesAPanoramaMovie)
+{
+    stitch(12, 30, 3, 320, 240);
+    ASSERT_EQ(model()->getMergeDir(), 3);
+    QString final;
+    float angle = 0;
+    ASSERT_TRUE(bridge()->getFinalImageFile(final, angle, true));
+    platform::ImageFile whole;
+    ASSERT_TRUE(platform::ReadImageFile(final.toStdString(), whole).ok());
+
+    // Cancelled compression settings write nothing.
+    auto answerCompression = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* dialog = dynamic_cast<CQLTCompressionDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            (ok ? dialog->mBtnOK : dialog->mBtnCancel)->click();
+        });
+    };
+    savePanels.answers = {{kMovie, path("circle.mov")}};
+    answerCompression(false);
+    save()->clickSave();
+    EXPECT_FALSE(QFile::exists(path("circle.mov")));
+    EXPECT_TRUE(alerts.shown.empty());
+
+    alerts.answers = {platform::kAlertDefaultReturn};
+    NotificationLog log({platform::notify::kOpenDocumentQTVR});
+    savePanels.answers = {{kMovie, path("circle.mov")}};
+    answerCompression(true);
+    save()->clickSave();
+    EXPECT_EQ(savePanels.panels.back().requiredType, "MOV");
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20004")});
+    EXPECT_EQ(log.count(platform::notify::kOpenDocumentQTVR), 1);
+    EXPECT_EQ(save()->spatialSettings().codec, "cvid");
+
+    platform::Movie movie;
+    std::string reason;
+    ASSERT_TRUE(platform::ReadMovieFile(path("circle.mov").toStdString(), movie, reason)) << reason;
+    ASSERT_EQ(movie.tracks.size(), 3u);
+    const platform::MovieTrack& image = movie.tracks[2];
+    EXPECT_EQ(movie.tracks[0].mediaType, "qtvr");
+    EXPECT_EQ(movie.tracks[1].mediaType, "pano");
+    EXPECT_EQ(image.format(), "cvid");
+    EXPECT_EQ(image.samples.size(), 24u);
+    // The tiles: the panorama's whole width in 24 strips, each turned a quarter.
+    EXPECT_EQ(int(image.width), whole.pixels.height);
+    EXPECT_EQ(int(image.height), whole.pixels.width / 24);
+    ASSERT_NE(movie.tracks[1].Reference("imgt"), nullptr);
+    EXPECT_EQ(*movie.tracks[1].Reference("imgt"), std::vector<uint32_t>{image.id});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadSampleBytes(path("circle.mov").toStdString(), movie.tracks[1].samples[0], bytes));
+    platform::QtAtomContainer sample;
+    ASSERT_TRUE(platform::QtAtomContainer::Parse(bytes.data(), bytes.size(), sample));
+    const platform::QtAtom* pdat = sample.root().Child("pdat");
+    ASSERT_NE(pdat, nullptr);
+    platform::ByteReader fields(pdat->data.data() + 48, 12);
+    EXPECT_EQ(fields.BE32(), image.width);          // image size: the panorama's height
+    EXPECT_EQ(fields.BE32(), image.height * 24);    // and 24 strips
+    EXPECT_EQ(fields.BE32(), (1u << 16) | 24u);     // frames 1 x 24
+    if (access("/usr/bin/ffprobe", X_OK) == 0) {
+        const std::string probe = imagetest::Capture("/usr/bin/ffprobe -v error -show_entries "
+                                                     "stream=codec_tag_string,duration,width,height -of csv=p=0 '" +
+                                                     path("circle.mov").toStdString() + "' 2>&1");
+        EXPECT_EQ(probe, "qtvr,2.000000\npano,2.000000\ncvid," + std::to_string(image.width) + "," +
+                             std::to_string(image.height) + ",2.000000\n")
+            << probe;
+    }
+    for (const char* work : {"/.temp", "/.tile"})
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(platform::PrivateTempFolder::Process().path()) + work));
+}
+
+TEST_F(SavePhaseTest, TheSaveViewCentresThePanoramaAndZoomsIt)
+{
+    stitch(3, 30, 0);
+    CImgViewSave* view = save()->_saveView;
+    CQLTSaveItemView* item = view->saveItemView();
+    ASSERT_NE(item, nullptr);
+    const QImage& middle = model()->stitchResultImage()->getMiddleImageNS();
+    EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.size()) * 0.25);
+    EXPECT_TRUE(item->cropGroupView()->isVisibleTo(item));
+    const QRect placed = item->geometry();
+    EXPECT_GE(placed.left(), 12);
+    EXPECT_EQ(placed.left(), (view->width() - placed.width()) / 2);
+    save()->clickZoomUp();
+    save()->clickZoomUp();
+    save()->clickZoomUp();  // 200 %
+    EXPECT_EQ(save()->getZoomRate(), 200);
+    EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.size()) * 2);
+    EXPECT_GE(view->width(), item->width() + 24);
+    EXPECT_FALSE(save()->mBtnBig->isEnabled());
+}
