@@ -174,3 +174,40 @@ TEST_F(JointCorrectionTest, ACorrectionTheEngineRefusesLeavesThePanoramaAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+// Two photographs of a column, the second tilted 20 degrees below the first.
+class ColumnJointTest : public JointFixture {
+protected:
+    CQLTModifyView* view() const { return dialog->modifyView(); }
+};
+
+TEST_F(ColumnJointTest, AJointBetweenRowsShowsThePhotographsOneAboveTheOther)
+{
+    model->setMergeDir(1);
+    QList<QImage> photos;
+    for (const double tilt : {0.0, 20.0})
+        photos.append(ToQImage(samples::RenderPanPhoto(kWidth, kHeight, kFocal, {Radians(tilt), 0, 0})));
+    openPhotos(photos);
+    CQLTStitch* bridge = CQLTStitch::GetCurrent();
+    ASSERT_TRUE(bridge->stitchInitialize(1, 1, 2, model->getModifyImageList(), 0, 35.0f, true, false, 100, 0,
+                                         {400, kWidth}));
+    bridge->mergePreview();
+    ASSERT_TRUE(model->isStitched()) << alertMessages().join("; ").toStdString();
+
+    openDialog();
+    EXPECT_TRUE(dialog->isVertical());
+    const QRectF upper = view()->item(1)->frame();
+    const QRectF lower = view()->item(2)->frame();
+    EXPECT_EQ(upper.y() - lower.bottom(), 30);  // y upward: photograph 1 lies above
+
+    // Photograph 2 lifted onto photograph 1 by half its height overlaps by 50 % along the joint.
+    jointtest::Drag(view()->item(2), QPointF(100, 100), QPointF(100, 100 - (150 + 30)), 6);
+    dialog->_button_OK->click();
+    EXPECT_FALSE(alertMessages().contains(platform::LocalizedString("#ErrorMsg_10014")));
+    EXPECT_EQ(static_cast<QDialog*>(dialog->window())->result(), CQLTModifyDialogCtrl::kResultOK)
+        << alertMessages().join("; ").toStdString();
+}
+
+}  // namespace
