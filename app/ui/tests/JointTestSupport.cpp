@@ -82,11 +82,12 @@ QPointF PixelIn(const CQLTModifyView* view, int photo, const QPointF& pixel, int
     return QPointF(yUp.x() - in.x(), in.height() - (yUp.y() - in.y()));
 }
 
-void DragPair(CQLTModifyView* view, const QPointF& pixel1, const QPointF& pixel2)
+void DragPair(CQLTModifyView* view, const QPointF& from, const QPointF& to, int fromPhoto)
 {
-    CQLTModifyItemView* first = view->item(1);
-    Hover(first, PixelIn(view, 1, pixel1, 1));
-    Drag(first, PixelIn(view, 1, pixel1, 1), PixelIn(view, 2, pixel2, 1));
+    const int toPhoto = fromPhoto == 1 ? 2 : 1;
+    CQLTModifyItemView* start = view->item(fromPhoto);
+    Hover(start, PixelIn(view, fromPhoto, from, fromPhoto));
+    Drag(start, PixelIn(view, fromPhoto, from, fromPhoto), PixelIn(view, toPhoto, to, fromPhoto));
 }
 
 }  // namespace jointtest

@@ -39,8 +39,9 @@ void Hover(QWidget* receiver, const QPointF& at);
 // photograph's view (the same photograph or the other), worked out from the frames.
 QPointF PixelIn(const CQLTModifyView* view, int photo, const QPointF& pixel, int receiver);
 
-// Drags a new pair of squares from a pixel of photograph 1 to a pixel of photograph 2.
-void DragPair(CQLTModifyView* view, const QPointF& pixel1, const QPointF& pixel2);
+// Drags a new pair of squares from a pixel of one photograph (1 unless said) to a pixel of the
+// other.
+void DragPair(CQLTModifyView* view, const QPointF& from, const QPointF& to, int fromPhoto = 1);
 
 }  // namespace jointtest
 
