@@ -71,11 +71,7 @@ protected:
         for (const double pan : {0.0, kPanDegrees})
             photos.append(ToQImage(samples::RenderPanPhoto(kWidth, kHeight, kFocal, {0, Radians(-pan), 0})));
         openPhotos(photos);
-        CQLTStitch* bridge = CQLTStitch::GetCurrent();
-        ASSERT_TRUE(bridge->stitchInitialize(0, 2, 1, model->getModifyImageList(), 0, 35.0f, true, false, 100, 0,
-                                             {400, kWidth}));
-        bridge->mergePreview();
-        ASSERT_TRUE(model->isStitched()) << alertMessages().join("; ").toStdString();
+        stitch(0, 2, 1);
         stitched = preview();
     }
 
@@ -190,11 +186,7 @@ TEST_F(ColumnJointTest, AJointBetweenRowsShowsThePhotographsOneAboveTheOther)
     for (const double tilt : {0.0, 20.0})
         photos.append(ToQImage(samples::RenderPanPhoto(kWidth, kHeight, kFocal, {Radians(tilt), 0, 0})));
     openPhotos(photos);
-    CQLTStitch* bridge = CQLTStitch::GetCurrent();
-    ASSERT_TRUE(bridge->stitchInitialize(1, 1, 2, model->getModifyImageList(), 0, 35.0f, true, false, 100, 0,
-                                         {400, kWidth}));
-    bridge->mergePreview();
-    ASSERT_TRUE(model->isStitched()) << alertMessages().join("; ").toStdString();
+    stitch(1, 1, 2);
 
     openDialog();
     EXPECT_TRUE(dialog->isVertical());
