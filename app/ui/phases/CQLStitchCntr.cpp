@@ -11,6 +11,7 @@
 #include "ui/AlertService.h"
 #include "ui/NotificationNames.h"
 #include "ui/Pictures.h"
+#include "ui/StringsTable.h"
 
 #include <cmath>
 
@@ -143,6 +144,17 @@ bool CQLStitchCntr::check_images()
         return false;
     const double focal = lens->value(prefkeys::kFocalLength).toDouble();
     return focal > 0 || std::isnan(focal);
+}
+
+bool CQLStitchCntr::askResetStitching()
+{
+    if (!platform::RunYesNoAlert(platform::LocalizedString("#WarningMsg_20010")))
+        return false;
+    if (CQLTImageModel* model = Model())
+        model->clearStitchData();
+    if (CQLTStitch* bridge = CQLTStitch::GetCurrent())
+        bridge->terminate();
+    return true;
 }
 
 void CQLStitchCntr::clickStitchSetting()

@@ -42,6 +42,9 @@ public:
     bool check_images();
     void clickDisplayStitchView();
     void clickStitchSetting();
+    // Asks whether to discard the stitch; on Yes clears the model's stitch data and ends the
+    // engine state. The arrange phase asks with its own.
+    bool askResetStitching();
     void updateStitchList(const platform::Notification&);
     // The cards at the current zoom and coefficient, laid out again.
     void updateStitchView();
