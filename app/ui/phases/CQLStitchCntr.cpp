@@ -82,7 +82,7 @@ void CQLStitchCntr::clickStart()
     const int longest = model->getMaxOriginalImageLength();
     const int mergeDir = model->getMergeDir();
     const QList<CQLTImage*> images = model->getStitchImageList();
-    const StitchLayout layout = stitchLayout(mergeDir, int(images.size()), model->calcTileDimension());
+    const StitchLayout layout = stitchLayout(mergeDir, int(images.size()), gridOfArrangement(*model));
 
     // A merge that was cancelled (or completed) goes on where it stopped, without a new start.
     if (!bridge->isInitialized()) {
@@ -105,6 +105,18 @@ CQLStitchCntr::StitchLayout CQLStitchCntr::stitchLayout(int mergeDir, int count,
     case 2: return {int(tileDimension.x()), int(tileDimension.y())};
     default: return {0, 0};
     }
+}
+
+QPointF CQLStitchCntr::gridOfArrangement(const CQLTImageModel& model)
+{
+    // The grid the photographs really fill: the user may have dragged them into a rectangle of
+    // other proportions than the arrangement's default, and the engine must join the
+    // neighbours the user sees.
+    const QPointF first = model.getMinCell(), last = model.getMaxCell();
+    const QPointF extent(last.x() - first.x() + 1, last.y() - first.y() + 1);
+    if (extent.x() * extent.y() == model.getImgaeCount())
+        return extent;
+    return model.calcTileDimension();
 }
 
 float CQLStitchCntr::chosenFocalLength()

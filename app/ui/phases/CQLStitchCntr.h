@@ -7,6 +7,7 @@
 #include <QPointF>
 
 class CPanoquiltCntr;
+class CQLTImageModel;
 class CToolBarButton;
 class CToolBarHelpButton;
 class CImgViewStitch;
@@ -54,6 +55,8 @@ public:
         int rows;
     };
     static StitchLayout stitchLayout(int mergeDir, int count, QPointF tileDimension);
+    // Columns and rows of a grid arrangement.
+    static QPointF gridOfArrangement(const CQLTImageModel& model);
 
 private:
     void updateJointButtonTitle();

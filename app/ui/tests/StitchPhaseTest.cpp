@@ -216,3 +216,17 @@ TEST_F(StitchPhaseTest, ZoomStopsAtItsEndsAndTheJointsToggleFlipsItsTitle)
     EXPECT_FALSE(model()->isDisplayStitch());
     EXPECT_EQ(phase->mBtnConnectDisp->toolTip(), showing);
 }
+
+TEST_F(StitchPhaseTest, AGridStitchesInTheRectangleThePhotographsFill)
+{
+    startApplication();
+    openPanRow(6, 20, 240, 200);
+    model()->setMergeDir(2);
+    model()->ArrangeImage();
+    EXPECT_EQ(CQLStitchCntr::gridOfArrangement(*model()), QPointF(2, 3));
+    // Dragged into three columns of two rows.
+    const QList<CQLTImage*> photos = model()->getModifyImageList();
+    for (int i = 0; i < 6; ++i)
+        photos[i]->setItemPos(QPointF(1 + i % 3, 2 + i / 3));
+    EXPECT_EQ(CQLStitchCntr::gridOfArrangement(*model()), QPointF(3, 2));
+}
