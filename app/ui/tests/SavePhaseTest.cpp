@@ -15,6 +15,7 @@
 #include "bytes/ByteBuffer.h"
 #include "movie/CQuickTimeVR.h"
 #include "movie/QtAtomContainer.h"
+#include "movie/TileCodec.h"
 #include "phases/CImgViewSave.h"
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLStitchCntr.h"
@@ -33,6 +34,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSlider>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <sys/xattr.h>
@@ -346,4 +349,42 @@ TEST_F(SavePhaseTest, TheSaveViewCentresThePanoramaAndZoomsIt)
     EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.size()) * 2);
     EXPECT_GE(view->width(), item->width() + 24);
     EXPECT_FALSE(save()->mBtnBig->isEnabled());
+}
+
+TEST(CompressionDialog, OffersTheCodecsWithTheirDepthsAndGivesTheChoiceBack)
+{
+    QImage test(120, 120, QImage::Format_RGB32);
+    test.fill(QColor(200, 120, 40));
+    platform::MovieSettings settings;
+    settings.codec = "rle ";
+    settings.depth = platform::kGreyDepth;
+    settings.spatialQuality = platform::kCodecNormalQuality;
+    CQLTCompressionDialog dialog(test, settings);
+    EXPECT_EQ(dialog.mPopUpCodec->currentData().toString(), "rle ");
+    EXPECT_EQ(dialog.mPopUpDepth->currentText(), Text("#CompressionDialog_256Grays"));
+    EXPECT_EQ(dialog.settings().spatialQuality, platform::kCodecNormalQuality);
+    // Grey tiles come back grey in the test image.
+    const QColor shown = dialog.compressedTestImage().pixelColor(10, 10);
+    EXPECT_EQ(shown.red(), shown.green());
+    EXPECT_EQ(shown.green(), shown.blue());
+
+    // A codec without a writer here is listed but cannot be chosen.
+    auto* items = qobject_cast<QStandardItemModel*>(dialog.mPopUpCodec->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->item(dialog.mPopUpCodec->findData(QString("raw ")))->isEnabled());
+    EXPECT_TRUE(items->item(dialog.mPopUpCodec->findData(QString("jpeg")))->isEnabled());
+
+    // Video stores thousands of colours only.
+    dialog.mPopUpCodec->setCurrentIndex(dialog.mPopUpCodec->findData(QString("rpza")));
+    ASSERT_EQ(dialog.mPopUpDepth->count(), 1);
+    dialog.mSliderQuality->setValue(dialog.mSliderQuality->maximum());
+    const platform::MovieSettings chosen = dialog.settings();
+    EXPECT_EQ(chosen.codec, "rpza");
+    EXPECT_EQ(chosen.depth, 16);
+    EXPECT_EQ(chosen.spatialQuality, platform::kCodecMaxQuality);
+
+    // No final image: nothing to choose from, and the settings stay.
+    platform::MovieSettings kept;
+    EXPECT_EQ(CQLTCompressionDialog::getCompression("/nonexistent/.BMP", kept), CQLTCompressionDialog::kImageNotLoadable);
+    EXPECT_EQ(kept.codec, "cvid");
 }
