@@ -264,19 +264,31 @@ TEST_F(SavePhaseTest, AFullCircleBecomesAPanoramaMovie)
 {
     stitch(12, 30, 3, 320, 240);
     ASSERT_EQ(model()->getMergeDir(), 3);
+    // A still image first, of a narrower crop; the movie after it takes the whole circle.
+    tagRECT crop = bridge()->getMergeImage().midCropRect;
+    crop.left += 60;
+    crop.right -= 60;
+    bridge()->setMiddleCropRect(crop);
+    alerts.answers = {platform::kAlertAlternateReturn};
+    savePanels.answers = {{kJpeg, path("circle.jpg")}};
+    save()->clickSave();
     QString final;
-    float angle = 0;
-    ASSERT_TRUE(bridge()->getFinalImageFile(final, angle, true));
-    platform::ImageFile whole;
-    ASSERT_TRUE(platform::ReadImageFile(final.toStdString(), whole).ok());
+    float stillAngle = 0, angle = 0;
+    ASSERT_TRUE(bridge()->getFinalImageFile(final, stillAngle, false));  // the still's render, kept
+    alerts.shown.clear();
 
     // Cancelled compression settings write nothing.
+    // Answered once it shows: the full-size render runs its own progress dialog before it.
     auto answerCompression = [](bool ok) {
-        QTimer::singleShot(0, [ok] {
-            auto* dialog = dynamic_cast<CQLTCompressionDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            (ok ? dialog->mBtnOK : dialog->mBtnCancel)->click();
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, ok] {
+            if (auto* dialog = dynamic_cast<CQLTCompressionDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                (ok ? dialog->mBtnOK : dialog->mBtnCancel)->click();
+            }
         });
+        poll->start(10);
     };
     savePanels.answers = {{kMovie, path("circle.mov")}};
     answerCompression(false);
@@ -293,6 +305,13 @@ TEST_F(SavePhaseTest, AFullCircleBecomesAPanoramaMovie)
     EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20004")});
     EXPECT_EQ(log.count(platform::notify::kOpenDocumentQTVR), 1);
     EXPECT_EQ(save()->spatialSettings().codec, "cvid");
+
+    // The movie's render spans the circle, not the still's crop.
+    ASSERT_TRUE(bridge()->getFinalImageFile(final, angle, true));
+    platform::ImageFile whole;
+    ASSERT_TRUE(platform::ReadImageFile(final.toStdString(), whole).ok());
+    EXPECT_NEAR(angle, 360, 10);
+    EXPECT_LT(stillAngle, angle - 15);
 
     platform::Movie movie;
     std::string reason;
