@@ -54,4 +54,14 @@ TEST_F(ParselibBundle, ExportsTheImageHandlingLibrarysNamesAndNothingInside)
         EXPECT_EQ(function(name), nullptr) << name;
 }
 
+TEST_F(ParselibBundle, ExportsWhatTheWriterAndRawModuleClientsLookUp)
+{
+    for (const char* name :
+         {"QLParseReplaceProperties2", "QLParseReplaceProperties", "QLParseReplaceSingleProperty",
+          "_GetHeapRecordEntryPtr", "qlParseGetExifPropBufferWithReplace", "qlParseExifJpegMakeImageProperty",
+          "QLParseJpegCheck", "QLParseGetSOFData", "QLParseHasOrvanOptionalData", "qlParseGetVK2BaseInfo",
+          "qlParseVK2Property", "QLParseSoundProperties", "QLEstimateSoundProperties", "QLParseGetWAVEInfo"})
+        EXPECT_NE(function(name), nullptr) << name;
+}
+
 }  // namespace

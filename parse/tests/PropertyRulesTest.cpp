@@ -103,8 +103,9 @@ TEST(PropertyRulesTest, IsoSpeedCodes)
             list.add(12, c.iso);
             apply(f, list);
             EXPECT_EQ(f.element(f.maker(4), 2), c.code) << c.iso;
-            if (!heap)
+            if (!heap) {
                 EXPECT_EQ(f.element(f.exif(kIsoSpeed), 0), c.iso);
+            }
         }
     }
     // Only a 2-byte value is an ISO speed.

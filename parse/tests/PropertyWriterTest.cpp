@@ -417,3 +417,35 @@ TEST(HeapRecordLocatorTest, HandsOutWhereEachRecordLives)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PropertyWriterTest, MovedMakerNoteOfAnExifTiffIsWrittenWhereItsValuesLie)
+{
+    for (Endian order : {Endian::Little, Endian::Big}) {
+        TiffIfd note;
+        note.ascii(9, "Owner of it").longs(8, {1000123}).shorts(25, {1});
+        TiffIfd exif = exifSubIfd();
+        exif.makerNote(note, 50000u);
+        TiffIfd ifd0;
+        ifd0.ascii(271, "Orvan").ascii(272, CameraFileValues::kModel).shorts(274, {1}).subIfd(34665, exif);
+        const Bytes file = buildTiff(ifd0, {.order = order});
+        ParseRun before;
+        parseBytes(file, before);
+        ASSERT_EQ(before.status, 0);
+        ASSERT_STREQ(before.picture.ownerName, "Owner of it");
+        qlBasePictureProperties picture = before.picture;
+        picture.fileNumber = 31337;
+        std::memcpy(picture.ownerName, "Someone", 8);
+        RuntimeList none;
+        const Written w = replace(file, none, &picture);
+        ASSERT_EQ(w.status, 0);
+        ParseRun after;
+        parseBytes(w.after, after);
+        EXPECT_EQ(+after.picture.fileNumber, 31337u);
+        EXPECT_STREQ(after.picture.ownerName, "Someone");
+        EXPECT_EQ(w.after.size(), file.size());
+    }
+}
+
+}  // namespace

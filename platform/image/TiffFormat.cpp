@@ -60,7 +60,25 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
     if (!tif)
         return ImageStatus::Fail(ImageCode::Damaged,
                                  t_lastError.empty() ? "cannot be opened" : t_lastError);
+    // Of several pictures in one file the widest is the photograph (the first of equals); the
+    // others are thumbnails and previews.
     uint32_t width = 0, height = 0;
+    tdir_t widest = 0;
+    for (tdir_t page = 0;; ++page) {
+        uint32_t pageWidth = 0;
+        if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &pageWidth) && pageWidth > width) {
+            width = pageWidth;
+            widest = page;
+        }
+        if (!TIFFReadDirectory(tif))
+            break;
+    }
+    t_lastError.clear();  // the end of the chain reads as an error
+    width = 0;
+    if (!TIFFSetDirectory(tif, widest)) {
+        TIFFClose(tif);
+        return ImageStatus::Fail(ImageCode::Damaged, t_lastError.empty() ? "cannot be read" : t_lastError);
+    }
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);

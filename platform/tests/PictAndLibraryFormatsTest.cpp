@@ -167,6 +167,33 @@ TEST_F(ImageFormats, TiffDepthAsTheFileCarriesIt)
     }
 }
 
+TEST_F(ImageFormats, OfSeveralTiffPagesTheWidestIsRead)
+{
+    const std::string path = File("pages.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint32_t widths[] = {40, 120, 120, 60};  // a thumbnail first, two equals, a preview
+    for (size_t page = 0; page < std::size(widths); ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, widths[page]);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(10 + page));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        std::vector<uint8_t> row(widths[page] * 3, uint8_t(page * 50));
+        for (uint32_t y = 0; y < 10 + page; ++y)
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    ImageFile read;
+    ImageStatus status = ReadImageFile(path, read);
+    ASSERT_TRUE(status.ok()) << status.reason;
+    EXPECT_EQ(read.pixels.width, 120);
+    EXPECT_EQ(read.pixels.height, 11);  // the first of the two widest
+    EXPECT_EQ(read.pixels.pixel(5, 5)[1], 50);
+}
+
 TEST_F(ImageFormats, JpegOrientationSegmentsAndGrey)
 {
     const RgbImage upright = Panorama(64, 48);

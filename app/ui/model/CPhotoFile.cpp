@@ -185,6 +185,11 @@ bool CPhotoFile::getInfo(const QSizeF& pixelSize)
         QLPROC_Calc35mmF_DCF(U32(record, 10), U32(record, 6), U32(record, 18), U32(record, 14), U32(record, 26),
                              U32(record, 22), U16(record, 30), PixelCount(float(pixelSize.width())),
                              PixelCount(float(pixelSize.height())), &dcf);
+    // Zero denominators in a file make the engine's division infinite or undefined: no length.
+    if (!std::isfinite(dc97))
+        dc97 = -1.0;
+    if (!std::isfinite(dcf))
+        dcf = -1.0;
     _focalLength = dcf != -1.0 ? dcf : dc97;
     return true;
 }

@@ -144,11 +144,11 @@ bool CQLTImage::load()
     _photoFile = std::make_unique<CPhotoFile>();
     _photoFile->adopt(_strFilePath, _originalImageSize);
     _photoFile->setup();
+    // The camera's rotation is undone by the opposite turn; a value from the file that is not a
+    // quarter turn is none that a photograph can take, and leaves it as stored.
     int32_t recorded = 0;
-    if (_photoFile->getRotationAngle(recorded)) {
-        int turn = 360 - recorded;
-        if (turn > 359)
-            turn %= 360;
+    if (_photoFile->getRotationAngle(recorded) && recorded % 90 == 0) {
+        const int turn = int((360 - int64_t(recorded) % 360) % 360);
         if (turn != 0)
             setRotateAngle(float(turn));
     }

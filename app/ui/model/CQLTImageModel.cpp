@@ -21,19 +21,6 @@ CQLTImageModel* sImageModel = nullptr;
 constexpr const char* kNotOpenedKey = "#ErrorMsg_30001";
 constexpr int kNotOpened = 5;
 
-// The alert a failed open of a batch shows once the batch is over, by the code it left.
-struct DeferredAlert {
-    int errType;
-    const char* key;
-};
-constexpr DeferredAlert kDeferredAlerts[] = {
-    {CQLTImage::kBadDepth, "#WarningMsg_20024"},
-    {CQLTImage::kTooSmall, "#WarningMsg_20022"},
-    {CQLTImage::kTooNarrow, "#WarningMsg_20023"},
-    {CQLTImage::kPictTooWide, "#GraphicErrors_50001"},
-    {kNotOpened, kNotOpenedKey},
-};
-
 void Post(const char* name, QObject* poster, const QVariantMap& userInfo = {})
 {
     platform::NotificationCenter::defaultCenter().postNotificationName(name, poster, userInfo);
@@ -150,9 +137,9 @@ void CQLTImageModel::scheduleDeferredAlert()
 
 void CQLTImageModel::displayAlert()
 {
-    for (const DeferredAlert& alert : kDeferredAlerts)
-        if (alert.errType == _errType)
-            platform::RunErrorAlert(alert.key);
+    // The code the batch's last failure left: a photo check's, or a file that did not open.
+    if (const char* key = _errType == kNotOpened ? kNotOpenedKey : CQLTImage::alertKeyOf(_errType))
+        platform::RunErrorAlert(key);
     if (_timer) {
         _timer->invalidate();
         _timer->deleteLater();

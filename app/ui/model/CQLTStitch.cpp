@@ -391,16 +391,23 @@ bool CQLTStitch::callback_MergeOriginal(unsigned short percent)
     return progressRule(percent);
 }
 
-bool CQLTStitch::setup_after_render(unsigned long dib, tagPOINT** quads, tagRECT crop, unsigned short leftCut,
-                                    unsigned short rightCut, unsigned long width, unsigned long height)
+// What a re-render hands back: the panorama, its placement quads, crop, cuts and full size.
+struct CQLTStitch::RenderOutputs {
+    unsigned long dib = 0;
+    tagPOINT** quads = nullptr;
+    tagRECT crop{};
+    unsigned short leftCut = 0, rightCut = 0;
+    unsigned long width = 0, height = 0;
+};
+
+void CQLTStitch::setup_after_render(const RenderOutputs& out)
 {
-    _mergedImg.dibH = dib;
-    _mergedImg.secImgPlacePtPP = quads;
-    setup_MergedImg(_mergedImg, crop, leftCut, rightCut, width, height);
+    _mergedImg.dibH = out.dib;
+    _mergedImg.secImgPlacePtPP = out.quads;
+    setup_MergedImg(_mergedImg, out.crop, out.leftCut, out.rightCut, out.width, out.height);
     setup_std_crop();
     _curCropOrgRect = _mergedImg.orgDefaultCropRect;
     setup_save_image_size();
-    return true;
 }
 
 bool CQLTStitch::changeMapping(int displayFormat)
@@ -414,15 +421,12 @@ bool CQLTStitch::changeMapping(int displayFormat)
     bool result = false;
     signed char overRange = 0;
     try {
-        unsigned long dib = 0;
-        tagPOINT** quads = nullptr;
-        tagRECT crop{};
-        unsigned short leftCut = 0, rightCut = 0;
-        unsigned long width = 0, height = 0;
-        throw_if_error(uint32_t(QLPROC_ChangeMapping(uint16_t(mapping), hook_callback, &dib, &quads, &crop, &leftCut,
-                                                     &rightCut, &overRange, &width, &height)));
+        RenderOutputs out;
+        throw_if_error(uint32_t(QLPROC_ChangeMapping(uint16_t(mapping), hook_callback, &out.dib, &out.quads, &out.crop,
+                                                     &out.leftCut, &out.rightCut, &overRange, &out.width,
+                                                     &out.height)));
         _mergedImg.mapping = mapping;
-        setup_after_render(dib, quads, crop, leftCut, rightCut, width, height);
+        setup_after_render(out);
         _lastMergedImg = _mergedImg;
         if (CQLTImageModel* model = CQLTImageModel::GetCurrent())
             model->addStitchImage(_mergedImg);
@@ -460,22 +464,18 @@ bool CQLTStitch::modify_joint(const qlt_SJointInfo& joint, int jointKind, const 
     }
     bool result = false;
     try {
-        unsigned long dib = 0;
-        tagPOINT** quads = nullptr;
-        tagRECT crop{};
-        unsigned short leftCut = 0, rightCut = 0;
-        unsigned long width = 0, height = 0;
+        RenderOutputs out;
         const int code = QLPROC_ModifyJoint(uint16_t(joint.firstIndex - 1), uint16_t(joint.secondIndex - 1),
-                                            uint16_t(jointKind), pack, hook_callback, &dib, &quads, &crop, &leftCut,
-                                            &rightCut, &width, &height);
+                                            uint16_t(jointKind), pack, hook_callback, &out.dib, &out.quads,
+                                            &out.crop, &out.leftCut, &out.rightCut, &out.width, &out.height);
         if (code == QLPROC_OK) {
-            setup_MergedImg(_mergedImg, crop, leftCut, rightCut, width, height);
+            setup_MergedImg(_mergedImg, out.crop, out.leftCut, out.rightCut, out.width, out.height);
             setup_std_crop();
             qlt_SMergedImg copy = _mergedImg;
             _curCropOrgRect = _mergedImg.orgDefaultCropRect;
             setup_save_image_size();
-            copy.dibH = dib;
-            copy.secImgPlacePtPP = quads;
+            copy.dibH = out.dib;
+            copy.secImgPlacePtPP = out.quads;
             copy.mergeCnt = int16_t(joint.stitchCount);
             _lastMergedImg = copy;
             if (CQLTImageModel* model = CQLTImageModel::GetCurrent())

@@ -128,8 +128,8 @@ private:
     // The conversions against given full-size bounds of the panorama.
     void middle_to_original_rect(const tagRECT& source, tagRECT& destination, const qlt_Rect& bounds) const;
     static void correct_original_crop_rect(tagRECT& rect, const qlt_Rect& bounds);
-    bool setup_after_render(unsigned long dib, tagPOINT** quads, tagRECT crop, unsigned short leftCut,
-                            unsigned short rightCut, unsigned long width, unsigned long height);
+    struct RenderOutputs;
+    void setup_after_render(const RenderOutputs& out);
 
     bool _initialized = false;
     char* _fileNameArray[kMaxImages] = {};

@@ -1,5 +1,6 @@
 #include "CImgViewStitch.h"
 
+#include "CQLStitchCntr.h"
 #include "CQLTStitchItemView.h"
 #include "CQLTStitchResultView.h"
 #include "model/CQLTImage.h"
@@ -24,6 +25,13 @@ CQLTImageModel* Model()
 }  // namespace
 
 CImgViewStitch::CImgViewStitch(QWidget* parent) : QWidget(parent) {}
+
+QPointF CImgViewStitch::gridOfCards() const
+{
+    // Before a merge the photographs lie as arranged, in the rectangle they fill.
+    CQLTImageModel* model = Model();
+    return model->isStitched() ? model->calcTileDimensionAfterStitch() : CQLStitchCntr::gridOfArrangement(*model);
+}
 
 void CImgViewStitch::removeAllItems()
 {
@@ -75,7 +83,7 @@ QSizeF CImgViewStitch::calcViewSize() const
     switch (Model()->getMergeDir()) {
     case 1: return QSizeF(card.width() + 2 * kMargin, n * card.height() + 2 * kMargin);
     case 2: {
-        const QPointF grid = Model()->calcTileDimensionAfterStitch();
+        const QPointF grid = gridOfCards();
         return QSizeF(grid.x() * card.width() + 2 * kMargin, grid.y() * card.height() + 2 * kMargin);
     }
     default: return QSizeF(n * card.width() + 2 * kMargin, card.height() + 2 * kMargin);
@@ -91,7 +99,7 @@ void CImgViewStitch::relocateItems()
     if (!model)
         return;
     const int mergeDir = model->getMergeDir();
-    const QPointF grid = model->calcTileDimensionAfterStitch();
+    const QPointF grid = gridOfCards();
     const QPointF minCell = model->getMinCell();
     int along = kMargin;
     for (CQLTItemView* item : _itemArray) {

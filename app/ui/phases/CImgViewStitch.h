@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointF gridOfCards() const;
     void removeAllItems();
     void addItem(CQLTItemView* item, class CQLTImage* image, const qlt_SFraction& coefficient);
 

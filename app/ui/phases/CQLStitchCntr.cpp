@@ -11,6 +11,7 @@
 #include "ui/AlertService.h"
 #include "ui/NotificationNames.h"
 #include "ui/Pictures.h"
+#include "ui/StringsTable.h"
 
 #include <cmath>
 
@@ -81,7 +82,7 @@ void CQLStitchCntr::clickStart()
     const int longest = model->getMaxOriginalImageLength();
     const int mergeDir = model->getMergeDir();
     const QList<CQLTImage*> images = model->getStitchImageList();
-    const StitchLayout layout = stitchLayout(mergeDir, int(images.size()), model->calcTileDimension());
+    const StitchLayout layout = stitchLayout(mergeDir, int(images.size()), gridOfArrangement(*model));
 
     // A merge that was cancelled (or completed) goes on where it stopped, without a new start.
     if (!bridge->isInitialized()) {
@@ -104,6 +105,18 @@ CQLStitchCntr::StitchLayout CQLStitchCntr::stitchLayout(int mergeDir, int count,
     case 2: return {int(tileDimension.x()), int(tileDimension.y())};
     default: return {0, 0};
     }
+}
+
+QPointF CQLStitchCntr::gridOfArrangement(const CQLTImageModel& model)
+{
+    // The grid the photographs really fill: the user may have dragged them into a rectangle of
+    // other proportions than the arrangement's default, and the engine must join the
+    // neighbours the user sees.
+    const QPointF first = model.getMinCell(), last = model.getMaxCell();
+    const QPointF extent(last.x() - first.x() + 1, last.y() - first.y() + 1);
+    if (extent.x() * extent.y() == model.getImgaeCount())
+        return extent;
+    return model.calcTileDimension();
 }
 
 float CQLStitchCntr::chosenFocalLength()
@@ -143,6 +156,17 @@ bool CQLStitchCntr::check_images()
         return false;
     const double focal = lens->value(prefkeys::kFocalLength).toDouble();
     return focal > 0 || std::isnan(focal);
+}
+
+bool CQLStitchCntr::askResetStitching()
+{
+    if (!platform::RunYesNoAlert(platform::LocalizedString("#WarningMsg_20010")))
+        return false;
+    if (CQLTImageModel* model = Model())
+        model->clearStitchData();
+    if (CQLTStitch* bridge = CQLTStitch::GetCurrent())
+        bridge->terminate();
+    return true;
 }
 
 void CQLStitchCntr::clickStitchSetting()

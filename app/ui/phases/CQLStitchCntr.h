@@ -7,6 +7,7 @@
 #include <QPointF>
 
 class CPanoquiltCntr;
+class CQLTImageModel;
 class CToolBarButton;
 class CToolBarHelpButton;
 class CImgViewStitch;
@@ -42,6 +43,9 @@ public:
     bool check_images();
     void clickDisplayStitchView();
     void clickStitchSetting();
+    // Asks whether to discard the stitch; on Yes clears the model's stitch data and ends the
+    // engine state. The arrange phase asks with its own.
+    bool askResetStitching();
     void updateStitchList(const platform::Notification&);
     // The cards at the current zoom and coefficient, laid out again.
     void updateStitchView();
@@ -51,6 +55,8 @@ public:
         int rows;
     };
     static StitchLayout stitchLayout(int mergeDir, int count, QPointF tileDimension);
+    // Columns and rows of a grid arrangement.
+    static QPointF gridOfArrangement(const CQLTImageModel& model);
 
 private:
     void updateJointButtonTitle();

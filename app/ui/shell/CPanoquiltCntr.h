@@ -95,7 +95,8 @@ public:
     void controlPanelUpDate();
     void updateTracking();
 
-    // The joint-modification dialog is made here for each joint that is clicked.
+    // The joint-modification dialog is made here for each joint that is clicked; an empty
+    // factory (the default) makes the dialog itself, another one stands in for it.
     using ModifyDialogFactory = std::function<std::unique_ptr<CQLTModifyDialogCtrl>()>;
     static void setModifyDialogFactory(ModifyDialogFactory factory);
 

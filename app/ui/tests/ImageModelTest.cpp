@@ -241,13 +241,41 @@ TEST_F(ModelTest, NewPhotosFollowThePlacedOnesInTheOrderTheyWereShot)
     EXPECT_EQ(model->getSelectImageList(), (QList<CQLTImage*>{placed, early, late}));
     EXPECT_FALSE(early->needsSort());
 
+}
+
+TEST_F(ModelTest, TheSortOrdersCompareCellsByRowThenColumnAndDatesOnlyOfPhotosNotYetPlaced)
+{
     const struct {
         QPointF a, b;
         bool aFirst;
     } cells[] = {{{1, 0}, {0, 1}, true}, {{0, 1}, {1, 0}, false}, {{0, 2}, {3, 2}, true}, {{2, 2}, {2, 2}, false}};
     for (const auto& c : cells) {
         const auto a = CQLTImageTesting::Make(QSizeF(1, 1), 24, c.a), b = CQLTImageTesting::Make(QSizeF(1, 1), 24, c.b);
-        EXPECT_EQ(cellSort(a.get(), b.get()), c.aFirst);
+        EXPECT_EQ(cellSort(a.get(), b.get()), c.aFirst) << c.a.x() << "," << c.a.y();
+    }
+
+    const struct {
+        uint32_t dateA;
+        bool placedA;
+        uint32_t dateB;
+        bool placedB;
+        bool aFirst;
+    } dates[] = {
+        {1000, false, 2000, false, true},
+        {2000, false, 1000, false, false},
+        {0xF0000000u, false, 0x10000000u, false, false},  // unsigned: the later date is the larger
+        {9000, true, 1000, false, true},                  // a placed photo's key is 0
+        {1000, false, 9000, true, false},
+        {5000, true, 1000, true, false},                  // two placed photos compare equal
+    };
+    for (const auto& c : dates) {
+        const auto a = CQLTImageTesting::Make(QSizeF(1, 1), 24, {}, {QPointF(-1, -1), c.dateA});
+        const auto b = CQLTImageTesting::Make(QSizeF(1, 1), 24, {}, {QPointF(-1, -1), c.dateB});
+        if (c.placedA)
+            a->resetNeedsSort();
+        if (c.placedB)
+            b->resetNeedsSort();
+        EXPECT_EQ(dateTimeSort(a.get(), b.get()), c.aFirst) << c.dateA << " against " << c.dateB;
     }
 }
 

@@ -71,11 +71,7 @@ protected:
         for (const double pan : {0.0, kPanDegrees})
             photos.append(ToQImage(samples::RenderPanPhoto(kWidth, kHeight, kFocal, {0, Radians(-pan), 0})));
         openPhotos(photos);
-        CQLTStitch* bridge = CQLTStitch::GetCurrent();
-        ASSERT_TRUE(bridge->stitchInitialize(0, 2, 1, model->getModifyImageList(), 0, 35.0f, true, false, 100, 0,
-                                             {400, kWidth}));
-        bridge->mergePreview();
-        ASSERT_TRUE(model->isStitched()) << alertMessages().join("; ").toStdString();
+        stitch(0, 2, 1);
         stitched = preview();
     }
 
@@ -171,6 +167,39 @@ TEST_F(JointCorrectionTest, ACorrectionTheEngineRefusesLeavesThePanoramaAsItWas)
     qlt_PointInfo info;
     EXPECT_FALSE(model->pointInfo(1, 2, info));
     EXPECT_EQ(view()->pointArray().size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Two photographs of a column, the second tilted 20 degrees below the first.
+class ColumnJointTest : public JointFixture {
+protected:
+    CQLTModifyView* view() const { return dialog->modifyView(); }
+};
+
+TEST_F(ColumnJointTest, AJointBetweenRowsShowsThePhotographsOneAboveTheOther)
+{
+    model->setMergeDir(1);
+    QList<QImage> photos;
+    for (const double tilt : {0.0, 20.0})
+        photos.append(ToQImage(samples::RenderPanPhoto(kWidth, kHeight, kFocal, {Radians(tilt), 0, 0})));
+    openPhotos(photos);
+    stitch(1, 1, 2);
+
+    openDialog();
+    EXPECT_TRUE(dialog->isVertical());
+    const QRectF upper = view()->item(1)->frame();
+    const QRectF lower = view()->item(2)->frame();
+    EXPECT_EQ(upper.y() - lower.bottom(), 30);  // y upward: photograph 1 lies above
+
+    // Photograph 2 lifted onto photograph 1 by half its height overlaps by 50 % along the joint.
+    jointtest::Drag(view()->item(2), QPointF(100, 100), QPointF(100, 100 - (150 + 30)), 6);
+    dialog->_button_OK->click();
+    EXPECT_FALSE(alertMessages().contains(platform::LocalizedString("#ErrorMsg_10014")));
+    EXPECT_EQ(static_cast<QDialog*>(dialog->window())->result(), CQLTModifyDialogCtrl::kResultOK)
+        << alertMessages().join("; ").toStdString();
 }
 
 }  // namespace

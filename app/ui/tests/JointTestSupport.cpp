@@ -3,14 +3,9 @@
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "dialogs/ModifyDialog/CQLTModifyItemView.h"
 #include "dialogs/ModifyDialog/CQLTModifyView.h"
+#include "model/CQLTImage.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
-#include "prefs/CPreferences.h"
-#include "ui/AlertService.h"
-#include "ui/MainBundle.h"
-#include "ui/Pictures.h"
-#include "ui/StringsTable.h"
-#include "ui/UserDefaults.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -82,11 +77,12 @@ QPointF PixelIn(const CQLTModifyView* view, int photo, const QPointF& pixel, int
     return QPointF(yUp.x() - in.x(), in.height() - (yUp.y() - in.y()));
 }
 
-void DragPair(CQLTModifyView* view, const QPointF& pixel1, const QPointF& pixel2)
+void DragPair(CQLTModifyView* view, const QPointF& from, const QPointF& to, int fromPhoto)
 {
-    CQLTModifyItemView* first = view->item(1);
-    Hover(first, PixelIn(view, 1, pixel1, 1));
-    Drag(first, PixelIn(view, 1, pixel1, 1), PixelIn(view, 2, pixel2, 1));
+    const int toPhoto = fromPhoto == 1 ? 2 : 1;
+    CQLTModifyItemView* start = view->item(fromPhoto);
+    Hover(start, PixelIn(view, fromPhoto, from, fromPhoto));
+    Drag(start, PixelIn(view, fromPhoto, from, fromPhoto), PixelIn(view, toPhoto, to, fromPhoto));
 }
 
 }  // namespace jointtest
@@ -96,13 +92,7 @@ JointFixture::~JointFixture() = default;
 
 void JointFixture::SetUp()
 {
-    ASSERT_TRUE(folder.isValid());
-    platform::MainBundle::setBundlePath(PANOQUILT_BUNDLE_DIR);
-    platform::ForgetPictures();
-    platform::StringsTable::reloadMainTable();
-    platform::UserDefaults::useStorageFile(folder.filePath("defaults.ini"));
-    CPreferences::resetSharedPreferences();
-    platform::AlertService::replace(&alerts);
+    ShellTest::SetUp();
     model = std::make_unique<CQLTImageModel>();
     // The program keeps one bridge to its end; a test alone makes its own.
     if (!CQLTStitch::GetCurrent())
@@ -115,22 +105,28 @@ void JointFixture::SetUp()
 void JointFixture::TearDown()
 {
     closeDialog();
-    if (CQLTStitch* bridge = CQLTStitch::GetCurrent())
-        bridge->terminate();
+    ShellTest::TearDown();
     model.reset();
     ownBridge.reset();
-    platform::AlertService::replace(nullptr);
-    platform::UserDefaults::useStorageFile(QString());
-    CPreferences::resetSharedPreferences();
 }
 
 void JointFixture::openPhotos(const QList<QImage>& pictures)
 {
     for (const QImage& picture : pictures) {
-        const QString file = folder.filePath(QString("photo%1.jpg").arg(model->getImgaeCount() + 1));
+        const QString file = path(QString("photo%1.jpg").arg(model->getImgaeCount() + 1));
         ASSERT_TRUE(picture.save(file, "JPEG", 95));
         ASSERT_TRUE(model->openImage(file, false)) << file.toStdString();
     }
+}
+
+void JointFixture::stitch(int mergeDir, int perRow, int rows)
+{
+    CQLTStitch* bridge = CQLTStitch::GetCurrent();
+    const int longest = model->getModifyImageList().first()->getOriginalImageSize().toSize().width();
+    ASSERT_TRUE(bridge->stitchInitialize(mergeDir, perRow, rows, model->getModifyImageList(), 0, 35.0f, true, false,
+                                         100, 0, {400, longest}));
+    bridge->mergePreview();
+    ASSERT_TRUE(model->isStitched()) << alertMessages().join("; ").toStdString();
 }
 
 CQLTModifyDialogCtrl* JointFixture::openDialog()

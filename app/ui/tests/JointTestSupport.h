@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,14 +38,16 @@ void Hover(QWidget* receiver, const QPointF& at);
 // photograph's view (the same photograph or the other), worked out from the frames.
 QPointF PixelIn(const CQLTModifyView* view, int photo, const QPointF& pixel, int receiver);
 
-// Drags a new pair of squares from a pixel of photograph 1 to a pixel of photograph 2.
-void DragPair(CQLTModifyView* view, const QPointF& pixel1, const QPointF& pixel2);
+// Drags a new pair of squares from a pixel of one photograph (1 unless said) to a pixel of the
+// other.
+void DragPair(CQLTModifyView* view, const QPointF& from, const QPointF& to, int fromPhoto = 1);
 
 }  // namespace jointtest
 
-// An image model holding the photographs written for the test, the stitch bridge, alerts recorded
-// instead of shown, and the joint dialog of photographs 1 and 2.
-class JointFixture : public ::testing::Test {
+// The shell's test services (alerts recorded instead of shown, fresh defaults, the bundle's
+// strings and pictures) with an image model holding the photographs written for the test, the
+// stitch bridge and the joint dialog of photographs 1 and 2.
+class JointFixture : public ShellTest {
 protected:
     JointFixture();
     ~JointFixture() override;
@@ -55,13 +56,14 @@ protected:
 
     // Writes the pictures as photographs and opens them in the model, in this order.
     void openPhotos(const QList<QImage>& pictures);
+    // Stitches the model's photographs through the bridge and the engine (35 mm lens, turning
+    // the camera) in the layout given.
+    void stitch(int mergeDir, int perRow, int rows);
     // A new dialog set up for the joint of photographs 1 and 2.
     CQLTModifyDialogCtrl* openDialog();
     void closeDialog();
     QStringList alertMessages() const { return alerts.messages(); }
 
-    FakeAlerts alerts;
-    QTemporaryDir folder;
     std::unique_ptr<CQLTImageModel> model;
     std::unique_ptr<CQLTStitch> ownBridge;
     std::unique_ptr<CQLTModifyDialogCtrl> dialog;

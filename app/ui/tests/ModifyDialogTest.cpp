@@ -5,6 +5,7 @@
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "dialogs/ModifyDialog/CQLTModifyItemView.h"
 #include "dialogs/ModifyDialog/CQLTModifyView.h"
+#include "model/CQLTImage.h"
 #include "model/CQLTImageModel.h"
 #include "shell/CQLTGuidanceScrollView.h"
 #include "ui/StringsTable.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -139,6 +141,22 @@ TEST_F(ModifyDialogTest, APlacementJustOutsideTheLimitsGivesTheOverlapAlertInIma
     EXPECT_EQ(alerts.shown[0].defaultButton, platform::LocalizedString("#AlertOKButtons_OK"));
     EXPECT_TRUE(alerts.shown[0].alternateButton.isEmpty());
     EXPECT_TRUE(alerts.shown[0].informative.isEmpty());
+}
+
+TEST_F(ModifyDialogTest, TurnedPhotographsAreMeasuredAsTheyAreShown)
+{
+    for (CQLTImage* photo : model->getModifyImageList())
+        photo->setRotateAngle(90);
+    openDialog();
+    EXPECT_EQ(frame(1).size(), QSizeF(300, 400));
+    const QString overlapAlert = platform::LocalizedString("#ErrorMsg_10014");
+    // 10 % of the turned width of 300 passes, 9 % does not.
+    for (const auto& [dx, passes] : {std::pair{270.0f, true}, std::pair{273.0f, false}}) {
+        alerts.shown.clear();
+        place(dx, 0);
+        dialog->_button_OK->click();
+        EXPECT_EQ(alerts.messages().contains(overlapAlert), !passes) << dx;
+    }
 }
 
 TEST_F(ModifyDialogTest, PairsJustOutsideTheLimitsGiveThePointAlertInPointMode)

@@ -215,6 +215,15 @@ TEST_F(ModifyViewTest, ADroppedPairIsRefinedOntoTheMatchingPlace)
     ASSERT_EQ(engine.size(), 1);
     EXPECT_FLOAT_EQ(engine[0].y1, 140 + 15);
     EXPECT_FLOAT_EQ(engine[0].y2, 140 + 15);
+
+    // Dragged the other way, from photograph 2, the square dropped on photograph 1 is refined.
+    jointtest::DragPair(view, QPointF(90, 200), QPointF(90 + kShift - 5, 200 + 7), 2);
+    ASSERT_EQ(view->pointArray().size(), 2);
+    const qlt_SModifyPoint& back = view->pointArray()[1];
+    EXPECT_FLOAT_EQ(back.x2, 90 - 15);
+    EXPECT_FLOAT_EQ(back.x1, back.x2 + kShift);
+    EXPECT_FLOAT_EQ(back.y1, back.y2);
+    EXPECT_EQ(back.first->itemView(), item(2));  // made on photograph 2, dragged onto 1
 }
 
 TEST_F(ModifyViewTest, PairsEnableOkFromTwoOnAndAreDiscardedWhenDroppedBesideThePhotograph)

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -142,15 +143,19 @@ TEST_F(ShootingInfoTest, TheSixPropertiesAreReadAndThe35mmFocalLengthComputedFro
     EXPECT_EQ(library->calls("IHL_GetProperty"), 6u);  // once each, however often asked
 }
 
-TEST_F(ShootingInfoTest, TheOlderRuleServesWhenTheFocalPlaneUnitIsUnknown)
+TEST_F(ShootingInfoTest, TheOlderRuleServesWhenTheFocalPlaneGivesNoFiniteLength)
 {
-    scriptCamera();
-    library->property(8, focalPlane(1));
-    CPhotoFile file;
-    file.adopt(photo, QSizeF(2048, 1536));
-    double focal = 0;
-    file.getFocalLength(focal);
-    EXPECT_NEAR(focal, 320 * 21.635 * 2048 / (2560.0 * 25.4 * 32), 1e-9);
+    std::vector<uint8_t> zeroDenominator = focalPlane(3);
+    std::memset(zeroDenominator.data() + 10, 0, 4);
+    for (const std::vector<uint8_t>& plane : {focalPlane(1), zeroDenominator}) {
+        scriptCamera();
+        library->property(8, plane);
+        CPhotoFile file;
+        file.adopt(photo, QSizeF(2048, 1536));
+        double focal = 0;
+        file.getFocalLength(focal);
+        EXPECT_NEAR(focal, 320 * 21.635 * 2048 / (2560.0 * 25.4 * 32), 1e-9);
+    }
 }
 
 TEST_F(ShootingInfoTest, RecordsOfAnotherIdAndBadValuesCountAsAbsent)
@@ -190,6 +195,20 @@ TEST_F(ShootingInfoTest, AnOpenedPhotoIsTurnedAsRecordedAndGivesTheModelItsFocal
 
     model.reset();  // the photo's image object goes with it
     EXPECT_EQ(library->calls("IHL_DisposeImageObject"), 1u);
+}
+
+TEST_F(ShootingInfoTest, ThePhotoIsTurnedBackByTheRecordedQuarterTurnsAndNoOtherValue)
+{
+    const struct {
+        int32_t recorded;
+        float turned;
+    } cases[] = {{0, 0}, {90, 270}, {180, 180}, {270, 90}, {-90, 90}, {450, 270}, {45, 0}, {INT32_MIN, 0}};
+    for (const auto& c : cases) {
+        scriptCamera(0, c.recorded);
+        model = std::make_unique<CQLTImageModel>();
+        ASSERT_TRUE(model->openImage(photo, false));
+        EXPECT_EQ(model->images().first()->getRotateAngle(), c.turned) << c.recorded;
+    }
 }
 
 TEST_F(ShootingInfoTest, ConvertOfKindThreeWithoutAnImageObjectNeverReachesTheLibrary)

@@ -1,5 +1,6 @@
 // The stitch phase over the real engine: the checks before a start, a merge of generated
 // photographs from the arrange phase to the preview and the full-size BMP, cancel and resume.
+#include "controls/CToolBarButton.h"
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "dialogs/StitichSettingDialog/CStitchSettingDialogWinCntr.h"
 #include "image/ImageFile.h"
@@ -187,4 +188,45 @@ TEST_F(StitchPhaseTest, TheChecksRefuseAStartWithTheirAlerts)
     bridge()->terminate();
     EXPECT_TRUE(stitch()->check_images());
     EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(StitchPhaseTest, ZoomStopsAtItsEndsAndTheJointsToggleFlipsItsTitle)
+{
+    startApplication();
+    openPanRow(2, 30, 320, 240);
+    clickTab(1);
+    CQLStitchCntr* phase = stitch();
+    EXPECT_EQ(phase->getZoomRate(), 25);
+    for (int i = 0; i < 5; ++i)
+        phase->clickZoomUp();
+    EXPECT_EQ(phase->getZoomRate(), 200);
+    EXPECT_FALSE(phase->mBtnBig->isEnabled());
+    EXPECT_TRUE(phase->mBtnSmall->isEnabled());
+    for (int i = 0; i < 6; ++i)
+        phase->clickZoomDown();
+    EXPECT_EQ(phase->getZoomRate(), 10);
+    EXPECT_FALSE(phase->mBtnSmall->isEnabled());
+
+    // The joint button says what a click will do: show the seams, then hide them.
+    const QString showing = phase->mBtnConnectDisp->toolTip();
+    phase->clickDisplayStitchView();
+    EXPECT_TRUE(model()->isDisplayStitch());
+    EXPECT_NE(phase->mBtnConnectDisp->toolTip(), showing);
+    phase->clickDisplayStitchView();
+    EXPECT_FALSE(model()->isDisplayStitch());
+    EXPECT_EQ(phase->mBtnConnectDisp->toolTip(), showing);
+}
+
+TEST_F(StitchPhaseTest, AGridStitchesInTheRectangleThePhotographsFill)
+{
+    startApplication();
+    openPanRow(6, 20, 240, 200);
+    model()->setMergeDir(2);
+    model()->ArrangeImage();
+    EXPECT_EQ(CQLStitchCntr::gridOfArrangement(*model()), QPointF(2, 3));
+    // Dragged into three columns of two rows.
+    const QList<CQLTImage*> photos = model()->getModifyImageList();
+    for (int i = 0; i < 6; ++i)
+        photos[i]->setItemPos(QPointF(1 + i % 3, 2 + i / 3));
+    EXPECT_EQ(CQLStitchCntr::gridOfArrangement(*model()), QPointF(3, 2));
 }

@@ -174,4 +174,7 @@ TEST(EntryTable, VersionDecidesWhichWordsAreWritten)
     EXPECT_EQ(table.word[75], reinterpret_cast<uintptr_t>(library.GetFunction("IHL_GetVanishPropInfo")));
     EXPECT_EQ(table.word[80], reinterpret_cast<uintptr_t>(library.GetFunction("IHL_SetProperty")));
     EXPECT_NE(table.word[31], 0u) << "the client streams' exports are the library's too";
+    // The library exports every entry of the table: no word a version reaches stays empty.
+    for (int word : range({{1, 64}, {71, 81}}))
+        EXPECT_NE(table.word[word], 0u) << "word " << word;
 }

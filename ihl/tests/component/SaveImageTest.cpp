@@ -137,6 +137,16 @@ TEST_F(SaveImage, AFailingConversionLeavesTheFolderAsItWas)
     EXPECT_EQ(ihltest::readFile(destination).size(), 15u);
 }
 
+// A segment's 16-bit length cannot describe more; writing it anyway would corrupt the file.
+TEST_F(SaveImage, ExifDataTooLongForItsSegmentIsRefused)
+{
+    std::vector<uint8_t> exif = qltest::minimalExifBlock();
+    exif.resize(0xFFFF, 0);
+    parse.SetBytes("exif", exif);
+    EXPECT_EQ(save(folder + "/photo.jpg"), IHL_ERR_BAD_ARGUMENT);
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
 TEST_F(SaveImage, PixelsShorterThanTheirSizeAreRefused)
 {
     main.byteCount = 64 * 48 * 3 - 1;

@@ -199,18 +199,13 @@ const TagRule kTagRules[] = {
     {513, [](auto l, auto&, auto) { return found(l, kThumbnailOffset); }},
 };
 
-bool isMakerMake(const char* make, uint32_t length)
-{
-    return length >= 6 && (std::memcmp(make, "ORVAN", 6) == 0 || std::memcmp(make, "Orvan", 6) == 0);
-}
-
 // The maker's own camera whose files break the rules on purpose: model id 0x01370000 with the
 // value 2 in maker-note tag 0x00B4. *applies stays false when the note says otherwise.
 qlInternalStatus qlJpegCheckMakerException(qlExifPropBuffer* exif, const qlExifPropRequest* list,
                                            const TagValues& v, bool* applies)
 {
     *applies = false;
-    if (!found(list, kMake) || !found(list, kMakerNote) || !isMakerMake(v.make, list[kMake].capacity))
+    if (!found(list, kMake) || !found(list, kMakerNote) || !qlIsMakerNameExactly(reinterpret_cast<const uint8_t*>(v.make), list[kMake].capacity))
         return 0;
     const auto noteOffset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list[kMakerNote].data));
     const uint32_t noteLength = list[kMakerNote].capacity;

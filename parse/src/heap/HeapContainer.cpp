@@ -98,40 +98,10 @@ void deliver(qlHeapRequest* r, const uint8_t* data, uint32_t length, bool bigEnd
 
 qlInternalStatus qlWalkHeap(const uint8_t* base, uint32_t length, bool bigEndian, qlHeapRequest** list)
 {
-    qlHeapDirectoryCopy directory;
-    if (const qlInternalStatus s = qlCopyHeapDirectory(base, length, bigEndian, &directory))
-        return s;
-    qlHeapRequest* r = *list;
-    while (r->type != 0) {
-        const uint16_t set[] = {1, r->type};
-        uint16_t index = 0;
-        qlHeapEntryInfo info{};
-        const qlInternalStatus s = qlHeapDirFind(&directory.handle, 1, set, &index, &info);
-        if (s == qlstatus::kNotFound) {
-            if (isSubHeap(r->type)) {
-                r = qlSkipNestedRequests(r);
-            } else {
-                r->found = 0;
-                ++r;
-            }
-            continue;
-        }
-        if (s != 0)
-            return s;
-        if (isSubHeap(r->type)) {
-            r->found = 1;
-            ++r;
-            *list = r;
-            if (const qlInternalStatus inner = qlWalkHeap(base + info.offset, info.length, bigEndian, list))
-                return inner;
-            r = *list;
-            continue;
-        }
-        deliver(r, base + info.offset, info.length, bigEndian);
-        ++r;
-    }
-    *list = r + 1;
-    return 0;
+    auto copyOut = [bigEndian](qlHeapRequest* r, const uint8_t* data, uint32_t size) {
+        deliver(r, data, size, bigEndian);
+    };
+    return qlWalkHeapRecords(base, length, bigEndian, list, copyOut);
 }
 
 PANOQUILT_EXPORT int32_t qlParseHeapObject(qlPropHeapObject heap, qlHeapRequest* list)

@@ -44,6 +44,49 @@ struct qlHeapDirectoryCopy {
 };
 qlInternalStatus qlCopyHeapDirectory(const uint8_t* base, uint32_t length, bool bigEndian, qlHeapDirectoryCopy* out);
 
+// Walks a request list against the heap at base (length N), handing each found record to
+// leaf(request, record start, record length) and walking into sub-heaps; requests of records the
+// heap lacks are marked not found. Advances *cursor past the list's 0 entry. Every record the
+// directory names lies inside its heap: the directory copy was validated.
+template <class Byte, class Leaf>
+qlInternalStatus qlWalkHeapRecords(Byte* base, uint32_t length, bool bigEndian, qlHeapRequest** cursor, Leaf& leaf)
+{
+    qlHeapDirectoryCopy directory;
+    if (const qlInternalStatus s = qlCopyHeapDirectory(base, length, bigEndian, &directory))
+        return s;
+    qlHeapRequest* r = *cursor;
+    while (r->type != 0) {
+        const uint16_t set[] = {1, r->type};
+        uint16_t index = 0;
+        qlHeapEntryInfo info{};
+        const qlInternalStatus s = qlHeapDirFind(&directory.handle, 1, set, &index, &info);
+        if (s == qlstatus::kNotFound) {
+            if (qlheap::isSubHeap(r->type)) {
+                r = qlSkipNestedRequests(r);
+            } else {
+                r->found = 0;
+                ++r;
+            }
+            continue;
+        }
+        if (s != 0)
+            return s;
+        if (qlheap::isSubHeap(r->type)) {
+            r->found = 1;
+            *cursor = r + 1;
+            if (const qlInternalStatus inner =
+                    qlWalkHeapRecords(base + info.offset, info.length, bigEndian, cursor, leaf))
+                return inner;
+            r = *cursor;
+            continue;
+        }
+        leaf(r, base + info.offset, info.length);
+        ++r;
+    }
+    *cursor = r + 1;
+    return 0;
+}
+
 extern "C" {
 int32_t qlParseHeapObject(qlPropHeapObject heap, qlHeapRequest* list);
 int32_t qlParseFreeHeapObject(qlPropHeapObject heap);

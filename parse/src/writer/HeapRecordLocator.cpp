@@ -11,46 +11,16 @@ namespace {
 
 qlInternalStatus locate(uint8_t* base, uint32_t length, bool bigEndian, qlHeapRequest** cursor)
 {
-    qlHeapDirectoryCopy directory;
-    if (const qlInternalStatus s = qlCopyHeapDirectory(base, length, bigEndian, &directory))
-        return s;
-    qlHeapRequest* r = *cursor;
-    while (r->type != 0) {
-        const uint16_t set[] = {1, r->type};
-        uint16_t index = 0;
-        qlHeapEntryInfo info{};
-        const qlInternalStatus s = qlHeapDirFind(&directory.handle, 1, set, &index, &info);
-        if (s == qlstatus::kNotFound) {
-            if (isSubHeap(r->type)) {
-                r = qlSkipNestedRequests(r);
-            } else {
-                r->found = 0;
-                ++r;
-            }
-            continue;
-        }
-        if (s != 0)
-            return s;
-        // Every record the directory names lies inside its heap (the copy was validated).
-        if (isSubHeap(r->type)) {
-            r->found = 1;
-            *cursor = r + 1;
-            if (const qlInternalStatus inner = locate(base + info.offset, info.length, bigEndian, cursor))
-                return inner;
-            r = *cursor;
-            continue;
-        }
+    auto pointAt = [](qlHeapRequest* r, uint8_t* record, uint32_t size) {
         const bool wanted = r->found != 0;
         r->found = 0;
-        if (wanted && info.length != 0) {
-            r->destination = base + info.offset;
-            r->size = info.length;
+        if (wanted && size != 0) {
+            r->destination = record;
+            r->size = size;
             r->found = 1;
         }
-        ++r;
-    }
-    *cursor = r + 1;
-    return 0;
+    };
+    return qlWalkHeapRecords(base, length, bigEndian, cursor, pointAt);
 }
 
 }  // namespace

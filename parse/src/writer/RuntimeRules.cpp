@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "heap/PropertyArrays.h"
 #include "runtime/CameraModels.h"
 #include "stream/RuntimeProperties.h"
 #include "tiff/TiffAccess.h"
@@ -60,24 +61,6 @@ int rotationIndex(int32_t degrees)
     default:
         return -1;
     }
-}
-
-struct IsoCode {
-    uint16_t speed;
-    uint16_t code;
-};
-constexpr IsoCode kIsoCodes[] = {{3, 0},     {6, 32},    {12, 64},   {25, 96},    {50, 128},
-                                 {100, 160}, {200, 192}, {400, 224}, {800, 256},  {1600, 288},
-                                 {3200, 320}, {6400, 352}, {12500, 384}};
-
-uint16_t isoCode(uint16_t speed)
-{
-    for (const IsoCode& c : kIsoCodes)
-        if (c.speed == speed)
-            return c.code;
-    if (speed == 0)
-        return 0;
-    return static_cast<uint16_t>(static_cast<int32_t>(std::trunc(std::log2(speed / 3.125) * 32)));
 }
 
 // Elements first + k from a sub-array in the data whose element 0 is its length L: element
@@ -272,7 +255,7 @@ void applyOne(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& st)
         if (!heap)
             if (qlLocatedValue* iso = t.exif(kIsoSpeed); iso && iso->length == 2)
                 qlWriteElement(iso, 0, d.u16(0));
-        qlWriteElement(t.maker(4), 2, isoCode(d.u16(0)));
+        qlWriteElement(t.maker(4), 2, static_cast<uint16_t>(qlIsoSpeedCode(d.u16(0))));
         break;
     case 14:
         qlWriteGeneric(t.maker(12), d.p, d.n < 4 ? d.n : 4);

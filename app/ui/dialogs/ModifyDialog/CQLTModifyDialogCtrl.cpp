@@ -14,6 +14,7 @@
 #include "ui/NotificationNames.h"
 #include "ui/StringsTable.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -37,6 +38,8 @@ constexpr QSize kAnimationSize(156, 92);
 // as Cancel does.
 class ModifyWindow : public QDialog {
 public:
+    explicit ModifyWindow(QWidget* outer) : QDialog(outer) {}
+
     std::function<void()> onResize;
     std::function<void()> onCancel;
 
@@ -67,7 +70,8 @@ QPushButton* SmallButton(const QString& text, QWidget* parent)
 
 CQLTModifyDialogCtrl::CQLTModifyDialogCtrl()
 {
-    auto* window = new ModifyWindow;
+    // Over the window it was opened from, which gets the keyboard back when the dialog ends.
+    auto* window = new ModifyWindow(QApplication::activeWindow());
     _window = window;
     window->setModal(true);
     window->onResize = [this] {
@@ -147,8 +151,10 @@ CQLTModifyDialogCtrl::CQLTModifyDialogCtrl()
 
 CQLTModifyDialogCtrl::~CQLTModifyDialogCtrl()
 {
-    _animationView->stopAnimation();
-    delete _window;
+    if (_window) {
+        _animationView->stopAnimation();
+        delete _window.data();
+    }
 }
 
 QWidget* CQLTModifyDialogCtrl::window() const
@@ -249,6 +255,8 @@ int CQLTModifyDialogCtrl::doDialog()
     _animationView->stopAnimation();
     _window->close();
     _modifyView->showSystemPointer();
+    if (QWidget* outer = _window->parentWidget())
+        outer->activateWindow();
     return result == kResultOK ? kResultOK : kResultCancel;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 
 class CQLTAnimationView;
@@ -99,7 +100,7 @@ private:
     void layoutWindow();
     QSizeF shownSize(const CQLTImage* photo) const;
 
-    QDialog* _window;
+    QPointer<QDialog> _window;  // its opener's child as well: gone if the opener went first
     CQLTGuidanceScrollView* _guidanceScrollView;
     CQLTModifyView* _modifyView;
     QScrollArea* _scrollView;
