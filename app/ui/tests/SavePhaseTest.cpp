@@ -356,7 +356,7 @@ TEST_F(SavePhaseTest, TheSaveViewCentresThePanoramaAndZoomsIt)
     CQLTSaveItemView* item = view->saveItemView();
     ASSERT_NE(item, nullptr);
     const QImage& middle = model()->stitchResultImage()->getMiddleImageNS();
-    EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.size()) * 0.25);
+    EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.width() / 4, middle.height() / 4));
     EXPECT_TRUE(item->cropGroupView()->isVisibleTo(item));
     const QRect placed = item->geometry();
     EXPECT_GE(placed.left(), 12);
