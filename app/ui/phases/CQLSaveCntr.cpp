@@ -23,17 +23,6 @@
 namespace {
 enum SaveTags { kSaveTag = 3001, kAdjustTag, kBigTag, kSmallTag, kHelpTag };
 
-// The type of a display name, as the pop-up's titles are matched.
-const platform::SaveTypeRow* RowOfDisplayName(const QString& displayName)
-{
-    int count = 0;
-    const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
-    for (int i = 0; i < count; ++i)
-        if (platform::LocalizedString(rows[i].key) == displayName)
-            return &rows[i];
-    return nullptr;
-}
-
 std::unique_ptr<CQLTProgressCtrl> SavingProgress()
 {
     auto progress = std::make_unique<CQLTProgressCtrl>();
@@ -117,7 +106,7 @@ void CQLSaveCntr::clickSave()
             return;
         destination = *chosen;
         fileType = accessory.fileType();
-        row = RowOfDisplayName(fileType);
+        row = CQLTSaveTypeCtrl::rowOfDisplayName(fileType);
         if (!row)
             return;
         platform::SaveSizes sizes;
@@ -140,6 +129,11 @@ void CQLSaveCntr::clickSave()
         break;
     }
 
+    // The bridge reuses its last render whatever it was rendered from: the movie of a full
+    // circle takes the panorama's whole width, every other save the crop.
+    if (_finalWholeWidth && *_finalWholeWidth != size.wholeWidth)
+        stitch->deleteStitchFile();
+    _finalWholeWidth = size.wholeWidth;
     QString bmpPath;
     float angle = 0;
     if (!stitch->getFinalImageFile(bmpPath, angle, size.wholeWidth))
@@ -171,7 +165,7 @@ void CQLSaveCntr::clickSave()
 bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath, const QString& destination,
                                 float horiAngle)
 {
-    const platform::SaveTypeRow* row = RowOfDisplayName(fileType);
+    const platform::SaveTypeRow* row = CQLTSaveTypeCtrl::rowOfDisplayName(fileType);
     if (!row)
         return false;
     std::unique_ptr<CQLTProgressCtrl> progress = SavingProgress();

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class CPanoquiltCntr;
 class CToolBarButton;
 class CToolBarHelpButton;
@@ -56,4 +58,5 @@ private:
     CPanoquiltCntr* _mainCntr = nullptr;
     platform::MovieSettings _spatialSettings;
     QString _saveFileType;
+    std::optional<bool> _finalWholeWidth;  // what the bridge's render was last asked for
 };

@@ -1,33 +1,28 @@
-// The one card of the save phase: the merged panorama at the chosen zoom, framed as every item
-// card is, with the crop frame over it while cropping is on.
+// The one card of the save phase: the merged panorama at the chosen zoom, with the crop frame
+// over it while cropping is on.
 #pragma once
 
-#include "model/QLTypes.h"
+#include "CQLTItemView.h"
 
-#include <QImage>
 #include <QRectF>
-#include <QWidget>
 
 class CQLTCropGroupView;
-class CQLTImage;
 
-class CQLTSaveItemView : public QWidget {
+class CQLTSaveItemView : public CQLTItemView {
 public:
     // Between the card's edge and the picture.
     static constexpr int kInset = 16;
 
     explicit CQLTSaveItemView(QWidget* parent = nullptr);
 
-    void setQLTImage(CQLTImage* image);
-    CQLTImage* qltImage() const { return _qltImage; }
-    void setZoomRate(int zoom) { _zoomRate = zoom; }
-    int zoomRate() const { return _zoomRate; }
-    void setCoefficient(qlt_SFraction coefficient) { _coefficient = coefficient; }
-    void update();
+    CQLTImage* qltImage() const { return getQLTImage(); }
+    // Lays the card out for the zoom: the picture at its middle size scaled by the zoom, the
+    // crop frame placed from the bridge's crop.
+    void update() override;
     void deleteTrackingRect();
 
     // The picture's frame in the card, y-up (the card is symmetric, so also y-down).
-    QRectF imageViewFrame() const { return m_imageFrame; }
+    QRectF imageViewFrame() const;
     QSizeF middlePictureSize() const;
     CQLTCropGroupView* cropGroupView() const { return _cropGroupView; }
 
@@ -35,9 +30,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CQLTImage* _qltImage = nullptr;  // the model's
-    int _zoomRate = 25;
-    qlt_SFraction _coefficient{1, 0};
-    QRectF m_imageFrame;
     CQLTCropGroupView* _cropGroupView;
 };

@@ -8,10 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-// The row of a display name, matched against the localized texts as the save code does.
-const platform::SaveTypeRow* RowOfDisplayName(const QString& displayName)
+const platform::SaveTypeRow* CQLTSaveTypeCtrl::rowOfDisplayName(const QString& displayName)
 {
     int count = 0;
     const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
@@ -20,8 +17,6 @@ const platform::SaveTypeRow* RowOfDisplayName(const QString& displayName)
             return &rows[i];
     return nullptr;
 }
-
-}  // namespace
 
 CQLTSaveTypeCtrl::CQLTSaveTypeCtrl() : m_view(std::make_unique<QWidget>())
 {
@@ -67,7 +62,7 @@ void CQLTSaveTypeCtrl::setSaveFileType(const QString& displayName)
 
 void CQLTSaveTypeCtrl::setExtension(const QString& displayName, platform::SavePanel* panel)
 {
-    const platform::SaveTypeRow* row = RowOfDisplayName(displayName);
+    const platform::SaveTypeRow* row = rowOfDisplayName(displayName);
     if (row && panel)
         panel->setRequiredFileType(row->extension);
 }

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace platform {
 class SavePanel;
+struct SaveTypeRow;
 }
 
 class CQLTSaveTypeCtrl {
@@ -34,6 +35,9 @@ public:
     // Requires the type's extension on the panel; a name of no type changes nothing.
     static void setExtension(const QString& displayName, platform::SavePanel* panel);
     void changeFileType();
+    // The type of a display name, matched against the localized texts as the save code does;
+    // null for a name of no type.
+    static const platform::SaveTypeRow* rowOfDisplayName(const QString& displayName);
 
 private:
     std::unique_ptr<QWidget> m_view;

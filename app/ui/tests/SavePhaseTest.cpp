@@ -15,6 +15,7 @@
 #include "bytes/ByteBuffer.h"
 #include "movie/CQuickTimeVR.h"
 #include "movie/QtAtomContainer.h"
+#include "movie/TileCodec.h"
 #include "phases/CImgViewSave.h"
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLStitchCntr.h"
@@ -33,6 +34,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSlider>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <sys/xattr.h>
@@ -261,19 +264,31 @@ TEST_F(SavePhaseTest, AFullCircleBecomesAPanoramaMovie)
 {
     stitch(12, 30, 3, 320, 240);
     ASSERT_EQ(model()->getMergeDir(), 3);
+    // A still image first, of a narrower crop; the movie after it takes the whole circle.
+    tagRECT crop = bridge()->getMergeImage().midCropRect;
+    crop.left += 60;
+    crop.right -= 60;
+    bridge()->setMiddleCropRect(crop);
+    alerts.answers = {platform::kAlertAlternateReturn};
+    savePanels.answers = {{kJpeg, path("circle.jpg")}};
+    save()->clickSave();
     QString final;
-    float angle = 0;
-    ASSERT_TRUE(bridge()->getFinalImageFile(final, angle, true));
-    platform::ImageFile whole;
-    ASSERT_TRUE(platform::ReadImageFile(final.toStdString(), whole).ok());
+    float stillAngle = 0, angle = 0;
+    ASSERT_TRUE(bridge()->getFinalImageFile(final, stillAngle, false));  // the still's render, kept
+    alerts.shown.clear();
 
     // Cancelled compression settings write nothing.
+    // Answered once it shows: the full-size render runs its own progress dialog before it.
     auto answerCompression = [](bool ok) {
-        QTimer::singleShot(0, [ok] {
-            auto* dialog = dynamic_cast<CQLTCompressionDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            (ok ? dialog->mBtnOK : dialog->mBtnCancel)->click();
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, ok] {
+            if (auto* dialog = dynamic_cast<CQLTCompressionDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                (ok ? dialog->mBtnOK : dialog->mBtnCancel)->click();
+            }
         });
+        poll->start(10);
     };
     savePanels.answers = {{kMovie, path("circle.mov")}};
     answerCompression(false);
@@ -290,6 +305,13 @@ TEST_F(SavePhaseTest, AFullCircleBecomesAPanoramaMovie)
     EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20004")});
     EXPECT_EQ(log.count(platform::notify::kOpenDocumentQTVR), 1);
     EXPECT_EQ(save()->spatialSettings().codec, "cvid");
+
+    // The movie's render spans the circle, not the still's crop.
+    ASSERT_TRUE(bridge()->getFinalImageFile(final, angle, true));
+    platform::ImageFile whole;
+    ASSERT_TRUE(platform::ReadImageFile(final.toStdString(), whole).ok());
+    EXPECT_NEAR(angle, 360, 10);
+    EXPECT_LT(stillAngle, angle - 15);
 
     platform::Movie movie;
     std::string reason;
@@ -334,7 +356,7 @@ TEST_F(SavePhaseTest, TheSaveViewCentresThePanoramaAndZoomsIt)
     CQLTSaveItemView* item = view->saveItemView();
     ASSERT_NE(item, nullptr);
     const QImage& middle = model()->stitchResultImage()->getMiddleImageNS();
-    EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.size()) * 0.25);
+    EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.width() / 4, middle.height() / 4));
     EXPECT_TRUE(item->cropGroupView()->isVisibleTo(item));
     const QRect placed = item->geometry();
     EXPECT_GE(placed.left(), 12);
@@ -346,4 +368,42 @@ TEST_F(SavePhaseTest, TheSaveViewCentresThePanoramaAndZoomsIt)
     EXPECT_EQ(item->imageViewFrame().size(), QSizeF(middle.size()) * 2);
     EXPECT_GE(view->width(), item->width() + 24);
     EXPECT_FALSE(save()->mBtnBig->isEnabled());
+}
+
+TEST(CompressionDialog, OffersTheCodecsWithTheirDepthsAndGivesTheChoiceBack)
+{
+    QImage test(120, 120, QImage::Format_RGB32);
+    test.fill(QColor(200, 120, 40));
+    platform::MovieSettings settings;
+    settings.codec = "rle ";
+    settings.depth = platform::kGreyDepth;
+    settings.spatialQuality = platform::kCodecNormalQuality;
+    CQLTCompressionDialog dialog(test, settings);
+    EXPECT_EQ(dialog.mPopUpCodec->currentData().toString(), "rle ");
+    EXPECT_EQ(dialog.mPopUpDepth->currentText(), Text("#CompressionDialog_256Grays"));
+    EXPECT_EQ(dialog.settings().spatialQuality, platform::kCodecNormalQuality);
+    // Grey tiles come back grey in the test image.
+    const QColor shown = dialog.compressedTestImage().pixelColor(10, 10);
+    EXPECT_EQ(shown.red(), shown.green());
+    EXPECT_EQ(shown.green(), shown.blue());
+
+    // A codec without a writer here is listed but cannot be chosen.
+    auto* items = qobject_cast<QStandardItemModel*>(dialog.mPopUpCodec->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->item(dialog.mPopUpCodec->findData(QString("raw ")))->isEnabled());
+    EXPECT_TRUE(items->item(dialog.mPopUpCodec->findData(QString("jpeg")))->isEnabled());
+
+    // Video stores thousands of colours only.
+    dialog.mPopUpCodec->setCurrentIndex(dialog.mPopUpCodec->findData(QString("rpza")));
+    ASSERT_EQ(dialog.mPopUpDepth->count(), 1);
+    dialog.mSliderQuality->setValue(dialog.mSliderQuality->maximum());
+    const platform::MovieSettings chosen = dialog.settings();
+    EXPECT_EQ(chosen.codec, "rpza");
+    EXPECT_EQ(chosen.depth, 16);
+    EXPECT_EQ(chosen.spatialQuality, platform::kCodecMaxQuality);
+
+    // No final image: nothing to choose from, and the settings stay.
+    platform::MovieSettings kept;
+    EXPECT_EQ(CQLTCompressionDialog::getCompression("/nonexistent/.BMP", kept), CQLTCompressionDialog::kImageNotLoadable);
+    EXPECT_EQ(kept.codec, "cvid");
 }

@@ -188,7 +188,7 @@ void CAdjustingDialogWinCntr::awakeFromNib()
     mBtnApply->setText(LocalizedString("#AdjustingDialog_Apply"));
     mBtnClose->setText(LocalizedString("#AdjustingDialog_Close"));
     mBtnReset->setText(LocalizedString("#AdjustingDialog_Reset"));
-    mBtnHelp->setText(LocalizedString("#OptionDialog_Help"));
+    mBtnHelp->setText(LocalizedString("#AdjustingDialog_Help"));
     // As loaded: without the display-format group, which is added on demand.
     mViewDisplayFormat->hide();
     mInitialWindowContentSize = QSize(360, sizeHint().height());

@@ -6,6 +6,9 @@
 #include "phases/CQLTCropGroupView.h"
 #include "phases/CQLTSaveItemView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+
 namespace {
 
 class CropFrameTest : public StitchTest {
@@ -171,4 +174,34 @@ TEST_F(CropFrameTest, WithCroppingOffTheFrameIsHidden)
     model->setIsCrop(false);
     item.update();
     EXPECT_FALSE(frame->isVisibleTo(&item));
+}
+
+TEST_F(CropFrameTest, TheMouseDragsTheFrameTheWayItMoves)
+{
+    show(tagRECT{100, 50, 500, 350}, 100);
+    const QRectF before = frame->frameYUp();
+    // On the left line, in the widget's own y-down coordinates; down the screen is down the frame.
+    const QPointF press(frame->lineFrame().x() + 1, frame->height() / 3.0);
+    const QPointF global(500, 500);
+    auto send = [&](QEvent::Type type, QPointF at, QPointF screen, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, at, screen, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(frame, &event);
+    };
+    send(QEvent::MouseButtonPress, press, global, Qt::LeftButton);
+    EXPECT_EQ(frame->dragID(), CQLTCropGroupView::kMoving);
+    send(QEvent::MouseMove, press + QPointF(-30, 10), global + QPointF(-30, 10), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, press + QPointF(-30, 10), global + QPointF(-30, 10), Qt::NoButton);
+    EXPECT_EQ(frame->frameYUp().topLeft(), before.topLeft() + QPointF(-30, -10));
+    EXPECT_EQ(bridge->getMiddleCropRect().left, 70);
+    EXPECT_EQ(bridge->getMiddleCropRect().top, 60);
+
+    // A handle takes the window's movement: the bottom edge follows the mouse down.
+    const QRectF grown = frame->frameYUp();
+    const QRectF handle = frame->handleFrame(CQLTCropGroupView::kBottomCenter);
+    const QPointF onHandle(handle.center().x(), frame->height() - handle.center().y());
+    send(QEvent::MouseButtonPress, onHandle, global, Qt::LeftButton);
+    send(QEvent::MouseMove, onHandle + QPointF(0, 20), global + QPointF(0, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, onHandle + QPointF(0, 20), global + QPointF(0, 20), Qt::NoButton);
+    EXPECT_EQ(frame->frameYUp().bottom(), grown.bottom());  // y-up: the top stays
+    EXPECT_NEAR(frame->frameYUp().top(), grown.top() - 20, 1);
 }
