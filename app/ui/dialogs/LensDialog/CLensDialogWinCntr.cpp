@@ -1,8 +1,6 @@
 #include "CLensDialogWinCntr.h"
 
 #include "CLensDialogCntr.h"
-#include "dialogs/Help/HelpCntr.h"
-#include "shell/WindowCentering.h"
 #include "ui/StringsTable.h"
 
 #include <QApplication>
@@ -62,10 +60,7 @@ CLensDialogWinCntr::CLensDialogWinCntr()
     mTxtMM = new QLabel(this);
     mTxtLensName = new QLabel(this);
     mLensNameTextField = new CQLTLensTextField(this);
-    mBtnHelp = new QPushButton(this);
-    mBtnCancel = new QPushButton(this);
-    mBtnOK = new QPushButton(this);
-    mBtnOK->setDefault(true);
+    QHBoxLayout* buttons = makeButtonRow();
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 18, 20, 14);
@@ -80,16 +75,8 @@ CLensDialogWinCntr::CLensDialogWinCntr()
     layout->addLayout(focal, 0, 1);
     layout->addWidget(mTxtLensName, 1, 0);
     layout->addWidget(mLensNameTextField, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mBtnHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(mBtnCancel);
-    buttons->addWidget(mBtnOK);
     layout->addLayout(buttons, 2, 0, 1, 2);
 
-    connect(mBtnOK, &QPushButton::clicked, this, [this] { clickOK(); });
-    connect(mBtnCancel, &QPushButton::clicked, this, [this] { clickCancel(); });
-    connect(mBtnHelp, &QPushButton::clicked, this, [this] { clickHelp(); });
     connect(mFocalLengthTextField, &QLineEdit::textChanged, this,
             [this](const QString& text) { controlTextDidChange(text); });
     connect(this, &QDialog::finished, this, [this] { windowWillClose(); });
@@ -109,17 +96,10 @@ void CLensDialogWinCntr::awakeFromNib()
     setFixedWidth(460);
 }
 
-void CLensDialogWinCntr::centeringWindow(QWidget* outerWindow, QObject*)
-{
-    adjustSize();
-    ::centeringWindow(this, outerWindow);
-}
-
 int CLensDialogWinCntr::showDialog()
 {
     mFocalLengthTextField->setFocus();
-    const int result = exec();
-    return result == kResultOK ? kResultOK : kResultCancel;
+    return runModal();
 }
 
 void CLensDialogWinCntr::controlTextDidChange(const QString& text)
@@ -142,14 +122,4 @@ void CLensDialogWinCntr::clickOK()
     myModelCntr->setLensName(mLensNameTextField->text());
     if (myModelCntr->checkFocalLengthData())
         done(kResultOK);
-}
-
-void CLensDialogWinCntr::clickCancel()
-{
-    done(kResultCancel);
-}
-
-void CLensDialogWinCntr::clickHelp()
-{
-    HelpCntr::sharedHelpCntr()->showHelpWindowWithOuterWindow(this, true);
 }

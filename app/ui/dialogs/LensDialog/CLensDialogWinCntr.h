@@ -3,13 +3,12 @@
 // disabled; OK follows the focal-length field.
 #pragma once
 
-#include <QDialog>
+#include "controls/CQLTButtonDialog.h"
 #include <QLineEdit>
 #include <QValidator>
 
 class CLensDialogCntr;
 class QLabel;
-class QPushButton;
 
 // The focal-length field's formatter: a partial text is taken exactly when it reads as a whole
 // number of at most five digits (or is empty, while the user edits).
@@ -32,15 +31,10 @@ private:
     QString _lastString;
 };
 
-class CLensDialogWinCntr : public QDialog {
+class CLensDialogWinCntr : public CQLTButtonDialog {
 public:
-    enum { kResultOK = 1001, kResultCancel = 1002 };
-
     static CLensDialogWinCntr* sharedLensDialogWinCntr();
 
-    QPushButton* mBtnCancel;
-    QPushButton* mBtnHelp;
-    QPushButton* mBtnOK;
     QLineEdit* mFocalLengthTextField;
     CQLTLensTextField* mLensNameTextField;
     QLabel* mTxtFocalLength;
@@ -49,12 +43,9 @@ public:
     CLensDialogCntr* myModelCntr = nullptr;
 
     void setModelCntr(CLensDialogCntr* controller) { myModelCntr = controller; }
-    void centeringWindow(QWidget* outerWindow, QObject* sender);
     int showDialog();
 
-    void clickOK();
-    void clickCancel();
-    void clickHelp();
+    void clickOK() override;
     void controlTextDidChange(const QString& text);
     void windowWillClose();
 

@@ -1,8 +1,6 @@
 #include "COptionDialogWinCntr.h"
 
 #include "COptionDialogCntr.h"
-#include "dialogs/Help/HelpCntr.h"
-#include "shell/WindowCentering.h"
 #include "ui/InternalError.h"
 #include "ui/StringsTable.h"
 
@@ -53,24 +51,13 @@ COptionDialogWinCntr::COptionDialogWinCntr()
     mTxtExplanation = new QLabel(this);
     mTxtExplanation->setWordWrap(true);
     mPopUpMiddleSize = new QComboBox(this);
-    mBtnHelp = new QPushButton(this);
-    mBtnCancel = new QPushButton(this);
-    mBtnOK = new QPushButton(this);
-    mBtnOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mBtnHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(mBtnCancel);
-    buttons->addWidget(mBtnOK);
+    QHBoxLayout* buttons = makeButtonRow();
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 18, 20, 14);
     layout->setVerticalSpacing(12);
     layout->addWidget(mTxtExplanation, 0, 0);
     layout->addWidget(mPopUpMiddleSize, 1, 0, Qt::AlignLeft);
     layout->addLayout(buttons, 2, 0);
-    connect(mBtnOK, &QPushButton::clicked, this, [this] { clickOK(); });
-    connect(mBtnCancel, &QPushButton::clicked, this, [this] { clickCancel(); });
-    connect(mBtnHelp, &QPushButton::clicked, this, [this] { clickHelp(); });
     awakeFromNib();
 }
 
@@ -105,18 +92,10 @@ int COptionDialogWinCntr::sizeForItem(int item)
     return 400;
 }
 
-void COptionDialogWinCntr::centeringWindow(QWidget* outerWindow, QObject*)
-{
-    adjustSize();
-    ::centeringWindow(this, outerWindow);
-}
-
 int COptionDialogWinCntr::showDialog()
 {
     mPopUpMiddleSize->setCurrentIndex(itemForSize(myModelCntr ? myModelCntr->middleSize() : 400));
-    const int result = exec();
-    // Closing the window or Escape backs out as Cancel does.
-    return result == kResultOK ? kResultOK : kResultCancel;
+    return runModal();
 }
 
 void COptionDialogWinCntr::closeDialog()
@@ -129,14 +108,4 @@ void COptionDialogWinCntr::clickOK()
     if (myModelCntr)
         myModelCntr->setMiddleSize(sizeForItem(mPopUpMiddleSize->currentIndex()));
     done(kResultOK);
-}
-
-void COptionDialogWinCntr::clickCancel()
-{
-    done(kResultCancel);
-}
-
-void COptionDialogWinCntr::clickHelp()
-{
-    HelpCntr::sharedHelpCntr()->showHelpWindowWithOuterWindow(this, true);
 }

@@ -1,8 +1,6 @@
 #include "CStitchSettingDialogWinCntr.h"
 
 #include "CStitchSettingDialogCntr.h"
-#include "dialogs/Help/HelpCntr.h"
-#include "shell/WindowCentering.h"
 #include "ui/InternalError.h"
 #include "ui/Pictures.h"
 #include "ui/StringsTable.h"
@@ -72,10 +70,7 @@ CStitchSettingDialogWinCntr::CStitchSettingDialogWinCntr()
     mPopUpFocalLength->setMinimumWidth(220);
     mBtnAdd = new QPushButton(this);
     mBtnDelete = new QPushButton(this);
-    mBtnHelp = new QPushButton(this);
-    mBtnCancel = new QPushButton(this);
-    mBtnOK = new QPushButton(this);
-    mBtnOK->setDefault(true);
+    QHBoxLayout* buttons = makeButtonRow();
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 18, 20, 14);
@@ -91,11 +86,6 @@ CStitchSettingDialogWinCntr::CStitchSettingDialogWinCntr()
     lens->addWidget(mBtnAdd);
     lens->addWidget(mBtnDelete);
     layout->addLayout(lens, 4, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mBtnHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(mBtnCancel);
-    buttons->addWidget(mBtnOK);
     layout->addLayout(buttons, 5, 0, 1, 2);
 
     connect(mMrxShootingMode, &QButtonGroup::idClicked, this, [this] { changeShootingMode(); });
@@ -103,9 +93,6 @@ CStitchSettingDialogWinCntr::CStitchSettingDialogWinCntr()
     connect(mBtnAdd, &QPushButton::clicked, this, [this] { clickAdd(); });
     connect(mBtnDelete, &QPushButton::clicked, this, [this] { clickDelete(); });
     connect(mBtnDefaultShootingModeSetting, &QPushButton::clicked, this, [this] { setDefaultShootingMode(); });
-    connect(mBtnOK, &QPushButton::clicked, this, [this] { clickOK(); });
-    connect(mBtnCancel, &QPushButton::clicked, this, [this] { clickCancel(); });
-    connect(mBtnHelp, &QPushButton::clicked, this, [this] { clickHelp(); });
     awakeFromNib();
 }
 
@@ -129,20 +116,13 @@ QRadioButton* CStitchSettingDialogWinCntr::shootingModeCell(int mode) const
     return static_cast<QRadioButton*>(mMrxShootingMode->button(RowOfMode(mode).tag));
 }
 
-void CStitchSettingDialogWinCntr::centeringWindow(QWidget* outerWindow, QObject*)
-{
-    adjustSize();
-    ::centeringWindow(this, outerWindow);
-}
-
 int CStitchSettingDialogWinCntr::showDialog()
 {
     showShootingMode();
     updateDefaultButton();
     rebuildPopUp();
     updateFocalLengthArea();
-    const int result = exec();
-    return result == kResultOK ? kResultOK : kResultCancel;
+    return runModal();
 }
 
 void CStitchSettingDialogWinCntr::showShootingMode()
@@ -236,14 +216,4 @@ void CStitchSettingDialogWinCntr::clickOK()
 {
     if (!myModelCntr || myModelCntr->checkSettingData())
         done(kResultOK);
-}
-
-void CStitchSettingDialogWinCntr::clickCancel()
-{
-    done(kResultCancel);
-}
-
-void CStitchSettingDialogWinCntr::clickHelp()
-{
-    HelpCntr::sharedHelpCntr()->showHelpWindowWithOuterWindow(this, true);
 }

@@ -3,7 +3,7 @@
 // that makes the mode the default, OK, Cancel and Help.
 #pragma once
 
-#include <QDialog>
+#include "controls/CQLTButtonDialog.h"
 
 class CStitchSettingDialogCntr;
 class QButtonGroup;
@@ -12,18 +12,13 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class CStitchSettingDialogWinCntr : public QDialog {
+class CStitchSettingDialogWinCntr : public CQLTButtonDialog {
 public:
-    enum { kResultOK = 1001, kResultCancel = 1002 };
-
     static CStitchSettingDialogWinCntr* sharedStitchSettingDialogWinCntr();
 
     QPushButton* mBtnAdd;
-    QPushButton* mBtnCancel;
     QPushButton* mBtnDefaultShootingModeSetting;
     QPushButton* mBtnDelete;
-    QPushButton* mBtnHelp;
-    QPushButton* mBtnOK;
     QLabel* mImgView;
     QButtonGroup* mMrxShootingMode;  // cells tagged 1 to 3
     QComboBox* mPopUpFocalLength;
@@ -32,7 +27,6 @@ public:
     CStitchSettingDialogCntr* myModelCntr = nullptr;
 
     void setModelCntr(CStitchSettingDialogCntr* controller) { myModelCntr = controller; }
-    void centeringWindow(QWidget* outerWindow, QObject* sender);
     int showDialog();
 
     void changeShootingMode();
@@ -40,9 +34,7 @@ public:
     void clickAdd();
     void clickDelete();
     void setDefaultShootingMode();
-    void clickOK();
-    void clickCancel();
-    void clickHelp();
+    void clickOK() override;
 
     QRadioButton* shootingModeCell(int mode) const;
 
