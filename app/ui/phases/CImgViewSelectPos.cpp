@@ -383,28 +383,6 @@ void CImgViewSelectPos::paintEvent(QPaintEvent* event)
     }
 }
 
-// The view fills its scroll view and lays itself out again when that changes size.
-bool CImgViewSelectPos::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (m_watchedParent)
-            m_watchedParent->removeEventFilter(this);
-        m_watchedParent = parentWidget();
-        if (m_watchedParent)
-            m_watchedParent->installEventFilter(this);
-    }
-    return QWidget::event(event);
-}
-
-bool CImgViewSelectPos::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_watchedParent && event->type() == QEvent::Resize) {
-        relocateItems();
-        replaceItems();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // Insert marker -----------------------------------------------------------------------------------
 
 QRectF CImgViewSelectPos::getInsertRectForTile(const QPointF& m)

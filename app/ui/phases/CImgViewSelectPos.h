@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "CInsertView.h"
+#include "ParentResizeWatcher.h"
 class CQLTImage;
 class CQLTSelectItemView;
 class QMimeData;
@@ -86,8 +87,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum DragKind { kNoKind = 0, kItemKind = 1, kFileNamesKind = 2, kMetKind = 3 };
@@ -113,5 +112,8 @@ private:
     QPointF _draggingCell;
     QPointF _dragInsertPos;
     bool _dragMode = false;
-    QPointer<QWidget> m_watchedParent;
+    ParentResizeWatcher m_parentResize{this, [this] {
+        relocateItems();
+        replaceItems();
+    }};
 };

@@ -171,21 +171,3 @@ void CImgViewStitch::paintEvent(QPaintEvent* event)
     painter.drawLine(x, 0, x, event->rect().bottom());
 }
 
-bool CImgViewStitch::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (m_watchedParent)
-            m_watchedParent->removeEventFilter(this);
-        m_watchedParent = parentWidget();
-        if (m_watchedParent)
-            m_watchedParent->installEventFilter(this);
-    }
-    return QWidget::event(event);
-}
-
-bool CImgViewStitch::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_watchedParent && event->type() == QEvent::Resize)
-        relocateItems();
-    return QWidget::eventFilter(watched, event);
-}

@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include "ParentResizeWatcher.h"
+
 class CQLTItemView;
 struct qlt_SFraction;
 
@@ -31,8 +33,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointF gridOfCards() const;
@@ -41,5 +41,5 @@ private:
 
     QList<CQLTItemView*> _itemArray;
     int _zoomRate = 25;
-    QPointer<QWidget> m_watchedParent;
+    ParentResizeWatcher m_parentResize{this, [this] { relocateItems(); }};
 };
