@@ -1,21 +1,7 @@
 // The desktop program's tests run on the offscreen platform, against the bundle the build made.
-#include "ShellFixture.h"
-
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include "ui/OffscreenTests.h"
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            return RUN_ALL_TESTS();
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
+    return platform::RunOffscreenTests(argc, argv);
 }
