@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "port/FractionScale.h"
+
 namespace qlstitch {
 
 namespace {
@@ -15,40 +17,12 @@ int Height(const tagRECT& r) { return r.bottom - r.top; }
 // Converts to full size, then shifts (never shrinks) the rectangle into the panorama.
 tagRECT MiddleToOriginal(const tagRECT& mid, Coefficient k, int W, int H)
 {
-    tagRECT r;
-    r.left = MidToOrg(mid.left, k);
-    r.top = MidToOrg(mid.top, k);
-    r.right = r.left + MidToOrg(Width(mid), k);
-    r.bottom = r.top + MidToOrg(Height(mid), k);
-    if (r.left < 0) {
-        r.right -= r.left;
-        r.left = 0;
-    }
-    if (r.top < 0) {
-        r.bottom -= r.top;
-        r.top = 0;
-    }
-    if (r.right > W) {
-        r.left -= r.right - W;
-        r.right = W;
-    }
-    if (r.bottom > H) {
-        r.top -= r.bottom - H;
-        r.bottom = H;
-    }
-    r.left = std::max<int32_t>(r.left, 0);
-    r.top = std::max<int32_t>(r.top, 0);
-    return r;
+    return ShiftRectInto(ScaleRectByFraction(mid, k.denominator, k.numerator), W, H);
 }
 
 tagRECT OriginalToMiddle(const tagRECT& org, Coefficient k)
 {
-    tagRECT r;
-    r.left = OrgToMid(org.left, k);
-    r.top = OrgToMid(org.top, k);
-    r.right = r.left + OrgToMid(Width(org), k);
-    r.bottom = r.top + OrgToMid(Height(org), k);
-    return r;
+    return ScaleRectByFraction(org, k.numerator, k.denominator);
 }
 
 int Scaled(int length, double percent)
@@ -60,12 +34,12 @@ int Scaled(int length, double percent)
 
 int OrgToMid(int x, Coefficient k)
 {
-    return int(int64_t(x) * k.numerator / k.denominator) + (k.numerator % k.denominator ? 1 : 0);
+    return ScaleByFraction(x, k.numerator, k.denominator);
 }
 
 int MidToOrg(int x, Coefficient k)
 {
-    return int(int64_t(x) * k.denominator / k.numerator) + (k.denominator % k.numerator ? 1 : 0);
+    return ScaleByFraction(x, k.denominator, k.numerator);
 }
 
 tagSIZE PreviewSize(int width, int height, int box)

@@ -4,6 +4,7 @@
 
 #include "CQLTImageModel.h"
 #include "files/PrivateTempFolder.h"
+#include "port/FractionScale.h"
 
 #include <QFile>
 
@@ -30,31 +31,18 @@ tagRECT RectOf(const qlt_Rect& bounds)
 
 int CQLTStitch::org_to_mid(int x) const
 {
-    const int n = _middleImageSizeCoefficient.numerator;
-    const int d = _middleImageSizeCoefficient.denominator;
-    if (n == 0 || d == 0)
-        return x;
-    // The added 1 depends on the coefficient alone, not on x.
-    return int((long long)x * n / d) + (n % d != 0 ? 1 : 0);
+    return ScaleByFraction(x, _middleImageSizeCoefficient.numerator, _middleImageSizeCoefficient.denominator);
 }
 
 int CQLTStitch::mid_to_org(int x) const
 {
-    const int n = _middleImageSizeCoefficient.numerator;
-    const int d = _middleImageSizeCoefficient.denominator;
-    if (n == 0 || d == 0)
-        return x;
-    return int((long long)x * d / n) + (d % n != 0 ? 1 : 0);
+    return ScaleByFraction(x, _middleImageSizeCoefficient.denominator, _middleImageSizeCoefficient.numerator);
 }
 
 void CQLTStitch::original_to_middle_rect(const tagRECT& source, tagRECT& destination) const
 {
-    tagRECT rect;
-    rect.left = org_to_mid(source.left);
-    rect.top = org_to_mid(source.top);
-    rect.right = rect.left + org_to_mid(source.right - source.left);
-    rect.bottom = rect.top + org_to_mid(source.bottom - source.top);
-    destination = rect;
+    destination = ScaleRectByFraction(source, _middleImageSizeCoefficient.numerator,
+                                      _middleImageSizeCoefficient.denominator);
 }
 
 void CQLTStitch::middle_to_original_rect(const tagRECT& source, tagRECT& destination) const
@@ -64,31 +52,10 @@ void CQLTStitch::middle_to_original_rect(const tagRECT& source, tagRECT& destina
 
 void CQLTStitch::middle_to_original_rect(const tagRECT& source, tagRECT& destination, const qlt_Rect& bounds) const
 {
-    tagRECT rect;
-    rect.left = mid_to_org(source.left);
-    rect.top = mid_to_org(source.top);
-    rect.right = rect.left + mid_to_org(source.right - source.left);
-    rect.bottom = rect.top + mid_to_org(source.bottom - source.top);
     // Shift, keeping the size, back into the panorama.
-    if (rect.left < 0) {
-        rect.right -= rect.left;
-        rect.left = 0;
-    }
-    if (rect.top < 0) {
-        rect.bottom -= rect.top;
-        rect.top = 0;
-    }
-    if (rect.right > bounds.width) {
-        rect.left -= rect.right - bounds.width;
-        rect.right = bounds.width;
-    }
-    if (rect.bottom > bounds.height) {
-        rect.top -= rect.bottom - bounds.height;
-        rect.bottom = bounds.height;
-    }
-    rect.left = getBig(rect.left, 0);
-    rect.top = getBig(rect.top, 0);
-    destination = rect;
+    const tagRECT rect = ScaleRectByFraction(source, _middleImageSizeCoefficient.denominator,
+                                             _middleImageSizeCoefficient.numerator);
+    destination = ShiftRectInto(rect, bounds.width, bounds.height);
 }
 
 void CQLTStitch::correct_original_crop_rect(tagRECT& rect) const
