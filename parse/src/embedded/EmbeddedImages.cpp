@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bundle/BundleExport.h"
-#include "detect/FileDetection.h"
+#include "detect/Detection.h"
 #include "exif/ExifRequests.h"
 #include "heap/HeapHeader.h"
 #include "memory/qlHandleMemory.h"
@@ -157,18 +157,13 @@ int32_t tiffRawImage(qllStream* file, int16_t* width, int16_t* height, qllStream
     if (length == 0)
         return session.close(qlstatus::kExportBadArgument);
 
-    uint16_t kind = 0;
-    qlPropHeapObject heap{};
-    qlExifPropBuffer exif{};
-    qlSofInfo sof{};
-    qlJfifInfo jfif{};
-    qlTiffRawInfo raw{};
-    qlOutputInfo payloads{};
-    const qlInternalStatus detected = qlDetectFile(&adapter.stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads);
+    qlDetection detection;
+    const qlInternalStatus detected = detection.run(&adapter.stream);
+    const qlExifPropBuffer& exif = detection.exif;
     int32_t status = 0;
     if (detected != 0)
-        status = adapter.clientStatus ? adapter.clientStatus : qlMapStatus(detected);
-    else if (kind != qlkind::kExifTiff)
+        status = qlDetection::exported(adapter, detected);
+    else if (detection.kind != qlkind::kExifTiff)
         status = qlstatus::kExportBadArgument;
     else if (exif.ifd0Offset >= length)
         status = qlstatus::kExportBadDirectory;
@@ -204,7 +199,6 @@ int32_t tiffRawImage(qllStream* file, int16_t* width, int16_t* height, qllStream
             status = adapter.clientStatus;
         }
     }
-    qlFreeDetection(&heap, &exif, &payloads);
     return session.close(status);
 }
 
@@ -231,17 +225,13 @@ PANOQUILT_EXPORT int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo
         return s;
     qlClientAdapter adapter;
     qlParserStreamOnClient(file, &adapter);
-    uint16_t kind = 0;
-    qlPropHeapObject heap{};
-    qlExifPropBuffer exif{};
-    qlSofInfo sof{};
-    qlJfifInfo jfif{};
-    qlTiffRawInfo raw{};
-    qlOutputInfo payloads{};
-    const qlInternalStatus detected = qlDetectFile(&adapter.stream, &kind, &heap, &exif, &sof, &jfif, &raw, &payloads);
+    qlDetection detection;
+    const qlInternalStatus detected = detection.run(&adapter.stream);
+    const uint16_t kind = detection.kind;
+    qlExifPropBuffer& exif = detection.exif;
     int32_t status = 0;
     if (detected != 0)
-        status = adapter.clientStatus ? adapter.clientStatus : qlMapStatus(detected);
+        status = qlDetection::exported(adapter, detected);
     else if (kind != qlkind::kExifJpeg && kind != qlkind::kExifTiff)
         status = qlstatus::kExportNoShootingInfo;
 
@@ -315,6 +305,5 @@ PANOQUILT_EXPORT int32_t qlParseGetDCFMakerNote(qllStream* file, qlMakerNoteInfo
             status = qlstatus::kExportNoMemory;
         }
     }
-    qlFreeDetection(&heap, &exif, &payloads);
     return session.close(status);
 }
