@@ -137,9 +137,14 @@ bool StorePacket(Bytes& file, const JpegLayout& layout, const Bytes& packet)
     const size_t payload = kXmpIdentifier.size() + packet.size();
     if (payload > kLongestPayload)
         return false;
-    Bytes segment = {0xFF, kApp1, static_cast<uint8_t>((payload + 2) >> 8), static_cast<uint8_t>(payload + 2)};
-    segment.insert(segment.end(), kXmpIdentifier.begin(), kXmpIdentifier.end());
-    segment.insert(segment.end(), packet.begin(), packet.end());
+    // Sized once: marker, length, identifier and packet.
+    Bytes segment(4 + payload);
+    segment[0] = 0xFF;
+    segment[1] = kApp1;
+    segment[2] = static_cast<uint8_t>((payload + 2) >> 8);
+    segment[3] = static_cast<uint8_t>(payload + 2);
+    std::copy(packet.begin(), packet.end(),
+              std::copy(kXmpIdentifier.begin(), kXmpIdentifier.end(), segment.begin() + 4));
     size_t at = 2;
     size_t replaced = 0;
     if (const Segment* xmp = findApp1(file, layout, kXmpIdentifier)) {

@@ -52,10 +52,10 @@ struct qlt_SMergedImg {
     tagRECT orgDefaultCropRect{};
     uint16_t midLeftCutPos = 0;
     uint16_t midRightCutPos = 0;
-    qlt_Rect midNoCutBounds;
-    qlt_Rect midCutBounds;
-    qlt_Rect orgNoCutBounds;
-    qlt_Rect orgCutBounds;
+    qlt_Rect midNoCutBounds{};
+    qlt_Rect midCutBounds{};
+    qlt_Rect orgNoCutBounds{};
+    qlt_Rect orgCutBounds{};
     int16_t mergeCntMax = 0;  // joins of the whole stitch
     int16_t mergeCntNow = 0;  // largest number of joins merged so far
     int horNoOfImg = 0;

@@ -259,8 +259,8 @@ TEST_F(ArrangementViewTest, CardsFollowTheSizeRule)
 {
     openThroughPanel({writePhoto("large.jpg", 800, 600), writePhoto("half.jpg", 400, 300), writePhoto("tall.jpg", 300, 400)});
     // Zoom 25 and a middle size of 400: a square of 100 in a card of 132 x 148.
-    for (const QString& name : {"large.jpg", "half.jpg", "tall.jpg"})
-        EXPECT_EQ(QSize(132, 148), card(name)->size()) << name.toStdString();
+    for (const char* name : {"large.jpg", "half.jpg", "tall.jpg"})
+        EXPECT_EQ(QSize(132, 148), card(name)->size()) << name;
     EXPECT_EQ(QSize(100, 75), card("large.jpg")->imageView()->size());
     EXPECT_EQ(50, card("half.jpg")->imageView()->width());
     EXPECT_EQ(50, card("tall.jpg")->imageView()->height());

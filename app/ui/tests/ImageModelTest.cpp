@@ -234,10 +234,10 @@ TEST_F(ModelTest, ATileDragMovesIntoEmptyCellsSwapsWithUnselectedOnesAndRefusesA
 
 TEST_F(ModelTest, NewPhotosFollowThePlacedOnesInTheOrderTheyWereShot)
 {
-    CQLTImage* placed = add(QSizeF(400, 300), 24, {}, {QPointF(-1, -1), 5000});
+    CQLTImage* placed = add(QSizeF(400, 300), 24, {}, {.date = 5000});
     model->getSelectImageList();
-    CQLTImage* late = add(QSizeF(400, 300), 24, {}, {QPointF(-1, -1), 3000});
-    CQLTImage* early = add(QSizeF(400, 300), 24, {}, {QPointF(-1, -1), 1000});
+    CQLTImage* late = add(QSizeF(400, 300), 24, {}, {.date = 3000});
+    CQLTImage* early = add(QSizeF(400, 300), 24, {}, {.date = 1000});
     EXPECT_EQ(model->getSelectImageList(), (QList<CQLTImage*>{placed, early, late}));
     EXPECT_FALSE(early->needsSort());
 
@@ -269,8 +269,8 @@ TEST_F(ModelTest, TheSortOrdersCompareCellsByRowThenColumnAndDatesOnlyOfPhotosNo
         {5000, true, 1000, true, false},                  // two placed photos compare equal
     };
     for (const auto& c : dates) {
-        const auto a = CQLTImageTesting::Make(QSizeF(1, 1), 24, {}, {QPointF(-1, -1), c.dateA});
-        const auto b = CQLTImageTesting::Make(QSizeF(1, 1), 24, {}, {QPointF(-1, -1), c.dateB});
+        const auto a = CQLTImageTesting::Make(QSizeF(1, 1), 24, {}, {.date = c.dateA});
+        const auto b = CQLTImageTesting::Make(QSizeF(1, 1), 24, {}, {.date = c.dateB});
         if (c.placedA)
             a->resetNeedsSort();
         if (c.placedB)
@@ -287,14 +287,14 @@ TEST_F(ModelTest, EachStitchStepMarksWhatItMergedAndCarriesTheScaleOfThePhotos)
     NotificationLog log({platform::notify::kUpdateStitchList});
 
     const HGLOBAL step1 = MakeDib(700, 320);
-    model->addStitchImage(qlt_SMergedImg{step1});
+    model->addStitchImage(qlt_SMergedImg{.dibH = step1});
     EXPECT_TRUE(first->isStitched() && second->isStitched());
     EXPECT_FALSE(third->isStitched());
     EXPECT_EQ(model->getStitchImageSize(), QSizeF(7000, 3200));  // photos at 400 x 300 previews
     EXPECT_EQ(model->getStitchImageList(), (QList<CQLTImage*>{model->stitchResultImage(), third}));
 
     const HGLOBAL step2 = MakeDib(1050, 330);
-    model->addStitchImage(qlt_SMergedImg{step2});
+    model->addStitchImage(qlt_SMergedImg{.dibH = step2});
     EXPECT_TRUE(third->isStitched());
     EXPECT_EQ(model->getStitchImageSize(), QSizeF(10500, 3300));
     EXPECT_EQ(model->getStitchImageList().size(), 1);
@@ -311,7 +311,7 @@ TEST_F(ModelTest, AStitchListOfOneEntryMarksOnlyThatEntry)
 {
     CQLTImage* only = add(QSizeF(800, 600));
     const HGLOBAL dib = MakeDib(50, 40);
-    model->addStitchImage(qlt_SMergedImg{dib});
+    model->addStitchImage(qlt_SMergedImg{.dibH = dib});
     EXPECT_TRUE(only->isStitched());
     GlobalFree(dib);
 }

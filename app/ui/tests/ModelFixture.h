@@ -21,7 +21,7 @@ struct ShootingInfo {
     QPointF stitchPos{-1, -1};
     uint32_t date = 0;
     double focalLength = -1;
-    std::optional<QString> model;
+    std::optional<QString> model{};
 };
 
 struct CPhotoFileTesting {

@@ -66,15 +66,15 @@ TEST_F(ModelTest, ATileLeavesTheSelectPhaseOnlyWhenItFillsARectangleOfTwoByTwoAt
 
 TEST_F(ModelTest, PhotosAreComparedBySizeAsTurnedAndByFocalLength)
 {
-    CQLTImage* landscape = add(QSizeF(800, 600), 24, {}, {QPointF(-1, -1), 0, 35.0});
-    CQLTImage* portrait = add(QSizeF(600, 800), 24, {}, {QPointF(-1, -1), 0, 35.0});
+    CQLTImage* landscape = add(QSizeF(800, 600), 24, {}, {.focalLength = 35.0});
+    CQLTImage* portrait = add(QSizeF(600, 800), 24, {}, {.focalLength = 35.0});
     EXPECT_FALSE(model->are_all_images_same_size());
     portrait->setRotateAngle(90);
     EXPECT_TRUE(model->are_all_images_same_size());
     EXPECT_TRUE(model->are_all_images_same_focal_length());
     EXPECT_FALSE(model->is_there_image_has_too_short_focal_length());
 
-    add(QSizeF(800, 600), 24, {}, {QPointF(-1, -1), 0, 19.9});
+    add(QSizeF(800, 600), 24, {}, {.focalLength = 19.9});
     EXPECT_FALSE(model->are_all_images_same_focal_length());
     EXPECT_TRUE(model->is_there_image_has_too_short_focal_length());
     (void)landscape;

@@ -117,8 +117,9 @@ TEST_F(DevelopRouting, ParameterCallsReachTheLibraryOfTheImagesLine)
             const bool expected = !(secondLine && row.firstLineOnly);
             EXPECT_EQ(mine.CallCount(row.target) - before, expected ? 1u : 0u) << row.exportName << " " << secondLine;
             EXPECT_EQ(other.CallCount(row.target), otherBefore) << row.exportName << " reached the other line";
-            if (expected)
+            if (expected) {
                 EXPECT_TRUE(carriesRawObject(mine.Arguments(row.target))) << row.exportName;
+            }
         }
     }
 }

@@ -18,6 +18,17 @@ namespace ihltest {
 
 using qltest::Bytes;
 
+// A client's XMP rating record {id, length 8, rating, padding}, laid out without gaps and
+// aligned as the library's records are, so that it can be passed as one.
+struct __attribute__((packed, aligned(alignof(qlRuntimeTypeProperty)))) RatingRecord {
+    uint16_t id = IHL_PROP_XMP_RATING;
+    uint32_t length = 8;
+    float rating = 0;
+    uint32_t pad = 0;
+
+    qlRuntimeTypeProperty* property() { return reinterpret_cast<qlRuntimeTypeProperty*>(this); }
+};
+
 inline std::vector<std::string> componentBundles()
 {
     return {"orvanIHL", "codecA", "dbl_parselib", "dbl_devlibA", "dbl_proptextA"};

@@ -42,13 +42,9 @@ TEST_F(RealSave, TheSavedJpegCarriesTheCamerasExifData)
     const ihl_PixelRecord main{64, 48, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
     const ihl_PixelRecord thumbnail{0, 0, 0, 0, nullptr};
     const ihl_SaveSettings settings{IHL_KIND_CAMERA_JPEG, 6, 1, 0, 72, 0, 0, nullptr};
-    struct {
-        uint16_t id = IHL_PROP_XMP_RATING;
-        uint32_t length = 8;
-        float rating = 3.0f;
-        uint32_t pad = 0;
-    } __attribute__((packed)) rating;
-    qlRuntimeTypeProperty* extra[] = {reinterpret_cast<qlRuntimeTypeProperty*>(&rating), nullptr};
+    ihltest::RatingRecord rating;
+    rating.rating = 3.0f;
+    qlRuntimeTypeProperty* extra[] = {rating.property(), nullptr};
     const std::string folder = ql::privateTempFolder() + "/realsave";
     fs::create_directories(folder);
     const std::string destination = folder + "/panorama.jpg";

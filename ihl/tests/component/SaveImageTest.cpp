@@ -160,13 +160,9 @@ TEST_F(SaveImage, PixelsShorterThanTheirSizeAreRefused)
 
 TEST_F(SaveImage, AClientsRatingOverridesTheSources)
 {
-    struct {
-        uint16_t id = IHL_PROP_XMP_RATING;
-        uint32_t length = 8;
-        float rating = 2.0f;
-        uint32_t pad = 0;
-    } __attribute__((packed)) rating;
-    qlRuntimeTypeProperty* extra[] = {reinterpret_cast<qlRuntimeTypeProperty*>(&rating), nullptr};
+    ihltest::RatingRecord rating;
+    rating.rating = 2.0f;
+    qlRuntimeTypeProperty* extra[] = {rating.property(), nullptr};
     const std::string destination = folder + "/photo.jpg";
     ASSERT_EQ(fn<SaveFn>("IHL_SaveImage")(source.c_str(), &main, &thumbnail, &settings, "", extra, 0,
                                           destination.c_str()),

@@ -9,15 +9,10 @@ namespace {
 
 using ihltest::Bytes;
 using ihltest::Component;
+using ihltest::RatingRecord;
 
 using AppendFn = int32_t (*)(uintptr_t, double, qllStream*, uint16_t*, uint32_t, uint16_t*);
 
-struct RatingRecord {
-    uint16_t id = IHL_PROP_XMP_RATING;
-    uint32_t length = 8;
-    float rating;
-    uint32_t pad = 0;
-} __attribute__((packed));
 
 class XmpRating : public Component {
 protected:
@@ -35,7 +30,7 @@ protected:
     {
         RatingRecord record;
         record.rating = rating;
-        return ihl->ModifyProperty(image, 1, reinterpret_cast<const qlRuntimeTypeProperty*>(&record));
+        return ihl->ModifyProperty(image, 1, record.property());
     }
     // A JPEG that went through IHL_AppendXMPRating, kept as a file.
     std::string appendedFile(double rating)
