@@ -2,6 +2,8 @@
 // placeholder rule, model groups and the colour-space test.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "runtime/CameraModels.h"
 #include "support/ExifFiles.h"
 
@@ -105,6 +107,42 @@ TEST(MakerNoteBundleTest, SpeedsFromHugeExponentsStayIntegers)
     const Bytes* iso = findRecord(records, 12);
     ASSERT_NE(iso, nullptr);
     EXPECT_EQ(valueAt<uint16_t>(*iso, 0), 0xFFFF);
+}
+
+TEST(MakerNoteBundleTest, TheFocalPlaneOfACameraWithoutMakerNoteIsWrittenAlone)
+{
+    // No maker, no maker note, no orientation: the standard focal tags are all there is.
+    TiffIfd exif;
+    exif.rational(37386, 72, 10)
+        .rational(41486, 1437999, 1000)
+        .rational(41487, 1437999, 1000)
+        .shorts(41488, {3})
+        .shorts(40962, {640})
+        .shorts(40963, {480});
+    TiffIfd ifd0;
+    ifd0.subIfd(34665, exif);
+    ParseRun run;
+    parseBytes(exifJpegOf(ifd0), run);
+    ASSERT_EQ(run.status, 0);
+    const auto records = run.records();
+    const Bytes* plane = findRecord(records, 8);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->size(), sizeof(qlFocalPlaneInfo));
+    qlFocalPlaneInfo info;
+    std::memcpy(&info, plane->data(), sizeof info);
+    EXPECT_EQ(+info.focalLength[0], 72u);
+    EXPECT_EQ(+info.xResolution[0], 1437999u);
+    EXPECT_EQ(+info.yResolution[1], 1000u);
+    EXPECT_EQ(info.resolutionUnit, 3);
+    EXPECT_EQ(findRecord(records, 7), nullptr);
+
+    // Without the focal tags the same file has nothing for the bundle.
+    TiffIfd bare;
+    bare.subIfd(34665, TiffIfd().shorts(40962, {640}).shorts(40963, {480}));
+    ParseRun bareRun;
+    parseBytes(exifJpegOf(bare), bareRun);
+    ASSERT_EQ(bareRun.status, 0);
+    EXPECT_EQ(findRecord(bareRun.records(), 8), nullptr);
 }
 
 TEST(ColourSpaceTest, UncalibratedFilesWithTheStandardPrimariesAreTheWideSpace)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include <libexif/exif-data.h>
@@ -26,10 +27,24 @@ ExifEntry* AddEntry(ExifData* data, ExifMem* mem, ExifIfd ifd, ExifTag tag, Exif
     return entry;
 }
 
+void AddText(ExifData* data, ExifMem* mem, ExifTag tag, const std::string& text)
+{
+    ExifEntry* entry = exif_entry_new_mem(mem);
+    entry->tag = tag;
+    entry->format = EXIF_FORMAT_ASCII;
+    entry->components = text.size() + 1;
+    entry->size = unsigned(entry->components);
+    entry->data = static_cast<unsigned char*>(exif_mem_alloc(mem, entry->size));
+    std::memcpy(entry->data, text.c_str(), entry->size);
+    exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
+    exif_entry_unref(entry);
+}
+
 }  // namespace
 
 std::vector<unsigned char> MakeFocalExif(double focalMm, double focal35mm, unsigned width,
-                                         unsigned height, int orientation)
+                                         unsigned height, int orientation, const std::string& make,
+                                         const std::string& model)
 {
     ExifMem* mem = exif_mem_new_default();
     ExifData* data = exif_data_new_mem(mem);
@@ -51,6 +66,10 @@ std::vector<unsigned char> MakeFocalExif(double focalMm, double focal35mm, unsig
                             EXIF_FORMAT_SHORT)->data,
                    order, 3);
 
+    if (!make.empty())
+        AddText(data, mem, EXIF_TAG_MAKE, make);
+    if (!model.empty())
+        AddText(data, mem, EXIF_TAG_MODEL, model);
     if (orientation != 1)
         exif_set_short(AddEntry(data, mem, EXIF_IFD_0, EXIF_TAG_ORIENTATION, EXIF_FORMAT_SHORT)->data,
                        order, ExifShort(orientation));

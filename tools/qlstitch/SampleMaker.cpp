@@ -20,6 +20,9 @@ const double kFocal35mm = 35.0;
 const double kLensMm = 7.2;       // a compact camera's lens giving that equivalent
 const double kSceneDiagonal = 43.26;  // the scene renderer's full-frame diagonal
 const double kDegree = M_PI / 180.0;
+// The desktop program names the camera whose focal length it read from the photos.
+const char* const kCameraMake = "Panoquilt";
+const char* const kCameraModel = "Panoquilt sample camera";
 
 // Neighbours differ mildly in exposure, as handheld shots do.
 double GammaOf(int index) { return index % 2 ? 1.06 : 0.95; }
@@ -74,7 +77,8 @@ private:
         platform::WriteOptions options;
         options.jpegQuality = 92;
         options.jpegSegments.push_back(
-            {0xE1, MakeFocalExif(kLensMm, kFocal35mm, unsigned(m_width), unsigned(m_height))});
+            {0xE1, MakeFocalExif(kLensMm, kFocal35mm, unsigned(m_width), unsigned(m_height), 1, kCameraMake,
+                                kCameraModel)});
         if (!platform::WriteImageFile(m_folder + "/" + file, platform::ImageFormat::Jpeg, photo, options).ok())
             throw Failure(kExitOutputNotWritable, m_folder + "/" + file + ": cannot be written");
         return file;

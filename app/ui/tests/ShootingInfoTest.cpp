@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 
 #include "CameraFiles.h"
+#include "TiffWriter.h"
 #include "bundle/Bundle.h"
 #include "image/ImageFile.h"
 #include "model/CIHLApi.h"
@@ -250,26 +251,52 @@ TEST_F(ShootingInfoTest, WithoutTheLibraryThePhotographKeepsItsUnknownValuesAndO
     EXPECT_EQ(library->calls("IHL_GetProperty"), 0u);
 }
 
-// The same road through the real image handling library and parse library of the build, with a
-// photograph whose Exif block a camera of the test builders wrote.
-TEST_F(ModelTest, TheBuildsLibraryReadsTheCameraOfAnExifPhotograph)
-{
-    if (!QFileInfo::exists(PANOQUILT_BUNDLE_DIR "/PlugIns/orvanIHL.bundle/orvanIHL.so") ||
-        !QFileInfo::exists(PANOQUILT_BUNDLE_DIR "/PlugIns/parselib.bundle/parselib.so"))
-        GTEST_SKIP() << "the build has no image handling or parse library";
-    using V = qltest::CameraFileValues;
-    platform::RgbImage pixels;
-    pixels.Resize(V::kWidth, V::kHeight);
-    platform::WriteOptions options;
-    options.jpegSegments.push_back({0xE1, qltest::minimalExifBlock()});
-    const QString file = path("camera.jpg");
-    ASSERT_TRUE(platform::WriteImageFile(QFile::encodeName(file).toStdString(), platform::ImageFormat::Jpeg, pixels,
-                                         options)
-                    .ok());
+// The same road through the real image handling library and parse library of the build.
+class BuiltLibraryTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        if (!QFileInfo::exists(PANOQUILT_BUNDLE_DIR "/PlugIns/orvanIHL.bundle/orvanIHL.so") ||
+            !QFileInfo::exists(PANOQUILT_BUNDLE_DIR "/PlugIns/parselib.bundle/parselib.so"))
+            GTEST_SKIP() << "the build has no image handling or parse library";
+        ASSERT_EQ(CIHLApi::StartImageHandlingLibrary(), 0);
+        started = true;
+    }
 
-    ASSERT_EQ(CIHLApi::StartImageHandlingLibrary(), 0);
-    ASSERT_TRUE(model->openImage(file, false));
-    const CQLTImage* image = model->images().first();
+    void TearDown() override
+    {
+        model.reset();
+        if (started) {
+            EXPECT_EQ(CIHLApi::EndImageHandlingLibrary(), 0);
+        }
+        ModelTest::TearDown();
+    }
+
+    // Opens a JPEG of the given size that carries the Exif block.
+    const CQLTImage* open(const qltest::Bytes& exif, int width, int height)
+    {
+        platform::RgbImage pixels;
+        pixels.Resize(width, height);
+        platform::WriteOptions options;
+        options.jpegSegments.push_back({0xE1, exif});
+        const QString file = path("photo.jpg");
+        EXPECT_TRUE(platform::WriteImageFile(QFile::encodeName(file).toStdString(), platform::ImageFormat::Jpeg,
+                                             pixels, options)
+                        .ok());
+        EXPECT_TRUE(model->openImage(file, false));
+        return model->images().isEmpty() ? nullptr : model->images().first();
+    }
+
+    bool started = false;
+};
+
+// A photograph whose Exif block a camera of the test builders wrote.
+TEST_F(BuiltLibraryTest, TheCameraOfAnExifPhotographIsRead)
+{
+    using V = qltest::CameraFileValues;
+    const CQLTImage* image = open(qltest::minimalExifBlock(), V::kWidth, V::kHeight);
+    ASSERT_NE(image, nullptr);
     QString name;
     EXPECT_TRUE(image->getCameraModelName(name));
     EXPECT_EQ(name, V::kModel);
@@ -281,6 +308,28 @@ TEST_F(ModelTest, TheBuildsLibraryReadsTheCameraOfAnExifPhotograph)
     EXPECT_TRUE(model->isAuto());
     EXPECT_NEAR(model->getFocalLength(), focal, 1e-6);
     EXPECT_EQ(model->cameraModelName(), V::kModel);
-    model.reset();
-    EXPECT_EQ(CIHLApi::EndImageHandlingLibrary(), 0);
+}
+
+// A photograph that names no maker or model and records only the standard focal tags, as the
+// sample photographs of the command-line stitcher do: its focal length is still known.
+TEST_F(BuiltLibraryTest, AnExifPhotographWithoutCameraStillGivesItsFocalLength)
+{
+    const int width = 320, height = 240;
+    const uint32_t pixelsPerCm[2] = {1437999, 1000};
+    qltest::TiffIfd exif;
+    exif.rational(37386, 720, 100)
+        .rational(41486, pixelsPerCm[0], pixelsPerCm[1])
+        .rational(41487, pixelsPerCm[0], pixelsPerCm[1])
+        .shorts(41488, {3});
+    qltest::TiffIfd ifd0;
+    ifd0.subIfd(34665, exif);
+    const CQLTImage* image = open(qltest::exifBlock(ifd0), width, height);
+    ASSERT_NE(image, nullptr);
+    QString name;
+    image->getCameraModelName(name);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(image->getRotateAngle(), 0.f);
+    const double mmPerPixel = 10.0 * pixelsPerCm[1] / pixelsPerCm[0];
+    EXPECT_TRUE(model->isAuto());
+    EXPECT_NEAR(model->getFocalLength(), 7.2 * 43.27 / (std::hypot(width, height) * mmPerPixel), 1e-6);
 }

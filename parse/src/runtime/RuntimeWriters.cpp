@@ -203,7 +203,9 @@ int32_t qlWriteMakerNoteProperties(qllStream* stream, bool openClose, const qlMa
 {
     if (!stream || !stream->write)
         return 0;
-    if (!v.pairA && !v.stitchData && !v.tag2Data && !v.tag4.present() && !v.orientation)
+    // A camera without a maker note still records its focal plane in the standard tags; that
+    // alone is worth a record, or its photographs lose their focal length.
+    if (!v.pairA && !v.stitchData && !v.tag2Data && !v.focalPlane && !v.tag4.present() && !v.orientation)
         return 0;
     if (openClose) {
         uint32_t err = 0;
