@@ -1,10 +1,14 @@
 #include "controls/CTabButton.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarPopUpButton.h"
+#include "dialogs/AdjustingDialog/CAdjustingDialogCntr.h"
+#include "dialogs/AdjustingDialog/CAdjustingDialogWinCntr.h"
+#include "dialogs/CompressionDialog/CQLTCompressionDialog.h"
 #include "dialogs/Help/CAboutBoxWinCtrl.h"
 #include "dialogs/Help/HelpWindowCntr.h"
 #include "dialogs/OptionDialog/COptionDialogCntr.h"
 #include "dialogs/OptionDialog/COptionDialogWinCntr.h"
+#include "phases/CQLTSaveTypeCtrl.h"
 #include "shell/CMainNib.h"
 #include "shell/CMainWindow.h"
 #include "shell/CMenuBarCntr.h"
@@ -100,8 +104,17 @@ TEST_F(StringsCoverageTest, NoVisibleTextFallsBackToItsKey)
     CSplashWindowCtrl splash;
     splash.doModal();
     texts << VisibleTexts(splash.window());
+    // The save phase's dialogs and the save panel's accessory.
+    CAdjustingDialogCntr::sharedAdjustingDialogCntr()->myWinCntr->switchDisplayFormatVisible(true);
+    texts << VisibleTexts(CAdjustingDialogWinCntr::sharedAdjustingDialogWinCntr());
+    CQLTCompressionDialog compression(QImage(32, 32, QImage::Format_RGB32), platform::MovieSettings{});
+    texts << VisibleTexts(&compression);
+    CQLTSaveTypeCtrl saveType;
+    saveType.setupView();
+    texts << VisibleTexts(saveType.saveTypeView());
 
     platform::StringsTable::setMissObserver({});
+    CAdjustingDialogCntr::releaseShared();
     HelpWindowCntr::releaseShared();
     COptionDialogCntr::releaseShared();
     CAboutBoxWinCtrl::releaseShared();
