@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "movie/SystemPalette.h"
+
 namespace platform {
 
 namespace {
@@ -27,6 +29,8 @@ constexpr CodecRow kRows[] = {
     {"rle ", AV_CODEC_ID_QTRLE, AV_PIX_FMT_RGB24, AV_PIX_FMT_GRAY8},
     {"rpza", AV_CODEC_ID_RPZA, AV_PIX_FMT_RGB555LE, AV_PIX_FMT_NONE},
     {"png ", AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24, AV_PIX_FMT_GRAY8},
+    // Indexes into the platform's 256 colours, which the file does not carry.
+    {"smc ", AV_CODEC_ID_SMC, AV_PIX_FMT_PAL8, AV_PIX_FMT_NONE},
     // Photo-JPEG is written through libjpeg-turbo; this row only decodes.
     {"jpeg", AV_CODEC_ID_MJPEG, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
 };
@@ -89,6 +93,11 @@ bool FullRange(const AVFrame* frame)
 bool Convert(const RgbImage& tile, AVFrame* frame)
 {
     const AVPixelFormat target = AVPixelFormat(frame->format);
+    if (target == AV_PIX_FMT_PAL8) {
+        MapToSystemPalette(tile, frame->data[0], frame->linesize[0]);
+        std::memcpy(frame->data[1], SystemPalette().data(), AVPALETTE_SIZE);
+        return true;
+    }
     std::unique_ptr<SwsContext, ScaleFree> scale(sws_getContext(tile.width, tile.height, AV_PIX_FMT_BGR24,
                                                                  tile.width, tile.height, target, SWS_POINT,
                                                                  nullptr, nullptr, nullptr));
@@ -170,6 +179,12 @@ ImageStatus AvDecodeTile(const std::string& type, const std::vector<uint8_t>& da
     packet->data = padded.data();
     packet->size = int(data.size());
     packet->flags |= AV_PKT_FLAG_KEY;
+    if (row->id == AV_CODEC_ID_SMC) {
+        uint8_t* palette = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+        if (!palette)
+            return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile's colours");
+        std::memcpy(palette, SystemPalette().data(), AVPALETTE_SIZE);
+    }
     if (avcodec_send_packet(context.get(), packet.get()) < 0 || avcodec_receive_frame(context.get(), frame.get()) < 0)
         return ImageStatus::Fail(ImageCode::Damaged, "the tile does not decompress");
     std::unique_ptr<SwsContext, ScaleFree> scale(sws_getContext(frame->width, frame->height,

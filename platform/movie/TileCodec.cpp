@@ -22,6 +22,40 @@ ImageStatus DecodePhotoJpeg(const std::vector<uint8_t>& data, int width, int hei
     return AvDecodeTile("jpeg", data, width, height, out);
 }
 
+// None: the pixels as they are, red, green and blue a pixel, each row padded to an even
+// number of bytes as the platform's pixel rows are.
+size_t RawRowBytes(int width) { return (size_t(width) * 3 + 1) & ~size_t(1); }
+
+ImageStatus EncodeRaw(const RgbImage& tile, uint32_t, bool, std::vector<uint8_t>& out)
+{
+    if (tile.empty())
+        return ImageStatus::Fail(ImageCode::Unsupported, "the tile is empty");
+    const size_t rowBytes = RawRowBytes(tile.width);
+    out.assign(rowBytes * size_t(tile.height), 0);
+    for (int y = 0; y < tile.height; ++y) {
+        const uint8_t* bgr = tile.row(y);
+        uint8_t* rgb = out.data() + rowBytes * size_t(y);
+        for (int x = 0; x < tile.width; ++x, bgr += 3, rgb += 3)
+            rgb[0] = bgr[2], rgb[1] = bgr[1], rgb[2] = bgr[0];
+    }
+    return ImageStatus::Ok();
+}
+
+ImageStatus DecodeRaw(const std::vector<uint8_t>& data, int width, int height, RgbImage& out)
+{
+    const size_t rowBytes = RawRowBytes(width);
+    if (width <= 0 || height <= 0 || data.size() < rowBytes * size_t(height))
+        return ImageStatus::Fail(ImageCode::Damaged, "the tile holds fewer pixels than its size");
+    out.Resize(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* rgb = data.data() + rowBytes * size_t(y);
+        uint8_t* bgr = out.row(y);
+        for (int x = 0; x < width; ++x, bgr += 3, rgb += 3)
+            bgr[0] = rgb[2], bgr[1] = rgb[1], bgr[2] = rgb[0];
+    }
+    return ImageStatus::Ok();
+}
+
 template <const char* Type>
 ImageStatus EncodeAv(const RgbImage& tile, uint32_t, bool grey, std::vector<uint8_t>& out)
 {
@@ -34,23 +68,23 @@ ImageStatus DecodeAv(const std::vector<uint8_t>& data, int width, int height, Rg
     return AvDecodeTile(Type, data, width, height, out);
 }
 
-constexpr char kCinepak[] = "cvid", kAnimation[] = "rle ", kVideo[] = "rpza", kPng[] = "png ";
+constexpr char kCinepak[] = "cvid", kAnimation[] = "rle ", kVideo[] = "rpza", kGraphics[] = "smc ",
+               kPng[] = "png ";
 
 }  // namespace
 
 const std::vector<TileCodec>& TileCodecs()
 {
-    // QuickTime's own still-image codecs: Photo-JPEG through libjpeg-turbo, the others through
-    // libavcodec. Graphics would need the platform's 256-colour system palette and None rows
-    // as the platform pads them; neither has a writer here.
+    // QuickTime's own still-image codecs: Photo-JPEG through libjpeg-turbo, None written here,
+    // the others through libavcodec. Graphics indexes the platform's 256 colours.
     static const std::vector<TileCodec> kCodecs = {
         {"cvid", "Cinepak", 24, true, EncodeAv<kCinepak>, DecodeAv<kCinepak>},
         {"jpeg", "Photo - JPEG", 24, false, EncodePhotoJpeg, DecodePhotoJpeg},
         {"rle ", "Animation", 24, true, EncodeAv<kAnimation>, DecodeAv<kAnimation>},
         {"rpza", "Video", 16, false, EncodeAv<kVideo>, DecodeAv<kVideo>},
-        {"smc ", "Graphics", 8, false, nullptr, nullptr},
+        {"smc ", "Graphics", 8, false, EncodeAv<kGraphics>, DecodeAv<kGraphics>},
         {"png ", "PNG", 24, true, EncodeAv<kPng>, DecodeAv<kPng>},
-        {"raw ", "None", 24, false, nullptr, nullptr},
+        {"raw ", "None", 24, false, EncodeRaw, DecodeRaw},
     };
     return kCodecs;
 }

@@ -36,7 +36,7 @@ struct TileCodec {
     int DepthFor(int requested) const { return requested == kGreyDepth && greyToo ? kGreyDepth : depth; }
 };
 
-// Every codec the compression settings may name; the available ones first.
+// Every codec the compression settings may name.
 const std::vector<TileCodec>& TileCodecs();
 // Null for a type that is not in the table.
 const TileCodec* FindTileCodec(const std::string& type);

@@ -11,6 +11,8 @@
 #include "image/Orientation.h"
 #include "movie/AtomReader.h"
 #include "movie/CQuickTimeVR.h"
+#include "movie/MovieFile.h"
+#include "movie/SystemPalette.h"
 #include "movie/TileCodec.h"
 #include "save/FinalImageSaver.h"
 
@@ -231,7 +233,7 @@ TEST_F(PanoramaMovie, FailedMovieIsReportedAndLeavesNothing)
         const char* key;
     } cases[] = {
         {"no final image", File("gone.bmp"), "jpeg", "#MacOSErrors_InsufficientFreeMemory"},
-        {"codec without a library", Final(480, 120), "raw ", "#SaveErrors_WriteFailed"},
+        {"codec this system does not know", Final(480, 120), "xxxx", "#SaveErrors_WriteFailed"},
         {"narrower than the strips", "", "jpeg", "#SaveErrors_WriteFailed"},
     };
     RgbImage narrow = Panorama(20, 10);
@@ -300,7 +302,7 @@ TEST(MovieCodecs, EveryOfferedCodecGivesTheTileBack)
     struct Case {
         const char* type;
         double tolerance;  // mean difference per sample
-    } cases[] = {{"cvid", 12}, {"jpeg", 15}, {"rle ", 0}, {"rpza", 10}, {"png ", 0}};
+    } cases[] = {{"cvid", 12}, {"jpeg", 15}, {"rle ", 0}, {"rpza", 10}, {"smc ", 20}, {"png ", 0}, {"raw ", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const TileCodec* codec = FindTileCodec(c.type);
@@ -316,8 +318,6 @@ TEST(MovieCodecs, EveryOfferedCodecGivesTheTileBack)
         ASSERT_EQ(back.height, tile.height);
         EXPECT_LE(MeanDifference(back, tile), c.tolerance);
     }
-    EXPECT_FALSE(FindTileCodec("raw ")->available());
-    EXPECT_FALSE(FindTileCodec("smc ")->available());
     EXPECT_EQ(FindTileCodec("xxxx"), nullptr);
 }
 
@@ -345,5 +345,70 @@ TEST_F(PanoramaMovie, FfprobeDecodesTheTilesOfEveryCodec)
         EXPECT_NE(out.find("nb_read_frames=\"24\""), std::string::npos) << out;
         EXPECT_EQ(out.find("rror"), std::string::npos) << out;
         EXPECT_TRUE(WorkIsEmpty());
+    }
+}
+
+// Graphics and None tiles hold exactly known pixels: the strip itself for None, the strip in
+// the platform's 256 colours for Graphics. Our reader and ffmpeg must both get them back.
+TEST_F(PanoramaMovie, GraphicsAndNoneTilesGiveTheirPixelsBack)
+{
+    if (access("/usr/bin/ffmpeg", X_OK) != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const int T = 40, H = 97;  // rows of 97 pixels need a byte of padding each in None
+    const std::string bmp = Final(24 * T, H);
+    RgbImage strip;
+    strip.Resize(T, H);
+    for (int y = 0; y < H; ++y)
+        std::memcpy(strip.row(y), panorama.pixel(24 * T - T, y), size_t(T) * 3);
+    const RgbImage firstTile = RotateCounterClockwise(strip, 90);
+    ASSERT_EQ(firstTile.width, H);
+
+    RgbImage inPalette = firstTile;
+    std::vector<uint8_t> indexes(size_t(H) * T);
+    MapToSystemPalette(firstTile, indexes.data(), H);
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const uint32_t colour = SystemPalette()[indexes[i]];
+        inPalette.bgr[i * 3] = uint8_t(colour), inPalette.bgr[i * 3 + 1] = uint8_t(colour >> 8),
+        inPalette.bgr[i * 3 + 2] = uint8_t(colour >> 16);
+    }
+    EXPECT_LE(MeanDifference(inPalette, firstTile), 20);
+
+    struct Case {
+        const char* type;
+        int depth;
+        const char* codecName;
+        const RgbImage* expected;
+    } cases[] = {{"raw ", 24, "rawvideo", &firstTile}, {"smc ", 8, "smc", &inPalette}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string movie = File("pano.mov");
+        ImageStatus made = Make(bmp, movie, {}, c.type);
+        ASSERT_TRUE(made.ok()) << made.reason;
+        EXPECT_TRUE(WorkIsEmpty());
+
+        Movie m;
+        std::string reason;
+        ASSERT_TRUE(ReadMovieFile(movie, m, reason)) << reason;
+        ASSERT_EQ(m.tracks.size(), 3u);
+        const MovieTrack& image = m.tracks[2];
+        EXPECT_EQ(image.format(), c.type);
+        ASSERT_GE(image.sampleDescription.size(), 86u);
+        EXPECT_EQ(image.sampleDescription[82] << 8 | image.sampleDescription[83], c.depth);
+        EXPECT_EQ(image.sampleDescription[84] << 8 | image.sampleDescription[85], 0xFFFF);  // the standard colours
+        ASSERT_EQ(image.samples.size(), 24u);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(ReadSampleBytes(movie, image.samples[0], data));
+        if (c.depth == 24) {
+            EXPECT_EQ(data.size(), size_t(292 * T));  // 291 bytes of pixels a row, padded to even
+        }
+        RgbImage ours;
+        ImageStatus decoded = FindTileCodec(c.type)->decode(data, H, T, ours);
+        ASSERT_TRUE(decoded.ok()) << decoded.reason;
+        EXPECT_EQ(ours.bgr, c.expected->bgr);
+
+        const std::string theirs = Capture("/usr/bin/ffmpeg -v error -ignore_editlist 1 -i '" + movie +
+                                           "' -map 0:2 -frames:v 1 -f rawvideo -pix_fmt bgr24 - 2>/dev/null");
+        ASSERT_EQ(theirs.size(), c.expected->bgr.size());
+        EXPECT_TRUE(std::memcmp(theirs.data(), c.expected->bgr.data(), theirs.size()) == 0);
     }
 }

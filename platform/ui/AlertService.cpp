@@ -16,8 +16,7 @@ public:
     int runAlert(const AlertRequest& request) override
     {
         QMessageBox box(QApplication::activeWindow());
-        static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Information, QMessageBox::Critical};
-        box.setIcon(icons[int(request.style)]);
+        box.setIcon(QMessageBox::Icon(AlertIcon(request)));
         box.setWindowTitle(LocalizedString("#Panoquilt"));
         box.setText(request.message);
         box.setInformativeText(request.informative);
@@ -50,6 +49,18 @@ AlertService*& replacement()
 }
 
 }  // namespace
+
+int AlertIcon(const AlertRequest& request)
+{
+    // Nearly every alert of the application is of the critical style, also the questions ("the
+    // panorama was saved, open it?", "discard the merged panorama?"); the desktop's critical
+    // icon is a red error cross, which reads as a failure. An alert that offers a choice shows
+    // the question icon; one-button alerts keep the icon of their style.
+    if (!request.alternateButton.isEmpty() || !request.otherButton.isEmpty())
+        return QMessageBox::Question;
+    static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Information, QMessageBox::Critical};
+    return icons[int(request.style)];
+}
 
 AlertService& AlertService::shared()
 {

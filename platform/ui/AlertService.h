@@ -32,6 +32,9 @@ public:
     static void replace(AlertService* service);
 };
 
+// The desktop icon (a QMessageBox::Icon value) that the alert shows.
+int AlertIcon(const AlertRequest& request);
+
 // The application's alert of one key: critical style, the key's text, the one button
 // "#AlertOKButtons_OK".
 void RunErrorAlert(const QString& messageKey, const QString& informativeKey = QString());

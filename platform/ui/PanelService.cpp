@@ -1,6 +1,7 @@
 #include "PanelService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -45,6 +46,25 @@ QString NameFilter(const QStringList& extensions)
     return QString("(%1)").arg(patterns.join(' '));
 }
 
+// Adds the required extension before the dialog accepts, so that its own question about
+// replacing an existing file is asked for the name that is really written.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, const QString& title, const QString& directory)
+        : QFileDialog(parent, title, directory)
+    {
+    }
+    std::function<QString()> requiredExtension;
+
+    void accept() override
+    {
+        auto* name = findChild<QLineEdit*>("fileNameEdit");
+        if (name && requiredExtension && !name->text().trimmed().isEmpty())
+            name->setText(NameWithRequiredExtension(name->text().trimmed(), requiredExtension()));
+        QFileDialog::accept();
+    }
+};
+
 class DesktopPanelService : public PanelService {
 public:
     std::optional<QStringList> runOpenPanel(const OpenPanelRequest& request) override
@@ -68,7 +88,7 @@ public:
 
     std::optional<QString> runSavePanel(const SavePanelRequest& request) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+        SaveFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.selectFile(request.proposedName);
         SavePanel* panel = request.panel;
@@ -93,7 +113,9 @@ public:
                     name->setText(text + "." + extension.toLower());
             }
         };
-        requireType(panel ? panel->requiredFileType() : request.requiredExtension);
+        auto currentType = [panel, &request] { return panel ? panel->requiredFileType() : request.requiredExtension; };
+        dialog.requiredExtension = currentType;
+        requireType(currentType());
         if (panel)
             panel->requiredFileTypeChanged = requireType;
         const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -106,7 +128,10 @@ public:
         }
         if (!accepted)
             return std::nullopt;
-        return dialog.selectedFiles().first();
+        // A native dialog does not pass through accept(); its name is mended here.
+        const QString chosen = dialog.selectedFiles().first();
+        const QFileInfo info(chosen);
+        return info.dir().filePath(NameWithRequiredExtension(info.fileName(), currentType()));
     }
 };
 
@@ -117,6 +142,21 @@ PanelService*& replacement()
 }
 
 }  // namespace
+
+QString NameWithRequiredExtension(const QString& name, const QString& extension)
+{
+    if (extension.isEmpty() || name.isEmpty())
+        return name;
+    static const QStringList longForms[] = {{"jpg", "jpeg"}, {"tif", "tiff"}, {"pct", "pict"}};
+    QStringList accepted{extension};
+    for (const QStringList& forms : longForms)
+        if (forms.contains(extension, Qt::CaseInsensitive))
+            accepted = forms;
+    const int dot = name.lastIndexOf('.');
+    if (dot > 0 && accepted.contains(name.mid(dot + 1), Qt::CaseInsensitive))
+        return name;
+    return name + "." + extension.toLower();
+}
 
 void SavePanel::setRequiredFileType(const QString& extension)
 {

@@ -55,6 +55,12 @@ struct SavePanelRequest {
     SavePanel* panel = nullptr;
 };
 
+// The name the save panel hands back for a typed name and the required extension (without
+// dot): the name itself when it already ends with that extension or its long form (jpeg, tiff,
+// pict), in any case; otherwise the name with the extension added, so that a TIFF typed as
+// "pano.pct" is written as "pano.pct.tif" and never as a .pct file holding TIFF data.
+QString NameWithRequiredExtension(const QString& name, const QString& extension);
+
 class PanelService {
 public:
     virtual ~PanelService() = default;

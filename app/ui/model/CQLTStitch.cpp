@@ -508,9 +508,13 @@ bool CQLTStitch::getFinalImageFile(QString& path, float& angle, bool wholeWidth)
     think_crop_rect(rect, wholeWidth);
     path = finalFilePath();
     bool result = true;
-    // The file exists only after a render that completed, so an existing one is the render of
-    // the current settings and is reused.
-    if (!QFile::exists(path)) {
+    // The file exists only after a render that completed; it is reused only for the area and
+    // size it was rendered from (a full-circle movie asks for the whole width, a still the crop).
+    const bool sameArea = rect.left == _finalImageMidCropRect.left && rect.top == _finalImageMidCropRect.top &&
+                          rect.right == _finalImageMidCropRect.right &&
+                          rect.bottom == _finalImageMidCropRect.bottom && _finalImageOrgSize == _saveImageOrgSize;
+    if (!sameArea || !QFile::exists(path)) {
+        deleteStitchFile();
         _finalImageMidCropRect = rect;
         _finalImageOrgSize = _saveImageOrgSize;
         result = merge_original_file(path, rect, _saveImageOrgSize, _finalImageHoriAngle);

@@ -129,11 +129,6 @@ void CQLSaveCntr::clickSave()
         break;
     }
 
-    // The bridge reuses its last render whatever it was rendered from: the movie of a full
-    // circle takes the panorama's whole width, every other save the crop.
-    if (_finalWholeWidth && *_finalWholeWidth != size.wholeWidth)
-        stitch->deleteStitchFile();
-    _finalWholeWidth = size.wholeWidth;
     QString bmpPath;
     float angle = 0;
     if (!stitch->getFinalImageFile(bmpPath, angle, size.wholeWidth))

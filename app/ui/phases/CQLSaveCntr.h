@@ -9,8 +9,6 @@
 
 #include <QString>
 
-#include <optional>
-
 class CPanoquiltCntr;
 class CToolBarButton;
 class CToolBarHelpButton;
@@ -58,5 +56,4 @@ private:
     CPanoquiltCntr* _mainCntr = nullptr;
     platform::MovieSettings _spatialSettings;
     QString _saveFileType;
-    std::optional<bool> _finalWholeWidth;  // what the bridge's render was last asked for
 };

@@ -387,11 +387,28 @@ TEST(CompressionDialog, OffersTheCodecsWithTheirDepthsAndGivesTheChoiceBack)
     EXPECT_EQ(shown.red(), shown.green());
     EXPECT_EQ(shown.green(), shown.blue());
 
-    // A codec without a writer here is listed but cannot be chosen.
+    // Every codec listed can be chosen; Graphics stores the platform's 256 colours, None the
+    // pixels as they are.
     auto* items = qobject_cast<QStandardItemModel*>(dialog.mPopUpCodec->model());
     ASSERT_NE(items, nullptr);
-    EXPECT_FALSE(items->item(dialog.mPopUpCodec->findData(QString("raw ")))->isEnabled());
-    EXPECT_TRUE(items->item(dialog.mPopUpCodec->findData(QString("jpeg")))->isEnabled());
+    for (int i = 0; i < items->rowCount(); ++i)
+        EXPECT_TRUE(items->item(i)->isEnabled()) << items->item(i)->text().toStdString();
+    const struct {
+        const char* codec;
+        const char* depthKey;
+        int depth;
+        QColor shown;
+    } stored[] = {{"smc ", "#CompressionDialog_256Colors", 8, QColor(0xCC, 0x66, 0x33)},
+                  {"raw ", "#CompressionDialog_MillionsOfColors", 24, QColor(200, 120, 40)}};
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.codec);
+        dialog.mPopUpCodec->setCurrentIndex(dialog.mPopUpCodec->findData(QString(c.codec)));
+        ASSERT_EQ(dialog.mPopUpDepth->count(), 1);
+        EXPECT_EQ(dialog.mPopUpDepth->currentText(), Text(c.depthKey));
+        EXPECT_EQ(dialog.settings().codec, c.codec);
+        EXPECT_EQ(dialog.settings().depth, c.depth);
+        EXPECT_EQ(dialog.compressedTestImage().pixelColor(10, 10), c.shown);
+    }
 
     // Video stores thousands of colours only.
     dialog.mPopUpCodec->setCurrentIndex(dialog.mPopUpCodec->findData(QString("rpza")));

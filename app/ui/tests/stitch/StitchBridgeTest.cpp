@@ -306,3 +306,49 @@ TEST_F(StitchTest, TheFullSizeResultIsRenderedOnceAndOnlyACompletedRenderIsKept)
     EXPECT_EQ(Engine().renderSize.cx, 900);
     EXPECT_EQ(Engine().renderSize.cy, 300);
 }
+
+TEST_F(StitchTest, TheFullSizeResultIsReusedOnlyForTheAreaItWasRenderedFrom)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    bridge->set_cropping(true);
+    tagRECT crop{};
+    bridge->think_crop_rect(crop, false);
+    crop.left += 100;
+    crop.right -= 100;
+    bridge->setMiddleCropRect(crop);
+    QString path;
+    float angle = 0;
+    tagRECT circle{};
+    bridge->think_crop_rect(crop, false);
+    bridge->think_crop_rect(circle, true);
+    ASSERT_NE(crop.right - crop.left, circle.right - circle.left);
+
+    // A still of the crop, then a movie of the whole width, then the still again: each is
+    // rendered from its own area, and asking twice for one area renders once.
+    const struct {
+        bool wholeWidth;
+        tagRECT area;
+        int renders;
+    } steps[] = {{false, crop, 1}, {false, crop, 1}, {true, circle, 2}, {true, circle, 2}, {false, crop, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.renders);
+        ASSERT_TRUE(bridge->getFinalImageFile(path, angle, step.wholeWidth));
+        EXPECT_EQ(Count(Engine().calls, "MergeOriginalFile"), step.renders);
+        EXPECT_EQ(Engine().renderRect.left, step.area.left);
+        EXPECT_EQ(Engine().renderRect.right, step.area.right);
+    }
+
+    // A cancelled render of another area leaves no file of the old area for the next request.
+    const int before = Count(Engine().calls, "MergeOriginalFile");
+    Engine().duringCallback = [](int, int) {
+        if (CQLTProgressCtrl::current())
+            CQLTProgressCtrl::current()->dialogCancel();
+    };
+    EXPECT_FALSE(bridge->getFinalImageFile(path, angle, true));
+    EXPECT_FALSE(QFile::exists(path));
+    Engine().duringCallback = nullptr;
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, true));
+    EXPECT_EQ(Count(Engine().calls, "MergeOriginalFile"), before + 2);
+    EXPECT_EQ(Engine().renderRect.right, circle.right);
+}
