@@ -1,6 +1,7 @@
 #include "OffscreenTests.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,11 @@ int RunOffscreenTests(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt scales and converts large images on its global pool; its threads must be gone before the
+    // process ends, or a thread still winding down at exit shows up as leaked thread data.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
 
 }  // namespace platform

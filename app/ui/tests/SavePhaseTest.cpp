@@ -182,12 +182,14 @@ TEST_F(SavePhaseTest, EachStillTypeIsSavedFromTheStitchAndReadsBackAsItsPixels)
 
         platform::ImageFile back;
         ASSERT_TRUE(platform::ReadImageFile(path(c.file).toStdString(), back).ok());
-        if (c.meanTolerance == 0)
+        if (c.meanTolerance == 0) {
             EXPECT_EQ(imagetest::MaxDifference(back.pixels, panorama), 0);
-        else
+        } else {
             EXPECT_LT(imagetest::MeanDifference(back.pixels, panorama), c.meanTolerance);
-        if (c.imageMagick && imagetest::Convert())
+        }
+        if (c.imageMagick && imagetest::Convert()) {
             EXPECT_EQ(imagetest::MaxDifference(imagetest::ReadWithImageMagick(path(c.file).toStdString()), panorama), 0);
+        }
         if (attributes) {
             std::string type, creator;
             ASSERT_TRUE(platform::GetHfsCodes(path(c.file).toStdString(), type, creator));

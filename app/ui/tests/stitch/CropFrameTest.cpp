@@ -79,14 +79,18 @@ TEST_F(CropFrameTest, AMovedFrameStopsAtEachEdgeOfThePicture)
         drag(onLeftLine(), c.dx, c.dy);
         EXPECT_EQ(frame->frameYUp().size(), size);
         const QRectF picture = item.imageViewFrame(), in = inner();
-        if (c.dx < 0)
+        if (c.dx < 0) {
             EXPECT_EQ(in.left(), picture.left());
-        if (c.dx > 0)
+        }
+        if (c.dx > 0) {
             EXPECT_EQ(in.right(), picture.right());
-        if (c.dy > 0)
+        }
+        if (c.dy > 0) {
             EXPECT_EQ(in.bottom(), picture.bottom());  // y-up: the top edge
-        if (c.dy < 0)
+        }
+        if (c.dy < 0) {
             EXPECT_EQ(in.top(), picture.top());
+        }
     }
     // The bridge has the moved crop: against the left edge, 400 wide as before.
     show(tagRECT{100, 50, 500, 350}, 100);
