@@ -1,6 +1,7 @@
 #include "movie/MovieFile.h"
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 #include "movie/AtomReader.h"
@@ -12,6 +13,14 @@ namespace {
 
 // Seconds from 1904-01-01, the movie format's epoch, to 1970-01-01.
 constexpr uint32_t kMacEpochOffset = 2082844800u;
+
+// Movie headers keep their times in 32 bits from 1904, which runs out in 2040: later times
+// stay at the last second it can hold rather than wrapping back to 1904.
+uint32_t MovieTime(int64_t unixTime)
+{
+    const int64_t t = unixTime + kMacEpochOffset;
+    return t < 0 ? 0 : t > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(t);
+}
 
 void Matrix(AtomWriter& w)
 {
@@ -363,8 +372,8 @@ const std::vector<uint8_t>* Movie::UserData(const std::string& type) const
 
 std::vector<uint8_t> BuildMovieAtom(const Movie& movie)
 {
-    // Fixed times keep the files of one input byte-identical, which the tests rely on.
-    const uint32_t now = kMacEpochOffset;
+    const int64_t unixTime = movie.creationTime != 0 ? movie.creationTime : int64_t(std::time(nullptr));
+    const uint32_t now = MovieTime(unixTime);
     AtomWriter w;
     size_t moov = w.Open("moov");
     WriteHeader(w, movie, now);
@@ -396,7 +405,9 @@ bool ParseMovieAtom(const uint8_t* data, size_t size, Movie& movie, std::string&
     }
     Parsed p{data, 0};
     ByteReader h = Payload(p, *mvhd);
-    h.Skip(12);
+    h.Skip(4);
+    movie.creationTime = int64_t(h.BE32()) - kMacEpochOffset;
+    h.Skip(4);
     movie.timeScale = h.BE32();
     movie.duration = h.BE32();
     h.Skip(4 + 2 + 10 + 36 + 24);

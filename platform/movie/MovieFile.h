@@ -48,6 +48,7 @@ struct Movie {
     uint32_t timeScale = 600;
     uint32_t duration = 0;
     uint32_t nextTrackId = 1;
+    int64_t creationTime = 0;  // seconds since 1970-01-01; 0 when building stamps the present moment
     std::vector<MovieTrack> tracks;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> userData;  // udta items
 

@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "bytes/ByteBuffer.h"
 #include "files/HfsCodes.h"
@@ -107,6 +108,8 @@ TEST_F(PanoramaMovie, VrMovieHasEveryTrackAtomAndField)
     Movie m;
     std::string reason;
     ASSERT_TRUE(ReadMovieFile(movie, m, reason)) << reason;
+    // Stamped when it was written, not at the format's epoch.
+    EXPECT_LE(std::abs(m.creationTime - int64_t(std::time(nullptr))), 600);
     EXPECT_EQ(m.timeScale, 3600u);
     EXPECT_EQ(m.duration, 7200u);
     ASSERT_EQ(m.tracks.size(), 3u);
