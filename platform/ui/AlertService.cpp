@@ -1,5 +1,6 @@
 #include "AlertService.h"
 
+#include "ModalRun.h"
 #include "StringsTable.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ public:
             box.setEscapeButton(alternateButton);
         else if (otherButton)
             box.setEscapeButton(otherButton);
-        box.exec();
+        RunModal(box);
         if (box.clickedButton() == alternateButton && alternateButton)
             return kAlertAlternateReturn;
         if (box.clickedButton() == otherButton && otherButton)

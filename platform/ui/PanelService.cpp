@@ -1,5 +1,7 @@
 #include "PanelService.h"
 
+#include "ModalRun.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -81,7 +83,7 @@ public:
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             dialog.setProxyModel(new HidingProxy(request.shouldShowFilename));
         }
-        if (dialog.exec() != QDialog::Accepted)
+        if (RunModal(dialog) != QDialog::Accepted)
             return std::nullopt;
         return dialog.selectedFiles();
     }
@@ -118,7 +120,7 @@ public:
         requireType(currentType());
         if (panel)
             panel->requiredFileTypeChanged = requireType;
-        const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        const bool accepted = RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (panel)
             panel->requiredFileTypeChanged = nullptr;
         if (accessory) {

@@ -1,5 +1,6 @@
 #include "CQLTButtonDialog.h"
 
+#include "ui/ModalRun.h"
 #include "dialogs/Help/HelpCntr.h"
 #include "shell/WindowCentering.h"
 
@@ -31,7 +32,7 @@ void CQLTButtonDialog::centeringWindow(QWidget* outerWindow, QObject*)
 
 int CQLTButtonDialog::runModal()
 {
-    return exec() == kResultOK ? kResultOK : kResultCancel;
+    return platform::RunModal(*this) == kResultOK ? kResultOK : kResultCancel;
 }
 
 void CQLTButtonDialog::clickCancel()

@@ -1,5 +1,6 @@
 #include "CAdjustingDialogWinCntr.h"
 
+#include "ui/ModalRun.h"
 #include "CAdjustingDialogCntr.h"
 #include "InputReduceRatioFormatter.h"
 #include "dialogs/Help/HelpCntr.h"
@@ -253,7 +254,7 @@ void CAdjustingDialogWinCntr::showDialog()
     update_reset_button();
     update_apply_button();
     update_matrix_button();
-    exec();
+    platform::RunModal(*this);
 }
 
 void CAdjustingDialogWinCntr::update_size_txt()

@@ -1,5 +1,6 @@
 #include "CQLTCompressionDialog.h"
 
+#include "ui/ModalRun.h"
 #include "image/ImageFile.h"
 #include "movie/TileCodec.h"
 #include "shell/WindowCentering.h"
@@ -105,7 +106,7 @@ int CQLTCompressionDialog::getCompression(const QString& bmpPath, platform::Movi
     dialog.adjustSize();
     dialog.setFixedSize(dialog.size());
     ::centeringWindow(&dialog, QApplication::activeWindow());
-    if (dialog.exec() != kResultOK)
+    if (platform::RunModal(dialog) != kResultOK)
         return kCancelled;
     settings = dialog.settings();
     return kChosen;

@@ -1,5 +1,6 @@
 #include "CQLTModifyDialogCtrl.h"
 
+#include "ui/ModalRun.h"
 #include "CQLTAnimationView.h"
 #include "CQLTGuidanceView.h"
 #include "CQLTModifyView.h"
@@ -251,12 +252,10 @@ void CQLTModifyDialogCtrl::setupControl()
 int CQLTModifyDialogCtrl::doDialog()
 {
     setupAnimation();
-    const int result = _window->exec();
+    const int result = platform::RunModal(*_window);
     _animationView->stopAnimation();
     _window->close();
     _modifyView->showSystemPointer();
-    if (QWidget* outer = _window->parentWidget())
-        outer->activateWindow();
     return result == kResultOK ? kResultOK : kResultCancel;
 }
 

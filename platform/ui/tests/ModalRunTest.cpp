@@ -1,0 +1,40 @@
+// A modal window hands the keyboard back to the window that had it.
+#include "ui/ModalRun.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool WaitUntilActive(QWidget& window)
+{
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &window; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return QApplication::activeWindow() == &window;
+}
+
+TEST(ModalRunTest, TheWindowActiveBeforeTheDialogIsActiveAgainAfterIt)
+{
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(WaitUntilActive(main));
+
+    QDialog dialog;
+    bool dialogWasActive = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.activateWindow();
+        dialogWasActive = WaitUntilActive(dialog);
+        dialog.done(1001);
+    });
+    EXPECT_EQ(1001, platform::RunModal(dialog));
+    EXPECT_TRUE(dialogWasActive);
+    EXPECT_TRUE(WaitUntilActive(main));
+}
+
+}  // namespace
