@@ -44,15 +44,6 @@ CQLTCropGroupView::CQLTCropGroupView(QWidget* parent) : QWidget(parent)
     // BottomRight, the handle numbers less one.
     for (auto& handle : m_handles)
         handle = new CQLTCropHandleView(this);
-    const QCursor leftUp = diagonalCursor(true), leftDown = diagonalCursor(false);
-    m_handles[kTopLeft - 1]->setCursor(leftUp);
-    m_handles[kBottomRight - 1]->setCursor(leftUp);
-    m_handles[kTopRight - 1]->setCursor(leftDown);
-    m_handles[kBottomLeft - 1]->setCursor(leftDown);
-    m_handles[kTopCenter - 1]->setCursor(QCursor(Qt::SizeVerCursor));
-    m_handles[kBottomCenter - 1]->setCursor(QCursor(Qt::SizeVerCursor));
-    m_handles[kMiddleLeft - 1]->setCursor(QCursor(Qt::SizeHorCursor));
-    m_handles[kMiddleRight - 1]->setCursor(QCursor(Qt::SizeHorCursor));
 }
 
 CQLTCropGroupView::~CQLTCropGroupView()

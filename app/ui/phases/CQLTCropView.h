@@ -2,7 +2,6 @@
 // events of their own; the frame around them tests where the mouse is.
 #pragma once
 
-#include <QCursor>
 #include <QWidget>
 
 class CQLTCropView : public QWidget {
@@ -18,14 +17,9 @@ class CQLTCropHandleView : public QWidget {
 public:
     static constexpr int kSide = 6;
     explicit CQLTCropHandleView(QWidget* parent = nullptr);
-    void setCursor(const QCursor& cursor) { _cursor = cursor; }
-    const QCursor& handleCursor() const { return _cursor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QCursor _cursor;
 };
 
 // The frame's green.
