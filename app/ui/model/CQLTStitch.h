@@ -110,15 +110,12 @@ public:
     static QImage createNSImageFromBMPFile(const QString& path);
 
     // State the phases and tests read.
-    int imageCount() const { return _imageCount; }
     int mergeDir() const { return _mergeDir; }
     int shootingMode() const { return _shootingMode; }
     float focalLength() const { return _focalLength; }
     int saveZoomRate() const { return _saveZoomRate; }
-    qlt_SFraction middleImageSizeCoefficient() const { return _middleImageSizeCoefficient; }
     const qlt_SMergedImg& mergedImg() const { return _mergedImg; }
     CQLTProgressCtrl* progressCtrl() const { return _progressCtrl; }
-    float finalImageHoriAngle() const { return _finalImageHoriAngle; }
 
 private:
     bool makeParam(CQLTStitchSource& images);

@@ -49,7 +49,6 @@ public:
     // The movie's compression settings and the type last saved; they last as long as the
     // controller, so every run starts with JPEG and Cinepak.
     const platform::MovieSettings& spatialSettings() const { return _spatialSettings; }
-    const QString& saveFileType() const { return _saveFileType; }
 
 private:
     CZoomSteps m_zoom;

@@ -58,10 +58,8 @@ public:
     QRectF handleFrame(int handle) const { return m_handleFrames[size_t(handle - 1)]; }
     QRectF imageFrame() const { return _imageFrame; }
     int dragID() const { return _dragID; }
-    int trackingTag() const { return _trackingTag; }
     // The cursor last set, or none off the handles.
     const std::optional<QCursor>& currentCursor() const { return _currentCursor; }
-    CQLTCropView* cropView() const { return _cropView; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
