@@ -73,7 +73,7 @@ tagTWO_POINTS_PACK build_two_points_pack(const QList<QByteArray>& points)
         return pack;
     const HGLOBAL handle = MemUtil_GlobalAlloc(GHND, (unsigned long)points.size() * 16);
     if (!handle)
-        throw CQLTStitchException{"StitchError", QString::number(CQLTStitch::alertCodeFor(QLPROC_ERR_MEMORY))};
+        CQLTStitch::throw_if_error(QLPROC_ERR_MEMORY);
     auto* values = static_cast<int32_t*>(MemUtil_GlobalLock(handle));
     for (const QByteArray& data : points) {
         qlt_STwoPoints pair;
@@ -99,6 +99,16 @@ void destroy_two_points_pack(tagTWO_POINTS_PACK& pack)
 QString Localized(const char* key)
 {
     return platform::LocalizedString(QString::fromLatin1(key));
+}
+
+// Every engine step shows the same dialog: the application's title, a line of what it does and
+// a Cancel button.
+void SetUpProgress(CQLTProgressCtrl& progress, const char* text1Key)
+{
+    progress.setTitle(Localized("#Panoquilt"));
+    progress.setText1(Localized(text1Key));
+    progress.setText2(QString());
+    progress.setButtunText(Localized("#Cancel"));
 }
 
 }  // namespace
@@ -253,10 +263,7 @@ bool CQLTStitch::makeParam(CQLTStitchSource& images)
     std::fill(std::begin(_imgToMerge), std::end(_imgToMerge), 0UL);
 
     CQLTProgressCtrl progress;
-    progress.setTitle(Localized("#Panoquilt"));
-    progress.setText1(Localized("#PleaseWait"));
-    progress.setText2(QString());
-    progress.setButtunText(Localized("#Cancel"));
+    SetUpProgress(progress, "#PleaseWait");
     if (progress.doDialog() == CQLTProgressCtrl::kCancelResponse) {
         progress.endDialog();
         return false;
@@ -313,10 +320,7 @@ void CQLTStitch::terminate()
 CQLTProgressCtrl* CQLTStitch::beginProgress(const char* text1Key)
 {
     auto* progress = new CQLTProgressCtrl;
-    progress->setTitle(Localized("#Panoquilt"));
-    progress->setText1(Localized(text1Key));
-    progress->setText2(QString());
-    progress->setButtunText(Localized("#Cancel"));
+    SetUpProgress(*progress, text1Key);
     _progressCtrl = progress;
     return progress;
 }
