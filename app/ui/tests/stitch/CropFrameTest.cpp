@@ -163,11 +163,13 @@ TEST_F(CropFrameTest, TheFirstMoveAfterTheMouseLeftChangesNoCursor)
     frame->mouseMoved(corner);
     ASSERT_TRUE(frame->currentCursor());
     const Qt::CursorShape diagonal = frame->currentCursor()->shape();
+    EXPECT_EQ(frame->cursor().shape(), diagonal);  // the frame shows what it chose
     frame->mouseExited();
     frame->mouseMoved(side);
     EXPECT_EQ(frame->currentCursor()->shape(), diagonal);
     frame->mouseMoved(side);
     EXPECT_EQ(frame->currentCursor()->shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(frame->cursor().shape(), Qt::SizeHorCursor);
     frame->mouseMoved(QPointF(200, 150));  // off the handles
     EXPECT_FALSE(frame->currentCursor());
 }
