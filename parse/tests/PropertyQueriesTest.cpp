@@ -184,6 +184,18 @@ TEST(SingleProperty, KeysOfExifAndHeapFiles)
     }
     MemoryFile out;
     EXPECT_EQ(QLParseGetSingleProperty(nullptr, nullptr, 0x00020110, out.stream()), 0x04000060);
+
+    // The file's failing close replaces only a zero result; the output's own close counts too.
+    MemoryFile closeFails(jfifExifJpeg());
+    closeFails.failClose = 0x777;
+    EXPECT_EQ(QLParseGetSingleProperty(closeFails.stream(), nullptr, 0x00020110, out.stream()), 0x777);
+    MemoryFile absentCloseFails(jfifExifJpeg());
+    absentCloseFails.failClose = 0x777;
+    EXPECT_EQ(QLParseGetSingleProperty(absentCloseFails.stream(), nullptr, 0x00020999, out.stream()), 0x04000050);
+    MemoryFile file(jfifExifJpeg()), outCloseFails;
+    outCloseFails.failClose = 0x778;
+    EXPECT_EQ(QLParseGetSingleProperty(file.stream(), nullptr, 0x00020110, outCloseFails.stream()), 0x778);
+    EXPECT_EQ(file.closes, 1);
 }
 
 TEST(FileType, KindsAndNames)

@@ -329,6 +329,17 @@ TEST(SinglePropertyTest, RefusesBadSelectorsAndSources)
     EXPECT_EQ(other.kind, 0);
     MemoryFile f(file);
     EXPECT_EQ(QLParseReplaceSingleProperty(f.stream(), nullptr, selector(0, 0, 3, 274), nullptr), 0x04000060);
+
+    // A source that fails to read or to close leaves the file as it was, with the source's status.
+    for (const bool failRead : {true, false}) {
+        MemoryFile target(file), source(Bytes{8, 0});
+        (failRead ? source.failRead : source.failClose) = 0x4711;
+        EXPECT_EQ(QLParseReplaceSingleProperty(target.stream(), nullptr, selector(0, 0, 3, 274), source.stream()),
+                  0x4711)
+            << (failRead ? "read" : "close");
+        EXPECT_EQ(target.data(), file);
+        EXPECT_EQ(source.closes, 1);
+    }
 }
 
 TEST(ExifBufferWithReplaceTest, MakesAnApp1SegmentFromTheEditedBlock)

@@ -131,6 +131,13 @@ TEST(WaveInfoTest, ReadsTheFormatChunkOrRefusesTheHeader)
     MemoryFile readFails(waveHeader());
     readFails.failRead = 55;
     EXPECT_EQ(QLParseGetWAVEInfo(readFails.stream(), &info), 55);
+
+    // A failing close is reported for a header read whole, but never hides the read's own failure.
+    MemoryFile closeFails(waveHeader());
+    closeFails.failClose = 77;
+    EXPECT_EQ(QLParseGetWAVEInfo(closeFails.stream(), &info), 77);
+    readFails.failClose = 77;
+    EXPECT_EQ(QLParseGetWAVEInfo(readFails.stream(), &info), 55);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "memory/qlHandleMemory.h"
 #include "stream/ClientStream.h"
 #include "stream/FileSession.h"
+#include "stream/OpenedStream.h"
 #include "stream/Status.h"
 #include "tiff/TiffAccess.h"
 
@@ -299,14 +300,8 @@ PANOQUILT_EXPORT int32_t QLParseGetSingleProperty(qllStream* file, uint8_t* kind
 {
     if (!file || !out || !qlHasReadHooks(file))
         return qlstatus::kExportBadArgument;
-    uint32_t err = 0;
-    QllStream_Open(file, 1, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    int32_t status = 0;
-    {
-        qlClientAdapter adapter;
-        qlParserStreamOnClient(file, &adapter);
+    return qlRunOnOpenedStream(file, 1, [&](qlClientAdapter& adapter) {
+        int32_t status = 0;
         qlDetection d;
         const qlInternalStatus detected = d.run(&adapter.stream);
         if (kind)
@@ -327,8 +322,6 @@ PANOQUILT_EXPORT int32_t QLParseGetSingleProperty(qllStream* file, uint8_t* kind
             status = adapter.clientStatus;
         if (status == 0)
             status = writeValue(out, value);
-    }
-    uint32_t closeErr = 0;
-    QllStream_Close(file, &closeErr);
-    return status != 0 ? status : static_cast<int32_t>(closeErr);
+        return status;
+    });
 }

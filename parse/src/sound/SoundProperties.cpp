@@ -8,6 +8,7 @@
 #include "qlParse.h"
 #include "stream/BufReader.h"
 #include "stream/ClientStream.h"
+#include "stream/OpenedStream.h"
 #include "stream/Status.h"
 
 namespace {
@@ -106,17 +107,14 @@ PANOQUILT_EXPORT int32_t QLParseSoundProperties(qllStream* stream, qlSoundProper
 {
     if (!stream || !properties || !stream->tell || !stream->seek)
         return qlstatus::kExportBadArgument;
-    uint32_t err = 0;
-    QllStream_Open(stream, 1, &err);
-    if (err)
+    uint32_t length = 0;
+    const int32_t result = qlRunOnOpenedStream(stream, 1, [&](qlClientAdapter&) {
+        uint32_t err = 0;
+        length = QllStream_Length(stream, &err);
         return static_cast<int32_t>(err);
-    const uint32_t length = QllStream_Length(stream, &err);
-    uint32_t closeErr = 0;
-    QllStream_Close(stream, &closeErr);
-    if (err)
-        return static_cast<int32_t>(err);
-    if (closeErr)
-        return static_cast<int32_t>(closeErr);
+    });
+    if (result)
+        return result;
     fillEstimate(length, properties);
     return 0;
 }
@@ -138,24 +136,16 @@ PANOQUILT_EXPORT int32_t QLParseGetWAVEInfo(qllStream* stream, qlWaveInfo* info)
 {
     if (!qlHasReadHooks(stream) || !info)
         return qlstatus::kExportBadArgument;
-    uint32_t err = 0;
-    QllStream_Open(stream, 1, &err);
-    if (err)
-        return static_cast<int32_t>(err);
-    std::memset(info, 0, sizeof *info);
-    qlClientAdapter adapter;
-    qlParserStreamOnClient(stream, &adapter);
-    qlBufReader reader;
-    qlInternalStatus s = qlBufReaderOpen(&adapter.stream, 1024, &reader);
-    if (s == 0) {
-        qlBufReaderScope scope(reader);
-        s = readWaveHeader(&reader, info);
-    }
-    if (s != 0)
+    return qlRunOnOpenedStream(stream, 1, [&](qlClientAdapter& adapter) {
         std::memset(info, 0, sizeof *info);
-    int32_t result = adapter.clientStatus ? adapter.clientStatus : qlMapStatus(s);
-    QllStream_Close(stream, &err);
-    if (result == 0 && err)
-        result = static_cast<int32_t>(err);
-    return result;
+        qlBufReader reader;
+        qlInternalStatus s = qlBufReaderOpen(&adapter.stream, 1024, &reader);
+        if (s == 0) {
+            qlBufReaderScope scope(reader);
+            s = readWaveHeader(&reader, info);
+        }
+        if (s != 0)
+            std::memset(info, 0, sizeof *info);
+        return adapter.clientStatus ? adapter.clientStatus : qlMapStatus(s);
+    });
 }

@@ -43,22 +43,18 @@ public:
     ~Source() { qlFreeMem(bytes); }
     int32_t read(qllStream* stream)
     {
-        uint32_t err = 0;
-        QllStream_Open(stream, 1, &err);
-        if (err)
+        const int32_t result = qlRunOnOpenedStream(stream, 1, [&](qlClientAdapter&) {
+            uint32_t err = 0;
+            length = QllStream_Length(stream, &err);
+            if (err == 0 && length != 0) {
+                bytes = static_cast<uint8_t*>(qlAllocBlock(length));
+                if (bytes)
+                    QllStream_ReadFull(stream, bytes, length, qlstatus::kExportBase, &err);
+            }
             return static_cast<int32_t>(err);
-        length = QllStream_Length(stream, &err);
-        if (err == 0 && length != 0) {
-            bytes = static_cast<uint8_t*>(qlAllocBlock(length));
-            if (bytes)
-                QllStream_ReadFull(stream, bytes, length, qlstatus::kExportBase, &err);
-        }
-        uint32_t closeErr = 0;
-        QllStream_Close(stream, &closeErr);
-        if (err)
-            return static_cast<int32_t>(err);
-        if (closeErr)
-            return static_cast<int32_t>(closeErr);
+        });
+        if (result)
+            return result;
         return length != 0 && bytes ? 0 : kSelectorProblem;
     }
     uint32_t firstWord() const

@@ -24,7 +24,6 @@ public:
     CQLTImage* getQLTImage() const { return _qltImage; }
     void setUnderView(CQLTModifyItemView* other) { _underView = other; }
     void setTargetView(bool target) { _targetFlag = target; }
-    bool isTargetView() const { return _targetFlag; }
     void setZoomRate(int zoomRate) { _zoomRate = zoomRate; }
     // The frame's size follows the shown picture and the zoom; its origin stays. (QWidget's own
     // update() is the repaint request, hence the name.)
@@ -34,7 +33,6 @@ public:
     // view's points (y upward); what lies outside the picture stays transparent.
     QImage createModificationImage(const QPointF& point) const;
     int itemId() const { return _id; }
-    int manualStatus() const { return _manualStatus; }
 
     void mouseDown_Auto(const QPointF& pointer);
     void mouseDragged_Auto(const QPointF& pointer);

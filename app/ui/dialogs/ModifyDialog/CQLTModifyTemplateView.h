@@ -32,7 +32,6 @@ public:
     // Pointer over the square or square pressed (QWidget's keyboard focus is another thing).
     void setFocused(bool focus);
     bool isFocus() const { return _focus; }
-    int squareId() const { return _id; }
 
     // The line width strokes take unless they set their own: each square sets it as it draws (4
     // while dragged, else 2), and the pointer square strokes with what the last one left.

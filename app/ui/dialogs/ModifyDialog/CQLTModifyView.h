@@ -75,7 +75,6 @@ public:
                                           int bytesPerPixel);
 
     CQLTModifyItemView* item(int id) const { return id == 1 ? _item1 : _item2; }
-    CQLTCursorView* cursorView() const { return _cursorView; }
     int zoomRate() const { return _zoomRate; }
     bool isVertical() const { return _vertical; }
 
@@ -87,7 +86,6 @@ public:
     void setPointerShape(Qt::CursorShape shape);
     void hideSystemPointer();
     void showSystemPointer();
-    bool isSystemPointerHidden() const { return _pointerHidden; }
 
     // Side of a square and the gap of the layouts at zoom z, and the half side that centres one.
     static int squareSide(int zoomRate) { return zoomRate * 30 / 100; }
