@@ -317,16 +317,12 @@ int32_t DecodeView(qllStream* jpeg, uint8_t kind, qlDevT_Dimension* dimension, q
 {
     if (kind != IHL_KIND_PIXELS || jpeg == nullptr || pixels == nullptr)
         return IHL_ERR_NULL_POINTER;
-    auto open = SlotOf<CodecOpenFn>(Line::First, kSlotCodecOpen);
-    auto close = SlotOf<CodecCloseFn>(Line::First, kSlotCodecClose);
     auto decode = SlotOf<CodecDecodeViewFn>(Line::First, kSlotCodecDecodeView);
-    if (open == nullptr || close == nullptr || decode == nullptr)
+    if (decode == nullptr)
         return IHL_ERR_NOT_BOUND;
     qlBaseFullViewProperties description{};
-    uintptr_t handle = 0;
-    if (int32_t status = open(jpeg, QLL_OPEN_READ, &description, 0, 0, 0, &handle); status != 0)
+    if (int32_t status = DescribeWithCodec(jpeg, description); status != 0)
         return status;
-    close(handle);
     if (description.view.bitsPerSample == 16)
         return IHL_ERR_NOT_SUPPORTED;
     if (int32_t status = decode(jpeg, pixels, 0, 0, 0); status != 0)

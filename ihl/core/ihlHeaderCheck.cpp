@@ -69,15 +69,9 @@ int32_t checkJpeg(qllStream* stream, Recognised& out)
 
 int32_t checkTiff(qllStream* stream, Recognised& out)
 {
-    auto open = SlotOf<CodecOpenFn>(Line::First, kSlotCodecOpen);
-    auto close = SlotOf<CodecCloseFn>(Line::First, kSlotCodecClose);
-    if (open == nullptr || close == nullptr)
-        return IHL_ERR_NOT_BOUND;
     qlBaseFullViewProperties description{};
-    uintptr_t handle = 0;
-    if (int32_t status = open(stream, QLL_OPEN_READ, &description, 0, 0, 0, &handle); status != 0)
+    if (int32_t status = DescribeWithCodec(stream, description); status != 0)
         return status;
-    close(handle);
     out = {IHL_KIND_TIFF, description.view.width, description.view.height};
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "ihlImageHandling.h"
+
 namespace ihl {
 
 namespace {
@@ -98,6 +100,19 @@ const SlotName* SlotNames(int* count)
 {
     *count = static_cast<int>(std::size(kSlotNames));
     return kSlotNames;
+}
+
+int32_t DescribeWithCodec(qllStream* stream, qlBaseFullViewProperties& description)
+{
+    auto open = SlotOf<CodecOpenFn>(Line::First, kSlotCodecOpen);
+    auto close = SlotOf<CodecCloseFn>(Line::First, kSlotCodecClose);
+    if (open == nullptr || close == nullptr)
+        return IHL_ERR_NOT_BOUND;
+    uintptr_t handle = 0;
+    if (int32_t status = open(stream, QLL_OPEN_READ, &description, 0, 0, 0, &handle); status != 0)
+        return status;
+    close(handle);
+    return 0;
 }
 
 }  // namespace ihl

@@ -143,6 +143,8 @@ using DevelopCompareParamValuesFn = int32_t (*)(uintptr_t rawObject, int32_t set
 using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, void* description, uint32_t, uint32_t, uint32_t,
                                 uintptr_t* handle);
 using CodecCloseFn = int32_t (*)(uintptr_t handle);
+// The first line's codec describes a stream: an open for reading whose handle is closed at once.
+int32_t DescribeWithCodec(qllStream* stream, qlBaseFullViewProperties& description);
 using CodecDecodeViewFn = int32_t (*)(qllStream* image, qllStream* pixels, uint32_t, uint32_t, uint32_t);
 using CodecEncodeViewExFn = int32_t (*)(qllStream* pixels, const qlBaseFullViewProperties* description,
                                         qllStream* output, const uint8_t* pixelKind);

@@ -19,6 +19,11 @@ namespace {
 
 int32_t gRememberedModelId[2] = {0, 0};  // the standard parse's and the conversion's
 
+int32_t& rememberedModelId(ParseRules rules)
+{
+    return gRememberedModelId[rules == ParseRules::Standard ? 0 : 1];
+}
+
 constexpr uint32_t kPropertyStreamSize = 20480;
 constexpr uint32_t kThumbnailStreamSize = 57600;
 constexpr uint32_t kStreamGrowth = 20480;
@@ -158,7 +163,7 @@ int32_t handOverStreams(const PropertyStreams& client, const PropertyStreams& us
 // parse left empty receives the thumbnail embedded in a movie.
 int32_t finishParse(ImageObject& object, qllStream* thumbnail, ParseRules rules)
 {
-    gRememberedModelId[rules == ParseRules::Standard ? 0 : 1] = object.modelIdValue;
+    rememberedModelId(rules) = object.modelIdValue;
     if (rules == ParseRules::Conversion || object.embeddedThumbnail == 0 || thumbnail == nullptr)
         return 0;
     uint32_t end = 0;
@@ -211,12 +216,7 @@ void SetEmptyShooting(qlBaseShootingProperties* shooting)
 
 int32_t RememberedModelId(ParseRules rules)
 {
-    return gRememberedModelId[rules == ParseRules::Standard ? 0 : 1];
-}
-
-void SetRememberedModelId(int32_t modelId, ParseRules rules)
-{
-    gRememberedModelId[rules == ParseRules::Standard ? 0 : 1] = modelId;
+    return rememberedModelId(rules);
 }
 
 int32_t ParseDriver(ImageObject& object, ParseTargets records, const PropertyStreams& streams, ValueMode mode,

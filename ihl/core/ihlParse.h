@@ -53,7 +53,6 @@ int32_t PrepareImage(ImageObject* object, bool makeRawObject);
 
 // The model id of the image parsed last; it decides which line is tried first.
 int32_t RememberedModelId(ParseRules rules = ParseRules::Standard);
-void SetRememberedModelId(int32_t modelId, ParseRules rules = ParseRules::Standard);
 
 // The records as a parse leaves them when it learned nothing: all zero, the picture's file
 // number unknown, the shooting values in their no-value state.

@@ -23,7 +23,6 @@ public:
     qlRuntimeTypeProperty* First(uint16_t id) const;
     qlRuntimeTypeProperty* Last(uint16_t id) const;
     const std::vector<qlRuntimeTypeProperty*>& Records() const { return m_records; }
-    size_t Capacity() const { return m_capacity; }
     // The list with its terminating null, valid until the list changes.
     qlRuntimeTypeProperty** Terminated();
 

@@ -51,12 +51,8 @@ void memClose(void* context, qllStatus* status)
 void memRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (length == nullptr || (buffer == nullptr && *length != 0)) {
-        out = QL_STREAM_BAD_ARGUMENT;
-        if (length != nullptr)
-            *length = 0;
+    if (ql::rejectTransfer(buffer, length, out))
         return;
-    }
     *length = ql::readBuffer(contextOf(context)->bytes, buffer, *length);
 }
 
@@ -64,12 +60,8 @@ void memRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
 void fixedWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (length == nullptr || (buffer == nullptr && *length != 0)) {
-        out = QL_STREAM_BAD_ARGUMENT;
-        if (length != nullptr)
-            *length = 0;
+    if (ql::rejectTransfer(buffer, length, out))
         return;
-    }
     ByteBuffer& bytes = contextOf(context)->bytes;
     const uint32_t n = std::min(*length, bytes.capacity - bytes.position);
     if (n != 0)
@@ -81,12 +73,8 @@ void fixedWrite(void* context, const void* buffer, uint32_t* length, qllStatus* 
 void growWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     StatusOut out(status);
-    if (length == nullptr || (buffer == nullptr && *length != 0)) {
-        out = QL_STREAM_BAD_ARGUMENT;
-        if (length != nullptr)
-            *length = 0;
+    if (ql::rejectTransfer(buffer, length, out))
         return;
-    }
     // Nothing written is no reason to take memory or to move the end of the data.
     if (*length == 0)
         return;

@@ -83,6 +83,35 @@ TEST_F(MemStreams, FixedStreamStaysInsideItsBuffer)
     qlDisposeMemStream(s, 1);
 }
 
+TEST_F(MemStreams, TransfersWithoutALengthOrWithoutABufferAreRefused)
+{
+    for (qllStream* s : {qlCreateMemStream(16, 1, nullptr), qlCreateGrowMemStream(16, 1, nullptr, "grow")}) {
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(st::open(s, QLL_OPEN_READ_WRITE), 0);
+        ASSERT_EQ(st::write(s, st::pattern(8)).count, 8u);
+        ASSERT_EQ(st::seek(s, QLL_SEEK_START, 0), 0);
+
+        const st::Transfer noBufferWrite = st::write(s, nullptr, 4);
+        EXPECT_EQ(noBufferWrite.status, QL_STREAM_BAD_ARGUMENT);
+        EXPECT_EQ(noBufferWrite.count, 0u);
+        const st::Transfer noBufferRead = st::read(s, nullptr, 4);
+        EXPECT_EQ(noBufferRead.status, QL_STREAM_BAD_ARGUMENT);
+        EXPECT_EQ(noBufferRead.count, 0u);
+        qllStatus status = -1;
+        s->read(s->context, nullptr, nullptr, &status);
+        EXPECT_EQ(status, QL_STREAM_BAD_ARGUMENT);
+        status = -1;
+        s->write(s->context, nullptr, nullptr, &status);
+        EXPECT_EQ(status, QL_STREAM_BAD_ARGUMENT);
+
+        // Nothing asked is no error, and the refusals moved nothing.
+        EXPECT_EQ(st::write(s, nullptr, 0).status, 0);
+        EXPECT_EQ(st::read(s, nullptr, 0).status, 0);
+        EXPECT_EQ(st::readAll(s, 8), st::pattern(8));
+        qlDisposeMemStream(s, 1);
+    }
+}
+
 TEST_F(MemStreams, StreamOnCallersBufferNeverFreesIt)
 {
     auto* buffer = static_cast<uint8_t*>(qlAllocBlock(100));
