@@ -84,6 +84,15 @@ void RunErrorAlert(const QString& messageKey, const QString& informativeKey)
     AlertService::shared().runAlert(request);
 }
 
+void RunWarningAlert(const QString& message)
+{
+    AlertRequest request;
+    request.style = AlertStyle::Warning;
+    request.message = message;
+    request.defaultButton = LocalizedString("#AlertOKButtons_OK");
+    AlertService::shared().runAlert(request);
+}
+
 bool RunYesNoAlert(const QString& message)
 {
     AlertRequest request;

@@ -39,6 +39,9 @@ int AlertIcon(const AlertRequest& request);
 // "#AlertOKButtons_OK".
 void RunErrorAlert(const QString& messageKey, const QString& informativeKey = QString());
 
+// A warning-style alert of a text already localized, with the one button "#AlertOKButtons_OK".
+void RunWarningAlert(const QString& message);
+
 // A critical question with "#AlertOKButtons_Yes" as default and "#AlertCancelButtons_No" as the
 // alternate button; true for Yes.
 bool RunYesNoAlert(const QString& message);

@@ -20,15 +20,6 @@ std::unique_ptr<CAdjustingDialogCntr>& theCntr()
 // The smallest saved image, each way.
 constexpr int kMinimumSide = 100;
 
-void RunPlainAlert(const QString& text)
-{
-    platform::AlertRequest request;
-    request.style = platform::AlertStyle::Warning;  // the platform's default style
-    request.message = text;
-    request.defaultButton = platform::LocalizedString("#AlertOKButtons_OK");
-    platform::AlertService::shared().runAlert(request);
-}
-
 }  // namespace
 
 CAdjustingDialogCntr* CAdjustingDialogCntr::sharedAdjustingDialogCntr()
@@ -189,12 +180,12 @@ bool CAdjustingDialogCntr::checkAdjustingData() const
 {
     const int ratio = myModel->reductionRate();
     if (ratio <= 0 || ratio > 100) {
-        RunPlainAlert(platform::LocalizedString("#WarningMsg_20011"));
+        platform::RunWarningAlert(platform::LocalizedString("#WarningMsg_20011"));
         return false;
     }
     const QSizeF size = myModel->saveImageSize();
     if (size.width() < kMinimumSide || size.height() < kMinimumSide) {
-        RunPlainAlert(platform::LocalizedString("#WarningMsg_20012").replace("%d", QString::number(kMinimumSide)));
+        platform::RunWarningAlert(platform::LocalizedString("#WarningMsg_20012").replace("%d", QString::number(kMinimumSide)));
         return false;
     }
     return true;

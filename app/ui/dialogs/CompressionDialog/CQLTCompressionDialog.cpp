@@ -54,35 +54,20 @@ int StopOf(uint32_t quality)
     return best;
 }
 
+// RgbImage rows are packed blue, green, red, which is Qt's BGR888 without row padding.
 QImage ToQImage(const platform::RgbImage& image)
 {
-    QImage out(image.width, image.height, QImage::Format_RGB888);
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* from = image.row(y);
-        uint8_t* to = out.scanLine(y);
-        for (int x = 0; x < image.width; ++x) {
-            to[3 * x] = from[3 * x + 2];
-            to[3 * x + 1] = from[3 * x + 1];
-            to[3 * x + 2] = from[3 * x];
-        }
-    }
-    return out;
+    return QImage(image.bgr.data(), image.width, image.height, qsizetype(image.width) * 3, QImage::Format_BGR888)
+        .copy();
 }
 
 platform::RgbImage FromQImage(const QImage& image)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     platform::RgbImage out;
-    out.Resize(rgb.width(), rgb.height());
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uint8_t* from = rgb.constScanLine(y);
-        uint8_t* to = out.row(y);
-        for (int x = 0; x < rgb.width(); ++x) {
-            to[3 * x] = from[3 * x + 2];
-            to[3 * x + 1] = from[3 * x + 1];
-            to[3 * x + 2] = from[3 * x];
-        }
-    }
+    out.Resize(bgr.width(), bgr.height());
+    for (int y = 0; y < bgr.height(); ++y)
+        std::memcpy(out.row(y), bgr.constScanLine(y), size_t(bgr.width()) * 3);
     return out;
 }
 

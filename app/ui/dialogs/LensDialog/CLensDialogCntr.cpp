@@ -11,15 +11,6 @@ namespace {
 constexpr int kShortestFocalLength = 20;
 constexpr int kLongestFocalLength = 10000;
 
-void RunWarning(const char* key)
-{
-    platform::AlertRequest request;
-    request.style = platform::AlertStyle::Warning;
-    request.message = platform::LocalizedString(key);
-    request.defaultButton = platform::LocalizedString("#AlertOKButtons_OK");
-    platform::AlertService::shared().runAlert(request);
-}
-
 }  // namespace
 
 CLensDialogCntr* CLensDialogCntr::sharedLensDialogCntr()
@@ -53,7 +44,7 @@ bool CLensDialogCntr::checkFocalLengthData()
 {
     const int focalLength = myModel->focalLength();
     if (focalLength < kShortestFocalLength || focalLength > kLongestFocalLength) {
-        RunWarning("#ErrorMsg_10017");
+        platform::RunWarningAlert(platform::LocalizedString("#ErrorMsg_10017"));
         return false;
     }
     bool unique = true;
@@ -61,7 +52,7 @@ bool CLensDialogCntr::checkFocalLengthData()
         const QVariantMap lens = entry.toMap();
         if (lens.value(prefkeys::kIsUserEdit).toBool() && lens.value(prefkeys::kFocalLength).toInt() == focalLength &&
             lens.value(prefkeys::kLensName).toString() == myModel->lensName()) {
-            RunWarning("#WarningMsg_20001");
+            platform::RunWarningAlert(platform::LocalizedString("#WarningMsg_20001"));
             unique = false;
         }
     }
