@@ -239,7 +239,7 @@ ImageStatus CQuickTimeVR::createTileMoview()
         for (int y = 0; y < H; ++y)
             std::memcpy(strip.row(y), panorama.pixels.pixel(x, y), size_t(T) * 3);
         rotateImage(strip, rotated);
-        if (ImageStatus encoded = codec->encode(rotated, _spatialQuality, codec->DepthFor(_depth) == kGreyDepth, compressed); !encoded.ok())
+        if (ImageStatus encoded = codec->encode(rotated, _spatialQuality, codec->StoresGrey(_depth), compressed); !encoded.ok())
             return encoded;
         MovieSample sample{tile.position(), uint32_t(compressed.size()), kStripDuration};
         if (!tile.Write(compressed))

@@ -17,11 +17,6 @@ ImageStatus EncodePhotoJpeg(const RgbImage& tile, uint32_t quality, bool, std::v
     return EncodeJpeg(tile, options, out);
 }
 
-ImageStatus DecodePhotoJpeg(const std::vector<uint8_t>& data, int width, int height, RgbImage& out)
-{
-    return AvDecodeTile("jpeg", data, width, height, out);
-}
-
 // None: the pixels as they are, red, green and blue a pixel, each row padded to an even
 // number of bytes as the platform's pixel rows are.
 size_t RawRowBytes(int width) { return (size_t(width) * 3 + 1) & ~size_t(1); }
@@ -68,8 +63,8 @@ ImageStatus DecodeAv(const std::vector<uint8_t>& data, int width, int height, Rg
     return AvDecodeTile(Type, data, width, height, out);
 }
 
-constexpr char kCinepak[] = "cvid", kAnimation[] = "rle ", kVideo[] = "rpza", kGraphics[] = "smc ",
-               kPng[] = "png ";
+constexpr char kCinepak[] = "cvid", kPhotoJpeg[] = "jpeg", kAnimation[] = "rle ", kVideo[] = "rpza",
+               kGraphics[] = "smc ", kPng[] = "png ";
 
 }  // namespace
 
@@ -79,7 +74,7 @@ const std::vector<TileCodec>& TileCodecs()
     // the others through libavcodec. Graphics indexes the platform's 256 colours.
     static const std::vector<TileCodec> kCodecs = {
         {"cvid", "Cinepak", 24, true, EncodeAv<kCinepak>, DecodeAv<kCinepak>},
-        {"jpeg", "Photo - JPEG", 24, false, EncodePhotoJpeg, DecodePhotoJpeg},
+        {"jpeg", "Photo - JPEG", 24, false, EncodePhotoJpeg, DecodeAv<kPhotoJpeg>},
         {"rle ", "Animation", 24, true, EncodeAv<kAnimation>, DecodeAv<kAnimation>},
         {"rpza", "Video", 16, false, EncodeAv<kVideo>, DecodeAv<kVideo>},
         {"smc ", "Graphics", 8, false, EncodeAv<kGraphics>, DecodeAv<kGraphics>},

@@ -34,6 +34,7 @@ struct TileCodec {
     bool available() const { return encode != nullptr; }
     // The depth the tiles are stored with for a depth the settings ask for.
     int DepthFor(int requested) const { return requested == kGreyDepth && greyToo ? kGreyDepth : depth; }
+    bool StoresGrey(int requested) const { return DepthFor(requested) == kGreyDepth; }
 };
 
 // Every codec the compression settings may name.

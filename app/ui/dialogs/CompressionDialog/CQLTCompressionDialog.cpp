@@ -209,7 +209,7 @@ void CQLTCompressionDialog::updateTestImage()
         const platform::RgbImage tile = FromQImage(shown);
         std::vector<uint8_t> data;
         platform::RgbImage back;
-        if (codec->encode(tile, chosen.spatialQuality, codec->DepthFor(chosen.depth) == platform::kGreyDepth, data)
+        if (codec->encode(tile, chosen.spatialQuality, codec->StoresGrey(chosen.depth), data)
                 .ok() &&
             codec->decode(data, tile.width, tile.height, back).ok())
             m_compressed = ToQImage(back);
