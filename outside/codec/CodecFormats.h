@@ -40,6 +40,9 @@ int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResoluti
 // A 24-bit BMP with a 40-byte information header, bottom-up or top-down.
 int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file);
 
+// Turns the JPEG by quarter turns clockwise (0 keeps it) without decoding it.
+int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vector<uint8_t>& out);
+
 bool LooksLikeJpeg(const std::vector<uint8_t>& file);
 bool LooksLikeTiff(const std::vector<uint8_t>& file);
 
