@@ -2,6 +2,7 @@
 // only when an operation needs it.
 #include <gtest/gtest.h>
 
+#include "DevBinding.h"
 #include "PlugInFolder.h"
 #include "RawFixtures.h"
 #include "devlibA.h"
@@ -18,6 +19,15 @@ TEST(Binding, InitReturnsTheCodecsStatusOrMissing)
     EXPECT_EQ(everything.Init(), 0);
     PlugInFolder noCodec({"parselib", "rawmod140"});
     EXPECT_EQ(noCodec.Init(), 10);
+}
+
+TEST(Binding, TheCodecAnswersEveryNameTheLibraryBinds)
+{
+    PlugInFolder folder({"codecA"});
+    platform::Bundle codec;
+    ASSERT_EQ(platform::Bundle::OpenAtPath(folder.Path() + "/codecA.bundle", codec), 0);
+    for (const char* name : devlib::kCodecSlotNames)
+        EXPECT_NE(codec.GetFunction(name), nullptr) << name;
 }
 
 TEST(Binding, OnlyTheIdentifiedModuleIsLoadedAndCalled)
