@@ -111,6 +111,28 @@ uint16_t resolutionOf(TIFF* tiff, ttag_t tag)
     return static_cast<uint16_t>(std::min(value + 0.5f, 65535.0f));
 }
 
+// The current directory's picture as RGB rows from the top.
+int32_t readRgbRows(TIFF* tiff, uint32_t width, uint32_t height, RgbRows& out)
+{
+    const uint64_t pixels = uint64_t{width} * height;
+    try {
+        std::vector<uint32_t> rgba(pixels);
+        if (TIFFReadRGBAImageOriented(tiff, width, height, rgba.data(), ORIENTATION_TOPLEFT, 0) != 1)
+            return QLCODE_DAMAGED;
+        out.width = width;
+        out.height = height;
+        out.rgb.resize(pixels * 3);
+        for (uint64_t i = 0; i < pixels; ++i) {
+            out.rgb[i * 3] = static_cast<uint8_t>(TIFFGetR(rgba[i]));
+            out.rgb[i * 3 + 1] = static_cast<uint8_t>(TIFFGetG(rgba[i]));
+            out.rgb[i * 3 + 2] = static_cast<uint8_t>(TIFFGetB(rgba[i]));
+        }
+    } catch (const std::bad_alloc&) {
+        return QLCODE_NO_MEMORY;
+    }
+    return 0;
+}
+
 // A text tag into a fixed field, always terminated.
 void readText(TIFF* tiff, ttag_t tag, char* field, size_t size)
 {
@@ -176,24 +198,7 @@ int32_t DecodeTiffThumbnail(const std::vector<uint8_t>& file, RgbRows& out)
     } else if (width > kLongestSide || height > kLongestSide || uint64_t{width} * height > kMostPixels) {
         result = QLCODE_TOO_LARGE;
     } else {
-        try {
-            const uint64_t pixels = uint64_t{width} * height;
-            std::vector<uint32_t> rgba(pixels);
-            if (TIFFReadRGBAImageOriented(tiff, width, height, rgba.data(), ORIENTATION_TOPLEFT, 0) != 1) {
-                result = QLCODE_DAMAGED;
-            } else {
-                out.width = width;
-                out.height = height;
-                out.rgb.resize(pixels * 3);
-                for (uint64_t i = 0; i < pixels; ++i) {
-                    out.rgb[i * 3] = static_cast<uint8_t>(TIFFGetR(rgba[i]));
-                    out.rgb[i * 3 + 1] = static_cast<uint8_t>(TIFFGetG(rgba[i]));
-                    out.rgb[i * 3 + 2] = static_cast<uint8_t>(TIFFGetB(rgba[i]));
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            result = QLCODE_NO_MEMORY;
-        }
+        result = readRgbRows(tiff, width, height, out);
     }
     TIFFClose(tiff);
     return result;
@@ -245,25 +250,7 @@ int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out)
     TIFF* tiff = openTiff(memory, "rm");
     if (tiff == nullptr)
         return QLCODE_DAMAGED;
-    int32_t result = 0;
-    try {
-        std::vector<uint32_t> rgba(pixels);
-        if (TIFFReadRGBAImageOriented(tiff, description.width, description.height, rgba.data(), ORIENTATION_TOPLEFT,
-                                      0) != 1) {
-            result = QLCODE_DAMAGED;
-        } else {
-            out.width = description.width;
-            out.height = description.height;
-            out.rgb.resize(pixels * 3);
-            for (uint64_t i = 0; i < pixels; ++i) {
-                out.rgb[i * 3] = static_cast<uint8_t>(TIFFGetR(rgba[i]));
-                out.rgb[i * 3 + 1] = static_cast<uint8_t>(TIFFGetG(rgba[i]));
-                out.rgb[i * 3 + 2] = static_cast<uint8_t>(TIFFGetB(rgba[i]));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = QLCODE_NO_MEMORY;
-    }
+    const int32_t result = readRgbRows(tiff, description.width, description.height, out);
     TIFFClose(tiff);
     return result;
 }
