@@ -58,6 +58,13 @@ TEST_F(Queries, SplineExCompletesItsEndPoints)
     ASSERT_EQ(spline(points.data(), static_cast<uint16_t>(points.size()), table.data(), 256, 256), 0);
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[255], 255);
+    // Two points at one x give no spline to divide by; the table still stays in range.
+    const qlDevT_Point twins[] = {{100, 50}, {100, 200}};
+    ASSERT_EQ(spline(twins, 2, table.data(), 256, 256), 0);
+    for (int16_t v : table) {
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 255);
+    }
 }
 
 TEST_F(Queries, ExtractJpegSize)
