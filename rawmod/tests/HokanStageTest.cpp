@@ -188,7 +188,7 @@ TEST(Hokan, WeightsAndLevelScalingFollowTheirRules)
     EXPECT_EQ(w.Weight(156), 32);
     EXPECT_EQ(w.Make(9, 16), 96) << "a ramp step of 0";
     EXPECT_EQ(w.Make(5, 256), 96);
-    EXPECT_EQ(w.Make(0, 200), 96) << "the ramp would end beyond 255";
+    EXPECT_EQ(w.Make(8, 250), 96) << "the ramp would end beyond 255";
 }
 
 TEST(Hokan, RefusesWithoutItsInputs)
