@@ -29,4 +29,5 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcGreenStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp
 )

@@ -24,8 +24,9 @@ inline qlcImgLayout layoutOf(int width, int height, int left, int right, int top
 // Serves lines of a function of (column, absolute line), and counts the lines it computed.
 class FunctionStage : public qlcImgProc {
 public:
-    FunctionStage(int32_t kind, qlcImgLayout layout, std::function<int32_t(int x, int y)> f, int planes = 1)
-        : qlcImgProc("", 1, layout, 4, planes), m_f(std::move(f))
+    FunctionStage(int32_t kind, qlcImgLayout layout, std::function<int32_t(int x, int y)> f, int planes = 1,
+                  int32_t planeStep = 100000)
+        : qlcImgProc("", 1, layout, 4, planes), m_f(std::move(f)), m_planeStep(planeStep)
     {
         m_kind = kind;
     }
@@ -38,7 +39,7 @@ public:
                 if (!line)
                     return 98;
                 for (int x = 0; x < Layout().width; ++x)
-                    line[x] = m_f(x, CurrentLine() + o) + p * 100000;
+                    line[x] = m_f(x, CurrentLine() + o) + p * m_planeStep;
             }
         }
         return 0;
@@ -47,6 +48,7 @@ public:
 
 private:
     std::function<int32_t(int, int)> m_f;
+    int32_t m_planeStep;
 };
 
 // The sum of its input's lines o - 1 ... o + 1 (window 3), as a stage with inputs would read.
