@@ -13,6 +13,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMakeVHDiffProc.cpp
