@@ -96,6 +96,35 @@ TEST(PlaneCash, TheEighthCacheSumsEachEightByEightBlockBySite)
     EXPECT_NE(cash.MakeCash(512, eighth, nullptr, 0), 0) << "released: it must decode again";
 }
 
+TEST(PlaneCash, TheBoxCacheTakesEachSiteByTheSensorsOwnParity)
+{
+    const TestProfile& p = *smallProfile();
+    const RawFile& f = rawFileOf(p);
+    Created c(p, f.bytes);
+    ASSERT_EQ(c.status, 0);
+    // In image coordinates (crop 1) at scale 300 column 1 starts at sensor column 13, an odd one.
+    const qlcImgLayout area = layoutOf(8, 4, 1, 4, 1, 2);
+    const int scale = 300;
+    ASSERT_EQ(c.raw->cash->MakeCash(scale, area, nullptr, 1), 0);
+    qlcRG1G2B_DataCash* box = c.raw->cash->RG1G2B();
+    ASSERT_NE(box, nullptr);
+    const qlcImgLayout& s = c.raw->info.sensor;
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 4; ++j) {
+            const int row = std::clamp(1 * 4096 / scale + (i - 1) * 4096 / scale, int(s.top), s.bottom - 7);
+            const int col = std::clamp(1 * 4096 / scale + (j - 1) * 4096 / scale, int(s.left), s.right - 7);
+            int r = 0, g = 0, b = 0;
+            for (int y = row; y < row + 8; ++y)
+                for (int x = col; x < col + 8; ++x)
+                    (y % 2 == 0 && x % 2 == 0 ? r : y % 2 == 1 && x % 2 == 1 ? b : g) += f.plane.at(x, y);
+            const size_t at = size_t(i - 1) * 4 + size_t(j - 1);
+            EXPECT_EQ(box->R().GetBuffer()[at], r >> 2) << i << " " << j;
+            EXPECT_EQ(box->G().GetBuffer()[at], g / 8) << i << " " << j;
+            EXPECT_EQ(box->B().GetBuffer()[at], b >> 2) << i << " " << j;
+        }
+    EXPECT_EQ(box->complete, 1);
+}
+
 TEST(PlaneCash, FilteredScalesAreRefusedRatherThanLeftEmpty)
 {
     const TestProfile& p = *smallProfile();
