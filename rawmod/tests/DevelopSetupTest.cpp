@@ -86,14 +86,14 @@ TEST(DevelopParams, TheBodyFromTheFileAndTheExposureRounding)
     qlcDevelopParams p{};
     qlcDevelopRequest r{0, 1, 2, 3, 4, 2048};
     ASSERT_EQ(qlFillBodyFromFile(p, r, *info), 0);
-    EXPECT_EQ(p.wbSetting, 3);
-    EXPECT_EQ(p.luminance, -1);
-    EXPECT_EQ(p.colour, 2);
-    EXPECT_EQ(p.sharpness, 2);
-    EXPECT_EQ(p.effect, 2);
-    EXPECT_EQ(p.chromaMedian, 1);
-    EXPECT_EQ(p.detail, 1);
-    EXPECT_EQ(r.kind, 2);
+    EXPECT_EQ(+p.wbSetting, 3);
+    EXPECT_EQ(+p.luminance, -1);
+    EXPECT_EQ(+p.colour, 2);
+    EXPECT_EQ(+p.sharpness, 2);
+    EXPECT_EQ(+p.effect, 2);
+    EXPECT_EQ(+p.chromaMedian, 1);
+    EXPECT_EQ(+p.detail, 1);
+    EXPECT_EQ(+r.kind, 2);
     info->cameraSettings[15] = 2;
     EXPECT_EQ(qlFillBodyFromFile(p, r, *info), 96);
 
@@ -101,24 +101,24 @@ TEST(DevelopParams, TheBodyFromTheFileAndTheExposureRounding)
         qlcDevelopParams q{};
         q.exposure = given;
         ASSERT_EQ(qlApplyEffectAndExposure(q), 0);
-        EXPECT_EQ(q.exposure, want) << given;
+        EXPECT_EQ(+q.exposure, want) << given;
     }
     qlcDevelopParams skip{};
     skip.skip = 1;
     skip.exposure = 10;
     qlApplyEffectAndExposure(skip);
-    EXPECT_EQ(skip.exposure, 0);
+    EXPECT_EQ(+skip.exposure, 0);
     qlcDevelopParams effect{};
     effect.effect = 5;
     effect.wbGiven = 1;
     effect.wbSetting = 9;
     ASSERT_EQ(qlApplyEffectAndExposure(effect), 0);
-    EXPECT_EQ(effect.wbGiven, 0) << "effect 5 computes white balance afresh";
-    EXPECT_EQ(effect.wbSetting, 0);
-    EXPECT_EQ(effect.sharpness, 7);
+    EXPECT_EQ(+effect.wbGiven, 0) << "effect 5 computes white balance afresh";
+    EXPECT_EQ(+effect.wbSetting, 0);
+    EXPECT_EQ(+effect.sharpness, 7);
     effect.effect = 3;
     qlApplyEffectAndExposure(effect);
-    EXPECT_EQ(effect.sharpness, 5);
+    EXPECT_EQ(+effect.sharpness, 5);
 }
 
 TEST(DevelopParams, TheModeDecidesTheRequestOfKindTwo)
@@ -140,10 +140,10 @@ TEST(DevelopParams, TheModeDecidesTheRequestOfKindTwo)
         p.noiseReduction = 1;
         qlcDevelopRequest r{2, 5, 99, 0, 49, c.scale};
         qlDeriveRequestFromMode(c.mode, p, r);
-        EXPECT_EQ(r.kind, c.kind) << c.mode;
-        EXPECT_EQ(p.detail, c.detail) << c.mode;
-        EXPECT_EQ(r.left, c.keptLeft) << c.mode;
-        EXPECT_EQ(p.chromaMedian, c.kind == 1 ? 0 : 1) << c.mode;
+        EXPECT_EQ(+r.kind, c.kind) << c.mode;
+        EXPECT_EQ(+p.detail, c.detail) << c.mode;
+        EXPECT_EQ(+r.left, c.keptLeft) << c.mode;
+        EXPECT_EQ(+p.chromaMedian, c.kind == 1 ? 0 : 1) << c.mode;
     }
     EXPECT_FALSE(qlRequestHasRectangle(qlcDevelopRequest{0, 7, 7, 0, 9, 4096})) << "left = right is no rectangle";
     EXPECT_TRUE(qlRequestHasRectangle(qlcDevelopRequest{0, 0, 99, 0, 49, 2048}));

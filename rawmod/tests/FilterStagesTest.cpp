@@ -89,7 +89,8 @@ TEST(HorFilter, ThePipelinesFilterGivesFourTimesAFlatLineAndRefusesOtherTapCount
     pullLines(four, 2, 2, 0, &status);
     EXPECT_EQ(status, 1);
     qlcHorFilterProc zero("", 5, l, 4, 1);
-    zero.SetTaps(taps, 0);
+    const int32_t fiveTaps[5] = {1, 2, 2, 2, 1};
+    zero.SetTaps(fiveTaps, 0);
     zero.AddInput(&src);
     pullLines(zero, 2, 2, 0, &status);
     EXPECT_EQ(status, 96) << "a zero normaliser is refused, not divided by";

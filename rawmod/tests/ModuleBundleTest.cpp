@@ -90,6 +90,7 @@ TEST(ModuleBundle, WithoutTheParseLibraryBesideItCreationFailsWith98)
     qlcRawInfo* raw = nullptr;
     EXPECT_EQ(e.create(s.stream, &raw), 98);
     EXPECT_EQ(raw, nullptr);
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -47,9 +47,13 @@ TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
     ASSERT_EQ(plane.Spill(), 0);
     EXPECT_FALSE(plane.InMemory());
     EXPECT_EQ(filesInTempFolder(), before + 1);
-    for (const auto& e : std::filesystem::directory_iterator(ql::privateTempFolder()))
-        EXPECT_EQ(std::filesystem::status(e).permissions() & std::filesystem::perms::others_all,
-                  std::filesystem::perms::none);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(ql::privateTempFolder()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    for (const auto& e : fs::directory_iterator(ql::privateTempFolder()))
+        if (e.is_regular_file()) {
+            EXPECT_EQ(fs::status(e).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        }
     EXPECT_EQ(plane.Spill(), 0) << "spilling twice changes nothing";
     plane.SetLine(2);
     const uint16_t* line = plane.GetLine(1);

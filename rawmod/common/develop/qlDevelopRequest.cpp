@@ -18,12 +18,13 @@ constexpr int kSettingSharpness = 15;
 constexpr int kSettingEffect = 40;
 constexpr int kShotWhiteBalance = 7;
 
-bool mapTriState(int16_t setting, const int32_t (&values)[3], int32_t* out)
+// The values of a camera setting of -1, 0 or 1; -1000 for any other setting. (The body is
+// packed, so its fields are assigned, never written through pointers.)
+constexpr int32_t kBadSetting = -1000;
+
+int32_t mapTriState(int16_t setting, const int32_t (&values)[3])
 {
-    if (setting < -1 || setting > 1)
-        return false;
-    *out = values[setting + 1];
-    return true;
+    return setting < -1 || setting > 1 ? kBadSetting : values[setting + 1];
 }
 
 void reducedPath(qlcDevelopParams& p)
@@ -54,10 +55,14 @@ int32_t qlFillBodyFromFile(qlcDevelopParams& p, qlcDevelopRequest& request, cons
     p.wbSetting = info.shot[kShotWhiteBalance];
     p.luminance = int16_t(info.cameraSettings[kSettingLuminance]);
     p.effect = info.cameraSettings[kSettingEffect];
-    if (!mapTriState(int16_t(info.cameraSettings[kSettingSharpness]), {2, 7, 9}, &p.sharpness))
+    const int32_t sharpness = mapTriState(int16_t(info.cameraSettings[kSettingSharpness]), {2, 7, 9});
+    if (sharpness == kBadSetting)
         return QL_RAW_BAD_SETTING;
-    if (!mapTriState(int16_t(info.cameraSettings[kSettingColour]), {-2, 0, 2}, &p.colour))
+    p.sharpness = sharpness;
+    const int32_t colour = mapTriState(int16_t(info.cameraSettings[kSettingColour]), {-2, 0, 2});
+    if (colour == kBadSetting)
         return QL_RAW_BAD_SETTING;
+    p.colour = colour;
     p.matrixOption = 0;
     p.exposure = 0;
     p.noiseReduction = 0;
