@@ -1,4 +1,4 @@
-#include "port/FractionScale.h"
+#include "FractionScale.h"
 
 #include <algorithm>
 #include <cstdint>

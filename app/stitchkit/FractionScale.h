@@ -3,7 +3,7 @@
 // scaled size never comes out short. A fraction with a zero term leaves values as they are.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 int ScaleByFraction(int x, int numerator, int denominator);
 

@@ -1,4 +1,6 @@
-#include "dib/BmpFileHeader.h"
+#include "image/BmpFileHeader.h"
+
+namespace platform {
 
 uint16_t LoadLE16(const unsigned char* bytes)
 {
@@ -42,3 +44,5 @@ void BmpFileHeader::Encode(unsigned char* bytes) const
     StoreLE16(bytes + 8, bfReserved2);
     StoreLE32(bytes + 10, bfOffBits);
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 struct BmpFileHeader {
     static constexpr unsigned kSize = 14;
     static constexpr uint16_t kType = 0x4D42;  // the letters B, M
@@ -22,3 +24,5 @@ uint16_t LoadLE16(const unsigned char* bytes);
 uint32_t LoadLE32(const unsigned char* bytes);
 void StoreLE16(unsigned char* bytes, uint16_t value);
 void StoreLE32(unsigned char* bytes, uint32_t value);
+
+}  // namespace platform

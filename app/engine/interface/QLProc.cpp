@@ -1,32 +1,34 @@
-// The engine interface: one stitch at a time, held in the process globals. Every call
+// The engine interface: one stitch at a time, held by the one process-wide stitch
+// manager, whose stitch state the calls report from. Every call
 // checks its arguments and the state of the stitch before it touches anything, so a
 // refused call (6) changes nothing and calls none of the caller's callbacks.
 #include <cmath>
 #include <new>
 
-#include "composition/CStitchManager.h"
-#include "composition/ProcessState.h"
-#include "composition/QLProcInputs.h"
-#include "dib/DibHeader.h"
-#include "port/GlobalMemory.h"
+#include "interface/CurrentStitch.h"
+#include "interface/QLProcInputs.h"
+#include "manager/CStitchManager.h"
+#include "DibHeader.h"
+#include "GlobalMemory.h"
 #include "qlproc.h"
 
 namespace {
 
-// Entries of g_ppPtSecImgPlace, kept so that every quad can be freed whatever state a
-// cancelled or failed step left behind.
-unsigned long s_quadSlots = 0;
+// The stitch in progress; null between stitches.
+CStitchManager* s_pStitchManager = nullptr;
 
 constexpr unsigned short kMaxMergeDir = QLDEF_360;
 constexpr unsigned short kMaxMapping = QLDEF_MAP_NONE;
 
-unsigned long ImageCount() { return g_dwHorNoOfImg * g_dwVerNoOfImg; }
+StitchState& State() { return s_pStitchManager->State(); }
+
+unsigned long ImageCount() { return State().dwHorNoOfImg * State().dwVerNoOfImg; }
 
 // Merge steps of the stitch: a 360 row also closes the ring.
 unsigned long StepTotal()
 {
     unsigned long n = ImageCount();
-    return g_wMergeDir == QLDEF_360 ? n : n - 1;
+    return State().wMergeDir == QLDEF_360 ? n : n - 1;
 }
 
 unsigned short MappingFor(unsigned short shootingMode, unsigned short mergeDir,
@@ -52,32 +54,16 @@ unsigned short MappingFor(unsigned short shootingMode, unsigned short mergeDir,
     }
 }
 
+// The stitch state, quads included, goes with its manager.
 void ForgetStitch()
 {
-    if (g_ppPtSecImgPlace) {
-        for (unsigned long i = 0; i < s_quadSlots; ++i)
-            delete[] g_ppPtSecImgPlace[i];
-        delete[] g_ppPtSecImgPlace;
-    }
-    delete g_pStitchManager;
-    g_pStitchManager = nullptr;
-    g_ppPtSecImgPlace = nullptr;
-    s_quadSlots = 0;
-    g_phImgToMerge = nullptr;
-    g_wMergeDir = 0;
-    g_dwHorNoOfImg = 0;
-    g_dwVerNoOfImg = 0;
-    g_iMergeFinished = 0;
-    g_rectCrop = tagRECT{0, 0, 0, 0};
-    g_wLeftCutPos = 0;
-    g_wRightCutPos = 0;
-    g_dwOrgWidth = 0;
-    g_dwOrgHeight = 0;
+    delete s_pStitchManager;
+    s_pStitchManager = nullptr;
 }
 
 bool IsMerged()
 {
-    return g_pStitchManager && (unsigned long)g_iMergeFinished == StepTotal();
+    return s_pStitchManager && (unsigned long)State().iMergeFinished == StepTotal();
 }
 
 // The later passes work on the current panorama; a stitch without one (a single image
@@ -86,15 +72,15 @@ bool HasPanorama()
 {
     if (!IsMerged())
         return false;
-    int current = g_pStitchManager->m_nCurDib;
-    return (current == 0 || current == 1) && g_pStitchManager->GetDibHandle(current) != 0;
+    int current = s_pStitchManager->m_nCurDib;
+    return (current == 0 || current == 1) && s_pStitchManager->GetDibHandle(current) != 0;
 }
 
 void FreeOtherSlot()
 {
-    int other = (g_pStitchManager->m_nCurDib + 1) % 2;
-    if (g_pStitchManager->GetDibHandle(other))
-        g_pStitchManager->FreeDib(other);
+    int other = (s_pStitchManager->m_nCurDib + 1) % 2;
+    if (s_pStitchManager->GetDibHandle(other))
+        s_pStitchManager->FreeDib(other);
 }
 
 void WritePanoramaOutputs(unsigned long hDib, unsigned long* phDib, tagPOINT*** pppPtImgPlace,
@@ -102,13 +88,14 @@ void WritePanoramaOutputs(unsigned long hDib, unsigned long* phDib, tagPOINT*** 
                           unsigned short* pwRightCutPos, unsigned long* pdwOrgWidth,
                           unsigned long* pdwOrgHeight)
 {
+    const StitchState& state = State();
     *phDib = hDib;
-    *pppPtImgPlace = g_ppPtSecImgPlace;
-    *pRectCrop = g_rectCrop;
-    *pwLeftCutPos = g_wLeftCutPos;
-    *pwRightCutPos = g_wRightCutPos;
-    *pdwOrgWidth = g_dwOrgWidth;
-    *pdwOrgHeight = g_dwOrgHeight;
+    *pppPtImgPlace = state.ppPtSecImgPlace;
+    *pRectCrop = state.rectCrop;
+    *pwLeftCutPos = state.wLeftCutPos;
+    *pwRightCutPos = state.wRightCutPos;
+    *pdwOrgWidth = state.dwOrgWidth;
+    *pdwOrgHeight = state.dwOrgHeight;
 }
 
 bool IsInverted(const tagRECT& rect) { return rect.right < rect.left || rect.bottom < rect.top; }
@@ -116,10 +103,10 @@ bool IsInverted(const tagRECT& rect) { return rect.right < rect.left || rect.bot
 // The size of image 0, which places it alone at the panorama's origin.
 void MakeFirstQuad()
 {
-    const auto* bi = static_cast<const BITMAPINFOHEADER*>(GlobalLock(g_phImgToMerge[0]));
+    const auto* bi = static_cast<const BITMAPINFOHEADER*>(GlobalLock(State().phImgToMerge[0]));
     int width = bi->biWidth;
     int height = bi->biHeight;
-    tagPOINT*& quad = g_ppPtSecImgPlace[0];
+    tagPOINT*& quad = State().ppPtSecImgPlace[0];
     if (!quad)
         quad = new tagPOINT[4];
     quad[QLDEF_LEFTTOP] = {0, 0};
@@ -129,6 +116,8 @@ void MakeFirstQuad()
 }
 
 }  // namespace
+
+CStitchManager* CurrentStitch() { return s_pStitchManager; }
 
 extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNoOfImg,
                                  unsigned long dwVerNoOfImg, char** ppszFileName,
@@ -155,23 +144,23 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
     ForgetStitch();
     unsigned short mapping = MappingFor(wShootingMode, wMergeDir, wMapping);
 
-    g_wMergeDir = wMergeDir;
-    g_dwHorNoOfImg = dwHorNoOfImg;
-    g_dwVerNoOfImg = dwVerNoOfImg;
-    g_phImgToMerge = phDib;
-    s_quadSlots = wMergeDir == QLDEF_360 ? n + 1 : n;
-    g_ppPtSecImgPlace = new (std::nothrow) tagPOINT*[s_quadSlots]();
-    g_pStitchManager = new (std::nothrow) CStitchManager;
-    if (!g_ppPtSecImgPlace || !g_pStitchManager) {
+    s_pStitchManager = new (std::nothrow) CStitchManager;
+    if (!s_pStitchManager)
+        return QLPROC_ERR_MEMORY;
+    StitchState& state = State();
+    state.wMergeDir = wMergeDir;
+    state.dwHorNoOfImg = dwHorNoOfImg;
+    state.dwVerNoOfImg = dwVerNoOfImg;
+    state.phImgToMerge = phDib;
+    if (!state.AllocateQuads(wMergeDir == QLDEF_360 ? n + 1 : n)) {
         ForgetStitch();
         return QLPROC_ERR_MEMORY;
     }
-    g_iMergeFinished = 0;
 
     double focal = fFocalLength35mm;
     unsigned long columns = dwHorNoOfImg;
     unsigned long rows = dwVerNoOfImg;
-    int code = g_pStitchManager->InitialUpdate(ppszFileName, phDib, wShootingMode, focal,
+    int code = s_pStitchManager->InitialUpdate(ppszFileName, phDib, wShootingMode, focal,
                                                columns, rows, wMergeDir, mapping);
     if (code != QLPROC_OK)
         ForgetStitch();
@@ -180,15 +169,16 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
 
 extern "C" int QLPROC_MergePreview(QLPROC_PREVIEW_CALLBACK pfnPreview)
 {
-    if (!g_pStitchManager || !pfnPreview)
+    if (!s_pStitchManager || !pfnPreview)
         return QLPROC_ERR_ARGUMENT;
+    StitchState& state = State();
     const unsigned long total = StepTotal();
-    const unsigned long done = (unsigned long)g_iMergeFinished;
+    const unsigned long done = (unsigned long)state.iMergeFinished;
     // Also a single image outside a 360 row: it has no step, so nothing to merge.
     if (done >= total)
         return QLPROC_OK;
 
-    const bool ring = g_wMergeDir == QLDEF_360;
+    const bool ring = state.wMergeDir == QLDEF_360;
     if (done == 0)
         MakeFirstQuad();
     unsigned short stepSize = (unsigned short)(100 / (total - done));
@@ -197,28 +187,28 @@ extern "C" int QLPROC_MergePreview(QLPROC_PREVIEW_CALLBACK pfnPreview)
     const unsigned long first = ring ? done : done + 1;
     const unsigned long last = ImageCount() - 1;
 
-    if (!pfnPreview(0, 0, 0, nullptr, g_rectCrop, 0, 0, 0, 0))
+    if (!pfnPreview(0, 0, 0, nullptr, state.rectCrop, 0, 0, 0, 0))
         return QLPROC_ERR_CANCELLED;
 
     unsigned short progress = 0;
     for (unsigned long i = first; i <= last; ++i) {
         // A step cancelled from inside leaves its quad behind; the repeat reuses it.
-        tagPOINT*& quad = g_ppPtSecImgPlace[g_iMergeFinished + 1];
+        tagPOINT*& quad = state.ppPtSecImgPlace[state.iMergeFinished + 1];
         if (!quad)
             quad = new tagPOINT[4]();
         unsigned long hDib = 0;
-        int code = g_pStitchManager->MergeSequential(&hDib, int(i), pfnPreview, progress,
+        int code = s_pStitchManager->MergeSequential(&hDib, int(i), pfnPreview, progress,
                                                      stepSize);
         if (code != QLPROC_OK)
             return code;
         progress = i == last ? 100 : (unsigned short)(stepSize * (i - first + 1));
-        signed char goOn = pfnPreview(progress, hDib, (unsigned short)(g_iMergeFinished + 1),
-                                      g_ppPtSecImgPlace, g_rectCrop, g_wLeftCutPos,
-                                      g_wRightCutPos, g_dwOrgWidth, g_dwOrgHeight);
+        signed char goOn = pfnPreview(progress, hDib, (unsigned short)(state.iMergeFinished + 1),
+                                      state.ppPtSecImgPlace, state.rectCrop, state.wLeftCutPos,
+                                      state.wRightCutPos, state.dwOrgWidth, state.dwOrgHeight);
         int previous = int((i + 1) % 2);
-        if (g_pStitchManager->GetDibHandle(previous))
-            g_pStitchManager->FreeDib(previous);
-        ++g_iMergeFinished;
+        if (s_pStitchManager->GetDibHandle(previous))
+            s_pStitchManager->FreeDib(previous);
+        ++state.iMergeFinished;
         if (!goOn)
             return QLPROC_ERR_CANCELLED;
     }
@@ -239,7 +229,7 @@ extern "C" int QLPROC_ChangeMapping(unsigned short wMapping, QLPROC_PROGRESS_CAL
         return QLPROC_ERR_CANCELLED;
     *pchWarning = 0;
     unsigned long hDib = 0;
-    int code = g_pStitchManager->ChangeMapping(&hDib, wMapping, pchWarning, pfnProgress);
+    int code = s_pStitchManager->ChangeMapping(&hDib, wMapping, pchWarning, pfnProgress);
     if (code != QLPROC_OK)
         return code;
     pfnProgress(100);
@@ -260,13 +250,15 @@ extern "C" int QLPROC_ModifyJoint(unsigned short wFstImg, unsigned short wSndImg
         !pppPtImgPlace || !pRectCrop || !pwLeftCutPos || !pwRightCutPos || !pdwOrgWidth ||
         !pdwOrgHeight)
         return QLPROC_ERR_ARGUMENT;
-    if (!AreJointNeighbours(wFstImg, wSndImg, g_dwHorNoOfImg, g_dwVerNoOfImg, g_wMergeDir) ||
+    const StitchState& state = State();
+    if (!AreJointNeighbours(wFstImg, wSndImg, state.dwHorNoOfImg, state.dwVerNoOfImg,
+                            state.wMergeDir) ||
         !PackHoldsPoints(points))
         return QLPROC_ERR_ARGUMENT;
     if (!pfnProgress(1))
         return QLPROC_ERR_CANCELLED;
     unsigned long hDib = 0;
-    int code = g_pStitchManager->MergeModify(&hDib, wFstImg, wSndImg, wJointKind, &points,
+    int code = s_pStitchManager->MergeModify(&hDib, wFstImg, wSndImg, wJointKind, &points,
                                              pfnProgress);
     if (code != QLPROC_OK)
         return code;
@@ -287,7 +279,7 @@ extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, ta
         return QLPROC_ERR_ARGUMENT;
     if (!pfnProgress(1))
         return QLPROC_ERR_CANCELLED;
-    int code = g_pStitchManager->StoreMergeImg(rectCrop, wMapping, sizeOut, pszPathName,
+    int code = s_pStitchManager->StoreMergeImg(rectCrop, wMapping, sizeOut, pszPathName,
                                                pfnProgress, pfHorAngle);
     if (code != QLPROC_OK)
         return code;
@@ -313,7 +305,7 @@ extern "C" int QLPROC_AdjustBrightness(signed char chOnOff, QLPROC_PROGRESS_CALL
     if (!pfnProgress(1))
         return QLPROC_ERR_CANCELLED;
     unsigned long hDib = 0;
-    int code = g_pStitchManager->AdjustBrightness(&hDib, chOnOff, pfnProgress);
+    int code = s_pStitchManager->AdjustBrightness(&hDib, chOnOff, pfnProgress);
     if (code != QLPROC_OK)
         return code;
     pfnProgress(100);

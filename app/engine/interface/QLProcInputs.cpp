@@ -1,11 +1,11 @@
-#include "composition/QLProcInputs.h"
+#include "interface/QLProcInputs.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "dib/CDib.h"
-#include "dib/DibHeader.h"
-#include "port/GlobalMemory.h"
+#include "DibHeader.h"
+#include "GlobalMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "composition/CStitchManager.h"
+#include "manager/CStitchManager.h"
 
 #include <climits>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <iterator>
 #include <new>
 
-#include "composition/CHcyldrDib.h"
-#include "composition/CParamBox.h"
-#include "composition/CPlaneDib.h"
-#include "composition/CSphereDib.h"
-#include "composition/CVcyldrDib.h"
+#include "renderers/CHcyldrDib.h"
+#include "records/CParamBox.h"
+#include "renderers/CPlaneDib.h"
+#include "renderers/CSphereDib.h"
+#include "renderers/CVcyldrDib.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"

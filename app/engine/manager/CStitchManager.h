@@ -2,12 +2,15 @@
 // image (row-major), the accumulated whole-panorama correction and two renderer slots
 // whose DIBs are the current and the previous panorama. Every engine call runs one pass
 // of the manager; a pass builds a short-lived registrar and composer over the records.
+// The manager also holds the state the interface reports of the stitch, which every
+// render pass rewrites and every registration reports its progress with.
 #pragma once
 
 #include "dib/PreviewCallback.h"
 #include "port/CObject.h"
 #include "port/PointTypes.h"
 #include "qlproc.h"
+#include "records/StitchState.h"
 
 class CDib;
 class CParamBox;
@@ -77,6 +80,9 @@ public:
     // modification parameters.
     void GetCorrection(double* correction) const;
 
+    StitchState& State() { return m_state; }
+    const StitchState& State() const { return m_state; }
+
 private:
     int Count() const;
     // The record at a grid position; null outside the grid.
@@ -90,4 +96,6 @@ private:
     void DeleteBackup(CParamBox** backup) const;
     // The record's slot-s reference record, null when it has none.
     CParamBox* ReferenceOf(const CParamBox* record, int slot) const;
+
+    StitchState m_state;
 };

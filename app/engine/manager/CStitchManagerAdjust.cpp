@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
-#include "composition/CStitchManager.h"
+#include "records/CParamBox.h"
+#include "manager/CStitchManager.h"
 #include "dib/CDib.h"
 #include "geometry/CTwoPointList.h"
 #include "registration/CColorAdjust.h"
@@ -135,7 +135,7 @@ int CStitchManager::AdjustBrightness(unsigned long* outDib, const signed char& o
 
     CMergeAll composer(m_ppParamBox, renderer, m_dwHorNoOfImg, m_dwVerNoOfImg,
                        m_wShootingMode, m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust,
-                       CSize(0, 0));
+                       CSize(0, 0), &m_state);
     const int last = Count() - 1;
     const unsigned short start = 0, span = 100;
     const int code = composer.GetAdjustBrightnessImg(last, m_sizeOrg, current->m_rectPlace,

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
-#include "composition/CStitchManager.h"
-#include "composition/ProcessState.h"
-#include "composition/SavedProcessState.h"
+#include "records/CParamBox.h"
+#include "manager/CStitchManager.h"
+#include "records/StitchState.h"
+#include "manager/SavedStitchState.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "port/CString.h"
@@ -29,9 +29,9 @@ void AddParams(double* target, const double* d, double sign)
         target[i] += sign * d[i];
 }
 
-bool Continue(QLPROC_PREVIEW_CALLBACK callback, unsigned short percent)
+bool Continue(QLPROC_PREVIEW_CALLBACK callback, unsigned short percent, const tagRECT& crop)
 {
-    return !callback || callback(percent, 0, 0, nullptr, g_rectCrop, 0, 0, 0, 0) != 0;
+    return !callback || callback(percent, 0, 0, nullptr, crop, 0, 0, 0, 0) != 0;
 }
 
 bool Continue(QLPROC_PROGRESS_CALLBACK callback, unsigned short percent)
@@ -84,7 +84,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     if (step < 0 || step >= Count() || (step == 0 && (!ring || c < 2)))
         return QLPROC_ERR_ARGUMENT;
 
-    const SavedCropState saved = SavedCropState::Save();
+    const SavedCropState saved = SavedCropState::Save(m_state);
     const int slot = step % 2;
     CDib* target = SlotRenderer(slot, m_wMapping);
     if (!target)
@@ -95,7 +95,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     auto* pass = new PassObjects{
         CMergeTwo(m_wMergeDir, maxRoll),
         CMergeAll(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg, m_wShootingMode,
-                  m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, CSize(0, 0))};
+                  m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, CSize(0, 0), &m_state)};
     double d[kParams] = {0, 0, 0, 0, 0, 0};
     CParamBox** pair = pass->pair;
     CMergeTwo& registrar = pass->registrar;
@@ -107,7 +107,8 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         second->SetRefArrangeInfo(ref, refSlot);
         registrar.Initialize(pair, pairDir, &m_dbFocalLength, m_wShootingMode, m_wMapping,
                              m_sizeOrg, m_sizeMid);
-        return registrar.GetMergeAuto(refSlot, d, callback, progress, span, nullptr);
+        return registrar.GetMergeAuto(refSlot, d, callback, progress, span, nullptr,
+                                      m_state.rectCrop);
     };
 
     int code = QLPROC_OK;
@@ -119,7 +120,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         last->SetRefArrangeInfo(CPoint(0, 0), 1);
         registrar.Initialize(pair, 0, &m_dbFocalLength, m_wShootingMode, m_wMapping, m_sizeOrg,
                              m_sizeMid);
-        code = registrar.GetMergeAuto(1, d, callback, progress, half, nullptr);
+        code = registrar.GetMergeAuto(1, d, callback, progress, half, nullptr, m_state.rectCrop);
         d[0] = d[2] = 0;
     } else {
         const long i = step - 1;
@@ -162,7 +163,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     }
 
     const unsigned short reached = static_cast<unsigned short>(progress + half);
-    const bool go = Continue(callback, reached);
+    const bool go = Continue(callback, reached, m_state.rectCrop);
     if (code == QLPROC_OK && !go)
         code = QLPROC_ERR_CANCELLED;
     if (code == QLPROC_OK) {
@@ -177,7 +178,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     delete pass;
     if (code != QLPROC_OK) {
         FreeDib(slot);
-        saved.Restore();
+        saved.Restore(m_state);
         return code;
     }
     m_nCurDib = slot;
@@ -190,7 +191,7 @@ int CStitchManager::ChangeMapping(unsigned long* outDib, unsigned short mapping,
 {
     if (!m_ppParamBox || !outDib)
         return QLPROC_ERR_ARGUMENT;
-    const SavedCropState saved = SavedCropState::Save();
+    const SavedCropState saved = SavedCropState::Save(m_state);
     const int slot = (m_nCurDib + 1) % 2;
     CDib* target = SlotRenderer(slot, mapping);
     if (!target)
@@ -207,7 +208,7 @@ int CStitchManager::ChangeMapping(unsigned long* outDib, unsigned short mapping,
     {
         CMergeAll composer(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg,
                            m_wShootingMode, mapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust,
-                           m_sizeMid);
+                           m_sizeMid, &m_state);
         signed char wide = 0;
         const unsigned short start = 1, span = 100;
         code = composer.ChangeMergeAllImg(Count() - 1, m_sizeOrg, outWide ? outWide : &wide,
@@ -217,7 +218,7 @@ int CStitchManager::ChangeMapping(unsigned long* outDib, unsigned short mapping,
         FreeDib(slot);
         RestoreRecords(backup);
         DeleteBackup(backup);
-        saved.Restore();
+        saved.Restore(m_state);
         return code;
     }
     DeleteBackup(backup);
@@ -253,8 +254,8 @@ int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
         return QLPROC_ERR_ARGUMENT;
 
     const unsigned short start = 0, span = 50;
-    const SavedCropState savedCrop = SavedCropState::Save();
-    const SavedQuads savedQuads(m_wMergeDir == QLDEF_360 ? n + 1 : n);
+    const SavedCropState savedCrop = SavedCropState::Save(m_state);
+    const SavedQuads savedQuads(m_state, m_wMergeDir == QLDEF_360 ? n + 1 : n);
     const int previous = m_nCurDib;
     const int slot = (m_nCurDib + 1) % 2;
     CDib* target = SlotRenderer(slot, m_wMapping);
@@ -272,7 +273,7 @@ int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
     auto* pass = new PassObjects{
         CMergeTwo(m_wMergeDir, maxRoll),
         CMergeAll(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg, m_wShootingMode,
-                  m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, m_sizeMid)};
+                  m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, m_sizeMid, &m_state)};
 
     // Everything this call changed goes back: records, parameters, globals, panorama.
     auto undo = [&](int code) {
@@ -282,8 +283,8 @@ int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
         std::copy(savedParams, savedParams + kParams, m_pdbModifyParam);
         FreeDib(slot);
         m_nCurDib = previous;
-        savedCrop.Restore();
-        savedQuads.Restore();
+        savedCrop.Restore(m_state);
+        savedQuads.Restore(m_state);
         return code;
     };
 
@@ -397,7 +398,7 @@ int CStitchManager::StoreMergeImg(tagRECT crop, unsigned short /*mapping*/, tagS
     {
         CMergeAll composer(m_ppParamBox, renderer, m_dwHorNoOfImg, m_dwVerNoOfImg,
                            m_wShootingMode, m_wMapping, m_wMergeDir, &m_dbFocalLength,
-                           m_chAdjust, CSize(0, 0));
+                           m_chAdjust, CSize(0, 0), &m_state);
         code = composer.GetMergeStoreImg(CRect(crop), CSize(size), m_sizeOrg, prevRect, &angles,
                                          correction, callback);
     }
@@ -405,8 +406,8 @@ int CStitchManager::StoreMergeImg(tagRECT crop, unsigned short /*mapping*/, tagS
         delete renderer;
         return code;
     }
-    const bool fullRing = m_wMergeDir == QLDEF_360 && crop.left == g_rectCrop.left &&
-                          crop.right == g_rectCrop.right;
+    const bool fullRing = m_wMergeDir == QLDEF_360 && crop.left == m_state.rectCrop.left &&
+                          crop.right == m_state.rectCrop.right;
     *outAngle = fullRing ? 360.0f : float(angles.cx);
     const bool written = renderer->StoreDIB(CString(path));
     delete renderer;

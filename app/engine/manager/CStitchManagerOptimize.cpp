@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "composition/CParamBox.h"
-#include "composition/CStitchManager.h"
-#include "composition/TransformFit.h"
+#include "records/CParamBox.h"
+#include "manager/CStitchManager.h"
+#include "manager/TransformFit.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/Mapping.h"

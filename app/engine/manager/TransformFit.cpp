@@ -1,4 +1,4 @@
-#include "composition/TransformFit.h"
+#include "manager/TransformFit.h"
 
 #include <cstddef>
 #include <vector>

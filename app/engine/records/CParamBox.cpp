@@ -1,4 +1,4 @@
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
-#include "composition/CHcyldrDib.h"
+#include "renderers/CHcyldrDib.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "composition/RenderLimits.h"
+#include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 

@@ -4,8 +4,8 @@
 // towards its bottom limit.
 #pragma once
 
-#include "composition/CRenderDib.h"
-#include "composition/CylinderTerms.h"
+#include "renderers/CRenderDib.h"
+#include "renderers/CylinderTerms.h"
 
 class CHcyldrDib : public CRenderDib {
 public:

@@ -1,9 +1,9 @@
-#include "composition/CPlaneDib.h"
+#include "renderers/CPlaneDib.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "composition/RenderLimits.h"
+#include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 

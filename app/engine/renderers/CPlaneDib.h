@@ -4,7 +4,7 @@
 // grid interpolates four corner tables and blends across all four limits.
 #pragma once
 
-#include "composition/CRenderDib.h"
+#include "renderers/CRenderDib.h"
 
 class CPlaneDib : public CRenderDib {
 public:

@@ -1,4 +1,4 @@
-#include "composition/CRenderDib.h"
+#include "renderers/CRenderDib.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "port/LinePool.h"
 #include "port/RectFunctions.h"
 

@@ -1,10 +1,10 @@
-#include "composition/CSphereDib.h"
+#include "renderers/CSphereDib.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "composition/RenderLimits.h"
+#include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "include/qlproc.h"

@@ -3,7 +3,7 @@
 // images over a short two-sided ramp at its left, top, right and bottom limits.
 #pragma once
 
-#include "composition/CRenderDib.h"
+#include "renderers/CRenderDib.h"
 
 class CSphereDib : public CRenderDib {
 public:

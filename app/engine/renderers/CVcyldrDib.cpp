@@ -1,9 +1,9 @@
-#include "composition/CVcyldrDib.h"
+#include "renderers/CVcyldrDib.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "composition/RenderLimits.h"
+#include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "numerics/CMatrix.h"

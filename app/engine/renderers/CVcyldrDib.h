@@ -3,8 +3,8 @@
 // left limit and fades its one colour table out towards its right limit.
 #pragma once
 
-#include "composition/CRenderDib.h"
-#include "composition/CylinderTerms.h"
+#include "renderers/CRenderDib.h"
+#include "renderers/CylinderTerms.h"
 
 class CVcyldrDib : public CRenderDib {
 public:

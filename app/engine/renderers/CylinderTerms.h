@@ -12,8 +12,8 @@
 #include <memory>
 #include <new>
 
-#include "composition/CRenderDib.h"
-#include "composition/RenderLimits.h"
+#include "renderers/CRenderDib.h"
+#include "renderers/RenderLimits.h"
 
 struct AngleTerms {
     // lin = k c - s / 2, angle = (m lin + n) p for coordinate c.

@@ -15,7 +15,7 @@
 #include <memory>
 #include <new>
 
-#include "composition/CRenderDib.h"
+#include "renderers/CRenderDib.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 

@@ -20,7 +20,7 @@
 #include "SyntheticScene.h"
 #include "dib/tests/DibTestSupport.h"
 #include "geometry/Units.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "qlproc.h"
 #include "testsupport/SceneDib.h"
 

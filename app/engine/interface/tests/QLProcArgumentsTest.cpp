@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "composition/CStitchManager.h"
-#include "composition/ProcessState.h"
-#include "composition/QLProcInputs.h"
-#include "composition/tests/StitchFixture.h"
+#include "manager/CStitchManager.h"
+#include "interface/CurrentStitch.h"
+#include "interface/QLProcInputs.h"
+#include "testsupport/StitchFixture.h"
 
 using namespace stitchtest;
 
@@ -105,12 +105,14 @@ protected:
     {
         for (const Call& call : calls) {
             ResetRecorder();
-            CStitchManager* manager = g_pStitchManager;
-            int finished = g_iMergeFinished;
+            CStitchManager* manager = CurrentStitch();
+            int finished = manager ? manager->State().iMergeFinished : 0;
             EXPECT_EQ(call.run(), QLPROC_ERR_ARGUMENT) << call.name;
             EXPECT_TRUE(g_recorder.all.empty()) << call.name << ": a callback ran";
-            EXPECT_EQ(g_pStitchManager, manager) << call.name;
-            EXPECT_EQ(g_iMergeFinished, finished) << call.name;
+            EXPECT_EQ(CurrentStitch(), manager) << call.name;
+            if (manager) {
+                EXPECT_EQ(manager->State().iMergeFinished, finished) << call.name;
+            }
         }
     }
 };
@@ -123,7 +125,7 @@ TEST_F(QLProcArguments, CallsOutOfOrderAreRefused)
     ExpectRefusedUntouched(calls);
     EXPECT_EQ(QLPROC_Terminate(), QLPROC_OK);
     EXPECT_EQ(QLPROC_Terminate(), QLPROC_OK);
-    EXPECT_EQ(g_pStitchManager, nullptr);
+    EXPECT_EQ(CurrentStitch(), nullptr);
 
     // Initialised but not merged: nothing to re-render, correct or save yet.
     StitchInputs inputs;
@@ -155,8 +157,8 @@ TEST_F(QLProcArguments, InitializeRefusesBadInputsAndKeepsTheStitchHeld)
     StitchInputs inputs;
     AddPair(inputs);
     ASSERT_EQ(inputs.Initialize(QLDEF_HDIR, 2, 1, QLDEF_SHOOT_PAN, 1, kFocal35), QLPROC_OK);
-    CStitchManager* held = g_pStitchManager;
-    unsigned long* heldHandles = g_phImgToMerge;
+    CStitchManager* held = CurrentStitch();
+    unsigned long* heldHandles = CurrentStitch()->State().phImgToMerge;
 
     const std::string garbagePath = inputs.File("garbage.bmp");
     std::ofstream(garbagePath) << "not a bitmap at all, only some text";
@@ -212,9 +214,9 @@ TEST_F(QLProcArguments, InitializeRefusesBadInputsAndKeepsTheStitchHeld)
                                     a.mode, a.mapping, a.focal),
                   QLPROC_ERR_ARGUMENT)
             << c.name;
-        EXPECT_EQ(g_pStitchManager, held) << c.name;
-        EXPECT_EQ(g_phImgToMerge, heldHandles) << c.name;
-        EXPECT_EQ(g_dwHorNoOfImg, 2u) << c.name;
+        EXPECT_EQ(CurrentStitch(), held) << c.name;
+        EXPECT_EQ(CurrentStitch()->State().phImgToMerge, heldHandles) << c.name;
+        EXPECT_EQ(CurrentStitch()->State().dwHorNoOfImg, 2u) << c.name;
     }
     for (HGLOBAL h : {smallHeader, eightBit, cutShort, headerOnly})
         GlobalFree(h);
@@ -222,9 +224,9 @@ TEST_F(QLProcArguments, InitializeRefusesBadInputsAndKeepsTheStitchHeld)
     // A zero focal length passes the interface (scans set their own), and a new stitch
     // replaces the held one.
     ASSERT_EQ(inputs.Initialize(QLDEF_HDIR, 2, 1, QLDEF_SHOOT_SCAN, 1, 0.0f), QLPROC_OK);
-    ASSERT_NE(g_pStitchManager, nullptr);
-    EXPECT_EQ(g_pStitchManager->m_wShootingMode, QLDEF_SHOOT_SCAN);
-    EXPECT_EQ(g_iMergeFinished, 0);
+    ASSERT_NE(CurrentStitch(), nullptr);
+    EXPECT_EQ(CurrentStitch()->m_wShootingMode, QLDEF_SHOOT_SCAN);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 0);
 }
 
 TEST_F(QLProcArguments, InitializeChoosesTheMappingFromTheShootingMode)
@@ -249,11 +251,11 @@ TEST_F(QLProcArguments, InitializeChoosesTheMappingFromTheShootingMode)
     for (const Case& c : cases) {
         ASSERT_EQ(inputs.Initialize(c.dir, c.columns, c.rows, c.mode, c.mapping, kFocal35),
                   QLPROC_OK);
-        ASSERT_NE(g_pStitchManager, nullptr);
-        EXPECT_EQ(g_pStitchManager->m_wMapping, c.expected)
+        ASSERT_NE(CurrentStitch(), nullptr);
+        EXPECT_EQ(CurrentStitch()->m_wMapping, c.expected)
             << "direction " << c.dir << ", mode " << c.mode;
-        ASSERT_NE(g_ppPtSecImgPlace, nullptr);
-        EXPECT_EQ(g_iMergeFinished, 0);
+        ASSERT_NE(CurrentStitch()->State().ppPtSecImgPlace, nullptr);
+        EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 0);
     }
 }
 
@@ -318,7 +320,7 @@ TEST_F(QLProcArguments, RefusalsInTheMergedStateKeepThePanorama)
          }},
     };
     ExpectRefusedUntouched(calls);
-    EXPECT_EQ(g_pStitchManager->GetDibHandle(g_pStitchManager->m_nCurDib), panorama);
+    EXPECT_EQ(CurrentStitch()->GetDibHandle(CurrentStitch()->m_nCurDib), panorama);
     GlobalFree(onePair);
 
     // An empty crop that is not inverted passes the checks: the save gets under way.
@@ -333,10 +335,10 @@ TEST_F(QLProcArguments, RefusalsInTheMergedStateKeepThePanorama)
 
     // A new stitch over the merged one starts from nothing.
     ASSERT_EQ(inputs.Initialize(QLDEF_HDIR, 2, 1, QLDEF_SHOOT_PAN, 1, kFocal35), QLPROC_OK);
-    EXPECT_EQ(g_iMergeFinished, 0);
-    EXPECT_EQ(g_pStitchManager->m_nCurDib, -1);
-    EXPECT_EQ(g_ppPtSecImgPlace[0], nullptr);
-    EXPECT_EQ(g_rectCrop.right, 0);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 0);
+    EXPECT_EQ(CurrentStitch()->m_nCurDib, -1);
+    EXPECT_EQ(CurrentStitch()->State().ppPtSecImgPlace[0], nullptr);
+    EXPECT_EQ(CurrentStitch()->State().rectCrop.right, 0);
 }
 
 TEST(QLProcJointNeighbours, OnlyTheRegisteredNeighbourOrTheRingClosingImage)

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "composition/CRenderDib.h"
-#include "composition/CStitchManager.h"
-#include "composition/ProcessState.h"
-#include "composition/tests/StitchFixture.h"
+#include "renderers/CRenderDib.h"
+#include "manager/CStitchManager.h"
+#include "interface/CurrentStitch.h"
+#include "testsupport/StitchFixture.h"
 #include "registration/UserJoints.h"
 
 using namespace stitchtest;
@@ -61,7 +61,7 @@ HGLOBAL PointPair(int x1, int y1, int x2, int y2)
 
 unsigned long CurrentPanorama()
 {
-    return g_pStitchManager->GetDibHandle(g_pStitchManager->m_nCurDib);
+    return CurrentStitch()->GetDibHandle(CurrentStitch()->m_nCurDib);
 }
 
 void ExpectValidPanorama(unsigned long hDib)
@@ -133,14 +133,14 @@ TEST_P(QLProcLayouts, MergesAndSavesAtTheRequestedSize)
     EXPECT_EQ(g_recorder.all.front(), 0);
     const unsigned short steps = (unsigned short)layout.percents.size();
     EXPECT_EQ(g_recorder.lastCount, steps);
-    EXPECT_EQ(g_iMergeFinished, steps);
-    EXPECT_EQ(g_recorder.lastQuads, g_ppPtSecImgPlace);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, steps);
+    EXPECT_EQ(g_recorder.lastQuads, CurrentStitch()->State().ppPtSecImgPlace);
     for (int i = 0; i <= steps; ++i)
-        EXPECT_NE(g_ppPtSecImgPlace[i], nullptr) << "quad " << i;
+        EXPECT_NE(CurrentStitch()->State().ppPtSecImgPlace[i], nullptr) << "quad " << i;
     ExpectValidPanorama(g_recorder.lastDib);
     EXPECT_EQ(g_recorder.lastDib, CurrentPanorama());
     // Only the current panorama is kept.
-    EXPECT_EQ(g_pStitchManager->GetDibHandle((g_pStitchManager->m_nCurDib + 1) % 2), 0u);
+    EXPECT_EQ(CurrentStitch()->GetDibHandle((CurrentStitch()->m_nCurDib + 1) % 2), 0u);
 
     // Merged already: nothing more to do, and nobody is called.
     ResetRecorder();
@@ -150,7 +150,7 @@ TEST_P(QLProcLayouts, MergesAndSavesAtTheRequestedSize)
     std::string path = inputs.File("panorama.bmp");
     const tagSIZE size{701, 263};  // odd width: padded rows
     float angle = -1;
-    ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, g_rectCrop, 1, size, path.data(), &angle),
+    ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, 1, size, path.data(), &angle),
               QLPROC_OK);
     ExpectBmpOfSize(path, size.cx, size.cy);
     EXPECT_EQ(g_recorder.all.front(), 1);
@@ -185,11 +185,11 @@ TEST_F(QLProcStitch, RingClosesAndSavesAFullCircle)
               (std::vector<unsigned short>{12, 24, 36, 48, 60, 72, 84, 100}));
     EXPECT_EQ(g_recorder.lastCount, 8);
     for (int i = 0; i <= 8; ++i)
-        EXPECT_NE(g_ppPtSecImgPlace[i], nullptr) << "quad " << i;
+        EXPECT_NE(CurrentStitch()->State().ppPtSecImgPlace[i], nullptr) << "quad " << i;
 
     std::string path = inputs.File("ring.bmp");
     float angle = -1;
-    ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, g_rectCrop, 1, {900, 200}, path.data(),
+    ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, 1, {900, 200}, path.data(),
                                        &angle),
               QLPROC_OK);
     EXPECT_EQ(angle, 360.0f);
@@ -207,8 +207,8 @@ TEST_F(QLProcStitch, PreviewQuadsOfTwoViewsLieWhereTheCamerasSaw)
     AddPanRow(inputs, 2);
     ASSERT_EQ(inputs.Initialize(QLDEF_HDIR, 2, 1, QLDEF_SHOOT_PAN, 1, kFocal35), QLPROC_OK);
     ASSERT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
-    const tagPOINT* q0 = g_ppPtSecImgPlace[0];
-    const tagPOINT* q1 = g_ppPtSecImgPlace[1];
+    const tagPOINT* q0 = CurrentStitch()->State().ppPtSecImgPlace[0];
+    const tagPOINT* q1 = CurrentStitch()->State().ppPtSecImgPlace[1];
 
     const double F = PanFocal() * std::hypot(kMidWidth, kMidHeight);
     const double a = std::atan(160 / F);
@@ -247,22 +247,22 @@ TEST_F(QLProcStitch, CancelledMergesResumeWithTheFirstUnfinishedStep)
     g_recorder.refuseOnlyAt = 0;
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_ERR_CANCELLED);
     EXPECT_EQ(g_recorder.all, (std::vector<unsigned short>{0}));
-    EXPECT_EQ(g_iMergeFinished, 0);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 0);
 
     // Refused inside the first step (its registration reports 16): that step is lost.
     ResetRecorder();
     g_recorder.refuseOnlyAt = 16;
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_ERR_CANCELLED);
     EXPECT_TRUE(g_recorder.panoramas.empty());
-    EXPECT_EQ(g_iMergeFinished, 0);
-    EXPECT_EQ(g_pStitchManager->m_nCurDib, -1);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 0);
+    EXPECT_EQ(CurrentStitch()->m_nCurDib, -1);
 
     // Refused when the first panorama is shown: that step counts.
     ResetRecorder();
     g_recorder.refuseOnlyAt = 33;
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_ERR_CANCELLED);
     EXPECT_EQ(g_recorder.panoramas, (std::vector<unsigned short>{33}));
-    EXPECT_EQ(g_iMergeFinished, 1);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 1);
     const unsigned long shown = g_recorder.lastDib;
     EXPECT_EQ(CurrentPanorama(), shown);
 
@@ -271,7 +271,7 @@ TEST_F(QLProcStitch, CancelledMergesResumeWithTheFirstUnfinishedStep)
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
     EXPECT_EQ(g_recorder.panoramas, (std::vector<unsigned short>{50, 100}));
     EXPECT_EQ(g_recorder.lastCount, 3);
-    EXPECT_EQ(g_iMergeFinished, 3);
+    EXPECT_EQ(CurrentStitch()->State().iMergeFinished, 3);
 }
 
 TEST_F(QLProcStitch, ChangeMappingAndJointCorrectionDeliverNewPanoramas)
@@ -286,18 +286,18 @@ TEST_F(QLProcStitch, ChangeMappingAndJointCorrectionDeliverNewPanoramas)
         ResetRecorder();
         Outputs o;
         ASSERT_EQ(ChangeMapping(mapping, o), QLPROC_OK) << "mapping " << mapping;
-        EXPECT_EQ(g_pStitchManager->m_wMapping, mapping);
+        EXPECT_EQ(CurrentStitch()->m_wMapping, mapping);
         EXPECT_NE(o.dib, previous);
         EXPECT_EQ(o.dib, CurrentPanorama());
         ExpectValidPanorama(o.dib);
-        EXPECT_EQ(o.quads, g_ppPtSecImgPlace);
-        EXPECT_EQ(o.crop.right, g_rectCrop.right);
-        EXPECT_EQ(o.width, g_dwOrgWidth);
+        EXPECT_EQ(o.quads, CurrentStitch()->State().ppPtSecImgPlace);
+        EXPECT_EQ(o.crop.right, CurrentStitch()->State().rectCrop.right);
+        EXPECT_EQ(o.width, CurrentStitch()->State().dwOrgWidth);
         EXPECT_TRUE(o.warning == 0 || o.warning == 1);
         EXPECT_EQ(g_recorder.all.front(), 1);
         EXPECT_EQ(g_recorder.all.back(), 100);
         // The panorama shown before is gone.
-        EXPECT_EQ(g_pStitchManager->GetDibHandle((g_pStitchManager->m_nCurDib + 1) % 2), 0u);
+        EXPECT_EQ(CurrentStitch()->GetDibHandle((CurrentStitch()->m_nCurDib + 1) % 2), 0u);
         previous = o.dib;
     }
 
@@ -309,7 +309,7 @@ TEST_F(QLProcStitch, ChangeMappingAndJointCorrectionDeliverNewPanoramas)
     ASSERT_EQ(ModifyJoint(1, 2, JOINT_FIRST_AND_MATCHES, {1, points}, o), QLPROC_OK);
     EXPECT_NE(o.dib, previous);
     EXPECT_EQ(o.dib, CurrentPanorama());
-    EXPECT_EQ(o.quads, g_ppPtSecImgPlace);
+    EXPECT_EQ(o.quads, CurrentStitch()->State().ppPtSecImgPlace);
     EXPECT_EQ(g_recorder.all.front(), 1);
     EXPECT_EQ(g_recorder.all.back(), 100);
     previous = o.dib;
@@ -324,7 +324,7 @@ TEST_F(QLProcStitch, ChangeMappingAndJointCorrectionDeliverNewPanoramas)
     EXPECT_NE(refused.dib, 0u);
     EXPECT_NE(refused.dib, previous);
     EXPECT_EQ(refused.dib, CurrentPanorama());
-    EXPECT_EQ(refused.quads, g_ppPtSecImgPlace);
+    EXPECT_EQ(refused.quads, CurrentStitch()->State().ppPtSecImgPlace);
 
     // And the stitch goes on from there.
     ResetRecorder();
@@ -375,7 +375,7 @@ TEST_P(QLProcThreads, PanoramasAreTheSameOnOneThreadAndOnFour)
         // Larger than the photos, so that every renderer hands out many blocks of lines.
         std::string path = inputs.File("panorama.bmp");
         float angle = 0;
-        ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, g_rectCrop, c.mapping, {1500, 700},
+        ASSERT_EQ(QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, c.mapping, {1500, 700},
                                            path.data(), &angle),
                   QLPROC_OK);
         saved[run] = ReadFile(path);

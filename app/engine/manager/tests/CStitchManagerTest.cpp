@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "composition/CParamBox.h"
-#include "composition/CSphereDib.h"
-#include "composition/CStitchManager.h"
-#include "composition/CVcyldrDib.h"
-#include "composition/ProcessState.h"
-#include "composition/tests/StitchFixture.h"
+#include "records/CParamBox.h"
+#include "renderers/CSphereDib.h"
+#include "manager/CStitchManager.h"
+#include "renderers/CVcyldrDib.h"
+#include "records/StitchState.h"
+#include "testsupport/StitchFixture.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
@@ -34,23 +34,20 @@ class PreviewDriver {
 public:
     PreviewDriver(CStitchManager& manager, int quads, CSize first) : m_manager(manager)
     {
-        g_ppPtSecImgPlace = new tagPOINT*[size_t(quads)]();
-        m_count = quads;
+        StitchState& state = manager.State();
+        state.AllocateQuads(unsigned(quads));
         for (int i = 0; i < quads; ++i)
-            g_ppPtSecImgPlace[i] = new tagPOINT[4]();
+            state.ppPtSecImgPlace[i] = new tagPOINT[4]();
         const tagPOINT quad0[4] = {{0, 0}, {0, first.cy}, {first.cx, first.cy}, {first.cx, 0}};
         for (int k = 0; k < 4; ++k)
-            g_ppPtSecImgPlace[0][k] = quad0[k];
-        g_rectCrop = {0, 0, 0, 0};
-        g_iMergeFinished = 0;
+            state.ppPtSecImgPlace[0][k] = quad0[k];
+        state.rectCrop = {0, 0, 0, 0};
+        state.iMergeFinished = 0;
     }
     ~PreviewDriver()
     {
-        for (int i = 0; i < m_count; ++i)
-            delete[] g_ppPtSecImgPlace[i];
-        delete[] g_ppPtSecImgPlace;
-        g_ppPtSecImgPlace = nullptr;
-        g_iMergeFinished = 0;
+        m_manager.State().FreeQuads();
+        m_manager.State().iMergeFinished = 0;
     }
     PreviewDriver(const PreviewDriver&) = delete;
     PreviewDriver& operator=(const PreviewDriver&) = delete;
@@ -65,14 +62,13 @@ public:
                 return code;
             progress = static_cast<unsigned short>(stepSize * (i - first + 1));
             m_manager.FreeDib((i + 1) % 2);
-            ++g_iMergeFinished;
+            ++m_manager.State().iMergeFinished;
         }
         return QLPROC_OK;
     }
 
 private:
     CStitchManager& m_manager;
-    int m_count;
 };
 
 // A row of panning shots, each turned kPanStepDeg further, set up in a manager.
@@ -130,10 +126,10 @@ struct MergedState {
                 boundary.push_back(r->m_pBoundary ? r->m_pBoundary[b].x * 10000 + r->m_pBoundary[b].y : 0);
             places.push_back(r->m_rectPlace);
         }
-        crop = g_rectCrop;
-        orgWidth = g_dwOrgWidth;
+        crop = m.State().rectCrop;
+        orgWidth = m.State().dwOrgWidth;
         for (int k = 0; k < 4; ++k)
-            quad1.push_back(g_ppPtSecImgPlace[1][k].x * 10000 + g_ppPtSecImgPlace[1][k].y);
+            quad1.push_back(m.State().ppPtSecImgPlace[1][k].x * 10000 + m.State().ppPtSecImgPlace[1][k].y);
     }
     void ExpectSame(const MergedState& o) const
     {
@@ -376,16 +372,16 @@ TEST(CStitchManagerMerge, CancelledStepLeavesTheSlotEmptyAndTheCropAsItWas)
     PanRow row(2);
     ASSERT_EQ(row.code, QLPROC_OK);
     PreviewDriver driver(row.manager, 2, CSize(kMidWidth, kMidHeight));
-    g_rectCrop = {1, 2, 3, 4};
-    g_dwOrgWidth = 77;
+    row.manager.State().rectCrop = {1, 2, 3, 4};
+    row.manager.State().dwOrgWidth = 77;
     g_recorder.refuseOnlyAt = 50;  // the report after the registration
     unsigned long dib = 0;
     EXPECT_EQ(row.manager.MergeSequential(&dib, 1, RecordPreview, 0, 100), QLPROC_ERR_CANCELLED);
     EXPECT_EQ(dib, 0ul);
     EXPECT_EQ(row.manager.GetDibHandle(1), 0ul);
     EXPECT_EQ(row.manager.m_nCurDib, -1);
-    EXPECT_TRUE(CRect(g_rectCrop) == CRect(1, 2, 3, 4));
-    EXPECT_EQ(g_dwOrgWidth, 77ul);
+    EXPECT_TRUE(CRect(row.manager.State().rectCrop) == CRect(1, 2, 3, 4));
+    EXPECT_EQ(row.manager.State().dwOrgWidth, 77ul);
     EXPECT_EQ(std::vector<double>(row.manager.m_pdbModifyParam, row.manager.m_pdbModifyParam + 6),
               std::vector<double>(6, 0.0));
     // Repeated, the step goes through.
@@ -463,7 +459,7 @@ TEST_P(CStitchManagerRefusedJoint, RollsBackRecordsAndPanorama)
     MergedPair pair;
     ASSERT_EQ(pair.merged, QLPROC_OK);
     CStitchManager& m = pair.manager;
-    const CRect crop(g_rectCrop);
+    const CRect crop(m.State().rectCrop);
     const std::string savedBefore = pair.inputs.File("before.bmp");
     float angle = 0;
     ASSERT_EQ(m.StoreMergeImg(crop, 1, {240, 100}, const_cast<char*>(savedBefore.c_str()),
@@ -508,7 +504,7 @@ TEST(CStitchManagerStore, WritesABmpOfTheRequestedSize)
     CStitchManager& m = pair.manager;
     const std::string path = pair.inputs.File("pano.bmp");
     float angle = 0;
-    ASSERT_EQ(m.StoreMergeImg(g_rectCrop, 1, {500, 210}, const_cast<char*>(path.c_str()),
+    ASSERT_EQ(m.StoreMergeImg(m.State().rectCrop, 1, {500, 210}, const_cast<char*>(path.c_str()),
                               RecordProgress, &angle),
               QLPROC_OK);
     CDib saved;
@@ -521,7 +517,7 @@ TEST(CStitchManagerStore, WritesABmpOfTheRequestedSize)
     EXPECT_EQ(m.m_nCurDib, 1);
 
     const std::string nowhere = pair.inputs.File("no-such-folder/pano.bmp");
-    EXPECT_EQ(m.StoreMergeImg(g_rectCrop, 1, {100, 40}, const_cast<char*>(nowhere.c_str()),
+    EXPECT_EQ(m.StoreMergeImg(m.State().rectCrop, 1, {100, 40}, const_cast<char*>(nowhere.c_str()),
                               RecordProgress, &angle),
               QLPROC_ERR_WRITE);
 }

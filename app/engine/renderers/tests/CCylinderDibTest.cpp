@@ -1,5 +1,5 @@
-#include "composition/CHcyldrDib.h"
-#include "composition/CVcyldrDib.h"
+#include "renderers/CHcyldrDib.h"
+#include "renderers/CVcyldrDib.h"
 
 #include <gtest/gtest.h>
 

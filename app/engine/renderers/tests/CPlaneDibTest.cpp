@@ -1,4 +1,4 @@
-#include "composition/CPlaneDib.h"
+#include "renderers/CPlaneDib.h"
 
 #include <gtest/gtest.h>
 

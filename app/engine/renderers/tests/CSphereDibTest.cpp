@@ -1,4 +1,4 @@
-#include "composition/CSphereDib.h"
+#include "renderers/CSphereDib.h"
 
 #include <gtest/gtest.h>
 

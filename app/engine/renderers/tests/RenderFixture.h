@@ -14,13 +14,13 @@
 
 #include "RenderReference.h"
 #include "SyntheticScene.h"
-#include "composition/CRenderDib.h"
+#include "renderers/CRenderDib.h"
 #include "dib/CDib.h"
 #include "dib/DibRows.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "numerics/CMatrix.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "testsupport/SceneDib.h"
 
 namespace renderfix {

@@ -1,11 +1,11 @@
-// How the application turns the preview panorama's crop into the full-size render:
-// the conversion between preview ("middle") and full-size pixels, the default crop and
-// the output size.
+// How both front ends turn the preview panorama's crop into the full-size render: the
+// conversion between preview ("middle") and full-size pixels, the default crop and the
+// output size.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
-namespace qlstitch {
+namespace stitchkit {
 
 // Preview size over the longest side of the largest photo.
 struct Coefficient {
@@ -15,6 +15,10 @@ struct Coefficient {
 
 int OrgToMid(int x, Coefficient k);
 int MidToOrg(int x, Coefficient k);
+tagRECT OriginalToMiddle(const tagRECT& org, Coefficient k);
+// Converts to full size, then shifts (never shrinks) the rectangle into a panorama of
+// width x height.
+tagRECT MiddleToOriginal(const tagRECT& mid, Coefficient k, int width, int height);
 
 // What the engine reported of the preview panorama.
 struct PreviewResult {
@@ -36,4 +40,4 @@ RenderRequest PlanRender(const PreviewResult& preview, Coefficient k, double sca
 // The preview size of a photo of the given size, for a preview box of side `box`.
 tagSIZE PreviewSize(int width, int height, int box);
 
-}  // namespace qlstitch
+}  // namespace stitchkit

@@ -4,9 +4,9 @@
 
 #include "CropPlan.h"
 
-using namespace qlstitch;
+using namespace stitchkit;
 
-TEST(qlstitchCropPlan, ConvertsBetweenPreviewAndFullSize)
+TEST(StitchCropPlan, ConvertsBetweenPreviewAndFullSize)
 {
     struct Case {
         Coefficient k;
@@ -28,7 +28,7 @@ TEST(qlstitchCropPlan, ConvertsBetweenPreviewAndFullSize)
     }
 }
 
-TEST(qlstitchCropPlan, RendersTheCropAtTheScaleWithTheOutputsAspect)
+TEST(StitchCropPlan, RendersTheCropAtTheScaleWithTheOutputsAspect)
 {
     PreviewResult preview;
     preview.crop = tagRECT{10, 20, 210, 170};
@@ -51,7 +51,7 @@ TEST(qlstitchCropPlan, RendersTheCropAtTheScaleWithTheOutputsAspect)
     EXPECT_EQ(half.middleRect.right, 212);
 }
 
-TEST(qlstitchCropPlan, CropOutsideThePanoramaIsShiftedIn)
+TEST(StitchCropPlan, CropOutsideThePanoramaIsShiftedIn)
 {
     PreviewResult preview;
     preview.crop = tagRECT{-20, 0, 380, 100};  // starts 100 full-size pixels left of 0
@@ -62,7 +62,7 @@ TEST(qlstitchCropPlan, CropOutsideThePanoramaIsShiftedIn)
     EXPECT_EQ(request.size.cx, 2000);  // the width is kept
 }
 
-TEST(qlstitchCropPlan, TooSmallACropFallsBackToTheWholeCutPanorama)
+TEST(StitchCropPlan, TooSmallACropFallsBackToTheWholeCutPanorama)
 {
     PreviewResult preview;
     preview.crop = tagRECT{0, 0, 24, 18};  // 120 x 90 full-size pixels
@@ -75,7 +75,7 @@ TEST(qlstitchCropPlan, TooSmallACropFallsBackToTheWholeCutPanorama)
     EXPECT_EQ(request.size.cy, 800);
 }
 
-TEST(qlstitchCropPlan, PreviewKeepsTheLongerSideAtTheBox)
+TEST(StitchCropPlan, PreviewKeepsTheLongerSideAtTheBox)
 {
     EXPECT_EQ(PreviewSize(1024, 768, 400).cx, 400);
     EXPECT_EQ(PreviewSize(1024, 768, 400).cy, 300);

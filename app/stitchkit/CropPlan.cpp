@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "port/FractionScale.h"
+#include "FractionScale.h"
 
-namespace qlstitch {
+namespace stitchkit {
 
 namespace {
 
@@ -13,17 +13,6 @@ const int kSmallestOutput = 100;
 
 int Width(const tagRECT& r) { return r.right - r.left; }
 int Height(const tagRECT& r) { return r.bottom - r.top; }
-
-// Converts to full size, then shifts (never shrinks) the rectangle into the panorama.
-tagRECT MiddleToOriginal(const tagRECT& mid, Coefficient k, int W, int H)
-{
-    return ShiftRectInto(ScaleRectByFraction(mid, k.denominator, k.numerator), W, H);
-}
-
-tagRECT OriginalToMiddle(const tagRECT& org, Coefficient k)
-{
-    return ScaleRectByFraction(org, k.numerator, k.denominator);
-}
 
 int Scaled(int length, double percent)
 {
@@ -40,6 +29,16 @@ int OrgToMid(int x, Coefficient k)
 int MidToOrg(int x, Coefficient k)
 {
     return ScaleByFraction(x, k.denominator, k.numerator);
+}
+
+tagRECT MiddleToOriginal(const tagRECT& mid, Coefficient k, int width, int height)
+{
+    return ShiftRectInto(ScaleRectByFraction(mid, k.denominator, k.numerator), width, height);
+}
+
+tagRECT OriginalToMiddle(const tagRECT& org, Coefficient k)
+{
+    return ScaleRectByFraction(org, k.numerator, k.denominator);
 }
 
 tagSIZE PreviewSize(int width, int height, int box)
@@ -73,4 +72,4 @@ RenderRequest PlanRender(const PreviewResult& preview, Coefficient k, double sca
     return request;
 }
 
-}  // namespace qlstitch
+}  // namespace stitchkit
