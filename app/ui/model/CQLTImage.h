@@ -6,7 +6,7 @@
 #pragma once
 
 #include "image/RgbImage.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -2,7 +2,8 @@
 
 #include "CQLTImageModel.h"
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
+#include "Projection.h"
 #include "qlproc.h"
 #include "ui/AlertService.h"
 #include "ui/StringsTable.h"
@@ -131,19 +132,7 @@ CQLTStitch* CQLTStitch::GetCurrent()
 
 int CQLTStitch::thinkMapping(int mergeDir, int shootingMode)
 {
-    switch (shootingMode) {
-    case QLDEF_SHOOT_PAN:
-        switch (mergeDir) {
-        case QLDEF_HDIR: return QLDEF_MAP_VCYLINDER;
-        case QLDEF_VDIR: return QLDEF_MAP_HCYLINDER;
-        case QLDEF_2DIM: return QLDEF_MAP_SPHERE;
-        case QLDEF_360: return QLDEF_MAP_VCYLINDER;
-        default: return QLDEF_MAP_SPHERE;
-        }
-    case QLDEF_SHOOT_SHIFT: return QLDEF_MAP_PLANE;
-    case QLDEF_SHOOT_SCAN: return QLDEF_MAP_NONE;
-    default: return shootingMode;
-    }
+    return stitchkit::ProjectionFor(shootingMode, mergeDir);
 }
 
 int CQLTStitch::alertCodeFor(uint32_t engineCode)
