@@ -9,15 +9,8 @@ namespace stitchkit {
 
 namespace {
 
-const int kSmallestOutput = 100;
-
 int Width(const tagRECT& r) { return r.right - r.left; }
 int Height(const tagRECT& r) { return r.bottom - r.top; }
-
-int Scaled(int length, double percent)
-{
-    return std::max(kSmallestOutput, int(length * percent / 100.0));
-}
 
 }  // namespace
 
@@ -48,23 +41,42 @@ tagSIZE PreviewSize(int width, int height, int box)
     return tagSIZE{int(float(box) * float(width) / float(height)), box};
 }
 
+int SaveSide(int length, double scalePercent)
+{
+    return std::max(kSmallestSaveSide, int(length * scalePercent / 100.0));
+}
+
+tagSIZE SaveSize(int width, int height, double scalePercent)
+{
+    return tagSIZE{SaveSide(width, scalePercent), SaveSide(height, scalePercent)};
+}
+
+bool CropFitsSave(const tagRECT& crop, double scalePercent)
+{
+    return int(Width(crop) * scalePercent / 100) >= kSmallestSaveSide &&
+           int(Height(crop) * scalePercent / 100) >= kSmallestSaveSide;
+}
+
+tagSIZE CutSize(const PreviewResult& preview, Coefficient k)
+{
+    const int cutWidth = preview.leftCut < preview.rightCut
+                             ? MidToOrg(int(preview.rightCut) - int(preview.leftCut), k)
+                             : int(preview.width);
+    return tagSIZE{cutWidth, int(preview.height)};
+}
+
+tagRECT DefaultCrop(const tagRECT& crop, tagSIZE cut, double scalePercent)
+{
+    return CropFitsSave(crop, scalePercent) ? crop : tagRECT{0, 0, cut.cx, cut.cy};
+}
+
 RenderRequest PlanRender(const PreviewResult& preview, Coefficient k, double scalePercent)
 {
-    const int W = int(preview.width), H = int(preview.height);
-    const int L = int(preview.leftCut), R = int(preview.rightCut);
-
-    // The panorama between the cut positions; all of it when there are no cuts.
-    int cutWidth = preview.leftCut < preview.rightCut ? MidToOrg(R - L, k) : W;
-    int cutHeight = H;
-
-    tagRECT crop = MiddleToOriginal(preview.crop, k, W, H);
-    // A crop too small to save falls back to the whole cut panorama.
-    if (int(Width(crop) * scalePercent / 100) < kSmallestOutput ||
-        int(Height(crop) * scalePercent / 100) < kSmallestOutput)
-        crop = tagRECT{0, 0, cutWidth, cutHeight};
+    const tagRECT engineCrop = MiddleToOriginal(preview.crop, k, int(preview.width), int(preview.height));
+    const tagRECT crop = DefaultCrop(engineCrop, CutSize(preview, k), scalePercent);
 
     RenderRequest request;
-    request.size = tagSIZE{Scaled(Width(crop), scalePercent), Scaled(Height(crop), scalePercent)};
+    request.size = SaveSize(Width(crop), Height(crop), scalePercent);
     request.middleRect = OriginalToMiddle(crop, k);
     // The rendered area takes the output's aspect ratio.
     tagRECT& m = request.middleRect;

@@ -29,6 +29,20 @@ struct PreviewResult {
     unsigned long height = 0;
 };
 
+// The smallest side a saved panorama has, whatever the scale.
+constexpr int kSmallestSaveSide = 100;
+
+// One side of a save: the full-size length at the scale, never below the smallest side.
+int SaveSide(int length, double scalePercent);
+tagSIZE SaveSize(int width, int height, double scalePercent);
+// Whether a full-size crop, scaled, still reaches the smallest side both ways.
+bool CropFitsSave(const tagRECT& crop, double scalePercent);
+// The full-size panorama between the cut positions; all of it when there are no cuts.
+tagSIZE CutSize(const PreviewResult& preview, Coefficient k);
+// The default crop: the engine's full-size crop, unless it is too small to save at the
+// scale; then the whole cut panorama.
+tagRECT DefaultCrop(const tagRECT& crop, tagSIZE cut, double scalePercent);
+
 struct RenderRequest {
     tagRECT middleRect;  // the area to render, preview pixels
     tagSIZE size;        // the output in pixels

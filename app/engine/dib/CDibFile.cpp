@@ -1,11 +1,9 @@
 // Reading and writing BMP files. Nothing in a file's headers is trusted: every size and
 // offset is checked against the file before a byte is placed in the block.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
-#include "image/BmpFileHeader.h"
+#include "image/PackedDibFile.h"
 #include "dib/CDib.h"
 #include "files/SiblingTempFile.h"
 #include "port/CFile.h"
@@ -13,71 +11,12 @@
 #include "port/Trace.h"
 
 using platform::BmpFileHeader;
+using platform::DibInfoFields;
+using platform::DibRowLayout;
+using platform::kDibInfoSize;
 using platform::LoadLE32;
 
 namespace {
-
-constexpr uint32_t kInfoSize = sizeof(BITMAPINFOHEADER);
-constexpr uint32_t kRowsOffset = BmpFileHeader::kSize + kInfoSize;
-constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
-
-// The pixel rows a header describes, once its dimensions have been found sound.
-struct RowLayout {
-    uint32_t rowBytes = 0;
-    uint32_t rows = 0;
-    bool topDown = false;
-
-    uint32_t bytes() const { return rowBytes * rows; }
-};
-
-// A positive width, a non-zero height, and rows whose sizes fit the 32-bit
-// arithmetic the pixel addressing uses.
-bool FindRowLayout(const BITMAPINFOHEADER& bi, RowLayout* layout)
-{
-    if (bi.biWidth <= 0 || bi.biHeight == 0 || bi.biHeight == std::numeric_limits<int32_t>::min())
-        return false;
-    uint64_t rows = bi.biHeight < 0 ? uint64_t(-int64_t(bi.biHeight)) : uint64_t(bi.biHeight);
-    if (uint64_t(bi.biWidth) * bi.biBitCount > kMax32)
-        return false;
-    uint64_t rowBytes = DibRowBytesWide(uint64_t(bi.biWidth), bi.biBitCount);
-    if (rowBytes * rows > kMax32)
-        return false;
-    layout->rowBytes = uint32_t(rowBytes);
-    layout->rows = uint32_t(rows);
-    layout->topDown = bi.biHeight < 0;
-    return true;
-}
-
-// Only layouts without a colour table are read whole; bit fields with 16 or 32 bits
-// store their pixels exactly like uncompressed ones.
-bool IsReadableLayout(const BITMAPINFOHEADER& bi)
-{
-    bool depth = bi.biBitCount == 16 || bi.biBitCount == 24 || bi.biBitCount == 32;
-    bool plain = bi.biCompression == BI_RGB ||
-                 (bi.biCompression == BI_BITFIELDS && bi.biBitCount != 24);
-    return depth && plain;
-}
-
-// The rows must lie behind both headers and inside the file, and a stated pixel-data
-// size may neither cut the rows short nor reach past the file.
-bool PixelsFitFile(const BITMAPINFOHEADER& bi, const RowLayout& layout, uint32_t offBits,
-                   unsigned long fileLength)
-{
-    if (offBits < kRowsOffset || offBits > fileLength)
-        return false;
-    uint64_t available = fileLength - offBits;
-    if (layout.bytes() > available)
-        return false;
-    return bi.biSizeImage == 0 || (bi.biSizeImage >= layout.bytes() && bi.biSizeImage <= available);
-}
-
-void ReverseRows(unsigned char* bits, const RowLayout& layout)
-{
-    for (uint32_t top = 0, bottom = layout.rows - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(bits + size_t(top) * layout.rowBytes,
-                         bits + size_t(top + 1) * layout.rowBytes,
-                         bits + size_t(bottom) * layout.rowBytes);
-}
 
 // Steps shared by both readers: the file header, then the info header into bi.
 // Returns the handle of a zero-filled block of blockSize bytes (or of the file's length
@@ -104,14 +43,19 @@ unsigned long ReadHeaders(CFile& file, unsigned long blockSize, BmpFileHeader* f
     std::memset(bi, 0, sizeof *bi);
     if (file.Read(&bi->biSize, sizeof bi->biSize) != sizeof bi->biSize)
         return GlobalFree(hDib);
-    if (bi->biSize != kInfoSize) {
+    if (bi->biSize != kDibInfoSize) {
         TRACE("CDib::ReadFromFile -> No support format\n");
         return GlobalFree(hDib);
     }
-    unsigned int rest = kInfoSize - sizeof bi->biSize;
+    unsigned int rest = kDibInfoSize - sizeof bi->biSize;
     if (file.Read(reinterpret_cast<unsigned char*>(bi) + sizeof bi->biSize, rest) != rest)
         return GlobalFree(hDib);
     return hDib;
+}
+
+DibInfoFields InfoFieldsOf(const BITMAPINFOHEADER& bi)
+{
+    return DibInfoFields::Decode(reinterpret_cast<const unsigned char*>(&bi));
 }
 
 unsigned long RefuseFormat(unsigned long hDib)
@@ -153,11 +97,10 @@ unsigned long CDib::ReadFromFile(CFile& file)
     unsigned long hDib = ReadHeaders(file, 0, &fileHeader, &bi, &fileLength);
     if (!hDib)
         return 0;
-    if (bi.biBitCount <= 8)
-        return RefuseFormat(hDib);
-    RowLayout layout;
-    if (!IsReadableLayout(bi) || !FindRowLayout(bi, &layout) ||
-        !PixelsFitFile(bi, layout, fileHeader.bfOffBits, fileLength))
+    const DibInfoFields info = InfoFieldsOf(bi);
+    DibRowLayout layout;
+    if (!platform::IsRawReadableDib(info) || !platform::FindDibRowLayout(info, &layout) ||
+        !platform::DibPixelsFitFile(info, layout, fileHeader.bfOffBits, fileLength))
         return RefuseFormat(hDib);
     if (file.Seek(long(fileHeader.bfOffBits), CFile::begin) != long(fileHeader.bfOffBits))
         return GlobalFree(hDib);
@@ -166,10 +109,10 @@ unsigned long CDib::ReadFromFile(CFile& file)
     // block, which is as large as the file.
     auto* block = static_cast<unsigned char*>(GlobalLock(hDib));
     unsigned long pixelBytes = fileLength - fileHeader.bfOffBits;
-    if (file.ReadHuge(block + kInfoSize, pixelBytes) != pixelBytes)
+    if (file.ReadHuge(block + kDibInfoSize, pixelBytes) != pixelBytes)
         return GlobalFree(hDib);
     if (layout.topDown) {
-        ReverseRows(block + kInfoSize, layout);
+        platform::ReverseDibRows(block + kDibInfoSize, layout);
         bi.biHeight = int32_t(layout.rows);
     }
     bi.biClrUsed = 0;
@@ -183,11 +126,11 @@ unsigned long CDib::ReadHeaderFromFile(CFile& file)
     BmpFileHeader fileHeader;
     BITMAPINFOHEADER bi;
     unsigned long fileLength = 0;
-    unsigned long hDib = ReadHeaders(file, kInfoSize, &fileHeader, &bi, &fileLength);
+    unsigned long hDib = ReadHeaders(file, kDibInfoSize, &fileHeader, &bi, &fileLength);
     if (!hDib)
         return 0;
-    RowLayout layout;
-    if (!FindRowLayout(bi, &layout))
+    DibRowLayout layout;
+    if (!platform::FindDibRowLayout(InfoFieldsOf(bi), &layout))
         return RefuseFormat(hDib);
     bi.biHeight = int32_t(layout.rows);
     std::memcpy(GlobalLock(hDib), &bi, sizeof bi);
@@ -209,19 +152,15 @@ bool CDib::WriteToFile(CFile& file)
     if (!m_hDib)
         return false;
     // Never write more than the block holds, whatever the cached size says.
-    unsigned long bodySize = uint64_t(m_dwBitsSize) + kInfoSize;
+    unsigned long bodySize = uint64_t(m_dwBitsSize) + kDibInfoSize;
     if (GlobalSize(m_hDib) < bodySize)
         return false;
     auto* block = static_cast<const unsigned char*>(GlobalLock(m_hDib));
-    if (LoadLE32(block) != kInfoSize)
+    if (LoadLE32(block) != kDibInfoSize)
         return false;
 
-    BmpFileHeader fileHeader;
-    fileHeader.bfType = BmpFileHeader::kType;
-    fileHeader.bfSize = m_dwBitsSize + kRowsOffset;
-    fileHeader.bfOffBits = kRowsOffset;
     unsigned char bytes[BmpFileHeader::kSize];
-    fileHeader.Encode(bytes);
+    platform::DibFileHeader(m_dwBitsSize).Encode(bytes);
     file.WriteHuge(bytes, sizeof bytes);
     file.WriteHuge(block, bodySize);
     return true;

@@ -82,3 +82,53 @@ TEST(StitchCropPlan, PreviewKeepsTheLongerSideAtTheBox)
     EXPECT_EQ(PreviewSize(768, 1024, 400).cx, 300);
     EXPECT_EQ(PreviewSize(768, 1024, 400).cy, 400);
 }
+
+// The default crop and the save size both front ends use, worked out by hand: a side
+// counts as the truncated length times the scale, and a save is never below 100 pixels.
+TEST(StitchCropPlan, DefaultCropAndSaveSizeAtTheScale)
+{
+    struct Case {
+        const char* what;
+        double percent;
+        tagRECT crop;
+        tagSIZE cut;
+        tagRECT crop_wanted;
+        tagSIZE save_wanted;
+    } cases[] = {
+        {"90 high is short of 100", 100, {0, 0, 120, 90}, {1000, 800}, {0, 0, 1000, 800}, {1000, 800}},
+        {"exactly 100 both ways is kept", 100, {5, 5, 105, 105}, {1000, 800}, {5, 5, 105, 105}, {100, 100}},
+        {"199 at half is 99", 50, {0, 0, 300, 199}, {600, 400}, {0, 0, 600, 400}, {300, 200}},
+        {"200 at half is 100", 50, {10, 0, 310, 200}, {600, 400}, {10, 0, 310, 200}, {150, 100}},
+        {"70 high at 7 percent", 7, {0, 0, 2000, 1000}, {3000, 1500}, {0, 0, 3000, 1500}, {210, 105}},
+        {"a small save is raised to 100", 5, {0, 0, 10, 10}, {1000, 800}, {0, 0, 1000, 800}, {100, 100}},
+        {"a fractional scale", 33.3, {0, 0, 301, 301}, {1000, 800}, {0, 0, 301, 301}, {100, 100}},
+        {"an empty crop", 100, {40, 40, 40, 40}, {500, 300}, {0, 0, 500, 300}, {500, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tagRECT crop = DefaultCrop(c.crop, c.cut, c.percent);
+        EXPECT_EQ(crop.left, c.crop_wanted.left);
+        EXPECT_EQ(crop.top, c.crop_wanted.top);
+        EXPECT_EQ(crop.right, c.crop_wanted.right);
+        EXPECT_EQ(crop.bottom, c.crop_wanted.bottom);
+        tagSIZE save = SaveSize(crop.right - crop.left, crop.bottom - crop.top, c.percent);
+        EXPECT_EQ(save.cx, c.save_wanted.cx);
+        EXPECT_EQ(save.cy, c.save_wanted.cy);
+    }
+}
+
+TEST(StitchCropPlan, CutSizeIsThePanoramaBetweenTheCuts)
+{
+    PreviewResult preview;
+    preview.width = 2000;
+    preview.height = 700;
+    const Coefficient k{400, 2000};
+    EXPECT_EQ(CutSize(preview, k).cx, 2000);  // no cuts
+    preview.leftCut = 30;
+    preview.rightCut = 130;
+    EXPECT_EQ(CutSize(preview, k).cx, 500);
+    EXPECT_EQ(CutSize(preview, k).cy, 700);
+    preview.leftCut = 130;
+    preview.rightCut = 30;  // wrapped cuts keep the whole width
+    EXPECT_EQ(CutSize(preview, k).cx, 2000);
+}

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMinimumSide = 100;
+constexpr int kMinimumSide = stitchkit::kSmallestSaveSide;
 
 int WidthOf(const tagRECT& rect)
 {
@@ -104,15 +104,13 @@ void CQLTStitch::setup_MergedImg(qlt_SMergedImg& merged, tagRECT crop, unsigned 
 void CQLTStitch::setup_std_crop()
 {
     qlt_SMergedImg& merged = _mergedImg;
-    const int zoomedWidth = WidthOf(merged.orgCropRect) * _saveZoomRate / 100;
-    const int zoomedHeight = HeightOf(merged.orgCropRect) * _saveZoomRate / 100;
-    if (zoomedWidth >= kMinimumSide && zoomedHeight >= kMinimumSide) {
-        merged.orgDefaultCropRect = merged.orgCropRect;
+    const tagSIZE cut{merged.orgCutBounds.width, merged.orgCutBounds.height};
+    merged.orgDefaultCropRect = stitchkit::DefaultCrop(merged.orgCropRect, cut, _saveZoomRate);
+    // A kept crop keeps the engine's own preview rectangle rather than a converted one.
+    if (stitchkit::CropFitsSave(merged.orgCropRect, _saveZoomRate))
         merged.midDefaultCropRect = merged.midCropRect;
-    } else {
-        merged.orgDefaultCropRect = tagRECT{0, 0, merged.orgCutBounds.width, merged.orgCutBounds.height};
+    else
         original_to_middle_rect(merged.orgDefaultCropRect, merged.midDefaultCropRect);
-    }
 }
 
 void CQLTStitch::set_cropping(bool cropping)
@@ -141,10 +139,11 @@ void CQLTStitch::setup_save_image_size()
         model->setSaveImageSize(cropSize);
         model->setReductionRate(100);
     }
-    auto scaled = [this](double side) { return double(getBig(int(side * _saveZoomRate / 100.0), kMinimumSide)); };
-    _cropSaveImageOrgSize = QSizeF(scaled(cropSize.width()), scaled(cropSize.height()));
-    _noCropSaveImageOrgSize =
-        QSizeF(scaled(_mergedImg.orgCutBounds.width), scaled(_mergedImg.orgCutBounds.height));
+    const tagSIZE cropSave = stitchkit::SaveSize(WidthOf(_curCropOrgRect), HeightOf(_curCropOrgRect), _saveZoomRate);
+    const tagSIZE wholeSave =
+        stitchkit::SaveSize(_mergedImg.orgCutBounds.width, _mergedImg.orgCutBounds.height, _saveZoomRate);
+    _cropSaveImageOrgSize = QSizeF(cropSave.cx, cropSave.cy);
+    _noCropSaveImageOrgSize = QSizeF(wholeSave.cx, wholeSave.cy);
     const QSizeF chosen = _cropping ? _cropSaveImageOrgSize : _noCropSaveImageOrgSize;
     set_save_image_org_size(int(chosen.width()), int(chosen.height()));
 }
