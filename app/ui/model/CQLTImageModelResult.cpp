@@ -2,12 +2,10 @@
 // image) and the corresponding points of the joint-modification dialog.
 #include "CQLTImageModel.h"
 
-#include "DibHeader.h"
 #include "GlobalMemory.h"
+#include "image/BmpFormat.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
-
-#include <cstring>
 
 namespace {
 
@@ -82,34 +80,16 @@ QImage CQLTImageModel::createNSImageFromHDIB(unsigned long hDib)
     if (!hDib)
         return QImage();
     const auto* block = static_cast<const uint8_t*>(MemUtil_GlobalLock(hDib));
-    const unsigned long blockSize = GlobalSize(hDib);
-    BITMAPINFOHEADER header;
-    if (!block || blockSize < sizeof header)
+    if (!block)
         return QImage();
-    std::memcpy(&header, block, sizeof header);
-    // The header must describe rows that are really in the block.
-    if (header.biSize < sizeof header || header.biWidth <= 0 || header.biHeight <= 0 || header.biBitCount != 24 ||
-        header.biCompression != BI_RGB)
+    // The program's one DIB reader checks the header against the block; only the engine's
+    // 24-bit pictures are shown.
+    platform::ImageFile decoded;
+    if (!platform::DecodePackedDib(block, GlobalSize(hDib), decoded).ok() || decoded.depth.bitsPerPixel != 24)
         return QImage();
-    const uint64_t stride = DibRowBytesWide(uint64_t(header.biWidth), 24);
-    const uint64_t rowsAt = uint64_t(header.biSize) + uint64_t(header.biClrUsed) * 4;
-    if (rowsAt > blockSize || stride * uint64_t(header.biHeight) > blockSize - rowsAt)
-        return QImage();
-
-    QImage image(header.biWidth, header.biHeight, QImage::Format_RGB888);
-    if (image.isNull())
-        return QImage();
-    const uint8_t* rows = block + rowsAt;
-    for (int y = 0; y < header.biHeight; ++y) {
-        const uint8_t* from = rows + uint64_t(header.biHeight - 1 - y) * stride;
-        uint8_t* to = image.scanLine(y);
-        for (int x = 0; x < header.biWidth; ++x, from += 3, to += 3) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-        }
-    }
-    return image;
+    const platform::RgbImage& pixels = decoded.pixels;
+    return QImage(pixels.bgr.data(), pixels.width, pixels.height, qsizetype(pixels.width) * 3, QImage::Format_BGR888)
+        .convertToFormat(QImage::Format_RGB888);
 }
 
 void CQLTImageModel::registPoint(int32_t first, int32_t second, int8_t imageMode, int8_t noAdjust,
