@@ -5,6 +5,7 @@
 #include <new>
 
 #include "composition/CStitchManager.h"
+#include "composition/JointLog.h"
 #include "composition/ProcessState.h"
 #include "composition/QLProcInputs.h"
 #include "dib/DibHeader.h"
@@ -68,6 +69,7 @@ void ForgetStitch()
     g_dwHorNoOfImg = 0;
     g_dwVerNoOfImg = 0;
     g_iMergeFinished = 0;
+    ClearJointLog();
     g_rectCrop = tagRECT{0, 0, 0, 0};
     g_wLeftCutPos = 0;
     g_wRightCutPos = 0;
