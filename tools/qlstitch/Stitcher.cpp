@@ -56,14 +56,12 @@ void ThrowIfPairRefused(int engineCode)
     if (engineCode != QLPROC_ERR_ARGUMENT)
         return;
     tagQLPROC_JOINT joint{};
-    for (unsigned long i = 0; QLPROC_GetJoint(i, &joint) == QLPROC_OK; ++i) {
-        if (joint.chJoined)
-            continue;
-        const int a = std::min(joint.wFstImg, joint.wSndImg) + 1;
-        const int b = std::max(joint.wFstImg, joint.wSndImg) + 1;
-        throw Failure(kExitNoOverlap, "photos " + std::to_string(a) + " and " +
-                                          std::to_string(b) + " do not overlap");
-    }
+    if (QLPROC_GetRefusedJoint(&joint) != QLPROC_OK)
+        return;
+    const int a = std::min(joint.wFstImg, joint.wSndImg) + 1;
+    const int b = std::max(joint.wFstImg, joint.wSndImg) + 1;
+    throw Failure(kExitNoOverlap,
+                  "photos " + std::to_string(a) + " and " + std::to_string(b) + " do not overlap");
 }
 
 void CheckCancel()

@@ -140,6 +140,8 @@ typedef struct tagQLPROC_JOINT {
  * registered again replaces its entry); QLPROC_ERR_ARGUMENT past the last one or with no
  * stitch in progress. */
 int QLPROC_GetJoint(unsigned long dwIndex, tagQLPROC_JOINT* pJoint);
+/* The first pair refused in this stitch; QLPROC_ERR_ARGUMENT when none was. */
+int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint);
 
 /* 35 mm equivalent focal length from a photograph's shooting information. */
 int QLPROC_Calc35mmF_DC97(unsigned long dwFocalLength, unsigned long dwWidth,
