@@ -61,6 +61,15 @@ ExifFacts ReadExifFacts(const std::string& path, unsigned width, unsigned height
         orientation <= 8)
         facts.orientation = int(orientation);
 
+    // The camera's own 35 mm equivalent comes first: a photo resized after shooting keeps
+    // the focal-plane resolution of the sensor's pixel grid, so the equivalent computed
+    // from it over the smaller pixel size comes out two or three times too long.
+    unsigned equivalent = 0;
+    if (Short(data, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, equivalent) && equivalent) {
+        facts.focal35mm = equivalent;
+        exif_data_unref(data);
+        return facts;
+    }
     ExifRational focal{}, xRes{}, yRes{};
     unsigned unit = 0;
     if (Rational(data, EXIF_TAG_FOCAL_LENGTH, focal) &&
@@ -70,12 +79,6 @@ ExifFacts ReadExifFacts(const std::string& path, unsigned width, unsigned height
         facts.focal35mm = Focal35mmFromExif(focal.numerator, focal.denominator, xRes.numerator,
                                             xRes.denominator, yRes.numerator, yRes.denominator,
                                             unit, width, height);
-    // Exif has no place for the older rule's sensor data, but many cameras record the
-    // 35 mm equivalent directly; that is the next best source.
-    unsigned equivalent = 0;
-    if (facts.focal35mm <= 0 &&
-        Short(data, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, equivalent) && equivalent)
-        facts.focal35mm = equivalent;
     exif_data_unref(data);
     return facts;
 }

@@ -44,7 +44,7 @@ void AddText(ExifData* data, ExifMem* mem, ExifTag tag, const std::string& text)
 
 std::vector<unsigned char> MakeFocalExif(double focalMm, double focal35mm, unsigned width,
                                          unsigned height, int orientation, const std::string& make,
-                                         const std::string& model)
+                                         const std::string& model, unsigned recorded35mm)
 {
     ExifMem* mem = exif_mem_new_default();
     ExifData* data = exif_data_new_mem(mem);
@@ -65,6 +65,10 @@ std::vector<unsigned char> MakeFocalExif(double focalMm, double focal35mm, unsig
     exif_set_short(AddEntry(data, mem, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_PLANE_RESOLUTION_UNIT,
                             EXIF_FORMAT_SHORT)->data,
                    order, 3);
+    if (recorded35mm > 0)
+        exif_set_short(AddEntry(data, mem, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM,
+                                EXIF_FORMAT_SHORT)->data,
+                       order, ExifShort(recorded35mm));
 
     if (!make.empty())
         AddText(data, mem, EXIF_TAG_MAKE, make);

@@ -9,10 +9,12 @@ namespace qlstitch {
 
 // An APP1 payload whose focal data give `focal35mm` through the engine's rule for a
 // photo of width x height pixels shot with a lens of `focalMm`; `make` and `model` name the
-// camera unless empty.
+// camera unless empty; a `recorded35mm` above 0 is stored as the camera's own 35 mm
+// equivalent.
 std::vector<unsigned char> MakeFocalExif(double focalMm, double focal35mm, unsigned width,
                                          unsigned height, int orientation = 1,
                                          const std::string& make = {},
-                                         const std::string& model = {});
+                                         const std::string& model = {},
+                                         unsigned recorded35mm = 0);
 
 }  // namespace qlstitch

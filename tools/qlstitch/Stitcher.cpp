@@ -1,6 +1,7 @@
 #include "Stitcher.h"
 
 #include <algorithm>
+#include <string>
 
 #include "CropPlan.h"
 #include "EngineMessages.h"
@@ -36,6 +37,21 @@ signed char PreviewCallback(unsigned short percent, unsigned long, unsigned shor
 {
     g_preview = PreviewResult{crop, leftCut, rightCut, width, height};
     return ProgressCallback(percent);
+}
+
+// A merge the engine refused because a pair of neighbours does not overlap names that
+// pair, so that the user knows which photo is out of place.
+void ThrowIfPairRefused(int engineCode)
+{
+    if (engineCode != QLPROC_ERR_ARGUMENT)
+        return;
+    tagQLPROC_JOINT joint{};
+    if (QLPROC_GetRefusedJoint(&joint) != QLPROC_OK)
+        return;
+    const int a = std::min(joint.wFstImg, joint.wSndImg) + 1;
+    const int b = std::max(joint.wFstImg, joint.wSndImg) + 1;
+    throw Failure(kExitNoOverlap,
+                  "photos " + std::to_string(a) + " and " + std::to_string(b) + " do not overlap");
 }
 
 void CheckCancel()
@@ -79,7 +95,9 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
 
     BeginStage("merging");
     g_preview = PreviewResult{};
-    ThrowIfEngineError(QLPROC_MergePreview(PreviewCallback), "merging");
+    const int merged = QLPROC_MergePreview(PreviewCallback);
+    ThrowIfPairRefused(merged);
+    ThrowIfEngineError(merged, "merging");
     PreviewResult preview = g_preview;
 
     if (options.projection >= 0 && options.projection != mapping) {

@@ -84,6 +84,27 @@ struct MeshEntry {
 
 bool Within(double v, double low, double high) { return v >= low && v < high; }
 
+constexpr double kMaxStretch = 2.0;
+
+// The target of a feature at `from` between fixed band edges: the pieces on either side
+// map [edge0, from] onto [edge0, target] and [from, edge1] onto [target, edge1], so a
+// target inside both bounds below scales neither by more than kMaxStretch. Whole
+// pixels, moved toward the feature.
+int HeldTarget(int target, double from, int edge0, int edge1)
+{
+    const double lo = std::max(edge0 + (from - edge0) / kMaxStretch,
+                               edge1 - (edge1 - from) * kMaxStretch);
+    const double hi = std::min(edge0 + (from - edge0) * kMaxStretch,
+                               edge1 - (edge1 - from) / kMaxStretch);
+    if (lo > hi)  // a feature on a band edge: it stays where it is
+        return int(from);
+    if (target < lo)
+        return int(std::ceil(lo));
+    if (target > hi)
+        return int(std::floor(hi));
+    return target;
+}
+
 // Steps 1 to 7 of a one-seam warp: the control points on the line nearest the seam,
 // mapped onto the image, sorted along the seam, closed off at both image edges and
 // freed of repeats and of points that run backwards.
@@ -193,16 +214,27 @@ int WarpAlongSeam(CDib* source, CObList* points, CGeometry* geometry, int seam, 
     if (entries.empty())
         return 0;
 
-    double low = entries.front().qAcross, high = low;
+    // The warp may bend an image to meet its neighbour, never stretch it: a pair model
+    // that does not hold (a focal length far off) asks for shifts that, squeezed into a
+    // narrow band, smear a strip of the image across the seam. The shift is capped at
+    // the band's width, the band widened to give it room, and each point held where
+    // neither side of it stretches or squeezes by more than kMaxStretch; what is left
+    // over stays a visible misfit.
+    double low = entries.front().qAcross, high = low, largest = 0;
     for (const MeshEntry& e : entries) {
         low = std::min({low, double(e.qAcross), axes.Across(e.snd)});
         high = std::max({high, double(e.qAcross), axes.Across(e.snd)});
+        largest = std::max(largest, std::fabs(e.qAcross - axes.Across(e.snd)));
     }
+    const double shift = std::min(largest, double(std::max(band, 1)));
+    const int half = std::max(band / 2, int(std::ceil(shift / (kMaxStretch - 1))));
     const int acrossSize = axes.alongX ? height : width;
-    const int edge0 = std::max(3, int(low) - band / 2);
-    int edge1 = int(high) + band / 2;
+    const int edge0 = std::max(3, int(low) - half);
+    int edge1 = int(high) + half;
     if (edge1 >= acrossSize - 3)
         edge1 = acrossSize - 4;
+    for (MeshEntry& e : entries)
+        e.qAcross = HeldTarget(e.qAcross, axes.Across(e.snd), edge0, edge1);
 
     // Mesh line 0 and 2 are the band's edges, line 1 runs through the entries; the
     // lines run down the mesh columns for a vertical seam and along its rows otherwise.

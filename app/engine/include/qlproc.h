@@ -117,6 +117,32 @@ int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, struct tagREC
  * (never the caller's DIB handles or files). */
 int QLPROC_Terminate(void);
 
+/* What the automatic registration found for one pair of neighbours: the image already
+ * placed and the image registered against it (0-based, row-major), whether the pair was
+ * joined, the fine template matches over the overlap and how many of them the fitted
+ * geometry explains, their mean peak score (0..100), the fitted overlap along the pair
+ * direction and the offset across it (fractions of the image), and the pan between the
+ * two in degrees. A pair the evidence does not show as overlapping neighbours ends the
+ * merge with QLPROC_ERR_ARGUMENT and is logged with chJoined 0. */
+typedef struct tagQLPROC_JOINT {
+    unsigned short wFstImg;
+    unsigned short wSndImg;
+    signed char chJoined;
+    int nMatched;
+    int nConsistent;
+    double dbScore;
+    double dbOverlap;
+    double dbAcross;
+    double dbPan;
+} tagQLPROC_JOINT;
+
+/* The pairs registered in this stitch, in the order they were registered (a pair
+ * registered again replaces its entry); QLPROC_ERR_ARGUMENT past the last one or with no
+ * stitch in progress. */
+int QLPROC_GetJoint(unsigned long dwIndex, tagQLPROC_JOINT* pJoint);
+/* The first pair refused in this stitch; QLPROC_ERR_ARGUMENT when none was. */
+int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint);
+
 /* 35 mm equivalent focal length from a photograph's shooting information. */
 int QLPROC_Calc35mmF_DC97(unsigned long dwFocalLength, unsigned long dwWidth,
                           unsigned long dwHeight, double* pdbFocal35mm);

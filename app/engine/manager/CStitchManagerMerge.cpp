@@ -1,9 +1,11 @@
 // The merge passes: bringing the next image in, re-rendering with another projection,
 // re-registering one joint from the user's points, and the full-size save.
 #include <algorithm>
+#include <cmath>
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
+#include "records/JointLog.h"
 #include "manager/CStitchManager.h"
 #include "records/StitchState.h"
 #include "manager/SavedStitchState.h"
@@ -68,6 +70,53 @@ JointComponents ComponentsOf(unsigned short mergeDir, long row, long column)
     return c;
 }
 
+int IndexOf(const CParamBox* record, long columns)
+{
+    return int(record->m_ptArrange.y * columns + record->m_ptArrange.x);
+}
+
+tagQLPROC_JOINT JointEntry(int first, int second, const PairEvidence& e, bool joined,
+                           double panDegrees)
+{
+    tagQLPROC_JOINT entry{};
+    entry.wFstImg = static_cast<unsigned short>(first);
+    entry.wSndImg = static_cast<unsigned short>(second);
+    entry.chJoined = joined ? 1 : 0;
+    entry.nMatched = e.matched;
+    entry.nConsistent = e.consistent;
+    entry.dbScore = e.score;
+    entry.dbOverlap = e.overlap;
+    entry.dbAcross = e.across;
+    entry.dbPan = panDegrees;
+    return entry;
+}
+
+// The pans of a ring's pairs must add up to a full turn; a ring that comes out short or
+// long has a photo missing or one too many, which no pair alone shows when the photos
+// on both sides of the gap still overlap. The pair with the widest pan is the gap.
+// The tolerance leaves room for a focal length a few percent off, which real photos'
+// recorded values often are: the ring then closes with a slight misfit, not a gap.
+constexpr double kRingTurnTolerance = 36.0;  // degrees, a tenth of a turn
+
+bool RingCloses(JointLog& joints, long columns)
+{
+    double sum = 0;
+    long pairs = 0;
+    const tagQLPROC_JOINT* widest = nullptr;
+    for (unsigned long i = 0; const tagQLPROC_JOINT* joint = joints.At(i); ++i) {
+        if (!joint->chJoined)
+            continue;
+        sum += joint->dbPan;
+        ++pairs;
+        if (!widest || std::fabs(joint->dbPan) > std::fabs(widest->dbPan))
+            widest = joint;
+    }
+    if (pairs != columns || std::fabs(std::fabs(sum) - 360.0) <= kRingTurnTolerance)
+        return true;
+    joints.Refuse(widest->wFstImg, widest->wSndImg);
+    return false;
+}
+
 }  // namespace
 
 int CStitchManager::MergeSequential(unsigned long* outDib, int step,
@@ -100,6 +149,13 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     CParamBox** pair = pass->pair;
     CMergeTwo& registrar = pass->registrar;
 
+    // Every pair that got as far as the evidence is logged, joined or refused.
+    auto logRegistration = [&](CParamBox* first, CParamBox* second, int result) {
+        if (result == QLPROC_OK || result == QLPROC_ERR_ARGUMENT)
+            m_state.joints.Log(JointEntry(IndexOf(first, c), IndexOf(second, c),
+                                          registrar.m_evidence, result == QLPROC_OK,
+                                          result == QLPROC_OK ? d[1] * 180.0 / M_PI : 0.0));
+    };
     auto registerPair = [&](CParamBox* first, CParamBox* second, unsigned short pairDir,
                             int refSlot, const CPoint& ref, unsigned short span) {
         pair[0] = first;
@@ -107,8 +163,10 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         second->SetRefArrangeInfo(ref, refSlot);
         registrar.Initialize(pair, pairDir, &m_dbFocalLength, m_wShootingMode, m_wMapping,
                              m_sizeOrg, m_sizeMid);
-        return registrar.GetMergeAuto(refSlot, d, callback, progress, span, nullptr,
-                                      m_state.rectCrop);
+        const int result = registrar.GetMergeAuto(refSlot, d, callback, progress, span, nullptr,
+                                                  m_state.rectCrop);
+        logRegistration(first, second, result);
+        return result;
     };
 
     int code = QLPROC_OK;
@@ -121,6 +179,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         registrar.Initialize(pair, 0, &m_dbFocalLength, m_wShootingMode, m_wMapping, m_sizeOrg,
                              m_sizeMid);
         code = registrar.GetMergeAuto(1, d, callback, progress, half, nullptr, m_state.rectCrop);
+        logRegistration(pair[0], pair[1], code);
         d[0] = d[2] = 0;
     } else {
         const long i = step - 1;
@@ -140,7 +199,9 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
                 d[0] = 0;
                 if (ring) {
                     d[2] = 0;
-                    if (j == c - 2)
+                    if (j == c - 2 && !RingCloses(m_state.joints, c))
+                        code = QLPROC_ERR_ARGUMENT;
+                    else if (j == c - 2)
                         Optimize360(d);
                 }
             }

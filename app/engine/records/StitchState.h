@@ -6,6 +6,7 @@
 #pragma once
 
 #include "qlproc.h"
+#include "records/JointLog.h"
 
 struct StitchState {
     StitchState() = default;
@@ -30,4 +31,5 @@ struct StitchState {
     unsigned short wRightCutPos = 0;
     unsigned long dwOrgWidth = 0;
     unsigned long dwOrgHeight = 0;
+    JointLog joints;  // every pair registered so far, joined or refused
 };

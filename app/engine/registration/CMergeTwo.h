@@ -13,6 +13,7 @@
 #include "port/CObject.h"
 #include "port/PointTypes.h"
 #include "qlproc.h"
+#include "registration/PairEvidence.h"
 
 class CDib;
 class CExpntManager;
@@ -79,6 +80,9 @@ public:
     unsigned short m_wMergeDir;
     double m_dbMaxRole;
     const double* m_pdbFocal;
+    // What the last automatic registration found; a pair it does not show as
+    // neighbours is refused with 6 and the records are left as they were.
+    PairEvidence m_evidence;
 
 private:
     bool IsScan() const;

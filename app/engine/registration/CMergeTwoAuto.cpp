@@ -8,6 +8,7 @@
 #include "registration/CExpntManager.h"
 #include "registration/CMergeTwo.h"
 #include "registration/LocalModelRules.h"
+#include "registration/PairEvidence.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
 
     CTwoPointList matches;
     CGeometry initial;
+    m_evidence = PairEvidence{};
+    int matched = 0;  // fine matches before the consistent cluster was chosen
+    int found = 0;
+    CSize searchSize;
     {
         BorrowedDib firstDib(first->m_hDib);
         BorrowedDib secondDib(second->m_hDib);
@@ -71,17 +76,19 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         if (startTransform)
             AddStartHint(matches, secondDib.Size(), startTransform, IsScan(), m_pdbFocal);
 
-        // The search writes its working size back; the record keeps its own.
-        CSize searchSize = first->m_sizeMid;
+        // The search writes its working size back, the frame its pairs are measured
+        // in; the record keeps its own.
+        searchSize = first->m_sizeMid;
         std::unique_ptr<CExpntManager> search(
             NewSearch(firstDib.get(), secondDib.get(), &searchSize, QLDEF_AUTO));
         if (!search)
             return QLPROC_ERR_ARGUMENT;
         search->SetProgressCrop(crop);
-        const int found =
-            search->GetExpntList(&initial, &matches, progress, start, half, nullptr);
+        found = search->GetExpntList(&initial, &matches, progress, start, half, nullptr);
         if (static_cast<unsigned>(found) > 1)
             return found;
+        if (search->m_pHistList)
+            matched = int(search->m_pHistList->GetCount());
     }
 
     const unsigned short position = static_cast<unsigned short>(start + half);
@@ -103,11 +110,24 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         }
     }
     ComposeWithInitial(local, initial);
-    if (!CheckMergeTwoParam(&local))
+    const bool plausible = CheckMergeTwoParam(&local);
+    if (!plausible)
         ReplaceByNoCoPoints(local, nullptr);
 
+    // Joining a pair at a made-up placement would report a panorama that is none: the
+    // registration's own evidence decides whether the two overlap at all.
+    m_evidence.defaultPlacement = found != 0 || !plausible || matches.GetCount() < 3;
+    MeasureMatches(matches, matched, &m_evidence);
+    MeasurePlacement(local, local.GetDimensions(), local.GetDimensions(), m_wPairDir,
+                     &m_evidence);
+    if (!IsJoined(m_evidence))
+        return QLPROC_ERR_ARGUMENT;
+
     CTwoPointList warp;
-    warp.m_sizeFst = first->m_sizeMid;
+    // The seam warp rescales the pairs from this frame to its own working size: it must
+    // be the frame the pairs were matched in, or no pair lands near the seam and the
+    // warp silently never happens.
+    warp.m_sizeFst = searchSize;
     warp.m_sizeStep = matches.m_sizeStep;
     matches.CreateMoveSndList(0, &initial, &warp, 3);
     second->SetWarpPntList(&warp, slot);

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -332,6 +333,28 @@ bool CQLTStitch::progressRule(unsigned short percent)
     return _progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse;
 }
 
+bool CQLTStitch::displayRefusedJoint(int alertCode)
+{
+    _refusedJoint = QPoint(0, 0);
+    if (alertCode != alertCodeFor(QLPROC_ERR_ARGUMENT))
+        return false;
+    // The engine refuses a merge whose neighbours do not overlap and names the pair; it
+    // must be asked before the stitch is ended.
+    tagQLPROC_JOINT joint{};
+    if (QLPROC_GetRefusedJoint(&joint) != QLPROC_OK)
+        return false;
+    const int first = std::min(joint.wFstImg, joint.wSndImg) + 1;
+    const int second = std::max(joint.wFstImg, joint.wSndImg) + 1;
+    _refusedJoint = QPoint(first, second);
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Critical;
+    request.message = Localized("#ErrorMsg_30006");
+    request.informative = platform::FormatString(Localized("#StitchJointRefused0And1"), {first, second});
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
+    return true;
+}
+
 void CQLTStitch::mergePreview()
 {
     beginProgress("#Merging");
@@ -345,7 +368,8 @@ void CQLTStitch::mergePreview()
             throw_if_error(uint32_t(QLPROC_MergePreview(hook_callback_MergePreview)));
         } catch (const CQLTStitchException& error) {
             const int code = AlertCodeOf(error);
-            displayStitchAlert(code);
+            if (!displayRefusedJoint(code))
+                displayStitchAlert(code);
             // A cancel keeps the engine state so that the next Start resumes the merge.
             _mergeCancelled = code == kCancelAlertCode;
             if (!_mergeCancelled)

@@ -6,6 +6,8 @@
 // into alerts.
 #pragma once
 
+#include <QPoint>
+
 #include "QLTypes.h"
 
 #include <QByteArray>
@@ -66,6 +68,9 @@ public:
     bool isWidthLongerThanHeightOfFinalImage() const;
     // The alert of an alert code; silent for codes without one.
     void displayStitchAlert(int alertCode);
+    // The joint (1-based photo numbers) whose photos the last merge found not to overlap;
+    // {0, 0} when the last merge refused none.
+    QPoint refusedJoint() const { return _refusedJoint; }
     // Raises "StitchError" carrying the alert code of a non-zero engine code.
     static void throw_if_error(uint32_t engineCode);
     static int alertCodeFor(uint32_t engineCode);
@@ -120,6 +125,9 @@ public:
     CQLTProgressCtrl* progressCtrl() const { return _progressCtrl; }
 
 private:
+    // The stitch-error alert of a merge refused at a joint, naming its photos; false when the
+    // engine named no joint.
+    bool displayRefusedJoint(int alertCode);
     bool makeParam(CQLTStitchSource& images);
     CQLTProgressCtrl* beginProgress(const char* text1Key);
     void endProgress();
@@ -148,6 +156,7 @@ private:
     qlt_SFraction _middleImageSizeCoefficient;
     bool _cropping = false;
     bool _isOverRange = false;
+    QPoint _refusedJoint{0, 0};
     QSizeF _saveImageOrgSize{0, 0};
     QSizeF _cropSaveImageOrgSize{0, 0};
     QSizeF _noCropSaveImageOrgSize{0, 0};

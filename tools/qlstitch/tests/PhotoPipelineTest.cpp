@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ExifFocal.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
 #include "PhotoPreparer.h"
@@ -218,6 +219,33 @@ TEST_F(qlstitchPhotoPipeline, TheFirstUnreadablePhotoInOrderIsReported)
             EXPECT_NE(std::string(failure.what()).find("truncated.jpg"), std::string::npos)
                 << failure.what();
         }
+    }
+}
+
+// A photo resized after shooting keeps the focal-plane resolution of the camera's pixel
+// grid: computed over its own smaller size, the equivalent comes out far too long. The
+// camera's recorded equivalent is what the lens was.
+TEST_F(qlstitchPhotoPipeline, TheRecordedEquivalentWinsOverTheFocalPlaneComputation)
+{
+    struct Case {
+        const char* name;
+        double planeGives;   // what the focal-plane tags alone give
+        unsigned recorded;   // 0: no recorded equivalent
+        double expected;
+    };
+    const Case cases[] = {
+        {"resized, both tags", 64.0, 26, 26.0},
+        {"resized, both tags, long", 95.0, 30, 30.0},
+        {"focal-plane tags only", 64.0, 0, 64.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("focal.jpg");
+        ASSERT_TRUE(WriteJpeg(path, PanPhoto(0), 90,
+                              MakeFocalExif(16.0, c.planeGives, kWidth, kHeight, 1, {}, {},
+                                            c.recorded)));
+        EXPECT_NEAR(ReadExifFacts(path, kWidth, kHeight).focal35mm, c.expected, 0.5);
+        EXPECT_NEAR(ReadPhoto(path).focal35mm, c.expected, 0.5);
     }
 }
 

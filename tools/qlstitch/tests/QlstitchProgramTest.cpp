@@ -83,6 +83,12 @@ protected:
             ASSERT_TRUE(WriteJpeg((s_dir / ("turned" + std::to_string(i) + ".jpg")).string(),
                                   turned, 90, MakeFocalExif(7.2, kFocal35, kHeight, kWidth, 6)));
         }
+        // A photo of something else: a flat sheet, nothing of the panning scene.
+        samples::SheetView sheet;
+        sheet.magnification = 1.5;
+        ASSERT_TRUE(WriteJpeg((s_dir / "other.jpg").string(),
+                              samples::RenderSheetPhoto(kWidth, kHeight, sheet), 90,
+                              MakeFocalExif(7.2, kFocal35, kWidth, kHeight)));
         WritePan("noexif0.jpg", 0, 0, false);
         WritePan("noexif1.jpg", 0, 30, false);
 
@@ -181,8 +187,16 @@ const BadInput kBadInputs[] = {
      "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
     {"no focal length", "-o out.jpg noexif0.jpg noexif1.jpg", kExitNoFocalLength,
      "give it with --focal-35mm"},
-    {"photos that do not overlap", "-o out.jpg --focal-35mm 35 --arrange grid --columns 2 " kSwapped,
-     kExitNoOverlap, "the joins between the photos do not fit together"},
+    {"grid shot the wrong way round", "-o out.jpg --focal-35mm 35 --arrange grid --columns 2 " kSwapped,
+     kExitNoOverlap, "photos 1 and 2 do not overlap"},
+    {"row in reverse order", "-o out.jpg row2.jpg row1.jpg row0.jpg", kExitNoOverlap,
+     "photos 1 and 2 do not overlap"},
+    {"same photo twice", "-o out.jpg row0.jpg row1.jpg row1.jpg", kExitNoOverlap,
+     "photos 2 and 3 do not overlap"},
+    {"unrelated photo inserted", "-o out.jpg row0.jpg row1.jpg other.jpg row2.jpg", kExitNoOverlap,
+     "photos 2 and 3 do not overlap"},
+    {"row given as a grid", "-o out.jpg --arrange grid --columns 2 row0.jpg row1.jpg row2.jpg row0.jpg",
+     kExitNoOverlap, "photos 1 and 3 do not overlap"},
     {"output folder missing", "-o nowhere/out.jpg row0.jpg row1.jpg", kExitOutputNotWritable,
      "nowhere/out.jpg: cannot be written"},
     {"bad option value", "-o out.jpg --preview-size 300 row0.jpg row1.jpg", kExitUsage,

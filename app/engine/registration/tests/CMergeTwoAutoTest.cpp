@@ -204,21 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"ScanRolled", QLDEF_SHOOT_SCAN, 1.0, 3}),
     [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
 
-TEST(CMergeTwoAuto, TexturelessPairIsPlacedWithThirtyPercentOverlap)
+// Nothing matches between two blank photos: joining them at the made-up 30 % overlap
+// would report a panorama that is none, so the pair is refused and left unstored.
+TEST(CMergeTwoAuto, TexturelessPairIsRefusedNotPlacedAtAMadeUpOverlap)
 {
     PairFixture f(Uniform(kWidth, kHeight, 128), Uniform(kWidth, kHeight, 128), PanFocal());
     CMergeTwo registrar(QLDEF_HDIR, 3.0);
     f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
 
     double result[6];
-    ASSERT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_OK);
-    EXPECT_EQ(result[2], 0.0);
-    EXPECT_LT(result[1], 0.0);
-    // The second image starts at 70 % of the first one's width.
-    CPoint q;
-    f.Second().m_ppLcGeometry[0]->GetPoint(CPoint(int(0.7 * kWidth), kHeight / 2), &q, 3);
-    EXPECT_NEAR(q.x, 0, 10);
-    EXPECT_NEAR(q.y, kHeight / 2, 2);
+    EXPECT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_ERR_ARGUMENT);
+    EXPECT_TRUE(registrar.m_evidence.defaultPlacement);
+    EXPECT_FALSE(IsJoined(registrar.m_evidence));
+    EXPECT_EQ(f.Second().m_ppLcGeometry[0], nullptr);
 }
 
 // Percentages and crops seen by the preview callback; refuses from the given one on.

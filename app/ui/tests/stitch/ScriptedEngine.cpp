@@ -212,6 +212,20 @@ extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, ta
     return QLPROC_OK;
 }
 
+extern "C" int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint)
+{
+    ScriptedEngine& e = Engine();
+    e.calls.push_back("GetRefusedJoint");
+    if (!e.initialized || !pJoint)
+        return QLPROC_ERR_ARGUMENT;
+    for (const tagQLPROC_JOINT& joint : e.joints)
+        if (!joint.chJoined) {
+            *pJoint = joint;
+            return QLPROC_OK;
+        }
+    return QLPROC_ERR_ARGUMENT;
+}
+
 extern "C" int QLPROC_Terminate(void)
 {
     ScriptedEngine& e = Engine();

@@ -37,6 +37,7 @@ struct ScriptedEngine {
     unsigned long fullWidth = 4000, fullHeight = 1500;
     tagRECT crop{10, 20, 810, 280};
     unsigned short leftCut = 0, rightCut = 0;
+    std::vector<tagQLPROC_JOINT> joints;  // the pairs registered; the first refused one is named
     // Run inside every callback, before the bridge sees it: percent and joins so far.
     std::function<void(int percent, int joins)> duringCallback;
 

@@ -220,6 +220,37 @@ TEST_F(StitchTest, AFailedMergeEndsTheEngineState)
     EXPECT_EQ(Engine().terminations, 1);
 }
 
+TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    tagQLPROC_JOINT joined{}, refused{};
+    joined.wFstImg = 0;
+    joined.wSndImg = 1;
+    joined.chJoined = 1;
+    refused.wFstImg = 1;
+    refused.wSndImg = 2;
+    Engine().joints = {joined, refused};
+    Engine().mergeFailAtJoin = 2;
+    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
+    EXPECT_EQ(alerts.shown[0].informative, "Photos 2 and 3 do not overlap.");
+    EXPECT_EQ(alerts.shown[0].style, platform::AlertStyle::Critical);
+    EXPECT_EQ(bridge->refusedJoint(), QPoint(2, 3));
+    EXPECT_FALSE(bridge->isInitialized());
+
+    // The same code with no joint named stays the silent failure it was.
+    alerts.shown.clear();
+    Engine().joints.clear();
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    Engine().mergeFailAtJoin = 2;
+    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    bridge->mergePreview();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(bridge->refusedJoint(), QPoint(0, 0));
+}
+
 TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)
 {
     ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));

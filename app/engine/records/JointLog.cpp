@@ -1,0 +1,23 @@
+#include "records/JointLog.h"
+
+tagQLPROC_JOINT* JointLog::Find(int first, int second)
+{
+    for (tagQLPROC_JOINT& joint : m_joints)
+        if (joint.wFstImg == first && joint.wSndImg == second)
+            return &joint;
+    return nullptr;
+}
+
+void JointLog::Log(const tagQLPROC_JOINT& entry)
+{
+    if (tagQLPROC_JOINT* known = Find(entry.wFstImg, entry.wSndImg))
+        *known = entry;
+    else
+        m_joints.push_back(entry);
+}
+
+void JointLog::Refuse(int first, int second)
+{
+    if (tagQLPROC_JOINT* known = Find(first, second))
+        known->chJoined = 0;
+}
