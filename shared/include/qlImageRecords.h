@@ -1,6 +1,5 @@
 // The small image records of the image-handling stack's interfaces: a size, an inclusive
-// rectangle, the develop region with its output size, and the control points and curves of the
-// tone curves. None carries a pointer, so each keeps its byte layout exactly.
+// rectangle, the develop region with its output size, and the control point of the tone curves. None carries a pointer, so each keeps its byte layout exactly.
 #pragma once
 
 #include <stddef.h>
@@ -41,12 +40,6 @@ typedef struct qlDevT_Point {
     uint16_t x;
     uint16_t y;
 } qlDevT_Point;
-
-// A curve of the develop parameters: a point count (0 = curve off) and up to twelve points.
-typedef struct qlDevT_ToneCurve {
-    uint16_t count;
-    qlDevT_Point points[12];
-} qlDevT_ToneCurve;
 #pragma pack(pop)
 
 #ifdef __cplusplus
@@ -56,7 +49,6 @@ static_assert(offsetof(qlRect, right) == 4 && offsetof(qlRect, top) == 8, "recta
 static_assert(sizeof(qlDevT_Dimension) == 28, "dimension record");
 static_assert(offsetof(qlDevT_Dimension, scale) == 16, "dimension record");
 static_assert(sizeof(qlDevT_Point) == 4, "tone-curve point");
-static_assert(sizeof(qlDevT_ToneCurve) == 50, "tone curve");
 #endif
 
 #ifdef __cplusplus

@@ -11,6 +11,18 @@
 extern "C" {
 #endif
 
+#pragma pack(push, 2)
+// A curve of the develop parameters: a point count (0 = curve off) and up to twelve points.
+typedef struct qlDevT_ToneCurve {
+    uint16_t count;
+    qlDevT_Point points[12];
+} qlDevT_ToneCurve;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(qlDevT_ToneCurve) == 50, "qlDevT_ToneCurve is 50 bytes");
+#endif
+
 void qlNormalTblToLogTbl(const uint16_t source[4096], uint16_t destination[4096]);
 uint16_t qlNormalPosToLogPos(uint16_t code);
 uint16_t qlLogPosToNormalPos(uint16_t code);
