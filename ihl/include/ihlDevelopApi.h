@@ -61,16 +61,6 @@ int32_t IHL_ConvertEx(uintptr_t handle, qllStream* mainPixels, const int32_t* ma
                       const uint16_t* leaveOut, qllStream* output);
 
 // Histograms and tone curves.
-typedef struct qlSize {
-    int32_t width;
-    int32_t height;
-} qlSize;
-typedef struct qlRect {
-    int32_t left;
-    int32_t right;
-    int32_t top;
-    int32_t bottom;
-} qlRect;
 enum {
     IHL_HISTOGRAM_LUMINANCE = 0x1,
     IHL_HISTOGRAM_RED = 0x10,
