@@ -37,7 +37,6 @@ public:
         } else {
             started = m_imageSink.Start(width, height);
         }
-        m_noRoom = !started;
         return started;
     }
 
@@ -45,9 +44,6 @@ public:
     {
         return m_dibSink ? m_dibSink->Row(y) : m_imageSink.Row(y);
     }
-
-    // A photo the memory could not hold is the machine's shortage, not the file's fault.
-    bool NoRoom() const { return m_noRoom; }
 
     // After a good decode: the upright pixels into the DIB.
     bool Finish()
@@ -77,7 +73,6 @@ private:
     Image m_stored;
     ImageSink m_imageSink;
     std::unique_ptr<DibSink> m_dibSink;
-    bool m_noRoom = false;
 };
 
 [[noreturn]] void Refuse(const std::string& path, const platform::ImageStatus& read,
@@ -92,6 +87,9 @@ private:
         throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + read.reason);
     case platform::ImageCode::CannotOpen:
         throw Failure(kExitUnreadablePhoto, path + ": " + read.reason);
+    // A picture the memory cannot hold is the machine's shortage, not the file's fault.
+    case platform::ImageCode::NoMemory:
+        throw Failure(kExitOutOfMemory, path + ": not enough memory: " + read.reason);
     default:
         if (read.reason == "is an empty file")
             throw Failure(kExitUnreadablePhoto, path + ": empty file");
@@ -116,8 +114,6 @@ Photo ReadPhoto(const std::string& path, CDib* dib)
         platform::ImageFile facts;
         JpegSink sink(path, photo, facts, *dib);
         platform::ImageStatus read = platform::ReadJpegRows(path, sink, facts);
-        if (sink.NoRoom())
-            throw std::bad_alloc();
         if (!read.ok())
             Refuse(path, read, facts.format);
         if (!sink.Finish())
