@@ -1,5 +1,6 @@
 #include "image/JpegFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -77,6 +80,27 @@ void CmykToBgr(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
         bgr[1] = uint8_t((m * k + 127) / 255);
         bgr[2] = uint8_t((c * k + 127) / 255);
     }
+}
+
+// Every 8 x 8 block of every component costs at least one bit in a Huffman-coded stream,
+// sequential or progressive (its DC symbol); arithmetic coding has no such floor.
+uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code || info.num_components <= 0)
+        return 0;
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < info.num_components; ++i) {
+        maxH = std::max(maxH, info.comp_info[i].h_samp_factor);
+        maxV = std::max(maxV, info.comp_info[i].v_samp_factor);
+    }
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& c = info.comp_info[i];
+        uint64_t wide = (uint64_t(info.image_width) * c.h_samp_factor + maxH - 1) / maxH;
+        uint64_t high = (uint64_t(info.image_height) * c.v_samp_factor + maxV - 1) / maxV;
+        blocks += (wide + 7) / 8 * ((high + 7) / 8);
+    }
+    return blocks / 8;
 }
 
 // Shared by the file and the memory writer; the destination is set by the caller. False
@@ -150,6 +174,16 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
         std::fclose(file);
         return ImageStatus::Fail(ImageCode::Unsupported, "is a JPEG of " + std::to_string(info.num_components) +
                                                              " colour components, which is not read");
+    }
+    // A frame header patched to a large size is found out by the file's length, before
+    // any row is made.
+    struct stat fileInfo;
+    if (fstat(fileno(file), &fileInfo) == 0 && uint64_t(fileInfo.st_size) < LeastHuffmanBytes(info)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its data are too short for the " +
+                                                         std::to_string(info.image_width) + " x " +
+                                                         std::to_string(info.image_height) + " pixels it declares");
     }
     // The decoder's own buffers are small beside the picture; a CMYK one adds a row.
     if (ImageStatus fits = CheckDecodedSize(info.image_width, info.image_height); !fits.ok()) {

@@ -26,6 +26,8 @@ struct ReadOutcome {
 };
 
 constexpr uint64_t kGigabyte = uint64_t(1) << 30;
+// Enough bytes for a JPEG of 32768 x 32768 pixels at one bit a block.
+constexpr size_t kPadding = size_t(4) << 20;
 
 class ReaderMemory : public imagetest::ScratchTest {
 protected:
@@ -71,10 +73,12 @@ TEST_F(ReaderMemory, TinyFilesThatDeclareHugePicturesCostLittle)
         // A compressed strip cannot be judged by its length: the limit refuses the picture.
         {"tiff-lzw", qltest::OversizedTiff(32768, 32768, 16, 5), ImageCode::NoMemory,
          "its 32768 x 32768 pixels need 7.0 GB, more than the 1.0 GB that can be spared"},
-        {"jpeg", qltest::OversizedJpeg(32768, 32768), ImageCode::NoMemory,
+        {"jpeg", qltest::OversizedJpeg(32768, 32768), ImageCode::Damaged,
+         "its data are too short for the 32768 x 32768 pixels it declares"},
+        {"jpeg-long", qltest::OversizedJpeg(32768, 32768, kPadding), ImageCode::NoMemory,
          "its 32768 x 32768 pixels need 3.0 GB, more than the 1.0 GB that can be spared"},
-        // Within the limit, the decode stops where the data do, long before 570 MB of rows.
-        {"jpeg-within", qltest::OversizedJpeg(20000, 10000), ImageCode::Damaged, "premature end"},
+        // Within the limit, the decode stops where the data do, long before 572 MB of rows.
+        {"jpeg-within", qltest::OversizedJpeg(20000, 10000, kPadding), ImageCode::Damaged, "premature end"},
         {"pict", qltest::OversizedPict(9880, 9880), ImageCode::Unsupported, "holds no pixel image"},
     };
     for (const Case& c : cases) {
@@ -106,7 +110,7 @@ TEST_F(ReaderMemory, TheLimitFollowsTheAddressSpaceLimit)
     EXPECT_EQ(limit, addressSpace / 4);
 
     // Under it a JPEG of 16000 x 16000 pixels is refused for memory, both sizes named.
-    ReadOutcome read = ReadInChild(qltest::OversizedJpeg(16000, 16000), "jpeg", 0, addressSpace);
+    ReadOutcome read = ReadInChild(qltest::OversizedJpeg(16000, 16000, kPadding), "jpeg", 0, addressSpace);
     EXPECT_EQ(read.code, ImageCode::NoMemory);
     EXPECT_NE(read.reason.find("its 16000 x 16000 pixels need 732 MB, more than the 512 MB that can be spared"),
               std::string::npos)

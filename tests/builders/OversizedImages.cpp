@@ -78,10 +78,11 @@ void PatchJpegFrameSize(Bytes& jpeg, uint16_t width, uint16_t height)
     }
 }
 
-Bytes OversizedJpeg(uint16_t width, uint16_t height)
+Bytes OversizedJpeg(uint16_t width, uint16_t height, size_t padding)
 {
     Bytes jpeg = encodeJpeg(16, 16, 3, true, 85);
     PatchJpegFrameSize(jpeg, width, height);
+    jpeg.resize(jpeg.size() + padding, 0);
     return jpeg;
 }
 

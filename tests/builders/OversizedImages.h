@@ -17,8 +17,9 @@ Bytes OversizedBmp(uint32_t width, uint32_t height, size_t pixelBytes = 64);
 Bytes OversizedTiff(uint32_t width, uint32_t height, size_t stripBytes = 16, uint16_t compression = 1);
 
 // A genuine small JPEG from the system's encoder whose frame header then says
-// width x height: its scan ends long before such a picture.
-Bytes OversizedJpeg(uint16_t width, uint16_t height);
+// width x height: its scan ends long before such a picture. `padding` zero bytes after
+// its end make the file as long as a real one of that size could be.
+Bytes OversizedJpeg(uint16_t width, uint16_t height, size_t padding = 0);
 
 // A version-2 picture (no 512-byte file header) of the given frame that ends without
 // drawing anything: picture size, frame, version opcode and version, header opcode with

@@ -121,6 +121,9 @@ Photo ReadPhoto(const std::string& path, CDib* dib)
         return photo;
     }
 
+    // A picture is refused before it is decoded: it can only cost memory.
+    if (platform::SniffFileFormat(path) == platform::ImageFormat::Pict)
+        Refuse(path, platform::ImageStatus::Ok(), platform::ImageFormat::Pict);
     platform::ImageFile file;
     platform::ImageStatus read = platform::ReadImageFile(path, file);
     if (!read.ok() || file.format == platform::ImageFormat::Pict)
