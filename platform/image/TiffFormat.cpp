@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <vector>
@@ -122,11 +123,12 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
     if (!TIFFRGBAImageBegin(&image, tif, 1, message))
         return ImageStatus::Fail(ImageCode::Unsupported, message);
     image.req_orientation = uint16_t(orientation);
-    std::vector<uint32_t> raster;
+    // Left uninitialised: its pages are taken only as libtiff fills them.
+    std::unique_ptr<uint32_t[]> raster;
     RgbImageSink sink(pixels);
     bool ok = true;
     try {
-        raster.resize(size_t(width) * band);
+        raster.reset(new uint32_t[size_t(width) * band]);
         ok = sink.Start(int(width), int(height));
     } catch (const std::bad_alloc&) {
         ok = false;
@@ -141,10 +143,10 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
         image.col_offset = 0;
         // With stop-on-error set, a strip that cannot be read fails the call; an error
         // reported along the way counts too.
-        ok = TIFFRGBAImageGet(&image, raster.data(), width, rows) && t_lastError.empty();
+        ok = TIFFRGBAImageGet(&image, raster.get(), width, rows) && t_lastError.empty();
         for (uint32_t r = 0; r < rows && ok; ++r) {
             uint8_t* to = sink.Row(int(top + r));
-            const uint32_t* from = raster.data() + size_t(r) * width;
+            const uint32_t* from = raster.get() + size_t(r) * width;
             for (uint32_t x = 0; x < width; ++x, to += 3) {
                 to[0] = uint8_t(TIFFGetB(from[x]));
                 to[1] = uint8_t(TIFFGetG(from[x]));
