@@ -17,12 +17,6 @@ using pt::Rational;
 // Models whose exposure compensation means nothing in the modes that ignore it.
 constexpr const char* kModelsWithoutBias[] = {"Orvan QV-R51", "Orvan QV-R52", "Orvan QV-R61", "Orvan QV-R62",
                                               "Orvan QV-R71"};
-constexpr const char* kModelWithoutOwner = "Orvan QV-R41  ";
-
-bool isMovieKind(const qlBaseMovieProperties* movie)
-{
-    return movie != nullptr && (movie->view.imageKind == 10 || movie->view.imageKind == 16);
-}
 
 uint16_t remapMode(uint16_t mode)
 {
@@ -318,18 +312,7 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
         shootingTexts(in, p, k19, r);
     focal(p, r);
 
-    r.imageWidth = r.imageHeight = 0;
-    if (in.fullView != nullptr) {
-        r.imageWidth = in.fullView->storedWidth;
-        r.imageHeight = in.fullView->storedHeight;
-        if (isMovieKind(in.movie)) {
-            r.imageWidth = in.movie->view.width;
-            r.imageHeight = in.movie->view.height;
-        }
-    } else if (in.movie != nullptr) {
-        r.imageWidth = in.movie->view.width;
-        r.imageHeight = in.movie->view.height;
-    }
+    pt::imageSizeOf(in, &r.imageWidth, &r.imageHeight);
     r.prop09Code = p.word(9, 0xFFFF);
     r.prop06Code = p.word(6, 0xFFFF);
     r.prop10Code = p.word(16, 0xFFFF);
@@ -338,24 +321,17 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     if (k22.present())
         pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(k22.f32At(2)));
 
-    r.fileSize = isMovieKind(in.movie) ? in.file.movieLength : in.fullView != nullptr ? in.file.stillLength : 0;
+    r.fileSize = pt::fileSizeOf(in);
     r.fileNumber = -1;
     r.fileInfoWord7 = r.fileInfoWord8 = 0xFFFF;
-    const uint8_t kind = in.fullView != nullptr ? in.fullView->view.imageKind : 0;
-    const bool numbered = in.fullView != nullptr && (kind == 1 || kind == 5 || kind == 8 || kind == 9 || kind == 11);
-    if (numbered || isMovieKind(in.movie) || (in.fullView == nullptr && in.movie != nullptr)) {
+    if (pt::fileNumberFromWords(in)) {
         r.fileInfoWord7 = static_cast<uint16_t>(in.file.word7);
         r.fileInfoWord8 = static_cast<uint16_t>(in.file.word8);
     } else if (in.fullView != nullptr) {
         r.fileNumber = static_cast<int32_t>(in.picture->fileNumber);
     }
 
-    std::memset(r.ownerName, 0, sizeof r.ownerName);
-    if (std::strcmp(r.modelName, kModelWithoutOwner) != 0) {
-        char owner[33] = {};
-        std::memcpy(owner, in.picture->ownerName, 32);
-        pt::copyField(r.ownerName, sizeof r.ownerName, owner);
-    }
+    pt::copyOwnerName(in, r.modelName, r.ownerName, sizeof r.ownerName);
 
     const PropertyView k24 = p.find(24);
     if (k24.present()) {

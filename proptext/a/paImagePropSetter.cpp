@@ -9,6 +9,7 @@
 #include "paItems.h"
 #include "paLocalizedText.h"
 #include "ptLocalizedText.h"
+#include "ptSetterTexts.h"
 
 namespace pta {
 
@@ -18,47 +19,11 @@ constexpr uint32_t kImageSizeOffset = 82;
 
 std::string localized(int32_t id, int32_t size)
 {
-    std::string buffer(static_cast<size_t>(size), '\0');
-    lookupLocalizedText(id, buffer.data(), size);
-    buffer.resize(strnlen(buffer.data(), buffer.size()));
-    return buffer;
+    return pt::localizedText(lookupLocalizedText, id, size);
 }
 
-template <size_t N>
-std::string field(const char (&text)[N])
-{
-    return std::string(text, strnlen(text, N));
-}
-
-// A localized format applied to integers; only %d, %02d and %% are understood, so a strings
-// table cannot make the formatting read arguments that are not there.
-std::string applyFormat(const std::string& format, std::initializer_list<int> values)
-{
-    std::string out;
-    auto next = values.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 >= format.size()) {
-            out += format[i];
-            continue;
-        }
-        size_t j = i + 1;
-        std::string spec = "%";
-        while (j < format.size() && ((format[j] >= '0' && format[j] <= '9') || format[j] == '-'))
-            spec += format[j++];
-        if (j < format.size() && format[j] == 'd') {
-            char number[32];
-            std::snprintf(number, sizeof number, (spec + "d").c_str(), next != values.end() ? *next++ : 0);
-            out += number;
-            i = j;
-        } else if (j < format.size() && format[j] == '%') {
-            out += '%';
-            i = j;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
+using pt::applyFormat;
+using pt::field;
 
 class Setter {
 public:
@@ -152,19 +117,7 @@ public:
 private:
     bool shown(int row) const { return rows.shown(row); }
 
-    void shootingDate()
-    {
-        const std::string format = localized(5600, 64);
-        items.clearText(2);
-        if (r.shootingTime > 0 && !format.empty()) {
-            const time_t t = r.shootingTime;
-            std::tm local{};
-            if (localtime_r(&t, &local) != nullptr)
-                std::strftime(items.text(2), items.textSize(2), format.c_str(), &local);
-        }
-        if (!items.textEmpty(2))
-            items.setValue(2, 0);
-    }
+    void shootingDate() { pt::setShootingDate(items, 2, r.shootingTime, localized(5600, 64)); }
 
     void isoSpeed()
     {
@@ -202,13 +155,10 @@ private:
     void focalRange()
     {
         items.clearText(12);
-        const int16_t a = static_cast<int16_t>(r.focalLongWhole), b = static_cast<int16_t>(r.focalShortWhole);
-        if (a == -1 || b == -1)
+        if (static_cast<int16_t>(r.focalLongWhole) == -1 || static_cast<int16_t>(r.focalShortWhole) == -1)
             return;
-        if (a == b)
-            items.printText(12, "%d.%d", b, r.focalLongTenths);
-        else
-            items.printText(12, "%d.%d - %d.%d", b, r.focalShortTenths, a, r.focalLongTenths);
+        items.setText(12, pt::focalRangeText(static_cast<int16_t>(r.focalLongWhole), r.focalLongTenths,
+                                             static_cast<int16_t>(r.focalShortWhole), r.focalShortTenths).c_str());
         items.setValue(12, 0);
     }
 
@@ -223,25 +173,11 @@ private:
 
     void digitalZoom()
     {
-        const uint16_t z = r.digitalZoomMode;
         items.clearText(14);
-        if (z == 0) {
-            items.setText(14, localized(5200, 16).c_str());
-        } else if (z == 1 || z == 2) {
-            items.printText(14, "x %d", z * 2);
-        } else if (z == 3) {
-            const uint32_t n = r.digitalZoomValue, d = r.digitalZoomBase;
-            if (n == d) {
-                items.setText(14, localized(5200, 16).c_str());
-            } else if (d == 0) {
-                return;  // a zoom base of 0 from the file says nothing about the zoom
-            } else {
-                const uint32_t ratio = n * 100 / d + 5;
-                items.printText(14, "x %u.%u", ratio / 100, ratio % 100 / 10);
-            }
-        } else {
+        std::string text;
+        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(5200, 16), text))
             return;
-        }
+        items.setText(14, text.c_str());
         items.setValue(14, 0);
     }
 
@@ -274,20 +210,7 @@ private:
         items.setValue(20, 0);
     }
 
-    void flashMode()
-    {
-        const uint16_t f = r.prop15Copy;
-        int c = 0;
-        if (f == 0xFFFF)
-            c = 0;
-        else if (f & 0x2000)
-            c = 1;
-        else if (!(f & 0x4000))
-            c = 0;
-        else
-            c = (f & 0x4) ? 3 : (f & 0x8) ? 2 : 0;
-        items.setCode(22, c);
-    }
+    void flashMode() { items.setCode(22, pt::flashModeCode(r.prop15Copy, false)); }
 
     void shootingMode()
     {

@@ -16,13 +16,6 @@ using pt::Rational;
 
 // The models whose movie code stays out of the movie row.
 constexpr uint32_t kMovieModelsWithoutCode[] = {0x80000218, 0x80000252, 0x80000250, 0x80000281, 0x80000270};
-// The model whose owner name is the maker's placeholder, never a user's.
-constexpr const char* kModelWithoutOwner = "Orvan QV-R41  ";
-
-bool isMovieKind(const qlBaseMovieProperties* movie)
-{
-    return movie != nullptr && (movie->view.imageKind == 10 || movie->view.imageKind == 16);
-}
 
 void fileTexts(const pt::BuilderInput& in, HqvImageProp& r)
 {
@@ -295,30 +288,12 @@ void lensAndFocal(const PropertyBuffers& p, HqvImageProp& r)
     }
 }
 
-void imageSize(const pt::BuilderInput& in, HqvImageProp& r)
-{
-    r.imageWidth = r.imageHeight = 0;
-    if (in.fullView != nullptr) {
-        r.imageWidth = in.fullView->storedWidth;
-        r.imageHeight = in.fullView->storedHeight;
-        if (isMovieKind(in.movie)) {
-            r.imageWidth = in.movie->view.width;
-            r.imageHeight = in.movie->view.height;
-        }
-    } else if (in.movie != nullptr) {
-        r.imageWidth = in.movie->view.width;
-        r.imageHeight = in.movie->view.height;
-    }
-}
-
 void fileFields(const pt::BuilderInput& in, HqvImageProp& r)
 {
-    r.fileSize = isMovieKind(in.movie) ? in.file.movieLength : in.fullView != nullptr ? in.file.stillLength : 0;
+    r.fileSize = pt::fileSizeOf(in);
     r.fileNumber = 0xFFFFFFFF;
     r.fileInfoWord7 = r.fileInfoWord8 = 0xFFFF;
-    const uint8_t kind = in.fullView != nullptr ? in.fullView->view.imageKind : 0;
-    const bool numbered = in.fullView != nullptr && (kind == 1 || kind == 5 || kind == 8 || kind == 9 || kind == 11);
-    if (numbered || isMovieKind(in.movie) || (in.fullView == nullptr && in.movie != nullptr)) {
+    if (pt::fileNumberFromWords(in)) {
         r.fileInfoWord7 = static_cast<uint16_t>(in.file.word7);
         r.fileInfoWord8 = static_cast<uint16_t>(in.file.word8);
     } else if (in.fullView != nullptr) {
@@ -665,7 +640,7 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     ratioText(p, r);
     gps(p, r);
     lensAndFocal(p, r);
-    imageSize(in, r);
+    pt::imageSizeOf(in, &r.imageWidth, &r.imageHeight);
 
     r.prop09Code = p.word(0x09, 0xFFFF);
     const PropertyView quality = p.find(0x147);
@@ -687,12 +662,7 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     fileFields(in, r);
     listedWords(p, r);
     taggedEntries(p, r);
-    std::memset(r.ownerName, 0, sizeof r.ownerName);
-    if (std::strcmp(r.modelName, kModelWithoutOwner) != 0) {
-        char owner[33] = {};
-        std::memcpy(owner, in.picture->ownerName, 32);
-        pt::copyField(r.ownerName, sizeof r.ownerName, owner);
-    }
+    pt::copyOwnerName(in, r.modelName, r.ownerName, sizeof r.ownerName);
     zoomAndMode(p, r);
     movieQuotient(in, p, r);
 

@@ -11,6 +11,7 @@
 #include "pbModelClass.h"
 #include "ptFormatters.h"
 #include "ptLocalizedText.h"
+#include "ptSetterTexts.h"
 
 namespace ptb {
 
@@ -29,18 +30,10 @@ bool inList(uint32_t v, std::initializer_list<uint32_t> list)
 
 std::string localized(int32_t id, int32_t size)
 {
-    std::string buffer(static_cast<size_t>(size), '\0');
-    lookupLocalizedText(id, buffer.data(), size);
-    buffer.resize(strnlen(buffer.data(), buffer.size()));
-    return buffer;
+    return pt::localizedText(lookupLocalizedText, id, size);
 }
 
-// A text of the record, which may lack its terminator, as a terminated copy.
-template <size_t N>
-std::string field(const char (&text)[N])
-{
-    return std::string(text, strnlen(text, N));
-}
+using pt::field;
 
 class Setter {
 public:
@@ -214,19 +207,7 @@ public:
 private:
     bool shown(int row) const { return rows.shown(row); }
 
-    void shootingDate()
-    {
-        const std::string format = localized(10530, 64);
-        items.clearText(3);
-        if (static_cast<int32_t>(r.shootingTime) > 0) {
-            const time_t t = static_cast<time_t>(r.shootingTime);
-            std::tm local{};
-            if (localtime_r(&t, &local) != nullptr && !format.empty())
-                std::strftime(items.text(3), items.textSize(3), format.c_str(), &local);
-        }
-        if (!items.textEmpty(3))
-            items.setValue(3, 0);
-    }
+    void shootingDate() { pt::setShootingDate(items, 3, static_cast<int32_t>(r.shootingTime), localized(10530, 64)); }
 
     void exposureShift()
     {
@@ -319,13 +300,10 @@ private:
             return;
         }
         items.clearText(23);
-        const uint16_t a = r.focalLongWhole, b = r.focalShortWhole;
-        if (a == 0xFFFF || b == 0xFFFF)
+        if (r.focalLongWhole == 0xFFFF || r.focalShortWhole == 0xFFFF)
             return;
-        if (a == b)
-            items.printText(23, "%d.%d", b, r.focalLongTenths);
-        else
-            items.printText(23, "%d.%d - %d.%d", b, r.focalShortTenths, a, r.focalLongTenths);
+        items.setText(23, pt::focalRangeText(r.focalLongWhole, r.focalLongTenths, r.focalShortWhole,
+                                             r.focalShortTenths).c_str());
         items.setValue(23, 0);
         items.setUnit(23, 10531);
     }
@@ -341,25 +319,11 @@ private:
 
     void digitalZoom()
     {
-        const uint16_t z = r.digitalZoomMode;
         items.clearText(25);
-        if (z == 0) {
-            items.setText(25, localized(10512, 16).c_str());
-        } else if (z == 1 || z == 2) {
-            items.printText(25, "x %d", z * 2);
-        } else if (z == 3) {
-            const uint32_t n = r.digitalZoomValue, d = r.digitalZoomBase;
-            if (n == d) {
-                items.setText(25, localized(10512, 16).c_str());
-            } else if (d == 0) {
-                return;  // a zoom base of 0 from the file says nothing about the zoom
-            } else {
-                const uint32_t ratio = n * 100 / d + 5;
-                items.printText(25, "x %u.%u", ratio / 100, ratio % 100 / 10);
-            }
-        } else {
+        std::string text;
+        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(10512, 16), text))
             return;
-        }
+        items.setText(25, text.c_str());
         items.setValue(25, 0);
     }
 
@@ -377,9 +341,7 @@ private:
         if (r.hasMovieQuotient != 1)
             return;
         items.setValue(31, 0);
-        const std::string format = localized(10035, 64);
-        items.clearText(32);
-        formatNumbers(32, format, r.movieQuotientWhole, r.movieQuotientTenths);
+        items.setText(32, pt::applyFormat(localized(10035, 64), {r.movieQuotientWhole, r.movieQuotientTenths}).c_str());
         items.setValue(32, 0);
         const std::string prefix = localized(10036, 32);
         if (r.movieRateFlag == 0xFFFF) {
@@ -393,46 +355,11 @@ private:
         items.setValue(33, 0);
     }
 
-    // A localized format of up to two integers; anything but %d conversions is taken as text.
-    void formatNumbers(int item, const std::string& format, int a, int b)
-    {
-        std::string out;
-        int used = 0;
-        for (size_t i = 0; i < format.size(); ++i) {
-            if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
-                out += std::to_string(used == 0 ? a : used == 1 ? b : 0);
-                ++used;
-                ++i;
-            } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-                out += '%';
-                ++i;
-            } else {
-                out += format[i];
-            }
-        }
-        items.setText(item, out.c_str());
-    }
+
 
     void flashMode()
     {
-        const uint16_t f = r.prop15Copy;
-        int c = 0;
-        if (f == 0xFFFF)
-            c = 0;
-        else if (f & 0x2000)
-            c = 1;
-        else if (!(f & 0x4000))
-            c = 0;
-        else {
-            static constexpr std::pair<uint16_t, int> kMasks[] = {{0x4, 3}, {0x8, 2}, {0x1, 7},
-                                                                  {0x2, 4}, {0x20, 5}, {0x40, 6}};
-            for (const auto& [mask, code] : kMasks) {
-                if (f & mask) {
-                    c = code;
-                    break;
-                }
-            }
-        }
+        const int c = pt::flashModeCode(r.prop15Copy, true);
         items.setCode(35, c);
         if (cls > 13 && (c == 1 || c == 2))
             items.setCode(36, r.prop154Word8);
@@ -454,26 +381,13 @@ private:
             return;
         items.setText(42, localized(id, 64).c_str());
         if (static_cast<int16_t>(r.prop06Code) == 9 && static_cast<int16_t>(r.prop84Code) != 0x7FFF) {
-            const std::string format = localized(10533, 64);
-            std::string number;
-            formatNumbersInto(number, format, static_cast<int16_t>(r.prop84Code));
-            items.appendText(42, number.c_str());
+            items.appendText(42, pt::applyFormat(localized(10533, 64), {static_cast<int16_t>(r.prop84Code)}).c_str());
         }
         if (!items.textEmpty(42))
             items.setValue(42, 0);
     }
 
-    static void formatNumbersInto(std::string& out, const std::string& format, int a)
-    {
-        for (size_t i = 0; i < format.size(); ++i) {
-            if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
-                out += std::to_string(a);
-                ++i;
-            } else {
-                out += format[i];
-            }
-        }
-    }
+
 
     void whiteBalance()
     {

@@ -7,6 +7,52 @@
 
 namespace pt {
 
+namespace {
+
+// The model whose owner name is the maker's placeholder, never a user's.
+constexpr const char* kModelWithoutOwner = "Orvan QV-R41  ";
+
+bool isMovieKind(const qlBaseMovieProperties* movie)
+{
+    return movie != nullptr && (movie->view.imageKind == 10 || movie->view.imageKind == 16);
+}
+
+}  // namespace
+
+void imageSizeOf(const BuilderInput& in, uint16_t* width, uint16_t* height)
+{
+    *width = *height = 0;
+    if (in.fullView != nullptr && !isMovieKind(in.movie)) {
+        *width = in.fullView->storedWidth;
+        *height = in.fullView->storedHeight;
+    } else if (in.movie != nullptr) {
+        *width = in.movie->view.width;
+        *height = in.movie->view.height;
+    }
+}
+
+uint32_t fileSizeOf(const BuilderInput& in)
+{
+    return isMovieKind(in.movie) ? in.file.movieLength : in.fullView != nullptr ? in.file.stillLength : 0;
+}
+
+bool fileNumberFromWords(const BuilderInput& in)
+{
+    const uint8_t kind = in.fullView != nullptr ? in.fullView->view.imageKind : 0;
+    const bool numbered = in.fullView != nullptr && (kind == 1 || kind == 5 || kind == 8 || kind == 9 || kind == 11);
+    return numbered || isMovieKind(in.movie) || (in.fullView == nullptr && in.movie != nullptr);
+}
+
+void copyOwnerName(const BuilderInput& in, const char* modelName, char* field, uint32_t capacity)
+{
+    std::memset(field, 0, capacity);
+    if (std::strcmp(modelName, kModelWithoutOwner) == 0)
+        return;
+    char owner[33] = {};
+    std::memcpy(owner, in.picture->ownerName, 32);
+    copyField(field, capacity, owner);
+}
+
 void chooseModelName(const BuilderInput& in, char* field, uint32_t capacity)
 {
     char name[33] = {};

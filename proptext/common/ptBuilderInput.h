@@ -33,6 +33,16 @@ struct BuilderInput {
 // full-view record's, else the movie record's; copied into a field of capacity bytes.
 void chooseModelName(const BuilderInput& in, char* field, uint32_t capacity);
 
+// The image size: the full-view record's stored size, the movie's for movie kinds or without a
+// full-view record, else 0 by 0.
+void imageSizeOf(const BuilderInput& in, uint16_t* width, uint16_t* height);
+// The file length of the movie for movie kinds, of the still image with a full-view record, else 0.
+uint32_t fileSizeOf(const BuilderInput& in);
+// Whether the file number comes from the file information's words rather than the picture record.
+bool fileNumberFromWords(const BuilderInput& in);
+// The picture record's owner name, or empty for the one model that stores a placeholder there.
+void copyOwnerName(const BuilderInput& in, const char* modelName, char* field, uint32_t capacity);
+
 // Whether the model name begins with the maker's word.
 bool isMakerModel(const char* modelName);
 
