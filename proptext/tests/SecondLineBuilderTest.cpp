@@ -170,7 +170,8 @@ TEST(SecondLineBuilder, MovieQuotientGuardsItsDivisors)
     zero.longs(0x98, {30, 0});
     const Built z = build(zero, &movie);
     EXPECT_EQ(z.record.hasMovieQuotient, 1u);
-    EXPECT_EQ(z.record.movieDivisor, 0.0);
+    const double divisor = z.record.movieDivisor;
+    EXPECT_EQ(divisor, 0.0);
     EXPECT_EQ(z.record.movieQuotientWhole, 0);
     PropertyRun rate;
     rate.longs(0x98, {30000, 1001});
