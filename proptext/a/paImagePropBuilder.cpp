@@ -99,7 +99,7 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, int16_t
         for (const char* name : kModelsWithoutBias)
             listed = listed || std::strcmp(r.modelName, name) == 0;
         if (!((k19 == 4 || k19 == -1) && listed)) {
-            if (static_cast<int32_t>(s->exposureBias) != 100)
+            if (!pt::wholePartIs(s->exposureBias, 100))
                 pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatExposureSteps(s->exposureBias));
             else
                 r.exposureBiasText[0] = '\0';

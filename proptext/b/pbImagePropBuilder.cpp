@@ -108,7 +108,7 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, uint16_
         else
             pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatMakerShutter(s, p));
         if (c != 4 && c != 0xFFFF) {
-            if (static_cast<int32_t>(s->exposureBias) == 100)
+            if (pt::wholePartIs(s->exposureBias, 100))
                 r.exposureBiasText[0] = '\0';
             else
                 pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatExposureSteps(s->exposureBias));

@@ -195,7 +195,7 @@ std::string formatMakerAperture(const qlBaseShootingProperties* shooting, const 
 std::string formatExposureTime(uint32_t n, uint32_t d)
 {
     if (n < d)
-        return printed("%d/%d", 1, static_cast<int>(static_cast<double>(d) / n + 0.5));
+        return printed("1/%lld", static_cast<long long>(static_cast<double>(d) / n + 0.5));
     return printed("%g", static_cast<double>(n) / d);
 }
 
@@ -269,7 +269,7 @@ std::string formatExifShutterPadded(const PropertyBuffers& properties)
     const Rational time = properties.find(0x2D).rational(0);
     if (time.numerator != 0 && time.denominator != 0) {
         if (time.numerator < time.denominator)
-            return printed(" %d", static_cast<int>(static_cast<double>(time.denominator) / time.numerator + 0.5));
+            return printed(" %lld", static_cast<long long>(static_cast<double>(time.denominator) / time.numerator + 0.5));
         return printed("%g\"", static_cast<double>(time.numerator) / time.denominator);
     }
     const Rational apex = properties.find(0x2F).rational(0);
@@ -283,9 +283,15 @@ std::string formatExifShutterPadded(const PropertyBuffers& properties)
             scale *= 10;
             ++p;
         }
-        return printed("%d", static_cast<int>(scale / (t * scale)));
+        return printed("%.0f", std::trunc(scale / (t * scale)));
     }
     return {};
+}
+
+bool wholePartIs(float value, int n)
+{
+    return n >= 0 ? value >= static_cast<float>(n) && value < static_cast<float>(n + 1)
+                  : value <= static_cast<float>(n) && value > static_cast<float>(n - 1);
 }
 
 bool isOldModel(const char* model, bool ignoreCase)

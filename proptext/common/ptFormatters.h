@@ -38,6 +38,9 @@ std::string formatExifShutterPadded(const PropertyBuffers& properties);
 // The exposure time of a rational in seconds: "1/n" below a second, "%g" above.
 std::string formatExposureTime(uint32_t numerator, uint32_t denominator);
 
+// Whether the whole part of a value is n; any float, however large or not a number, is safe.
+bool wholePartIs(float value, int n);
+
 bool isOldModel(const char* model, bool ignoreCase = false);
 bool isAdobeRgbDescription(const PropertyBuffers& properties);
 // 1 sRGB, 2 Adobe RGB, 0xFFFF unknown.

@@ -134,7 +134,7 @@ const StringsMap* bundleStrings(const char* identifier)
     platform::Bundle bundle;
     if (platform::Bundle::OwnBundle(reinterpret_cast<const void*>(&bundleStrings), bundle) != 0 ||
         bundle.Info().identifier != identifier)
-        return nullptr;
+        return tables.emplace(identifier, nullptr).first->second.get();
     auto table = std::make_unique<StringsMap>();
     const std::string resources = bundle.ResourcesFolder();
     std::string text;

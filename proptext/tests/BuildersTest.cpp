@@ -1,5 +1,5 @@
-// The second line's builder on small property runs: where each value lands in the record and
-// the value a field takes when its source is missing or unusable.
+// The builders on small property runs: where each value lands in the record and the value a
+// field takes when its source is missing or unusable.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +7,10 @@
 #include "PropertyFixture.h"
 #include "pbImageProp.h"
 #include "pbImagePropBuilder.h"
+#include "paImageProp.h"
+#include "paImagePropBuilder.h"
+
+#include <vector>
 
 namespace {
 
@@ -182,6 +186,37 @@ TEST(SecondLineBuilder, MovieQuotientGuardsItsDivisors)
     const Built plain = build(PropertyRun(), &movie);
     EXPECT_EQ(plain.record.movieQuotientWhole, 3);
     EXPECT_EQ(plain.record.movieQuotientTenths, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A parse record can hold any float; a maker camera's values far outside every camera's range
+// still give texts rather than an overflowing conversion.
+TEST(BothBuilders, AbsurdShootingValuesAreFormattedWithoutOverflow)
+{
+    qlBasePictureProperties picture{};
+    qlBaseShootingProperties shooting{};
+    shooting.apertureValue = -1e30f;
+    shooting.shutterSpeedValue = 1e30f;
+    shooting.exposureBias = -2.09e21f;
+    shooting.flashOutput = 3e38f;
+    qlBaseViewProperties view{};
+    std::strcpy(view.modelName, "Orvan Test");
+    PropertyRun run;
+    run.words(0x13, {1}).words(19, {1}).longs(0x2D, {1, 0xFFFFFFFF}).longs(0x2F, {0x7FFFFFFF, 1});
+    RunStream stream(run);
+    pt::BuilderInput in{};
+    in.picture = &picture;
+    in.shooting = &shooting;
+    in.view = &view;
+    in.stream[0] = stream.get();
+    ptb::HqvImageProp b{};
+    EXPECT_EQ(ptb::makeImageProp(in, &b, sizeof b), 0);
+    EXPECT_STRNE(b.exposureBiasText, "");
+    std::vector<uint8_t> a(pta::kImagePropSize, 0);
+    EXPECT_EQ(pta::makeImageProp(in, a.data(), static_cast<uint32_t>(a.size())), 0);
 }
 
 }  // namespace
