@@ -30,7 +30,7 @@ int32_t IsSupportParamItem(ImageObject& object, uint32_t item, uint32_t* answer)
     return support(object.rawObject, item, answer);
 }
 
-int32_t SetParamValue(ImageObject& object, uint32_t item, int32_t value)
+int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
 {
     if (int32_t status = PrepareImage(&object, true); status != 0)
         return status;

@@ -153,10 +153,11 @@ using CodecEncodeViewWithQFn = int32_t (*)(qllStream* pixels, const qlBaseFullVi
 
 // Develop parameters.
 using DevelopIsSupportParamItemFn = int32_t (*)(uintptr_t raw, uint32_t item, uint32_t* answer);
-using DevelopIsSupportParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t value, uint32_t* answer);
+// value: the item's value, or a pointer for data and reference items.
+using DevelopIsSupportParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, intptr_t value, uint32_t* answer);
 using DevelopItemWalkFn = int32_t (*)(uintptr_t raw, uint32_t* item);
 using DevelopValueWalkFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t* value);
-using DevelopSetParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t value);
+using DevelopSetParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, intptr_t value);
 using DevelopReflectParamValuesFn = int32_t (*)(uintptr_t raw, uint32_t direction);
 using DevelopRawObjectFn = int32_t (*)(uintptr_t raw);
 using DevelopCopyStrmPrmToRawObjFn = int32_t (*)(qllStream* stream, uintptr_t raw);

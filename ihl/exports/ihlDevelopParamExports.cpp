@@ -77,7 +77,7 @@ PANOQUILT_EXPORT int32_t IHL_IsSupportParamItem(uintptr_t handle, uint32_t item,
     return ihl::IsSupportParamItem(*ihl::ObjectOfHandle(handle), item, answer);
 }
 
-PANOQUILT_EXPORT int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item, int32_t value, uint32_t* answer)
+PANOQUILT_EXPORT int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item, intptr_t value, uint32_t* answer)
 {
     const Prepared p = prepare(handle, answer != nullptr, IHL_ERR_BAD_ARGUMENT);
     if (p.status != 0)
@@ -120,7 +120,7 @@ PANOQUILT_EXPORT int32_t IHL_GetParamValue(uintptr_t handle, int32_t set, uint32
     return ihl::GetDevelopParamValue(*object, set, item, value);
 }
 
-PANOQUILT_EXPORT int32_t IHL_SetParamValue(uintptr_t handle, uint32_t item, int32_t value)
+PANOQUILT_EXPORT int32_t IHL_SetParamValue(uintptr_t handle, uint32_t item, intptr_t value)
 {
     ImageObject* object = ihl::ObjectOfHandle(handle);
     if (object == nullptr)

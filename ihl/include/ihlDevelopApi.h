@@ -23,13 +23,14 @@ enum {
 
 // Develop parameters (items, values and sets belong to the develop libraries).
 int32_t IHL_IsSupportParamItem(uintptr_t handle, uint32_t item, uint32_t* answer);
-int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item, int32_t value, uint32_t* answer);
+// value: the item's value, or a pointer for the curves (0x5017) and the Tintset data (0x6010).
+int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item, intptr_t value, uint32_t* answer);
 int32_t IHL_GetSupportParamItemHead(uintptr_t handle, uint32_t* item);
 int32_t IHL_GetSupportParamItemNext(uintptr_t handle, uint32_t* item);
 int32_t IHL_GetSupportParamValueHead(uintptr_t handle, uint32_t item, int32_t* value);
 int32_t IHL_GetSupportParamValueNext(uintptr_t handle, uint32_t item, int32_t* value);
 int32_t IHL_GetParamValue(uintptr_t handle, int32_t set, uint32_t item, int32_t* value);
-int32_t IHL_SetParamValue(uintptr_t handle, uint32_t item, int32_t value);
+int32_t IHL_SetParamValue(uintptr_t handle, uint32_t item, intptr_t value);
 int32_t IHL_ReflectParamValues(uintptr_t handle, uint32_t direction);
 int32_t IHL_SetAllParamValueToAtCapture(uintptr_t handle);
 int32_t IHL_CopyRawObjPrmToStrm(uintptr_t handle, qllStream* stream);

@@ -1,6 +1,7 @@
 // The codec's exports, compiled into each of its two bundles.
 #include <new>
 
+#include "CodecFormats.h"
 #include "CodecHandles.h"
 #include "CodecStreams.h"
 #include "bundle/BundleExport.h"
@@ -104,4 +105,31 @@ PANOQUILT_EXPORT int32_t QLCode_EncodeView_with_Q(qllStream* pixels, const qlBas
     if (quality < 1 || quality > 100)
         return QLCODE_BAD_ARGUMENT;
     return encode(pixels, description, output, qlcodec::OutputFormat::Jpeg, quality);
+}
+
+#ifndef CODEC_INIT_NAME
+#define CODEC_INIT_NAME codecA_Init
+#endif
+
+// The codec keeps no state between calls, so starting it only says it is there.
+PANOQUILT_EXPORT int32_t CODEC_INIT_NAME(void)
+{
+    return 0;
+}
+
+// Angle codes 1, 2 and 3 turn by that many quarter turns clockwise, 0 keeps the image. Both
+// options write a whole JPEG from its SOI; option 2 callers take it as the finished file.
+PANOQUILT_EXPORT int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t angle, int16_t option)
+{
+    if (source == nullptr || destination == nullptr)
+        return QLCODE_NULL_POINTER;
+    if (angle < 0 || angle > 3 || (option != 0 && option != 2))
+        return QLCODE_BAD_ARGUMENT;
+    std::vector<uint8_t> file;
+    if (int32_t status = qlcodec::ReadWholeStream(source, file); status != 0)
+        return status;
+    std::vector<uint8_t> turned;
+    if (int32_t status = qlcodec::RotateJpeg(file, angle, turned); status != 0)
+        return status;
+    return qlcodec::WriteWholeStream(destination, turned);
 }

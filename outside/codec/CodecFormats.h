@@ -33,12 +33,33 @@ int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out);
 int32_t EncodeJpeg(const RgbRows& rows, int quality, uint16_t xResolution, uint16_t yResolution,
                    std::vector<uint8_t>& file);
 
+// The descriptive tags an Exif-TIFF file carries into the files made from it; texts are
+// zero-terminated. A plain block, so that it can travel inside the codec's info objects.
+#pragma pack(push, 1)
+struct TiffTags {
+    char make[64];
+    char model[64];
+    char dateTime[20];
+    char software[64];
+    uint16_t orientation;
+};
+#pragma pack(pop)
+
 int32_t DescribeTiff(const std::vector<uint8_t>& file, ImageDescription& out);
 int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out);
-int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file);
+// Tags, when given, are written into the file's first directory.
+int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file,
+                   const TiffTags* tags = nullptr);
+// The descriptive tags of the first directory.
+int32_t ReadTiffTags(const std::vector<uint8_t>& file, TiffTags& tags);
+// The thumbnail of the second directory (an Exif-TIFF's IFD1) as rows of RGB.
+int32_t DecodeTiffThumbnail(const std::vector<uint8_t>& file, RgbRows& out);
 
 // A 24-bit BMP with a 40-byte information header, bottom-up or top-down.
 int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file);
+
+// Turns the JPEG by quarter turns clockwise (0 keeps it) without decoding it.
+int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vector<uint8_t>& out);
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& file);
 bool LooksLikeTiff(const std::vector<uint8_t>& file);

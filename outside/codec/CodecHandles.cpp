@@ -24,6 +24,8 @@ struct CodecHandle {
     uint32_t nextRow = 0;
     OutputFormat format = OutputFormat::Jpeg;
     int quality = 85;
+    bool withTags = false;
+    TiffTags tags{};
 };
 
 std::unordered_set<CodecHandle*>& liveHandles()
@@ -143,6 +145,27 @@ int32_t OpenWriter(qllStream* stream, const qlBaseFullViewProperties* descriptio
     return registerHandle(std::move(handle), out);
 }
 
+int32_t OpenTiffWriter(qllStream* stream, uint32_t width, uint32_t height, uint16_t xResolution,
+                       uint16_t yResolution, const TiffTags& tags, uintptr_t* out)
+{
+    qlBaseFullViewProperties description{};
+    if (width > kLongestSide || height > kLongestSide)
+        return QLCODE_TOO_LARGE;
+    description.view.width = static_cast<uint16_t>(width);
+    description.view.height = static_cast<uint16_t>(height);
+    description.view.xResolution = xResolution;
+    description.view.yResolution = yResolution;
+    description.view.imageKind = 3;
+    uintptr_t made = 0;
+    if (int32_t status = OpenWriter(stream, &description, &made); status != 0)
+        return status;
+    CodecHandle* handle = handleOf(made);
+    handle->withTags = true;
+    handle->tags = tags;
+    *out = made;
+    return 0;
+}
+
 int32_t TransferRows(uintptr_t value, uint8_t* rows, uint32_t count)
 {
     CodecHandle* handle = handleOf(value);
@@ -179,7 +202,8 @@ int32_t CloseHandle(uintptr_t value)
     if (handle->mode != QLCODE_WRITE)
         return 0;
     return EncodeToStream(handle->rows, handle->format, handle->quality, handle->description.xResolution,
-                          handle->description.yResolution, handle->stream);
+                          handle->description.yResolution, handle->stream,
+                          handle->withTags ? &handle->tags : nullptr);
 }
 
 int32_t DecodeStream(qllStream* stream, RgbRows& rows)
@@ -191,7 +215,7 @@ int32_t DecodeStream(qllStream* stream, RgbRows& rows)
 }
 
 int32_t EncodeToStream(const RgbRows& rows, OutputFormat format, int quality, uint16_t xResolution,
-                       uint16_t yResolution, qllStream* output)
+                       uint16_t yResolution, qllStream* output, const TiffTags* tags)
 {
     std::vector<uint8_t> file;
     int32_t status = 0;
@@ -200,7 +224,7 @@ int32_t EncodeToStream(const RgbRows& rows, OutputFormat format, int quality, ui
         status = EncodeJpeg(rows, quality, xResolution, yResolution, file);
         break;
     case OutputFormat::Tiff:
-        status = EncodeTiff(rows, xResolution, yResolution, file);
+        status = EncodeTiff(rows, xResolution, yResolution, file, tags);
         break;
     case OutputFormat::BmpBottomUp:
     case OutputFormat::BmpTopDown:

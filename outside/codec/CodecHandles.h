@@ -23,6 +23,9 @@ void DescribeInto(const ImageDescription& image, qlBaseViewProperties* record);
 
 int32_t OpenReader(qllStream* stream, qlBaseViewProperties* record, uintptr_t* handle);
 int32_t OpenWriter(qllStream* stream, const qlBaseFullViewProperties* description, uintptr_t* handle);
+// A writer of an Exif-TIFF file of the given size that carries the tags.
+int32_t OpenTiffWriter(qllStream* stream, uint32_t width, uint32_t height, uint16_t xResolution,
+                       uint16_t yResolution, const TiffTags& tags, uintptr_t* handle);
 int32_t TransferRows(uintptr_t handle, uint8_t* rows, uint32_t count);
 int32_t CloseHandle(uintptr_t handle);
 
@@ -30,6 +33,6 @@ int32_t CloseHandle(uintptr_t handle);
 int32_t DecodeStream(qllStream* stream, RgbRows& rows);
 // Encodes rows into the format and writes the file into the stream.
 int32_t EncodeToStream(const RgbRows& rows, OutputFormat format, int quality, uint16_t xResolution,
-                       uint16_t yResolution, qllStream* output);
+                       uint16_t yResolution, qllStream* output, const TiffTags* tags = nullptr);
 
 }  // namespace qlcodec

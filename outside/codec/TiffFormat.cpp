@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <tiffio.h>
 
@@ -110,7 +111,98 @@ uint16_t resolutionOf(TIFF* tiff, ttag_t tag)
     return static_cast<uint16_t>(std::min(value + 0.5f, 65535.0f));
 }
 
+// The current directory's picture as RGB rows from the top.
+int32_t readRgbRows(TIFF* tiff, uint32_t width, uint32_t height, RgbRows& out)
+{
+    const uint64_t pixels = uint64_t{width} * height;
+    try {
+        std::vector<uint32_t> rgba(pixels);
+        if (TIFFReadRGBAImageOriented(tiff, width, height, rgba.data(), ORIENTATION_TOPLEFT, 0) != 1)
+            return QLCODE_DAMAGED;
+        out.width = width;
+        out.height = height;
+        out.rgb.resize(pixels * 3);
+        for (uint64_t i = 0; i < pixels; ++i) {
+            out.rgb[i * 3] = static_cast<uint8_t>(TIFFGetR(rgba[i]));
+            out.rgb[i * 3 + 1] = static_cast<uint8_t>(TIFFGetG(rgba[i]));
+            out.rgb[i * 3 + 2] = static_cast<uint8_t>(TIFFGetB(rgba[i]));
+        }
+    } catch (const std::bad_alloc&) {
+        return QLCODE_NO_MEMORY;
+    }
+    return 0;
+}
+
+// A text tag into a fixed field, always terminated.
+void readText(TIFF* tiff, ttag_t tag, char* field, size_t size)
+{
+    const char* value = nullptr;
+    std::memset(field, 0, size);
+    if (TIFFGetField(tiff, tag, &value) == 1 && value != nullptr)
+        std::strncpy(field, value, size - 1);
+}
+
+void writeTags(TIFF* tiff, const TiffTags& tags)
+{
+    const struct {
+        ttag_t tag;
+        const char* field;
+        size_t size;
+    } texts[] = {{TIFFTAG_MAKE, tags.make, sizeof tags.make},
+                 {TIFFTAG_MODEL, tags.model, sizeof tags.model},
+                 {TIFFTAG_DATETIME, tags.dateTime, sizeof tags.dateTime},
+                 {TIFFTAG_SOFTWARE, tags.software, sizeof tags.software}};
+    for (const auto& t : texts) {
+        const std::string value(t.field, strnlen(t.field, t.size));
+        if (!value.empty())
+            TIFFSetField(tiff, t.tag, value.c_str());
+    }
+}
+
 }  // namespace
+
+int32_t ReadTiffTags(const std::vector<uint8_t>& file, TiffTags& tags)
+{
+    std::memset(&tags, 0, sizeof tags);
+    if (!LooksLikeTiff(file))
+        return QLCODE_UNSUPPORTED;
+    MemoryFile memory{const_cast<std::vector<uint8_t>*>(&file), 0, false};
+    TIFF* tiff = openTiff(memory, "rm");
+    if (tiff == nullptr)
+        return QLCODE_DAMAGED;
+    readText(tiff, TIFFTAG_MAKE, tags.make, sizeof tags.make);
+    readText(tiff, TIFFTAG_MODEL, tags.model, sizeof tags.model);
+    readText(tiff, TIFFTAG_DATETIME, tags.dateTime, sizeof tags.dateTime);
+    readText(tiff, TIFFTAG_SOFTWARE, tags.software, sizeof tags.software);
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    tags.orientation = orientation;
+    TIFFClose(tiff);
+    return 0;
+}
+
+int32_t DecodeTiffThumbnail(const std::vector<uint8_t>& file, RgbRows& out)
+{
+    if (!LooksLikeTiff(file))
+        return QLCODE_UNSUPPORTED;
+    MemoryFile memory{const_cast<std::vector<uint8_t>*>(&file), 0, false};
+    TIFF* tiff = openTiff(memory, "rm");
+    if (tiff == nullptr)
+        return QLCODE_DAMAGED;
+    int32_t result = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (TIFFSetDirectory(tiff, 1) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1 || width == 0 || height == 0) {
+        result = QLCODE_UNSUPPORTED;
+    } else if (width > kLongestSide || height > kLongestSide || uint64_t{width} * height > kMostPixels) {
+        result = QLCODE_TOO_LARGE;
+    } else {
+        result = readRgbRows(tiff, width, height, out);
+    }
+    TIFFClose(tiff);
+    return result;
+}
 
 bool LooksLikeTiff(const std::vector<uint8_t>& file)
 {
@@ -158,30 +250,13 @@ int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out)
     TIFF* tiff = openTiff(memory, "rm");
     if (tiff == nullptr)
         return QLCODE_DAMAGED;
-    int32_t result = 0;
-    try {
-        std::vector<uint32_t> rgba(pixels);
-        if (TIFFReadRGBAImageOriented(tiff, description.width, description.height, rgba.data(), ORIENTATION_TOPLEFT,
-                                      0) != 1) {
-            result = QLCODE_DAMAGED;
-        } else {
-            out.width = description.width;
-            out.height = description.height;
-            out.rgb.resize(pixels * 3);
-            for (uint64_t i = 0; i < pixels; ++i) {
-                out.rgb[i * 3] = static_cast<uint8_t>(TIFFGetR(rgba[i]));
-                out.rgb[i * 3 + 1] = static_cast<uint8_t>(TIFFGetG(rgba[i]));
-                out.rgb[i * 3 + 2] = static_cast<uint8_t>(TIFFGetB(rgba[i]));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = QLCODE_NO_MEMORY;
-    }
+    const int32_t result = readRgbRows(tiff, description.width, description.height, out);
     TIFFClose(tiff);
     return result;
 }
 
-int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file)
+int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file,
+                   const TiffTags* tags)
 {
     if (rows.width == 0 || rows.height == 0 || rows.rgb.size() != size_t{rows.width} * rows.height * 3)
         return QLCODE_BAD_ARGUMENT;
@@ -197,11 +272,15 @@ int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResoluti
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION,
+                 tags != nullptr && tags->orientation >= 1 && tags->orientation <= 8 ? tags->orientation
+                                                                                      : ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(xResolution != 0 ? xResolution : 180));
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(yResolution != 0 ? yResolution : 180));
+    if (tags != nullptr)
+        writeTags(tiff, *tags);
     int32_t result = 0;
     for (uint32_t y = 0; y < rows.height && result == 0; ++y) {
         auto* row = const_cast<uint8_t*>(rows.rgb.data() + size_t{y} * rows.width * 3);

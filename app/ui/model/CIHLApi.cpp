@@ -124,7 +124,7 @@ int32_t CIHLApi::IsSupportParamItem(ulong handle, uint32_t item, uint32_t* suppo
 
 int32_t CIHLApi::IsSupportParamValue(ulong handle, uint32_t item, int32_t value, uint32_t* supported)
 {
-    return Call<ulong, uint32_t, int32_t, uint32_t*>("IHL_IsSupportParamValue", handle, item, value, supported);
+    return Call<ulong, uint32_t, intptr_t, uint32_t*>("IHL_IsSupportParamValue", handle, item, value, supported);
 }
 
 int32_t CIHLApi::GetSupportParamItemHead(ulong handle, uint32_t* item)
@@ -154,7 +154,7 @@ int32_t CIHLApi::GetParamValue(ulong handle, int32_t kind, uint32_t item, int32_
 
 int32_t CIHLApi::SetParamValue(ulong handle, uint32_t item, int32_t value)
 {
-    return Call<ulong, uint32_t, int32_t>("IHL_SetParamValue", handle, item, value);
+    return Call<ulong, uint32_t, intptr_t>("IHL_SetParamValue", handle, item, value);
 }
 
 int32_t CIHLApi::ReflectParamValues(ulong handle, uint32_t mode)

@@ -12,11 +12,11 @@ using ihltest::kSecondLineModel;
 using ihltest::Routing;
 
 using ItemFn = int32_t (*)(uintptr_t, uint32_t, uint32_t*);
-using ValueFn = int32_t (*)(uintptr_t, uint32_t, int32_t, uint32_t*);
+using ValueFn = int32_t (*)(uintptr_t, uint32_t, intptr_t, uint32_t*);
 using WalkFn = int32_t (*)(uintptr_t, uint32_t*);
 using ValueWalkFn = int32_t (*)(uintptr_t, uint32_t, int32_t*);
 using GetFn = int32_t (*)(uintptr_t, int32_t, uint32_t, int32_t*);
-using SetFn = int32_t (*)(uintptr_t, uint32_t, int32_t);
+using SetFn = int32_t (*)(uintptr_t, uint32_t, intptr_t);
 using DirectionFn = int32_t (*)(uintptr_t, uint32_t);
 using HandleFn = int32_t (*)(uintptr_t);
 using ToStreamFn = int32_t (*)(uintptr_t, qllStream*);

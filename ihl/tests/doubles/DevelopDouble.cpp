@@ -61,7 +61,7 @@ PANOQUILT_EXPORT int32_t QLDevelopIsSupportParamItem(Raw raw, uint32_t item, uin
     DOUBLE_CALL(QLDevelopIsSupportParamItem, raw, item, answer);
 }
 
-PANOQUILT_EXPORT int32_t QLDevelopIsSupportParamValue(Raw raw, uint32_t item, int32_t value, uint32_t* answer)
+PANOQUILT_EXPORT int32_t QLDevelopIsSupportParamValue(Raw raw, uint32_t item, intptr_t value, uint32_t* answer)
 {
     DOUBLE_CALL(QLDevelopIsSupportParamValue, raw, item, value, answer);
 }
@@ -101,7 +101,7 @@ PANOQUILT_EXPORT int32_t QLDevelopGetParamValue(Raw raw, int32_t set, uint32_t i
     return 0;
 }
 
-PANOQUILT_EXPORT int32_t QLDevelopSetParamValue(Raw raw, uint32_t item, int32_t value)
+PANOQUILT_EXPORT int32_t QLDevelopSetParamValue(Raw raw, uint32_t item, intptr_t value)
 {
     DOUBLE_CALL(QLDevelopSetParamValue, raw, item, value);
 }

@@ -340,3 +340,161 @@ TEST(Codec, BadInputIsAStatusNeverACrash)
     EXPECT_EQ(QLCode_Open(nullptr, QLCODE_READ, &description, 0, 0, 0, &handle), QLCODE_NULL_POINTER);
     EXPECT_EQ(QLCode_TransferData(0x1234, nullptr, 0), QLCODE_WRONG_HANDLE);
 }
+
+namespace {
+
+// An Exif-TIFF as a camera writes it: IFD0 the picture with its maker and model, IFD1 a small
+// red thumbnail.
+std::vector<uint8_t> exifTiffWithThumbnail()
+{
+    const std::string path = tempPath();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    auto directory = [&](uint32_t width, uint32_t height, bool red) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (!red) {
+            TIFFSetField(tiff, TIFFTAG_MAKE, "ORVAN");
+            TIFFSetField(tiff, TIFFTAG_MODEL, "Orvan Test 100");
+            TIFFSetField(tiff, TIFFTAG_DATETIME, "2021:07:04 12:34:56");
+        }
+        const std::vector<uint8_t> rgb = gradient(width, height);
+        std::vector<uint8_t> row(size_t{width} * 3);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* p = &rgb[(size_t{y} * width + x) * 3];
+                row[x * 3] = red ? 255 : p[0];
+                row[x * 3 + 1] = red ? 0 : p[1];
+                row[x * 3 + 2] = red ? 0 : p[2];
+            }
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        }
+        TIFFWriteDirectory(tiff);
+    };
+    directory(16, 8, false);
+    directory(4, 2, true);
+    TIFFClose(tiff);
+    return readFile(path);
+}
+
+std::string tiffText(const std::vector<uint8_t>& file, ttag_t tag)
+{
+    const std::string path = tempPath();
+    platform::WriteWholeFile(path, file);
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr)
+        return "<unreadable>";
+    const char* value = nullptr;
+    std::string text = TIFFGetField(tiff, tag, &value) == 1 && value != nullptr ? value : "";
+    TIFFClose(tiff);
+    return text;
+}
+
+}  // namespace
+
+TEST(Codec, RotationTurnsLosslesslyByQuarterTurns)
+{
+    const platform::RgbImage source = asBgrImage(gradient(32, 16), 32, 16);
+    const std::string path = tempPath() + ".jpg";
+    platform::WriteOptions options;
+    options.jpegQuality = 95;
+    ASSERT_TRUE(platform::WriteJpeg(path, source, options).ok());
+    Buffer in(readFile(path));
+    for (int16_t angle : {0, 1, 2, 3}) {
+        Buffer out;
+        ASSERT_EQ(QLCode_RotateJPEG(in.get(), out.get(), angle, 2), 0) << angle;
+        Buffer pixels;
+        ASSERT_EQ(QLCode_DecodeView(out.get(), pixels.get(), 0, 0, 0), 0);
+        const bool quarter = angle % 2 == 1;
+        const uint32_t w = quarter ? 16 : 32, h = quarter ? 32 : 16;
+        const std::vector<uint8_t> turned = pixels.bytes();
+        ASSERT_EQ(turned.size(), size_t{w} * h * 3) << angle;
+        Buffer straight;
+        QLCode_DecodeView(in.get(), straight.get(), 0, 0, 0);
+        const std::vector<uint8_t> original = straight.bytes();
+        // Where each turned pixel came from, turning clockwise.
+        int worst = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                uint32_t sx = x, sy = y;
+                if (angle == 1) sx = y, sy = 15 - x;
+                if (angle == 2) sx = 31 - x, sy = 15 - y;
+                if (angle == 3) sx = 31 - y, sy = x;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(turned[(size_t{y} * w + x) * 3 + c]) -
+                                                     int(original[(size_t{sy} * 32 + sx) * 3 + c])));
+            }
+        EXPECT_LE(worst, 2) << "angle " << angle;
+    }
+    Buffer out;
+    EXPECT_EQ(QLCode_RotateJPEG(in.get(), out.get(), 4, 2), QLCODE_BAD_ARGUMENT);
+    Buffer notJpeg(std::vector<uint8_t>{1, 2, 3, 4});
+    EXPECT_NE(QLCode_RotateJPEG(notJpeg.get(), out.get(), 1, 2), 0);
+}
+
+TEST(Codec, ExifTiffInfoCarriesTheSourcesTagsIntoTheWrittenFile)
+{
+    Buffer source(exifTiffWithThumbnail());
+    uintptr_t info = 0;
+    ASSERT_EQ(QLCode_CreateExifTiffInfoObject(3, source.get(), &info), 0);
+    const auto* words = reinterpret_cast<const uint16_t*>(info);
+    EXPECT_EQ(words[2], 16);
+    EXPECT_EQ(words[3], 8);
+    EXPECT_EQ(words[4], 8);
+    Buffer out;
+    uintptr_t writer = 0;
+    const auto* block = reinterpret_cast<const uint8_t*>(info) + QLCODE_INFO_BLOCK_OFFSET;
+    ASSERT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, block, nullptr, &writer), 0);
+    std::vector<uint8_t> rgb = gradient(16, 8);
+    ASSERT_EQ(QLCode_TransferData(writer, rgb.data(), 8), 0);
+    ASSERT_EQ(QLCode_Close(writer), 0);
+    EXPECT_EQ(QLCode_FreeExifTiffInfoObject(info), 0);
+    const std::vector<uint8_t> written = out.bytes();
+    EXPECT_EQ(tiffText(written, TIFFTAG_MAKE), "ORVAN");
+    EXPECT_EQ(tiffText(written, TIFFTAG_MODEL), "Orvan Test 100");
+    EXPECT_EQ(tiffText(written, TIFFTAG_DATETIME), "2021:07:04 12:34:56");
+    Buffer back(written);
+    Buffer pixels;
+    ASSERT_EQ(QLCode_DecodeView(back.get(), pixels.get(), 0, 0, 0), 0);
+    EXPECT_EQ(pixels.bytes(), rgb);
+}
+
+TEST(Codec, InfoFromADescriptionAndRefusedKinds)
+{
+    qlBaseFullViewProperties description{};
+    std::strcpy(description.view.modelName, "Orvan Lumo 310");
+    description.view.width = 20;
+    description.view.height = 10;
+    uintptr_t info = 0;
+    ASSERT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(9, &description, 0, 0, nullptr, 0, &info, nullptr), 0);
+    const auto* words = reinterpret_cast<const uint16_t*>(info);
+    EXPECT_EQ(words[4], 16);
+    Buffer out;
+    uintptr_t writer = 0;
+    EXPECT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), QLCODE_UNSUPPORTED);
+    QLCode_FreeExifTiffInfoObject(info);
+    EXPECT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmProps(2, &description, &info), QLCODE_BAD_ARGUMENT);
+    Buffer jpeg(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9});
+    EXPECT_NE(QLCode_CreateExifTiffInfoObject(3, jpeg.get(), &info), 0);
+}
+
+TEST(Codec, ExifTiffThumbnailComesOutAsRgbRows)
+{
+    Buffer source(exifTiffWithThumbnail());
+    Buffer pixels;
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(QLCode_GetExifTiffThumbnailRaw(source.get(), pixels.get(), &width, &height), 0);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 2);
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 8; ++i)
+        red.insert(red.end(), {255, 0, 0});
+    EXPECT_EQ(pixels.bytes(), red);
+    Buffer single(libtiffFile(8, 4, 8));
+    EXPECT_EQ(QLCode_GetExifTiffThumbnailRaw(single.get(), pixels.get(), &width, &height), QLCODE_UNSUPPORTED);
+    EXPECT_EQ(width, 0);
+}
+

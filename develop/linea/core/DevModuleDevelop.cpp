@@ -1,0 +1,141 @@
+#include "DevModuleDevelop.h"
+
+#include <cstring>
+
+#include "DevParamTables.h"
+
+namespace devlib {
+
+namespace {
+
+constexpr uint32_t kFullScale = 4096;
+constexpr uint32_t kTwoTasks = 0x20000000;
+constexpr uint8_t kOutputRgb8 = 4;
+
+void Put16(uint8_t* block, uint32_t offset, int32_t value)
+{
+    const auto v = static_cast<uint16_t>(value);
+    std::memcpy(block + offset, &v, 2);
+}
+
+void Put32(uint8_t* block, uint32_t offset, int32_t value)
+{
+    std::memcpy(block + offset, &value, 4);
+}
+
+// Where the family-1 fields lie in the 484-byte and the 486-byte block.
+struct Family1Layout {
+    uint32_t size;
+    uint32_t item2008;
+    int32_t colourMode;  // -1 when the block has no field for it
+    uint32_t item400b;
+    uint32_t modelId;
+    uint32_t whiteBalance;
+    uint32_t clickAndWb;
+    uint32_t curves;
+};
+
+constexpr Family1Layout kLayout484 = {kFamily1BlockSize, 8, -1, 14, 32, 40, 42, 284};
+constexpr Family1Layout kLayout486 = {kFamily1Index2BlockSize, 8, 14, 16, 34, 42, 44, 286};
+constexpr uint32_t kClickAndWbSize = 114;
+constexpr uint32_t kFamily1WbOffsetInBlock = 10;  // inside the 114 copied bytes
+
+}  // namespace
+
+uint32_t& DevelopBehaviour()
+{
+    static uint32_t behaviour = 2;
+    return behaviour;
+}
+
+void FillFamily0Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type, uint8_t format,
+                      int32_t scale, uint8_t* block)
+{
+    const bool ec223 = object.info.modelId == kModelEC223;
+    const bool reduced = (scale != 0 && scale < static_cast<int32_t>(kFullScale)) || type == 1;
+    Put16(block, 2, 1);
+    Put16(block, 6, type == 0 && format == kOutputRgb8 ? 0 : Get32(set, ps::kF0Linear));
+    Put16(block, 8, 1);
+    if (!ec223)
+        std::memcpy(block + 10, set.bytes + ps::kF0WbArea, ps::kF0WbAreaSize);
+    const struct {
+        uint32_t block;
+        uint32_t set;
+    } words[] = {{28, ps::kF0WhiteBalance}, {32, ps::kF0ClickPoint}, {36, ps::kF0Temperature},
+                 {40, ps::kF0TemperatureTint}, {44, ps::kF0ColourMode}, {48, ps::kF0Item2008},
+                 {52, ps::kF0Item2009}, {56, ps::kF0Item200a}, {60, ps::kF0Item100c}, {64, ps::kF0Item2006},
+                 {306, ps::kF0Item2024}, {310, ps::kF0Item2024 + 4}, {314, ps::kF0Item2024 + 8},
+                 {318, ps::kF0Item2024 + 12}};
+    for (const auto& w : words)
+        Put32(block, w.block, Get32(set, w.set));
+    Put16(block, 68, reduced ? 0 : Get32(set, ps::kF0Item400b));
+    Put32(block, 70, reduced ? 0 : Get32(set, ps::kF0Item200e));
+    std::memcpy(block + 74, set.bytes + ps::kF0Curves, kCurvesSize);
+    if (ec223)
+        std::memcpy(block + 322, set.bytes + ps::kF0Ec223WbArea, ps::kF0Ec223WbAreaSize);
+}
+
+void FillFamily1Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type, uint8_t format,
+                      uint8_t* block)
+{
+    const Family1Layout& l = object.info.tableIndex == 2 ? kLayout486 : kLayout484;
+    Put16(block, 2, 1);
+    Put16(block, 6, type == 0 && format == kOutputRgb8 ? 0 : Get32(set, ps::kF1Linear));
+    Put16(block, l.item2008, Get32(set, ps::kF1Item2008));
+    Put16(block, l.item2008 + 2, Get32(set, ps::kF1Item2009));
+    Put16(block, l.item2008 + 4, Get32(set, ps::kF1Item200a));
+    if (l.colourMode >= 0)
+        Put16(block, static_cast<uint32_t>(l.colourMode), Get32(set, ps::kF1ColourMode));
+    Put16(block, l.item400b, Get32(set, ps::kF1Item400b));
+    Put32(block, l.modelId, Get32(set, ps::kF1ModelId));
+    Put32(block, l.modelId + 4, Get32(set, ps::kF1Reserved));
+    Put16(block, l.whiteBalance, Get32(set, ps::kF1WhiteBalance));
+    std::memcpy(block + l.clickAndWb, set.bytes + ps::kF1ClickFlag, kClickAndWbSize);
+    std::memcpy(block + l.curves, set.bytes + ps::kF1Curves, kCurvesSize);
+}
+
+int32_t qlDevCallModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t lineKind,
+                               const qlDevT_Dimension* region, qllStream* output)
+{
+    const uint32_t family = object.info.family;
+    if (family > 1)
+        return kNotSupported;
+    qlDevT_ParamSet& set = type == kDevelopWhiteBalance ? object.edit : object.reflected;
+    uint8_t block[kFamily1Index2BlockSize] = {};
+    qlcDevelopRequest request{2, 0, 0, 0, 0, kFullScale};
+    if (region != nullptr) {
+        request = {2, region->left, region->right, region->top, region->bottom,
+                   region->scale == 0 ? static_cast<int32_t>(kFullScale) : region->scale};
+    } else {
+        request.right = object.info.fullView.storedWidth - 1;
+        request.bottom = object.info.fullView.storedHeight - 1;
+    }
+    uint32_t mode = type;
+    if (family == 0) {
+        FillFamily0Block(object, set, type, lineKind, request.scale, block);
+        if (type == 0 && object.info.modelId == kModelEC223 && DevelopBehaviour() > 1)
+            mode = kTwoTasks;
+    } else {
+        FillFamily1Block(object, set, type, lineKind, block);
+    }
+    const qlDevModuleEntry* module = ModuleOf(object);
+    if (module == nullptr || module->develop == nullptr)
+        return family == 1 ? Prefixed(kMissing) : kMissing;
+    const int32_t status = module->develop(object.moduleObject, mode, request, lineKind, block, output);
+    if (type == kDevelopWhiteBalance) {
+        if (family == 0) {
+            if (object.info.modelId == kModelEC223)
+                std::memcpy(set.bytes + ps::kF0Ec223WbArea, block + 322, ps::kF0Ec223WbAreaSize);
+            else
+                std::memcpy(set.bytes + ps::kF0WbArea, block + 10, ps::kF0WbAreaSize);
+        } else {
+            const Family1Layout& l = object.info.tableIndex == 2 ? kLayout486 : kLayout484;
+            std::memcpy(set.bytes + ps::kF1WbArea, block + l.clickAndWb + kFamily1WbOffsetInBlock,
+                        ps::kF1WbAreaSize);
+            Clear(set, ps::kF1ClickFlag, 10);
+        }
+    }
+    return status;
+}
+
+}  // namespace devlib

@@ -1,0 +1,72 @@
+// Calls of a client stream's hooks that report a missing hook as a bad argument.
+#pragma once
+
+#include <cstdint>
+
+#include "DevStatus.h"
+#include "qllStream.h"
+
+namespace devlib {
+
+inline int32_t StreamOpen(qllStream* s, uint16_t mode)
+{
+    if (s->open == nullptr)
+        return kBadArgument;
+    qllStatus status = 0;
+    s->open(s->context, mode, &status);
+    return status;
+}
+
+inline int32_t StreamClose(qllStream* s)
+{
+    if (s->close == nullptr)
+        return kBadArgument;
+    qllStatus status = 0;
+    s->close(s->context, &status);
+    return status;
+}
+
+// length: wanted on entry, delivered on return.
+inline int32_t StreamRead(qllStream* s, void* buffer, uint32_t& length)
+{
+    if (s->read == nullptr)
+        return kBadArgument;
+    qllStatus status = 0;
+    s->read(s->context, buffer, &length, &status);
+    return status;
+}
+
+inline int32_t StreamWrite(qllStream* s, const void* buffer, uint32_t length)
+{
+    if (s->write == nullptr)
+        return kBadArgument;
+    qllStatus status = 0;
+    s->write(s->context, buffer, &length, &status);
+    return status;
+}
+
+inline int32_t StreamSeek(qllStream* s, uint16_t origin, int32_t offset)
+{
+    if (s->seek == nullptr)
+        return kBadArgument;
+    qllStatus status = 0;
+    s->seek(s->context, origin, offset, &status);
+    return status;
+}
+
+// Opens, reads up to length bytes and closes; the first failure wins, a failing close only when
+// the read succeeded.
+inline int32_t ReadWhole(qllStream* s, void* buffer, uint32_t& length)
+{
+    const uint32_t wanted = length;
+    length = 0;
+    if (int32_t status = StreamOpen(s, QLL_OPEN_READ); status != 0)
+        return status;
+    uint32_t got = wanted;
+    const int32_t read = StreamRead(s, buffer, got);
+    length = got > wanted ? wanted : got;
+    const int32_t closed = StreamClose(s);
+    return read != 0 ? read : closed;
+}
+
+}  // namespace devlib

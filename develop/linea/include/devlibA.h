@@ -1,0 +1,68 @@
+// The exports of the first camera line's develop library, reached by name. RAW objects are
+// opaque pointer-wide handles; statuses are 0 or a code ORed with 0x05000000 unless told.
+#pragma once
+
+#include <stdint.h>
+
+#include "qlPropertyRecords.h"
+#include "qllStream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct qlDevT_RAWObjectRecord* qlDevRAWHandle;
+
+int32_t devlibA_Init(void);
+
+int32_t QLDevelopCreateRAWObject(qllStream* file, qlDevRAWHandle* object);
+int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevRAWHandle* object);
+int32_t QLDevelopDisposeRAWObject(qlDevRAWHandle object);
+int32_t QLDevelopUnFocusRAWObject(qlDevRAWHandle object);
+int32_t QLDevelopReplaceStreamOfRAW(qlDevRAWHandle object, qllStream* source);
+
+int32_t QLDevelopReflectParamValues(qlDevRAWHandle object, uint32_t direction);
+int32_t QLDevelopSetAllParamValueToAtCapture(qlDevRAWHandle object);
+int32_t QLDevelopCompareParamValues(qlDevRAWHandle object, uint32_t kindA, uint32_t kindB);
+int32_t QLDevelopCopyClickWBCoefs(qlDevRAWHandle from, qlDevRAWHandle to);
+
+int32_t QLDevelopIsSupportParamItem(qlDevRAWHandle object, uint32_t item, uint32_t* answer);
+int32_t QLDevelopGetSupportParamItemHead(qlDevRAWHandle object, uint32_t* item);
+int32_t QLDevelopGetSupportParamItemNext(qlDevRAWHandle object, uint32_t* item);
+// The curves (0x5017) and the Tintset reference (0x6010) answer a process-wide id of the
+// memory (see ids/qlIdRegistry.h), so that a 32-bit value never has to hold a pointer.
+int32_t QLDevelopGetSupportParamValueHead(qlDevRAWHandle object, uint32_t item, int32_t* value);
+int32_t QLDevelopGetSupportParamValueNext(qlDevRAWHandle object, uint32_t item, int32_t* value);
+// value: the item's value, or a pointer for the curves and the Tintset data.
+int32_t QLDevelopIsSupportParamValue(qlDevRAWHandle object, uint32_t item, intptr_t value, uint32_t* answer);
+// For the curves the value pointer receives the 200 bytes of four curves.
+int32_t QLDevelopGetParamValue(qlDevRAWHandle object, uint32_t kind, uint32_t item, int32_t* value);
+int32_t QLDevelopSetParamValue(qlDevRAWHandle object, uint32_t item, intptr_t value);
+
+int32_t QLDevelopReadParamValueFile(qllStream* file, uint32_t kind, qlDevRAWHandle object);
+int32_t QLDevelopWriteParamValueFile(qlDevRAWHandle object, uint32_t kind, qllStream* file);
+int32_t QLDevelopCopyStrmPrmToRawObj(qllStream* stream, qlDevRAWHandle object);
+int32_t QLDevelopCopyRawObjPrmToStrm(qlDevRAWHandle object, qllStream* stream);
+
+int32_t QLDevelopSetDevelopBehavior(uint32_t behaviour);
+
+int32_t QLDevelopGetRAWDevelopFaculties(uint32_t, uint32_t, int32_t* out);
+int32_t QLDevelopReadAtCapDevParamFromRAW(void);
+int32_t QLDevelopReadDevParamFromRAW(void);
+
+int32_t QLDevelopNormalTblToLogTbl(const uint16_t* normal, uint16_t* log);
+int32_t QLDevelopNomalPosToLogPos(uint16_t code, uint16_t* out);
+int32_t QLDevelopLogPosToNormalPos(uint16_t code, uint16_t* out);
+// points: four qlDevT_Point.
+int32_t QLDevelopGetSplineArray(const void* points, int16_t* table);
+int32_t QLDevelopGetSplineArrayEx(const void* points, uint16_t count, int16_t* table, uint16_t xRange,
+                                  uint16_t yRange);
+
+int32_t QLDevelopGetThumbnailFromExifTiff(qllStream* source, int32_t* width, int32_t* height, qllStream* pixels);
+int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* height);
+int32_t QLDevelopGetThinImageSize(void);
+int32_t QLDevelopGetRAWDevelopParameterInfo(void);
+
+#ifdef __cplusplus
+}
+#endif

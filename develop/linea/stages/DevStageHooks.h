@@ -1,0 +1,104 @@
+// The generic hook behaviours of stage streams, for any context whose first field is the
+// wrapped stream: forward when the wrapped stream has the hook (status 0 when it has not), or do
+// nothing. A missing context or wrapped stream reports status 2 rather than failing.
+#pragma once
+
+#include <cstdint>
+
+#include "qllStream.h"
+
+namespace devlib {
+
+constexpr qllStatus kStageNoContext = 2;
+
+template <class Context>
+qllStream* WrappedOf(void* context, qllStatus*& status, qllStatus& ignored)
+{
+    if (status == nullptr)
+        status = &ignored;
+    *status = 0;
+    auto* c = static_cast<Context*>(context);
+    if (c == nullptr || c->wrapped == nullptr) {
+        *status = kStageNoContext;
+        return nullptr;
+    }
+    return c->wrapped;
+}
+
+template <class Context>
+void ForwardOpen(void* context, uint16_t mode, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->open != nullptr)
+        w->open(w->context, mode, status);
+}
+
+template <class Context>
+void ForwardClose(void* context, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->close != nullptr)
+        w->close(w->context, status);
+}
+
+template <class Context>
+void ForwardRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->read != nullptr)
+        w->read(w->context, buffer, length, status);
+}
+
+template <class Context>
+void ForwardWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->write != nullptr)
+        w->write(w->context, buffer, length, status);
+}
+
+template <class Context>
+void ForwardSeek(void* context, uint16_t origin, int32_t offset, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->seek != nullptr)
+        w->seek(w->context, origin, offset, status);
+}
+
+template <class Context>
+uint32_t ForwardTell(void* context, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->tell != nullptr)
+        return w->tell(w->context, status);
+    return 0;
+}
+
+template <class Context>
+void ForwardProgress(void* context, uint16_t percent, qllStatus* status)
+{
+    qllStatus ignored;
+    if (qllStream* w = WrappedOf<Context>(context, status, ignored); w != nullptr && w->progress != nullptr)
+        w->progress(w->context, percent, status);
+}
+
+inline void InertRead(void*, void*, uint32_t*, qllStatus* status)
+{
+    if (status != nullptr)
+        *status = 0;
+}
+
+inline void InertSeek(void*, uint16_t, int32_t, qllStatus* status)
+{
+    if (status != nullptr)
+        *status = 0;
+}
+
+inline uint32_t InertTell(void*, qllStatus* status)
+{
+    if (status != nullptr)
+        *status = 0;
+    return 0;
+}
+
+}  // namespace devlib

@@ -1,0 +1,79 @@
+// A temporary plug-ins folder holding a copy of devlibA and the bundles a test chooses (the real
+// parse library and codec, the module doubles); the copy of devlibA is loaded from there, so
+// every folder has library state of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bundle/Bundle.h"
+#include "qllStream.h"
+
+namespace devtest {
+
+// The module doubles by bundle name.
+const std::vector<std::string>& AllModules();
+
+class ModuleScript {
+public:
+    ModuleScript() = default;
+    explicit ModuleScript(platform::Bundle bundle);
+    bool Loaded() const { return m_calls != nullptr; }
+    void Reset() const { m_reset(); }
+    void SetCreateStatus(int32_t status) const { m_setCreateStatus(status); }
+    uint32_t Calls(uint32_t call) const { return m_calls(call); }
+    uint32_t LastMode() const { return m_lastMode(); }
+    const uint8_t* LastBlock() const { return m_lastBlock(); }
+    std::vector<int32_t> LastRequest() const;
+
+    enum { kCreate, kDevelop, kUnFocus, kReplace, kDispose };
+
+private:
+    platform::Bundle m_bundle;
+    void (*m_reset)() = nullptr;
+    void (*m_setCreateStatus)(int32_t) = nullptr;
+    uint32_t (*m_calls)(uint32_t) = nullptr;
+    uint32_t (*m_lastMode)() = nullptr;
+    const uint8_t* (*m_lastBlock)() = nullptr;
+    void (*m_lastRequest)(int32_t*) = nullptr;
+};
+
+class PlugInFolder {
+public:
+    // devlibA is always there; the others by bundle name ("parselib", "codecA", "rawmod140" ...).
+    explicit PlugInFolder(const std::vector<std::string>& bundles);
+    static std::vector<std::string> Everything();
+
+    const std::string& Path() const { return m_folder; }
+    template <class F>
+    F Function(const char* name)
+    {
+        return reinterpret_cast<F>(m_devlib.GetFunction(name));
+    }
+    // devlibA_Init of this folder's copy.
+    int32_t Init();
+    ModuleScript Module(const std::string& bundle) const;
+    // Copies one more bundle in, from the build (for a second bundle under one identifier).
+    void AddCopy(const std::string& from, const std::string& asFolderName);
+
+private:
+    std::string m_folder;
+    platform::Bundle m_devlib;
+};
+
+// A stepped memory stream of the shared helpers holding the bytes; disposed with the object.
+class MemStream {
+public:
+    explicit MemStream(const std::vector<uint8_t>& bytes = {});
+    ~MemStream();
+    MemStream(const MemStream&) = delete;
+    MemStream& operator=(const MemStream&) = delete;
+    qllStream* get() const { return m_stream; }
+    std::vector<uint8_t> Bytes() const;
+
+private:
+    qllStream* m_stream;
+};
+
+}  // namespace devtest

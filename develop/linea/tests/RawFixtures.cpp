@@ -1,0 +1,38 @@
+#include "RawFixtures.h"
+
+#include "JpegWriter.h"
+#include "VkfHeapWriter.h"
+
+namespace devtest {
+
+using qltest::Bytes;
+using qltest::VkfHeapWriter;
+
+Bytes HeapRawFile(const RawFileSpec& spec)
+{
+    const qltest::Endian order = qltest::Endian::Little;
+    Bytes names;
+    for (const std::string& s : {std::string("ORVAN"), spec.model}) {
+        names.insert(names.end(), s.begin(), s.end());
+        names.push_back(0);
+    }
+    VkfHeapWriter camera(order);
+    camera.text(0x0810, "Owner Name").bytes(0x080A, names);
+    VkfHeapWriter settings(order);
+    settings.u32s(0x1834, {spec.modelId});
+    if (spec.previewWidth != 0)
+        settings.u16s(0x10B5, {0, 0, 0, spec.previewWidth, spec.previewHeight});
+    VkfHeapWriter properties(order);
+    properties.u32s(0x1803, {spec.formatWord, qltest::floatBits(spec.bitsPerPixel)})
+        .u32s(0x1810, {spec.width, spec.height, qltest::floatBits(1.0f), 90, spec.componentDepth, 24, 1})
+        .u32s(0x180E, {1625402096, 3600, 0})
+        .subHeap(0x2807, camera)
+        .subHeap(0x300B, settings);
+    VkfHeapWriter root(order);
+    root.bytes(0x2007, qltest::encodeJpeg(32, 24, 3, true))
+        .bytes(0x2008, qltest::encodeJpeg(16, 8, 3, true))
+        .subHeap(0x300A, properties);
+    return qltest::vkfHeapImage(root, "KMDR");
+}
+
+}  // namespace devtest
