@@ -133,9 +133,14 @@ bool CQLTImage::load()
     platform::ImageFile file;
     platform::ReadOptions options;
     options.applyOrientation = false;  // the shooting information says how to turn it
-    if (!platform::ReadImageFile(QFile::encodeName(_strFilePath).toStdString(), file, options).ok() ||
-        file.pixels.empty())
+    _loadFailure.clear();
+    platform::ImageStatus read = platform::ReadImageFile(QFile::encodeName(_strFilePath).toStdString(), file, options);
+    if (read.ok() && file.pixels.empty())
+        read = platform::ImageStatus::Fail(platform::ImageCode::Unsupported, "holds no picture");
+    if (!read.ok()) {
+        _loadFailure = QString::fromStdString(read.MessageAbout(QFileInfo(_strFilePath).fileName().toStdString()));
         return false;
+    }
 
     const int W = file.pixels.width, H = file.pixels.height;
     _originalImageSize = QSizeF(W, H);

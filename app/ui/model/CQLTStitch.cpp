@@ -303,6 +303,7 @@ void CQLTStitch::terminate()
         return;
     QLPROC_Terminate();
     _initialized = false;
+    _mergeCancelled = false;
     _isOverRange = false;
     _mergedImg.mergeCntMax = 0;
     _mergedImg.mergeCntNow = 0;
@@ -345,7 +346,10 @@ bool CQLTStitch::progressRule(unsigned short percent)
 void CQLTStitch::mergePreview()
 {
     beginProgress("#Merging");
-    if (_progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse) {
+    _mergeCancelled = false;
+    if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
+        _mergeCancelled = true;
+    } else {
         try {
             _progressCtrl->setText2(
                 platform::FormatString(Localized("#ImagesRemainingToMerge0"), {_imageCount - 1}));
@@ -354,7 +358,8 @@ void CQLTStitch::mergePreview()
             const int code = AlertCodeOf(error);
             displayStitchAlert(code);
             // A cancel keeps the engine state so that the next Start resumes the merge.
-            if (code != kCancelAlertCode)
+            _mergeCancelled = code == kCancelAlertCode;
+            if (!_mergeCancelled)
                 terminate();
         } catch (...) {
             terminate();
