@@ -84,8 +84,15 @@ typedef struct ihl_PropItemShowSetting {
     char name[512];
 } ihl_PropItemShowSetting;
 #pragma pack(pop)
+// What the caller knows of an image's file for its property texts. The three texts are pointers,
+// so they are pointer-wide here; the other words keep their 32 bits.
 typedef struct ihl_PropStrFileInfo {
-    uint32_t word[9];
+    const char* text[3];  // each may be null
+    int32_t time[2];      // seconds of the platform clock; 0 unknown, -1 the last hour of 2035
+    uint32_t stillLength;
+    uint32_t movieLength;
+    uint32_t word7;  // only the low 16 bits are used
+    uint32_t word8;
 } ihl_PropStrFileInfo;
 
 int32_t IHL_CreatePropStrShowSettingObject(uint32_t unused, uintptr_t* handle);
