@@ -63,6 +63,11 @@ int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* he
 int32_t QLDevelopGetThinImageSize(void);
 int32_t QLDevelopGetRAWDevelopParameterInfo(void);
 
+// A smaller copy of an image: kinds 2 JPEG, 4 RGB rows, 13 bottom-up and 14 top-down BMP.
+// Plain codes 2, 3, 7 and 96; the codec's and the streams' statuses unchanged.
+int32_t QLDevelopReduction(qllStream* source, qlBaseViewProperties sourceView, qllStream* destination,
+                           qlBaseViewProperties destinationView);
+
 #ifdef __cplusplus
 }
 #endif
