@@ -65,6 +65,13 @@ int32_t QLDevelopGetRAWDevelopParameterInfo(void);
 
 // A smaller copy of an image: kinds 2 JPEG, 4 RGB rows, 13 bottom-up and 14 top-down BMP.
 // Plain codes 2, 3, 7 and 96; the codec's and the streams' statuses unchanged.
+// Quarter turns (angle 1 clockwise, 2 half, 3 counter-clockwise, others copy) of kinds 13 and 14
+// BMP and 4 and 7 RGB rows of 8- and 16-bit samples (size: width, height).
+int32_t QLDevelopRotateImage(qllStream* source, uint8_t kind, int16_t angle, const int32_t* size,
+                             qllStream* destination);
+// Plain codes: 3 out of memory, 7 not a 24-bit uncompressed BMP, 96 absurd sizes, 98 a missing stream.
+int32_t QLDevelopRotateBMP(qllStream* source, qllStream* destination, int16_t angle);
+
 int32_t QLDevelopReduction(qllStream* source, qlBaseViewProperties sourceView, qllStream* destination,
                            qlBaseViewProperties destinationView);
 

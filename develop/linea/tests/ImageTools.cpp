@@ -71,6 +71,40 @@ bool Convert(const std::string& arguments)
     return std::system(("convert " + arguments + " > /dev/null 2>&1").c_str()) == 0;
 }
 
+std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                                 const std::vector<uint8_t>& extra, const std::vector<std::vector<uint8_t>>& storedRows)
+{
+    std::vector<uint8_t> pixels;
+    for (const auto& row : storedRows) {
+        pixels.insert(pixels.end(), row.begin(), row.end());
+        while (pixels.size() % 4 != 0)
+            pixels.push_back(0);
+    }
+    const uint32_t offset = 54 + static_cast<uint32_t>(extra.size());
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    out.push_back('B');
+    out.push_back('M');
+    u32(offset + static_cast<uint32_t>(pixels.size()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(static_cast<uint32_t>(width));
+    u32(static_cast<uint32_t>(height));
+    u16(1);
+    u16(bits);
+    u32(compression);
+    u32(static_cast<uint32_t>(pixels.size()));
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
 std::vector<uint8_t> ReadInChunks(qllStream* stream, uint32_t total, const std::vector<uint32_t>& chunks)
 {
     std::vector<uint8_t> out(total);

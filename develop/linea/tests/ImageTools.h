@@ -38,6 +38,11 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs convert with the arguments; true on success.
 bool Convert(const std::string& arguments);
 
+// A BMP laid out from the format's description: the two headers, then extra (a palette or
+// masks), then the rows given in stored order, each padded to four bytes.
+std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                                 const std::vector<uint8_t>& extra, const std::vector<std::vector<uint8_t>>& storedRows);
+
 // Opens the stream for reading and reads total bytes in chunks of the given sizes, cycling.
 std::vector<uint8_t> ReadInChunks(qllStream* stream, uint32_t total, const std::vector<uint32_t>& chunks);
 
