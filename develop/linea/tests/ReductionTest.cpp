@@ -255,3 +255,44 @@ TEST(Reduction, ZonePlateRingsAboveTheLimitDoNotAlias)
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+using ReductionFn = int32_t (*)(qllStream*, qlBaseViewProperties, qllStream*, qlBaseViewProperties);
+
+// The reduced develop's case: a 640 x 480 JPEG made by ImageMagick to a 160 x 120 JPEG that
+// ImageMagick reads back with the colours of the quadrants it was made of.
+TEST(ReductionExport, JpegToSmallerJpegThroughTheCodec)
+{
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    Scratch scratch;
+    Rgb picture{640, 480, std::vector<uint8_t>(640 * 480 * 3)};
+    const uint8_t quadrant[4][3] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {220, 220, 60}};
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            std::memcpy(picture.at(x, y), quadrant[(y >= 240) * 2 + (x >= 320)], 3);
+    WritePpm(scratch.File("in.ppm"), picture);
+    ASSERT_TRUE(Convert(scratch.File("in.ppm") + " -quality 95 " + scratch.File("in.jpg")));
+    PlugInFolder folder({"codecA", "parselib"});
+    folder.Init();
+    auto reduce = folder.Function<ReductionFn>("QLDevelopReduction");
+    ASSERT_NE(reduce, nullptr);
+    MemStream source(ReadFileBytes(scratch.File("in.jpg"))), out;
+    ASSERT_EQ(reduce(source.get(), View(kKindJpeg, 640, 480), out.get(), View(kKindJpeg, 160, 120)), 0);
+    WriteFileBytes(scratch.File("out.jpg"), out.Bytes());
+    ASSERT_TRUE(Convert(scratch.File("out.jpg") + " -depth 8 " + scratch.File("out.ppm")));
+    const Rgb small = ReadPpm(scratch.File("out.ppm"));
+    ASSERT_EQ(small.width, 160u);
+    ASSERT_EQ(small.height, 120u);
+    for (int q = 0; q < 4; ++q) {
+        const uint8_t* p = small.at(q % 2 == 0 ? 40 : 120, q < 2 ? 30 : 90);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[k], quadrant[q][k], 12) << "quadrant " << q;
+    }
+    EXPECT_EQ(reduce(source.get(), View(kKindJpeg, 640, 480), out.get(), View(kKindJpeg, 0, 120)), 96);
+}
+
+}  // namespace
+}  // namespace devtest
