@@ -10,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +66,12 @@ int32_t nameSeed()
     clock_gettime(CLOCK_MONOTONIC, &ticks);
     const uint32_t seconds = static_cast<uint32_t>(now.tv_sec);
     const uint32_t sixtieths = static_cast<uint32_t>(ticks.tv_sec * 60 + ticks.tv_nsec / 16666667);
-    return static_cast<int32_t>(seconds + sixtieths);
+    // Random bits keep the names of spilled data from being guessed ahead of their creation;
+    // the clock alone is the fallback when the system has none to give.
+    uint32_t noise = 0;
+    if (getrandom(&noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise))
+        noise = 0;
+    return static_cast<int32_t>((seconds + sixtieths) ^ noise);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The caches of one RAW object: the decoded sensor plane (decoded once, on first need), the
+// 1/8 cache kept for repeated small previews and the R, G, B cache of the last reduced develop.
+#pragma once
+
+#include <memory>
+
+#include "cache/qlcPlaneCash.h"
+#include "cache/qlcRG1G2B_DataCash.h"
+#include "qlVKFdevelopInfo.h"
+#include "qllStream.h"
+
+class qlcCash {
+public:
+    qlcCash(const qlVKFdevelopInfo& info, qllStream* source) : m_info(info), m_source(source) {}
+    virtual ~qlcCash() = default;
+
+    void SetSourceStream(qllStream* source) { m_source = source; }
+    // The stream of the decoded plane, decoding it first when there is none; null with *status
+    // set when the decode fails (no plane is kept then).
+    qllStream* GetPlaneStream(const qllStream* progress, int32_t* status);
+    // Makes sure the cache of scale s covers the layout's area (scales up to 1364).
+    int32_t MakeCash(int32_t scale, qlcImgLayout layout, const qllStream* progress, int16_t crop);
+    void Spill();
+    int32_t Release();
+
+    qlcPlaneCash* DecodedPlane() { return m_plane.get(); }
+    qlcRG1G2B_DataCash* Eighth() { return m_eighth.get(); }
+    qlcRG1G2B_DataCash* RG1G2B() { return m_rgb.get(); }
+    void SetRG1G2B(std::unique_ptr<qlcRG1G2B_DataCash> cache) { m_rgb = std::move(cache); }
+    void DropRG1G2B() { m_rgb.reset(); }
+    void DropEighth() { m_eighth.reset(); }
+
+    // The sensor layout reduced to 1/8 for the 1/8 cache.
+    qlcImgLayout EighthLayout() const;
+
+private:
+    int32_t MakeEighthCash(const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress);
+    int32_t MakeBoxCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress,
+                        int16_t crop);
+
+    const qlVKFdevelopInfo& m_info;
+    qllStream* m_source;
+    std::unique_ptr<qlcRG1G2B_DataCash> m_rgb;
+    std::unique_ptr<qlcRG1G2B_DataCash> m_eighth;
+    std::unique_ptr<qlcPlaneCash> m_plane;
+};

@@ -1,0 +1,37 @@
+// A Huffman table of VKF sensor data made ready for decoding: codes assigned as in JPEG, an
+// 8-bit look-up for the short codes and a code tree for the long ones.
+#pragma once
+
+#include <stdint.h>
+
+#include "decode/qlVkfTables.h"
+
+class qlVkfHuffman {
+public:
+    static constexpr int kPoolSize = 512;
+    static constexpr uint8_t kInner = 0xFF;  // no table holds the symbol 0xFF
+    static constexpr int16_t kNone = -1;
+
+    struct Node {
+        int16_t child[2];
+        uint8_t symbol;
+    };
+    struct Peek {
+        uint8_t length;  // 0: the code is longer than 8 bits
+        uint8_t symbol;
+    };
+
+    // False when the specification does not describe a prefix code that fits the pool.
+    bool Build(const qlVkfHuffmanSpec& spec);
+
+    const Peek& Look(uint8_t next8) const { return m_look[next8]; }
+    const Node& At(int16_t node) const { return m_pool[node]; }
+    static constexpr int16_t kRoot = 0;
+
+private:
+    bool Insert(uint32_t code, int length, uint8_t symbol);
+
+    Peek m_look[256] = {};
+    Node m_pool[kPoolSize] = {};
+    int m_used = 0;
+};

@@ -1,0 +1,48 @@
+// What one RAW module is, as data: the codecs it develops, the fixed values and sensor record
+// its files must carry, its scrambling key, its reference develop parameters. The framework's
+// code is the same for every module; a module folder holds its profile and the few functions
+// that truly differ.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <span>
+
+#include "qlRawModStatus.h"
+#include "qlVKFdevelopInfo.h"
+
+// One codec of a module and the id of its built-in develop parameter table.
+struct qlRawModCodec {
+    uint32_t codecId;
+    uint16_t tableId;
+};
+
+// A value of the develop information that a module accepts only at one value (or up to it).
+struct qlFixedValue {
+    enum Width : uint8_t { U16, U32, F32 };
+    enum Rule : uint8_t { Equal, AtMost };
+    uint16_t tag;        // the heap record, for messages and tests
+    uint16_t slot;       // byte offset of the record's slot in qlVKFdevelopInfo
+    uint8_t index;       // the value's position inside the record, in units of its width
+    Width width;
+    Rule rule;
+    uint32_t expected;   // for F32 the float's bits
+};
+
+// A word of a reference develop parameter table and its value.
+struct qlTableWord {
+    uint16_t word;
+    uint16_t value;
+};
+
+struct qlRawModProfile {
+    const char* name;                          // the module's family name, e.g. "EC140"
+    std::span<const qlRawModCodec> codecs;
+    std::span<const qlFixedValue> fixedValues;
+    qlcImgLayout sensor;                       // the only sensor record the module accepts
+    uint32_t scrambleKey;                      // XORed into every word of the scrambled blocks
+    uint16_t tableVersion;                     // words 1 and 3 of the reference tables
+    uint16_t tableWord3;
+    std::span<const qlTableWord> referenceWords;  // every other word of the reference tables is 0
+};

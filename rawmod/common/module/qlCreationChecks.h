@@ -1,0 +1,14 @@
+// What a module checks of a file's develop information before it makes a RAW object of it, and
+// the unscrambling of the two blocks the file carries scrambled.
+#pragma once
+
+#include <stdint.h>
+
+#include "qlRawModProfile.h"
+
+// 7 for a foreign codec id, 45 for a fixed value that differs, 7 for a foreign sensor record;
+// the first failing group decides.
+int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlVKFdevelopInfo& info);
+
+// XORs each little-endian 32-bit word of the block (byteCount / 4 of them) with the key. Always 0.
+int32_t qlDescrambleBlock(uint32_t key, int32_t byteCount, void* block);

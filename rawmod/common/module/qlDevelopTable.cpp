@@ -1,0 +1,41 @@
+#include "module/qlDevelopTable.h"
+
+#include <cstring>
+
+uint16_t qlTableIdOfCodec(const qlRawModProfile& profile, uint32_t codecId)
+{
+    for (const qlRawModCodec& c : profile.codecs)
+        if (c.codecId == codecId)
+            return c.tableId;
+    return 0;
+}
+
+int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, uint16_t out[QL_DEVELOP_TABLE_WORDS])
+{
+    std::memset(out, 0, QL_DEVELOP_TABLE_BYTES);
+    out[0] = tableId;
+    out[1] = profile.tableVersion;
+    out[2] = QL_DEVELOP_TABLE_BYTES;
+    out[3] = profile.tableWord3;
+    for (const qlTableWord& w : profile.referenceWords)
+        if (w.word >= 4 && w.word < QL_DEVELOP_TABLE_WORDS)
+            out[w.word] = w.value;
+    return 0;
+}
+
+int32_t qlCheckDevelopTable(qlRawModContext& context, const qlVKFdevelopInfo& info)
+{
+    std::memcpy(context.developTable, info.developTable, QL_DEVELOP_TABLE_BYTES);
+    const uint16_t tableId = qlTableIdOfCodec(*context.profile, info.codecId);
+    if (tableId == 0)
+        return QL_RAW_UNSUPPORTED;
+    uint16_t reference[QL_DEVELOP_TABLE_WORDS];
+    qlBuildReferenceTable(*context.profile, tableId, reference);
+    const uint16_t* file = context.developTable;
+    if (file[0] != tableId)
+        return QL_RAW_UNSUPPORTED;
+    // Another version of the table is the camera's own tuning and is taken as it is.
+    if (file[0] != reference[0] || file[1] != reference[1] || file[3] != reference[3])
+        return 0;
+    return std::memcmp(file, reference, QL_DEVELOP_TABLE_BYTES) == 0 ? 0 : QL_RAW_UNSUPPORTED;
+}

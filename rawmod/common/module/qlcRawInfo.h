@@ -1,0 +1,56 @@
+// The RAW object of a module: the file's accepted develop information, the stream on the file,
+// the caches of its decoded data, what the last develop left, and the white-balance values the
+// colour stages read. The module-wide state of the original lives in its context here.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "cache/qlcCash.h"
+#include "module/qlDevelopTable.h"
+#include "qlVKFdevelopInfo.h"
+#include "qllStream.h"
+
+enum {
+    QL_PARAMETER_BODY_BYTES = 300,
+    QL_DEVELOP_REQUEST_BYTES = 22,
+    QL_WB_WORK_BYTES = 18432,
+    QL_WB_RESULT_VALUES = 29
+};
+
+// Above this many MiB free, an idle object's caches go to temporary files instead of away.
+constexpr uint64_t kSpillFreeMiB = 150;
+
+class qlcRawInfo {
+public:
+    qlcRawInfo(const qlRawModProfile& profile, qllStream* source, const qlVKFdevelopInfo& info);
+    virtual ~qlcRawInfo();
+    qlcRawInfo(const qlcRawInfo&) = delete;
+    qlcRawInfo& operator=(const qlcRawInfo&) = delete;
+
+    void ReplaceStream(qllStream* source);
+    // Spills the caches when the volume of the temporary folder has room, else releases them.
+    void UnFocus();
+    // The decision itself, for a known amount of free space (-1: unknown).
+    void UnFocusWithFreeSpace(int64_t freeBytes);
+
+    int16_t crop = 0;
+    int16_t completed = 0;
+    int16_t prepared = 0;
+    int32_t mode = 0;
+    uint8_t* parameterBody = nullptr;
+    void* request = nullptr;
+    int32_t lastMode = 0;
+    uint8_t lastBody[QL_PARAMETER_BODY_BYTES] = {};
+    uint8_t lastRequest[QL_DEVELOP_REQUEST_BYTES] = {};
+    std::unique_ptr<qlcCash> cash;
+    qlVKFdevelopInfo info;
+    qllStream* source;
+    qllStream* output = nullptr;
+    int32_t blackCounts[4] = {};
+    int32_t blackSums[4] = {};
+    uint8_t wbWork[QL_WB_WORK_BYTES] = {};
+    int16_t wbResult[QL_WB_RESULT_VALUES] = {};
+    qlRawModContext context;
+};

@@ -1,0 +1,34 @@
+# The framework's sources, shared by the main build and the separate fuzzing build.
+set(RAWMOD_COMMON_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/info/qlDevelopInfoReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module/qlCreationChecks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module/qlDevelopTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module/qlcRawInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module/qlRawModule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfHuffman.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache/qlcPlaneCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache/qlcRG1G2B_DataCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache/qlcCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMakeVHDiffProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokan_VH.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcPreHokanVHProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlFilterKernels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHorFilterProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcVerFilterProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHorLpfForColor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlMedianSelect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMedianProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlDirectionWeights.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokanProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcGreenStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp
+)

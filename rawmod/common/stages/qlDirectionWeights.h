@@ -1,0 +1,27 @@
+// The weight by which the demosaicing and A-filter stages follow the direction map: zero up
+// to a threshold, a ramp, then full weight 32; the gradient counts less in bright areas.
+#pragma once
+
+#include <stdint.h>
+
+// A 256-entry table owned by a stage, built once and freed with it.
+class qlDirectionWeights {
+public:
+    qlDirectionWeights() = default;
+    ~qlDirectionWeights();
+    qlDirectionWeights(const qlDirectionWeights&) = delete;
+    qlDirectionWeights& operator=(const qlDirectionWeights&) = delete;
+
+    // Rebuilds the table from the ramp shift and the threshold; 96 when they give no table
+    // (shift above 8, threshold or ramp end above 255), 3 without memory.
+    int32_t Make(uint32_t shift, uint32_t threshold);
+    bool Built() const { return m_table != nullptr; }
+    // The weight of a (level-scaled) gradient strength.
+    int32_t Weight(int32_t v) const { return v < 256 ? m_table[v] : 32; }
+
+    // Level 0 ... 64: the factor falls from 1/2 at level 16 to 1/4 at 32 and 1/8 at 64.
+    static int32_t ScaleByLevel(int32_t v, int32_t level);
+
+private:
+    uint8_t* m_table = nullptr;
+};

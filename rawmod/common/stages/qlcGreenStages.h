@@ -1,0 +1,39 @@
+// The green stages of the A-filter path that read the white-balanced mosaic directly: a
+// horizontal green interpolation, a plain horizontal green, and two vertical green low-passes
+// that differ only in the table word choosing their kernel.
+#pragma once
+
+#include "stages/qlcImgProc.h"
+
+class qlcAFilterHokanHorProc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 32;
+    qlcAFilterHokanHorProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+};
+
+class qlcHpaiNotch : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 37;
+    qlcHpaiNotch(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+};
+
+class qlcVerLpfForAFilterProc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 31;
+    qlcVerLpfForAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+
+protected:
+    qlcVerLpfForAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t kind, int settingWord,
+                            int16_t referenceSetting);
+    int m_settingWord;
+    int16_t m_referenceSetting;
+};
+
+class qlcVerLpfForAFilterProc2 : public qlcVerLpfForAFilterProc {
+public:
+    static constexpr int32_t kKind = 38;
+    qlcVerLpfForAFilterProc2(const char* name, qlcImgLayout layout, int32_t sampleSize);
+};

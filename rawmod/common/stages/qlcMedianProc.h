@@ -1,0 +1,28 @@
+// Median stages: the 3 x 5 median of one plane of any input (or a copy when the median is
+// off), and the chroma median of the demosaicing stage's two colour differences.
+#pragma once
+
+#include "stages/qlcImgProc.h"
+
+class qlcMedianProc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 5;
+    qlcMedianProc(const char* name, int32_t window, qlcImgLayout layout, int32_t sampleSize, int32_t planes,
+                  int16_t setting);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+    int32_t MedianLines(qlcImgProc* source, int32_t sourcePlane, qlcImgData* destination, int32_t first, int32_t last);
+    void SetMedianSetting(int16_t setting) { m_setting = setting; }
+    int16_t MedianSetting() const { return m_setting; }
+
+protected:
+    int16_t m_setting;
+};
+
+class qlcCrCbMedianProc : public qlcMedianProc {
+public:
+    static constexpr int32_t kKind = 16;
+    qlcCrCbMedianProc(const char* name, qlcImgLayout layout, int16_t setting);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+    qlcImgData* GetOutData0() const { return Plane(0); }
+    qlcImgData* GetOutData1() const { return Plane(1); }
+};

@@ -1,0 +1,35 @@
+// The head of the full pipeline: lines of the decoded sensor plane, read from the plane stream
+// in slabs of 200 lines and widened to 32-bit samples. Lines above the first or below the last
+// source line repeat the nearest source line.
+#pragma once
+
+#include "qllStream.h"
+#include "stages/qlcImgProc.h"
+
+class qlcSrcStrmReader : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 6;
+    static constexpr int32_t kSlabLines = 200;
+
+    qlcSrcStrmReader(qllStream* plane, qlcImgLayout layout, int32_t sampleSize, int32_t firstSourceLine,
+                     int32_t lastSourceLine);
+    ~qlcSrcStrmReader() override;
+
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+    int32_t GetLine(int32_t line) override;
+    int32_t AllocBuffers() override;
+    int32_t* GetLineData(int32_t offset, int32_t plane) override;
+
+private:
+    int32_t ReadSlab(int32_t firstLine);
+
+    qllStream* m_stream;
+    int32_t m_lineBytes;
+    int32_t m_lineOffset = -1;
+    int32_t* m_slab = nullptr;
+    int32_t m_lastSlabLine = -1;
+    int32_t m_firstSlabLine = 65000;
+    int16_t m_opened = 0;
+    int32_t m_lastSourceLine;
+    int32_t m_firstSourceLine;
+};

@@ -1,0 +1,128 @@
+// Median selection and the median stages against a plain sort of every neighbourhood.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "stages/qlMedianSelect.h"
+#include "stages/qlcMedianProc.h"
+#include "support/MosaicReference.h"
+#include "support/TestStages.h"
+
+using namespace rawtest;
+
+namespace {
+
+int32_t kthOf(std::vector<int32_t> v, size_t k)
+{
+    std::sort(v.begin(), v.end());
+    return v[k];
+}
+
+std::vector<int32_t> plainMedian(const std::vector<std::vector<int32_t>>& rows, int n)
+{
+    const size_t centre = rows.size() / 2;
+    std::vector<int32_t> out(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        if (j < 2 || j > n - 3) {
+            out[size_t(j)] = rows[centre][size_t(j)];
+            continue;
+        }
+        std::vector<int32_t> w;
+        for (const auto& r : rows)
+            for (int k = -2; k <= 2; ++k)
+                w.push_back(r[size_t(j + k)]);
+        out[size_t(j)] = kthOf(w, w.size() / 2);
+    }
+    return out;
+}
+
+TEST(MedianSelect, BothThreeByFiveRoutesAndTheFiveByFiveAgreeWithASort)
+{
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 4 + trial % 29;
+        // Few distinct values make runs of equal samples; negative samples occur as well.
+        const int spread = trial % 3 == 0 ? 3 : 5000;
+        std::vector<std::vector<int32_t>> rows(5, std::vector<int32_t>(size_t(n)));
+        for (auto& r : rows)
+            for (auto& v : r)
+                v = int32_t(rng() % uint32_t(spread)) - spread / 2;
+        const size_t count = static_cast<size_t>(n);
+        std::vector<int32_t> out(count), alt(count), five(count);
+        qlMedian3x5(rows[1].data(), rows[2].data(), rows[3].data(), n, out.data());
+        qlMedian3x5Alt(rows[1].data(), rows[2].data(), rows[3].data(), n, alt.data());
+        qlMedian5x5(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data(), n, five.data());
+        EXPECT_EQ(out, plainMedian({rows[1], rows[2], rows[3]}, n)) << "n " << n;
+        EXPECT_EQ(alt, out);
+        EXPECT_EQ(five, plainMedian(rows, n)) << "n " << n;
+    }
+}
+
+TEST(MedianSelect, OutliersReachTheOutputOnlyAsAMajority)
+{
+    std::vector<int32_t> a(9, 10), b(9, 10), c(9, 10), out(9);
+    b[4] = 9999;
+    qlMedian3x5(a.data(), b.data(), c.data(), 9, out.data());
+    EXPECT_EQ(out[4], 10);
+    for (int k = 2; k <= 6; ++k)
+        a[size_t(k)] = 9999;
+    b[3] = 9999;
+    qlMedian3x5(a.data(), b.data(), c.data(), 9, out.data());
+    EXPECT_EQ(out[4], 10) << "seven of fifteen";
+    b[5] = 9999;
+    qlMedian3x5(a.data(), b.data(), c.data(), 9, out.data());
+    EXPECT_EQ(out[4], 9999) << "eight of fifteen";
+    std::vector<int32_t> three(4);
+    const int32_t row[4] = {1, 2, 3, 4};
+    qlMedian3x5(row, row, row, 3, three.data());
+    EXPECT_EQ(three, (std::vector<int32_t>{1, 2, 3, 4})) << "n = 3 writes four";
+}
+
+TEST(CrCbMedian, MediansBothColourDifferencesOfTheDemosaicingStage)
+{
+    const qlcImgLayout l = layoutOf(24, 20, 3, 16);
+    FunctionStage demosaic(2, l, mosaicAt, 3);
+    qlcCrCbMedianProc m("", l, 1);
+    m.AddInput(&demosaic);
+    const int L = 2, R = 16;
+    for (int plane : {0, 1}) {
+        const auto lines = pullLines(m, 4, 9, plane);
+        for (int y = 4; y <= 9; ++y) {
+            std::vector<std::vector<int32_t>> rows;
+            for (int k = -1; k <= 1; ++k) {
+                std::vector<int32_t> r;
+                for (int x = L; x <= R + 2; ++x)
+                    r.push_back(mosaicAt(x, y + k) + (plane + 1) * 100000);
+                rows.push_back(r);
+            }
+            const auto want = plainMedian(rows, R - L + 3);
+            for (int x = L; x <= R + 2; ++x)
+                EXPECT_EQ(lines[size_t(y - 4)][size_t(x)], want[size_t(x - L)]) << plane << " x " << x;
+        }
+    }
+}
+
+TEST(CrCbMedian, SettingZeroWritesNothingAndAPlainMedianCopies)
+{
+    const qlcImgLayout l = layoutOf(16, 20, 0, 11);
+    FunctionStage demosaic(2, l, mosaicAt, 3);
+    qlcCrCbMedianProc off("", l, 0);
+    off.AddInput(&demosaic);
+    int32_t status = -1;
+    const auto lines = pullLines(off, 3, 3, 0, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(lines[0][5], 0) << "unwritten";
+    qlcCrCbMedianProc lonely("", l, 1);
+    pullLines(lonely, 3, 3, 0, &status);
+    EXPECT_EQ(status, 98);
+
+    FunctionStage src(31, l, mosaicAt);
+    qlcMedianProc copy("", 3, l, 4, 1, 0);
+    copy.AddInput(&src);
+    const auto copied = pullLines(copy, 3, 5);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(copied[1][size_t(x)], mosaicAt(x, 4));
+}
+
+}  // namespace

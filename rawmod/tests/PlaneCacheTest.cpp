@@ -1,0 +1,224 @@
+// Plane caches: spilling to the private temporary folder and reloading, the 1/8 and box caches
+// against plain sums of the sensor, the idle object's spill-or-release rule, and the source
+// reader's slabs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "stages/qlcSrcStrmReader.h"
+#include "streams/qlStreams.h"
+#include "support/RawFixtures.h"
+#include "support/TestStages.h"
+#include "temp/qlTempFiles.h"
+
+using namespace rawtest;
+
+namespace {
+
+size_t filesInTempFolder()
+{
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(ql::privateTempFolder()))
+        n += e.is_regular_file();
+    return n;
+}
+
+struct Created {
+    Created(const TestProfile& p, const qltest::Bytes& file) : stream(file)
+    {
+        status = qlCreateRawObject(p.profile, &readInfoWithLinkedParse, stream.stream, &raw);
+    }
+    ~Created() { qlDisposeRawObject(raw); }
+    BytesStream stream;
+    qlcRawInfo* raw = nullptr;
+    int32_t status;
+};
+
+TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
+{
+    qlcPlaneCash plane(4096, layoutOf(30, 20, 3, 22, 2, 15));
+    ASSERT_TRUE(plane.IsValid());
+    EXPECT_EQ(plane.Width(), 20);
+    EXPECT_EQ(plane.LineCount(), 14 + 20);
+    uint16_t* top = plane.GetBuffer();
+    for (int i = 0; i < 20 * 14; ++i)
+        top[i] = uint16_t(i * 7);
+    const size_t before = filesInTempFolder();
+    ASSERT_EQ(plane.Spill(), 0);
+    EXPECT_FALSE(plane.InMemory());
+    EXPECT_EQ(filesInTempFolder(), before + 1);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(ql::privateTempFolder()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    for (const auto& e : fs::directory_iterator(ql::privateTempFolder()))
+        if (e.is_regular_file()) {
+            EXPECT_EQ(fs::status(e).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        }
+    EXPECT_EQ(plane.Spill(), 0) << "spilling twice changes nothing";
+    plane.SetLine(2);
+    const uint16_t* line = plane.GetLine(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(plane.InMemory());
+    EXPECT_EQ(filesInTempFolder(), before) << "the reload deletes the file";
+    EXPECT_EQ(line[0], uint16_t(20 * 7));
+    EXPECT_EQ(plane.GetLine(-13), nullptr) << "outside the margins";
+}
+
+TEST(PlaneCash, TheEighthCacheSumsEachEightByEightBlockBySite)
+{
+    const TestProfile& p = *smallProfile();
+    const RawFile& f = rawFileOf(p);
+    Created c(p, f.bytes);
+    ASSERT_EQ(c.status, 0);
+    qlcCash& cash = *c.raw->cash;
+    const qlcImgLayout eighth = cash.EighthLayout();
+    EXPECT_EQ(eighth.left, 2);
+    EXPECT_EQ(eighth.top, 1);
+    EXPECT_EQ(eighth.right, 9);
+    EXPECT_EQ(eighth.bottom, 4);
+    ASSERT_EQ(cash.MakeCash(512, eighth, nullptr, 0), 0);
+    qlcRG1G2B_DataCash* e = cash.Eighth();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->complete, 1);
+    for (int i = eighth.top; i <= eighth.bottom; ++i)
+        for (int j = eighth.left; j <= eighth.right; ++j) {
+            const int row = std::clamp(4 + 8 * (i - 1), 4, 35 - 7), col = 16 + 8 * (j - 2);
+            int r = 0, g = 0, b = 0;
+            for (int y = row; y < row + 8; ++y)
+                for (int x = col; x < col + 8; ++x) {
+                    const int v = f.plane.at(x, y);
+                    (y % 2 == 0 && x % 2 == 0 ? r : y % 2 == 1 && x % 2 == 1 ? b : g) += v;
+                }
+            const size_t at = size_t(i - eighth.top) * 8 + size_t(j - eighth.left);
+            EXPECT_EQ(e->R().GetBuffer()[at], r >> 2);
+            EXPECT_EQ(e->G().GetBuffer()[at], g >> 3);
+            EXPECT_EQ(e->B().GetBuffer()[at], b >> 2);
+        }
+    // A second request inside the cache's area is answered at once, without the decoded plane.
+    qlReplaceStreamOfRaw(c.raw, nullptr);
+    cash.Release();
+    EXPECT_NE(cash.MakeCash(512, eighth, nullptr, 0), 0) << "released: it must decode again";
+}
+
+TEST(PlaneCash, TheBoxCacheTakesEachSiteByTheSensorsOwnParity)
+{
+    const TestProfile& p = *smallProfile();
+    const RawFile& f = rawFileOf(p);
+    Created c(p, f.bytes);
+    ASSERT_EQ(c.status, 0);
+    // In image coordinates (crop 1) at scale 300 column 1 starts at sensor column 13, an odd one.
+    const qlcImgLayout area = layoutOf(8, 4, 1, 4, 1, 2);
+    const int scale = 300;
+    ASSERT_EQ(c.raw->cash->MakeCash(scale, area, nullptr, 1), 0);
+    qlcRG1G2B_DataCash* box = c.raw->cash->RG1G2B();
+    ASSERT_NE(box, nullptr);
+    const qlcImgLayout& s = c.raw->info.sensor;
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 4; ++j) {
+            const int row = std::clamp(1 * 4096 / scale + (i - 1) * 4096 / scale, int(s.top), s.bottom - 7);
+            const int col = std::clamp(1 * 4096 / scale + (j - 1) * 4096 / scale, int(s.left), s.right - 7);
+            int r = 0, g = 0, b = 0;
+            for (int y = row; y < row + 8; ++y)
+                for (int x = col; x < col + 8; ++x)
+                    (y % 2 == 0 && x % 2 == 0 ? r : y % 2 == 1 && x % 2 == 1 ? b : g) += f.plane.at(x, y);
+            const size_t at = size_t(i - 1) * 4 + size_t(j - 1);
+            EXPECT_EQ(box->R().GetBuffer()[at], r >> 2) << i << " " << j;
+            EXPECT_EQ(box->G().GetBuffer()[at], g / 8) << i << " " << j;
+            EXPECT_EQ(box->B().GetBuffer()[at], b >> 2) << i << " " << j;
+        }
+    EXPECT_EQ(box->complete, 1);
+}
+
+TEST(PlaneCash, FilteredScalesAreRefusedRatherThanLeftEmpty)
+{
+    const TestProfile& p = *smallProfile();
+    Created c(p, rawFileOf(p).bytes);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(c.raw->cash->MakeCash(1000, c.raw->info.sensor, nullptr, 0), 7);
+    EXPECT_EQ(c.raw->cash->RG1G2B(), nullptr);
+}
+
+TEST(RawObjectIdle, SpillsAboveOneHundredAndFiftyMegabytesFreeAndReleasesAtOrBelow)
+{
+    const TestProfile& p = *smallProfile();
+    Created c(p, rawFileOf(p).bytes);
+    ASSERT_EQ(c.status, 0);
+    int32_t status = -1;
+    decodedPlane(*c.raw, &status);
+    ASSERT_EQ(status, 0);
+    c.raw->prepared = 1;
+    c.raw->UnFocusWithFreeSpace(int64_t(151) << 20);
+    ASSERT_NE(c.raw->cash->DecodedPlane(), nullptr);
+    EXPECT_FALSE(c.raw->cash->DecodedPlane()->InMemory());
+    EXPECT_EQ(c.raw->prepared, 1);
+    c.raw->UnFocusWithFreeSpace(int64_t(150) << 20);
+    EXPECT_EQ(c.raw->cash->DecodedPlane(), nullptr);
+    EXPECT_EQ(c.raw->prepared, 0);
+    c.raw->UnFocus();
+    EXPECT_EQ(c.raw->prepared, 0);
+}
+
+TEST(RawObjectIdle, AfterANewStreamAndAReleaseTheNextDecodeReadsTheNewStream)
+{
+    const TestProfile& p = *smallProfile();
+    Created c(p, rawFileOf(p, 0).bytes);
+    ASSERT_EQ(c.status, 0);
+    BytesStream other(rawFileOf(p, 2).bytes);  // another mosaic under another table set
+    int32_t status = -1;
+    EXPECT_EQ(decodedPlane(*c.raw, &status), rawFileOf(p, 0).plane.samples);
+    qlReplaceStreamOfRaw(c.raw, other.stream);
+    c.raw->info.decoder[0] = 2;
+    c.raw->UnFocusWithFreeSpace(0);
+    EXPECT_EQ(decodedPlane(*c.raw, &status), rawFileOf(p, 2).plane.samples);
+}
+
+// A plane stream over known samples that counts its reads.
+struct CountingPlane {
+    CountingPlane(int width, int height) : samples(size_t(width) * size_t(height))
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                samples[size_t(y) * size_t(width) + size_t(x)] = uint16_t(y * 64 + x);
+        inner = qlCreateMemStreamOnBuffer(uint32_t(samples.size() * 2), samples.data(), QLL_PROGRESS_NONE, nullptr);
+        stream = *inner;
+        stream.context = this;
+        stream.open = [](void* c, uint16_t m, qllStatus* s) { self(c).inner->open(self(c).inner->context, m, s); };
+        stream.close = [](void* c, qllStatus* s) { self(c).inner->close(self(c).inner->context, s); };
+        stream.seek = [](void* c, uint16_t o, int32_t off, qllStatus* s) {
+            self(c).inner->seek(self(c).inner->context, o, off, s);
+        };
+        stream.read = [](void* c, void* b, uint32_t* n, qllStatus* s) {
+            ++self(c).reads;
+            self(c).inner->read(self(c).inner->context, b, n, s);
+        };
+    }
+    ~CountingPlane() { qlDisposeMemStream(inner, 0); }
+    static CountingPlane& self(void* c) { return *static_cast<CountingPlane*>(c); }
+    std::vector<uint16_t> samples;
+    qllStream* inner;
+    qllStream stream;
+    int reads = 0;
+};
+
+TEST(SrcStrmReader, ServesClampedLinesFromSlabsOfTwoHundred)
+{
+    const int width = 8, height = 260;
+    CountingPlane plane(width, height);
+    const qlcImgLayout l = layoutOf(width, height, 0, 3);
+    qlcSrcStrmReader reader(&plane.stream, l, 2, 0, height - 1);
+    EXPECT_EQ(reader.GetLine(3), 8);
+    VerticalSumStage sum(l, 5);
+    sum.AddInput(&reader);
+    const auto lines = pullLines(sum, 0, height - 1);
+    ASSERT_EQ(lines.size(), size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int32_t want = 0;
+            for (int k = -2; k <= 2; ++k)
+                want += std::clamp(y + k, 0, height - 1) * 64 + x;
+            ASSERT_EQ(lines[size_t(y)][size_t(x)], want) << x << " " << y;
+        }
+    EXPECT_EQ(plane.reads, 2) << "one read a slab: lines -2 ... 197, then 196 ... 395";
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "support/RawFixtures.h"
+
+#include <cstring>
+#include <map>
+
+#include "info/qlDevelopInfoReader.h"
+#include "qlParse.h"
+#include "streams/qlStreams.h"
+
+namespace rawtest {
+
+namespace {
+
+std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<uint16_t> sensor)
+{
+    auto p = std::make_shared<TestProfile>();
+    p->name = name;
+    p->profile = kEC140Profile;
+    p->fixedValues.assign(kEC140Profile.fixedValues.begin(), kEC140Profile.fixedValues.end());
+    for (int i = 0; i < 17; ++i) {
+        p->profile.sensor.recordSize = 34;
+        p->spec.sensor[i] = sensor[size_t(i)];
+    }
+    std::memcpy(&p->profile.sensor, p->spec.sensor, sizeof p->profile.sensor);
+    p->spec.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
+    p->spec.imageHeight = uint32_t(sensor[8] - sensor[6] + 1);
+    for (qlFixedValue& v : p->fixedValues)
+        if (v.tag == 0x1810 && v.index == 0)
+            v.expected = p->spec.imageWidth;
+        else if (v.tag == 0x1810 && v.index == 1)
+            v.expected = p->spec.imageHeight;
+    p->profile.fixedValues = p->fixedValues;
+    p->spec.scrambleKey = kEC140Profile.scrambleKey;
+    for (const qlTableWord& w : kEC140Profile.referenceWords)
+        p->spec.tableWords.push_back({w.word, w.value});
+    p->mosaic.width = sensor[1];
+    p->mosaic.height = sensor[2];
+    return p;
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
+{
+    static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
+        makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile()};
+    return all;
+}
+
+std::shared_ptr<TestProfile> smallProfile()
+{
+    static const auto p = makeProfile("Sensor96x40", {34, 96, 40, 1, 1, 16, 4, 79, 35, 4, 4, 7, 35, 0, 0, 0, 0});
+    return p;
+}
+
+std::shared_ptr<TestProfile> ec140Profile()
+{
+    static const auto p =
+        makeProfile("EC140", {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, 0, 0, 0, 0});
+    return p;
+}
+
+int32_t readInfoWithLinkedParse(qllStream* rawFile, qlVKFdevelopInfo* info)
+{
+    const qlParseCalls calls{&qlParseGetPropHeapObject, &qlParseHeapObject, &qlParseFreeHeapObject};
+    return qlReadVKFdevelopInfo(calls, rawFile, info);
+}
+
+BytesStream::BytesStream(const qltest::Bytes& bytes)
+    : stream(qlCreateMemStreamOnBuffer(uint32_t(bytes.size()), const_cast<uint8_t*>(bytes.data()), QLL_PROGRESS_NONE,
+                                       nullptr))
+{
+}
+
+BytesStream::~BytesStream()
+{
+    qlDisposeMemStream(stream, 0);
+}
+
+const RawFile& rawFileOf(const TestProfile& p, uint32_t tableSet)
+{
+    static std::map<std::pair<std::string, uint32_t>, RawFile> files;
+    const auto key = std::make_pair(p.name, tableSet);
+    auto it = files.find(key);
+    if (it == files.end()) {
+        RawFile f;
+        qltest::MosaicOptions m = p.mosaic;
+        m.seed = tableSet + 7;
+        f.plane = qltest::makeRggbMosaic(m);
+        qltest::VkfRawSpec spec = p.spec;
+        spec.tableSet = tableSet;
+        f.bytes = qltest::buildVkfRawFile(spec, f.plane);
+        it = files.emplace(key, std::move(f)).first;
+    }
+    return it->second;
+}
+
+std::vector<uint16_t> decodedPlane(qlcRawInfo& raw, int32_t* status)
+{
+    qllStream* s = raw.cash->GetPlaneStream(nullptr, status);
+    if (!s)
+        return {};
+    const auto* b = static_cast<const uint16_t*>(qlGetMemStreamBuffer(s));
+    return std::vector<uint16_t>(b, b + size_t(raw.info.sensor.width) * raw.info.sensor.height);
+}
+
+}  // namespace rawtest

@@ -1,0 +1,52 @@
+// Fixtures of the framework's tests: profiles of several sensor sizes (the EC140 profile and
+// smaller sensors described the same way), the VKF files the fixture kit makes for them, and
+// RAW objects created from those files through the parse library linked into the tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RawMosaic.h"
+#include "VkfRawFile.h"
+#include "module/qlRawModule.h"
+#include "qlEC140Profile.h"
+
+namespace rawtest {
+
+struct TestProfile {
+    std::string name;
+    qlRawModProfile profile;
+    std::vector<qlFixedValue> fixedValues;
+    qltest::VkfRawSpec spec;   // a file the profile accepts
+    qltest::MosaicOptions mosaic;
+};
+
+// EC140 itself and two small sensors: 96 x 40 with a 64 x 32 active area and 200 x 48.
+const std::vector<std::shared_ptr<TestProfile>>& testProfiles();
+std::shared_ptr<TestProfile> smallProfile();
+std::shared_ptr<TestProfile> ec140Profile();
+
+// The develop information reader of the tests: the parse library linked in.
+int32_t readInfoWithLinkedParse(qllStream* rawFile, qlVKFdevelopInfo* info);
+
+// A read-only stream over bytes that outlive it.
+struct BytesStream {
+    explicit BytesStream(const qltest::Bytes& bytes);
+    ~BytesStream();
+    BytesStream(const BytesStream&) = delete;
+    BytesStream& operator=(const BytesStream&) = delete;
+    qllStream* stream;
+};
+
+struct RawFile {
+    qltest::SensorPlane plane;
+    qltest::Bytes bytes;
+};
+// The file of a profile, built once per profile and table set.
+const RawFile& rawFileOf(const TestProfile& p, uint32_t tableSet = 0);
+
+// The decoded sensor plane of a RAW object, or empty with *status set.
+std::vector<uint16_t> decodedPlane(qlcRawInfo& raw, int32_t* status);
+
+}  // namespace rawtest

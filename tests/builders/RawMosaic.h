@@ -1,0 +1,28 @@
+// A synthetic scene of known colours (colour patches, a slanted edge, a zone plate) sampled
+// through an RGGB colour filter: R at even row and even column, B at odd row and odd column,
+// G elsewhere, with a black level and a little noise, as 12-bit sensor samples.
+#pragma once
+
+#include <cstdint>
+
+#include "VkfSensorEncoder.h"
+
+namespace qltest {
+
+struct MosaicOptions {
+    int width = 64;
+    int height = 32;
+    uint16_t blackLevel = 128;
+    int noise = 8;          // peak-to-peak, 0 for none
+    uint32_t seed = 1;
+};
+
+// The linear scene colour (0 ... 1 per channel) at a pixel of a width x height image.
+struct SceneColour {
+    double r, g, b;
+};
+SceneColour sceneColour(int x, int y, int width, int height);
+
+SensorPlane makeRggbMosaic(const MosaicOptions& options);
+
+}  // namespace qltest

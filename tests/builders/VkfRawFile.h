@@ -1,0 +1,42 @@
+// A whole VKF RAW file of the EC140 kind: the 26-byte header, then a heap whose first record
+// holds the sensor data (so that it starts at offset 26: low bits, the gap to the first coded
+// byte, the coded data), then the property sub-heap 0x300A with the develop-information records.
+#pragma once
+
+#include <cstdint>
+
+#include "VkfSensorEncoder.h"
+
+namespace qltest {
+
+struct VkfRawSpec {
+    // The sensor record: size, active area, optical-black strip.
+    uint16_t sensor[17] = {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, 0, 0, 0, 0};
+    uint32_t imageWidth = 3072;
+    uint32_t imageHeight = 2304;
+    uint32_t codecId = 0x1380000;
+    uint32_t tableSet = 0;
+    uint32_t codedOffsetA = 0;
+    uint32_t codedOffsetB = 514;
+    uint16_t shotWhiteBalance = 0;
+    int16_t luminance = 0;         // camera-settings words 13, 14, 15 and 40
+    int16_t colour = 0;
+    int16_t sharpness = 0;
+    uint16_t effect = 0;
+    uint32_t scrambleKey = 0;
+    // The develop parameter table as the camera writes it (before scrambling): its id, version,
+    // size and word 3, and the words given here; empty means the header alone.
+    uint16_t tableId = 312;
+    std::vector<std::pair<uint16_t, uint16_t>> tableWords;
+    bool withDecoderRecord = true;
+};
+
+// The develop parameter table of the spec, unscrambled, as 5788 little-endian bytes.
+Bytes developTableBytes(const VkfRawSpec& spec);
+
+Bytes buildVkfRawFile(const VkfRawSpec& spec, const SensorPlane& plane);
+
+// Byte offset in a built file of the first coded byte of the sensor data.
+size_t codedDataOffset(const VkfRawSpec& spec, const SensorPlane& plane);
+
+}  // namespace qltest
