@@ -225,14 +225,7 @@ qllStream* qlDevCreateBmpWriterStage(qllStream* wrapped, const qlBaseViewPropert
 
 int32_t qlDevDisposeBmpWriterStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return 98;
-    auto* c = static_cast<BmpWriterContext*>(stage->context);
-    if (c != nullptr)
-        qlFreeMem(c->row);
-    qlFreeMem(c);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithRow<BmpWriterContext>(stage);
 }
 
 }  // namespace devlib
