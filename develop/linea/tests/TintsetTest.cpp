@@ -360,8 +360,11 @@ TEST_F(TintsetExports, InfoOfAnObjectWithoutABlock)
     qlDevT_TintsetInfo answer;
     std::memset(&answer, 0xFF, sizeof answer);
     EXPECT_EQ(info(raw, &answer), 0);
-    EXPECT_EQ(answer.valid, 0);
-    EXPECT_EQ(answer.block, nullptr);
+    // Packed fields are copied out before they are compared.
+    const uint16_t valid = answer.valid;
+    const void* block = answer.block;
+    EXPECT_EQ(valid, 0);
+    EXPECT_EQ(block, nullptr);
     EXPECT_EQ(info(nullptr, &answer), 0x05000061);
     EXPECT_EQ(info(raw, nullptr), 0x05000062);
     dispose(raw);
