@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -317,6 +318,41 @@ ImageStatus EncodeBmp(const RgbImage& image, std::vector<uint8_t>& out)
         w.Zeros(stride - size_t(image.width) * 3);
     }
     out = std::move(w.bytes());
+    return ImageStatus::Ok();
+}
+
+ImageStatus WriteBmp(const RgbImage& image, std::FILE* file)
+{
+    if (image.empty() || image.bgr.size() != size_t(image.width) * image.height * 3)
+        return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
+    if (ImageStatus limits = CheckFormatLimits(ImageFormat::Bmp, image.width, image.height);
+        !limits.ok())
+        return limits;
+    // The headers as EncodeBmp makes them: a picture of one row stands in for the rows.
+    const size_t rowBytes = size_t(image.width) * 3;
+    const size_t stride = (rowBytes + 3) / 4 * 4;
+    RgbImage oneRow;
+    oneRow.width = image.width;
+    oneRow.height = 1;
+    oneRow.bgr.assign(rowBytes, 0);
+    std::vector<uint8_t> header;
+    if (ImageStatus encoded = EncodeBmp(oneRow, header); !encoded.ok())
+        return encoded;
+    const uint32_t fileSize = uint32_t(54 + stride * size_t(image.height));
+    for (int i = 0; i < 4; ++i) {
+        header[2 + i] = uint8_t(fileSize >> (8 * i));
+        header[22 + i] = uint8_t(uint32_t(image.height) >> (8 * i));
+    }
+    const uint8_t padding[3] = {0, 0, 0};
+    bool written = std::fwrite(header.data(), 1, 54, file) == 54;
+    for (int y = image.height - 1; written && y >= 0; --y)
+        written = std::fwrite(image.row(y), 1, rowBytes, file) == rowBytes &&
+                  std::fwrite(padding, 1, stride - rowBytes, file) == stride - rowBytes;
+    if (!written) {
+        ImageStatus failed = ImageStatus::Fail(ImageCode::WriteFailed, "could not be written");
+        failed.systemError = errno;
+        return failed;
+    }
     return ImageStatus::Ok();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "image/ImageFile.h"
@@ -18,5 +19,8 @@ ImageStatus DecodePackedDib(const uint8_t* data, size_t size, ImageFile& out);
 // A 24-bit bottom-up BMP file with a 40-byte header and the pixels at 54, the layout
 // the engine writes and reads.
 ImageStatus EncodeBmp(const RgbImage& image, std::vector<uint8_t>& out);
+// The same file written to an open file row by row, so that a photograph is never held
+// twice; the file is written from its current position.
+ImageStatus WriteBmp(const RgbImage& image, std::FILE* file);
 
 }  // namespace platform

@@ -22,6 +22,17 @@ struct ImageStatus {
     int systemError = 0;  // errno of a failed write, when there was one
 
     bool ok() const { return code == ImageCode::Ok; }
+    // The reason as a sentence about `subject` (a file's name): the readers' phrases that start
+    // with a verb go on from it ("photo.jpg is too large to be read"), any other follows a colon.
+    std::string MessageAbout(const std::string& subject) const
+    {
+        if (reason.empty())
+            return subject;
+        for (const char* verb : {"is ", "has ", "holds ", "cannot ", "could "})
+            if (reason.rfind(verb, 0) == 0)
+                return subject + " " + reason;
+        return subject + ": " + reason;
+    }
     static ImageStatus Ok() { return {}; }
     static ImageStatus Fail(ImageCode code, std::string reason, int systemError = 0)
     {

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "movie/ScalerBuffer.h"
 #include "movie/SystemPalette.h"
 
 namespace platform {
@@ -103,10 +104,14 @@ bool Convert(const RgbImage& tile, AVFrame* frame)
                                                                  nullptr, nullptr, nullptr));
     if (!scale)
         return false;
-    const uint8_t* source[1] = {tile.bgr.data()};
-    const int stride[1] = {tile.width * 3};
+    // The tile's own rows are sized exactly; the scaler reads past them.
+    ScalerBuffer rows(tile.width, tile.height, 3);
+    for (int y = 0; y < tile.height; ++y)
+        std::memcpy(rows.row(y), tile.row(y), rows.rowBytes());
+    const uint8_t* source[1] = {rows.data()};
+    const int stride[1] = {rows.stride()};
     sws_scale(scale.get(), source, stride, 0, tile.height, frame->data, frame->linesize);
-    return true;
+    return rows.GuardsIntact();
 }
 
 }  // namespace
@@ -197,16 +202,13 @@ ImageStatus AvDecodeTile(const std::string& type, const std::vector<uint8_t>& da
         const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
         sws_setColorspaceDetails(scale.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
     }
-    RgbImage whole;
-    whole.Resize(frame->width, frame->height);
-    uint8_t* target[1] = {whole.bgr.data()};
-    const int stride[1] = {whole.width * 3};
+    ScalerBuffer whole(frame->width, frame->height, 3);
+    uint8_t* target[1] = {whole.data()};
+    const int stride[1] = {whole.stride()};
     sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, target, stride);
-    if (whole.width == width && whole.height == height) {
-        out = std::move(whole);
-        return ImageStatus::Ok();
-    }
-    if (whole.width < width || whole.height < height)
+    if (!whole.GuardsIntact())
+        return Fail("the decompressed tile's conversion overran its buffer");
+    if (frame->width < width || frame->height < height)
         return ImageStatus::Fail(ImageCode::Damaged, "the tile decompresses smaller than it is");
     out.Resize(width, height);
     for (int y = 0; y < height; ++y)

@@ -17,6 +17,8 @@ SaveOutcome Failed(const ImageStatus& status, bool reading)
     outcome.cancelled = status.code == ImageCode::Cancelled;
     outcome.messageKey = MessageKeyFor(status, reading);
     outcome.reason = status.reason;
+    outcome.systemError = status.systemError;
+    outcome.code = status.code;
     return outcome;
 }
 

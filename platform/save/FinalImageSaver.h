@@ -30,7 +30,9 @@ struct SaveOutcome {
     bool saved = false;
     bool cancelled = false;
     const char* messageKey = nullptr;  // the alert to show, none after a cancel
-    std::string reason;                // for the log: what exactly failed
+    std::string reason;                // what exactly failed, in the writer's words
+    int systemError = 0;               // errno of the failed write, when there was one
+    ImageCode code = ImageCode::Ok;
 };
 
 // The alert key for a failed read, encoding or write.

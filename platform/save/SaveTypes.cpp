@@ -7,11 +7,12 @@ namespace platform {
 namespace {
 
 constexpr SaveTypeRow kRows[] = {
-    {SaveType::Pict, "#ImageTypePopupMenu_PICT", "PCT", "PICT", ImageFormat::Pict},
-    {SaveType::Jpeg, "#ImageTypePopupMenu_JPEG", "JPG", "JPEG", ImageFormat::Jpeg},
-    {SaveType::Bmp, "#ImageTypePopupMenu_BMP", "BMP", "BMP ", ImageFormat::Bmp},
-    {SaveType::Tiff, "#ImageTypePopupMenu_TIFF", "TIF", "TIFF", ImageFormat::Tiff},
-    {SaveType::QuickTimeVR, "#ImageTypePopupMenu_QuickTimeVR", "MOV", "", ImageFormat::Unknown},
+    {SaveType::Pict, "#ImageTypePopupMenu_PICT", "PCT", "PICT", ImageFormat::Pict, "#SavePanelFilter_PICT"},
+    {SaveType::Jpeg, "#ImageTypePopupMenu_JPEG", "JPG", "JPEG", ImageFormat::Jpeg, "#SavePanelFilter_JPEG"},
+    {SaveType::Bmp, "#ImageTypePopupMenu_BMP", "BMP", "BMP ", ImageFormat::Bmp, "#SavePanelFilter_BMP"},
+    {SaveType::Tiff, "#ImageTypePopupMenu_TIFF", "TIF", "TIFF", ImageFormat::Tiff, "#SavePanelFilter_TIFF"},
+    {SaveType::QuickTimeVR, "#ImageTypePopupMenu_QuickTimeVR", "MOV", "", ImageFormat::Unknown,
+     "#SavePanelFilter_QuickTimeVR"},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ struct SaveTypeRow {
     const char* extension;  // required by the save panel
     const char* hfsType;    // empty for the movie, whose type its writer gives
     ImageFormat format;     // Unknown for the movie
+    const char* filterKey;  // the save panel's description of the type, as a key
 };
 
 // In the pop-up's order: PICT, JPEG, BMP, TIFF, QuickTime VR.

@@ -76,10 +76,14 @@ void AlertService::replace(AlertService* service)
 
 void RunErrorAlert(const QString& messageKey, const QString& informativeKey)
 {
+    RunErrorAlertWithDetail(messageKey, informativeKey.isEmpty() ? QString() : LocalizedString(informativeKey));
+}
+
+void RunErrorAlertWithDetail(const QString& messageKey, const QString& detail)
+{
     AlertRequest request;
     request.message = LocalizedString(messageKey);
-    if (!informativeKey.isEmpty())
-        request.informative = LocalizedString(informativeKey);
+    request.informative = detail;
     request.defaultButton = LocalizedString("#AlertOKButtons_OK");
     AlertService::shared().runAlert(request);
 }

@@ -39,6 +39,10 @@ int AlertIcon(const AlertRequest& request);
 // "#AlertOKButtons_OK".
 void RunErrorAlert(const QString& messageKey, const QString& informativeKey = QString());
 
+// The same with a detail already in words (a file's name and what went wrong) as its informative
+// text.
+void RunErrorAlertWithDetail(const QString& messageKey, const QString& detail);
+
 // A warning-style alert of a text already localized, with the one button "#AlertOKButtons_OK".
 void RunWarningAlert(const QString& message);
 

@@ -102,9 +102,11 @@ public:
                 grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
             accessory->show();
         }
-        auto requireType = [&dialog](const QString& extension) {
+        auto requireType = [&dialog, panel](const QString& extension) {
             dialog.setDefaultSuffix(extension.toLower());
-            dialog.setNameFilter(extension.isEmpty() ? QString() : NameFilter({extension}));
+            const QString description = panel ? panel->fileTypeDescription() : QString();
+            dialog.setNameFilter(extension.isEmpty() ? QString()
+                                                     : DescribedNameFilter(description, AcceptedExtensions(extension)));
             // The name shown follows the type, as the user would expect from the type pop-up.
             if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"); name && !extension.isEmpty()) {
                 QString text = name->text();
@@ -145,24 +147,43 @@ PanelService*& replacement()
 
 }  // namespace
 
+QStringList AcceptedExtensions(const QString& extension)
+{
+    static const QStringList longForms[] = {{"jpg", "jpeg"}, {"tif", "tiff"}, {"pct", "pict"}};
+    for (const QStringList& forms : longForms)
+        if (forms.contains(extension, Qt::CaseInsensitive))
+            return forms;
+    return {extension.toLower()};
+}
+
+QString DescribedNameFilter(const QString& description, const QStringList& extensions)
+{
+    if (extensions.isEmpty())
+        return QString();
+    // The panel matches its filters without regard to case.
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << "*." + extension.toLower();
+    patterns.removeDuplicates();
+    const QString list = QString("(%1)").arg(patterns.join(' '));
+    return description.isEmpty() ? list : description + " " + list;
+}
+
 QString NameWithRequiredExtension(const QString& name, const QString& extension)
 {
     if (extension.isEmpty() || name.isEmpty())
         return name;
-    static const QStringList longForms[] = {{"jpg", "jpeg"}, {"tif", "tiff"}, {"pct", "pict"}};
-    QStringList accepted{extension};
-    for (const QStringList& forms : longForms)
-        if (forms.contains(extension, Qt::CaseInsensitive))
-            accepted = forms;
+    const QStringList accepted = AcceptedExtensions(extension);
     const int dot = name.lastIndexOf('.');
     if (dot > 0 && accepted.contains(name.mid(dot + 1), Qt::CaseInsensitive))
         return name;
     return name + "." + extension.toLower();
 }
 
-void SavePanel::setRequiredFileType(const QString& extension)
+void SavePanel::setRequiredFileType(const QString& extension, const QString& description)
 {
     m_requiredFileType = extension;
+    m_fileTypeDescription = description;
     if (requiredFileTypeChanged)
         requiredFileTypeChanged(extension);
 }

@@ -27,9 +27,11 @@ class SavePanel {
 public:
     void setAccessoryView(QWidget* view) { m_accessory = view; }
     QWidget* accessoryView() const { return m_accessory; }
-    // Without dot; the running panel changes the extension of the name it shows.
-    void setRequiredFileType(const QString& extension);
+    // Without dot; the running panel changes the extension of the name it shows. The description
+    // names the type in the panel's filter ("JPEG image").
+    void setRequiredFileType(const QString& extension, const QString& description = QString());
     const QString& requiredFileType() const { return m_requiredFileType; }
+    const QString& fileTypeDescription() const { return m_fileTypeDescription; }
     void setCanSelectHiddenExtension(bool can) { m_canSelectHiddenExtension = can; }
     bool canSelectHiddenExtension() const { return m_canSelectHiddenExtension; }
     void setExtensionHidden(bool hidden) { m_extensionHidden = hidden; }
@@ -41,6 +43,7 @@ public:
 private:
     QWidget* m_accessory = nullptr;  // not owned
     QString m_requiredFileType;
+    QString m_fileTypeDescription;
     bool m_canSelectHiddenExtension = false;
     bool m_extensionHidden = false;
 };
@@ -60,6 +63,13 @@ struct SavePanelRequest {
 // pict), in any case; otherwise the name with the extension added, so that a TIFF typed as
 // "pano.pct" is written as "pano.pct.tif" and never as a .pct file holding TIFF data.
 QString NameWithRequiredExtension(const QString& name, const QString& extension);
+
+// The extensions a name of the type may end with, lower case: the type's own and its long form.
+QStringList AcceptedExtensions(const QString& extension);
+
+// The save panel's filter of a type: "JPEG image (*.jpg *.jpeg)"; without a description only the
+// patterns in parentheses.
+QString DescribedNameFilter(const QString& description, const QStringList& extensions);
 
 class PanelService {
 public:

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "DibImage.h"
 #include "ExitStatus.h"
 #include "files/SiblingTempFile.h"
+#include "image/BmpFileRows.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
 #include "image/TiffFormat.h"
@@ -55,7 +55,7 @@ void OutputWriter::Write(const std::string& resultBmp)
         written = platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
     } else {
         // The panorama goes to the encoder a band of rows at a time, never whole.
-        BmpFileRows rows;
+        platform::BmpFileRows rows;
         std::string reason;
         if (!rows.Open(resultBmp, reason))
             throw Failure(kExitStitchFailed, "the engine's panorama " + reason);

@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "CropPlan.h"
+#include "EngineFiles.h"
 #include "ExitStatus.h"
+#include "GlobalMemory.h"
 #include "Progress.h"
-#include "dib/CDib.h"
-#include "port/GlobalMemory.h"
+#include "ReducedCopy.h"
 
 namespace qlstitch {
 
@@ -20,20 +21,17 @@ struct Slot {
     std::exception_ptr unprepared;
 };
 
-// The photo's full-size BMP file and its reduced copy at the preview size.
-void Prepare(Photo& photo, CDib& full, int box, const std::string& file, unsigned long* reduced)
+// The photo's full-size BMP file and its reduced copy at the preview size; the photo
+// keeps its size but not its pixels.
+void Prepare(Photo& photo, int box, const std::string& file, unsigned long* reduced)
 {
-    full.ComputeDIBbitsSize();
-    if (!full.StoreDIB(CString(file)))
+    if (!stitchkit::WriteEngineBmp(photo.image, file))
         throw Failure(kExitStitchFailed, "cannot write the temporary file " + file);
-    tagSIZE size = PreviewSize(photo.image.width, photo.image.height, box);
-    CDib small;
-    bool made = small.Create(full, CSize(size.cx, size.cy));
-    full.FreeDIB();
-    if (!made)
+    tagSIZE size = stitchkit::PreviewSize(photo.image.width, photo.image.height, box);
+    *reduced = stitchkit::ReduceToDib(photo.image, size.cx, size.cy);
+    photo.image.bgr = std::vector<uint8_t>();
+    if (!*reduced)
         throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
-    *reduced = small.m_hDib;
-    small.EmptyDIB();  // the handle belongs to the prepared photos now
 }
 
 }  // namespace
@@ -69,11 +67,10 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     auto work = [&] {
         for (size_t i = next++; i < count && !failed; i = next++) {
             Slot& slot = slots[i];
-            CDib full;
             try {
                 if (CancelRequested())
                     throw Failure(kExitCancelled, "cancelled");
-                prepared.photos[i] = ReadPhoto(paths[i], &full);
+                prepared.photos[i] = ReadPhoto(paths[i]);
             } catch (...) {
                 slot.unreadable = std::current_exception();
                 failed = true;
@@ -81,8 +78,7 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
             }
             try {
                 prepared.files[i] = temp.File("QLT" + std::to_string(i) + ".DIB");
-                Prepare(prepared.photos[i], full, previewSize, prepared.files[i],
-                        &prepared.dibs[i]);
+                Prepare(prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
             } catch (...) {
                 slot.unprepared = std::current_exception();
             }

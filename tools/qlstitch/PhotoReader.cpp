@@ -1,4 +1,3 @@
-#include "DibImage.h"
 #include "ExifFocal.h"
 #include "ExitStatus.h"
 #include "Photo.h"
@@ -7,7 +6,6 @@
 #include "image/JpegFormat.h"
 #include "image/Orientation.h"
 
-#include <memory>
 #include <new>
 #include <sys/stat.h>
 
@@ -15,11 +13,12 @@ namespace qlstitch {
 
 namespace {
 
-// A JPEG's rows go straight into the DIB unless the photo must first be turned upright.
+// A JPEG's rows go straight into the photo unless it must first be turned upright.
 class JpegSink : public RowSink {
 public:
-    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts, CDib& dib)
-        : m_path(path), m_photo(photo), m_facts(facts), m_dib(dib), m_imageSink(m_stored)
+    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts)
+        : m_path(path), m_photo(photo), m_facts(facts), m_imageSink(m_stored),
+          m_photoSink(photo.image)
     {
     }
 
@@ -28,43 +27,27 @@ public:
     bool Start(int width, int height) override
     {
         m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
-        bool started;
-        if (!Turns()) {
-            m_dibSink = std::make_unique<DibSink>(m_dib);
-            m_photo.image.width = width;
-            m_photo.image.height = height;
-            started = m_dibSink->Start(width, height);
-        } else {
-            started = m_imageSink.Start(width, height);
-        }
+        const bool started = Turns() ? m_imageSink.Start(width, height)
+                                     : m_photoSink.Start(width, height);
         m_noRoom = !started;
         return started;
     }
 
     unsigned char* Row(int y) override
     {
-        return m_dibSink ? m_dibSink->Row(y) : m_imageSink.Row(y);
+        return Turns() ? m_imageSink.Row(y) : m_photoSink.Row(y);
     }
 
     // A photo the memory could not hold is the machine's shortage, not the file's fault.
     bool NoRoom() const { return m_noRoom; }
 
-    // After a good decode: the upright pixels into the DIB.
-    bool Finish()
+    // After a good decode: the upright pixels into the photo.
+    void Finish()
     {
-        if (m_dibSink)
-            return true;
+        if (!Turns())
+            return;
         m_photo.image = platform::ApplyOrientation(m_stored, m_facts.orientation);
         m_stored = Image{};
-        return HandToDib(m_photo.image, m_dib);
-    }
-
-    static bool HandToDib(Image& image, CDib& dib)
-    {
-        if (!ImageToDib(image, dib))
-            return false;
-        image.bgr = std::vector<uint8_t>();
-        return true;
     }
 
 private:
@@ -73,10 +56,9 @@ private:
     const std::string& m_path;
     Photo& m_photo;
     const platform::ImageFile& m_facts;
-    CDib& m_dib;
     Image m_stored;
     ImageSink m_imageSink;
-    std::unique_ptr<DibSink> m_dibSink;
+    ImageSink m_photoSink;
     bool m_noRoom = false;
 };
 
@@ -108,20 +90,19 @@ bool IsRegularJpeg(const std::string& path)
 
 }  // namespace
 
-Photo ReadPhoto(const std::string& path, CDib* dib)
+Photo ReadPhoto(const std::string& path)
 {
     Photo photo;
     photo.path = path;
-    if (dib && IsRegularJpeg(path)) {
+    if (IsRegularJpeg(path)) {
         platform::ImageFile facts;
-        JpegSink sink(path, photo, facts, *dib);
+        JpegSink sink(path, photo, facts);
         platform::ImageStatus read = platform::ReadJpegRows(path, sink, facts);
         if (sink.NoRoom())
             throw std::bad_alloc();
         if (!read.ok())
             Refuse(path, read, facts.format);
-        if (!sink.Finish())
-            throw std::bad_alloc();
+        sink.Finish();
         return photo;
     }
 
@@ -137,8 +118,6 @@ Photo ReadPhoto(const std::string& path, CDib* dib)
         photo.focal35mm = ReadExifFacts(path, storedWidth, storedHeight).focal35mm;
     }
     photo.image = std::move(file.pixels);
-    if (dib && !JpegSink::HandToDib(photo.image, *dib))
-        throw std::bad_alloc();
     return photo;
 }
 

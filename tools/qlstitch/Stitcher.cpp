@@ -6,27 +6,17 @@
 #include "EngineMessages.h"
 #include "ExitStatus.h"
 #include "Progress.h"
+#include "Projection.h"
 #include "qlproc.h"
 
 namespace qlstitch {
 
+using stitchkit::Coefficient;
+using stitchkit::PlanRender;
+using stitchkit::PreviewResult;
+using stitchkit::RenderRequest;
+
 namespace {
-
-struct ProjectionRow {
-    int shootingMode;
-    int mergeDir;  // -1: any
-    int mapping;
-};
-
-const ProjectionRow kProjections[] = {
-    {QLDEF_SHOOT_SHIFT, -1, QLDEF_MAP_PLANE},
-    {QLDEF_SHOOT_SCAN, -1, QLDEF_MAP_NONE},
-    {QLDEF_SHOOT_PAN, QLDEF_HDIR, QLDEF_MAP_VCYLINDER},
-    {QLDEF_SHOOT_PAN, QLDEF_VDIR, QLDEF_MAP_HCYLINDER},
-    {QLDEF_SHOOT_PAN, QLDEF_2DIM, QLDEF_MAP_SPHERE},
-    {QLDEF_SHOOT_PAN, QLDEF_360, QLDEF_MAP_VCYLINDER},
-    {QLDEF_SHOOT_PAN, -1, QLDEF_MAP_SPHERE},
-};
 
 // The engine's state, ended however the stitch ends.
 struct EngineSession {
@@ -56,14 +46,6 @@ void CheckCancel()
 
 }  // namespace
 
-int ProjectionFor(int shootingMode, int mergeDir)
-{
-    for (const ProjectionRow& row : kProjections)
-        if (row.shootingMode == shootingMode && (row.mergeDir == -1 || row.mergeDir == mergeDir))
-            return row.mapping;
-    return shootingMode;
-}
-
 std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,
                    const TempFolder& temp)
 {
@@ -86,7 +68,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
         perRow = options.columns;
         rows = count / options.columns;
     }
-    int mapping = ProjectionFor(options.shootingMode, options.mergeDir);
+    int mapping = stitchkit::ProjectionFor(options.shootingMode, options.mergeDir);
     EngineSession session;
     ThrowIfEngineError(QLPROC_Initialize((unsigned short)options.mergeDir, perRow, rows,
                                          fileNames.data(), prepared.dibs.data(),

@@ -12,9 +12,6 @@
 
 namespace qlstitch {
 
-// The projection the application picks for a shooting mode and arrangement.
-int ProjectionFor(int shootingMode, int mergeDir);
-
 // Stitches the prepared photos and returns the path of the full-size panorama, a BMP
 // file in `temp`. Throws Failure.
 std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,

@@ -28,7 +28,8 @@ CMergeAll::CMergeAll()
 CMergeAll::CMergeAll(CParamBox** records, CDib* renderer, const unsigned long& horNoOfImg,
                      const unsigned long& verNoOfImg, const unsigned short& shootingMode,
                      const unsigned short& mapping, const unsigned short& mergeDir,
-                     const double* focalLength, const signed char& adjust, const CSize& sizeRef)
+                     const double* focalLength, const signed char& adjust, const CSize& sizeRef,
+                     StitchState* state)
     : m_nHorNoOfImg(static_cast<int>(horNoOfImg)),
       m_nVerNoOfImg(static_cast<int>(verNoOfImg)),
       m_wShootingMode(shootingMode),
@@ -40,7 +41,8 @@ CMergeAll::CMergeAll(CParamBox** records, CDib* renderer, const unsigned long& h
       m_pdbWholeParam(nullptr),
       m_chAdjust(adjust),
       m_sizeRef(sizeRef),
-      m_ppPtSecImgPlace(nullptr)
+      m_ppPtSecImgPlace(nullptr),
+      m_pState(state)
 {
     const int n = QuadCount();
     if (n > 0)

@@ -8,11 +8,15 @@
 // (QLDEF_LEFTTOP..QLDEF_RIGHTTOP). The table has n_h x n_v slots, one more with
 // QLDEF_360, where slot r x n_h of each row is the ring-closing copy of the row's last
 // image and column c sits at slot r x n_h + c + 1.
+//
+// The render passes report the panorama (its quads, crop, cut positions and full
+// size) into the stitch state they are given; without one, into a state of their own.
 #pragma once
 
 #include "qlproc.h"
 #include "port/CObject.h"
 #include "port/PointTypes.h"
+#include "records/StitchState.h"
 
 class CDib;
 class CGeometry;
@@ -34,7 +38,8 @@ public:
     CMergeAll(CParamBox** records, CDib* renderer, const unsigned long& horNoOfImg,
               const unsigned long& verNoOfImg, const unsigned short& shootingMode,
               const unsigned short& mapping, const unsigned short& mergeDir,
-              const double* focalLength, const signed char& adjust, const CSize& sizeRef);
+              const double* focalLength, const signed char& adjust, const CSize& sizeRef,
+              StitchState* state = nullptr);
     ~CMergeAll() override;
 
     CMergeAll(const CMergeAll&) = delete;
@@ -123,6 +128,8 @@ public:
     // Number of slots of the quad table.
     int QuadCount() const;
     CPoint* Quad(const int& slot) const;
+    // The stitch state the passes report into.
+    StitchState& State() { return m_pState ? *m_pState : m_ownState; }
 
     int m_nHorNoOfImg;
     int m_nVerNoOfImg;
@@ -141,4 +148,8 @@ public:
     CRect m_rectCrop;
     CRect m_rectAngleCrop;
     tagPOINT** m_ppPtSecImgPlace;
+    StitchState* m_pState = nullptr;
+
+private:
+    StitchState m_ownState;
 };

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "geometry/PixelRounding.h"

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
-#include "composition/ProcessState.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 
@@ -64,7 +63,7 @@ private:
 
 void PreviewPass::PrepareQuads(const int& last)
 {
-    m.CopyPtSecImgPlace(g_ppPtSecImgPlace, m.m_ppPtSecImgPlace, last);
+    m.CopyPtSecImgPlace(m.State().ppPtSecImgPlace, m.m_ppPtSecImgPlace, last);
     // The layout writes into every slot of the range; give it quads to write into
     // even where the process table had none yet.
     if (!m.m_ppPtSecImgPlace)
@@ -137,8 +136,8 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     }
 
     if (IsSequential()) {
-        g_dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
-        g_dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
+        m.State().dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
+        m.State().dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
     }
     m.m_rectCrop = m.m_rectWhole;
 
@@ -149,8 +148,8 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     target.m_rectPlace = m.m_rectWhole;
     target.m_rectViewAngle = m.m_rectViewAngle;
     if (!IsSequential()) {
-        g_dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
-        g_dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
+        m.State().dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
+        m.State().dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
     }
     const CPoint origin(m.m_rectWhole.left, m.m_rectWhole.top);
 
@@ -162,8 +161,8 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
         leftCutPos = leftCut - origin.x;
         rightCutPos = rightCut - origin.x;
     }
-    g_wLeftCutPos = static_cast<unsigned short>(leftCutPos);
-    g_wRightCutPos = static_cast<unsigned short>(rightCutPos);
+    m.State().wLeftCutPos = static_cast<unsigned short>(leftCutPos);
+    m.State().wRightCutPos = static_cast<unsigned short>(rightCutPos);
 
     PlainProgressBridge bridge(plain);
     m_rendererProgress = IsSequential() ? preview : bridge.Get();
@@ -243,7 +242,7 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
 
         m_p = std::min<unsigned short>(ceiling, static_cast<unsigned short>(m_p + m_step));
         if (IsSequential()) {
-            if (preview && !preview(m_p, 0, 0, nullptr, g_rectCrop, 0, 0, 0, 0))
+            if (preview && !preview(m_p, 0, 0, nullptr, m.State().rectCrop, 0, 0, 0, 0))
                 return QLPROC_ERR_CANCELLED;
             b.m_nMerged = 1;
         } else if (plain && !plain(m_p)) {
@@ -258,9 +257,9 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
         crop.left = leftCutPos;
         crop.right = rightCutPos;
     }
-    g_rectCrop = crop;
+    m.State().rectCrop = crop;
 
-    m.CopyPtSecImgPlace(m.m_ppPtSecImgPlace, g_ppPtSecImgPlace, last);
+    m.CopyPtSecImgPlace(m.m_ppPtSecImgPlace, m.State().ppPtSecImgPlace, last);
     return QLPROC_OK;
 }
 

@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
-#include "composition/ProcessState.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
@@ -151,7 +150,7 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     // Scale from the crop's width at original resolution; the product is taken in 64
     // bits so that wide panoramas do not wrap.
     const CPoint cropOrigin(crop.left + prevRect.left, crop.top + prevRect.top);
-    const uint64_t orgCropWidth = uint64_t(cropWidth) * g_dwOrgWidth / uint64_t(prevWidth);
+    const uint64_t orgCropWidth = uint64_t(cropWidth) * m.State().dwOrgWidth / uint64_t(prevWidth);
     if (orgCropWidth == 0)
         return QLPROC_ERR_ARGUMENT;
     const double scale = double(size.cx) / double(orgCropWidth);

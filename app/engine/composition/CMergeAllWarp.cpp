@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "composition/WarpTunable.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"

@@ -8,8 +8,8 @@
 
 #include "composition/CMergeAll.h"
 #include "composition/WarpResample.h"
-#include "dib/DibHeader.h"
-#include "port/GlobalMemory.h"
+#include "DibHeader.h"
+#include "GlobalMemory.h"
 
 namespace {
 

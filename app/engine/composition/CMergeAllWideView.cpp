@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "geometry/PixelRounding.h"

@@ -1,6 +1,6 @@
 #include "composition/MergeAllPassSupport.h"
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "numerics/CMatrix.h"

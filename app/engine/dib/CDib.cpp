@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "dib/DibRows.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "dib/DibHeader.h"
+#include "DibHeader.h"
 #include "dib/PreviewCallback.h"
 #include "port/CObject.h"
 #include "port/CString.h"

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <limits>
 
-#include "dib/BmpFileHeader.h"
+#include "image/BmpFileHeader.h"
 #include "dib/CDib.h"
 #include "files/SiblingTempFile.h"
 #include "port/CFile.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "port/Trace.h"
+
+using platform::BmpFileHeader;
+using platform::LoadLE32;
 
 namespace {
 

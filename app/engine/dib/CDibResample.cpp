@@ -8,7 +8,7 @@
 
 #include "dib/CDib.h"
 #include "dib/DibRows.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "port/LinePool.h"
 
 namespace {
@@ -17,36 +17,29 @@ namespace {
 constexpr int kRowsPerThread = 16;
 
 // Half window and window centres of the resize along one axis, from a source length to
-// a target length. A target of one pixel averages the whole source length, centred; the
-// half window never exceeds what fits the source, which only a target of two pixels
-// would otherwise break.
+// a target length: the first window is centred at the half window, the last one ends on
+// the source's last pixel, and the centres in between are spread evenly.
 //
-// The engine reads a resized image as the same picture at target / source of its size
-// (its geometries scale sizes proportionally), so window i is centred on the middle of
-// the source span that target pixel i stands for. Spreading the centres from the first
-// half window to the last pixel instead magnifies the result by a part in five to eight
-// hundred at the reductions the previews use, and every angle the registration measures
-// on it with it: a full turn then misses closing by several preview pixels.
-// Only the windows at the ends are pushed inwards, by at most a pixel, to stay inside.
+// Two cases the rule leaves open are settled so that every window stays inside the
+// source: a target of one pixel averages the whole source length, centred (the rule
+// would divide by zero), and the half window never exceeds what fits the source, which
+// only a target of two pixels would otherwise break.
 struct ResizeAxis {
     int half = 0;
-    int last = 0;  // the largest centre whose window fits
     double step = 0;
 
     ResizeAxis(int source, int target)
     {
         if (target == 1) {
             half = (source - 1) / 2;
-            last = half;
             return;
         }
         half = int(std::trunc(double(source) / (target - 1) + 0.5)) / 2;
         half = std::min(half, (source - 1) / 2);
-        last = source - 1 - half;
-        step = double(source) / target;
+        step = double(source - 2 * half - 1) / (target - 1);
     }
 
-    int Centre(int i) const { return std::clamp(int((i + 0.5) * step), half, last); }
+    int Centre(int i) const { return int(std::trunc(i * step + half)); }
 };
 
 }  // namespace

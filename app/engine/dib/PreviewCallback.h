@@ -2,7 +2,7 @@
 // quads, crop and cut positions, and the original size. Returning 0 cancels.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 typedef signed char (*QLPROC_PREVIEW_CALLBACK)(unsigned short percent, unsigned long hDib,
                                                unsigned short count, tagPOINT** quads,

@@ -3,7 +3,7 @@
 #ifndef PANOQUILT_QLPROC_H
 #define PANOQUILT_QLPROC_H
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,7 +1,7 @@
 // The optimiser object, its model selection and the common frame of its models.
 #include "optimize/COptimize.h"
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "optimize/OptimizeFrame.h"

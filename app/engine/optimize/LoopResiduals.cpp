@@ -1,7 +1,7 @@
 // Residuals of the 2 x 2 block and the lists the link-free variant moves beforehand.
 #include "optimize/LoopResiduals.h"
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 
 namespace optimize {

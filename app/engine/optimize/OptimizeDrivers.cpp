@@ -2,7 +2,7 @@
 // model each one names, and write the result into the records or an output array.
 #include <algorithm>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/Units.h"

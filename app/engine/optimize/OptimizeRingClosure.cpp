@@ -2,7 +2,7 @@
 // horizon height (funcd for least squares, funcd2 for the root finder).
 #include <cmath>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "optimize/COptimize.h"
 #include "optimize/OptimizeFrame.h"

@@ -3,7 +3,7 @@
 // spreads the closing error over the ring.
 #include <vector>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "optimize/COptimize.h"
 #include "optimize/OptimizeFrame.h"

@@ -4,7 +4,7 @@
 
 #include "port/CGdiObject.h"
 #include "port/PathRef.h"
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 using HRGN = XNSBezierPathRef;
 

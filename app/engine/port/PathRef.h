@@ -2,7 +2,7 @@
 // polygon path. Coordinates enter and leave as 16-bit values.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 namespace platform {
 class PolygonPath;

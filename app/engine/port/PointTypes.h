@@ -3,7 +3,7 @@
 // tagPOINT* or tagRECT* is expected.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 class CSize;
 

@@ -2,7 +2,7 @@
 // bottom < top, and non-empty when left < right and top < bottom.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 // out may be one of the inputs.
 int IntersectRect(tagRECT* out, const tagRECT* a, const tagRECT* b);

@@ -67,6 +67,11 @@ public:
     QLPROC_PREVIEW_CALLBACK m_pfnProgress;
     unsigned short m_wProgressStart;
     unsigned short m_wProgressSpan;
+    tagRECT m_rectProgressCrop = {0, 0, 0, 0};
+
+    // The crop rectangle the panning search passes its progress callback: the current
+    // panorama's, which the stitch hands down.
+    void SetProgressCrop(const tagRECT& crop) { m_rectProgressCrop = crop; }
 
 protected:
     // Stores the callback and its range for the stages.

@@ -2,7 +2,6 @@
 // plain shift used when nothing matched.
 #include "registration/CExpntPan.h"
 
-#include "composition/ProcessState.h"
 #include "geometry/CGmtyAffine.h"
 #include "geometry/CGmtyRole.h"
 #include "geometry/CTwoPointList.h"
@@ -88,7 +87,7 @@ int CExpntPan::GetExpntList(CGeometry* geometry, CTwoPointList* list,
     default:
         return 6;
     }
-    return FinishWithFine(geometry, list, &work, g_rectCrop);
+    return FinishWithFine(geometry, list, &work, m_rectProgressCrop);
 }
 
 void CExpntPan::FitStartingGeometry(CGeometry* geometry, CTwoPointList* coarse, double roll)

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 
-#include "composition/ProcessState.h"
 #include "geometry/CGmtyAffine.h"
 #include "geometry/CGmtyRole.h"
 #include "geometry/CTwoPointList.h"
@@ -86,7 +85,7 @@ int CExpntPan::ResultRoleTemp(const int& angle, int* score, int* clusters, CTwoP
 
     if (automatic &&
         !ReportProgress(static_cast<unsigned short>(m_wProgressStart + m_wProgressSpan / 4),
-                        g_rectCrop))
+                        m_rectProgressCrop))
         return kCancelledRoll;
 
     // The second image's templates turn the other way, so that the pairs of both

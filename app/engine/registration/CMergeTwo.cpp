@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CGmtyAffine.h"
 #include "numerics/CMatrix.h"

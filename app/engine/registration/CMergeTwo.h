@@ -43,10 +43,11 @@ public:
     void SetMergeTwoParam(CParamBox** pair, CGeometry* geometry, const int& slot);
 
     // Automatic registration. result receives the three rotation angles (radians) and
-    // three zeros. 0, 6 (cannot be fitted), 7 (cancelled) or the search's code.
+    // three zeros. 0, 6 (cannot be fitted), 7 (cancelled) or the search's code. crop is
+    // the current panorama's, which the progress calls report.
     int GetMergeAuto(const int& slot, double* result, QLPROC_PREVIEW_CALLBACK progress,
                      const unsigned short& start, const unsigned short& span,
-                     const double* startTransform);
+                     const double* startTransform, const tagRECT& crop = {0, 0, 0, 0});
 
     // Registration from the user's corresponding points: joint kind 1 (the first pair,
     // then matched pairs), 2 (all pairs), 3 (the first pair, shift only). 0, 6, 7, 10

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/PixelRounding.h"

@@ -1,8 +1,7 @@
 // Automatic registration of a pair by template matching.
 #include <memory>
 
-#include "composition/CParamBox.h"
-#include "composition/ProcessState.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "registration/BorrowedDib.h"
@@ -53,7 +52,8 @@ void AddStartHint(CTwoPointList& list, const CSize& secondSize, const double* tr
 
 int CMergeTwo::GetMergeAuto(const int& slot, double* result,
                             QLPROC_PREVIEW_CALLBACK progress, const unsigned short& start,
-                            const unsigned short& span, const double* startTransform)
+                            const unsigned short& span, const double* startTransform,
+                            const tagRECT& crop)
 {
     CParamBox* first = m_ppParamBox[0];
     CParamBox* second = m_ppParamBox[1];
@@ -77,6 +77,7 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
             NewSearch(firstDib.get(), secondDib.get(), &searchSize, QLDEF_AUTO));
         if (!search)
             return QLPROC_ERR_ARGUMENT;
+        search->SetProgressCrop(crop);
         const int found =
             search->GetExpntList(&initial, &matches, progress, start, half, nullptr);
         if (static_cast<unsigned>(found) > 1)
@@ -84,7 +85,7 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
     }
 
     const unsigned short position = static_cast<unsigned short>(start + half);
-    if (progress && !progress(position, 0, 0, nullptr, g_rectCrop, 0, 0, 0, 0))
+    if (progress && !progress(position, 0, 0, nullptr, crop, 0, 0, 0, 0))
         return QLPROC_ERR_CANCELLED;
 
     CGeometry local;

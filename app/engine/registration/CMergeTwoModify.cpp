@@ -2,7 +2,7 @@
 #include <cmath>
 #include <memory>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CGmtyAffine.h"
 #include "geometry/CGmtyRole.h"

@@ -10,7 +10,7 @@
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "port/CRgn.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "port/PathRef.h"
 #include "port/Trace.h"
 

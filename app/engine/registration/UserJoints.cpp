@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "geometry/CTwoPointList.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "SyntheticScene.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 namespace testsupport {
 

@@ -3,10 +3,10 @@
 #include "CPhotoFile.h"
 #include "CQLTImageModel.h"
 
+#include "EngineFiles.h"
+#include "ReducedCopy.h"
 #include "files/HfsCodes.h"
 #include "files/PrivateTempFolder.h"
-#include "files/SiblingTempFile.h"
-#include "image/BmpFormat.h"
 #include "image/ImageFile.h"
 #include "image/Orientation.h"
 #include "ui/AlertService.h"
@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -99,18 +100,6 @@ QImage Rotated(const QImage& image, float angle)
     return image.transformed(QTransform().rotate(-angle));
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    platform::SiblingTempFile temp(path);
-    if (!temp.ok())
-        return false;
-    if (!platform::WriteWholeFile(temp.path(), bytes).ok()) {
-        temp.discard();
-        return false;
-    }
-    return temp.commit();
-}
-
 }  // namespace
 
 const char* CQLTImage::alertKeyOf(int check)
@@ -133,9 +122,14 @@ bool CQLTImage::load()
     platform::ImageFile file;
     platform::ReadOptions options;
     options.applyOrientation = false;  // the shooting information says how to turn it
-    if (!platform::ReadImageFile(QFile::encodeName(_strFilePath).toStdString(), file, options).ok() ||
-        file.pixels.empty())
+    _loadFailure.clear();
+    platform::ImageStatus read = platform::ReadImageFile(QFile::encodeName(_strFilePath).toStdString(), file, options);
+    if (read.ok() && file.pixels.empty())
+        read = platform::ImageStatus::Fail(platform::ImageCode::Unsupported, "holds no picture");
+    if (!read.ok()) {
+        _loadFailure = QString::fromStdString(read.MessageAbout(QFileInfo(_strFilePath).fileName().toStdString()));
         return false;
+    }
 
     const int W = file.pixels.width, H = file.pixels.height;
     _originalImageSize = QSizeF(W, H);
@@ -210,15 +204,12 @@ const char* CQLTImage::getCharPtr()
 {
     if (_tempFilePath.isEmpty()) {
         platform::PrivateTempFolder& folder = platform::PrivateTempFolder::Process();
-        std::vector<uint8_t> bmp;
         bool written = folder.ok() && !_orgImage.empty();
         const std::string path = folder.File("QLT" + std::to_string(_id) + ".DIB");
         if (written) {
             const int angle = int(_rotateAngle);
-            written = (angle == 0 ? platform::EncodeBmp(_orgImage, bmp)
-                                  : platform::EncodeBmp(platform::RotateCounterClockwise(_orgImage, angle), bmp))
-                          .ok() &&
-                      WriteFileAtomically(path, bmp);
+            written = angle == 0 ? stitchkit::WriteEngineBmp(_orgImage, path)
+                                 : stitchkit::WriteEngineBmp(platform::RotateCounterClockwise(_orgImage, angle), path);
         }
         // A file that did not reach the disk must never be taken for the photograph.
         if (!written) {
@@ -238,27 +229,23 @@ HGLOBAL CQLTImage::getMiddleImageBMP()
     const QImage preview = Rotated(_middleImageNS, _rotateAngle).convertToFormat(QImage::Format_RGB888);
     if (preview.isNull())
         return 0;
-    const uint32_t width = uint32_t(preview.width()), height = uint32_t(preview.height());
-    const uint32_t stride = (width * 3 + 3) / 4 * 4;
-    const HGLOBAL handle = MemUtil_GlobalAlloc(0x42, uint64_t(height) * stride + 40);
-    if (!handle)
+    platform::RgbImage pixels;
+    try {
+        pixels.Resize(preview.width(), preview.height());
+    } catch (const std::bad_alloc&) {
         return 0;
-    auto* block = static_cast<uint8_t*>(MemUtil_GlobalLock(handle));
-    const uint32_t header[] = {40, width, height};
-    std::memcpy(block, header, sizeof header);
-    const uint16_t planesAndBits[] = {1, 24};
-    std::memcpy(block + 12, planesAndBits, sizeof planesAndBits);
-    for (uint32_t i = 0; i < height; ++i) {
-        const uint8_t* from = preview.constScanLine(int(i));
-        uint8_t* to = block + 40 + size_t(height - 1 - i) * stride;
-        for (uint32_t x = 0; x < width; ++x, from += 3, to += 3) {
+    }
+    for (int y = 0; y < pixels.height; ++y) {
+        const uint8_t* from = preview.constScanLine(y);
+        uint8_t* to = pixels.row(y);
+        for (int x = 0; x < pixels.width; ++x, from += 3, to += 3) {
             to[0] = from[2];
             to[1] = from[1];
             to[2] = from[0];
         }
     }
-    _middleImageBMP = handle;
-    return handle;
+    _middleImageBMP = stitchkit::CopyToDib(pixels);
+    return _middleImageBMP;
 }
 
 bool CQLTImage::getCameraModelName(QString& name) const

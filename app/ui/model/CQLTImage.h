@@ -6,7 +6,7 @@
 #pragma once
 
 #include "image/RgbImage.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -38,6 +38,8 @@ public:
     // Decodes the photograph, learns its depth and shooting information, turns it as the camera
     // recorded and draws the preview; false when the file cannot be read as a photograph.
     bool load();
+    // Why the last load failed, in words naming the file; empty after a load that worked.
+    const QString& loadFailure() const { return _loadFailure; }
     // Makes this object a stitch result of the given full-scale size showing the image.
     void setupStitchItem(const QImage& image, const QSizeF& size);
 
@@ -93,6 +95,7 @@ private:
 
     int _id = 0;
     QString _strFilePath;
+    QString _loadFailure;
     QImage _middleImageNS;
     QSizeF _middleImageSize;
     platform::RgbImage _orgImage;

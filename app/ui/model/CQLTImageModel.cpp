@@ -6,6 +6,7 @@
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
+#include "ui/StringsTable.h"
 #include "ui/Timer.h"
 
 #include <QFile>
@@ -95,21 +96,24 @@ bool CQLTImageModel::openImage(const QString& path, bool deferAlerts)
         return true;
     bool opened = false;
     if (!checkFileType(path)) {
+        _errDetail = platform::FormatString(platform::LocalizedString("#ErrorDetail_NotAPhotoType"),
+                                            {QFileInfo(path).fileName()});
         if (deferAlerts)
             _errType = kNotOpened;
         else
-            platform::RunErrorAlert(kNotOpenedKey);
+            platform::RunErrorAlertWithDetail(kNotOpenedKey, _errDetail);
     } else {
         auto* image = new CQLTImage;
         image->setID(++_seed);
         image->setFilePath(path);
         _errType = 0;
         if (!image->load()) {
+            _errDetail = image->loadFailure();
             delete image;
             if (deferAlerts)
                 _errType = kNotOpened;
             else
-                platform::RunErrorAlert(kNotOpenedKey);
+                platform::RunErrorAlertWithDetail(kNotOpenedKey, _errDetail);
         } else if ((_errType = image->checkAvailableImage(deferAlerts)) != 0) {
             delete image;
         } else {
@@ -138,7 +142,9 @@ void CQLTImageModel::scheduleDeferredAlert()
 void CQLTImageModel::displayAlert()
 {
     // The code the batch's last failure left: a photo check's, or a file that did not open.
-    if (const char* key = _errType == kNotOpened ? kNotOpenedKey : CQLTImage::alertKeyOf(_errType))
+    if (_errType == kNotOpened)
+        platform::RunErrorAlertWithDetail(kNotOpenedKey, _errDetail);
+    else if (const char* key = CQLTImage::alertKeyOf(_errType))
         platform::RunErrorAlert(key);
     if (_timer) {
         _timer->invalidate();

@@ -188,5 +188,6 @@ private:
     QList<qlt_PointInfo> _modifyPointArray;
     platform::Timer* _timer = nullptr;
     int _errType = 0;
+    QString _errDetail;  // the file and the reason of the last photo that did not open
     QString _savePath;
 };

@@ -2,8 +2,8 @@
 // image) and the corresponding points of the joint-modification dialog.
 #include "CQLTImageModel.h"
 
-#include "dib/DibHeader.h"
-#include "port/GlobalMemory.h"
+#include "DibHeader.h"
+#include "GlobalMemory.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 

@@ -2,7 +2,8 @@
 
 #include "CQLTImageModel.h"
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
+#include "Projection.h"
 #include "qlproc.h"
 #include "ui/AlertService.h"
 #include "ui/StringsTable.h"
@@ -131,19 +132,7 @@ CQLTStitch* CQLTStitch::GetCurrent()
 
 int CQLTStitch::thinkMapping(int mergeDir, int shootingMode)
 {
-    switch (shootingMode) {
-    case QLDEF_SHOOT_PAN:
-        switch (mergeDir) {
-        case QLDEF_HDIR: return QLDEF_MAP_VCYLINDER;
-        case QLDEF_VDIR: return QLDEF_MAP_HCYLINDER;
-        case QLDEF_2DIM: return QLDEF_MAP_SPHERE;
-        case QLDEF_360: return QLDEF_MAP_VCYLINDER;
-        default: return QLDEF_MAP_SPHERE;
-        }
-    case QLDEF_SHOOT_SHIFT: return QLDEF_MAP_PLANE;
-    case QLDEF_SHOOT_SCAN: return QLDEF_MAP_NONE;
-    default: return shootingMode;
-    }
+    return stitchkit::ProjectionFor(shootingMode, mergeDir);
 }
 
 int CQLTStitch::alertCodeFor(uint32_t engineCode)
@@ -303,6 +292,7 @@ void CQLTStitch::terminate()
         return;
     QLPROC_Terminate();
     _initialized = false;
+    _mergeCancelled = false;
     _isOverRange = false;
     _mergedImg.mergeCntMax = 0;
     _mergedImg.mergeCntNow = 0;
@@ -345,7 +335,10 @@ bool CQLTStitch::progressRule(unsigned short percent)
 void CQLTStitch::mergePreview()
 {
     beginProgress("#Merging");
-    if (_progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse) {
+    _mergeCancelled = false;
+    if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
+        _mergeCancelled = true;
+    } else {
         try {
             _progressCtrl->setText2(
                 platform::FormatString(Localized("#ImagesRemainingToMerge0"), {_imageCount - 1}));
@@ -354,7 +347,8 @@ void CQLTStitch::mergePreview()
             const int code = AlertCodeOf(error);
             displayStitchAlert(code);
             // A cancel keeps the engine state so that the next Start resumes the merge.
-            if (code != kCancelAlertCode)
+            _mergeCancelled = code == kCancelAlertCode;
+            if (!_mergeCancelled)
                 terminate();
         } catch (...) {
             terminate();

@@ -115,6 +115,8 @@ public:
     float focalLength() const { return _focalLength; }
     int saveZoomRate() const { return _saveZoomRate; }
     const qlt_SMergedImg& mergedImg() const { return _mergedImg; }
+    // Whether the last merge ended by the user's Cancel, not by photos that would not join.
+    bool mergeWasCancelled() const { return _mergeCancelled; }
     CQLTProgressCtrl* progressCtrl() const { return _progressCtrl; }
 
 private:
@@ -129,6 +131,7 @@ private:
     void setup_after_render(const RenderOutputs& out);
 
     bool _initialized = false;
+    bool _mergeCancelled = false;
     char* _fileNameArray[kMaxImages] = {};
     unsigned long _imgToMerge[kMaxImages] = {};
     int _imageCount = 0;

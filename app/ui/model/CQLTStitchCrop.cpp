@@ -3,8 +3,8 @@
 #include "CQLTStitch.h"
 
 #include "CQLTImageModel.h"
+#include "CropPlan.h"
 #include "files/PrivateTempFolder.h"
-#include "port/FractionScale.h"
 
 #include <QFile>
 
@@ -27,22 +27,26 @@ tagRECT RectOf(const qlt_Rect& bounds)
     return tagRECT{bounds.left, bounds.top, bounds.left + bounds.width, bounds.top + bounds.height};
 }
 
+stitchkit::Coefficient CoefficientOf(const qlt_SFraction& fraction)
+{
+    return stitchkit::Coefficient{fraction.numerator, fraction.denominator};
+}
+
 }  // namespace
 
 int CQLTStitch::org_to_mid(int x) const
 {
-    return ScaleByFraction(x, _middleImageSizeCoefficient.numerator, _middleImageSizeCoefficient.denominator);
+    return stitchkit::OrgToMid(x, CoefficientOf(_middleImageSizeCoefficient));
 }
 
 int CQLTStitch::mid_to_org(int x) const
 {
-    return ScaleByFraction(x, _middleImageSizeCoefficient.denominator, _middleImageSizeCoefficient.numerator);
+    return stitchkit::MidToOrg(x, CoefficientOf(_middleImageSizeCoefficient));
 }
 
 void CQLTStitch::original_to_middle_rect(const tagRECT& source, tagRECT& destination) const
 {
-    destination = ScaleRectByFraction(source, _middleImageSizeCoefficient.numerator,
-                                      _middleImageSizeCoefficient.denominator);
+    destination = stitchkit::OriginalToMiddle(source, CoefficientOf(_middleImageSizeCoefficient));
 }
 
 void CQLTStitch::middle_to_original_rect(const tagRECT& source, tagRECT& destination) const
@@ -52,10 +56,8 @@ void CQLTStitch::middle_to_original_rect(const tagRECT& source, tagRECT& destina
 
 void CQLTStitch::middle_to_original_rect(const tagRECT& source, tagRECT& destination, const qlt_Rect& bounds) const
 {
-    // Shift, keeping the size, back into the panorama.
-    const tagRECT rect = ScaleRectByFraction(source, _middleImageSizeCoefficient.denominator,
-                                             _middleImageSizeCoefficient.numerator);
-    destination = ShiftRectInto(rect, bounds.width, bounds.height);
+    destination = stitchkit::MiddleToOriginal(source, CoefficientOf(_middleImageSizeCoefficient),
+                                              bounds.width, bounds.height);
 }
 
 void CQLTStitch::correct_original_crop_rect(tagRECT& rect) const

@@ -1,7 +1,7 @@
 // Records the user interface passes between its parts by value.
 #pragma once
 
-#include "port/WinTypes.h"
+#include "WinTypes.h"
 
 #include <QList>
 

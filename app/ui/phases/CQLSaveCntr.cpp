@@ -2,11 +2,13 @@
 
 #include "CImgViewSave.h"
 #include "CQLTSaveTypeCtrl.h"
+#include "SaveFailureDetail.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
 #include "dialogs/CompressionDialog/CQLTCompressionDialog.h"
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "model/CQLTImage.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
 #include "save/SaveDecisions.h"
@@ -94,8 +96,8 @@ void CQLSaveCntr::clickSave()
     panel.setExtensionHidden(true);
 
     platform::SavePanelRequest request;
-    request.directory = model->saveFolderPath();
-    request.proposedName = platform::LocalizedString("#Untitled");
+    request.directory = saveStartFolder();
+    request.proposedName = proposedSaveName();
     request.panel = &panel;
     QString destination, fileType;
     const platform::SaveTypeRow* row = nullptr;
@@ -147,6 +149,7 @@ void CQLSaveCntr::clickSave()
     _saveFileType = fileType;
     if (!do_save_doing(fileType, bmpPath, destination, angle))
         return;
+    _lastSaveFolder = QFileInfo(destination).absolutePath();
 
     const platform::AfterSave after = platform::DecideAfterSave(row->type, true, !model->saveFolderPath().isEmpty());
     const QVariantMap userInfo{{platform::notify::kFileNames, QStringList{destination}}};
@@ -155,6 +158,29 @@ void CQLSaveCntr::clickSave()
         center.postNotificationName(platform::notify::kOpenDocumentsIB, this, userInfo);
     if (after.askOpen && platform::RunYesNoAlert(platform::LocalizedString(after.questionKey)))
         center.postNotificationName(after.openNotification, this, userInfo);
+}
+
+QString CQLSaveCntr::saveStartFolder() const
+{
+    // The image browser's folder when it handed the photos over, else where the user saved last,
+    // else beside the photos.
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    if (model && !model->saveFolderPath().isEmpty())
+        return model->saveFolderPath();
+    if (!_lastSaveFolder.isEmpty())
+        return _lastSaveFolder;
+    if (model && !model->images().isEmpty())
+        return QFileInfo(model->images().first()->getFilePath()).absolutePath();
+    return QString();
+}
+
+QString CQLSaveCntr::proposedSaveName() const
+{
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    if (!model || model->images().isEmpty())
+        return platform::LocalizedString("#Untitled");
+    const QString base = QFileInfo(model->images().first()->getFilePath()).completeBaseName();
+    return platform::FormatString(platform::LocalizedString("#SavePanel_ProposedName"), {base});
 }
 
 bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath, const QString& destination,
@@ -190,7 +216,7 @@ bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath,
     if (outcome.messageKey) {
         if (!outcome.reason.empty())
             qWarning("The save to %s failed: %s", qPrintable(destination), outcome.reason.c_str());
-        platform::RunErrorAlert(outcome.messageKey);
+        platform::RunErrorAlertWithDetail(outcome.messageKey, SaveFailureDetail(outcome, destination));
     }
     return false;
 }

@@ -50,9 +50,14 @@ public:
     // controller, so every run starts with JPEG and Cinepak.
     const platform::MovieSettings& spatialSettings() const { return _spatialSettings; }
 
+    // Where the save panel starts and the name it proposes.
+    QString saveStartFolder() const;
+    QString proposedSaveName() const;
+
 private:
     CZoomSteps m_zoom;
     CPanoquiltCntr* _mainCntr = nullptr;
     platform::MovieSettings _spatialSettings;
     QString _saveFileType;
+    QString _lastSaveFolder;  // of the last file written, for the next panel
 };

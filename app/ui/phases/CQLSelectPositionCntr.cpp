@@ -85,7 +85,8 @@ QAction* CQLSelectPositionCntr::addMenuItem(QMenu* menu, const char* key, int ta
 {
     QAction* item = menu->addAction(platform::LocalizedString(key));
     item->setData(tag);
-    connect(item, &QAction::triggered, this, std::move(action));
+    if (action)
+        connect(item, &QAction::triggered, this, std::move(action));
     return item;
 }
 
@@ -115,10 +116,15 @@ void CQLSelectPositionCntr::toolbarSetup()
                                    "#MergeDirPopupMenu_Matrix", "#MergeDirPopupMenu_360Degrees"};
     const char* menuPictures[] = {"horizon", "Vertical", "Tile", "360"};
     for (int position = 1; position <= 4; ++position) {
-        QAction* item = addMenuItem(mMenuImagePosition, directionKeys[position - 1], position,
-                                    [this, position] { changeImagePos(position); });
+        QAction* item = addMenuItem(mMenuImagePosition, directionKeys[position - 1], position, {});
         item->setIcon(QIcon(QPixmap::fromImage(platform::ImageNamed(menuPictures[position - 1]))));
         item->setCheckable(true);
+        // The toolkit ticks a checkable item before its trigger arrives; the tick stands for the
+        // direction applied, so it goes back to what the user saw before the choice is applied.
+        connect(item, &QAction::triggered, this, [this, item, position] {
+            item->setChecked(!item->isChecked());
+            changeImagePos(position);
+        });
     }
     addMenuItem(mMenuClear, "#ClearPopupMenu_ClearAll", 10, [this] { clearAllItems(); });
     addMenuItem(mMenuClear, "#ClearPopupMenu_ClearSelectedImageS", 11, [this] { clearSelectedItems(); });
@@ -161,6 +167,15 @@ void CQLSelectPositionCntr::changeImagePos(int tag)
 {
     _selectPosition = tag;
     setImagePosition();
+}
+
+int CQLSelectPositionCntr::appliedPosition() const
+{
+    const QList<QAction*> items = mMenuImagePosition->actions();
+    for (int position = 1; position < items.size(); ++position)
+        if (items[position]->isChecked())
+            return position;
+    return 0;
 }
 
 void CQLSelectPositionCntr::setImagePosition()

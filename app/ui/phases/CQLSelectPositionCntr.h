@@ -67,6 +67,8 @@ public:
     void setImagePosition();
     void setSelectPosition(int position) { _selectPosition = position; }
     int getSelectPosition() const { return _selectPosition; }
+    // The direction the merge-direction menu ticks, 1 to 4; 0 before any was applied.
+    int appliedPosition() const;
     bool getChangePosFlag() const { return _change; }
     QSizeF getImageSize() const;
     int selectedItemCount() const;

@@ -64,7 +64,7 @@ void CQLTSaveTypeCtrl::setExtension(const QString& displayName, platform::SavePa
 {
     const platform::SaveTypeRow* row = rowOfDisplayName(displayName);
     if (row && panel)
-        panel->setRequiredFileType(row->extension);
+        panel->setRequiredFileType(row->extension, platform::LocalizedString(row->filterKey));
 }
 
 void CQLTSaveTypeCtrl::changeFileType()

@@ -7,13 +7,11 @@
 #include "CQLGuidanceCntr.h"
 #include "CQLTAppDelegator.h"
 #include "CToolBarTabViewCntr.h"
+#include "SharedWindows.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CTabButton.h"
 #include "controls/CTabButtonView.h"
 #include "controls/CToolBarTabView.h"
-#include "dialogs/Help/CAboutBoxWinCtrl.h"
-#include "dialogs/Help/HelpWindowCntr.h"
-#include "dialogs/OptionDialog/COptionDialogCntr.h"
 #include "phases/CImgListCtrl.h"
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLSelectPositionCntr.h"
@@ -150,8 +148,7 @@ CMainNib::~CMainNib()
     m_stitch.reset();
     m_arrange.reset();
     m_delegate.reset();
-    HelpWindowCntr::releaseShared();
-    COptionDialogCntr::releaseShared();
+    ReleaseSharedWindowControllers();
 }
 
 CPanoquiltCntr* CMainNib::mainController() const

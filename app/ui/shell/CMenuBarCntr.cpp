@@ -253,8 +253,6 @@ bool CMenuBarCntr::validate(QAction* item)
 
 bool CMenuBarCntr::validateMenuItem(QAction* item)
 {
-    for (QAction* direction : {mMenuHorizontal, mMenuVertical, mMenuMatrix, mMenu360d})
-        direction->setChecked(false);
     const CQLTImageModel* model = CQLTImageModel::GetCurrent();
     SetTitle(mMenuSeams, model && model->isDisplayStitch() ? "#HideSeams" : "#DisplayMenu_DisplaySeams");
 
@@ -284,10 +282,14 @@ bool CMenuBarCntr::validateMenuItem(QAction* item)
     case 311:
     case 312:
     case 313: {
-        const int position = _selectCtrl ? _selectCtrl->getSelectPosition() : 0;
+        // One tick, on the direction in force wherever it was chosen; a choice the reset question
+        // turned down is not in force.
+        // The marks are set here and only here, so the order the items are validated in cannot
+        // take the tick away again.
+        const int position = _selectCtrl ? _selectCtrl->appliedPosition() : 0;
         QAction* directions[] = {mMenuHorizontal, mMenuVertical, mMenuMatrix, mMenu360d};
-        if (position >= 1 && position <= 4)
-            directions[position - 1]->setChecked(true);
+        for (int i = 0; i < 4; ++i)
+            directions[i]->setChecked(i == position - 1);
         return p == 0 && n != 0;
     }
     case 400: return n != 0 && z != 200;
@@ -366,6 +368,10 @@ void CMenuBarCntr::changeImagePos(int tag)
         directions[position - 1]->setChecked(true);
     _selectCtrl->setSelectPosition(position);
     _selectCtrl->setImagePosition();
+    // A choice the reset question turned down leaves the tick where the direction is.
+    const int applied = _selectCtrl->appliedPosition();
+    for (int i = 0; i < 4; ++i)
+        directions[i]->setChecked(i == applied - 1);
 }
 
 void CMenuBarCntr::reverseItem()

@@ -1,6 +1,7 @@
 #include "CPanoquiltCntr.h"
 
 #include "CButtonController.h"
+#include "FirstStartFrame.h"
 #include "CMainWindow.h"
 #include "CMenuBarCntr.h"
 #include "CQLGuidanceCntr.h"
@@ -250,7 +251,9 @@ void CPanoquiltCntr::updateStatusBar_Right()
         } else {
             const auto& data = _model->focalLengthData();
             const int focal = data ? data->value("FocalLength").toInt() : 0;
-            text = platform::FormatString(Localized("#FocalLength0Mm"), {focal});
+            // Before a lens is chosen there is no focal length to tell.
+            if (focal > 0)
+                text = platform::FormatString(Localized("#FocalLength0Mm"), {focal});
         }
         break;
     case 2: {
@@ -422,7 +425,10 @@ void CPanoquiltCntr::setupWindow()
     CPreferences* preferences = CPreferences::sharedPreferences();
     const QRectF stored = preferences->getMainWindow();
     if (!preferences->isPrefMainWindowBounds()) {
-        m_window->setGeometry(stored.toRect());
+        QRect frame = stored.toRect();
+        QScreen* screen = ScreenFor(frame);
+        frame.setSize(FirstStartFrameSize(frame.size(), screen ? screen->availableGeometry() : QRect()));
+        m_window->setGeometry(frame);
         centerOnScreen(m_window);
     } else {
         QRect frame = stored.toRect();

@@ -2,6 +2,7 @@
 
 #include "CQLTGuidanceScrollView.h"
 #include "model/CQLTImageModel.h"
+#include "model/CQLTStitch.h"
 #include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 
@@ -26,6 +27,7 @@ constexpr GuidanceText kTexts[] = {
     {54, "#Guidance_Page06Title", "#Guidance_Page06Contents"},
     {55, "#Guidance_Page04Title", "#Guidance_Page04Contents"},
     {56, "#Guidance_Page07Title", "#Guidance_Page07Contents"},
+    {57, "#Guidance_MergeStoppedTitle", "#Guidance_MergeStoppedContents"},
 };
 
 constexpr int kPictureSide = 100;
@@ -117,8 +119,10 @@ void CQLGuidanceCntr::getPictAndText_id()
             mPICTid = 33;
             mTEXTid = 53;
         } else if (model->isStitched() && entries > 1) {
+            // Photos left over by the user's Cancel are no photos that failed to join.
+            const CQLTStitch* stitch = CQLTStitch::GetCurrent();
             mPICTid = 34;
-            mTEXTid = 54;
+            mTEXTid = stitch && stitch->mergeWasCancelled() ? 57 : 54;
         } else {
             mPICTid = 35;
             mTEXTid = 55;

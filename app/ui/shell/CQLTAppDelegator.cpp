@@ -6,7 +6,7 @@
 #include "CQLTApplication.h"
 #include "CSplashWindowCtrl.h"
 #include "CToolBarTabViewCntr.h"
-#include "dialogs/Help/CAboutBoxWinCtrl.h"
+#include "SharedWindows.h"
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "model/CQLTImageModel.h"
 #include "phases/CQLSelectPositionCntr.h"
@@ -153,7 +153,8 @@ void CQLTAppDelegator::applicationWillTerminate()
 {
     stitchCtrl = nullptr;
     m_mainCntr.reset();
-    CAboutBoxWinCtrl::releaseShared();
+    // The about box among them; all go before the application object does.
+    ReleaseSharedWindowControllers();
 }
 
 void CQLTAppDelegator::applicationDidBecomeActive()

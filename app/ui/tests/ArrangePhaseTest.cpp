@@ -9,6 +9,7 @@
 #include "shell/CMainNib.h"
 #include "shell/CMainWindow.h"
 #include "shell/CMenuBarCntr.h"
+#include "shell/CQLTAppDelegator.h"
 #include "phases/CImgViewSelectPos.h"
 #include "phases/CQLSelectPositionCntr.h"
 #include "phases/CQLTSelectItemView.h"
@@ -17,12 +18,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <utility>
 
 namespace notify = platform::notify;
 
@@ -337,4 +341,71 @@ TEST_F(ArrangePhaseTest, AStitchAssistRelocationSitsTheRecordedGridInTheMiddle)
                   item->pos())
             << i;
     }
+}
+
+TEST_F(ArrangePhaseTest, EveryArrangementChosenFromTheToolbarOrTheMenuIsAppliedAndTickedInBoth)
+{
+    openThroughPanel(photos(4, "arrange"));
+    arrange()->controlPanelUpDate();
+    ASSERT_TRUE(arrange()->mBtnImagePosition->isEnabled());
+    CMenuBarCntr* menus = nib()->menuBar();
+    QAction* menuItems[] = {menus->mMenuHorizontal, menus->mMenuVertical, menus->mMenuMatrix, menus->mMenu360d};
+    // The toolkit ticks a checkable item before the choice arrives, as a click in the menu does.
+    int toolbarChoice = 0;
+    CToolBarPopUpButton::setMenuPresenter([&](QMenu* menu, const QPoint&) { menu->actions()[toolbarChoice]->trigger(); });
+    struct Choice {
+        bool fromToolbar;
+        int position;  // 1 to 4
+    };
+    const Choice choices[] = {{true, 2}, {true, 3}, {true, 4}, {true, 1}, {false, 2}, {false, 3},
+                              {false, 4}, {false, 1}, {true, 3}, {false, 3}, {true, 1}};
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(std::string(choice.fromToolbar ? "toolbar " : "menu ") + std::to_string(choice.position));
+        if (choice.fromToolbar) {
+            toolbarChoice = choice.position;
+            arrange()->mBtnImagePosition->mouseDown(QPoint(5, 5));
+        } else {
+            menus->validateAllItems();
+            menuItems[choice.position - 1]->trigger();
+        }
+        EXPECT_EQ(model()->getMergeDir(), choice.position - 1);
+        menus->validateAllItems();
+        for (int position = 1; position <= 4; ++position) {
+            EXPECT_EQ(directionItem(position)->isChecked(), position == choice.position) << position;
+            EXPECT_EQ(menuItems[position - 1]->isChecked(), position == choice.position) << position;
+        }
+    }
+    CToolBarPopUpButton::setMenuPresenter({});
+}
+
+TEST_F(ArrangePhaseTest, APhotoThatDoesNotOpenIsNamedWithTheReadersReason)
+{
+    const QString text = path("notes.jpg"), cut = path("cut.jpg"), other = path("notes.txt");
+    for (const auto& [file, bytes] : {std::pair{text, QByteArray("just some words, no picture")},
+                                      std::pair{other, QByteArray("words")}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QFile whole(writePhoto("whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(whole.read(40));  // the markers of the start, and no picture
+    cutFile.close();
+
+    struct Case {
+        QString file, name;
+    } cases[] = {{text, "notes.jpg"}, {cut, "cut.jpg"}, {other, "notes.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        alerts.shown.clear();
+        EXPECT_FALSE(nib()->delegate()->application_openFile(c.file));
+        ASSERT_EQ(alerts.messages(), QStringList({platform::LocalizedString("#ErrorMsg_30001")}));
+        const QString detail = alerts.shown[0].informative;
+        EXPECT_TRUE(detail.startsWith(c.name + " ") || detail.startsWith(c.name + ": ")) << detail.toStdString();
+        EXPECT_GT(detail.size(), c.name.size() + 8) << detail.toStdString();
+    }
+    EXPECT_EQ(alerts.shown[0].informative,
+              platform::FormatString(platform::LocalizedString("#ErrorDetail_NotAPhotoType"), {"notes.txt"}));
 }

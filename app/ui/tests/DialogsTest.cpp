@@ -1,3 +1,5 @@
+#include "dialogs/AdjustingDialog/CAdjustingDialogCntr.h"
+#include "dialogs/AdjustingDialog/CAdjustingDialogWinCntr.h"
 #include "dialogs/Help/CAboutBoxWinCtrl.h"
 #include "dialogs/Help/HelpCntr.h"
 #include "dialogs/Help/HelpWindowCntr.h"
@@ -9,6 +11,7 @@
 #include "shell/CMainNib.h"
 #include "shell/CMainWindow.h"
 #include "shell/CMenuBarCntr.h"
+#include "shell/SharedWindows.h"
 #include "ui/MainBundle.h"
 #include "ui/StringsTable.h"
 #include "ui/UserDefaults.h"
@@ -22,7 +25,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -30,9 +37,7 @@ class DialogsTest : public ShellTest {
 protected:
     void TearDown() override
     {
-        HelpWindowCntr::releaseShared();
-        COptionDialogCntr::releaseShared();
-        CAboutBoxWinCtrl::releaseShared();
+        ReleaseSharedWindowControllers();
         ShellTest::TearDown();
     }
 
@@ -161,4 +166,78 @@ TEST_F(DialogsTest, TheAboutBoxShowsTheLabelTheVersionAndTheLocalizationCount)
     EXPECT_EQ(CAboutBoxWinCtrl::sharedAboutBox(), about);
     CAboutBoxWinCtrl::releaseShared();
     EXPECT_FALSE(CAboutBoxWinCtrl::hasSharedAboutBox());
+}
+
+namespace {
+
+// Collects what the toolkit warns about while it lives.
+class WarningLog {
+public:
+    WarningLog() { s_current = this, m_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(m_previous), s_current = nullptr; }
+    bool contains(const QString& text) const
+    {
+        return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(text); });
+    }
+    QStringList messages;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (s_current)
+            s_current->messages << message;
+    }
+    static inline WarningLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogsTest, EveryWayOfClosingTheModalHelpEndsItsSession)
+{
+    startApplication();
+    HelpWindowCntr* help = HelpWindowCntr::sharedHelpWindowCntr();
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    } ways[] = {{"Escape", [help] { QTest::keyClick(help, Qt::Key_Escape); }}, {"close box", [help] { help->close(); }}};
+    WarningLog warnings;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        bool wasModal = false, leftRunning = false;
+        QTimer::singleShot(0, help, [&] {
+            wasModal = help->isRunningModal() && help->isVisible();
+            way.close();
+            // A session the closing did not end would run on behind the hidden window.
+            QTimer::singleShot(500, help, [&] {
+                if (help->isRunningModal()) {
+                    leftRunning = true;
+                    help->show(), help->close();
+                }
+            });
+        });
+        COptionDialogWinCntr::sharedOptionDialogWinCntr()->clickHelp();
+        EXPECT_TRUE(wasModal);
+        EXPECT_FALSE(leftRunning);
+        EXPECT_FALSE(help->isVisible());
+        EXPECT_FALSE(help->isRunningModal());
+        // The options dialog opens again, as does the help from it.
+        EXPECT_EQ(runOptions(1, true), 1001);
+        EXPECT_FALSE(COptionDialogWinCntr::sharedOptionDialogWinCntr()->isVisible());
+    }
+    EXPECT_FALSE(warnings.contains("Recursive call")) << warnings.messages.join('\n').toStdString();
+}
+
+TEST_F(DialogsTest, QuittingReleasesEverySharedWindowWhileTheApplicationLives)
+{
+    startApplication();
+    CAdjustingDialogCntr::sharedAdjustingDialogCntr();
+    HelpWindowCntr::sharedHelpWindowCntr();
+    COptionDialogCntr::sharedOptionDialogCntr();
+    CAboutBoxWinCtrl::sharedAboutBox();
+    ASSERT_TRUE(AnySharedWindowController());
+    stopApplication();
+    EXPECT_TRUE(CAdjustingDialogWinCntr::hasShared() == false && HelpWindowCntr::hasShared() == false &&
+                COptionDialogWinCntr::hasShared() == false && !CAboutBoxWinCtrl::hasSharedAboutBox());
+    EXPECT_FALSE(AnySharedWindowController());
 }

@@ -3,7 +3,7 @@
 #include "ModelFixture.h"
 
 #include "files/HfsCodes.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "ui/NotificationNames.h"
 
 #include <QFile>

@@ -105,6 +105,9 @@ void JointFixture::SetUp()
 void JointFixture::TearDown()
 {
     closeDialog();
+    // The program's bridge outlives the test; the stitch the test made must not.
+    if (CQLTStitch* bridge = CQLTStitch::GetCurrent())
+        bridge->terminate();
     ShellTest::TearDown();
     model.reset();
     ownBridge.reset();

@@ -13,6 +13,7 @@
 #include "shell/CPanoquiltCntr.h"
 #include "shell/CQLTAppDelegator.h"
 #include "shell/CToolBarTabViewCntr.h"
+#include "shell/FirstStartFrame.h"
 #include "ui/NotificationNames.h"
 #include "ui/StringsTable.h"
 #include "ui/Workspace.h"
@@ -176,7 +177,8 @@ TEST_F(MainWindowTest, TheStatusBarTellsThePhotosTheShootingModeAndTheSizes)
               platform::FormatString(platform::LocalizedString("#0X12"), {320, 240, platform::LocalizedString("#TrueColor")}));
     clickTab(1);
     EXPECT_EQ(main()->mTxtHowTakeAPicture_State->text(), platform::LocalizedString("#PanningSceneryEtc"));
-    EXPECT_EQ(main()->mTxtFocalLength_State->text(), platform::FormatString(platform::LocalizedString("#FocalLength0Mm"), {0}));
+    // No lens is chosen yet: no focal length of 0 mm is claimed.
+    EXPECT_EQ(main()->mTxtFocalLength_State->text(), "");
     CQLTImageModel::GetCurrent()->setFocalLengthData(QVariantMap{{"FocalLength", 28}});
     CQLTImageModel::GetCurrent()->setShootingMode(2);
     main()->updateStatusBar();
@@ -248,4 +250,20 @@ TEST_F(MainWindowTest, AJointRecordIsTakenAtItsOwnSizeWhateverDataCame)
     EXPECT_EQ(seen[2].stitchCount, 0);
     EXPECT_EQ(seen[3].firstIndex, 0);
     EXPECT_EQ(main()->isModifyDialog(), nullptr);
+}
+
+TEST(FirstStartFrame, TheDesignedFrameWhereItFitsEnlargedOnALargerScreenNeverMoreThanTheScreen)
+{
+    struct Case {
+        QRect available;
+        QSize expected;
+    } cases[] = {
+        {QRect(0, 0, 800, 800), QSize(640, 400)},     // two thirds of the width are less than designed
+        {QRect(0, 0, 1600, 1000), QSize(1066, 666)},  // two thirds each way, in the design's proportions
+        {QRect(0, 0, 1920, 1050), QSize(1120, 700)},  // the height sets the enlargement
+        {QRect(0, 0, 600, 380), QSize(600, 380)},     // the design does not fit: the screen's size
+        {QRect(), QSize(640, 400)},                   // no screen known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstStartFrameSize(QSize(640, 400), c.available), c.expected) << c.available.width();
 }

@@ -1,5 +1,6 @@
 // The joint modification dialog: its overlap test, its modes and what it restores, zoom, Cancel
 // and the guidance area with its animation.
+#include "dialogs/Help/HelpWindowCntr.h"
 #include "dialogs/ModifyDialog/CQLTAnimationView.h"
 #include "dialogs/ModifyDialog/CQLTGuidanceView.h"
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -332,3 +334,30 @@ TEST_F(ModifyDialogTest, TheAnimationRunsItsFramesInALoopAlsoWhileTheDialogRunsM
 }
 
 }  // namespace
+
+TEST_F(ModifyDialogTest, EscapeOnItsHelpReturnsToTheDialogWhichStillEndsByItsButtons)
+{
+    openDialog();
+    HelpWindowCntr* help = HelpWindowCntr::sharedHelpWindowCntr();
+    bool helpWasModal = false, helpLeftRunning = false, helpEnded = false;
+    QTimer::singleShot(0, dialog->window(), [&] {
+        QTimer::singleShot(0, help, [&] {
+            helpWasModal = help->isRunningModal();
+            QTest::keyClick(help, Qt::Key_Escape);
+            QTimer::singleShot(500, help, [&] {
+                if (help->isRunningModal()) {
+                    helpLeftRunning = true;
+                    help->show(), help->close();
+                }
+            });
+        });
+        dialog->_button_Help->click();
+        helpEnded = !help->isRunningModal() && !help->isVisible();
+        dialog->_button_CANCEL->click();
+    });
+    EXPECT_EQ(dialog->doDialog(), Ctrl::kResultCancel);
+    EXPECT_TRUE(helpWasModal);
+    EXPECT_TRUE(helpEnded);
+    EXPECT_FALSE(helpLeftRunning);
+    HelpWindowCntr::releaseShared();
+}

@@ -15,12 +15,14 @@
 #include "bytes/ByteBuffer.h"
 #include "movie/CQuickTimeVR.h"
 #include "movie/QtAtomContainer.h"
+#include "movie/ScalerBuffer.h"
 #include "movie/TileCodec.h"
 #include "phases/CImgViewSave.h"
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLStitchCntr.h"
 #include "phases/CQLTCropGroupView.h"
 #include "phases/CQLTSaveItemView.h"
+#include "phases/SaveFailureDetail.h"
 #include "prefs/CPreferences.h"
 #include "shell/CMainNib.h"
 #include "shell/CPanoquiltCntr.h"
@@ -32,7 +34,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -40,6 +44,7 @@
 
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <cmath>
 #include <deque>
 
@@ -71,6 +76,7 @@ public:
             emit types->activated(answer.typeItem);
         }
         shown.requiredType = request.panel ? request.panel->requiredFileType() : request.requiredExtension;
+        shown.typeDescription = request.panel ? request.panel->fileTypeDescription() : QString();
         panels.push_back(shown);
         if (answer.path.isEmpty())
             return std::nullopt;
@@ -78,7 +84,7 @@ public:
     }
 
     struct Shown {
-        QString directory, proposedName, proposedType, requiredType;
+        QString directory, proposedName, proposedType, requiredType, typeDescription;
     };
     std::deque<Answer> answers;
     std::vector<Shown> panels;
@@ -211,7 +217,6 @@ TEST_F(SavePhaseTest, TheTypeSavedLastIsProposedNextWithItsExtension)
     ASSERT_EQ(savePanels.panels.size(), 2u);
     EXPECT_EQ(savePanels.panels[0].proposedType, Text("#ImageTypePopupMenu_JPEG"));
     EXPECT_EQ(savePanels.panels[0].requiredType, "TIF");
-    EXPECT_EQ(savePanels.panels[0].proposedName, Text("#Untitled"));
     EXPECT_EQ(savePanels.panels[0].directory, path(""));
     EXPECT_EQ(savePanels.panels[1].proposedType, Text("#ImageTypePopupMenu_TIFF"));
     EXPECT_EQ(savePanels.panels[1].requiredType, "TIF");
@@ -231,7 +236,7 @@ TEST_F(SavePhaseTest, AWideBmpIsAskedAboutAndNoShowsThePanelAgain)
     EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_21000")});
     ASSERT_EQ(savePanels.panels.size(), 2u);
     EXPECT_EQ(savePanels.panels[1].directory, savePanels.panels[0].directory);
-    EXPECT_EQ(savePanels.panels[1].proposedName, Text("#Untitled"));
+    EXPECT_EQ(savePanels.panels[1].proposedName, savePanels.panels[0].proposedName);
     EXPECT_EQ(savePanels.panels[1].proposedType, Text("#ImageTypePopupMenu_BMP"));
     EXPECT_FALSE(QFile::exists(path("wide.bmp")));
 }
@@ -242,10 +247,13 @@ TEST_F(SavePhaseTest, AFailedOrCancelledSaveIsReportedAndOffersNothingToOpen)
     imagetest::WriteBytes(path("old.jpg").toStdString(), {'o', 'l', 'd'});
     NotificationLog log({platform::notify::kOpenDocuments});
 
-    // A folder that does not exist takes no file.
+    // A folder that does not exist takes no file, and the alert says so below its message.
     savePanels.answers = {{kJpeg, path("missing/pano.jpg")}};
     save()->clickSave();
     EXPECT_EQ(alerts.messages(), QStringList{Text("#SaveErrors_WriteFailed")});
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informative,
+              platform::FormatString(Text("#SaveDetail_NoFolder"), {QFileInfo(path("missing/pano.jpg")).absolutePath()}));
 
     // Cancel in the progress dialog: nothing written, nothing said. The full-size render is
     // there already, so the dialog that takes the click is the save's.
@@ -425,4 +433,75 @@ TEST(CompressionDialog, OffersTheCodecsWithTheirDepthsAndGivesTheChoiceBack)
     platform::MovieSettings kept;
     EXPECT_EQ(CQLTCompressionDialog::getCompression("/nonexistent/.BMP", kept), CQLTCompressionDialog::kImageNotLoadable);
     EXPECT_EQ(kept.codec, "cvid");
+}
+
+TEST_F(SavePhaseTest, ThePanelStartsBesideThePhotosThenWhereTheLastSaveWentAndProposesANameFromThem)
+{
+    stitch(3, 30, 0);
+    alerts.answers = {platform::kAlertAlternateReturn, platform::kAlertAlternateReturn};  // No: leave it
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    savePanels.answers = {{kTiff, path("out/first.tif")}, {kJpeg, path("out/second.jpg")}};
+    save()->clickSave();
+    save()->clickSave();
+    ASSERT_EQ(savePanels.panels.size(), 2u);
+    EXPECT_EQ(savePanels.panels[0].directory, QFileInfo(path("pan-01.jpg")).absolutePath());
+    EXPECT_EQ(savePanels.panels[1].directory, QFileInfo(path("out/first.tif")).absolutePath());
+    for (const auto& shown : savePanels.panels)
+        EXPECT_EQ(shown.proposedName, platform::FormatString(Text("#SavePanel_ProposedName"), {"pan-01"}));
+    EXPECT_EQ(savePanels.panels[0].typeDescription, Text("#SavePanelFilter_TIFF"));
+    EXPECT_EQ(savePanels.panels[1].typeDescription, Text("#SavePanelFilter_JPEG"));
+    EXPECT_TRUE(QFile::exists(path("out/second.jpg")));
+}
+
+TEST(SaveFailureDetails, NameTheFolderForTheSystemsReasonsAndTheFileForTheWritersOwn)
+{
+    struct Case {
+        int error;
+        const char* key;
+    } cases[] = {{EACCES, "#SaveDetail_NoPermission"}, {EROFS, "#SaveDetail_ReadOnly"}, {ENOSPC, "#SaveDetail_DiskFull"},
+                 {ENOENT, "#SaveDetail_NoFolder"}};
+    for (const Case& c : cases) {
+        platform::SaveOutcome outcome;
+        outcome.code = platform::ImageCode::WriteFailed;
+        outcome.reason = "could not be written completely";
+        outcome.systemError = c.error;
+        EXPECT_EQ(SaveFailureDetail(outcome, "/photos/out/pano.jpg"),
+                  platform::FormatString(Text(c.key), {"/photos/out"}))
+            << c.key;
+    }
+    platform::SaveOutcome tooLarge;
+    tooLarge.code = platform::ImageCode::TooLarge;
+    tooLarge.reason = "is wider than the format allows";
+    EXPECT_EQ(SaveFailureDetail(tooLarge, "/photos/out/pano.bmp"), "pano.bmp is wider than the format allows");
+    platform::SaveOutcome library;
+    library.code = platform::ImageCode::WriteFailed;
+    library.reason = "Output file write error";
+    EXPECT_EQ(SaveFailureDetail(library, "/photos/pano.jpg"), "pano.jpg: Output file write error");
+}
+
+TEST(CompressionDialog, EveryCompressorDepthAndQualityShowsItsTestImageInsideTheScalersBuffers)
+{
+    // The size of a final image's test square is not a multiple of the scaler's blocks.
+    QImage test(203, 131, QImage::Format_RGB32);
+    for (int y = 0; y < test.height(); ++y)
+        for (int x = 0; x < test.width(); ++x)
+            test.setPixelColor(x, y, QColor(x % 256, (y * 2) % 256, (x + y) % 256));
+    int buffers = 0, overrun = 0;
+    platform::ScalerBuffer::SetGuardObserver([&](bool intact) { ++buffers, overrun += intact ? 0 : 1; });
+    CQLTCompressionDialog dialog(test, platform::MovieSettings{});
+    for (int codec = 0; codec < dialog.mPopUpCodec->count(); ++codec) {
+        dialog.mPopUpCodec->setCurrentIndex(codec);
+        for (int depth = 0; depth < dialog.mPopUpDepth->count(); ++depth) {
+            dialog.mPopUpDepth->setCurrentIndex(depth);
+            for (int quality = dialog.mSliderQuality->minimum(); quality <= dialog.mSliderQuality->maximum(); ++quality) {
+                SCOPED_TRACE(dialog.mPopUpCodec->currentText().toStdString() + " " +
+                             dialog.mPopUpDepth->currentText().toStdString() + " " + std::to_string(quality));
+                dialog.mSliderQuality->setValue(quality);
+                EXPECT_FALSE(dialog.compressedTestImage().isNull());
+            }
+        }
+    }
+    platform::ScalerBuffer::SetGuardObserver(nullptr);
+    EXPECT_GT(buffers, 0);
+    EXPECT_EQ(overrun, 0);
 }

@@ -4,7 +4,7 @@
 
 #include "files/PrivateTempFolder.h"
 #include "image/ImageFile.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,6 +11,8 @@
 #include "qlproc.h"
 #include "shell/CMainNib.h"
 #include "shell/CPanoquiltCntr.h"
+#include "shell/CQLGuidanceCntr.h"
+#include "shell/CQLTGuidanceScrollView.h"
 #include "shell/CQLTAppDelegator.h"
 #include "SyntheticScene.h"
 #include "ui/NotificationNames.h"
@@ -19,6 +21,7 @@
 #include "ShellFixture.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -140,6 +143,12 @@ TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_TRUE(bridge()->isInitialized());
     EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 1);
+    // The photos left over were stopped by the user, not refused by the merge.
+    EXPECT_TRUE(bridge()->mergeWasCancelled());
+    nib()->guidance()->updateGuidance();
+    EXPECT_EQ(nib()->guidance()->textId(), 57);
+    EXPECT_EQ(nib()->guidance()->_guidanceScrollView->titleField()->text(),
+              platform::LocalizedString("#Guidance_MergeStoppedTitle"));
 
     // The checks would refuse photographs of different sizes now: a resume skips them.
     model()->setShootingMode(1);
@@ -147,6 +156,7 @@ TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)
     stitch()->clickStart();
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 2);
+    EXPECT_FALSE(bridge()->mergeWasCancelled());
 }
 
 TEST_F(StitchPhaseTest, TheChecksRefuseAStartWithTheirAlerts)

@@ -30,4 +30,16 @@ TEST(NameWithRequiredExtension, KeepsMatchingNamesAndAddsTheExtensionOtherwise)
             << c.name << " / " << c.extension;
 }
 
+TEST(DescribedNameFilter, NamesTheTypeAndListsItsExtensionsInLowerCase)
+{
+    EXPECT_EQ(platform::DescribedNameFilter("JPEG image", platform::AcceptedExtensions("JPG")),
+              "JPEG image (*.jpg *.jpeg)");
+    EXPECT_EQ(platform::DescribedNameFilter("TIFF image", platform::AcceptedExtensions("TIF")),
+              "TIFF image (*.tif *.tiff)");
+    EXPECT_EQ(platform::DescribedNameFilter("QuickTime VR movie", platform::AcceptedExtensions("MOV")),
+              "QuickTime VR movie (*.mov)");
+    EXPECT_EQ(platform::DescribedNameFilter("", {"bmp"}), "(*.bmp)");
+    EXPECT_EQ(platform::DescribedNameFilter("BMP image", {}), "");
+}
+
 }  // namespace

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "DibImage.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
 #include "PhotoPreparer.h"
 #include "Progress.h"
+#include "Rows.h"
 #include "SyntheticScene.h"
-#include "dib/CDib.h"
+#include "image/BmpFileRows.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
 #include "image/Orientation.h"
 #include "image/TiffFormat.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 namespace fs = std::filesystem;
 using namespace qlstitch;
@@ -146,22 +146,18 @@ protected:
 
 fs::path qlstitchPhotoPipeline::s_dir;
 
-TEST_F(qlstitchPhotoPipeline, ReadingIntoADibGivesTheDibOfTheUprightPhoto)
+// JPEGs are decoded straight into the photo; what comes out is the upright picture the
+// general reader gives.
+TEST_F(qlstitchPhotoPipeline, ReadingGivesTheUprightPhoto)
 {
     for (const char* name : {"row0.jpg", "turned.jpg", "photo.tif", "photo.bmp"}) {
         SCOPED_TRACE(name);
-        const Photo plain = ReadPhoto(Path(name));
-        CDib expected;
-        ASSERT_TRUE(ImageToDib(plain.image, expected));
-
-        CDib dib;
-        const Photo direct = ReadPhoto(Path(name), &dib);
-        EXPECT_EQ(direct.image.width, plain.image.width);
-        EXPECT_EQ(direct.image.height, plain.image.height);
-        EXPECT_EQ(direct.focal35mm, plain.focal35mm);
-        EXPECT_TRUE(direct.image.bgr.empty()) << "the pixels are the DIB's alone";
-        ASSERT_NE(dib.m_hDib, 0u);
-        EXPECT_TRUE(BlockBytes(dib.m_hDib) == BlockBytes(expected.m_hDib));
+        platform::ImageFile file;
+        ASSERT_TRUE(platform::ReadImageFile(Path(name), file).ok());
+        const Photo photo = ReadPhoto(Path(name));
+        EXPECT_EQ(photo.image.width, file.pixels.width);
+        EXPECT_EQ(photo.image.height, file.pixels.height);
+        EXPECT_TRUE(photo.image.bgr == file.pixels.bgr);
     }
 }
 
@@ -267,7 +263,7 @@ TEST_F(qlstitchBmpFileRows, RowsComeFromTheTopWhicheverWayTheFileStoresThem)
 
     for (const char* name : {"bottom-up.bmp", "top-down.bmp"}) {
         SCOPED_TRACE(name);
-        BmpFileRows rows;
+        platform::BmpFileRows rows;
         std::string reason;
         ASSERT_TRUE(rows.Open(m_temp.File(name), reason)) << reason;
         EXPECT_EQ(rows.Width(), image.width);
@@ -306,7 +302,7 @@ TEST_F(qlstitchBmpFileRows, RefusesFilesWhoseRowsItCannotGive)
         SCOPED_TRACE(c.name);
         const std::string path = m_temp.File("bad.bmp");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-        BmpFileRows rows;
+        platform::BmpFileRows rows;
         std::string reason;
         EXPECT_FALSE(rows.Open(path, reason));
         EXPECT_FALSE(reason.empty());

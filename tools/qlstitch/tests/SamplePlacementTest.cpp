@@ -24,15 +24,16 @@
 #include <vector>
 
 #include "CropPlan.h"
-#include "DibImage.h"
+#include "EngineFiles.h"
+#include "GlobalMemory.h"
 #include "Photo.h"
+#include "Projection.h"
+#include "ReducedCopy.h"
 #include "SampleMaker.h"
 #include "Stitcher.h"
-#include "composition/CStitchManager.h"
-#include "composition/ProcessState.h"
-#include "dib/CDib.h"
 #include "geometry/CGeometry.h"
-#include "port/GlobalMemory.h"
+#include "interface/CurrentStitch.h"
+#include "manager/CStitchManager.h"
 #include "qlproc.h"
 
 namespace fs = std::filesystem;
@@ -238,17 +239,12 @@ struct EngineRun {
 void Prepare(const fs::path& photoPath, const fs::path& bmpPath, EngineRun& run)
 {
     Photo photo = ReadPhoto(photoPath.string());
-    CDib full;
-    ASSERT_TRUE(ImageToDib(photo.image, full));
-    full.ComputeDIBbitsSize();
-    ASSERT_TRUE(full.StoreDIB(CString(bmpPath.string().c_str())));
-    const tagSIZE size = PreviewSize(photo.image.width, photo.image.height, kPreviewBox);
-    CDib reduced;
-    const bool made = reduced.Create(full, CSize(size.cx, size.cy));
-    full.FreeDIB();
-    ASSERT_TRUE(made);
-    run.dibs.push_back(reduced.m_hDib);
-    reduced.EmptyDIB();  // the handle is the engine's input now
+    ASSERT_TRUE(stitchkit::WriteEngineBmp(photo.image, bmpPath.string()));
+    const tagSIZE size =
+        stitchkit::PreviewSize(photo.image.width, photo.image.height, kPreviewBox);
+    const unsigned long reduced = stitchkit::ReduceToDib(photo.image, size.cx, size.cy);
+    ASSERT_NE(reduced, 0u);
+    run.dibs.push_back(reduced);  // the engine's input now
     run.files.push_back(bmpPath.string());
 }
 
@@ -296,7 +292,7 @@ TEST_P(SamplePlacement, EveryPhotoWithinTwoPixelsOfItsCamera)
     }
     for (std::string& file : run.files)
         run.names.push_back(file.data());
-    const int mapping = ProjectionFor(sample.shootingMode, sample.mergeDir);
+    const int mapping = stitchkit::ProjectionFor(sample.shootingMode, sample.mergeDir);
     ASSERT_EQ(QLPROC_OK, QLPROC_Initialize((unsigned short)sample.mergeDir, columns, rows,
                                            run.names.data(), run.dibs.data(),
                                            (unsigned short)sample.shootingMode,
@@ -308,12 +304,12 @@ TEST_P(SamplePlacement, EveryPhotoWithinTwoPixelsOfItsCamera)
     g_reported.clear();
     ASSERT_EQ(QLPROC_OK, QLPROC_MergePreview(KeepQuads));
     ASSERT_EQ(slots, g_reported.size());
-    ASSERT_NE(g_pStitchManager, nullptr);
+    ASSERT_NE(CurrentStitch(), nullptr);
     double correction[6], frame[9];
-    g_pStitchManager->GetCorrection(correction);
+    CurrentStitch()->GetCorrection(correction);
     PanoramaFrame(cameras[0], correction, frame);
 
-    const tagSIZE preview = PreviewSize(kWidth, kHeight, kPreviewBox);
+    const tagSIZE preview = stitchkit::PreviewSize(kWidth, kHeight, kPreviewBox);
     const int w = preview.cx, h = preview.cy;
     const int cornerX[4] = {0, 0, w - 1, w - 1}, cornerY[4] = {0, h - 1, h - 1, 0};
     const bool lowX[4] = {true, true, false, false}, lowY[4] = {true, false, false, true};

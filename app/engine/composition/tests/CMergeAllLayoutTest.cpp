@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
 

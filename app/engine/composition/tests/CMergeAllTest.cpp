@@ -17,14 +17,14 @@
 
 #include "SyntheticScene.h"
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
-#include "composition/CSphereDib.h"
-#include "composition/ProcessState.h"
+#include "records/CParamBox.h"
+#include "renderers/CSphereDib.h"
+#include "records/StitchState.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
 #include "numerics/CMatrix.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "qlproc.h"
 #include "registration/CMergeTwo.h"
 #include "testsupport/SceneDib.h"
@@ -60,29 +60,22 @@ samples::RgbImage PanPhoto(int width, int height, double focal, double panDeg)
     return samples::RenderPanPhoto(width, height, focal, pose);
 }
 
-// The engine's process state of one stitch: the quad table and the reported globals,
-// fresh for each test.
+// The stitch state the composers below report into, as the stitch manager's would be.
+StitchState g_state;
+
+// The quad table and the reported values of one stitch, fresh for each test.
 class ProcessQuads {
 public:
-    explicit ProcessQuads(int slots) : m_slots(slots)
+    explicit ProcessQuads(int slots)
     {
-        g_ppPtSecImgPlace = new tagPOINT*[size_t(slots)]();
-        g_rectCrop = tagRECT{-7, -7, -7, -7};
-        g_wLeftCutPos = g_wRightCutPos = 77;
-        g_dwOrgWidth = g_dwOrgHeight = 0;
+        g_state.AllocateQuads(unsigned(slots));
+        g_state.rectCrop = tagRECT{-7, -7, -7, -7};
+        g_state.wLeftCutPos = g_state.wRightCutPos = 77;
+        g_state.dwOrgWidth = g_state.dwOrgHeight = 0;
     }
-    ~ProcessQuads()
-    {
-        for (int i = 0; i < m_slots; ++i)
-            delete[] g_ppPtSecImgPlace[i];
-        delete[] g_ppPtSecImgPlace;
-        g_ppPtSecImgPlace = nullptr;
-    }
+    ~ProcessQuads() { g_state.FreeQuads(); }
     ProcessQuads(const ProcessQuads&) = delete;
     ProcessQuads& operator=(const ProcessQuads&) = delete;
-
-private:
-    int m_slots;
 };
 
 // A row of panned photographs with hand-made whole geometries, as records of the
@@ -210,7 +203,7 @@ CMergeAll Composer(Row& row, CDib* renderer, unsigned short dir, unsigned short 
                    unsigned short shooting = QLDEF_SHOOT_PAN)
 {
     return CMergeAll(row.pointers.data(), renderer, (unsigned long)row.Count(), 1UL, shooting,
-                     mapping, dir, &row.focal, 1, CSize(0, 0));
+                     mapping, dir, &row.focal, 1, CSize(0, 0), &g_state);
 }
 
 // ---------------------------------------------------------------------------------
@@ -310,21 +303,21 @@ TEST(CMergeAllPreview, SingleImageFillsItsPlacementAndCropsOnePixelInside)
     EXPECT_EQ(renderer.GetDimensions(), place.Size());
     EXPECT_EQ(renderer.m_rectPlace, place);
     EXPECT_EQ(renderer.GetPixel(place.Width() / 2, place.Height() / 2, 1), 255);
-    EXPECT_EQ(g_dwOrgWidth, (unsigned long)all.m_rectOrg.Width());
-    EXPECT_EQ(g_dwOrgHeight, (unsigned long)all.m_rectOrg.Height());
-    EXPECT_EQ(g_wLeftCutPos, 0);
-    EXPECT_EQ(g_wRightCutPos, 0);
+    EXPECT_EQ(g_state.dwOrgWidth, (unsigned long)all.m_rectOrg.Width());
+    EXPECT_EQ(g_state.dwOrgHeight, (unsigned long)all.m_rectOrg.Height());
+    EXPECT_EQ(g_state.wLeftCutPos, 0);
+    EXPECT_EQ(g_state.wRightCutPos, 0);
 
     // The quad comes back in panorama-DIB pixels; the crop is its inner box, never
     // outside the panorama, one pixel further in.
-    ASSERT_NE(g_ppPtSecImgPlace[0], nullptr);
-    const tagPOINT* q = g_ppPtSecImgPlace[0];
+    ASSERT_NE(g_state.ppPtSecImgPlace[0], nullptr);
+    const tagPOINT* q = g_state.ppPtSecImgPlace[0];
     const CSize dim = place.Size();
     const CRect expected(std::max<int>({0, q[0].x, q[1].x}) + 1,
                          std::max<int>({0, q[0].y, q[3].y}) + 1,
                          std::min<int>({dim.cx, q[2].x, q[3].x}) - 1,
                          std::min<int>({dim.cy, q[1].y, q[2].y}) - 1);
-    EXPECT_EQ(CRect(g_rectCrop), expected);
+    EXPECT_EQ(CRect(g_state.rectCrop), expected);
     EXPECT_EQ(all.m_rectCrop, expected);
 
     ASSERT_EQ(renderer.calls.size(), 1u);
@@ -366,13 +359,13 @@ TEST(CMergeAllPreview, RendererResultsDecideQuadsAndOutcome)
         EXPECT_EQ(result, c.expected);
         if (c.expected != QLPROC_OK) {
             // Nothing is handed back: the process keeps its quads and crop.
-            EXPECT_EQ(g_ppPtSecImgPlace[0], nullptr);
-            EXPECT_EQ(CRect(g_rectCrop), CRect(-7, -7, -7, -7));
+            EXPECT_EQ(g_state.ppPtSecImgPlace[0], nullptr);
+            EXPECT_EQ(CRect(g_state.rectCrop), CRect(-7, -7, -7, -7));
             EXPECT_NE(row[0].m_nMerged, 1);
             continue;
         }
-        ASSERT_NE(g_ppPtSecImgPlace[1], nullptr);
-        const tagPOINT* q = g_ppPtSecImgPlace[1];
+        ASSERT_NE(g_state.ppPtSecImgPlace[1], nullptr);
+        const tagPOINT* q = g_state.ppPtSecImgPlace[1];
         const bool zero = q[0].x == 0 && q[1].x == 0 && q[2].x == 0 && q[3].x == 0 &&
                           q[0].y == 0 && q[1].y == 0 && q[2].y == 0 && q[3].y == 0;
         EXPECT_EQ(!zero, c.quadKept);
@@ -382,7 +375,7 @@ TEST(CMergeAllPreview, RendererResultsDecideQuadsAndOutcome)
     }
 }
 
-TEST(CMergeAllPreview, CallbackRefusalCancelsAndKeepsProcessState)
+TEST(CMergeAllPreview, CallbackRefusalCancelsAndKeepsTheStitchState)
 {
     Row row(2, -20, 64, 48);
     ProcessQuads process(2);
@@ -394,8 +387,8 @@ TEST(CMergeAllPreview, CallbackRefusalCancelsAndKeepsProcessState)
     EXPECT_EQ(s_reports, std::vector<unsigned short>{50});
     EXPECT_EQ(renderer.calls.size(), 1u);
     EXPECT_NE(row[0].m_nMerged, 1);
-    EXPECT_EQ(g_ppPtSecImgPlace[0], nullptr);
-    EXPECT_EQ(CRect(g_rectCrop), CRect(-7, -7, -7, -7));
+    EXPECT_EQ(g_state.ppPtSecImgPlace[0], nullptr);
+    EXPECT_EQ(CRect(g_state.rectCrop), CRect(-7, -7, -7, -7));
 }
 
 TEST(CMergeAllPreview, ImageWithoutWholeGeometryIsLeftOut)
@@ -437,21 +430,21 @@ TEST(CMergeAllPreview, ClosedRingCropsAtTheCuts)
         EXPECT_EQ(renderer.calls[0].side, -1);
         EXPECT_FALSE(renderer.calls[0].clipped);
         EXPECT_EQ(renderer.calls[1].columns, 8);
-        EXPECT_NE(g_ppPtSecImgPlace[0], nullptr);
+        EXPECT_NE(g_state.ppPtSecImgPlace[0], nullptr);
         EXPECT_EQ(row[7].m_nMerged, 1);
 
         const int width = renderer.GetDimensions().cx;
         if (last == 7) {
-            EXPECT_EQ(g_wLeftCutPos, 0);
-            EXPECT_EQ(g_wRightCutPos, width);
-            EXPECT_EQ(g_rectCrop.left, 0);
-            EXPECT_EQ(g_rectCrop.right, width);
+            EXPECT_EQ(g_state.wLeftCutPos, 0);
+            EXPECT_EQ(g_state.wRightCutPos, width);
+            EXPECT_EQ(g_state.rectCrop.left, 0);
+            EXPECT_EQ(g_state.rectCrop.right, width);
         } else {
-            EXPECT_EQ(g_wLeftCutPos, 0);
-            EXPECT_EQ(g_wRightCutPos, 0);
-            EXPECT_GE(g_rectCrop.left, 1);
-            EXPECT_LT(g_rectCrop.right, width);
-            EXPECT_GT(g_rectCrop.right, g_rectCrop.left);
+            EXPECT_EQ(g_state.wLeftCutPos, 0);
+            EXPECT_EQ(g_state.wRightCutPos, 0);
+            EXPECT_GE(g_state.rectCrop.left, 1);
+            EXPECT_LT(g_state.rectCrop.right, width);
+            EXPECT_GT(g_state.rectCrop.right, g_state.rectCrop.left);
         }
     }
 }
@@ -467,7 +460,7 @@ TEST(CMergeAllStore, ReportsFromFiveToNinetyFiveAndSnapsNearEdges)
     for (int i = 0; i < 3; ++i)
         row[i].m_rectPlace = CRect(9 + 5 * i, -10, 31, 40);
     row[2].m_rectPlace = CRect(10, -9, 30, 39);
-    g_dwOrgWidth = 40;
+    g_state.dwOrgWidth = 40;
     RecordingDib renderer;
     CMergeAll all = Composer(row, &renderer, QLDEF_HDIR, QLDEF_MAP_SPHERE);
     ResetReports();
@@ -504,7 +497,7 @@ TEST(CMergeAllStore, CancelAtFirstReportAndUnreadableOriginals)
     Row row(2, -20, 40, 30, 1);
     for (int i = 0; i < 2; ++i)
         row[i].m_rectPlace = CRect(0, 0, 40, 30);
-    g_dwOrgWidth = 40;
+    g_state.dwOrgWidth = 40;
     const CRect crop(0, 0, 40, 30);
     {
         RecordingDib renderer;
@@ -545,7 +538,7 @@ TEST(CMergeAllStore, ScanningDrawsEachOriginalAtItsOwnSizeTimesTheScale)
         CGeometry flat(row.size, row.size, row.size, 4);
         row[i].SetWlGeometry(&flat);
     }
-    g_dwOrgWidth = 80;
+    g_state.dwOrgWidth = 80;
     RecordingDib renderer;
     CMergeAll all = Composer(row, &renderer, QLDEF_HDIR, QLDEF_MAP_PLANE, QLDEF_SHOOT_SCAN);
     const CRect crop(0, 0, 40, 30);
@@ -631,14 +624,14 @@ TEST(CMergeAllEndToEnd, RegisteredPairRendersOntoTheSphereAndAtFullSize)
     }
     // The panorama at original resolution is twice the preview.
     const CSize pano = preview.GetDimensions();
-    EXPECT_NEAR(double(g_dwOrgWidth), 2.0 * pano.cx, 3.0);
-    const CRect crop = g_rectCrop;
+    EXPECT_NEAR(double(g_state.dwOrgWidth), 2.0 * pano.cx, 3.0);
+    const CRect crop = g_state.rectCrop;
     ASSERT_GT(crop.Width(), 0);
     ASSERT_GT(crop.Height(), 0);
     EXPECT_GE(crop.left, 0);
     EXPECT_LE(crop.right, pano.cx);
-    ASSERT_NE(g_ppPtSecImgPlace[0], nullptr);
-    ASSERT_NE(g_ppPtSecImgPlace[1], nullptr);
+    ASSERT_NE(g_state.ppPtSecImgPlace[0], nullptr);
+    ASSERT_NE(g_state.ppPtSecImgPlace[1], nullptr);
 
     // The full-size render of the crop at original resolution matches the preview's
     // crop, scaled.

@@ -2,6 +2,7 @@
 // of, the mesh passes and the composer's whole warp of an image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,14 +10,14 @@
 #include <vector>
 
 #include "composition/CMergeAll.h"
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "composition/WarpTunable.h"
 #include "dib/CDib.h"
 #include "dib/DibRows.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "port/CObList.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 namespace {
 
@@ -165,6 +166,39 @@ TEST(CatmullRom, PassesThroughKnotsIncludingTheLastAndReproducesLines)
     double jump[] = {5, 40};
     ASSERT_EQ(CMergeAll::catmullRom(x, bumpy, 4, jump, out, 2), 1);
     EXPECT_NEAR(out[1], 11, 1e-9);
+}
+
+// The Hermite form of the cubic on one interval: the knot values and the tangents, the
+// inner ones the slope between the knot's neighbours, the outer ones the interval's own
+// chord (the neighbour beyond the end is the end itself).
+double HermiteReference(const double* x, const double* y, int n, double at)
+{
+    int j = 0;
+    while (j < n - 2 && at > x[j + 1])
+        ++j;
+    const int j1 = std::max(j - 1, 0), j2 = std::min(j + 2, n - 1);
+    const double h = x[j + 1] - x[j];
+    const double t0 = (y[j + 1] - y[j1]) / (x[j + 1] - x[j1]);
+    const double t1 = (y[j2] - y[j]) / (x[j2] - x[j]);
+    const double s = (at - x[j]) / h;
+    const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
+    const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
+    return h00 * y[j] + h10 * h * t0 + h01 * y[j + 1] + h11 * h * t1;
+}
+
+// Between the knots of a curved, unevenly spaced spline every value follows from the
+// tangent rule, in the first and last interval as in the inner ones.
+TEST(CatmullRom, InteriorValuesFollowTheTangentsOfUnevenKnots)
+{
+    const double x[] = {0, 4, 13, 20, 32};
+    const double y[] = {2, 9, -4, 6, 1};
+    double samples[] = {1.5, 3, 6, 9.5, 11, 14, 16.25, 19, 23, 27.5, 31};
+    double out[11];
+    ASSERT_EQ(CMergeAll::catmullRom(const_cast<double*>(x), const_cast<double*>(y), 5, samples,
+                                    out, 11),
+              1);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NEAR(out[i], HermiteReference(x, y, 5, samples[i]), 1e-9) << samples[i];
 }
 
 TEST(CatmullRom, RejectsSamplesOutsideTheKnots)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dib/tests/DibTestSupport.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 using namespace dibtest;
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dib/CDib.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 namespace dibtest {
 

@@ -1,4 +1,4 @@
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "port/RectFunctions.h"
 
 #include <gtest/gtest.h>

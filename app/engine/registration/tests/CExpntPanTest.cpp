@@ -5,12 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "composition/ProcessState.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CGmtyRole.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/Units.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "qlproc.h"
 #include "registration/CProcImage.h"
 #include "registration/tests/ExpntFixtures.h"
@@ -255,7 +254,6 @@ TEST(CExpntPan, CancelledSearchLeavesTheListAlone)
 {
     Photo a = ViewAt(Pose(0, 0, 0));
     Photo b = ViewAt(Pose(0, -25, 0));
-    g_rectCrop = tagRECT{1, 2, 3, 4};
     // Start 10, span 51: the calls come at 10 + 51 / 4 and 10 + 51 / 2.
     const std::vector<unsigned short> calls = {22, 35};
     for (int stopAt : {1, 2}) {
@@ -265,6 +263,7 @@ TEST(CExpntPan, CancelledSearchLeavesTheListAlone)
         AddPair(list, CPoint(0, 0), CPoint(144, 0));
         CSize size = a.size;
         CExpntPan search(&a.dib, &b.dib, 0, &size, &kFocal, QLDEF_AUTO, QLDEF_HDIR);
+        search.SetProgressCrop(tagRECT{1, 2, 3, 4});
         CGeometry geometry;
         ProgressLog::Reset(stopAt);
         EXPECT_EQ(search.GetExpntList(&geometry, &list, ProgressLog::Callback, 10, 51, nullptr), 7);
@@ -275,7 +274,6 @@ TEST(CExpntPan, CancelledSearchLeavesTheListAlone)
         ASSERT_EQ(list.GetCount(), 1);
         EXPECT_EQ(list[0]->m_ptSnd, CPoint(144, 0));
     }
-    g_rectCrop = tagRECT{0, 0, 0, 0};
 }
 
 TEST(CExpntPan, OutOfMemoryReleasesBothImages)

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "composition/ProcessState.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CGmtyAffine.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/Units.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "qlproc.h"
 #include "registration/CProcImage.h"
 #include "registration/Tunables.h"
@@ -213,12 +212,12 @@ TEST(CExpntShift, CancelledSearchLeavesTheListAlone)
 {
     Photo a = Sheet(0, 0, 1);
     Photo b = Sheet(0.35, 0, 1);
-    g_rectCrop = tagRECT{1, 2, 3, 4};
     CTwoPointList list;
     PrepareList(list, a, b);
     AddPair(list, CPoint(0, 0), CPoint(140, 0));
     CSize size = a.size;
     CExpntShift search(&a.dib, &b.dib, 0, &size, &kFocal, QLDEF_AUTO, 1);
+    search.SetProgressCrop(tagRECT{1, 2, 3, 4});
     CGeometry geometry;
     ProgressLog::Reset(1);
 
@@ -228,7 +227,6 @@ TEST(CExpntShift, CancelledSearchLeavesTheListAlone)
     EXPECT_EQ(CRect(ProgressLog::lastCrop), CRect(0, 0, 0, 0));
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list[0]->m_ptSnd, CPoint(140, 0));
-    g_rectCrop = tagRECT{0, 0, 0, 0};
 }
 
 TEST(CExpntShift, OutOfMemoryReleasesBothImages)

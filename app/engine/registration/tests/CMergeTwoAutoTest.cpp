@@ -221,15 +221,17 @@ TEST(CMergeTwoAuto, TexturelessPairIsPlacedWithThirtyPercentOverlap)
     EXPECT_NEAR(q.y, kHeight / 2, 2);
 }
 
-// Percentages seen by the preview callback; refuses from the given one on.
+// Percentages and crops seen by the preview callback; refuses from the given one on.
 std::vector<unsigned short> g_seen;
+std::vector<CRect> g_crops;
 unsigned short g_refuseFrom = 0;
 
 signed char RecordingCallback(unsigned short percent, unsigned long, unsigned short, tagPOINT**,
-                              tagRECT, unsigned short, unsigned short, unsigned long,
+                              tagRECT crop, unsigned short, unsigned short, unsigned long,
                               unsigned long)
 {
     g_seen.push_back(percent);
+    g_crops.push_back(CRect(crop));
     return percent >= g_refuseFrom ? 0 : 1;
 }
 
@@ -245,11 +247,16 @@ TEST(CMergeTwoAuto, CancelLeavesTheRecordsUntouched)
         CMergeTwo registrar(QLDEF_HDIR, 3.0);
         f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
         g_seen.clear();
+        g_crops.clear();
         g_refuseFrom = c.refuseFrom;
         double result[6] = {9, 9, 9, 9, 9, 9};
-        EXPECT_EQ(registrar.GetMergeAuto(0, result, RecordingCallback, 10, 41, nullptr),
+        // Every progress call, the search's own included, reports the crop it is given.
+        const tagRECT crop{5, 6, 70, 80};
+        EXPECT_EQ(registrar.GetMergeAuto(0, result, RecordingCallback, 10, 41, nullptr, crop),
                   QLPROC_ERR_CANCELLED);
         ASSERT_FALSE(g_seen.empty());
+        for (const CRect& seen : g_crops)
+            EXPECT_EQ(seen, CRect(crop));
         if (c.searchRuns) {
             EXPECT_EQ(g_seen.back(), 30);
             for (unsigned short p : g_seen)

@@ -9,7 +9,7 @@
 #include "SyntheticScene.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "registration/CProcImage.h"
 #include "testsupport/SceneDib.h"
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "testsupport/SceneDib.h"
-#include "composition/CParamBox.h"
+#include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 #include "registration/CMergeTwo.h"
 
 namespace testsupport {

@@ -360,3 +360,8 @@ void CAdjustingDialogWinCntr::reject()
     // Escape and the window's close box go the way of Close, with its questions and checks.
     clickClose();
 }
+
+bool CAdjustingDialogWinCntr::hasShared()
+{
+    return theWinCntr() != nullptr;
+}

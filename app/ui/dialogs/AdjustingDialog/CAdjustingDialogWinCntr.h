@@ -19,6 +19,7 @@ class CAdjustingDialogWinCntr : public QDialog {
 public:
     static CAdjustingDialogWinCntr* sharedAdjustingDialogWinCntr();
     static void releaseShared();
+    static bool hasShared();
 
     QWidget* mViewDisplayFormat;
     QPushButton* mBtnApply;

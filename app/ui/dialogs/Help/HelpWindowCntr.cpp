@@ -2,10 +2,9 @@
 
 #include "shell/WindowCentering.h"
 #include "ui/InternalError.h"
+#include "ui/ModalRun.h"
 #include "ui/StringsTable.h"
 
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -164,26 +163,22 @@ void HelpWindowCntr::showHelpWindowWithOuterWindow(QWidget* outerWindow, bool is
     }
     setGeometry(initialWindowRect);
     centeringWindow(this, outerWindow);
-    setWindowModality(isModal ? Qt::ApplicationModal : Qt::NonModal);
+    if (isModal) {
+        // The dialog's own session: Escape, the close box and every button end it through done(),
+        // so none of them can leave it running behind a hidden window.
+        setWindowModality(Qt::ApplicationModal);
+        m_runningModal = true;
+        platform::RunModal(*this);
+        m_runningModal = false;
+        return;
+    }
+    setWindowModality(Qt::NonModal);
     show();
     raise();
     activateWindow();
-    if (isModal) {
-        QEventLoop loop;
-        m_modalLoop = &loop;
-        loop.exec();
-        m_modalLoop = nullptr;
-    }
 }
 
-void HelpWindowCntr::windowWillClose()
+bool HelpWindowCntr::hasShared()
 {
-    if (m_modalLoop)
-        m_modalLoop->quit();
-}
-
-void HelpWindowCntr::closeEvent(QCloseEvent* event)
-{
-    windowWillClose();
-    QDialog::closeEvent(event);
+    return theHelpWindowCntr() != nullptr;
 }

@@ -13,6 +13,7 @@ class HelpWindowCntr : public QDialog {
 public:
     static HelpWindowCntr* sharedHelpWindowCntr();
     static void releaseShared();
+    static bool hasShared();
 
     void showHelpWindowWithOuterWindow(QWidget* outerWindow, bool isModal);
 
@@ -25,24 +26,20 @@ public:
     QTableWidget* tableView() const { return mTblView; }
     QTextEdit* textView() const { return mTxtView; }
     QRect initialFrame() const { return initialWindowRect; }
-    bool isRunningModal() const { return m_modalLoop != nullptr; }
+    bool isRunningModal() const { return m_runningModal; }
 
     // The pages as the strings table holds them, and their checks.
     static QList<QVariantMap> set_help_str_array();
     static void check_help_str_array(const QList<QVariantMap>& pages);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     HelpWindowCntr();
     void awakeFromNib();
     void reloadData();
-    void windowWillClose();
 
     QTableWidget* mTblView;
     QTextEdit* mTxtView;
     QList<QVariantMap> helpArray;
     QRect initialWindowRect;
-    class QEventLoop* m_modalLoop = nullptr;
+    bool m_runningModal = false;
 };

@@ -208,7 +208,8 @@ void CQLTModifyDialogCtrl::setParam(const qlt_SJointInfo& joint)
     _item1 = photo(joint.firstIndex);
     _item2 = photo(joint.secondIndex);
     const CQLTStitch* bridge = CQLTStitch::GetCurrent();
-    const int perRow = bridge ? bridge->getMergeImage().horNoOfImg : 0;
+    // Only a stitch in force lays the photographs out; an ended one's record is stale.
+    const int perRow = bridge && bridge->isInitialized() ? bridge->getMergeImage().horNoOfImg : 0;
     _vertical = perRow > 0 && (joint.firstIndex - 1) / perRow != (joint.secondIndex - 1) / perRow;
     // The window is sized from what surrounds the photographs, so that must be laid out first.
     layoutWindow();

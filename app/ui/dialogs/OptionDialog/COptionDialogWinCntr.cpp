@@ -109,3 +109,8 @@ void COptionDialogWinCntr::clickOK()
         myModelCntr->setMiddleSize(sizeForItem(mPopUpMiddleSize->currentIndex()));
     done(kResultOK);
 }
+
+bool COptionDialogWinCntr::hasShared()
+{
+    return theOptionDialogWinCntr() != nullptr;
+}

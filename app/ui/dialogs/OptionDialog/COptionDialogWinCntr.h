@@ -12,6 +12,7 @@ class COptionDialogWinCntr : public CQLTButtonDialog {
 public:
     static COptionDialogWinCntr* sharedOptionDialogWinCntr();
     static void releaseShared();
+    static bool hasShared();
 
     QComboBox* mPopUpMiddleSize;
     QLabel* mTxtExplanation;

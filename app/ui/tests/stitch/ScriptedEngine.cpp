@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "port/GlobalMemory.h"
+#include "GlobalMemory.h"
 
 ScriptedEngine& Engine()
 {

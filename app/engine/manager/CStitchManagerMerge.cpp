@@ -1,0 +1,415 @@
+// The merge passes: bringing the next image in, re-rendering with another projection,
+// re-registering one joint from the user's points, and the full-size save.
+#include <algorithm>
+
+#include "composition/CMergeAll.h"
+#include "records/CParamBox.h"
+#include "manager/CStitchManager.h"
+#include "records/StitchState.h"
+#include "manager/SavedStitchState.h"
+#include "dib/CDib.h"
+#include "geometry/CGeometry.h"
+#include "port/CString.h"
+#include "registration/CMergeTwo.h"
+
+namespace {
+
+constexpr int kParams = 6;
+
+// The registrar, composer and pair of one pass, deleted together whatever the outcome.
+struct PassObjects {
+    CMergeTwo registrar;
+    CMergeAll composer;
+    CParamBox* pair[2] = {nullptr, nullptr};
+};
+
+void AddParams(double* target, const double* d, double sign)
+{
+    for (int i = 0; i < kParams; ++i)
+        target[i] += sign * d[i];
+}
+
+bool Continue(QLPROC_PREVIEW_CALLBACK callback, unsigned short percent, const tagRECT& crop)
+{
+    return !callback || callback(percent, 0, 0, nullptr, crop, 0, 0, 0, 0) != 0;
+}
+
+bool Continue(QLPROC_PROGRESS_CALLBACK callback, unsigned short percent)
+{
+    return !callback || callback(percent) != 0;
+}
+
+// Which rotation components of a joint's pair geometry take part in the accumulated
+// correction, by merge direction and the second image's grid position.
+struct JointComponents {
+    bool take[3] = {false, false, false};
+};
+
+JointComponents ComponentsOf(unsigned short mergeDir, long row, long column)
+{
+    JointComponents c;
+    switch (mergeDir) {
+    case QLDEF_2DIM:
+        if (row == 0)
+            c.take[1] = c.take[2] = true;
+        else if (column == 0)
+            c.take[0] = true;
+        break;
+    case QLDEF_HDIR:
+        c.take[1] = c.take[2] = true;
+        break;
+    case QLDEF_360:
+        c.take[1] = true;
+        break;
+    default:  // QLDEF_VDIR
+        c.take[0] = c.take[2] = true;
+        break;
+    }
+    return c;
+}
+
+}  // namespace
+
+int CStitchManager::MergeSequential(unsigned long* outDib, int step,
+                                    QLPROC_PREVIEW_CALLBACK callback, unsigned short progress,
+                                    unsigned short stepSize)
+{
+    if (!m_ppParamBox || !outDib)
+        return QLPROC_ERR_ARGUMENT;
+    const long c = long(m_dwHorNoOfImg);
+    const long rows = long(m_dwVerNoOfImg);
+    const bool ring = m_wMergeDir == QLDEF_360;
+    // Step 0 exists only to close a ring of at least two images; every other stitch
+    // (a single image included) starts at step 1.
+    if (step < 0 || step >= Count() || (step == 0 && (!ring || c < 2)))
+        return QLPROC_ERR_ARGUMENT;
+
+    const SavedCropState saved = SavedCropState::Save(m_state);
+    const int slot = step % 2;
+    CDib* target = SlotRenderer(slot, m_wMapping);
+    if (!target)
+        return m_ppMergeDib[slot] ? QLPROC_ERR_ARGUMENT : QLPROC_ERR_MEMORY;
+
+    const unsigned short half = stepSize / 2;
+    const double maxRoll = std::min(3.0, 9.0 / double(std::max(c, rows)));
+    auto* pass = new PassObjects{
+        CMergeTwo(m_wMergeDir, maxRoll),
+        CMergeAll(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg, m_wShootingMode,
+                  m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, CSize(0, 0), &m_state)};
+    double d[kParams] = {0, 0, 0, 0, 0, 0};
+    CParamBox** pair = pass->pair;
+    CMergeTwo& registrar = pass->registrar;
+
+    auto registerPair = [&](CParamBox* first, CParamBox* second, unsigned short pairDir,
+                            int refSlot, const CPoint& ref, unsigned short span) {
+        pair[0] = first;
+        pair[1] = second;
+        second->SetRefArrangeInfo(ref, refSlot);
+        registrar.Initialize(pair, pairDir, &m_dbFocalLength, m_wShootingMode, m_wMapping,
+                             m_sizeOrg, m_sizeMid);
+        return registrar.GetMergeAuto(refSlot, d, callback, progress, span, nullptr,
+                                      m_state.rectCrop);
+    };
+
+    int code = QLPROC_OK;
+    if (step == 0) {
+        // Closing the ring: the last image against image 0.
+        CParamBox* last = RecordAt(c - 1, 0);
+        pair[0] = last;
+        pair[1] = RecordAt(0, 0);
+        last->SetRefArrangeInfo(CPoint(0, 0), 1);
+        registrar.Initialize(pair, 0, &m_dbFocalLength, m_wShootingMode, m_wMapping, m_sizeOrg,
+                             m_sizeMid);
+        code = registrar.GetMergeAuto(1, d, callback, progress, half, nullptr, m_state.rectCrop);
+        d[0] = d[2] = 0;
+    } else {
+        const long i = step - 1;
+        const long r = i / c;
+        const long j = i % c;
+        if (j == c - 1) {
+            // The first image of the next row, against the first image of this one.
+            code = registerPair(RecordAt(0, r), RecordAt(0, r + 1), 1, 0, CPoint(0, int(r)),
+                                half);
+            d[1] = 0;
+            if (m_wMergeDir == QLDEF_2DIM)
+                d[2] = 0;
+        } else if (r == 0) {
+            code = registerPair(RecordAt(j, 0), RecordAt(j + 1, 0), 0, 0, CPoint(int(j), 0),
+                                half);
+            if (code == QLPROC_OK) {
+                d[0] = 0;
+                if (ring) {
+                    d[2] = 0;
+                    if (j == c - 2)
+                        Optimize360(d);
+                }
+            }
+        } else {
+            CParamBox* current = RecordAt(j + 1, r);
+            code = registerPair(RecordAt(j, r), current, 0, 0, CPoint(int(j), int(r)), 0);
+            if (code == QLPROC_OK)
+                code = registerPair(RecordAt(j + 1, r - 1), current, 1, 1,
+                                    CPoint(int(j + 1), int(r - 1)), half);
+            if (code == QLPROC_OK) {
+                Optimize3(current);
+                if (!Optimize2(current))
+                    code = QLPROC_ERR_GEOMETRY;
+                else
+                    OptimizeColor(current);
+            }
+            if (code == QLPROC_OK)
+                d[0] = d[1] = d[2] = 0;
+        }
+    }
+
+    const unsigned short reached = static_cast<unsigned short>(progress + half);
+    const bool go = Continue(callback, reached, m_state.rectCrop);
+    if (code == QLPROC_OK && !go)
+        code = QLPROC_ERR_CANCELLED;
+    if (code == QLPROC_OK) {
+        AddParams(m_pdbModifyParam, d, 1.0);
+        double correction[kParams];
+        GetCorrection(correction);
+        code = pass->composer.GetMergeAllImg(step, m_sizeOrg, callback, reached, half,
+                                             correction);
+        if (code != QLPROC_OK)
+            AddParams(m_pdbModifyParam, d, -1.0);
+    }
+    delete pass;
+    if (code != QLPROC_OK) {
+        FreeDib(slot);
+        saved.Restore(m_state);
+        return code;
+    }
+    m_nCurDib = slot;
+    *outDib = target->m_hDib;
+    return QLPROC_OK;
+}
+
+int CStitchManager::ChangeMapping(unsigned long* outDib, unsigned short mapping,
+                                  signed char* outWide, QLPROC_PROGRESS_CALLBACK callback)
+{
+    if (!m_ppParamBox || !outDib)
+        return QLPROC_ERR_ARGUMENT;
+    const SavedCropState saved = SavedCropState::Save(m_state);
+    const int slot = (m_nCurDib + 1) % 2;
+    CDib* target = SlotRenderer(slot, mapping);
+    if (!target)
+        return QLPROC_ERR_MEMORY;
+
+    CParamBox** backup = BackupRecords();
+    if (!backup) {
+        FreeDib(slot);
+        return QLPROC_ERR_MEMORY;
+    }
+    double correction[kParams];
+    GetCorrection(correction);
+    int code;
+    {
+        CMergeAll composer(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg,
+                           m_wShootingMode, mapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust,
+                           m_sizeMid, &m_state);
+        signed char wide = 0;
+        const unsigned short start = 1, span = 100;
+        code = composer.ChangeMergeAllImg(Count() - 1, m_sizeOrg, outWide ? outWide : &wide,
+                                          callback, start, span, correction);
+    }
+    if (code != QLPROC_OK) {
+        FreeDib(slot);
+        RestoreRecords(backup);
+        DeleteBackup(backup);
+        saved.Restore(m_state);
+        return code;
+    }
+    DeleteBackup(backup);
+    *outDib = target->m_hDib;
+    m_nCurDib = slot;
+    m_wMapping = mapping;
+    return QLPROC_OK;
+}
+
+int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
+                                unsigned short second, unsigned short kind,
+                                const tagTWO_POINTS_PACK* pack,
+                                QLPROC_PROGRESS_CALLBACK callback)
+{
+    const int n = Count();
+    if (!m_ppParamBox || !outDib || !pack || first >= n || second >= n || first == second)
+        return QLPROC_ERR_ARGUMENT;
+    const long c = long(m_dwHorNoOfImg);
+    const long ra = first / c, ca = first % c;
+    const long rb = second / c, cb = second % c;
+    const bool ringJoint = m_wMergeDir == QLDEF_360 && second < first;
+    // Slot of the second record that holds this joint.
+    const int s = ringJoint ? 1 : (rb >= 1 && cb >= 1 && ra == rb - 1) ? 1 : 0;
+    CParamBox* recordA = m_ppParamBox[first];
+    CParamBox* recordB = m_ppParamBox[second];
+    // Only a joint that was registered can be corrected: the second image (the first
+    // for the ring's closing joint) must refer to the other one. Anything else would
+    // make an image refer to a later one and the references run in a circle.
+    const CPoint* link = ringJoint ? recordA->m_ppRefArrange[1] : recordB->m_ppRefArrange[s];
+    const CPoint linked = ringJoint ? CPoint(int(cb), int(rb)) : CPoint(int(ca), int(ra));
+    if (!link || !(*link == linked) || !recordB->m_ppLcGeometry[s] ||
+        !recordB->m_ppLcGeometry[s]->GetParam())
+        return QLPROC_ERR_ARGUMENT;
+
+    const unsigned short start = 0, span = 50;
+    const SavedCropState savedCrop = SavedCropState::Save(m_state);
+    const SavedQuads savedQuads(m_state, m_wMergeDir == QLDEF_360 ? n + 1 : n);
+    const int previous = m_nCurDib;
+    const int slot = (m_nCurDib + 1) % 2;
+    CDib* target = SlotRenderer(slot, m_wMapping);
+    if (!target)
+        return QLPROC_ERR_MEMORY;
+    CParamBox** backup = BackupRecords();
+    if (!backup) {
+        FreeDib(slot);
+        return QLPROC_ERR_MEMORY;
+    }
+    double savedParams[kParams];
+    std::copy(m_pdbModifyParam, m_pdbModifyParam + kParams, savedParams);
+
+    const double maxRoll = std::min(5.0, 15.0 / double(std::max(c, long(m_dwVerNoOfImg))));
+    auto* pass = new PassObjects{
+        CMergeTwo(m_wMergeDir, maxRoll),
+        CMergeAll(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg, m_wShootingMode,
+                  m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, m_sizeMid, &m_state)};
+
+    // Everything this call changed goes back: records, parameters, globals, panorama.
+    auto undo = [&](int code) {
+        delete pass;
+        RestoreRecords(backup);
+        DeleteBackup(backup);
+        std::copy(savedParams, savedParams + kParams, m_pdbModifyParam);
+        FreeDib(slot);
+        m_nCurDib = previous;
+        savedCrop.Restore(m_state);
+        savedQuads.Restore(m_state);
+        return code;
+    };
+
+    double d[kParams] = {0, 0, 0, 0, 0, 0};
+    double o[kParams] = {0, 0, 0, 0, 0, 0};
+    JointComponents taken;
+    const double* g = recordB->m_ppLcGeometry[s]->GetParam();
+    unsigned short pairDir = 0;
+    if (ringJoint) {
+        taken.take[1] = true;
+    } else {
+        recordB->SetRefArrangeInfo(CPoint(int(ca), int(ra)), s);
+        taken = ComponentsOf(m_wMergeDir, rb, cb);
+        pairDir = ra < rb ? 1 : 0;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (taken.take[i])
+            d[i] = g[i];
+    AddParams(m_pdbModifyParam, d, -1.0);
+
+    pass->pair[0] = recordA;
+    pass->pair[1] = recordB;
+    pass->registrar.Initialize(pass->pair, pairDir, &m_dbFocalLength, m_wShootingMode,
+                               m_wMapping, m_sizeOrg, m_sizeMid);
+    int code = pass->registrar.GetMergeModify(s, kind, pack, callback, start, span, o);
+    if (ringJoint)
+        o[0] = o[2] = 0;
+    const bool go = Continue(callback, 50);
+    if (code == QLPROC_OK && !go)
+        code = QLPROC_ERR_CANCELLED;
+    if (code != QLPROC_OK)
+        return undo(code);
+
+    // The later images follow the corrected joint through their references.
+    auto slotOf = [c](long i) { return (i / c > 0 && i % c > 0) ? 1 : 0; };
+    int last = second;
+    for (long i = second + 1; i < n; ++i) {
+        CParamBox* record = m_ppParamBox[i];
+        const int si = slotOf(i);
+        CParamBox* ref = ReferenceOf(record, si);
+        CGeometry* local = record->m_ppLcGeometry[si];
+        if (!ref || record->m_nMerged != 1 || !ref->m_pWlGeometry || !local ||
+            !record->m_pWlGeometry)
+            break;
+        if (m_wShootingMode == QLDEF_SHOOT_PAN && m_wMergeDir == QLDEF_2DIM)
+            record->m_pWlGeometry->Multiply(local, ref->m_pWlGeometry, QLDEF_2DIM);
+        else if (m_wShootingMode == QLDEF_SHOOT_PAN)
+            record->m_pWlGeometry->Multiply2(local, ref->m_pWlGeometry);
+        else
+            record->m_pWlGeometry->Multiply(local, ref->m_pWlGeometry, 0);
+        ++last;
+    }
+
+    for (long i = 1; i < n; ++i) {
+        CParamBox* record = m_ppParamBox[i];
+        if (!record->m_ppRefArrange[slotOf(i)] || record->m_nMerged != 1)
+            break;
+        if (i / c > 0 && i % c > 0) {
+            Optimize3(record);
+            if (!Optimize2(record))
+                return undo(QLPROC_ERR_GEOMETRY);
+            OptimizeColor(record);
+        }
+    }
+
+    if (m_wMergeDir == QLDEF_360 &&
+        (second == n - 1 || m_ppParamBox[n - 1]->m_pWlGeometry != nullptr))
+        Optimize360(nullptr);
+
+    for (int i = 0; i < 3; ++i)
+        if (taken.take[i])
+            d[i] = o[i];
+    AddParams(m_pdbModifyParam, d, 1.0);
+
+    double correction[kParams];
+    GetCorrection(correction);
+    signed char wide = 0;
+    code = pass->composer.ChangeMergeAllImg(last, m_sizeOrg, &wide, callback, span, span,
+                                            correction);
+    if (code != QLPROC_OK)
+        return undo(code);
+
+    m_nCurDib = slot;
+    // Refused at the very end, the joint is still refused: the panorama shown before
+    // stays the current one.
+    if (!Continue(callback, 98))
+        return undo(QLPROC_ERR_CANCELLED);
+    delete pass;
+    DeleteBackup(backup);
+    *outDib = target->m_hDib;
+    return QLPROC_OK;
+}
+
+int CStitchManager::StoreMergeImg(tagRECT crop, unsigned short /*mapping*/, tagSIZE size,
+                                  char* path, QLPROC_PROGRESS_CALLBACK callback,
+                                  float* outAngle)
+{
+    // The full-size render reads the placement of the current preview panorama.
+    if (!m_ppParamBox || !path || !outAngle || m_nCurDib < 0 || !m_ppMergeDib[m_nCurDib])
+        return QLPROC_ERR_ARGUMENT;
+    if (size.cx <= 0 || size.cy <= 0 || crop.right < crop.left || crop.bottom < crop.top)
+        return QLPROC_ERR_ARGUMENT;
+    CDib* renderer = NewRenderer(m_wMapping);
+    if (!renderer)
+        return QLPROC_ERR_MEMORY;
+    const CRect prevRect = m_ppMergeDib[m_nCurDib]->m_rectPlace;
+    double correction[kParams];
+    GetCorrection(correction);
+    CSize angles(0, 0);
+    int code;
+    {
+        CMergeAll composer(m_ppParamBox, renderer, m_dwHorNoOfImg, m_dwVerNoOfImg,
+                           m_wShootingMode, m_wMapping, m_wMergeDir, &m_dbFocalLength,
+                           m_chAdjust, CSize(0, 0), &m_state);
+        code = composer.GetMergeStoreImg(CRect(crop), CSize(size), m_sizeOrg, prevRect, &angles,
+                                         correction, callback);
+    }
+    if (code != QLPROC_OK) {
+        delete renderer;
+        return code;
+    }
+    const bool fullRing = m_wMergeDir == QLDEF_360 && crop.left == m_state.rectCrop.left &&
+                          crop.right == m_state.rectCrop.right;
+    *outAngle = fullRing ? 360.0f : float(angles.cx);
+    const bool written = renderer->StoreDIB(CString(path));
+    delete renderer;
+    return written ? QLPROC_OK : QLPROC_ERR_WRITE;
+}

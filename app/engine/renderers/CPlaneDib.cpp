@@ -1,0 +1,244 @@
+#include "renderers/CPlaneDib.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "renderers/RenderLimits.h"
+#include "geometry/CGeometry.h"
+#include "include/qlproc.h"
+
+namespace {
+
+// Translations of the plane projection. The grid routines map without them.
+struct Shift {
+    double t3, t4, t5;
+};
+constexpr Shift kNoShift = {0, 0, 0};
+
+// Source position of panorama pixel (x, y); the terms of v depend on the row alone.
+struct PlaneRow {
+    double T1v, T2f, T4v, T5f, T7v, T8f;
+};
+
+inline PlaneRow PlaneRowOf(const RenderGeometry& g, const ProjectionScale& s, int y)
+{
+    const double v = s.ky * y - 0.5 * s.sH;
+    const double* T = g.T;
+    return {T[1] * v, T[2] * g.f, T[4] * v, T[5] * g.f, T[7] * v, T[8] * g.f};
+}
+
+inline void Project(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
+                    const Shift& t, int x, double* cx, double* cy)
+{
+    const double u = s.kx * x - 0.5 * s.sW;
+    const double* T = g.T;
+    const double K = T[6] * u + row.T7v + row.T8f + t.t5;
+    *cx = (T[0] * u + row.T1v + row.T2f + t.t3) * g.f / K * g.diag + s.ox;
+    *cy = (T[3] * u + row.T4v + row.T5f + t.t4) * g.f / K * g.diag + s.oy;
+}
+
+// One-direction runs: along rows (HDir) or along columns (VDir), seen from each pixel of
+// the row. A pixel is drawn from its near limit less the band on; the table fades out
+// from the near limit plus the band to the far limit less the band.
+template <bool Vertical, bool Seam>
+CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
+{
+    const RenderCall& call = *run.call;
+    const RenderGeometry& g = call.geo;
+    const Shift shift = {g.t3, g.t4, g.t5};
+    const int y = start.y, i = y - call.R.top;
+    const PlaneRow row = PlaneRowOf(g, run.scale, y);
+    const unsigned char* table = Vertical ? run.second : run.first;
+    const int band = Vertical ? call.band2 : call.band1;
+    const int half = Vertical ? run.by : run.bx;
+    const bool correct = run.colorCorrect == 1;
+    unsigned char* t = call.TargetPixel(start.x, y);
+    for (int x = start.x; x < call.R.right; ++x, t += 3) {
+        const int j = x - call.R.left;
+        const int nearLimit = Vertical ? run.top[j] : run.left[i];
+        const int farLimit = Vertical ? run.bottom[j] : run.right[i];
+        const int pos = Vertical ? y : x;
+        if (pos < nearLimit - band)
+            continue;
+        double cx, cy;
+        SourceSample s;
+        Project(g, run.scale, row, shift, x, &cx, &cy);
+        if (!SampleSource(call.source, cx, cy, &s))
+            continue;
+        const double from = double(nearLimit) + band;
+        const double fade =
+            correct ? RatioFade(pos - from, (double(farLimit) - band) - from, run.ratio) : 1.0;
+        int out[3];
+        FadeCorrect(table, fade, s, out);
+        if (Seam && !IsEmptyPixel(t))
+            WriteBlend(t, out, band == 0 ? 1.0 : SeamRampRise(pos - nearLimit, half));
+        else
+            WritePlain(t, out);
+    }
+    return CPoint(call.R.right, y);
+}
+
+// Grid runs: four corner tables, limits on all four sides, no translations. The interior
+// run overwrites earlier pixels up to a band past the far limits.
+template <bool Seam>
+CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
+{
+    const RenderCall& call = *run.call;
+    const PlaneRow row = PlaneRowOf(call.geo, run.scale, start.y);
+    return GridRowRun<Seam>(run, start, false, call.band1, call.band2,
+                            [&](int x, SourceSample* s) {
+                                double cx, cy;
+                                Project(call.geo, run.scale, row, kNoShift, x, &cx, &cy);
+                                return SampleSource(call.source, cx, cy, s);
+                            });
+}
+
+}  // namespace
+
+int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                      const int& mapping, const int& side, tagPOINT* boundary,
+                      const int& columns, const int& rows, const CPoint& cell,
+                      const CRect* clip, const signed char& colorCorrect,
+                      const unsigned short& direction, const CSize* frameSize)
+{
+    RenderCall call;
+    const int begun =
+        BeginCall(source, geometry, mapping, side, clip, cell, direction, false, &call);
+    if (begun != QLPROC_OK)
+        return begun;
+    const CGeometry& g = *geometry;
+    const CRect& R = call.R;
+    const CRect P = m_rectPlace;
+    const int W = call.W, H = call.H;
+
+    // The rescaled boundary serves both the edge tests and the inverse mapping.
+    CPoint b[8];
+    BoundaryPoints(g, boundary, frameSize, b);
+
+    LimitArrays limits;
+    if (!limits.Allocate(W, H)) {
+        EndCall(source);
+        return QLPROC_ERR_MEMORY;
+    }
+
+    // Where the image reaches the panorama's own edge across its direction, the limit is
+    // that edge. A corner the geometry cannot map never counts as reaching it.
+    CPoint eTopLeft(INT_MIN, INT_MIN), eBottomRight(INT_MAX, INT_MAX);
+    g.GetPoint(CPoint(R.left, R.top), &eTopLeft, mapping);
+    g.GetPoint(CPoint(R.right, R.bottom), &eBottomRight, mapping);
+    const bool alongRows =
+        direction == QLDEF_HDIR || direction == QLDEF_2DIM || direction == QLDEF_360;
+    const bool alongColumns = direction == QLDEF_VDIR;
+
+    const CPoint lt(R.left, R.top), lb(R.left, R.bottom), rt(R.right, R.top),
+        rb(R.right, R.bottom);
+    const BoundaryLine leftLine =
+        alongRows && R.left == P.left && b[1].x <= eTopLeft.x && b[6].x <= eTopLeft.x
+            ? LineThrough(g, lt, lb, true, true)
+            : BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
+    const BoundaryLine rightLine =
+        alongRows && R.right == P.right && eBottomRight.x <= b[2].x && eBottomRight.x <= b[5].x
+            ? LineThrough(g, rt, rb, true, false)
+            : BoundaryLineOf(g, b[2], b[5], mapping, side, true, false, R.right);
+    const BoundaryLine topLine =
+        alongColumns && R.top == P.top && b[0].y <= eTopLeft.y && b[3].y <= eTopLeft.y
+            ? LineThrough(g, lt, rt, false, true)
+            : BoundaryLineOf(g, b[0], b[3], mapping, side, false, true, R.top);
+    const BoundaryLine bottomLine =
+        alongColumns && R.bottom == P.bottom && eBottomRight.y <= b[4].y &&
+                eBottomRight.y <= b[7].y
+            ? LineThrough(g, lb, rb, false, false)
+            : BoundaryLineOf(g, b[4], b[7], mapping, side, false, false, R.bottom);
+
+    const int offsetL = NearOffset(leftLine.minX, R.left, call.band1, 0);
+    const int offsetT = NearOffset(topLine.minY, R.top, call.band2, 0);
+    const int maxL = limits.FillRows(call, leftLine, offsetL, rightLine);
+    int maxT = INT_MIN;
+    for (int j = 0; j < W; ++j) {
+        const int x = R.left + j;
+        limits.top[j] = topLine.AtColumn(x, offsetT);
+        limits.bottom[j] = bottomLine.AtColumn(x, 0);
+        maxT = std::max(maxT, limits.top[j] + call.band2);
+    }
+
+    // A missing table changes nothing.
+    Run run{};
+    run.call = &call;
+    run.first = run.second = IdentityColorTable();
+    for (int k = 0; k < 4; ++k)
+        run.corner[k] = IdentityColorTable();
+    const unsigned char* own = OwnColorTable(colorTables);
+    if (direction == QLDEF_2DIM)
+        GridCornerTables(cell, columns, rows, colorTables, run.corner);
+    else if (direction == QLDEF_VDIR)
+        run.second = own;
+    else
+        run.first = own;
+    run.scale = call.ScanScale();
+    run.colorCorrect = colorCorrect;
+    run.ratio = m_nColorRatio;
+    run.left = limits.left.get();
+    run.right = limits.right.get();
+    run.top = limits.top.get();
+    run.bottom = limits.bottom.get();
+    run.bx = SeamHalfWidth(call.source.width);
+    run.by = SeamHalfWidth(call.source.height);
+
+    CPoint (CPlaneDib::*seam)(const Run&, const CPoint&) const = &CPlaneDib::MergeSeamlessHDir;
+    CPoint (CPlaneDib::*inner)(const Run&, const CPoint&) const = &CPlaneDib::MergeInternalHDir;
+    if (direction == QLDEF_VDIR) {
+        seam = &CPlaneDib::MergeSeamlessVDir;
+        inner = &CPlaneDib::MergeInternalVDir;
+    } else if (direction == QLDEF_2DIM) {
+        seam = &CPlaneDib::MergeSeamless2Dim;
+        inner = &CPlaneDib::MergeInternal2Dim;
+    }
+
+    const Shift scanShift = {call.geo.t3, call.geo.t4, call.geo.t5};
+    auto drawRow = [&](int i) {
+        const int y = R.top + i;
+        const PlaneRow row = PlaneRowOf(call.geo, run.scale, y);
+        auto maps = [&](int x) {
+            double cx, cy;
+            SourceSample s;
+            Project(call.geo, run.scale, row, scanShift, x, &cx, &cy);
+            return SampleSource(call.source, cx, cy, &s);
+        };
+        ScanGridRow(
+            call, y, maxL, maxT, maps, [&](int x) { (this->*inner)(run, CPoint(x, y)); },
+            [&](int x) { (this->*seam)(run, CPoint(x, y)); });
+    };
+    const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
+    EndCall(source);
+    return result;
+}
+
+CPoint CPlaneDib::MergeSeamlessHDir(const Run& run, const CPoint& start) const
+{
+    return OneDirectionRun<false, true>(run, start);
+}
+
+CPoint CPlaneDib::MergeInternalHDir(const Run& run, const CPoint& start) const
+{
+    return OneDirectionRun<false, false>(run, start);
+}
+
+CPoint CPlaneDib::MergeSeamlessVDir(const Run& run, const CPoint& start) const
+{
+    return OneDirectionRun<true, true>(run, start);
+}
+
+CPoint CPlaneDib::MergeInternalVDir(const Run& run, const CPoint& start) const
+{
+    return OneDirectionRun<true, false>(run, start);
+}
+
+CPoint CPlaneDib::MergeSeamless2Dim(const Run& run, const CPoint& start) const
+{
+    return GridRun<true>(run, start);
+}
+
+CPoint CPlaneDib::MergeInternal2Dim(const Run& run, const CPoint& start) const
+{
+    return GridRun<false>(run, start);
+}

@@ -1,0 +1,269 @@
+#include "renderers/CRenderDib.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "geometry/CGeometry.h"
+#include "include/qlproc.h"
+#include "GlobalMemory.h"
+#include "port/LinePool.h"
+#include "port/RectFunctions.h"
+
+namespace {
+
+// Lines each thread draws between two progress reports; large enough that handing out a
+// block costs little next to drawing it, small enough that progress stays smooth.
+constexpr int kLinesPerThread = 16;
+
+// The rows of a locked 24-bit DIB, or an empty view when its block cannot hold the rows
+// its header claims (a row shorter than its pixels, pixel data beyond the block).
+RenderRows RowsOf(CDib& dib)
+{
+    RenderRows rows;
+    if (!dib.LockDibHandle())
+        return rows;
+    const BITMAPINFOHEADER* h = dib.m_lpbi;
+    if (h->biBitCount != 24 || h->biWidth <= 0 || h->biHeight <= 0)
+        return rows;
+    const uint64_t bitsSize = dib.ComputeDIBbitsSize();
+    unsigned char* bits = dib.FindDibBits();
+    const uint64_t offset = uint64_t(bits - reinterpret_cast<unsigned char*>(dib.m_lpbi));
+    const uint64_t stride = bitsSize / uint64_t(h->biHeight);
+    if (!bits || stride < uint64_t(h->biWidth) * 3 || offset + bitsSize > GlobalSize(dib.m_hDib))
+        return rows;
+    rows.stride = size_t(stride);
+    rows.top = bits + bitsSize - stride;
+    rows.width = h->biWidth;
+    rows.height = h->biHeight;
+    return rows;
+}
+
+// Where line i of R lies in the target: its first pixel and the step between pixels.
+struct LineSpan {
+    unsigned char* first;
+    ptrdiff_t step;
+    int pixels;
+};
+
+LineSpan LineOf(const RenderCall& call, bool byColumns, int i)
+{
+    if (byColumns)
+        return {call.TargetPixel(call.R.left + i, call.R.top), -ptrdiff_t(call.target.stride),
+                call.H};
+    return {call.TargetPixel(call.R.left, call.R.top + i), 3, call.W};
+}
+
+void SaveLine(const LineSpan& line, unsigned char* to)
+{
+    const unsigned char* p = line.first;
+    for (int k = 0; k < line.pixels; ++k, p += line.step, to += 3)
+        std::memcpy(to, p, 3);
+}
+
+void RestoreLine(const LineSpan& line, const unsigned char* from)
+{
+    unsigned char* p = line.first;
+    for (int k = 0; k < line.pixels; ++k, p += line.step, from += 3)
+        std::memcpy(p, from, 3);
+}
+
+}  // namespace
+
+const unsigned char* IdentityColorTable()
+{
+    static const struct Table {
+        unsigned char e[768];
+        Table()
+        {
+            for (int i = 0; i < 768; ++i)
+                e[i] = (unsigned char)(i % 256);
+        }
+    } table;
+    return table.e;
+}
+
+void GridCornerTables(const CPoint& cell, int columns, int rows, unsigned char** colorTables,
+                      const unsigned char* corner[4])
+{
+    unsigned char* picked[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (colorTables)
+        CDib::SetColorTable(cell, columns, rows, colorTables, picked);
+    for (int k = 0; k < 4; ++k)
+        corner[k] = picked[k] ? picked[k] : IdentityColorTable();
+}
+
+ProjectionScale RenderCall::ScanScale() const
+{
+    return {geo.sW2, geo.sH2, geo.bw ? geo.sW2 / geo.bw : 0.0, geo.bh ? geo.sH2 / geo.bh : 0.0,
+            double(source.width / 2), double(source.height / 2)};
+}
+
+ProjectionScale RenderCall::RunScale() const
+{
+    return {geo.sW, geo.sH, geo.bw ? geo.sW / geo.bw : 0.0, geo.bh ? geo.sH / geo.bh : 0.0,
+            double(geo.bw / 2), double(geo.bh / 2)};
+}
+
+void CRenderDib::SetThreadCount(int count)
+{
+    LinePool::SetThreadCount(count);
+}
+
+int CRenderDib::ThreadCount()
+{
+    return LinePool::ThreadCount();
+}
+
+void CRenderDib::Bands(int sw, int sh, const CPoint& cell, unsigned short direction,
+                       int* band1, int* band2)
+{
+    const unsigned w = unsigned(std::max(0, sw)), h = unsigned(std::max(0, sh));
+    *band1 = (cell.x != 0 || direction == QLDEF_360) ? int(std::min(30u, 7 * w / 100)) : 0;
+    *band2 = cell.y != 0 ? int(std::min(30u, 7 * h / 100)) : 0;
+}
+
+int CRenderDib::SeamHalfWidth(int extent)
+{
+    const unsigned e = unsigned(std::max(0, extent));
+    return 5 * e < 2600 ? int(5 * e / 100) : 25;
+}
+
+int CRenderDib::FullSizeProgress(unsigned short start, unsigned short span, int i, int n)
+{
+    const unsigned short step = n > 0 ? (unsigned short)(int64_t(span) * i / n) : 0;
+    return std::min(94, int(start) + int(step));
+}
+
+int CRenderDib::BeginCall(CDib& source, CGeometry* geometry, const int& mapping,
+                          const int& side, const CRect* clip, const CPoint& cell,
+                          const unsigned short& direction, bool readPitch, RenderCall* call)
+{
+    RenderGeometry& g = call->geo;
+    if (geometry && readPitch)
+        geometry->GetAnglePitch(&g.px, &g.py);
+
+    call->source = RowsOf(source);
+    if (!geometry || !call->source.top) {
+        source.UnlockDibHandle();
+        return QLPROC_ERR_NOTHING_DRAWN;
+    }
+    const int sw = call->source.width, sh = call->source.height;
+
+    const CRect P = m_rectPlace;
+    CRect Q(0, 0, 0, 0);
+    if (clip)
+        Q = *clip;
+    else if (!geometry->GetRectInv(CRect(0, 0, sw, sh), &Q, mapping, side))
+        Q = CRect(0, 0, 0, 0);
+    CRect R;
+    if (!IntersectRect(&R, &P, &Q)) {
+        source.UnlockDibHandle();
+        return QLPROC_ERR_NOTHING_DRAWN;
+    }
+
+    // The target's pixels may not cover all of m_rectPlace; R never leaves them.
+    call->target = RowsOf(*this);
+    const CRect pixels(P.left, P.top, P.left + call->target.width, P.top + call->target.height);
+    if (!call->target.top || !IntersectRect(&R, &R, &pixels)) {
+        UnlockDibHandle();
+        source.UnlockDibHandle();
+        return QLPROC_ERR_NOTHING_DRAWN;
+    }
+    call->R = R;
+    call->W = R.right - R.left;
+    call->H = R.bottom - R.top;
+    call->targetColumn = R.left - P.left;
+    call->targetRow = R.top - P.top;
+
+    const double* T = geometry->GetTransform();
+    if (T)
+        std::copy(T, T + 9, g.T);
+    g.f = geometry->GetSnrFocal();
+    const CSize base = geometry->GetBaseSize();
+    g.bw = base.cx;
+    g.bh = base.cy;
+    g.diag = std::sqrt(double(int64_t(g.bw) * g.bw + int64_t(g.bh) * g.bh));
+    geometry->GetSnrSize(&g.sW, &g.sH);
+    geometry->GetSnrSize2(&g.sW2, &g.sH2);
+    g.t3 = geometry->GetParamAt(3);
+    g.t4 = geometry->GetParamAt(4);
+    g.t5 = geometry->GetParamAt(5);
+
+    Bands(sw, sh, cell, direction, &call->band1, &call->band2);
+    return QLPROC_OK;
+}
+
+void CRenderDib::EndCall(CDib& source)
+{
+    UnlockDibHandle();
+    source.UnlockDibHandle();
+}
+
+bool CRenderDib::ReportLine(bool fullSize, int i, int n)
+{
+    if (!m_pfnProgress)
+        return true;
+    const int percent = fullSize ? FullSizeProgress(m_wProgressStart, m_wProgressSpan, i, n)
+                                 : int(m_wProgressStart);
+    const tagRECT none = {0, 0, 0, 0};
+    return m_pfnProgress((unsigned short)percent, 0, 0, nullptr, none, 0, 0, 0, 0) != 0;
+}
+
+int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
+                          const std::function<void(int)>& draw)
+{
+    const int count = byColumns ? call.W : call.H;
+    const int threads = std::min(ThreadCount(), std::max(1, count / kLinesPerThread));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i) {
+            draw(i);
+            if (!ReportLine(fullSize, i, count))
+                return QLPROC_ERR_CANCELLED;
+        }
+        return QLPROC_OK;
+    }
+
+    // Lines are drawn a block at a time on several threads; each line writes only its
+    // own target pixels, so the order does not matter. The block's old pixels are kept
+    // so that a stop in its middle can undo the lines drawn beyond the stopping one.
+    const int block = threads * kLinesPerThread;
+    const int lineBytes = (byColumns ? call.H : call.W) * 3;
+    std::vector<unsigned char> saved(size_t(block) * size_t(lineBytes));
+    for (int first = 0; first < count; first += block) {
+        const int last = std::min(count, first + block);
+        for (int i = first; i < last; ++i)
+            SaveLine(LineOf(call, byColumns, i), &saved[size_t(i - first) * lineBytes]);
+        LinePool::Shared().Draw(draw, first, last, threads - 1);
+        for (int i = first; i < last; ++i) {
+            if (!ReportLine(fullSize, i, count)) {
+                for (int j = i + 1; j < last; ++j)
+                    RestoreLine(LineOf(call, byColumns, j), &saved[size_t(j - first) * lineBytes]);
+                return QLPROC_ERR_CANCELLED;
+            }
+        }
+    }
+    return QLPROC_OK;
+}
+
+int CRenderDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                      const int& mapping, const int& side, tagPOINT* boundary,
+                      const int& columns, const int& rows, const CPoint& cell,
+                      const CRect* clip, const signed char& colorCorrect,
+                      const unsigned short& direction)
+{
+    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
+                  clip, colorCorrect, direction, nullptr);
+}
+
+int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                       const int& mapping, const int& side, tagPOINT* boundary,
+                       const int& columns, const int& rows, const CPoint& cell,
+                       const CSize& frameSize, const CRect* clip,
+                       const signed char& colorCorrect, const unsigned short& direction)
+{
+    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
+                  clip, colorCorrect, direction, &frameSize);
+}

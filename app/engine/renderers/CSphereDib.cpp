@@ -1,0 +1,156 @@
+#include "renderers/CSphereDib.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "renderers/RenderLimits.h"
+#include "geometry/CGeometry.h"
+#include "geometry/Mapping.h"
+#include "include/qlproc.h"
+
+namespace {
+
+// Source position of panorama pixel (x, y) on the sphere. The latitude terms depend on
+// y alone, so a run passes them in precomputed; the result is the same.
+struct Latitude {
+    double cosY, sinY;
+};
+
+Latitude LatitudeOf(const RenderGeometry& g, const ProjectionScale& s, int y)
+{
+    const double ay = (s.ky * y - 0.5 * s.sH) * g.py;
+    return {std::cos(ay), std::sin(ay)};
+}
+
+inline void Project(const RenderGeometry& g, const ProjectionScale& s, const Latitude& lat,
+                    int x, double* cx, double* cy)
+{
+    const double ax = (-0.5 * s.sW + x * s.kx) * g.px;
+    const double X = g.f * lat.cosY * std::sin(ax);
+    const double Y = g.f * lat.sinY;
+    const double Z = g.f * lat.cosY * std::cos(ax);
+    const double* T = g.T;
+    const double K = T[6] * X + T[7] * Y + T[8] * Z;
+    *cx = (T[0] * X + T[1] * Y + T[2] * Z) * g.f / K * g.diag + s.ox;
+    *cy = (T[3] * X + T[4] * Y + T[5] * Z) * g.f / K * g.diag + s.oy;
+}
+
+// Top or bottom limit of column x: where the panorama column, taken into the image,
+// crosses the image edge e0-e1, taken back into the panorama.
+int EdgeLimit(const CGeometry& g, const CPoint& p0, const CPoint& p1, const tagPOINT& e0,
+              const tagPOINT& e1, int mapping, int side, int fallback)
+{
+    tagPOINT pts[4] = {e0, e1, p0, p1};
+    const CPoint cross = g.GetCrossPoint(pts);
+    CPoint out;
+    const int r = g.GetPointInv2(cross, &out, mapping, side);
+    if (r == 0 || r == INV_BEYOND_LATITUDE)
+        return fallback;
+    return ClampLimit(out.y);
+}
+
+// Row start.y from start.x to the end of R. A pixel is drawn from its left and top
+// limits less the bands on; the interior run overwrites earlier pixels up to the far
+// limits and fills empty ones beyond.
+template <bool Seam>
+CPoint RowRun(const CSphereDib::Run& run, const CPoint& start)
+{
+    const RenderCall& call = *run.call;
+    const Latitude lat = LatitudeOf(call.geo, run.scale, start.y);
+    return GridRowRun<Seam>(run, start, true, 0, 0, [&](int x, SourceSample* s) {
+        double cx, cy;
+        Project(call.geo, run.scale, lat, x, &cx, &cy);
+        return SampleSource(call.source, cx, cy, s);
+    });
+}
+
+}  // namespace
+
+int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                       const int& mapping, const int& side, tagPOINT* boundary,
+                       const int& columns, const int& rows, const CPoint& cell,
+                       const CRect* clip, const signed char& colorCorrect,
+                       const unsigned short& direction, const CSize* frameSize)
+{
+    RenderCall call;
+    const int begun =
+        BeginCall(source, geometry, mapping, side, clip, cell, direction, true, &call);
+    if (begun != QLPROC_OK)
+        return begun;
+    const CGeometry& g = *geometry;
+    const CRect& R = call.R;
+    const int W = call.W, H = call.H;
+
+    CPoint b[8];
+    BoundaryPoints(g, boundary, frameSize, b);
+
+    LimitArrays limits;
+    if (!limits.Allocate(W, H)) {
+        EndCall(source);
+        return QLPROC_ERR_MEMORY;
+    }
+
+    const BoundaryLine leftLine = BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
+    const int offset = NearOffset(leftLine.minX, R.left, call.band1, 0);
+    const BoundaryLine rightLine =
+        BoundaryLineOf(g, b[2], b[5], mapping, side, true, false, R.right);
+    const int maxL = limits.FillRows(call, leftLine, offset, rightLine);
+    int maxT = INT_MIN;
+    for (int j = 0; j < W; ++j) {
+        const int x = R.left + j;
+        CPoint p0, p1;
+        g.GetPoint(CPoint(x, R.top), &p0, mapping);
+        g.GetPoint(CPoint(x, R.top + H), &p1, mapping);
+        limits.top[j] = EdgeLimit(g, p0, p1, b[0], b[3], mapping, side, R.top);
+        limits.bottom[j] = EdgeLimit(g, p0, p1, b[7], b[4], mapping, side, R.bottom);
+        maxT = std::max(maxT, limits.top[j] + call.band2);
+    }
+
+    // A single table (one row or column) fills all four corners, so it applies evenly.
+    Run run{};
+    run.call = &call;
+    if (direction == QLDEF_2DIM) {
+        GridCornerTables(cell, columns, rows, colorTables, run.corner);
+    } else {
+        const unsigned char* one = OwnColorTable(colorTables);
+        for (int k = 0; k < 4; ++k)
+            run.corner[k] = one;
+    }
+    run.scale = call.RunScale();
+    run.colorCorrect = colorCorrect;
+    run.left = limits.left.get();
+    run.right = limits.right.get();
+    run.top = limits.top.get();
+    run.bottom = limits.bottom.get();
+    run.bx = SeamHalfWidth(call.source.width);
+    run.by = SeamHalfWidth(call.source.height);
+
+    const ProjectionScale scan = call.ScanScale();
+    auto drawRow = [&](int i) {
+        const int y = R.top + i;
+        const Latitude lat = LatitudeOf(call.geo, scan, y);
+        auto maps = [&](int x) {
+            double cx, cy;
+            SourceSample s;
+            Project(call.geo, scan, lat, x, &cx, &cy);
+            return SampleSource(call.source, cx, cy, &s);
+        };
+        ScanGridRow(
+            call, y, maxL, maxT, maps, [&](int x) { MergeInternal(run, CPoint(x, y)); },
+            [&](int x) { MergeSeamless(run, CPoint(x, y)); });
+    };
+    const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
+    EndCall(source);
+    return result;
+}
+
+CPoint CSphereDib::MergeInternal(const Run& run, const CPoint& start) const
+{
+    return RowRun<false>(run, start);
+}
+
+CPoint CSphereDib::MergeSeamless(const Run& run, const CPoint& start) const
+{
+    return RowRun<true>(run, start);
+}

@@ -1,0 +1,39 @@
+// CSphereDib: the panorama drawn onto a sphere, longitude across and latitude down.
+// Each image is colour-corrected by its four corner tables and blended into earlier
+// images over a short two-sided ramp at its left, top, right and bottom limits.
+#pragma once
+
+#include "renderers/CRenderDib.h"
+
+class CSphereDib : public CRenderDib {
+public:
+    CSphereDib() = default;
+    ~CSphereDib() override = default;
+
+
+    // What the run routines share within one call: the frame, the corner tables
+    // (left-top, right-top, left-bottom, right-bottom), the limits per row and column of
+    // R, and the seam half-widths.
+    struct Run {
+        const RenderCall* call;
+        const unsigned char* corner[4];
+        ProjectionScale scale;  // the run values
+        int colorCorrect;
+        const int* left;
+        const int* right;
+        const int* top;
+        const int* bottom;
+        int bx, by;
+    };
+
+private:
+    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const int& rows, const CPoint& cell, const CRect* clip,
+               const signed char& colorCorrect, const unsigned short& direction,
+               const CSize* frameSize) override;
+
+    // Both draw row start.y from start.x to the end of R and return (R.right, start.y).
+    CPoint MergeInternal(const Run& run, const CPoint& start) const;
+    CPoint MergeSeamless(const Run& run, const CPoint& start) const;
+};

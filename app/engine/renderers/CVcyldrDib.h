@@ -1,0 +1,34 @@
+// CVcyldrDib: the panorama drawn onto a cylinder with a vertical axis, angle across and
+// straight height. Each image blends into the previous image of its row across its
+// left limit and fades its one colour table out towards its right limit.
+#pragma once
+
+#include "renderers/CRenderDib.h"
+#include "renderers/CylinderTerms.h"
+
+class CVcyldrDib : public CRenderDib {
+public:
+    CVcyldrDib() = default;
+    ~CVcyldrDib() override = default;
+
+
+    // The runs go along rows; half comes from the source width.
+    struct Run : CylinderRun {
+        double c10, c12;  // camera-matrix terms of the height
+    };
+
+private:
+    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+               const int& rows, const CPoint& cell, const CRect* clip,
+               const signed char& colorCorrect, const unsigned short& direction,
+               const CSize* frameSize) override;
+
+    // Seam run along row start.y while x < end.cx; returns the pixel where it stopped
+    // (the first that maps outside the source, or end).
+    CPoint MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
+                         int nearLimit) const;
+    // Interior run from start to end.cx; returns the pixel one past it.
+    CPoint MergeInternal(const Run& run, const CSize& end, const CPoint& start,
+                         int nearLimit, int farLimit) const;
+};

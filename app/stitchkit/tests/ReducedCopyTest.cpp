@@ -1,0 +1,105 @@
+// The reduced copies the front ends hand the engine: proportional, so that the engine,
+// which reads a copy as the photograph scaled by its width ratio, measures true angles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "DibHeader.h"
+#include "GlobalMemory.h"
+#include "ReducedCopy.h"
+
+using namespace stitchkit;
+
+namespace {
+
+// Blue holds the column and green the row, so a reduced pixel tells where its window lay.
+platform::RgbImage Ramp(int width, int height)
+{
+    platform::RgbImage image;
+    image.Resize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = 200;
+        }
+    return image;
+}
+
+struct Dib {
+    explicit Dib(unsigned long h) : handle(h) {}
+    ~Dib() { GlobalFree(handle); }
+    const BITMAPINFOHEADER& Header() const
+    {
+        return *static_cast<const BITMAPINFOHEADER*>(GlobalLock(handle));
+    }
+    // Channel k of pixel (x, y), rows counted from the top of the picture.
+    int At(int x, int y, int k) const
+    {
+        const BITMAPINFOHEADER& h = Header();
+        const size_t stride = (size_t(h.biWidth) * 3 + 3) / 4 * 4;
+        const auto* bits = reinterpret_cast<const uint8_t*>(&h + 1);
+        return bits[size_t(h.biHeight - 1 - y) * stride + 3 * size_t(x) + size_t(k)];
+    }
+    unsigned long handle;
+};
+
+}  // namespace
+
+TEST(StitchReducedCopy, EachPixelAveragesTheMiddleOfTheSpanItStandsFor)
+{
+    struct Case {
+        int width, height, toWidth, toHeight;
+    } cases[] = {{250, 200, 100, 80}, {240, 180, 100, 75}, {255, 255, 51, 17}, {101, 77, 100, 76}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.toWidth);
+        Dib dib(ReduceToDib(Ramp(c.width, c.height), c.toWidth, c.toHeight));
+        ASSERT_NE(dib.handle, 0u);
+        EXPECT_EQ(dib.Header().biWidth, c.toWidth);
+        EXPECT_EQ(dib.Header().biHeight, c.toHeight);
+        EXPECT_EQ(dib.Header().biBitCount, 24);
+        // Target pixel i covers source span [i, i + 1) x ratio; its centre, in source
+        // pixel centres, is (i + 0.5) x ratio - 0.5. A ramp's box average is the value at
+        // the window's centre, which lies within a pixel of it.
+        const double rx = double(c.width) / c.toWidth, ry = double(c.height) / c.toHeight;
+        for (int i = 0; i < c.toWidth; ++i)
+            EXPECT_NEAR(dib.At(i, c.toHeight / 2, 0), (i + 0.5) * rx - 0.5, 1.0) << "column " << i;
+        for (int j = 0; j < c.toHeight; ++j)
+            EXPECT_NEAR(dib.At(c.toWidth / 2, j, 1), (j + 0.5) * ry - 0.5, 1.0) << "row " << j;
+        EXPECT_EQ(dib.At(0, 0, 2), 200);
+    }
+}
+
+TEST(StitchReducedCopy, ASinglePixelTargetAveragesTheWholeCentredSpan)
+{
+    Dib dib(ReduceToDib(Ramp(9, 5), 1, 1));
+    ASSERT_NE(dib.handle, 0u);
+    EXPECT_EQ(dib.At(0, 0, 0), 4);
+    EXPECT_EQ(dib.At(0, 0, 1), 2);
+}
+
+TEST(StitchReducedCopy, RefusesWhatItCannotReduce)
+{
+    const platform::RgbImage image = Ramp(20, 10);
+    EXPECT_EQ(ReduceToDib(image, 21, 10), 0u);
+    EXPECT_EQ(ReduceToDib(image, 20, 0), 0u);
+    EXPECT_EQ(ReduceToDib(platform::RgbImage{}, 1, 1), 0u);
+    EXPECT_EQ(CopyToDib(platform::RgbImage{}), 0u);
+}
+
+TEST(StitchReducedCopy, ACopyKeepsEveryPixelWithBottomUpRows)
+{
+    const platform::RgbImage image = Ramp(7, 5);
+    for (unsigned long handle : {CopyToDib(image), ReduceToDib(image, 7, 5)}) {
+        Dib dib(handle);
+        ASSERT_NE(dib.handle, 0u);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(dib.At(x, y, k), image.pixel(x, y)[k]);
+        // Width 7 pads each row of 21 bytes to 24.
+        EXPECT_GE(GlobalSize(dib.handle), sizeof(BITMAPINFOHEADER) + 5 * 24u);
+    }
+}

@@ -1,0 +1,90 @@
+#include "image/BmpFileRows.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/BmpFileHeader.h"
+
+namespace platform {
+
+namespace {
+
+// Rows read from the file at once: few reads, and a band small next to a panorama.
+const size_t kBandBytes = size_t(4) << 20;
+
+}  // namespace
+
+BmpFileRows::~BmpFileRows()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool BmpFileRows::Open(const std::string& path, std::string& reason)
+{
+    m_file = std::fopen(path.c_str(), "rb");
+    if (!m_file) {
+        reason = "cannot be opened";
+        return false;
+    }
+    unsigned char head[BmpFileHeader::kSize + 40];
+    const bool whole = std::fread(head, 1, sizeof head, m_file) == sizeof head &&
+                       std::fseek(m_file, 0, SEEK_END) == 0;
+    const long length = whole ? std::ftell(m_file) : -1;
+    const BmpFileHeader file = BmpFileHeader::Decode(head);
+    const unsigned char* info = head + BmpFileHeader::kSize;
+    const int32_t width = int32_t(LoadLE32(info + 4));
+    const int32_t height = int32_t(LoadLE32(info + 8));
+    if (length < 0 || file.bfType != BmpFileHeader::kType || LoadLE32(info) != 40) {
+        reason = "is not a BMP file";
+        return false;
+    }
+    if (LoadLE16(info + 14) != 24 || LoadLE32(info + 16) != 0) {
+        reason = "is not an uncompressed 24-bit BMP file";
+        return false;
+    }
+    const uint64_t rows = height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height);
+    const uint64_t stride = (uint64_t(width > 0 ? width : 0) * 3 + 3) / 4 * 4;
+    if (width <= 0 || rows == 0 || rows > uint64_t(INT32_MAX) ||
+        file.bfOffBits < sizeof head || file.bfOffBits + stride * rows > uint64_t(length)) {
+        reason = "is damaged or truncated";
+        return false;
+    }
+    m_width = width;
+    m_height = int(rows);
+    m_topDown = height < 0;
+    m_rowsOffset = file.bfOffBits;
+    m_stride = size_t(stride);
+    m_bandRows = int(std::max<size_t>(1, std::min<size_t>(rows, kBandBytes / m_stride)));
+    m_bandFirst = -m_bandRows;  // no band read yet
+    return true;
+}
+
+bool BmpFileRows::ReadBand(int first)
+{
+    const int count = std::min(m_bandRows, m_height - first);
+    // Bottom-up files hold the band's rows in reverse, ending at file row H - first.
+    const uint64_t fileRow = m_topDown ? uint64_t(first) : uint64_t(m_height - first - count);
+    m_band.resize(size_t(count) * m_stride);
+    if (std::fseek(m_file, long(m_rowsOffset + fileRow * m_stride), SEEK_SET) != 0 ||
+        std::fread(m_band.data(), 1, m_band.size(), m_file) != m_band.size())
+        return false;
+    m_bandFirst = first;
+    return true;
+}
+
+const uint8_t* BmpFileRows::Row(int y)
+{
+    if (!m_file || y < 0 || y >= m_height)
+        return nullptr;
+    if (y < m_bandFirst || y >= m_bandFirst + m_bandRows) {
+        if (!ReadBand(y))
+            return nullptr;
+    }
+    const int k = y - m_bandFirst;
+    const int count = int(m_band.size() / m_stride);
+    const int inBand = m_topDown ? k : count - 1 - k;
+    return m_band.data() + size_t(inBand) * m_stride;
+}
+
+}  // namespace platform
