@@ -160,6 +160,43 @@ TEST(HalfSize, MatchesTheFilterComputedDirectly)
     EXPECT_EQ(qlDevDisposeHalvingChain(nullptr), 98);
 }
 
+// The scale stage halves by the largest power of two that stays above the output, then
+// resamples the rest: the same rows as the two stages in a chain made by hand.
+TEST(ScaleStage, EqualsHalvingThenAreaResampling)
+{
+    const Rgb in = Pattern(64, 48, 5);
+    struct Case {
+        uint32_t outW, outH;
+    } cases[] = {{20, 15}, {16, 12}, {64, 48}, {50, 40}};
+    for (const Case& c : cases) {
+        MemStream scaled;
+        qllStream* stage = qlDevCreateScaleStage(scaled.get(), 64, 48, c.outW, c.outH);
+        ASSERT_NE(stage, nullptr);
+        Through(stage, in);
+        EXPECT_EQ(qlDevDisposeScaleStage(stage), 0);
+        uint32_t h = 1;
+        while (h * 2 <= std::min(64 / c.outW, 48 / c.outH))
+            h *= 2;
+        MemStream byHand;
+        qllStream* area = 64 / h != c.outW || 48 / h != c.outH
+                              ? qlDevCreateAreaResampleStage(byHand.get(), 64 / h, 48 / h, c.outW, c.outH)
+                              : nullptr;
+        qllStream* halving = h >= 2 ? qlDevCreateHalvingChain(area != nullptr ? area : byHand.get(), 64, 48, h) : nullptr;
+        qllStream* head = halving != nullptr ? halving : area != nullptr ? area : byHand.get();
+        Through(head, in);
+        EXPECT_EQ(scaled.Bytes(), byHand.Bytes()) << c.outW << "x" << c.outH;
+        EXPECT_EQ(scaled.Bytes().size(), size_t(c.outW) * c.outH * 3);
+        if (halving != nullptr)
+            qlDevDisposeHalvingChain(halving);
+        if (area != nullptr)
+            qlDevDisposeAreaResampleStage(area);
+    }
+    MemStream out;
+    EXPECT_EQ(qlDevCreateScaleStage(out.get(), 64, 48, 65, 48), nullptr);
+    EXPECT_EQ(qlDevCreateScaleStage(out.get(), 64, 48, 0, 48), nullptr);
+    EXPECT_EQ(qlDevDisposeScaleStage(nullptr), 98);
+}
+
 qlBaseViewProperties View(uint8_t kind, uint16_t width, uint16_t height)
 {
     qlBaseViewProperties v{};
