@@ -40,10 +40,11 @@ int32_t jpegInfo(ImageObject& object, uint16_t id, uint32_t, PropertyAnswer& ans
         return IHL_ERR_NOT_BOUND;
     if (object.main == nullptr)
         return IHL_ERR_NULL_POINTER;
-    uint8_t record[32] = {};
-    if (int32_t status = info(object.main, record); status != 0)
+    qlJpegBasicInfo record{};
+    if (int32_t status = info(object.main, &record); status != 0)
         return status;
-    answer.Set(id, record, 8);
+    static_assert(sizeof record == 8, "the property holds the library's 8-byte record");
+    answer.Set(id, &record, 8);
     return 0;
 }
 

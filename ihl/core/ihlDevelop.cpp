@@ -146,10 +146,10 @@ int32_t thumbnailRoad(ImageObject& object, Line line, uint8_t kind, uint8_t outp
         auto info = SlotOf<ParseGetJPEGInfoFn>(line, kSlotParseGetJPEGInfo);
         if (info == nullptr)
             return IHL_ERR_NOT_BOUND;
-        uint16_t jpeg[16] = {};
-        if (int32_t status = info(object.companion, jpeg); status != 0)
+        qlJpegBasicInfo jpeg{};
+        if (int32_t status = info(object.companion, &jpeg); status != 0)
             return status;
-        *d = {0, jpeg[0] - 1, 0, jpeg[1] - 1, d->scale, jpeg[0], jpeg[1]};
+        *d = {0, jpeg.width - 1, 0, jpeg.height - 1, d->scale, jpeg.width, jpeg.height};
         return 0;
     }
     if (isOneOf(kind, {IHL_KIND_JPEG, IHL_KIND_CAMERA_JPEG, IHL_KIND_RAW_TIFF, IHL_KIND_RAW_2}))

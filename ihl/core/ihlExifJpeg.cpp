@@ -68,15 +68,15 @@ int32_t writeAppSegments(RecordList& list, qllStream* out)
         AppMarkerRecord record{0xFF, marker, 0, nullptr};
         create(nullptr, 0, 0, 0, list.Terminated(), &record);
         int32_t status = 0;
-        if (record.data != nullptr && record.length >= 4) {
+        if (record.segment != nullptr && record.length >= 4) {
             if (marker == 0xED) {
-                const std::vector<uint8_t> padded = PaddedApp13(record.data, record.length);
+                const std::vector<uint8_t> padded = PaddedApp13(record.segment, record.length);
                 status = padded.empty() ? IHL_ERR_BAD_ARGUMENT
                                         : StreamWrite(out, padded.data(), static_cast<uint32_t>(padded.size()));
-            } else if (big16(record.data + 2) + 2u != record.length) {
+            } else if (big16(record.segment + 2) + 2u != record.length) {
                 status = IHL_ERR_BAD_ARGUMENT;
             } else {
-                status = StreamWrite(out, record.data, record.length);
+                status = StreamWrite(out, record.segment, record.length);
             }
         }
         release(&record);

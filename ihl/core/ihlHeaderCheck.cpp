@@ -59,11 +59,10 @@ int32_t checkJpeg(qllStream* stream, Recognised& out)
     auto info = SlotOf<ParseGetJPEGInfoFn>(Line::First, kSlotParseGetJPEGInfo);
     if (info == nullptr)
         return IHL_ERR_NOT_BOUND;
-    // Room beyond the 8-byte record the library fills, so that no layout of it overruns.
-    uint8_t record[32] = {};
-    if (int32_t status = info(stream, record); status != 0)
+    qlJpegBasicInfo record{};
+    if (int32_t status = info(stream, &record); status != 0)
         return status;
-    out = {IHL_KIND_JPEG, LoadValue<uint16_t>(record), LoadValue<uint16_t>(record + 2)};
+    out = {IHL_KIND_JPEG, record.width, record.height};
     return 0;
 }
 

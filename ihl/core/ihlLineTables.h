@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "ihlParseRecords.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
 
@@ -117,20 +118,22 @@ struct SlotName {
 // Every name the tables bind, in slot order; the never-bound slots 6 and 49 have no row.
 const SlotName* SlotNames(int* count);
 
-// How the library calls the functions it binds. Records and streams are those of the
-// interface; RAW objects and codec handles are the libraries' own pointer-wide handles.
+// How the library calls the functions it binds: each type is the one the function is
+// defined with, so that no call goes through a pointer of another type. Records and
+// streams are those of the interface; RAW objects and codec handles are the libraries'
+// own pointer-wide handles.
 using ParseThumbnailFileStreamEx2Fn = int32_t (*)(qllStream* file, uint32_t fileLength, qlBaseViewProperties*,
                                                   qlBaseFullViewProperties*, qlBaseMovieProperties*,
                                                   qlBasePictureProperties*, qlBaseShootingProperties*,
                                                   qllStream* properties1, qllStream* properties2,
                                                   qllStream* properties3, qllStream* thumbnail);
-using ParseGetJPEGInfoFn = int32_t (*)(qllStream* file, void* info);
-using ParseGetJPEGInfoExFn = int32_t (*)(qllStream* file, void* info);
+using ParseGetJPEGInfoFn = int32_t (*)(qllStream* file, qlJpegBasicInfo* info);
+using ParseGetJPEGInfoExFn = int32_t (*)(qllStream* file, qlJpegInfoEx* info);
 using ParseReplaceProperties2Fn = int32_t (*)(qllStream* file, qlBaseFullViewProperties*, qlBaseMovieProperties*,
                                               qlBasePictureProperties*, qlBaseShootingProperties*,
                                               qlRuntimeTypeProperty** list);
 using ParseGetLCDDataFromTiffRAWFn = int32_t (*)(qllStream* file, int16_t* width, int16_t* height, qllStream* out);
-using ParseJpegCheckFn = int32_t (*)(qllStream* file, uint32_t unused, uint16_t* failingTag, uint16_t* rotated);
+using ParseJpegCheckFn = int32_t (*)(qllStream* file, uint32_t unused, uint16_t* failingTag, int16_t* rotated);
 using ParseGetPropertyDataFn = int32_t (*)(qllStream* file, uint16_t id, uint32_t* size, uint8_t* buffer);
 using ParseCreatePropertyBlockFn = int32_t (*)(qllStream* file, uint32_t, uint32_t, uint32_t, uint32_t,
                                                qlRuntimeTypeProperty** overrides, uint16_t id, uint32_t* size,
@@ -140,7 +143,7 @@ using DevelopCreateRAWObjectFn = int32_t (*)(qllStream* file, uintptr_t* rawObje
 using DevelopDisposeRAWObjectFn = int32_t (*)(uintptr_t rawObject);
 using DevelopGetParamValueFn = int32_t (*)(uintptr_t rawObject, int32_t set, uint32_t item, int32_t* value);
 using DevelopCompareParamValuesFn = int32_t (*)(uintptr_t rawObject, int32_t set, void* unused);
-using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, void* description, uint32_t, uint32_t, uint32_t,
+using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uint32_t, uint32_t, uint32_t,
                                 uintptr_t* handle);
 using CodecCloseFn = int32_t (*)(uintptr_t handle);
 // The first line's codec describes a stream: an open for reading whose handle is closed at once.
@@ -203,22 +206,9 @@ using DevelopGetSplineArrayFn = int32_t (*)(const void* points, uint16_t* table)
 using DevelopGetSplineArrayExFn = int32_t (*)(const void* points, uint16_t count, uint16_t* table, uint16_t length,
                                               uint16_t maximum);
 
-// Exif and APP segments of the parse library.
-struct ExifPropBuffer {
-    uint8_t* data;  // the Exif identifier and then tiffLength bytes; null without data
-    uint32_t markerPosition;
-    uint8_t* tiff;
-    uint32_t tiffLength;
-    uint8_t byteOrder;
-    uint8_t pad;
-    uint32_t ifd0Offset;
-};
-struct AppMarkerRecord {
-    uint8_t prefix;  // 0xFF
-    uint8_t marker;
-    uint16_t length;  // the whole segment, marker included
-    uint8_t* data;
-};
+// Exif and APP segments of the parse library, in its own records.
+using ExifPropBuffer = qlExifPropBuffer;
+using AppMarkerRecord = qlAppMarkerData;
 using ParseCreateExifPropBufferFn = int32_t (*)(qlBaseFullViewProperties*, qlBasePictureProperties*,
                                                 qlBaseShootingProperties*, qlRuntimeTypeProperty** list,
                                                 ExifPropBuffer* buffer);
@@ -231,8 +221,10 @@ using ParseFreeAppMarkerDataFn = int32_t (*)(AppMarkerRecord* marker);
 using HqvCountFn = int32_t (*)();
 using HqvMakeImageProp2Fn = int32_t (*)(qlBasePictureProperties*, qlBaseShootingProperties*, qlBaseViewProperties*,
                                         qlBaseFullViewProperties*, qlBaseMovieProperties*, qllStream* second,
-                                        qllStream* third, qllStream*, qllStream*, const uint32_t* fileInfo,
-                                        void* record, uint32_t size);
+                                        qllStream* third, qllStream*, qllStream*, const char* fileText0,
+                                        const char* fileText1, const char* fileText2, int32_t fileTime0,
+                                        int32_t fileTime1, uint32_t stillLength, uint32_t movieLength,
+                                        uint32_t fileWord7, uint32_t fileWord8, void* record, uint32_t size);
 using HqvSetImageProp2Fn = int32_t (*)(void* record);
 using HqvTextFn = int32_t (*)(int32_t index, char* buffer, int32_t capacity);
 using HqvSetDispSettingFn = int32_t (*)(uint16_t id, int32_t show);

@@ -141,9 +141,10 @@ int32_t makeRecord(ImageObject& image, const Strings& s, const ihl_PropStrFileIn
     if (int32_t status = ParseDriver(image, records.Targets(), used, ValueMode::Internal); status != 0)
         return status;
     const ihl_PropStrFileInfo none{};
-    const uint32_t* words = (fileInfo != nullptr ? fileInfo : &none)->word;
+    const ihl_PropStrFileInfo& f = fileInfo != nullptr ? *fileInfo : none;
     int32_t status = s.make(&records.picture, &records.shooting, &records.view, &records.fullView, &records.movie,
-                            used.stream[1], used.stream[2], nullptr, nullptr, words, record.data(),
+                            used.stream[1], used.stream[2], nullptr, nullptr, f.text[0], f.text[1], f.text[2],
+                            f.time[0], f.time[1], f.stillLength, f.movieLength, f.word7, f.word8, record.data(),
                             static_cast<uint32_t>(record.size()));
     if (status != 0)
         return libraryStatus(status);

@@ -34,10 +34,10 @@ bool passes(ImageObject& object, Line* line)
     if (k != IHL_KIND_JPEG && k != IHL_KIND_CAMERA_JPEG)
         return true;
     auto info = SlotOf<ParseGetJPEGInfoExFn>(*line, kSlotParseGetJPEGInfoEx);
-    uint8_t record[32] = {};
-    if (info == nullptr || info(object.main, record) != 0)
+    qlJpegInfoEx record{};
+    if (info == nullptr || info(object.main, &record) != 0)
         return false;
-    const uint16_t code = LoadValue<uint16_t>(record + 8);
+    const uint16_t code = record.subsampling;
     for (const Sampling& sampling : kSamplings) {
         if (sampling.code == code)
             return size.U32(0) % sampling.widthStep == 0 && size.U32(4) % sampling.heightStep == 0;

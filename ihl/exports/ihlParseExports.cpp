@@ -35,7 +35,7 @@ PANOQUILT_EXPORT int32_t IHL_JpegCheck(uintptr_t handle, uint16_t mode, int32_t,
         return IHL_ERR_NOT_BOUND;
     if (result == nullptr)
         return IHL_ERR_NULL_POINTER;
-    uint16_t rotated = 0;
+    int16_t rotated = 0;
     return check(object->main, mode, result, &rotated);
 }
 

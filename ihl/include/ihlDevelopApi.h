@@ -61,16 +61,6 @@ int32_t IHL_ConvertEx(uintptr_t handle, qllStream* mainPixels, const int32_t* ma
                       const uint16_t* leaveOut, qllStream* output);
 
 // Histograms and tone curves.
-typedef struct qlSize {
-    int32_t width;
-    int32_t height;
-} qlSize;
-typedef struct qlRect {
-    int32_t left;
-    int32_t right;
-    int32_t top;
-    int32_t bottom;
-} qlRect;
 enum {
     IHL_HISTOGRAM_LUMINANCE = 0x1,
     IHL_HISTOGRAM_RED = 0x10,
@@ -94,8 +84,15 @@ typedef struct ihl_PropItemShowSetting {
     char name[512];
 } ihl_PropItemShowSetting;
 #pragma pack(pop)
+// What the caller knows of an image's file for its property texts. The three texts are pointers,
+// so they are pointer-wide here; the other words keep their 32 bits.
 typedef struct ihl_PropStrFileInfo {
-    uint32_t word[9];
+    const char* text[3];  // each may be null
+    int32_t time[2];      // seconds of the platform clock; 0 unknown, -1 the last hour of 2035
+    uint32_t stillLength;
+    uint32_t movieLength;
+    uint32_t word7;  // only the low 16 bits are used
+    uint32_t word8;
 } ihl_PropStrFileInfo;
 
 int32_t IHL_CreatePropStrShowSettingObject(uint32_t unused, uintptr_t* handle);

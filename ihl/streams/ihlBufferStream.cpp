@@ -5,92 +5,23 @@
 
 #include "ihlStreamKinds.h"
 #include "memory/qlHandleMemory.h"
-#include "streams/qlStreamRecord.h"
 
 namespace ihl {
 
 namespace {
 
-using ql::StatusOut;
-
 BufferStreamContext* contextOf(void* context)
 {
-    return static_cast<BufferStreamContext*>(context);
+    return static_cast<BufferStreamContext*>(static_cast<ql::MemStreamCore*>(context));
 }
 
-// Writing anew empties the content; reading keeps it.
-void bufferOpen(void* context, uint16_t mode, qllStatus* status)
-{
-    StatusOut out(status);
-    BufferStreamContext* c = contextOf(context);
-    c->bytes.position = 0;
-    if (mode == QLL_OPEN_WRITE)
-        c->bytes.length = 0;
-}
-
-void bufferClose(void* context, qllStatus* status)
-{
-    StatusOut out(status);
-    contextOf(context)->bytes.position = 0;
-}
-
-void bufferRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
-{
-    StatusOut out(status);
-    if (ql::rejectTransfer(buffer, length, out))
-        return;
-    *length = ql::readBuffer(contextOf(context)->bytes, buffer, *length);
-}
-
-void bufferWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
-{
-    StatusOut out(status);
-    if (ql::rejectTransfer(buffer, length, out))
-        return;
-    // Nothing written is no reason to take memory or to move the end of the data.
-    if (*length == 0)
-        return;
-    BufferStreamContext* c = contextOf(context);
-    ql::ByteBuffer& bytes = c->bytes;
-    const uint64_t needed = uint64_t{bytes.position} + *length;
-    if (needed > bytes.capacity) {
-        if (bytes.callerOwned != 0) {
-            out = IHL_STRM_CLIENT_BUFFER_FULL;
-            *length = 0;
-            return;
-        }
-        if (!ql::growBuffer(bytes, needed, c->step, std::min(bytes.position, bytes.length))) {
-            out = IHL_STRM_CANNOT_GROW;
-            *length = 0;
-            return;
-        }
-    }
-    ql::writeBuffer(bytes, buffer, *length);
-}
-
-// Origin 3 always moves back from the end of the content. Beyond the capacity a client buffer
-// refuses; a growing one only moves, and takes memory when bytes are written there.
-void bufferSeek(void* context, uint16_t origin, int32_t offset, qllStatus* status)
-{
-    StatusOut out(status);
-    ql::ByteBuffer& bytes = contextOf(context)->bytes;
-    const int64_t target = ql::seekTarget(bytes, origin, offset, bytes.length);
-    if (target > bytes.capacity && bytes.callerOwned != 0) {
-        out = IHL_STRM_BEYOND_CLIENT_BUFFER;
-        return;
-    }
-    if (target > int64_t{UINT32_MAX}) {
-        out = IHL_STRM_CANNOT_GROW;
-        return;
-    }
-    bytes.position = static_cast<uint32_t>(target);
-}
-
-uint32_t bufferTell(void* context, qllStatus* status)
-{
-    StatusOut out(status);
-    return contextOf(context)->bytes.position;
-}
+// Writing anew empties the content, a client buffer's too; reading keeps it. Origin 3 always
+// moves back from the end of the content. A client buffer never grows: a write or seek beyond
+// it is refused, where a growing buffer only moves and takes memory when bytes are written.
+constexpr ql::MemStreamRules kBufferRules{.cannotGrow = IHL_STRM_CANNOT_GROW,
+                                          .callerMemoryFull = IHL_STRM_CLIENT_BUFFER_FULL,
+                                          .beyondCallerMemory = IHL_STRM_BEYOND_CLIENT_BUFFER};
+const ql::StreamOps& kBufferOps = ql::kMemStreamOps<kBufferRules>;
 
 void bufferProgress(void* context, uint16_t code, qllStatus* status)
 {
@@ -98,8 +29,6 @@ void bufferProgress(void* context, uint16_t code, qllStatus* status)
     if (c->progress != nullptr)
         c->progress(c->userData, code, status);
 }
-
-const ql::StreamOps kBufferOps{bufferOpen, bufferClose, bufferRead, bufferWrite, bufferSeek, bufferTell};
 
 int32_t makeBufferStream(const ql::ByteBuffer& bytes, uint32_t step, const char* name,
                          const ihl_ProgressCallBackInfo* progress, int32_t noMemory, qllStream** out)
@@ -114,7 +43,8 @@ int32_t makeBufferStream(const ql::ByteBuffer& bytes, uint32_t step, const char*
     context->bytes = bytes;
     std::strncpy(context->name, name, sizeof context->name - 1);
     context->step = step;
-    qllStream* record = ql::newStreamRecord(context, kBufferOps, info.progressMode, bufferProgress);
+    qllStream* record = ql::newStreamRecord(static_cast<ql::MemStreamCore*>(context), kBufferOps,
+                                            info.progressMode, bufferProgress);
     if (record == nullptr) {
         qlFreeMem(context);
         return noMemory;
@@ -151,11 +81,8 @@ extern "C" int32_t ihl_CreateBufferStream(uint32_t initialSize, uint32_t growthS
     *out = nullptr;
     const uint32_t step = growthStep != 0 ? growthStep : initialSize != 0 ? initialSize : IHL_DEFAULT_GROWTH_STEP;
     ql::ByteBuffer bytes{nullptr, initialSize, 0, 0, 0};
-    if (initialSize != 0) {
-        bytes.data = static_cast<uint8_t*>(qlAllocBlock(initialSize));
-        if (bytes.data == nullptr)
-            return IHL_STRM_NO_MEMORY;
-    }
+    if (!ql::takeBuffer(bytes, initialSize))
+        return IHL_STRM_NO_MEMORY;
     const int32_t status =
         ihl::makeBufferStream(bytes, step, IHL_GROWING_STREAM_NAME, progress, IHL_STRM_NO_MEMORY, out);
     if (status != 0)

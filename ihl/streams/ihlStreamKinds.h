@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ihlStreams.h"
-#include "streams/qlByteBuffer.h"
+#include "streams/qlMemStreamOps.h"
 
 namespace ihl {
 
@@ -17,13 +17,12 @@ struct FileStreamContext {
     uint8_t access;  // 1 read, 3 read and write
 };
 
-struct BufferStreamContext {
+// The bytes (data, capacity, position, fixed flag, content length) and the growth step.
+struct BufferStreamContext : ql::MemStreamCore {
     uint16_t kind;  // kBufferKind
     ihl_ClientProgressProc progress;
     uintptr_t userData;
-    ql::ByteBuffer bytes;  // data, capacity, position, fixed flag, content length
     char name[33];
-    uint32_t step;
 };
 
 FileStreamContext* fileContext(const qllStream* stream);

@@ -1,5 +1,6 @@
 #include "ihlStreams.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,50 @@ TEST_F(InnerStreams, CopyMovesWholeChunksAndReportsEveryFailure)
 
     for (qllStream* s : {source, destination, full, nowhere})
         IHL_DisposeQllStream(s);
+}
+
+// The memory stream kinds of this library and of the shared helpers run the same operations
+// under different rules; each kind's accessors must still take only streams of their own kind.
+TEST_F(InnerStreams, EveryMemoryStreamKindKnowsOnlyItsOwnStreams)
+{
+    uint8_t memory[8] = {};
+    qllStream* growing = nullptr;
+    qllStream* client = nullptr;
+    ASSERT_EQ(IHL_CreateQllBuffStream(16, 0, nullptr, &growing), 0);
+    ASSERT_EQ(IHL_CreateQllBuffStreamFromPtr(memory, sizeof memory, nullptr, &client), 0);
+    qllStream* strict = ihl_CreateMemStream(16, 0, QLL_PROGRESS_NONE, nullptr, 0, nullptr);
+    qllStream* sharedGrowing = qlCreateGrowMemStream(16, QLL_PROGRESS_NONE, nullptr, nullptr);
+    qllStream* sharedStepped = qlCreateStepMemStream(16, QLL_PROGRESS_NONE, nullptr, nullptr);
+    qllStream* sharedFixed = qlCreateMemStreamOnBuffer(sizeof memory, memory, QLL_PROGRESS_NONE, nullptr);
+    ASSERT_TRUE(strict != nullptr && sharedGrowing != nullptr && sharedStepped != nullptr && sharedFixed != nullptr);
+
+    for (qllStream* s : {growing, client}) {
+        EXPECT_TRUE(ihl_IsBufferStream(s));
+        EXPECT_EQ(qlGetMemStreamBuffer(s), nullptr);
+    }
+    for (qllStream* s : {strict, sharedGrowing, sharedStepped, sharedFixed}) {
+        EXPECT_FALSE(ihl_IsBufferStream(s));
+        EXPECT_EQ(ihl_DisposeStream(s, 1), IHL_STRM_NULL_POINTER) << "not a client stream";
+    }
+    for (qllStream* s : {growing, client, sharedGrowing, sharedStepped, sharedFixed})
+        EXPECT_EQ(ihl_DisposeMemStream(s, 1), IHL_STRM_NULL_POINTER) << "not a strict memory stream";
+    EXPECT_EQ(qlGetMemStreamBuffer(strict), nullptr);
+    EXPECT_NE(qlGetMemStreamBuffer(sharedGrowing), nullptr);
+    EXPECT_EQ(qlGetMemStreamBuffer(sharedFixed), memory);
+
+    // The same write past the end of eight bytes of memory: a client buffer refuses it, the
+    // shared fixed stream takes what fits, the growing kinds grow.
+    const std::vector<uint8_t> bytes = st::pattern(12);
+    EXPECT_EQ(st::write(client, bytes).status, IHL_STRM_CLIENT_BUFFER_FULL);
+    EXPECT_EQ(st::write(sharedFixed, bytes).count, 8u);
+    EXPECT_EQ(st::write(sharedStepped, st::pattern(20)).status, 0);
+    EXPECT_EQ(qlGetMemStreamLength(sharedStepped), 20u);
+
+    IHL_DisposeQllStream(growing);
+    IHL_DisposeQllStream(client);
+    ihl_DisposeMemStream(strict, 1);
+    for (qllStream* s : {sharedGrowing, sharedStepped, sharedFixed})
+        qlDisposeMemStream(s, 1);
 }
 
 }  // namespace

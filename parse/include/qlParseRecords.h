@@ -1,11 +1,14 @@
-// Records that cross the parse library's boundary. Records without pointers keep their exact byte
+// Records of the parse library's own exports. Records without pointers keep their exact byte
 // layout (packed with 2-byte alignment, sizes asserted); records with pointers keep their field
-// order in the platform's native layout, so that no pointer sits at a misaligned address.
+// order in the platform's native layout, so that no pointer sits at a misaligned address. The
+// five records a parse fills and the runtime property record are the whole stack's
+// (qlPropertyRecords.h).
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qlPropertyRecords.h"
 #include "qllStream.h"
 
 #ifdef __cplusplus
@@ -13,70 +16,6 @@ extern "C" {
 #endif
 
 #pragma pack(push, 2)
-
-// The five output records of a parse.
-typedef struct qlBaseViewProperties {
-    char modelName[32];
-    uint8_t imageKind;
-    uint8_t bitsPerSample;
-    uint8_t bitsPerPixel;
-    uint8_t isColour;
-    uint16_t width;
-    uint16_t height;
-    float aspectRatio;
-    uint16_t xResolution;
-    uint16_t yResolution;
-} qlBaseViewProperties;
-
-typedef struct qlBaseFullViewProperties {
-    qlBaseViewProperties view;
-    float fileBitsPerPixel;
-    uint8_t storageFormat;
-    uint8_t alignment53;
-    uint16_t storedWidth;
-    uint16_t storedHeight;
-    float storedAspectRatio;
-    uint16_t storedXResolution;
-    uint16_t storedYResolution;
-    int32_t reservedA;
-    int32_t reservedB;
-    int32_t reservedC;
-    uint8_t rawLayout;
-    uint8_t alignment79;
-} qlBaseFullViewProperties;
-
-typedef struct qlBaseMovieProperties {
-    qlBaseViewProperties view;
-    int16_t movieInfo1;
-    int16_t movieInfo2;
-    int16_t movieInfo3;
-} qlBaseMovieProperties;
-
-typedef struct qlBasePictureProperties {
-    int32_t shootingTime;
-    uint32_t fileNumber;
-    char ownerName[32];
-    char imageTypeText[32];
-} qlBasePictureProperties;
-
-typedef struct qlBaseShootingProperties {
-    float apertureValue;
-    float shutterSpeedValue;
-    float exposureBias;
-    float flashOutput;
-    int16_t settingsWord;
-    uint8_t settingsMode;
-    uint8_t alignment19;
-} qlBaseShootingProperties;
-
-// One packed runtime property record: id, data length, then the data. An id of 0 ends a run.
-typedef struct qlRuntimeTypeProperty {
-    uint16_t id;
-    uint32_t length;
-    uint8_t data[1];
-} qlRuntimeTypeProperty;
-
-#define QL_RUNTIME_PROPERTY_HEADER 6
 
 typedef struct qlSofInfo {
     int32_t found;
@@ -302,17 +241,6 @@ typedef struct qlApp1Info {
 #ifdef __cplusplus
 }
 
-static_assert(sizeof(qlBaseViewProperties) == 48);
-static_assert(offsetof(qlBaseViewProperties, aspectRatio) == 40);
-static_assert(sizeof(qlBaseFullViewProperties) == 80);
-static_assert(offsetof(qlBaseFullViewProperties, storedWidth) == 54);
-static_assert(offsetof(qlBaseFullViewProperties, storedAspectRatio) == 58);
-static_assert(offsetof(qlBaseFullViewProperties, reservedA) == 66);
-static_assert(offsetof(qlBaseFullViewProperties, rawLayout) == 78);
-static_assert(sizeof(qlBaseMovieProperties) == 54);
-static_assert(sizeof(qlBasePictureProperties) == 72);
-static_assert(sizeof(qlBaseShootingProperties) == 20);
-static_assert(offsetof(qlRuntimeTypeProperty, data) == QL_RUNTIME_PROPERTY_HEADER);
 static_assert(sizeof(qlSofInfo) == 16);
 static_assert(sizeof(qlJfifInfo) == 18);
 static_assert(sizeof(qlJpegInfo) == 12);

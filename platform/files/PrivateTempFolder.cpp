@@ -1,17 +1,49 @@
 #include "files/PrivateTempFolder.h"
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
 
-PrivateTempFolder::PrivateTempFolder(const std::string& prefix)
+namespace {
+
+std::string BaseFolder()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+// The pid in a name "prefix-PID-XXXXXX" as this class makes them; 0 for any other name.
+pid_t OwnerOf(const std::string& name, const std::string& prefix)
+{
+    const std::string head = prefix + "-";
+    if (name.compare(0, head.size(), head) != 0)
+        return 0;
+    const std::string rest = name.substr(head.size());
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 || rest.size() != dash + 7)
+        return 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(rest[i]);
+        if (i < dash ? !std::isdigit(c) : i > dash && !std::isalnum(c))
+            return 0;
+    }
+    return pid_t(std::atol(rest.substr(0, dash).c_str()));
+}
+
+}  // namespace
+
+PrivateTempFolder::PrivateTempFolder(const std::string& prefix)
+{
+    // The creator's pid in the name lets a later run tell a folder whose process died.
+    std::string pattern = BaseFolder() + "/" + prefix + "-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     // mkdtemp makes the folder 0700, so no other user sees the copies of the photos.
@@ -34,6 +66,30 @@ PrivateTempFolder& PrivateTempFolder::Process()
 {
     static PrivateTempFolder folder;
     return folder;
+}
+
+int PrivateTempFolder::RemoveStale(const std::string& prefix)
+{
+    const std::string base = BaseFolder();
+    std::error_code error;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t owner = OwnerOf(name, prefix);
+        if (owner <= 0 || owner == getpid())
+            continue;
+        // Only real folders of this user, never a link someone put there.
+        struct stat info;
+        if (lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        // A living process keeps its folder, whatever it is; only "no such process" frees it.
+        if (kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove_all(entry.path(), ignored) > 0)
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // A private folder (mode 0700) under $TMPDIR (else /tmp) for the work files of one
-// process or one job; it goes, with everything in it, when the object goes.
+// process or one job, named "prefix-PID-XXXXXX"; it goes, with everything in it, when the
+// object goes.
 #pragma once
 
 #include <string>
@@ -22,6 +23,11 @@ public:
 
     // The folder of this process, made on first use and removed at exit.
     static PrivateTempFolder& Process();
+
+    // Removes the folders of this prefix, under the same base, that processes of this
+    // user left behind when they ended without removing them (killed, crashed): those
+    // whose process no longer exists. Answers how many went.
+    static int RemoveStale(const std::string& prefix);
 
 private:
     std::string m_path;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "bytes/ByteBuffer.h"
+#include "image/DecodeLimit.h"
 
 namespace platform {
 
@@ -94,7 +95,7 @@ ImageStatus ParseHeader(ByteReader& in, DibHeader& h)
         return Bad("has no usable image size");
     uint64_t rows = uint64_t(h.height < 0 ? -h.height : h.height);
     if (uint64_t(h.width) * rows > kMaxImagePixels)
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large to be read");
+        return CheckDecodedSize(uint64_t(h.width), rows);
     switch (h.bitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return Bad("has a header that is not sound (bits a pixel)");
@@ -142,14 +143,15 @@ ImageStatus ReadPalette(const uint8_t* dib, size_t size, const DibHeader& h, Pal
 }
 
 // Run-length coded indexes into a bottom-up index plane; unset pixels stay index 0.
-ImageStatus DecodeRle(const DibHeader& h, ByteReader in, std::vector<uint8_t>& indexes)
+// Without a plane it only checks that the runs are whole, which costs no memory.
+ImageStatus DecodeRle(const DibHeader& h, ByteReader in, std::vector<uint8_t>* indexes)
 {
     const int64_t W = h.width, H = h.height;
     const bool four = h.compression == kRle4;
     int64_t x = 0, y = 0;
     auto put = [&](uint8_t index) {
-        if (x < W && y < H)
-            indexes[size_t(y * W + x)] = index;
+        if (indexes && x < W && y < H)
+            (*indexes)[size_t(y * W + x)] = index;
         ++x;
     };
     while (y < H) {
@@ -222,30 +224,34 @@ ImageStatus Decode(const uint8_t* dib, size_t size, size_t pixelsAt, bool pixels
     const int64_t W = h.width, H = h.height < 0 ? -h.height : h.height;
     const bool topDown = h.height < 0;
     const uint64_t stride = (uint64_t(W) * h.bitCount + 31) / 32 * 4;
-    std::vector<uint8_t> rleIndexes;
-    try {
-        out.pixels.Resize(int(W), int(H));
-        if (h.compression == kRle8 || h.compression == kRle4)
-            rleIndexes.assign(size_t(W * H), 0);
-    } catch (const std::bad_alloc&) {
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
-    }
-    if (!rleIndexes.empty()) {
-        if (ImageStatus decoded = DecodeRle(h, ByteReader(dib + pixelsAt, size - pixelsAt), rleIndexes);
-            !decoded.ok())
-            return decoded;
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    // What the file's length can tell is checked before any pixel memory is taken.
+    if (rle) {
+        if (ImageStatus whole = DecodeRle(h, ByteReader(dib + pixelsAt, size - pixelsAt), nullptr); !whole.ok())
+            return whole;
     } else if (stride * uint64_t(H) > size - pixelsAt) {
         return Bad("is truncated: its pixels end before the header says");
     }
+    if (ImageStatus fits = CheckDecodedSize(uint64_t(W), uint64_t(H), rle ? 4 : 3); !fits.ok())
+        return fits;
+    std::vector<uint8_t> rleIndexes;
+    try {
+        out.pixels.Resize(int(W), int(H));
+        if (rle)
+            rleIndexes.assign(size_t(W * H), 0);
+    } catch (const std::bad_alloc&) {
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
+    }
+    if (rle)
+        DecodeRle(h, ByteReader(dib + pixelsAt, size - pixelsAt), &rleIndexes);
 
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
     for (int64_t fileRow = 0; fileRow < H; ++fileRow) {
         int64_t y = topDown ? fileRow : H - 1 - fileRow;
         uint8_t* to = out.pixels.row(int(y));
-        const uint8_t* from = rleIndexes.empty() ? dib + pixelsAt + fileRow * stride
-                                                 : rleIndexes.data() + fileRow * W;
+        const uint8_t* from = rle ? rleIndexes.data() + fileRow * W : dib + pixelsAt + fileRow * stride;
         for (int64_t x = 0; x < W; ++x, to += 3) {
-            if (!rleIndexes.empty()) {
+            if (rle) {
                 std::memcpy(to, palette[from[x]].data(), 3);
             } else if (h.bitCount <= 8) {
                 std::memcpy(to, palette[PixelBits(from, x, h.bitCount)].data(), 3);
@@ -301,7 +307,7 @@ ImageStatus EncodeBmp(const RgbImage& image, std::vector<uint8_t>& out)
     try {
         w.bytes().reserve(fileSize);
     } catch (const std::bad_alloc&) {
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     }
     w.U8('B'), w.U8('M');
     w.LE32(uint32_t(fileSize));

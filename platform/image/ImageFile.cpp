@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "image/BmpFormat.h"
+#include "image/DecodeLimit.h"
 #include "image/JpegFormat.h"
 #include "image/PictFormat.h"
 #include "image/TiffFormat.h"
@@ -76,13 +77,13 @@ ImageStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, 
     }
     if (uint64_t(info.st_size) > maxBytes) {
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large to be read");
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large to be read: " + ByteSizeText(uint64_t(info.st_size)));
     }
     try {
         bytes.resize(size_t(info.st_size));
     } catch (const std::bad_alloc&) {
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     }
     size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
     bool failed = std::ferror(file) != 0;

@@ -11,7 +11,8 @@ enum class ImageCode {
     CannotOpen,   // missing, unreadable, or not a regular file
     Damaged,      // truncated or corrupt data in a known format
     Unsupported,  // a format or a variant of one that we do not read or write
-    TooLarge,     // beyond the format's own limits or beyond what we take into memory
+    TooLarge,     // beyond the format's own limits
+    NoMemory,     // more than the memory there is, or than a decoded picture may take
     WriteFailed,  // the file could not be written completely (disk full, I/O error)
     Cancelled,
 };

@@ -1,14 +1,21 @@
 #include "image/JpegFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
+#include "image/DecodeLimit.h"
 #include "image/Orientation.h"
+#include "image/RgbImageSink.h"
 
 namespace platform {
 
@@ -29,13 +36,17 @@ void OnError(j_common_ptr info)
 }
 
 // libjpeg only warns of a truncated or damaged stream and fills in grey; a picture like
-// that must not pass as sound.
+// that must not
+// pass as sound; the decode stops at the first such warning, so that a truncated file
+// fails before the rest of its picture is made up.
 void OnMessage(j_common_ptr info, int level)
 {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
     if (level < 0 && !errors->damaged) {
         errors->damaged = true;
         info->err->format_message(info, errors->message);
+        if (info->is_decompressor)
+            std::longjmp(errors->jump, 1);
     }
 }
 
@@ -57,24 +68,40 @@ int OrientationOf(jpeg_decompress_struct& info)
     return 1;
 }
 
-// A picture in memory as the decoder's sink.
-class RgbImageSink : public RowSink {
-public:
-    explicit RgbImageSink(RgbImage& image) : m_image(image) {}
-    bool Start(int width, int height) override
-    {
-        try {
-            m_image.Resize(width, height);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
+// Adobe's writers store CMYK inverted (255 is no ink) and say so in their APP14 segment;
+// others store ink amounts. Either way the colour is the paper's white under the ink.
+void CmykToBgr(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        bgr[0] = uint8_t((y * k + 127) / 255);
+        bgr[1] = uint8_t((m * k + 127) / 255);
+        bgr[2] = uint8_t((c * k + 127) / 255);
     }
-    uint8_t* Row(int y) override { return m_image.row(y); }
+}
 
-private:
-    RgbImage& m_image;
-};
+// Every 8 x 8 block of every component costs at least one bit in a Huffman-coded stream,
+// sequential or progressive (its DC symbol); arithmetic coding has no such floor.
+uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code || info.num_components <= 0)
+        return 0;
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < info.num_components; ++i) {
+        maxH = std::max(maxH, info.comp_info[i].h_samp_factor);
+        maxV = std::max(maxV, info.comp_info[i].v_samp_factor);
+    }
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& c = info.comp_info[i];
+        uint64_t wide = (uint64_t(info.image_width) * c.h_samp_factor + maxH - 1) / maxH;
+        uint64_t high = (uint64_t(info.image_height) * c.v_samp_factor + maxV - 1) / maxV;
+        blocks += (wide + 7) / 8 * ((high + 7) / 8);
+    }
+    return blocks / 8;
+}
 
 // Shared by the file and the memory writer; the destination is set by the caller. False
 // when the source could not give every row, and then the stream is left unfinished.
@@ -131,6 +158,7 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     jpeg_decompress_struct info;
     ErrorManager errors;
     InitErrors(errors, info.err);
+    std::vector<uint8_t> cmykRow;  // declared before the jump point, so that it is freed on every road
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
@@ -140,30 +168,55 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (!cmyk && info.num_components != 1 && info.num_components != 3) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::Unsupported, "is a CMYK JPEG");
+        return ImageStatus::Fail(ImageCode::Unsupported, "is a JPEG of " + std::to_string(info.num_components) +
+                                                             " colour components, which is not read");
     }
-    if (uint64_t(info.image_width) * info.image_height > kMaxImagePixels) {
+    // A frame header patched to a large size is found out by the file's length, before
+    // any row is made.
+    struct stat fileInfo;
+    if (fstat(fileno(file), &fileInfo) == 0 && uint64_t(fileInfo.st_size) < LeastHuffmanBytes(info)) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large to be read");
+        return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its data are too short for the " +
+                                                         std::to_string(info.image_width) + " x " +
+                                                         std::to_string(info.image_height) + " pixels it declares");
+    }
+    // The decoder's own buffers are small beside the picture; a CMYK one adds a row.
+    if (ImageStatus fits = CheckDecodedSize(info.image_width, info.image_height); !fits.ok()) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return fits;
     }
     facts.format = ImageFormat::Jpeg;
     facts.orientation = OrientationOf(info);
     bool grey = info.num_components == 1;
-    facts.depth = SourceDepth{grey ? 8 : 24, 8, grey ? 1 : 3, false, false};
-    info.out_color_space = JCS_EXT_BGR;
+    facts.depth = cmyk ? SourceDepth{32, 8, 4, false, false} : SourceDepth{grey ? 8 : 24, 8, grey ? 1 : 3, false, false};
+    // libjpeg turns YCCK into CMYK but no further: the last step to colour is ours.
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    const bool inverted = info.saw_Adobe_marker;
     jpeg_start_decompress(&info);
-    if (!sink.Start(int(info.output_width), int(info.output_height))) {
+    bool started = true;
+    try {
+        if (cmyk)
+            cmykRow.resize(size_t(info.output_width) * 4);
+    } catch (const std::bad_alloc&) {
+        started = false;
+    }
+    if (!started || !sink.Start(int(info.output_width), int(info.output_height))) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = sink.Row(int(info.output_scanline));
+        int y = int(info.output_scanline);
+        JSAMPROW row = cmyk ? cmykRow.data() : sink.Row(y);
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk)
+            CmykToBgr(cmykRow.data(), int(info.output_width), inverted, sink.Row(y));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

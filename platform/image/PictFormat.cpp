@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bytes/ByteBuffer.h"
+#include "image/DecodeLimit.h"
 #include "image/PackBits.h"
 
 namespace platform {
@@ -276,15 +277,18 @@ ImageStatus DrawPixels(ByteReader& in, uint16_t op, Canvas& canvas, ImageFile& o
     // Every row takes some bytes of the file, so a map larger than the data could hold is
     // refused before its pixels are allocated.
     const uint64_t leastPerRow = plan.packed ? (plan.bytes + 127) / 128 * 2 : plan.bytes;
-    if (uint64_t(width) * uint64_t(height) > kMaxImagePixels ||
-        uint64_t(height) * std::max<uint64_t>(leastPerRow, 1) > in.remaining())
+    if (uint64_t(height) * std::max<uint64_t>(leastPerRow, 1) > in.remaining())
         return Bad("is truncated: its pixel map is larger than its data");
+    // The map and, at the first map, the picture's paper are made together.
+    const uint64_t paperBytes = canvas.image->empty() ? uint64_t(canvas.frame.width()) * canvas.frame.height() * 3 : 0;
+    if (ImageStatus fits = CheckDecodedSize(uint64_t(width), uint64_t(height), 3, paperBytes); !fits.ok())
+        return fits;
     std::vector<uint8_t> row;
     RgbImage pixels;
     try {
         pixels.Resize(width, height);
     } catch (const std::bad_alloc&) {
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     }
     if (plan.layout == RowLayout::Planes && (pm.cmpCount < 3 || pm.cmpCount > 4))
         return ImageStatus::Fail(ImageCode::Unsupported, "has a component count that is not read");
@@ -302,6 +306,14 @@ ImageStatus DrawPixels(ByteReader& in, uint16_t op, Canvas& canvas, ImageFile& o
     // The source rectangle of the map lands on the destination rectangle of the picture,
     // scaled to it when the two differ.
     RgbImage& to = *canvas.image;
+    if (to.empty()) {
+        try {
+            to.Resize(canvas.frame.width(), canvas.frame.height());
+        } catch (const std::bad_alloc&) {
+            return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
+        }
+        std::fill(to.bgr.begin(), to.bgr.end(), uint8_t(255));  // white paper
+    }
     for (int dy = std::max(dst.top, canvas.frame.top); dy < std::min(dst.bottom, canvas.frame.bottom); ++dy) {
         int sy = src.top + int(int64_t(dy - dst.top) * src.height() / dst.height()) - pm.bounds.top;
         if (sy < 0 || sy >= height)
@@ -344,14 +356,11 @@ ImageStatus DecodePict(const uint8_t* data, size_t size, ImageFile& out)
     in.Skip(4);  // version opcode and version
     if (frame.width() <= 0 || frame.height() <= 0)
         return Bad("has no usable picture frame");
-    if (uint64_t(frame.width()) * uint64_t(frame.height()) > kMaxImagePixels)
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large to be read");
-    try {
-        out.pixels.Resize(frame.width(), frame.height());
-    } catch (const std::bad_alloc&) {
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
-    }
-    std::fill(out.pixels.bgr.begin(), out.pixels.bgr.end(), uint8_t(255));  // white paper
+    // The paper is made only when a pixel map is drawn on it, so that a picture that
+    // holds none, or a truncated one, fails without taking its frame's memory.
+    if (ImageStatus fits = CheckDecodedSize(uint64_t(frame.width()), uint64_t(frame.height())); !fits.ok())
+        return fits;
+    out.pixels = RgbImage();
     out.format = ImageFormat::Pict;
     out.orientation = 1;
     out.depth = SourceDepth{};

@@ -3,12 +3,17 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <vector>
 
 #include <tiffio.h>
 
+#include "image/DecodeLimit.h"
 #include "image/Orientation.h"
+#include "image/RgbImageSink.h"
 
 namespace platform {
 
@@ -51,6 +56,110 @@ SourceDepth DepthOf(TIFF* tif)
     return depth;
 }
 
+uint64_t FileLength(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
+}
+
+// Every strip or tile must lie in the file, and an uncompressed one must hold all its
+// bytes: a small file that declares a large picture fails here, before any pixel
+// memory is taken for it.
+ImageStatus CheckStriles(TIFF* tif, uint64_t fileLength)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint32_t height = 0, rowsPerStrip = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    // Separate planes repeat the strips of one plane once for every sample.
+    const uint64_t stripsPerPlane = rowsPerStrip ? (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip : 1;
+    if (count == 0)
+        return ImageStatus::Fail(ImageCode::Damaged, "has no strips or tiles");
+    for (uint32_t i = 0; i < count; ++i) {
+        int err = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t bytes = err ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err || bytes == 0 || offset > fileLength || bytes > fileLength - offset)
+            return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its pixel data end before the header says");
+        if (compression != COMPRESSION_NONE)
+            continue;
+        uint64_t needed;
+        if (tiled) {
+            needed = uint64_t(TIFFTileSize64(tif));
+        } else {
+            // The last strip of a plane may hold fewer rows.
+            uint64_t first = (i % stripsPerPlane) * rowsPerStrip;
+            uint32_t rows = uint32_t(std::min<uint64_t>(rowsPerStrip, first < height ? height - first : 0));
+            needed = uint64_t(TIFFVStripSize64(tif, rows));
+        }
+        if (bytes < needed)
+            return ImageStatus::Fail(ImageCode::Damaged, "is truncated: a strip holds fewer bytes than its pixels");
+    }
+    return ImageStatus::Ok();
+}
+
+// The picture a band of rows at a time, each band as libtiff gives it in 32-bit pixels
+// and then into ours; the rows come as stored, since asking for the file's own
+// orientation turns nothing (turning is ours: libtiff does not transpose 5 to 8).
+ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
+{
+    uint32_t width = 0, height = 0, band = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<uint32_t>(band, 1, height);
+    // A band a strip high reads every strip once; a turned picture is copied once more.
+    const uint64_t bandBytes = uint64_t(width) * band * 4;
+    if (ImageStatus fits = CheckDecodedSize(width, height, orientation >= 2 ? 6 : 3, bandBytes); !fits.ok())
+        return fits;
+    char message[1024] = "";
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageBegin(&image, tif, 1, message))
+        return ImageStatus::Fail(ImageCode::Unsupported, message);
+    image.req_orientation = uint16_t(orientation);
+    // Left uninitialised: its pages are taken only as libtiff fills them.
+    std::unique_ptr<uint32_t[]> raster;
+    RgbImageSink sink(pixels);
+    bool ok = true;
+    try {
+        raster.reset(new uint32_t[size_t(width) * band]);
+        ok = sink.Start(int(width), int(height));
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        TIFFRGBAImageEnd(&image);
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
+    }
+    for (uint32_t top = 0; top < height && ok; top += band) {
+        const uint32_t rows = std::min(band, height - top);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        // With stop-on-error set, a strip that cannot be read fails the call; an error
+        // reported along the way counts too.
+        ok = TIFFRGBAImageGet(&image, raster.get(), width, rows) && t_lastError.empty();
+        for (uint32_t r = 0; r < rows && ok; ++r) {
+            uint8_t* to = sink.Row(int(top + r));
+            const uint32_t* from = raster.get() + size_t(r) * width;
+            for (uint32_t x = 0; x < width; ++x, to += 3) {
+                to[0] = uint8_t(TIFFGetB(from[x]));
+                to[1] = uint8_t(TIFFGetG(from[x]));
+                to[2] = uint8_t(TIFFGetR(from[x]));
+            }
+        }
+    }
+    TIFFRGBAImageEnd(&image);
+    if (!ok)
+        return ImageStatus::Fail(ImageCode::Damaged, t_lastError.empty() ? "cannot be decoded" : t_lastError);
+    return ImageStatus::Ok();
+}
+
 }  // namespace
 
 ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions& options)
@@ -87,10 +196,6 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
         TIFFClose(tif);
         return ImageStatus::Fail(ImageCode::Damaged, "has no usable image size");
     }
-    if (uint64_t(width) * height > kMaxImagePixels) {
-        TIFFClose(tif);
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large to be read");
-    }
     char message[1024] = "";
     if (!TIFFRGBAImageOK(tif, message)) {
         TIFFClose(tif);
@@ -99,30 +204,13 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
     out.format = ImageFormat::Tiff;
     out.depth = DepthOf(tif);
     out.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
-    std::vector<uint32_t> raster;
-    try {
-        raster.resize(size_t(width) * height);
-        out.pixels.Resize(int(width), int(height));
-    } catch (const std::bad_alloc&) {
-        TIFFClose(tif);
-        return ImageStatus::Fail(ImageCode::TooLarge, "is too large for the memory there is");
-    }
-    // Asking for the file's own orientation gives the rows as stored; turning them is
-    // ours, since libtiff's reader does not transpose orientations 5 to 8.
-    int ok = TIFFReadRGBAImageOriented(tif, width, height, raster.data(), out.orientation, 1);
+    ImageStatus read = CheckStriles(tif, FileLength(path));
+    if (read.ok())
+        read = ReadBands(tif, out.orientation, out.pixels);
     TIFFClose(tif);
-    // A strip that cannot be read makes the call fail only with stopOnError set, which is
-    // what a truncated file needs; an error reported along the way counts too.
-    if (!ok || !t_lastError.empty()) {
+    if (!read.ok()) {
         out.pixels = RgbImage();
-        return ImageStatus::Fail(ImageCode::Damaged,
-                                 t_lastError.empty() ? "cannot be decoded" : t_lastError);
-    }
-    for (size_t i = 0; i < raster.size(); ++i) {
-        uint32_t p = raster[i];
-        out.pixels.bgr[3 * i] = uint8_t(TIFFGetB(p));
-        out.pixels.bgr[3 * i + 1] = uint8_t(TIFFGetG(p));
-        out.pixels.bgr[3 * i + 2] = uint8_t(TIFFGetR(p));
+        return read;
     }
     if (options.applyOrientation)
         out.pixels = ApplyOrientation(out.pixels, out.orientation);

@@ -34,7 +34,7 @@ const char* MessageKeyFor(const ImageStatus& status, bool reading)
     if (status.code == ImageCode::Cancelled || status.ok())
         return nullptr;
     // The final image the bridge rendered cannot be loaded: the platform blamed memory.
-    if (reading)
+    if (reading || status.code == ImageCode::NoMemory)
         return "#MacOSErrors_InsufficientFreeMemory";
     if (status.code == ImageCode::TooLarge)
         return "#SaveErrors_ImageTooLarge";

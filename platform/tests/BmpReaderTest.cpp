@@ -116,7 +116,7 @@ TEST_F(BmpReader, HeadersThatLieAreDamagedNotRead)
         {"cut in the pixels", [](auto& b) { b.resize(b.size() - 1); }, ImageCode::Damaged},
         {"cut in the header", [](auto& b) { b.resize(30); }, ImageCode::Damaged},
         {"height beyond the data", [](auto& b) { SetLE32(b, 22, 31); }, ImageCode::Damaged},
-        {"absurd size", [](auto& b) { SetLE32(b, 18, 0x7FFFFFFF); SetLE32(b, 22, 0x7FFFFFFF); }, ImageCode::TooLarge},
+        {"absurd size", [](auto& b) { SetLE32(b, 18, 0x7FFFFFFF); SetLE32(b, 22, 0x7FFFFFFF); }, ImageCode::NoMemory},
         {"zero width", [](auto& b) { SetLE32(b, 18, 0); }, ImageCode::Damaged},
         {"pixel offset past the end", [](auto& b) { SetLE32(b, 10, 0xFFFFFFF0); }, ImageCode::Damaged},
         {"unknown header size", [](auto& b) { SetLE32(b, 14, 41); }, ImageCode::Damaged},

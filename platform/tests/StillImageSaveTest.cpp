@@ -152,6 +152,9 @@ TEST_F(StillImageSave, FullDiskGetsTheDiskSpaceAlert)
     ImageStatus full = WriteWholeFile("/dev/full", std::vector<uint8_t>(1 << 16, 7));
     EXPECT_EQ(full.code, ImageCode::WriteFailed);
     EXPECT_STREQ(MessageKeyFor(full, false), "#MacOSErrors_NotEnoughedDiskSpace");
+    // A picture the encoder had no memory for is the memory alert, not a size or disk one.
+    ImageStatus noMemory = ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
+    EXPECT_STREQ(MessageKeyFor(noMemory, false), "#MacOSErrors_InsufficientFreeMemory");
 }
 
 TEST_F(StillImageSave, PictureBeyondItsFormatIsRefusedNotWritten)

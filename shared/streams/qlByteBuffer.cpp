@@ -65,6 +65,12 @@ int64_t seekTarget(const ByteBuffer& bytes, uint16_t origin, int32_t offset, uin
     return target < 0 ? 0 : target;
 }
 
+bool takeBuffer(ByteBuffer& bytes, uint32_t size)
+{
+    bytes.data = size != 0 ? static_cast<uint8_t*>(qlAllocBlock(size)) : nullptr;
+    return size == 0 || bytes.data != nullptr;
+}
+
 void releaseBuffer(ByteBuffer& bytes)
 {
     if (bytes.callerOwned == 0)

@@ -5,16 +5,13 @@
 
 #include <stdint.h>
 
+#include "qlImageRecords.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 #pragma pack(push, 2)
-typedef struct qlDevT_Point {
-    uint16_t x;
-    uint16_t y;
-} qlDevT_Point;
-
 // A curve of the develop parameters: a point count (0 = curve off) and up to twelve points.
 typedef struct qlDevT_ToneCurve {
     uint16_t count;
@@ -23,7 +20,6 @@ typedef struct qlDevT_ToneCurve {
 #pragma pack(pop)
 
 #ifdef __cplusplus
-static_assert(sizeof(qlDevT_Point) == 4, "qlDevT_Point is 4 bytes");
 static_assert(sizeof(qlDevT_ToneCurve) == 50, "qlDevT_ToneCurve is 50 bytes");
 #endif
 

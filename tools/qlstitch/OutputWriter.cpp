@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ExitStatus.h"
+#include "Progress.h"
 #include "files/SiblingTempFile.h"
 #include "image/BmpFileRows.h"
 #include "image/ImageFile.h"
@@ -21,6 +23,31 @@ bool IsOutputFormat(platform::ImageFormat format)
            format == platform::ImageFormat::Bmp;
 }
 
+std::string FolderOf(const std::string& target)
+{
+    size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+// The panorama's rows until a Ctrl-C or SIGTERM arrives; then no more, so that the
+// encoder stops at once and the temporary file is thrown away.
+class CancellableRows : public platform::RowSource {
+public:
+    explicit CancellableRows(platform::RowSource& rows) : m_rows(rows) {}
+    int Width() const override { return m_rows.Width(); }
+    int Height() const override { return m_rows.Height(); }
+    const uint8_t* Row(int y) override
+    {
+        ReportPercent(unsigned(int64_t(y) * 100 / std::max(1, Height())));
+        return CancelRequested() ? nullptr : m_rows.Row(y);
+    }
+
+private:
+    platform::RowSource& m_rows;
+};
+
 }  // namespace
 
 OutputWriter::OutputWriter(const std::string& target, int quality)
@@ -32,12 +59,14 @@ OutputWriter::OutputWriter(const std::string& target, int quality)
     struct stat info;
     if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         throw Failure(kExitOutputNotWritable, target + ": cannot be written: not a regular file");
+    // Only asked here: the temporary file beside the target is made when writing starts,
+    // so a run that fails or is stopped before then leaves nothing there.
+    const std::string folder = FolderOf(target);
     errno = 0;
-    m_temp = std::make_unique<platform::SiblingTempFile>(target);
-    if (!m_temp->ok())
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || access(folder.c_str(), W_OK | X_OK) != 0)
         throw Failure(kExitOutputNotWritable,
                       target + ": cannot be written" +
-                          (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+                          (errno ? std::string(": ") + std::strerror(errno) : std::string(": no such folder")));
 }
 
 OutputWriter::~OutputWriter() = default;
@@ -47,25 +76,52 @@ void OutputWriter::Write(const std::string& resultBmp)
     platform::WriteOptions options;
     options.jpegQuality = m_quality;
     options.tiffLzw = true;
+    errno = 0;
+    m_temp = std::make_unique<platform::SiblingTempFile>(m_target);
+    if (!m_temp->ok())
+        throw Failure(kExitOutputNotWritable,
+                      m_target + ": cannot be written" +
+                          (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+    BeginStage("writing");
     platform::ImageStatus written;
     if (m_format == platform::ImageFormat::Bmp) {
         platform::ImageFile panorama;
-        if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok())
-            throw Failure(kExitStitchFailed, "the engine's panorama " + read.reason);
-        written = platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
+        if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok()) {
+            m_temp->discard();
+            throw Failure(read.code == platform::ImageCode::NoMemory ? kExitOutOfMemory : kExitStitchFailed,
+                          "the engine's panorama " + read.reason);
+        }
+        if (!CancelRequested())
+            written = platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
     } else {
         // The panorama goes to the encoder a band of rows at a time, never whole.
         platform::BmpFileRows rows;
         std::string reason;
-        if (!rows.Open(resultBmp, reason))
+        if (!rows.Open(resultBmp, reason)) {
+            m_temp->discard();
             throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
+        }
+        CancellableRows cancellable(rows);
         written = m_format == platform::ImageFormat::Jpeg
-                      ? platform::WriteJpegRows(m_temp->path(), rows, options)
-                      : platform::WriteTiffRows(m_temp->path(), rows, options);
+                      ? platform::WriteJpegRows(m_temp->path(), cancellable, options)
+                      : platform::WriteTiffRows(m_temp->path(), cancellable, options);
     }
-    if (!written.ok() || !m_temp->commit()) {
+    EndStage();
+    // A stop asked for at any time before the rename keeps the old output.
+    if (CancelRequested()) {
         m_temp->discard();
-        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written (disk full?)");
+        throw Failure(kExitCancelled, "cancelled");
+    }
+    if (!written.ok()) {
+        m_temp->discard();
+        if (written.code == platform::ImageCode::NoMemory)
+            throw Failure(kExitOutOfMemory, m_target + ": not enough memory: " + written.reason);
+        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written: " + written.reason +
+                                                  (written.systemError ? std::string(" (") + std::strerror(written.systemError) + ")" : std::string()));
+    }
+    if (!m_temp->commit()) {
+        m_temp->discard();
+        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written: " + std::strerror(errno));
     }
 }
 

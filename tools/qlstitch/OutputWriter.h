@@ -17,11 +17,13 @@ namespace qlstitch {
 class OutputWriter {
 public:
     // Checks the extension and that the target's folder takes a new file, before any
-    // long work; throws Failure.
+    // long work, and makes nothing there yet; throws Failure.
     explicit OutputWriter(const std::string& target, int quality);
     ~OutputWriter();
 
-    // Converts the engine's BMP result into the target's format and puts it in place.
+    // Converts the engine's BMP result into the target's format through a temporary file
+    // beside the target and puts it in place; a Ctrl-C or SIGTERM before the rename
+    // throws the cancel and leaves the target as it was.
     void Write(const std::string& resultBmp);
 
 private:

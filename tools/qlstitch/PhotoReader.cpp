@@ -29,7 +29,6 @@ public:
         m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
         const bool started = Turns() ? m_imageSink.Start(width, height)
                                      : m_photoSink.Start(width, height);
-        m_noRoom = !started;
         return started;
     }
 
@@ -37,9 +36,6 @@ public:
     {
         return Turns() ? m_imageSink.Row(y) : m_photoSink.Row(y);
     }
-
-    // A photo the memory could not hold is the machine's shortage, not the file's fault.
-    bool NoRoom() const { return m_noRoom; }
 
     // After a good decode: the upright pixels into the photo.
     void Finish()
@@ -59,7 +55,6 @@ private:
     Image m_stored;
     ImageSink m_imageSink;
     ImageSink m_photoSink;
-    bool m_noRoom = false;
 };
 
 [[noreturn]] void Refuse(const std::string& path, const platform::ImageStatus& read,
@@ -74,6 +69,9 @@ private:
         throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + read.reason);
     case platform::ImageCode::CannotOpen:
         throw Failure(kExitUnreadablePhoto, path + ": " + read.reason);
+    // A picture the memory cannot hold is the machine's shortage, not the file's fault.
+    case platform::ImageCode::NoMemory:
+        throw Failure(kExitOutOfMemory, path + ": not enough memory: " + read.reason);
     default:
         if (read.reason == "is an empty file")
             throw Failure(kExitUnreadablePhoto, path + ": empty file");
@@ -98,14 +96,15 @@ Photo ReadPhoto(const std::string& path)
         platform::ImageFile facts;
         JpegSink sink(path, photo, facts);
         platform::ImageStatus read = platform::ReadJpegRows(path, sink, facts);
-        if (sink.NoRoom())
-            throw std::bad_alloc();
         if (!read.ok())
             Refuse(path, read, facts.format);
         sink.Finish();
         return photo;
     }
 
+    // A picture is refused before it is decoded: it can only cost memory.
+    if (platform::SniffFileFormat(path) == platform::ImageFormat::Pict)
+        Refuse(path, platform::ImageStatus::Ok(), platform::ImageFormat::Pict);
     platform::ImageFile file;
     platform::ImageStatus read = platform::ReadImageFile(path, file);
     if (!read.ok() || file.format == platform::ImageFormat::Pict)

@@ -6,6 +6,7 @@
 #include "CropPlan.h"
 #include "EngineMessages.h"
 #include "ExitStatus.h"
+#include "OutputLimits.h"
 #include "Progress.h"
 #include "Projection.h"
 #include "qlproc.h"
@@ -117,6 +118,8 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     CheckCancel();
 
     RenderRequest request = PlanRender(preview, k, options.scalePercent);
+    CheckOutputFits(options.output, options.scalePercent,
+                    [&](double percent) { return PlanRender(preview, k, percent).size; });
     std::string result = temp.File("panorama.bmp");
     float angle = 0;
     BeginStage("rendering");

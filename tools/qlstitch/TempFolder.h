@@ -13,7 +13,8 @@ namespace qlstitch {
 
 class TempFolder {
 public:
-    // Under $TMPDIR, else /tmp; throws Failure when it cannot be made.
+    // Under $TMPDIR, else /tmp, after removing the folders that runs which no longer
+    // exist left there; throws Failure when it cannot be made.
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;

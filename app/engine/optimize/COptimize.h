@@ -82,6 +82,9 @@ public:
     // (zeros when the system cannot be solved or the records are incomplete).
     double EstParam(CSize size);
     double EstParam(CSize size, double* estimate);
+    // The draws of EstParam are seeded from the clock unless a seed is given, so that a
+    // test can repeat one estimate exactly.
+    void SetSampleSeed(unsigned seed) { m_sampleSeed = seed; m_hasSampleSeed = true; }
 
     // Ring models: one shared correction (9 observations, 6 parameters; the derivative of
     // the ring product follows the product rule over all links) and one correction per
@@ -122,6 +125,8 @@ public:
     ModelFn m_pModel;
 
 private:
+    unsigned m_sampleSeed = 0;
+    bool m_hasSampleSeed = false;
     float funcdFrame(const float* a, CSize size, float* value, float* derivatives,
                      const int& index);
     // The common fit loop; false when the core refused the fit.

@@ -158,8 +158,10 @@ double COptimize::EstParam(CSize size, double* estimate)
     std::vector<double> rows(static_cast<size_t>(samples) * 8 * kLoopParams, 0.0);
     std::vector<double> rhs(static_cast<size_t>(samples) * 8, 0.0);
     // Seeded once, so that the draws of one estimate differ from one another.
-    std::mt19937 random(static_cast<unsigned>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    std::mt19937 random(m_hasSampleSeed
+                            ? m_sampleSeed
+                            : static_cast<unsigned>(
+                                  std::chrono::system_clock::now().time_since_epoch().count()));
 
     for (int n = 0; n < samples; ++n) {
         double* block = &rows[static_cast<size_t>(n) * 8 * kLoopParams];

@@ -65,7 +65,7 @@ public:
     std::optional<QStringList> runOpenPanel(const platform::OpenPanelRequest&) override { return std::nullopt; }
     std::optional<QString> runSavePanel(const platform::SavePanelRequest& request) override
     {
-        Shown shown{request.directory, request.proposedName, {}, {}};
+        Shown shown{request.directory, request.proposedName, {}, {}, {}};
         QComboBox* types = request.panel ? request.panel->accessoryView()->findChild<QComboBox*>() : nullptr;
         shown.proposedType = types ? types->currentText() : QString();
         const Answer answer = answers.empty() ? Answer{} : answers.front();

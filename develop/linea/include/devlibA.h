@@ -63,6 +63,46 @@ int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* he
 int32_t QLDevelopGetThinImageSize(void);
 int32_t QLDevelopGetRAWDevelopParameterInfo(void);
 
+// A smaller copy of an image: kinds 2 JPEG, 4 RGB rows, 13 bottom-up and 14 top-down BMP.
+// Plain codes 2, 3, 7 and 96; the codec's and the streams' statuses unchanged.
+// Quarter turns (angle 1 clockwise, 2 half, 3 counter-clockwise, others copy) of kinds 13 and 14
+// BMP and 4 and 7 RGB rows of 8- and 16-bit samples (size: width, height).
+int32_t QLDevelopRotateImage(qllStream* source, uint8_t kind, int16_t angle, const int32_t* size,
+                             qllStream* destination);
+// Plain codes: 3 out of memory, 7 not a 24-bit uncompressed BMP, 96 absurd sizes, 98 a missing stream.
+int32_t QLDevelopRotateBMP(qllStream* source, qllStream* destination, int16_t angle);
+
+// Tintset colour effects: 476-byte blocks of a header and a 4374-byte table. Colour records
+// (TintsetColor) are 136 bytes the library stores without reading them.
+#pragma pack(push, 2)
+typedef struct qlDevT_TintsetInfo {
+    uint16_t valid;
+    uint8_t sourceColor[136];
+    uint8_t targetColor[136];
+    const void* block;
+    uint32_t uniqueId[8];
+} qlDevT_TintsetInfo;
+#pragma pack(pop)
+#ifdef __cplusplus
+static_assert(sizeof(qlDevT_TintsetInfo) == 2 + 272 + sizeof(void*) + 32, "qlDevT_TintsetInfo layout");
+#endif
+
+// size: width, then height.
+int32_t QLDevelopMakeTintsetData(qllStream* source, qllStream* target, const int32_t* size, const void* sourceColor,
+                                 const void* targetColor, uint16_t valueA, uint16_t valueB, qllStream* output);
+int32_t QLDevelopMakeTintsetDataFromBinary(const uint8_t* table, const void* sourceColor, const void* targetColor,
+                                           uint16_t valueA, uint16_t valueB, qllStream* output);
+int32_t QLDevelopApplyTintsetData(qllStream* source, qllStream* destination, const int32_t* size, qllStream* block);
+int32_t QLDevelopSetTintsetDataProps(qllStream* block, const void* sourceColor, const void* targetColor);
+int32_t QLDevelopGetTintsetDataProps(qllStream* block, void* sourceColor, void* targetColor, uint32_t* uniqueId);
+int32_t QLDevelopGetTintsetInfo(qlDevRAWHandle object, qlDevT_TintsetInfo* info);
+int32_t QLDevelopExtractTintsetDataFromPrmStrm(qllStream* parameters, qllStream* output);
+// Always 2: no hardware address is looked up or put into blocks.
+int32_t qlDevGetEthernetAddress(uint8_t* address);
+
+int32_t QLDevelopReduction(qllStream* source, qlBaseViewProperties sourceView, qllStream* destination,
+                           qlBaseViewProperties destinationView);
+
 #ifdef __cplusplus
 }
 #endif

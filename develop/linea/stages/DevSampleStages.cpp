@@ -73,19 +73,6 @@ void WriteGrey(void* context, const void* buffer, uint32_t* length, qllStatus* s
     *length = produced / 3 * c->bitsPerSample / 8;
 }
 
-template <class Context>
-int32_t DisposeWithRow(qllStream* stage)
-{
-    if (stage == nullptr)
-        return 98;
-    auto* c = static_cast<Context*>(stage->context);
-    if (c != nullptr)
-        qlFreeMem(c->row);
-    qlFreeMem(c);
-    qlFreeMem(stage);
-    return 0;
-}
-
 }  // namespace
 
 qllStream* qlDevNewStageRecord(void* context, const qllStream* wrapped)

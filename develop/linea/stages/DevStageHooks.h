@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "memory/qlHandleMemory.h"
 #include "qllStream.h"
 
 namespace devlib {
@@ -98,6 +99,20 @@ inline uint32_t InertTell(void*, qllStatus* status)
 {
     if (status != nullptr)
         *status = 0;
+    return 0;
+}
+
+// Frees a stage whose context holds one row buffer of its own.
+template <class Context>
+int32_t DisposeWithRow(qllStream* stage)
+{
+    if (stage == nullptr)
+        return 98;
+    auto* c = static_cast<Context*>(stage->context);
+    if (c != nullptr)
+        qlFreeMem(c->row);
+    qlFreeMem(c);
+    qlFreeMem(stage);
     return 0;
 }
 

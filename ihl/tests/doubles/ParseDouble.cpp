@@ -7,6 +7,7 @@
 
 #include "DoubleScript.h"
 #include "bundle/BundleExport.h"
+#include "ihlParseRecords.h"
 #include "qlPropertyRecords.h"
 
 namespace {
@@ -70,7 +71,7 @@ PANOQUILT_EXPORT int32_t QLParseThumbnailFileStreamEx2(qllStream* file, uint32_t
     return 0;
 }
 
-PANOQUILT_EXPORT int32_t QLParseGetJPEGInfo(qllStream* file, void* info)
+PANOQUILT_EXPORT int32_t QLParseGetJPEGInfo(qllStream* file, qlJpegBasicInfo* info)
 {
     const int32_t status = dbl::Called("QLParseGetJPEGInfo", file, info);
     if (status == 0 && info != nullptr)
@@ -78,7 +79,7 @@ PANOQUILT_EXPORT int32_t QLParseGetJPEGInfo(qllStream* file, void* info)
     return status;
 }
 
-PANOQUILT_EXPORT int32_t QLParseGetJPEGInfoEx(qllStream* file, void* info)
+PANOQUILT_EXPORT int32_t QLParseGetJPEGInfoEx(qllStream* file, qlJpegInfoEx* info)
 {
     const int32_t status = dbl::Called("QLParseGetJPEGInfoEx", file, info);
     if (status == 0 && info != nullptr)
@@ -111,7 +112,7 @@ PANOQUILT_EXPORT int32_t QLParseHasOrvanOptionalData(qllStream* file, int16_t* f
     return dbl::Called("QLParseHasOrvanOptionalData", file, flag);
 }
 
-PANOQUILT_EXPORT int32_t QLParseJpegCheck(qllStream* file, uint32_t unused, uint16_t* failingTag, uint16_t* rotated)
+PANOQUILT_EXPORT int32_t QLParseJpegCheck(qllStream* file, uint32_t unused, uint16_t* failingTag, int16_t* rotated)
 {
     const int32_t status = dbl::Called("QLParseJpegCheck", file, unused, failingTag, rotated);
     if (failingTag != nullptr)
@@ -147,21 +148,8 @@ namespace {
 
 // The parse library's Exif buffer and APP segment records, as the image handling library reads
 // them.
-struct ExifBuffer {
-    uint8_t* data;
-    uint32_t markerPosition;
-    uint8_t* tiff;
-    uint32_t tiffLength;
-    uint8_t byteOrder;
-    uint8_t pad;
-    uint32_t ifd0Offset;
-};
-struct MarkerRecord {
-    uint8_t prefix;
-    uint8_t marker;
-    uint16_t length;
-    uint8_t* data;
-};
+using ExifBuffer = qlExifPropBuffer;
+using MarkerRecord = qlAppMarkerData;
 
 // Hands out a copy of a scripted blob that the free functions take back.
 uint8_t* copyOf(const std::vector<uint8_t>& blob)
@@ -175,38 +163,40 @@ uint8_t* copyOf(const std::vector<uint8_t>& blob)
 
 // The segment of a marker is the blob "app:<marker>", the whole segment with its marker.
 PANOQUILT_EXPORT int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t a, uint32_t b, uint32_t c,
-                                                    qlRuntimeTypeProperty** list, void* marker)
+                                                    qlRuntimeTypeProperty** list, qlAppMarkerData* marker)
 {
     const int32_t status = dbl::Called("QLParseCreateAppMarkerData", file, a, b, c, list, marker);
-    auto* record = static_cast<MarkerRecord*>(marker);
+    MarkerRecord* record = marker;
     if (record == nullptr)
         return status;
-    const std::string key = "app:" + std::to_string(record->marker);
+    const std::string key = "app:" + std::to_string(record->code);
     if (dbl::HasBlob(key)) {
         const std::vector<uint8_t> blob = dbl::Blob(key);
-        record->data = copyOf(blob);
+        record->segment = copyOf(blob);
         record->length = static_cast<uint16_t>(blob.size());
     }
     return status;
 }
 
-PANOQUILT_EXPORT int32_t QLParseFreeAppMarkerData(void* marker)
+PANOQUILT_EXPORT int32_t QLParseFreeAppMarkerData(qlAppMarkerData* marker)
 {
-    auto* record = static_cast<MarkerRecord*>(marker);
+    MarkerRecord* record = marker;
     if (record != nullptr) {
-        delete[] record->data;
-        record->data = nullptr;
+        delete[] record->segment;
+        record->segment = nullptr;
         record->length = 0;
     }
     return dbl::Called("QLParseFreeAppMarkerData", marker);
 }
 
 // The Exif data is the blob "exif": the 6-byte identifier and then the TIFF structure.
-PANOQUILT_EXPORT int32_t qlParseCreateExifPropBufferEx(void* fullView, void* picture, void* shooting,
-                                                       qlRuntimeTypeProperty** list, void* buffer)
+PANOQUILT_EXPORT int32_t qlParseCreateExifPropBufferEx(qlBaseFullViewProperties* fullView,
+                                                       qlBasePictureProperties* picture,
+                                                       qlBaseShootingProperties* shooting,
+                                                       qlRuntimeTypeProperty** list, qlExifPropBuffer* buffer)
 {
     const int32_t status = dbl::Called("qlParseCreateExifPropBufferEx", fullView, picture, shooting, list, buffer);
-    auto* exif = static_cast<ExifBuffer*>(buffer);
+    ExifBuffer* exif = buffer;
     if (status == 0 && exif != nullptr && dbl::HasBlob("exif")) {
         const std::vector<uint8_t> blob = dbl::Blob("exif");
         exif->data = copyOf(blob);
@@ -216,9 +206,9 @@ PANOQUILT_EXPORT int32_t qlParseCreateExifPropBufferEx(void* fullView, void* pic
     return status;
 }
 
-PANOQUILT_EXPORT int32_t qlParseFreeExifBuffer(void* buffer)
+PANOQUILT_EXPORT int32_t qlParseFreeExifBuffer(qlExifPropBuffer* buffer)
 {
-    auto* exif = static_cast<ExifBuffer*>(buffer);
+    ExifBuffer* exif = buffer;
     if (exif != nullptr) {
         delete[] exif->data;
         *exif = {};

@@ -58,15 +58,17 @@ PANOQUILT_EXPORT int32_t HqvGetImagePropSize()
 }
 
 PANOQUILT_EXPORT int32_t HqvMakeImageProp2(void* picture, void* shooting, void* view, void* fullView, void* movie,
-                                           void* second, void* third, void* null1, void* null2, void* fileInfo,
-                                           void* record, uint32_t size)
+                                           void* second, void* third, void* null1, void* null2, const char* text0,
+                                           const char* text1, const char* text2, int32_t time0, int32_t time1,
+                                           uint32_t stillLength, uint32_t movieLength, uint32_t word7,
+                                           uint32_t word8, void* record, uint32_t size)
 {
     if (fullView != nullptr) {
         const auto* record80 = static_cast<const qlBaseFullViewProperties*>(fullView);
         modelName().assign(record80->view.modelName, strnlen(record80->view.modelName, 32));
     }
-    DOUBLE_CALL(HqvMakeImageProp2, picture, shooting, view, fullView, movie, second, third, null1, null2, fileInfo,
-                record, size);
+    DOUBLE_CALL(HqvMakeImageProp2, picture, shooting, view, fullView, movie, second, third, null1, null2, text0,
+                text1, text2, time0, time1, stillLength, movieLength, word7, word8, record, size);
 }
 
 PANOQUILT_EXPORT int32_t HqvSetImageProp2(void* record)

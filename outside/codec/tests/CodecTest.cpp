@@ -8,19 +8,19 @@
 
 #include <tiffio.h>
 
-#include "ihlStreams.h"
 #include "image/BmpFormat.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
 #include "qlCodec.h"
+#include "streams/qlStreams.h"
 #include "temp/qlTempFiles.h"
 
 namespace {
 
-// A buffer stream of the image handling library that frees itself.
+// A growing memory stream that frees itself.
 class Buffer {
 public:
-    Buffer() { ihl_CreateBufferStream(4096, 4096, nullptr, &m_stream); }
+    Buffer() : m_stream(qlCreateStepMemStream(4096, QLL_PROGRESS_NONE, nullptr, nullptr)) {}
     explicit Buffer(const std::vector<uint8_t>& bytes) : Buffer()
     {
         qllStatus status = 0;
@@ -29,12 +29,12 @@ public:
         m_stream->write(m_stream->context, bytes.data(), &length, &status);
         m_stream->close(m_stream->context, &status);
     }
-    ~Buffer() { ihl_DisposeStream(m_stream, 1); }
+    ~Buffer() { qlDisposeMemStream(m_stream, 1); }
     qllStream* get() const { return m_stream; }
     std::vector<uint8_t> bytes() const
     {
-        const auto* data = static_cast<const uint8_t*>(ihl_GetBufferData(m_stream));
-        return std::vector<uint8_t>(data, data + ihl_GetBufferLength(m_stream));
+        const auto* data = static_cast<const uint8_t*>(qlGetMemStreamBuffer(m_stream));
+        return std::vector<uint8_t>(data, data + qlGetMemStreamLength(m_stream));
     }
 
 private:

@@ -44,7 +44,7 @@ int32_t qlPropertyRun::parse(qllStream* file)
         uint64_t used = 0;
         const int32_t n = qlSplitRuntimeProperties(static_cast<int32_t>(size), data, nullptr, 0);
         for (int32_t i = 0; i < n; ++i)
-            used += QL_RUNTIME_PROPERTY_HEADER +
+            used += QL_PROPERTY_HEADER_SIZE +
                     qlRuntimePropertyLength(reinterpret_cast<const qlRuntimeTypeProperty*>(data + used));
         run_.insert(run_.end(), data, data + used);
     }
@@ -59,15 +59,15 @@ int32_t qlPropertyRun::buildExif(qlExifPropBuffer* out)
 uint8_t* qlPropertyRun::find(uint16_t id, uint32_t length)
 {
     size_t at = 0;
-    while (at + QL_RUNTIME_PROPERTY_HEADER <= run_.size()) {
+    while (at + QL_PROPERTY_HEADER_SIZE <= run_.size()) {
         const auto* r = reinterpret_cast<const qlRuntimeTypeProperty*>(run_.data() + at);
         const uint16_t rid = qlRuntimePropertyId(r);
         const uint32_t rlength = qlRuntimePropertyLength(r);
-        if (rid == 0 || rlength > run_.size() - at - QL_RUNTIME_PROPERTY_HEADER)
+        if (rid == 0 || rlength > run_.size() - at - QL_PROPERTY_HEADER_SIZE)
             return nullptr;
         if (rid == id && rlength == length)
             return run_.data() + at;
-        at += QL_RUNTIME_PROPERTY_HEADER + rlength;
+        at += QL_PROPERTY_HEADER_SIZE + rlength;
     }
     return nullptr;
 }
@@ -76,15 +76,15 @@ void qlPropertyRun::put(uint16_t id, const void* data, uint32_t length)
 {
     if (uint8_t* r = find(id, length)) {
         if (length)
-            std::memcpy(r + QL_RUNTIME_PROPERTY_HEADER, data, length);
+            std::memcpy(r + QL_PROPERTY_HEADER_SIZE, data, length);
         return;
     }
     const size_t at = run_.size();
-    run_.resize(at + QL_RUNTIME_PROPERTY_HEADER + length);
+    run_.resize(at + QL_PROPERTY_HEADER_SIZE + length);
     std::memcpy(run_.data() + at, &id, 2);
     std::memcpy(run_.data() + at + 2, &length, 4);
     if (length)
-        std::memcpy(run_.data() + at + QL_RUNTIME_PROPERTY_HEADER, data, length);
+        std::memcpy(run_.data() + at + QL_PROPERTY_HEADER_SIZE, data, length);
 }
 
 qlRuntimeTypeProperty** qlPropertyRun::list()

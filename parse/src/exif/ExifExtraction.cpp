@@ -556,7 +556,7 @@ int32_t writeUserComment(qllStream* stream, const RequestTable& t)
     if (!t.found(kUserComment) || n < 9)
         return 0;
     const uint32_t dataLength = n + 4;
-    auto* record = static_cast<uint8_t*>(qlAllocMem(dataLength + QL_RUNTIME_PROPERTY_HEADER));
+    auto* record = static_cast<uint8_t*>(qlAllocMem(dataLength + QL_PROPERTY_HEADER_SIZE));
     if (!record)
         return qlstatus::kExportNoMemory;
     const uint16_t id = 11;
@@ -571,7 +571,7 @@ int32_t writeUserComment(qllStream* stream, const RequestTable& t)
     uint32_t err = 0;
     QllStream_Open(stream, 3, &err);
     if (err == 0) {
-        QllStream_WriteFull(stream, record, dataLength + QL_RUNTIME_PROPERTY_HEADER, 0x04000000, &err);
+        QllStream_WriteFull(stream, record, dataLength + QL_PROPERTY_HEADER_SIZE, 0x04000000, &err);
         uint32_t closeErr = 0;
         QllStream_Close(stream, &closeErr);
         if (err == 0)

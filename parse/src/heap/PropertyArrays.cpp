@@ -100,7 +100,7 @@ int16_t qlIsoSpeedCode(uint32_t e)
 
 const uint8_t* qlPropertyData(const qlRuntimeTypeProperty* property)
 {
-    return reinterpret_cast<const uint8_t*>(property) + QL_RUNTIME_PROPERTY_HEADER;
+    return reinterpret_cast<const uint8_t*>(property) + QL_PROPERTY_HEADER_SIZE;
 }
 
 bool qlPropertyElement(const qlRuntimeTypeProperty* property, uint32_t i, int16_t* value)

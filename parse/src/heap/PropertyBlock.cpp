@@ -107,9 +107,9 @@ PANOQUILT_EXPORT int32_t qlParseCreatePropertyBlock(qllStream* file, uint32_t, u
     for (qlRuntimeTypeProperty** o = overrides; o && *o; ++o) {
         const uint16_t id = qlRuntimePropertyId(*o);
         const uint32_t length = qlRuntimePropertyLength(*o);
-        const auto* data = reinterpret_cast<const uint8_t*>(*o) + QL_RUNTIME_PROPERTY_HEADER;
+        const auto* data = reinterpret_cast<const uint8_t*>(*o) + QL_PROPERTY_HEADER_SIZE;
         if (uint8_t* record = run.find(id, length))
-            std::memcpy(record + QL_RUNTIME_PROPERTY_HEADER, data, length);
+            std::memcpy(record + QL_PROPERTY_HEADER_SIZE, data, length);
         if (id == 133 && length >= 2) {
             uint16_t value;
             std::memcpy(&value, data, 2);

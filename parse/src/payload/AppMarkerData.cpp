@@ -40,7 +40,7 @@ int32_t findPayload(qlRuntimeTypeProperty** list, uint16_t id, const uint8_t** d
     const uint32_t n = qlRuntimePropertyLength(p);
     if (n == kNoLength || (n == 0 && id != kIimId))
         return qlstatus::kExportNotFound;
-    *data = reinterpret_cast<const uint8_t*>(p) + QL_RUNTIME_PROPERTY_HEADER;
+    *data = reinterpret_cast<const uint8_t*>(p) + QL_PROPERTY_HEADER_SIZE;
     *length = n;
     return 0;
 }

@@ -13,16 +13,16 @@ int32_t qlWriteRuntimeProperty(qllStream* stream, uint16_t id, uint32_t n, const
 {
     if (n == 0 || !data)
         return 0;
-    if (n > 0xFFFFFFFFu - QL_RUNTIME_PROPERTY_HEADER)
+    if (n > 0xFFFFFFFFu - QL_PROPERTY_HEADER_SIZE)
         return qlstatus::kExportBadArgument;
-    auto* record = static_cast<uint8_t*>(qlAllocMem(n + QL_RUNTIME_PROPERTY_HEADER));
+    auto* record = static_cast<uint8_t*>(qlAllocMem(n + QL_PROPERTY_HEADER_SIZE));
     if (!record)
         return qlstatus::kExportNoMemory;
     std::memcpy(record, &id, 2);
     std::memcpy(record + 2, &n, 4);
-    std::memcpy(record + QL_RUNTIME_PROPERTY_HEADER, data, n);
+    std::memcpy(record + QL_PROPERTY_HEADER_SIZE, data, n);
     uint32_t err = 0;
-    QllStream_WriteFull(stream, record, n + QL_RUNTIME_PROPERTY_HEADER, 0x04000000, &err);
+    QllStream_WriteFull(stream, record, n + QL_PROPERTY_HEADER_SIZE, 0x04000000, &err);
     qlFreeMem(record);
     return static_cast<int32_t>(err);
 }

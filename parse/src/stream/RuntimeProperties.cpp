@@ -26,11 +26,11 @@ int32_t qlSplitRuntimeProperties(int32_t totalSize, const uint8_t* buffer, const
     int32_t count = 0;
     uint64_t offset = 0;
     const auto total = static_cast<uint64_t>(totalSize);
-    while (offset + QL_RUNTIME_PROPERTY_HEADER <= total) {
+    while (offset + QL_PROPERTY_HEADER_SIZE <= total) {
         const auto* record = reinterpret_cast<const qlRuntimeTypeProperty*>(buffer + offset);
         if (qlRuntimePropertyId(record) == 0)
             break;
-        const uint64_t end = offset + QL_RUNTIME_PROPERTY_HEADER + qlRuntimePropertyLength(record);
+        const uint64_t end = offset + QL_PROPERTY_HEADER_SIZE + qlRuntimePropertyLength(record);
         if (end > total)
             break;
         if (list && static_cast<size_t>(count) < capacity)

@@ -210,6 +210,8 @@ TEST(OptimizeModels, LinearEstimateFindsTheLinkErrors)
     rig::SetMatches(records[3], 0, 2, 3, cams);
 
     COptimize o(pointers, &cams.focal, QLDEF_2DIM, 0, nullptr);
+    // The estimate samples the pairs at random; a fixed seed keeps the test repeatable.
+    o.SetSampleSeed(1);
     double estimate[18];
     EXPECT_EQ(o.EstParam(cams.size, estimate), 1.0);
     // Block 2 corrects the inverse link (left to upper-left), hence the opposite sign.

@@ -1,10 +1,14 @@
-// The records that cross the image handling library's interface: the runtime property record of
-// the property streams and lists, the five fixed records a parse fills, and the develop region.
-// None of them carries a pointer, so each keeps its byte layout exactly.
+// The property records every library of the image-handling stack exchanges: the runtime property
+// record of the property streams and lists, and the five fixed records a parse fills (view,
+// full view, movie, picture, shooting). None of them carries a pointer, so each keeps its byte
+// layout exactly. The image records (sizes, rectangles, develop regions, tone-curve points) come
+// along, since every interface that passes these passes those too.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "qlImageRecords.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -80,20 +84,9 @@ typedef struct qlBaseShootingProperties {
 
 #pragma pack(pop)
 
-// Develop region and output size: an inclusive rectangle, the scale in 1/4096 and the size
-// written by the develop library.
-typedef struct qlDevT_Dimension {
-    int32_t left;
-    int32_t right;
-    int32_t top;
-    int32_t bottom;
-    int32_t scale;
-    int32_t width;
-    int32_t height;
-} qlDevT_Dimension;
-
 #ifdef __cplusplus
 static_assert(sizeof(qlRuntimeTypeProperty) == QL_PROPERTY_HEADER_SIZE, "property record header");
+static_assert(offsetof(qlRuntimeTypeProperty, data) == QL_PROPERTY_HEADER_SIZE, "property record header");
 static_assert(sizeof(qlBaseViewProperties) == 48, "view record");
 static_assert(offsetof(qlBaseViewProperties, width) == 36, "view record");
 static_assert(offsetof(qlBaseViewProperties, aspectRatio) == 40, "view record");
@@ -105,9 +98,11 @@ static_assert(offsetof(qlBaseFullViewProperties, storedXResolution) == 62, "full
 static_assert(offsetof(qlBaseFullViewProperties, reservedA) == 66, "full-view record");
 static_assert(offsetof(qlBaseFullViewProperties, rawLayout) == 78, "full-view record");
 static_assert(sizeof(qlBaseMovieProperties) == 54, "movie record");
+static_assert(offsetof(qlBaseMovieProperties, movieInfo1) == 48, "movie record");
 static_assert(sizeof(qlBasePictureProperties) == 72, "picture record");
+static_assert(offsetof(qlBasePictureProperties, imageTypeText) == 40, "picture record");
 static_assert(sizeof(qlBaseShootingProperties) == 20, "shooting record");
-static_assert(sizeof(qlDevT_Dimension) == 28, "dimension record");
+static_assert(offsetof(qlBaseShootingProperties, settingsWord) == 16, "shooting record");
 #endif
 
 #ifdef __cplusplus

@@ -1,0 +1,45 @@
+#include "FuzzFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "image/DecodeLimit.h"
+
+namespace fuzz {
+
+namespace {
+
+struct Folder {
+    std::string path;
+    Folder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/imagefuzz-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+        else
+            std::abort();
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+const std::string& AsFile(const uint8_t* data, size_t size)
+{
+    static Folder folder;
+    static const std::string file = folder.path + "/input";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out || (size && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0)
+        std::abort();
+    return file;
+}
+
+void LimitDecoding() { platform::SetDecodeLimit(uint64_t(16) << 20); }
+
+}  // namespace fuzz

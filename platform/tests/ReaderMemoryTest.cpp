@@ -1,0 +1,137 @@
+// Small files that declare pictures of gigabytes: each reader refuses them, or fails on
+// their missing data, without taking the memory their headers ask for. Every read runs
+// in a child process whose peak memory is measured.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+
+#include "ChildProcess.h"
+#include "ImageTestSupport.h"
+#include "OversizedImages.h"
+#include "image/DecodeLimit.h"
+#include "image/ImageFile.h"
+
+using namespace platform;
+
+namespace {
+
+// What a read in the child says back: the code in the exit status, the reason in a file.
+struct ReadOutcome {
+    ImageCode code;
+    std::string reason;
+    long peakMegabytes;
+};
+
+constexpr uint64_t kGigabyte = uint64_t(1) << 30;
+// Enough bytes for a JPEG of 32768 x 32768 pixels at one bit a block.
+constexpr size_t kPadding = size_t(4) << 20;
+
+class ReaderMemory : public imagetest::ScratchTest {
+protected:
+    // `limit` 0 reads under the machine's limit; `addressSpace` limits the child's.
+    ReadOutcome ReadInChild(const std::vector<uint8_t>& bytes, const std::string& name, uint64_t limit,
+                            uint64_t addressSpace = 0)
+    {
+        const std::string path = File(name), reasonFile = File(name + ".reason");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        qltest::ChildOutcome child = qltest::RunInChild([&] {
+            SetDecodeLimit(limit);
+            ImageFile file;
+            ImageStatus status = ReadImageFile(path, file);
+            std::ofstream(reasonFile) << status.reason;
+            return int(status.code);
+        }, addressSpace);
+        std::ifstream in(reasonFile);
+        std::string reason((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(child.signal, 0);
+        return {ImageCode(child.exitStatus), reason, child.peakKilobytes / 1024};
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(ReaderMemory, TinyFilesThatDeclareHugePicturesCostLittle)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ImageCode code;
+        const char* reason;
+    } cases[] = {
+        {"bmp", qltest::OversizedBmp(32768, 32768), ImageCode::Damaged, "its pixels end before the header says"},
+        {"tiff", qltest::OversizedTiff(32768, 32768), ImageCode::Damaged, "its pixel data end before the header says"},
+        // A compressed strip cannot be judged by its length: the limit refuses the picture.
+        {"tiff-lzw", qltest::OversizedTiff(32768, 32768, 16, 5), ImageCode::NoMemory,
+         "its 32768 x 32768 pixels need 7.0 GB, more than the 1.0 GB that can be spared"},
+        {"jpeg", qltest::OversizedJpeg(32768, 32768), ImageCode::Damaged,
+         "its data are too short for the 32768 x 32768 pixels it declares"},
+        {"jpeg-long", qltest::OversizedJpeg(32768, 32768, kPadding), ImageCode::NoMemory,
+         "its 32768 x 32768 pixels need 3.0 GB, more than the 1.0 GB that can be spared"},
+        // Within the limit, the decode stops where the data do, long before 572 MB of rows.
+        {"jpeg-within", qltest::OversizedJpeg(20000, 10000, kPadding), ImageCode::Damaged, "premature end"},
+        {"pict", qltest::OversizedPict(9880, 9880), ImageCode::Unsupported, "holds no pixel image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOutcome read = ReadInChild(c.bytes, c.name, kGigabyte);
+        EXPECT_EQ(read.code, c.code) << read.reason;
+        EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+        // The test process's own pages count too; the sanitizers' shadow memory more so.
+        EXPECT_LT(read.peakMegabytes, kSanitized ? 600 : 64);
+    }
+}
+
+TEST_F(ReaderMemory, TheLimitFollowsTheAddressSpaceLimit)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers' shadow memory does not run under an address-space limit";
+    const uint64_t addressSpace = 2 * kGigabyte;
+    const std::string answer = File("limit");
+    qltest::ChildOutcome child = qltest::RunInChild(
+        [&] {
+            std::ofstream(answer) << MachineDecodeLimit();
+            return 0;
+        },
+        addressSpace);
+    ASSERT_EQ(child.exitStatus, 0);
+    std::ifstream in(answer);
+    uint64_t limit = 0;
+    in >> limit;
+    EXPECT_EQ(limit, addressSpace / 4);
+
+    // Under it a JPEG of 16000 x 16000 pixels is refused for memory, both sizes named.
+    ReadOutcome read = ReadInChild(qltest::OversizedJpeg(16000, 16000, kPadding), "jpeg", 0, addressSpace);
+    EXPECT_EQ(read.code, ImageCode::NoMemory);
+    EXPECT_NE(read.reason.find("its 16000 x 16000 pixels need 732 MB, more than the 512 MB that can be spared"),
+              std::string::npos)
+        << read.reason;
+}
+
+TEST(DecodeLimit, NamesThePictureAndTheLimit)
+{
+    SetDecodeLimit(512u << 20);
+    ImageStatus refused = CheckDecodedSize(20000, 10000);
+    EXPECT_EQ(refused.code, ImageCode::NoMemory);
+    EXPECT_NE(refused.reason.find("its 20000 x 10000 pixels need 572 MB, more than the 512 MB that can be spared"),
+              std::string::npos)
+        << refused.reason;
+    EXPECT_TRUE(CheckDecodedSize(10000, 10000, 3, 100u << 20).ok());
+    EXPECT_EQ(CheckDecodedSize(10000, 10000, 3, 300u << 20).code, ImageCode::NoMemory);
+    // Past any size a picture can have, whatever the limit.
+    SetDecodeLimit(UINT64_MAX);
+    EXPECT_EQ(CheckDecodedSize(uint64_t(1) << 40, 2).code, ImageCode::NoMemory);
+    SetDecodeLimit(0);
+    EXPECT_EQ(DecodeLimit(), MachineDecodeLimit());
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "paImagePropSetter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "paDisplayRows.h"
+#include "paItems.h"
+#include "paLocalizedText.h"
+#include "ptLocalizedText.h"
+#include "ptSetterTexts.h"
+
+namespace pta {
+
+namespace {
+
+constexpr uint32_t kImageSizeOffset = 82;
+
+std::string localized(int32_t id, int32_t size)
+{
+    return pt::localizedText(lookupLocalizedText, id, size);
+}
+
+using pt::applyFormat;
+using pt::field;
+
+class Setter {
+public:
+    explicit Setter(const HqvImageProp& r) : r(r), items(imageItems()), rows(displaySettings()) {}
+
+    void run()
+    {
+        items.clearValues();
+        if (shown(0))
+            items.copy(0, field(r.fileInfoText1).c_str());
+        if (shown(1))
+            items.copy(1, field(r.modelName).c_str());
+        if (shown(2))
+            shootingDate();
+        if (shown(3))
+            items.setCode(3, r.modeCode);
+        if (shown(4))
+            items.setCode(4, r.prop108Word2);
+        if (shown(5))
+            items.setCode(5, r.prop2BCode);
+        if (shown(6))
+            items.copy(6, field(r.shutterText).c_str());
+        if (shown(7))
+            items.copy(7, field(r.apertureText).c_str());
+        if (shown(8))
+            items.setCode(8, r.prop0AWord8);
+        if (shown(9))
+            items.copy(9, field(r.exposureBiasText).c_str());
+        if (shown(10))
+            items.copy(10, field(r.prop16Text).c_str());
+        if (shown(11))
+            isoSpeed();
+        if (shown(12))
+            focalRange();
+        if (shown(13))
+            focalLength();
+        if (shown(14))
+            digitalZoom();
+        if (shown(15))
+            items.setCode(15, r.prop18Word3);
+        if (shown(16))
+            imageSize();
+        if (shown(17) && r.hasMovieQuotient == 0)
+            items.setCode(17, r.prop09Code & 0xF);
+        if (shown(18) && r.hasMovieQuotient == 1)
+            movie();
+        if (shown(19))
+            items.setCode(21, r.flashFired);
+        if (shown(20))
+            flashMode();
+        if (shown(21))
+            items.copy(23, field(r.flashBiasText).c_str());
+        if (shown(23))
+            items.setCode(25, r.prop0FCode & 0xF);
+        if (shown(24))
+            items.setCode(26, r.prop143Flag);
+        if (shown(22))
+            items.setCode(24, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1);
+        if (shown(25))
+            shootingMode();
+        if (shown(26))
+            whiteBalanceShift();
+        if (shown(27))
+            items.setCode(29, r.prop12FromProp18 == 1 ? r.prop12Code + 100 : r.prop12Code);
+        if (shown(28))
+            whiteBalance();
+        if (shown(29))
+            items.setCode(31, r.prop8DCode);
+        if (shown(30))
+            items.setCode(32, r.prop19Code == 0xFFFF ? (r.settingsMode == 1 ? 3 : 65535) : r.prop19Code);
+        if (shown(31))
+            pictureSettings();
+        if (shown(32))
+            items.setCode(37, r.colourSpace);
+        if (shown(33))
+            items.setCode(38, r.prop144Flag);
+        if (shown(34)) {
+            items.printText(39, "%u", r.fileSize >> 10);
+            items.setValue(39, 0);
+        }
+        if (shown(35))
+            fileNumber();
+        if (shown(36))
+            items.setCode(41, r.prop02Code);
+        if (shown(37)) {
+            items.setText(42, field(r.ownerName).c_str());
+            items.setValue(42, 0);
+        }
+    }
+
+private:
+    bool shown(int row) const { return rows.shown(row); }
+
+    void shootingDate() { pt::setShootingDate(items, 2, r.shootingTime, localized(5600, 64)); }
+
+    void isoSpeed()
+    {
+        items.clearText(11);
+        const uint16_t v = r.isoCode;
+        bool made = false;
+        if (r.isoSpeed == 0xFFFF) {
+            if (v == 0xFFFF) {
+                return;
+            } else if (v & 0x4000) {
+                if (v != 0x7FFF) {
+                    items.printText(11, "%d", v & 0x3FFF);
+                    made = true;
+                }
+            } else if (v == 14 || v == 15) {
+                items.setText(11, localized(v == 14 ? 5101 : 5100, 32).c_str());
+                made = true;
+            } else if (v >= 16 && v <= 20) {
+                static constexpr int kSpeeds[] = {50, 100, 200, 400, 800};
+                items.printText(11, "%d", kSpeeds[v - 16]);
+                made = true;
+            }
+        } else {
+            items.printText(11, "%u", r.isoSpeed);
+            if (v == 14 || v == 15) {
+                const std::string text = "(" + localized(v == 14 ? 5101 : 5100, 32) + ")";
+                items.appendText(11, text.c_str());
+            }
+            made = true;
+        }
+        if (made)
+            items.setValue(11, 0);
+    }
+
+    void focalRange()
+    {
+        items.clearText(12);
+        if (static_cast<int16_t>(r.focalLongWhole) == -1 || static_cast<int16_t>(r.focalShortWhole) == -1)
+            return;
+        items.setText(12, pt::focalRangeText(static_cast<int16_t>(r.focalLongWhole), r.focalLongTenths,
+                                             static_cast<int16_t>(r.focalShortWhole), r.focalShortTenths).c_str());
+        items.setValue(12, 0);
+    }
+
+    void focalLength()
+    {
+        items.clearText(13);
+        if (static_cast<int16_t>(r.focalLengthWhole) == -1)
+            return;
+        items.printText(13, "%d.%d", r.focalLengthWhole, r.focalLengthTenths);
+        items.setValue(13, 0);
+    }
+
+    void digitalZoom()
+    {
+        items.clearText(14);
+        std::string text;
+        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(5200, 16), text))
+            return;
+        items.setText(14, text.c_str());
+        items.setValue(14, 0);
+    }
+
+    void imageSize()
+    {
+        items.clearText(16);
+        if (static_cast<int16_t>(r.imageWidth) == 0 || static_cast<int16_t>(r.imageHeight) == 0)
+            return;
+        items.printText(16, "%dx%d", r.imageWidth, r.imageHeight);
+        items.setValue(16, 0);
+        if (r.hasMovieQuotient != 1)
+            return;
+        if (static_cast<int16_t>(r.prop145Code) == 1)
+            items.appendText(16, (" " + localized(7000, 8)).c_str());
+        else if ((r.prop09Code & 0xF) == 3)
+            items.appendText(16, (" " + localized(7001, 8)).c_str());
+    }
+
+    void movie()
+    {
+        items.setValue(18, 0);
+        const bool plain = r.frameRateFraction == -1;
+        const std::string first = localized(plain ? 1058 : 1077, 64);
+        const std::string second = localized(plain ? 1059 : 1076, 64);
+        items.setText(19, applyFormat(first, {r.movieQuotientWhole, r.movieQuotientTenths}).c_str());
+        items.setValue(19, 0);
+        items.setText(20, (plain ? applyFormat(second, {r.frameRateWhole})
+                                 : applyFormat(second, {r.frameRateWhole, r.frameRateFraction}))
+                              .c_str());
+        items.setValue(20, 0);
+    }
+
+    void flashMode() { items.setCode(22, pt::flashModeCode(r.prop15Copy, false)); }
+
+    void shootingMode()
+    {
+        const int32_t id = shootingModeCodes().find(r.prop06Code);
+        if (id == -1)
+            return;
+        items.setText(27, localized(id, 64).c_str());
+        if (!items.textEmpty(27))
+            items.setValue(27, 0);
+    }
+
+    void whiteBalanceShift()
+    {
+        const int16_t a = r.prop157Word1, b = r.prop157Word2;
+        if (a == 0x7FFF || b == 0x7FFF)
+            return;
+        const int classB = b > 0 ? 0 : b == 0 ? 1 : 2;
+        const int classA = a < 0 ? 0 : a == 0 ? 1 : 2;
+        const std::string format = localized(7060 + 3 * classB + classA, 16);
+        items.setText(28, applyFormat(format, {a < 0 ? -a : a, b < 0 ? -b : b}).c_str());
+        items.setValue(28, 0);
+    }
+
+    void whiteBalance()
+    {
+        const uint16_t kind = r.prop10Code & 0xF000;
+        if (kind == 0)
+            return;
+        if (kind == 0x1000)
+            items.setCode(30, 0);
+        else if (kind == 0x3000)
+            items.setCode(30, (r.prop10Code & 0xFFF) != 0 ? (r.prop10Code & 0xFFF) : 65535);
+        else
+            items.setCode(30, 65535);
+    }
+
+    void pictureSettings()
+    {
+        items.setCode(34, r.prop0AWord4);
+        items.setCode(35, r.prop0AWord6);
+        items.setCode(36, r.prop0AWord5);
+        if (items.value(34) != pt::kNoValue || items.value(35) != pt::kNoValue || items.value(36) != pt::kNoValue)
+            items.setValue(33, 0);
+    }
+
+    void fileNumber()
+    {
+        items.clearText(40);
+        if (r.fileNumber == -1) {
+            const uint16_t a = r.fileInfoWord7, b = r.fileInfoWord8;
+            if (a >= 1 && a <= 0xFFFE && b != 0 && b != 0xFFFF) {
+                items.printText(40, "%3d-%04d", a, b);
+                items.setValue(40, 0);
+            }
+        } else {
+            items.printText(40, "%ld", static_cast<long>(r.fileNumber));
+            items.setValue(40, 0);
+        }
+    }
+
+    const HqvImageProp& r;
+    pt::ItemTable& items;
+    const pt::DisplaySettings& rows;
+};
+
+}  // namespace
+
+int32_t setImageProp(const HqvImageProp& record)
+{
+    Setter(record).run();
+    return 0;
+}
+
+int32_t imageItemValue(int32_t index, char* buffer, int32_t size)
+{
+    return imageItems().valueText(index, buffer, size, lookupLocalizedText);
+}
+
+int32_t setShootingParameters(const uint8_t* record)
+{
+    pt::ItemTable& items = shootingItems();
+    items.clearValues();
+    if (record != nullptr)
+        items.setCode(12, record[kImageSizeOffset]);
+    return 0;
+}
+
+int32_t shootingParameterValue(int32_t index, char* buffer, int32_t size)
+{
+    return shootingItems().valueText(index, buffer, size, lookupLocalizedText);
+}
+
+int32_t imageSizeText(uint32_t code, char* buffer, int32_t size)
+{
+    const int32_t id = imageSizeCodes().find(static_cast<uint16_t>(code));
+    if (id == -1 || buffer == nullptr || size < 1)
+        return 0;
+    lookupLocalizedText(id, buffer, size);
+    return pt::textLength(buffer, size);
+}
+
+}  // namespace pta

@@ -1,0 +1,61 @@
+// Texts made from camera values that need no translation: exposure times, f-numbers, exposure
+// steps, fractions, decimal numbers, the name of an embedded ICC profile. Every formatter
+// returns its text by value; no source value, however odd, makes one fail or divide by zero.
+#pragma once
+
+#include <stdint.h>
+
+#include <span>
+#include <string>
+
+#include "ptPropertyBuffers.h"
+#include "ptValueTables.h"
+#include "qlPropertyRecords.h"
+
+namespace pt {
+
+// Writes the shooting time of a file time into destination; false (nothing written) when both
+// are 0. -1 stands for the last hour of 2035, local time.
+bool fileTimeToShootingTime(int32_t first, int32_t second, uint32_t* destination);
+
+std::string formatExposureSteps(float value);
+std::string formatTenths(int32_t value);
+// -1 without a buffer or room; else the length of the text written into buffer.
+int32_t formatFraction(char* buffer, int32_t capacity, int32_t numerator, int32_t denominator);
+std::string formatFraction(int32_t numerator, int32_t denominator);
+
+std::string formatShutterFromApex(float apex, std::span<const ShutterRow> table = shutterTable());
+std::string formatShutterFromApexPadded(float apex, std::span<const ShutterRow> table = shutterTable());
+std::string formatApertureFromApex(float apex, const char* model, uint16_t limitText, uint16_t limitValue);
+
+std::string formatMakerAperture(const qlBaseShootingProperties* shooting, const qlBaseViewProperties* view,
+                                const qlBaseFullViewProperties* fullView, const PropertyBuffers& properties);
+std::string formatMakerShutter(const qlBaseShootingProperties* shooting, const PropertyBuffers& properties);
+std::string formatMakerShutterPadded(const qlBaseShootingProperties* shooting, const PropertyBuffers& properties);
+std::string formatExifAperture(const PropertyBuffers& properties);
+std::string formatExifShutter(const PropertyBuffers& properties);
+std::string formatExifShutterPadded(const PropertyBuffers& properties);
+// The exposure time of a rational in seconds: "1/n" below a second, "%g" above.
+std::string formatExposureTime(uint32_t numerator, uint32_t denominator);
+
+// Whether the whole part of a value is n; any float, however large or not a number, is safe.
+bool wholePartIs(float value, int n);
+
+bool isOldModel(const char* model, bool ignoreCase = false);
+bool isAdobeRgbDescription(const PropertyBuffers& properties);
+// 1 sRGB, 2 Adobe RGB, 0xFFFF unknown.
+uint16_t colourSpaceCode(const qlBaseFullViewProperties* fullView, const PropertyBuffers& properties);
+bool isNewerExifVersion(const PropertyView& version);
+// 0 and the description copied (terminated), or -1 and nothing copied.
+int32_t readIccDescription(const uint8_t* profile, uint32_t length, char* destination, uint32_t capacity);
+
+// Copies text into a fixed field of capacity bytes: cut to capacity - 1 and terminated.
+void copyField(char* field, uint32_t capacity, const char* text);
+inline void copyField(char* field, uint32_t capacity, const std::string& text)
+{
+    copyField(field, capacity, text.c_str());
+}
+// printf into a fixed field, cut and terminated like copyField.
+void formatField(char* field, uint32_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+}  // namespace pt
