@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "ihlParseRecords.h"
+#include "qlParseRecords.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
 

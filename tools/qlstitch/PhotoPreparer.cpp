@@ -60,12 +60,13 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
 
     std::atomic<size_t> next{0};
     // Photos are handed out in order, so every photo before an unreadable one has been
-    // started and the first failure in order is found without reading the rest.
-    std::atomic<bool> failed{false};
+    // started and the first failure in order is found without reading the rest. Only the
+    // photos after a failed one are skipped: one handed out before it is still read.
+    std::atomic<size_t> firstFailed{count};
     std::mutex progress;
     size_t done = 0;
     auto work = [&] {
-        for (size_t i = next++; i < count && !failed; i = next++) {
+        for (size_t i = next++; i < count && i < firstFailed; i = next++) {
             Slot& slot = slots[i];
             try {
                 if (CancelRequested())
@@ -73,7 +74,9 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
                 prepared.photos[i] = ReadPhoto(paths[i]);
             } catch (...) {
                 slot.unreadable = std::current_exception();
-                failed = true;
+                for (size_t known = firstFailed; i < known;)
+                    if (firstFailed.compare_exchange_weak(known, i))
+                        break;
                 continue;
             }
             try {

@@ -7,7 +7,7 @@
 
 #include "DoubleScript.h"
 #include "bundle/BundleExport.h"
-#include "ihlParseRecords.h"
+#include "qlParseRecords.h"
 #include "qlPropertyRecords.h"
 
 namespace {
