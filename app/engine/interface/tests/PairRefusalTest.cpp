@@ -162,6 +162,9 @@ TEST(PairRefusal, ARingMustCloseIntoAFullTurn)
            [](StitchInputs& s) { AddRing(s, 7); }});
     Check({"ring, focal too long", QLDEF_360, 12, 1, 1.5f * kFocal35, -2, -2,
            [](StitchInputs& s) { AddRing(s, -1); }});
+    // A recorded focal length a few percent off, as real photos' often is, still closes.
+    Check({"ring, focal 5% long", QLDEF_360, 12, 1, 1.05f * kFocal35, -1, -1,
+           [](StitchInputs& s) { AddRing(s, -1); }});
 }
 
 // The shared photographs, when this checkout sits beside them.
