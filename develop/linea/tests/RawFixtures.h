@@ -10,7 +10,7 @@
 
 namespace devtest {
 
-struct RawFileSpec {
+struct RawFileFacts {
     uint32_t modelId = 0x01400000;
     std::string model = "Orvan Test 100";
     uint16_t width = 640;
@@ -22,6 +22,6 @@ struct RawFileSpec {
     uint16_t previewHeight = 0;
 };
 
-qltest::Bytes HeapRawFile(const RawFileSpec& spec);
+qltest::Bytes HeapRawFile(const RawFileFacts& facts);
 
 }  // namespace devtest
