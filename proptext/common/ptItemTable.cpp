@@ -33,8 +33,8 @@ int32_t textLength(const char* buffer, int32_t size)
 ItemTable::ItemTable(std::span<const ItemSpec> specs)
 {
     m_items.reserve(specs.size());
-    for (const ItemSpec& spec : specs)
-        m_items.push_back({spec, kNoValue, 0, std::vector<char>(spec.kind == kTextKind ? spec.textSize : 0, '\0')});
+    for (const ItemSpec& desc : specs)
+        m_items.push_back({desc, kNoValue, 0, std::vector<char>(desc.kind == kTextKind ? desc.textSize : 0, '\0')});
 }
 
 void ItemTable::clearValues()
@@ -58,10 +58,10 @@ int32_t ItemTable::lookupCode(int32_t index, int32_t code) const
 {
     if (!valid(index))
         return -1;
-    const ItemSpec& spec = m_items[index].spec;
-    if ((spec.kind != kCodeKind1 && spec.kind != kCodeKind) || spec.table == nullptr)
+    const ItemSpec& desc = m_items[index].desc;
+    if ((desc.kind != kCodeKind1 && desc.kind != kCodeKind) || desc.table == nullptr)
         return -1;
-    return spec.table->find(code);
+    return desc.table->find(code);
 }
 
 void ItemTable::setCode(int32_t index, int32_t code)
@@ -72,13 +72,13 @@ void ItemTable::setCode(int32_t index, int32_t code)
 void ItemTable::setName(int32_t index, int32_t nameId)
 {
     if (valid(index))
-        m_items[index].spec.nameId = nameId;
+        m_items[index].desc.nameId = nameId;
 }
 
 void ItemTable::setUnit(int32_t index, int32_t unitId)
 {
     if (valid(index))
-        m_items[index].spec.unitId = unitId;
+        m_items[index].desc.unitId = unitId;
 }
 
 void ItemTable::setSecondary(int32_t index, int32_t id)
@@ -164,9 +164,9 @@ int32_t ItemTable::nameText(int32_t index, char* buffer, int32_t size, Lookup lo
     if (!valid(index) || buffer == nullptr || size < 1)
         return 0;
     const Item& item = m_items[index];
-    if (item.spec.nameId == kNoId || item.value == kNoValue)
+    if (item.desc.nameId == kNoId || item.value == kNoValue)
         return 0;
-    lookup(item.spec.nameId, buffer, size);
+    lookup(item.desc.nameId, buffer, size);
     return textLength(buffer, size);
 }
 
@@ -175,7 +175,7 @@ int32_t ItemTable::valueText(int32_t index, char* buffer, int32_t size, Lookup l
     if (!valid(index) || buffer == nullptr || size < 1)
         return 0;
     const Item& item = m_items[index];
-    switch (item.spec.kind) {
+    switch (item.desc.kind) {
     case kCodeKind1:
     case kCodeKind:
         if (item.value == kNoValue)
@@ -200,9 +200,9 @@ int32_t ItemTable::unitText(int32_t index, char* buffer, int32_t size, Lookup lo
     if (!valid(index) || buffer == nullptr || size < 1)
         return 0;
     const Item& item = m_items[index];
-    if (item.spec.unitId == kNoId || item.value == kNoValue)
+    if (item.desc.unitId == kNoId || item.value == kNoValue)
         return 0;
-    lookup(item.spec.unitId, buffer, size);
+    lookup(item.desc.unitId, buffer, size);
     return textLength(buffer, size);
 }
 

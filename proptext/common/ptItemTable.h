@@ -87,7 +87,7 @@ public:
 
 private:
     struct Item {
-        ItemSpec spec;
+        ItemSpec desc;
         int32_t value;
         int32_t secondaryId;
         std::vector<char> text;

@@ -24,12 +24,12 @@ std::string applyFormat(const std::string& format, std::initializer_list<int> va
             continue;
         }
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string desc = "%";
         while (j < format.size() && j - i < 4 && format[j] >= '0' && format[j] <= '9')
-            spec += format[j++];
+            desc += format[j++];
         if (j < format.size() && format[j] == 'd') {
             char number[32];
-            std::snprintf(number, sizeof number, (spec + "d").c_str(), next != values.end() ? *next++ : 0);
+            std::snprintf(number, sizeof number, (desc + "d").c_str(), next != values.end() ? *next++ : 0);
             out += number;
             i = j;
         } else if (format[i + 1] == '%') {

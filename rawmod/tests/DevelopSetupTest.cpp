@@ -38,11 +38,11 @@ TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
         {"a foreign table id", {}, 320, 7},
     };
     for (const Case& c : cases) {
-        qltest::VkfRawSpec spec = p.spec;
+        qltest::VkfRawSpec desc = p.desc;
         for (const auto& w : c.extra)
-            spec.tableWords.push_back(w);
-        spec.tableId = c.tableId;
-        const qltest::Bytes file = qltest::buildVkfRawFile(spec, rawFileOf(p).plane);
+            desc.tableWords.push_back(w);
+        desc.tableId = c.tableId;
+        const qltest::Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(p).plane);
         Created o(p, file);
         ASSERT_EQ(o.status, 0) << c.name << ": creation does not look at the table";
         EXPECT_EQ(qlCheckDevelopTable(o.raw->context, o.raw->info), c.status) << c.name;

@@ -21,9 +21,9 @@ protected:
         BytesStream s(file);
         return qlCreateRawObject(P().profile, &readInfoWithLinkedParse, s.stream, out);
     }
-    int32_t createWith(const qltest::VkfRawSpec& spec)
+    int32_t createWith(const qltest::VkfRawSpec& desc)
     {
-        const Bytes file = qltest::buildVkfRawFile(spec, rawFileOf(P()).plane);
+        const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(P()).plane);
         qlcRawInfo* raw = nullptr;
         const int32_t s = create(file, &raw);
         qlDisposeRawObject(raw);
@@ -65,9 +65,9 @@ TEST_P(RawObject, RefusesForeignFilesWithTheStatusOfTheFirstFailingGroup)
         {"the second codec", [](qltest::VkfRawSpec& s) { s.codecId = 0x1400000; s.tableId = 320; }, 0},
     };
     for (const Case& c : cases) {
-        qltest::VkfRawSpec spec = P().spec;
-        c.change(spec);
-        EXPECT_EQ(createWith(spec), c.status) << c.name;
+        qltest::VkfRawSpec desc = P().desc;
+        c.change(desc);
+        EXPECT_EQ(createWith(desc), c.status) << c.name;
     }
 }
 
@@ -100,7 +100,7 @@ TEST_P(RawObject, EveryCutOfTheFileIsRefusedOrDecodesToAnError)
 TEST_P(RawObject, FlippedBitsInTheDevelopInformationAreRefusedOrHarmless)
 {
     const Bytes& whole = rawFileOf(P()).bytes;
-    const size_t sensorEnd = qltest::codedDataOffset(P().spec, rawFileOf(P()).plane) + 1;
+    const size_t sensorEnd = qltest::codedDataOffset(P().desc, rawFileOf(P()).plane) + 1;
     // The property records follow the sensor data; flip one bit in every 37th byte of them.
     for (size_t at = whole.size() - 1; at > sensorEnd + whole.size() / 2000 && at + 12000 > whole.size(); at -= 37) {
         Bytes damaged = whole;

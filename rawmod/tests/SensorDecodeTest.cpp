@@ -81,7 +81,7 @@ TEST(SensorDecodeDamage, CodedDataCutShortIsCorrupt)
 {
     const TestProfile& p = *smallProfile();
     const Bytes& whole = rawFileOf(p).bytes;
-    const size_t coded = qltest::codedDataOffset(p.spec, rawFileOf(p).plane);
+    const size_t coded = qltest::codedDataOffset(p.desc, rawFileOf(p).plane);
     for (size_t length : {size_t(30), size_t(26 + 96 * 40 / 4), coded, coded + 1, coded + 100}) {
         const Bytes cut(whole.begin(), whole.begin() + ptrdiff_t(length));
         EXPECT_EQ(decodeFrom(p, cut), 2) << "cut at " << length;
@@ -92,7 +92,7 @@ TEST(SensorDecodeDamage, FlippedBitsInTheCodedStreamDecodeOrFailWithStatus2)
 {
     const TestProfile& p = *smallProfile();
     const Bytes& whole = rawFileOf(p).bytes;
-    const size_t coded = qltest::codedDataOffset(p.spec, rawFileOf(p).plane);
+    const size_t coded = qltest::codedDataOffset(p.desc, rawFileOf(p).plane);
     int failures = 0;
     for (size_t at = coded; at < coded + 2000 && at < whole.size(); at += 7) {
         Bytes damaged = whole;

@@ -31,12 +31,12 @@ struct VkfRawSpec {
     bool withDecoderRecord = true;
 };
 
-// The develop parameter table of the spec, unscrambled, as 5788 little-endian bytes.
-Bytes developTableBytes(const VkfRawSpec& spec);
+// The develop parameter table of the desc, unscrambled, as 5788 little-endian bytes.
+Bytes developTableBytes(const VkfRawSpec& desc);
 
-Bytes buildVkfRawFile(const VkfRawSpec& spec, const SensorPlane& plane);
+Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane);
 
 // Byte offset in a built file of the first coded byte of the sensor data.
-size_t codedDataOffset(const VkfRawSpec& spec, const SensorPlane& plane);
+size_t codedDataOffset(const VkfRawSpec& desc, const SensorPlane& plane);
 
 }  // namespace qltest

@@ -1,6 +1,6 @@
 #include "decode/qlVkfHuffman.h"
 
-bool qlVkfHuffman::Build(const qlVkfHuffmanSpec& spec)
+bool qlVkfHuffman::Build(const qlVkfHuffmanSpec& desc)
 {
     for (Peek& p : m_look)
         p = {0, 0};
@@ -9,10 +9,10 @@ bool qlVkfHuffman::Build(const qlVkfHuffmanSpec& spec)
     uint32_t code = 0;
     int k = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < spec.counts[length - 1]; ++i, ++k) {
-            if (k >= spec.symbolCount || code >= (1u << length))
+        for (int i = 0; i < desc.counts[length - 1]; ++i, ++k) {
+            if (k >= desc.symbolCount || code >= (1u << length))
                 return false;
-            const uint8_t symbol = spec.symbols[k];
+            const uint8_t symbol = desc.symbols[k];
             if (!Insert(code, length, symbol))
                 return false;
             if (length <= 8) {
@@ -24,7 +24,7 @@ bool qlVkfHuffman::Build(const qlVkfHuffmanSpec& spec)
         }
         code <<= 1;
     }
-    return k == spec.symbolCount;
+    return k == desc.symbolCount;
 }
 
 bool qlVkfHuffman::Insert(uint32_t code, int length, uint8_t symbol)

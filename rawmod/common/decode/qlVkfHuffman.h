@@ -21,8 +21,8 @@ public:
         uint8_t symbol;
     };
 
-    // False when the specification does not describe a prefix code that fits the pool.
-    bool Build(const qlVkfHuffmanSpec& spec);
+    // False when the code lengths do not describe a prefix code that fits the pool.
+    bool Build(const qlVkfHuffmanSpec& desc);
 
     const Peek& Look(uint8_t next8) const { return m_look[next8]; }
     const Node& At(int16_t node) const { return m_pool[node]; }

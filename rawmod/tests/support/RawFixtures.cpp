@@ -19,20 +19,20 @@ std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<ui
     p->fixedValues.assign(kEC140Profile.fixedValues.begin(), kEC140Profile.fixedValues.end());
     for (int i = 0; i < 17; ++i) {
         p->profile.sensor.recordSize = 34;
-        p->spec.sensor[i] = sensor[size_t(i)];
+        p->desc.sensor[i] = sensor[size_t(i)];
     }
-    std::memcpy(&p->profile.sensor, p->spec.sensor, sizeof p->profile.sensor);
-    p->spec.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
-    p->spec.imageHeight = uint32_t(sensor[8] - sensor[6] + 1);
+    std::memcpy(&p->profile.sensor, p->desc.sensor, sizeof p->profile.sensor);
+    p->desc.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
+    p->desc.imageHeight = uint32_t(sensor[8] - sensor[6] + 1);
     for (qlFixedValue& v : p->fixedValues)
         if (v.tag == 0x1810 && v.index == 0)
-            v.expected = p->spec.imageWidth;
+            v.expected = p->desc.imageWidth;
         else if (v.tag == 0x1810 && v.index == 1)
-            v.expected = p->spec.imageHeight;
+            v.expected = p->desc.imageHeight;
     p->profile.fixedValues = p->fixedValues;
-    p->spec.scrambleKey = kEC140Profile.scrambleKey;
+    p->desc.scrambleKey = kEC140Profile.scrambleKey;
     for (const qlTableWord& w : kEC140Profile.referenceWords)
-        p->spec.tableWords.push_back({w.word, w.value});
+        p->desc.tableWords.push_back({w.word, w.value});
     p->mosaic.width = sensor[1];
     p->mosaic.height = sensor[2];
     return p;
@@ -87,9 +87,9 @@ const RawFile& rawFileOf(const TestProfile& p, uint32_t tableSet)
         qltest::MosaicOptions m = p.mosaic;
         m.seed = tableSet + 7;
         f.plane = qltest::makeRggbMosaic(m);
-        qltest::VkfRawSpec spec = p.spec;
-        spec.tableSet = tableSet;
-        f.bytes = qltest::buildVkfRawFile(spec, f.plane);
+        qltest::VkfRawSpec desc = p.desc;
+        desc.tableSet = tableSet;
+        f.bytes = qltest::buildVkfRawFile(desc, f.plane);
         it = files.emplace(key, std::move(f)).first;
     }
     return it->second;

@@ -18,7 +18,7 @@ struct TestProfile {
     std::string name;
     qlRawModProfile profile;
     std::vector<qlFixedValue> fixedValues;
-    qltest::VkfRawSpec spec;   // a file the profile accepts
+    qltest::VkfRawSpec desc;   // a file the profile accepts
     qltest::MosaicOptions mosaic;
 };
 
