@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "InstalledModes.h"
+
 #include "streams/qlStreams.h"
 #include "temp/qlTempFiles.h"
 
@@ -22,16 +24,6 @@ std::string SourceOf(const std::string& bundle)
     return fs::exists(dbl) ? dbl : built;
 }
 
-// Libraries load code only from folders nobody else may change.
-void SettleModes(const std::string& root)
-{
-    chmod(root.c_str(), 0755);
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const bool folder = entry.is_directory();
-        const bool program = !folder && (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-        chmod(entry.path().c_str(), folder || program ? 0755 : 0644);
-    }
-}
 
 template <class F>
 void Bind(platform::Bundle& bundle, F& slot, const char* name)
@@ -81,7 +73,7 @@ PlugInFolder::PlugInFolder(const std::vector<std::string>& bundles)
     fs::copy(SourceOf("devlibA"), m_folder + "/devlibA.bundle", fs::copy_options::recursive);
     for (const std::string& bundle : bundles)
         fs::copy(SourceOf(bundle), m_folder + "/" + bundle + ".bundle", fs::copy_options::recursive);
-    SettleModes(m_folder);
+    qltest::SettleInstalledModes(m_folder);
     platform::Bundle::OpenAtPath(m_folder + "/devlibA.bundle", m_devlib);
     m_devlib.Load();
 }
@@ -89,7 +81,7 @@ PlugInFolder::PlugInFolder(const std::vector<std::string>& bundles)
 void PlugInFolder::AddCopy(const std::string& from, const std::string& asFolderName)
 {
     fs::copy(SourceOf(from), m_folder + "/" + asFolderName + ".bundle", fs::copy_options::recursive);
-    SettleModes(m_folder);
+    qltest::SettleInstalledModes(m_folder);
 }
 
 int32_t PlugInFolder::Init()

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "InstalledModes.h"
+
 #include "temp/qlTempFiles.h"
 
 namespace ihltest {
@@ -28,16 +30,6 @@ std::string newFolder(const std::string& name)
     return folder;
 }
 
-// Copies made under any umask get the modes an installation has: nobody else may write.
-void settleModes(const std::string& root)
-{
-    chmod(root.c_str(), 0755);
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const bool folder = entry.is_directory();
-        const bool program = !folder && (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-        chmod(entry.path().c_str(), folder || program ? 0755 : 0644);
-    }
-}
 
 template <class F>
 void bind(platform::Bundle& bundle, F& slot, const char* name)
@@ -60,7 +52,7 @@ LibraryFolder::LibraryFolder(const std::vector<std::string>& bundles)
     fs::create_directories(m_plugIns);
     for (const std::string& bundle : bundles)
         fs::copy(sourceOf(bundle), BundlePath(bundle), fs::copy_options::recursive);
-    settleModes(application);
+    qltest::SettleInstalledModes(application);
 }
 
 bool LibraryFolder::Load()
