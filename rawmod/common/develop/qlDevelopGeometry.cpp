@@ -84,6 +84,11 @@ int32_t qlComputeDevelopGeometry(const qlcImgLayout& sensor, uint32_t mode, qlcD
         m.right = uint16_t(m.right + 12);
         m.left = 8;
     }
+    // The stages read and write up to three columns beyond their area's right edge (rounded
+    // down to even), so the margin stops where the planes do; the output columns must stay
+    // inside what the stages compute.
+    while (m.right > a.right && !qlWorkRangeFits(m))
+        m.right = uint16_t(m.right - 1);
     if (m.left > m.right || !qlWorkRangeFits(m))
         return QL_RAW_BAD_SETTING;
     g.processing = m;
