@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "develop/qlPipelineTable.h"
 #include "qlEC140ColourWords.h"
 
 namespace {
@@ -90,4 +91,6 @@ const qlRawModProfile kEC140Profile = {
     1,
     3,
     kReferenceWords,
+    &qlEC140Pipeline,
+    nullptr,
 };

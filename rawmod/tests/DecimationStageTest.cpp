@@ -56,9 +56,9 @@ void checkScale(int32_t scale)
                 auto s4 = [&](int k) { return pre(k, x, y) + pre(k, x + 1, y) + pre(k, x, y + 1) + pre(k, x + 1, y + 1); };
                 wr = s4(0) / 4, wg = (s4(1) / 4 + s4(2) / 4 + 1) / 2, wb = s4(3) / 4;
             }
-            EXPECT_EQ(r[i - 8], wr) << scale << " line " << line << " column " << i;
-            EXPECT_EQ(g[i - 8], wg) << scale << " line " << line << " column " << i;
-            EXPECT_EQ(b[i - 8], wb) << scale << " line " << line << " column " << i;
+            EXPECT_EQ(r[i], wr) << scale << " line " << line << " column " << i;
+            EXPECT_EQ(g[i], wg) << scale << " line " << line << " column " << i;
+            EXPECT_EQ(b[i], wb) << scale << " line " << line << " column " << i;
         }
     }
     EXPECT_FALSE(m.CacheComplete());

@@ -60,7 +60,7 @@ TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(plane.InMemory());
     EXPECT_EQ(filesInTempFolder(), before) << "the reload deletes the file";
-    EXPECT_EQ(line[0], uint16_t(20 * 7));
+    EXPECT_EQ(line[3], uint16_t(20 * 7)) << "indexed by layout columns from the area's left";
     EXPECT_EQ(plane.GetLine(-13), nullptr) << "outside the margins";
 }
 

@@ -32,7 +32,7 @@ int32_t to8(int64_t a)
 
 qlcYuv2RgbOutProc::qlcYuv2RgbOutProc(const char* name, qlcImgLayout layout, int32_t sampleSize,
                                      const qlcImgLayout* output)
-    : qlcImgProc(name, 1, layout, sampleSize, 1), m_output(output)
+    : qlcOutputProc(name, 1, layout, sampleSize, 1), m_output(output)
 {
     m_kind = kKind;
 }

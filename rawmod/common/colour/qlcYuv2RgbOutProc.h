@@ -5,9 +5,10 @@
 
 #include "colour/qlColourStage.h"
 #include "qllStream.h"
+#include "stages/qlcOutputProc.h"
 #include "tonecurve/qlToneCurve.h"
 
-class qlcYuv2RgbOutProc : public qlcImgProc {
+class qlcYuv2RgbOutProc : public qlcOutputProc {
 public:
     static constexpr int32_t kKind = 28;
     static constexpr int kCurves = 4;
@@ -17,7 +18,7 @@ public:
     // The layout's width is three times the pixel width; output tells the columns WriteLine sends.
     qlcYuv2RgbOutProc(const char* name, qlcImgLayout layout, int32_t sampleSize, const qlcImgLayout* output);
     int32_t ProcessLines(int32_t first, int32_t last) override;
-    int32_t WriteLine(qllStream* out);
+    int32_t WriteLine(qllStream* out) override;
     // Fills table[0 ... n] through the curve's points on a half scale.
     static int32_t MakeToneCurveLut(const qlDevT_ToneCurve* curve, uint16_t* table, int32_t n);
 

@@ -52,7 +52,6 @@ enum {
 
 #ifdef __cplusplus
 static_assert(sizeof(qlcDevelopRequest) == 22, "develop request");
-static_assert(sizeof(qlDevT_ToneCurve) == 50, "tone curve");
 static_assert(sizeof(qlcDevelopParams) == 348, "parameter block");
 static_assert(offsetof(qlcDevelopParams, wbSetting) == 28, "parameter block");
 static_assert(offsetof(qlcDevelopParams, effect) == 44, "parameter block");

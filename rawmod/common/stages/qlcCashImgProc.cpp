@@ -129,7 +129,7 @@ int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
             const int32_t x = S >= 4096 ? i : x0 + int32_t(((int64_t(i) - l) * 4096 + S / 2) / S);
             if (x < 0 || x + 1 >= inputWidth)
                 return QL_RAW_BAD_SETTING;
-            const size_t o = size_t(i - l);
+            const size_t o = size_t(i);
             if (S >= 4096) {
                 r[o] = sample(p[0][0][x]);
                 g[o] = sample(uint16_t(p[0][1][x] + p[0][2][x] + 1) >> 1);
