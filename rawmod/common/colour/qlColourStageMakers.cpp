@@ -45,7 +45,7 @@ std::unique_ptr<qlcImgProc> output(const qlStageBuild& b)
     return std::make_unique<qlcYuv2RgbOutProc>("", interleaved, b.outputKind == k16BitRgb ? 2 : 1, &b.output);
 }
 
-// Kind, window and planes of the sharpening front end as the graph expects them.
+// Kind, window and planes of a sharpening stage as the graph expects them.
 template <int32_t Kind, int32_t Window, int32_t Planes>
 std::unique_ptr<qlcImgProc> pendingSharpening(const qlStageBuild& b)
 {
@@ -87,6 +87,16 @@ qlStageMaker qlColourStageMaker(qlStageId id)
         return &pendingSharpening<23, 7, 1>;
     case kY2BC_BcGain:
         return &pendingSharpening<24, 7, 2>;
+    case kYRAPC:
+        return &pendingSharpening<39, 3, 1>;
+    case kYRAPC2:
+        return &pendingSharpening<40, 3, 3>;
+    case kYRAPC3:
+        return &pendingSharpening<41, 3, 2>;
+    case kYGAPC:
+        return &pendingSharpening<42, 1, 2>;
+    case kYGAPC2:
+        return &pendingSharpening<43, 3, 2>;
     default:
         return nullptr;
     }

@@ -44,6 +44,11 @@ std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<ui
 
 }  // namespace
 
+std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor)
+{
+    return makeProfile(name, std::move(sensor));
+}
+
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
