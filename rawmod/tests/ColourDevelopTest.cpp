@@ -29,7 +29,7 @@ struct Developed {
 // The scene seen through colour filters that pass a share of the other colours, as real ones do.
 constexpr double kCrosstalk = 0.2;
 
-Developed develop(uint8_t outputKind, double crosstalk)
+Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1)
 {
     auto profile = profileOfSensor("Scene424x264", kSensor);
     qltest::MosaicOptions m = profile->mosaic;
@@ -44,7 +44,7 @@ Developed develop(uint8_t outputKind, double crosstalk)
     CaptureStream out;
     qlcDevelopParams params{};
     params.valuesGiven = 1;
-    params.skip = 1;
+    params.skip = bypass;
     params.wbGiven = 1;
     for (int32_t& g : params.wbGains)
         g = 1024;
@@ -258,6 +258,15 @@ TEST_F(SceneDevelop, MatchesTheSceneAfterOneToneCurveAndOneMatrix)
     const double psnr = fittedPsnr(*wide);
     RecordProperty("psnr_dB", std::to_string(psnr));
     EXPECT_GE(psnr, 30.0);
+}
+
+// The sharpening stages are not part of the framework yet: a develop that would sharpen is
+// refused instead of developed without its detail.
+TEST(SceneDevelopWithoutBypass, IsRefusedUntilTheSharpeningStagesExist)
+{
+    const Developed d = develop(7, kCrosstalk, 0);
+    EXPECT_EQ(d.status, 7);
+    EXPECT_EQ(d.writes, 0u);
 }
 
 }  // namespace
