@@ -3,7 +3,10 @@
 // reader's slabs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "memory/qlHandleMemory.h"
 #include "stages/qlcSrcStrmReader.h"
@@ -64,6 +67,30 @@ TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
     EXPECT_EQ(filesInTempFolder(), before) << "the reload deletes the file";
     EXPECT_EQ(line[3], uint16_t(20 * 7)) << "indexed by layout columns from the area's left";
     EXPECT_EQ(plane.GetLine(-13), nullptr) << "outside the margins";
+}
+
+std::set<std::string> namesInTempFolder()
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(ql::privateTempFolder()))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// The clock alone would name two spills made at once n.tmp and n+1.tmp; somebody who can watch
+// the folder's time could then place a file of their own under the next name.
+TEST(PlaneCash, SpillFilesOfTheSameMomentHaveUnrelatedNames)
+{
+    qlcPlaneCash a(4096, layoutOf(30, 20, 3, 22, 2, 15)), b(4096, layoutOf(30, 20, 3, 22, 2, 15));
+    const std::set<std::string> before = namesInTempFolder();
+    ASSERT_EQ(a.Spill(), 0);
+    ASSERT_EQ(b.Spill(), 0);
+    std::vector<long long> numbers;
+    for (const std::string& n : namesInTempFolder())
+        if (!before.count(n))
+            numbers.push_back(std::stoll(n.substr(0, n.size() - 4)));
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_GT(std::llabs(numbers[0] - numbers[1]), 1);
 }
 
 TEST(PlaneCash, TheEighthCacheSumsEachEightByEightBlockBySite)
