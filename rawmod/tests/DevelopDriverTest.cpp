@@ -359,3 +359,27 @@ TEST(DevelopDriver, ADevelopUnderATightMemoryLimitStillCompletes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DevelopDriver, AfterASpillTheNextDevelopReadsTheSpilledPlaneBack)
+{
+    const TestProfile& p = *smallProfile();
+    Created o(p);
+    ASSERT_EQ(o.status, 0);
+    CaptureStream first;
+    qlcDevelopParams params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, first.stream()), 0);
+    const int measured = whiteBalanceCalls().measured;
+    o.raw->UnFocusWithFreeSpace(int64_t(1) << 40);
+    ASSERT_NE(o.raw->cash->DecodedPlane(), nullptr);
+    EXPECT_FALSE(o.raw->cash->DecodedPlane()->InMemory());
+    CaptureStream second;
+    params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, second.stream()), 0);
+    EXPECT_EQ(second.bytes, first.bytes);
+    EXPECT_TRUE(o.raw->cash->DecodedPlane()->InMemory());
+    EXPECT_EQ(whiteBalanceCalls().measured, measured) << "still prepared: nothing decoded or measured again";
+}
+
+}  // namespace
