@@ -383,3 +383,25 @@ TEST(DevelopDriver, AfterASpillTheNextDevelopReadsTheSpilledPlaneBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DevelopDriver, ARectangleAtFullScaleIsDevelopedAtSensorResolution)
+{
+    const TestProfile& p = *smallProfile();
+    const qltest::SensorPlane& mosaic = rawFileOf(p).plane;
+    const qlcImgLayout& s = p.profile.sensor;
+    Created o(p);
+    ASSERT_EQ(o.status, 0);
+    CaptureStream out;
+    qlcDevelopParams params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 5, 14, 3, 8, 4096}, 4, &params, out.stream()), 0);
+    ASSERT_EQ(out.writeSizes, std::vector<uint32_t>(6, 30));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(out.bytes[(size_t(y) * 10 + x) * 3], standInByte(bilinearRed(mosaic, s.left + 5 + x, s.top + 3 + y)))
+                << x << ", " << y;
+    EXPECT_EQ(o.raw->crop, 1) << "the area does not start at the image's corner";
+}
+
+}  // namespace
