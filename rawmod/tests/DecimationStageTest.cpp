@@ -94,6 +94,24 @@ TEST(PreMabiki, AtOneEighthItIsServedFromTheCacheAndAsksItsInputForNothing)
     EXPECT_EQ(m.GetCashData0()->CurrentLine(), eighth.bottom);
 }
 
+TEST(PreMabiki, ACacheOfAnotherScaleOrASmallerAreaIsNotWrittenInto)
+{
+    const TestProfile& p = *smallProfile();
+    Created c(p);
+    ASSERT_EQ(c.status, 0);
+    const qlcImgLayout stageLayout = layoutOf(48, 20, 8, 23, 2, 9);
+    for (auto [scale, area] : {std::pair{2048, layoutOf(48, 20, 8, 12, 2, 9)}, std::pair{3000, stageLayout}}) {
+        c.raw->cash->SetRG1G2B(std::make_unique<qlcRG1G2B_DataCash>(scale, area));
+        FunctionStage input(44, c.raw->info.sensor, mosaicAt, 4);
+        qlcPreMabikiProcs m("", stageLayout, 4, 3, 2048);
+        m.AddInput(&input);
+        m.AttachRawInfo(c.raw);
+        ASSERT_EQ(m.StartAt(2), 0);
+        EXPECT_EQ(c.raw->cash->RG1G2B()->R().Scale(), 2048);
+        EXPECT_EQ(c.raw->cash->RG1G2B()->R().Layout().right, 23);
+    }
+}
+
 TEST(PreMabiki, RefusesWithoutItsPreInterpolationInput)
 {
     const TestProfile& p = *smallProfile();

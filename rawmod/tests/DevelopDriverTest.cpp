@@ -299,3 +299,109 @@ TEST(DevelopDriver, WithoutColourStagesOrAWhiteBalanceLibraryTheModuleSaysSo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DevelopDriver, AFilteredScaleIsDevelopedFromTheReadyCache)
+{
+    const TestProfile& p = *ec140Profile();
+    Created o(p);
+    ASSERT_EQ(o.status, 0);
+    CaptureStream out;
+    qlcDevelopParams params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 1024}, 4, &params, out.stream()), 0);
+    const int width = 768, height = 576;
+    ASSERT_EQ(out.writeSizes, std::vector<uint32_t>(height, width * 3));
+    qlcRG1G2B_DataCash* cache = o.raw->cash->RG1G2B();
+    ASSERT_NE(cache, nullptr) << "mode 2 keeps the cache for the next develop";
+    EXPECT_EQ(cache->complete, 1);
+    qlcPlaneCash* planes[3] = {&cache->R(), &cache->G(), &cache->B()};
+    for (int y = 0; y < height; ++y)
+        for (int c = 0; c < 3; ++c) {
+            planes[c]->SetLine(6 + y);
+            const uint16_t* line = planes[c]->GetLine(0);
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(out.bytes[(size_t(y) * width + x) * 3 + c], standInByte(line[16 + x]))
+                    << "pixel " << x << ", " << y << " channel " << c;
+        }
+}
+
+// Memory is limited to twice the decoded plane, less than the developed image itself: the lines
+// stream through rings of a few lines each, so the develop still completes; below what the plane
+// needs it fails cleanly and keeps nothing.
+TEST(DevelopDriver, ADevelopUnderATightMemoryLimitStillCompletes)
+{
+    const TestProfile& p = *ec140Profile();
+    const uint64_t planeBytes = uint64_t(3160) * (2344 + 20) * 2;
+    struct Case {
+        uint64_t limit;
+        int32_t status;
+    };
+    for (const Case c : {Case{2 * planeBytes, 0}, Case{planeBytes / 2, 3}}) {
+        Created o(p);
+        ASSERT_EQ(o.status, 0);
+        const uint32_t live = qlMemTestLiveBlocks();
+        CaptureStream out(QLL_PROGRESS_NONE, false);
+        qlcDevelopParams params = givenGains();
+        qlMemTestResetPeak();
+        qlMemTestLimitLiveBytes(c.limit);
+        const int32_t status =
+            qlDevelopRawObject(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, out.stream());
+        qlMemTestLimitLiveBytes(0);
+        ASSERT_EQ(status, c.status) << c.limit;
+        EXPECT_LE(qlMemTestPeakLiveBytes(), c.limit);
+        EXPECT_EQ(qlMemTestLiveBlocks(), live) << "mode 0 keeps nothing";
+        if (c.status == 0) {
+            EXPECT_EQ(out.bytesWritten, 3072ull * 2304 * 6);
+            EXPECT_GT(out.bytesWritten, c.limit);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DevelopDriver, AfterASpillTheNextDevelopReadsTheSpilledPlaneBack)
+{
+    const TestProfile& p = *smallProfile();
+    Created o(p);
+    ASSERT_EQ(o.status, 0);
+    CaptureStream first;
+    qlcDevelopParams params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, first.stream()), 0);
+    const int measured = whiteBalanceCalls().measured;
+    o.raw->UnFocusWithFreeSpace(int64_t(1) << 40);
+    ASSERT_NE(o.raw->cash->DecodedPlane(), nullptr);
+    EXPECT_FALSE(o.raw->cash->DecodedPlane()->InMemory());
+    CaptureStream second;
+    params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, second.stream()), 0);
+    EXPECT_EQ(second.bytes, first.bytes);
+    EXPECT_TRUE(o.raw->cash->DecodedPlane()->InMemory());
+    EXPECT_EQ(whiteBalanceCalls().measured, measured) << "still prepared: nothing decoded or measured again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DevelopDriver, ARectangleAtFullScaleIsDevelopedAtSensorResolution)
+{
+    const TestProfile& p = *smallProfile();
+    const qltest::SensorPlane& mosaic = rawFileOf(p).plane;
+    const qlcImgLayout& s = p.profile.sensor;
+    Created o(p);
+    ASSERT_EQ(o.status, 0);
+    CaptureStream out;
+    qlcDevelopParams params = givenGains();
+    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 5, 14, 3, 8, 4096}, 4, &params, out.stream()), 0);
+    ASSERT_EQ(out.writeSizes, std::vector<uint32_t>(6, 30));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(out.bytes[(size_t(y) * 10 + x) * 3], standInByte(bilinearRed(mosaic, s.left + 5 + x, s.top + 3 + y)))
+                << x << ", " << y;
+    EXPECT_EQ(o.raw->crop, 1) << "the area does not start at the image's corner";
+}
+
+}  // namespace

@@ -30,7 +30,7 @@ int32_t qlComputeDevelopGeometry(const qlcImgLayout& sensor, uint32_t mode, qlcD
     g.thumbnail = mode == 1 || mode == 3;
     if (g.thumbnail)
         request.kind = 1;
-    g.scale = g.thumbnail ? kThumbnailScale : request.scale;
+    g.scale = g.thumbnail ? kThumbnailScale : int32_t(request.scale);
     if (g.scale <= 0)
         return QL_RAW_BAD_SETTING;
     const int64_t S = g.scale;

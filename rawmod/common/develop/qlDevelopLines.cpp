@@ -76,6 +76,8 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
 {
     if (!canWrite(out))
         return QL_RAW_MISSING;
+    if (!context.profile || !context.profile->pipeline)
+        return QL_RAW_UNSUPPORTED;
     qlDevelopGeometry g;
     if (const int32_t s = qlComputeDevelopGeometry(info.sensor, uint32_t(mode), *request, g))
         return s;

@@ -49,6 +49,16 @@ int32_t qlcPipeline::Build(const qlPipelineTable& table, qlStageMakerLookup colo
                            const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw)
 {
     Destroy();
+    const int32_t s = Assemble(table, colourMakers, build, conditions, chromaMedian, raw);
+    // A graph that cannot be completed is not kept half made.
+    if (s)
+        Destroy();
+    return s;
+}
+
+int32_t qlcPipeline::Assemble(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,
+                              const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw)
+{
     const std::array<bool, kMaxStages> needed = neededStages(table, conditions);
     try {
         m_built.reserve(table.stages.size());

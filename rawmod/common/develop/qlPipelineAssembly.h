@@ -31,6 +31,8 @@ public:
     qlcImgProc* Stage(qlStageId id) const { return id < m_byId.size() ? m_byId[id] : nullptr; }
 
 private:
+    int32_t Assemble(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,
+                     const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw);
     void Destroy();
 
     std::vector<std::unique_ptr<qlcImgProc>> m_built;  // in construction order
