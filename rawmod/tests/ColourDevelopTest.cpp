@@ -55,7 +55,8 @@ Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1)
     d.firstWrite = d.writes ? out.writeSizes[0] : 0;
     if (outputKind == 7) {
         d.samples.resize(out.bytes.size() / 2);
-        std::memcpy(d.samples.data(), out.bytes.data(), d.samples.size() * 2);
+        if (!d.samples.empty())
+            std::memcpy(d.samples.data(), out.bytes.data(), d.samples.size() * 2);
     } else {
         d.samples.assign(out.bytes.begin(), out.bytes.end());
     }
