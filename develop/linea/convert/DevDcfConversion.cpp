@@ -105,6 +105,7 @@ struct DcfResources {
     qllStream* imageMemory = nullptr;
     qllStream* imageStage = nullptr;
     qlRuntimeTypeProperty* thumbnailRecord = nullptr;
+    qlRuntimeTypeProperty* writerThumbnail = nullptr;
     qlExifPropBuffer exif{};
     qlApp1Info app1{};
     qlExtensionInfo extensions{};
@@ -120,6 +121,7 @@ struct DcfResources {
         qlDisposeMemStream(thumbnailMemory, 1);
         qlDisposeMemStream(imageMemory, 1);
         qlFreeMem(thumbnailRecord);
+        qlFreeMem(writerThumbnail);
         qlFreeMem(profiles);
         if (app1.data != nullptr)
             ParseFreeApp1(&app1);
@@ -142,6 +144,22 @@ int32_t Rewrite(qllStream* jpeg, uint32_t size, const char* name, DcfResources& 
     if (stage == nullptr)
         return status != 0 ? status : kNoMemory;
     return CodecRotateJpeg(jpeg, stage, 0, 0);
+}
+
+// The parse library's property writer reads a new thumbnail as {32-bit length, JPEG} inside the
+// record's data, while its Exif builder takes the record's data as the JPEG itself; the writer
+// gets a record of its own form.
+int32_t WriterThumbnail(DcfResources& r)
+{
+    const uint32_t length = RecordLength(r.thumbnailRecord);
+    auto* block = static_cast<uint8_t*>(qlAllocMem(QL_PROPERTY_HEADER_SIZE + 4 + length));
+    if (block == nullptr)
+        return kNoMemory;
+    r.writerThumbnail = reinterpret_cast<qlRuntimeTypeProperty*>(block);
+    SetRecordHeader(r.writerThumbnail, kPropThumbnail, length + 4);
+    std::memcpy(block + QL_PROPERTY_HEADER_SIZE, &length, 4);
+    std::memcpy(block + QL_PROPERTY_HEADER_SIZE + 4, RecordData(r.thumbnailRecord), length);
+    return 0;
 }
 
 // The ICC profile segments of a JPEG, collected up to its scan.
@@ -289,8 +307,11 @@ int32_t ConvertCore(const DcfRequest& q, bool withProfiles)
             return status;
     }
     ChangeProperties(q.list, copy);
-    if (r.thumbnailRecord != nullptr)
-        list.Append(r.thumbnailRecord);
+    if (r.thumbnailRecord != nullptr) {
+        if (q.propertyWriter != 0 && (status = WriterThumbnail(r)) != 0)
+            return status;
+        list.Append(r.writerThumbnail != nullptr ? r.writerThumbnail : r.thumbnailRecord);
+    }
 
     // The Exif data states the size of the JPEG that is written, which a lossless turn may have
     // trimmed to whole blocks, so the JPEG's own size is taken before the Exif data is made.

@@ -71,6 +71,32 @@ bool IsStandardThumbnail(const qlBaseViewProperties& view)
     return (view.width == 160 && view.height == 120) || (view.width == 120 && view.height == 160);
 }
 
+// A lossless turn trims the blocks that cannot move to the other edge; a thumbnail that would
+// lose rows that way is turned by its pixels instead, so it keeps its standard size.
+bool TurnsWhole(qllStream* thumbnail, int16_t code)
+{
+    if (code < 1 || code > 3)
+        return true;
+    qllStream* turned = qlCreateStepMemStream(65536, QLL_PROGRESS_NONE, nullptr, "TrimTest");
+    if (turned == nullptr)
+        return false;
+    qlBaseFullViewProperties before{}, after{};
+    uintptr_t decoder = 0;
+    bool whole = CodecOpen(thumbnail, kCodecDecoder, &before, &decoder) == 0;
+    if (whole)
+        CodecClose(decoder);
+    whole = whole && CodecRotateJpeg(thumbnail, turned, code, 0) == 0 &&
+            CodecOpen(turned, kCodecDecoder, &after, &decoder) == 0;
+    if (whole) {
+        CodecClose(decoder);
+        const bool quarter = code != 2;
+        whole = after.view.width == (quarter ? before.view.height : before.view.width) &&
+                after.view.height == (quarter ? before.view.width : before.view.height);
+    }
+    qlDisposeMemStream(turned, 1);
+    return whole;
+}
+
 }  // namespace
 
 int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination)
@@ -110,8 +136,9 @@ int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination
         (m.srcStage = qlDevCreateProgressStage(m.progress, m.rotSrc, kProgressStep, &status)) == nullptr)
         return status != 0 ? status : kNoMemory;
 
-    status = IsStandardThumbnail(view) ? CodecRotateJpeg(m.normalThumb, m.thumbStage, code, 0)
-                                       : qlDevRotateSmallJpeg(m.normalThumb, code, m.thumbStage);
+    status = IsStandardThumbnail(view) && TurnsWhole(m.normalThumb, code)
+                 ? CodecRotateJpeg(m.normalThumb, m.thumbStage, code, 0)
+                 : qlDevRotateSmallJpeg(m.normalThumb, code, m.thumbStage);
     if (status == 0)
         status = CodecRotateJpeg(source, m.srcStage, code, 0);
     if (status == 0)
