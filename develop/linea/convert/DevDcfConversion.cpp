@@ -139,11 +139,12 @@ int32_t Rewrite(qllStream* jpeg, uint32_t size, const char* name, DcfResources& 
     memory = qlCreateStepMemStream(size, QLL_PROGRESS_EVERY_STEP, nullptr, name);
     if (memory == nullptr)
         return kNoMemory;
-    int32_t status = 0;
-    stage = qlDevCreateProgressStage(r.progress, memory, kProgressStep, &status);
+    int32_t made = 0;
+    stage = qlDevCreateProgressStage(r.progress, memory, kProgressStep, &made);
     if (stage == nullptr)
-        return status != 0 ? status : kNoMemory;
-    return CodecRotateJpeg(jpeg, stage, 0, 0);
+        return made != 0 ? made : kNoMemory;
+    const int32_t status = CodecRotateJpeg(jpeg, stage, 0, 0);
+    return status != 0 ? status : qllReportCompletion(stage);
 }
 
 // The parse library's property writer reads a new thumbnail as {32-bit length, JPEG} inside the
@@ -327,8 +328,10 @@ int32_t ConvertCore(const DcfRequest& q, bool withProfiles)
 
     copy.view.imageKind = 2;
     copy.fileBitsPerPixel = QualityFactor(q.list, copy.fileBitsPerPixel);
-    if (imageKind == 4)
-        return CodecEncodeView(image, &copy, r.header);
+    if (imageKind == 4) {
+        status = CodecEncodeView(image, &copy, r.header);
+        return status != 0 ? status : qllReportCompletion(r.header);
+    }
     if (IsJpeg(imageKind))
         return qlDevCopyJpegBody(image, r.header);
     return kNotSupported;

@@ -139,8 +139,14 @@ int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination
     status = IsStandardThumbnail(view) && TurnsWhole(m.normalThumb, code)
                  ? CodecRotateJpeg(m.normalThumb, m.thumbStage, code, 0)
                  : qlDevRotateSmallJpeg(m.normalThumb, code, m.thumbStage);
+    // The codec reports no progress of its own; each finished pass is reported here so that the
+    // caller's 0 to 100 ends with 100.
+    if (status == 0)
+        status = qllReportCompletion(m.thumbStage);
     if (status == 0)
         status = CodecRotateJpeg(source, m.srcStage, code, 0);
+    if (status == 0)
+        status = qllReportCompletion(m.srcStage);
     if (status == 0)
         status = qlDevRotateProperties(&fullView, &count, list, angle, m.properties[3]);
     if (status == 0) {

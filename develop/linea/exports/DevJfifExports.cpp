@@ -68,6 +68,9 @@ PANOQUILT_EXPORT int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, i
     description.storedXResolution = xDensity;
     description.storedYResolution = yDensity;
     status = CodecEncodeView(pixels, &description, header);
+    // The codec reports no progress of its own.
+    if (status == 0)
+        status = qllReportCompletion(header);
     qlDevDisposeJfifHeaderStage(header);
     qlDevDisposeProgressStage(progress);
     return status;

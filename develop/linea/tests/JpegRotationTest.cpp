@@ -257,6 +257,30 @@ TEST_F(JpegRotation, EqualsJpegtranWithPropertiesAndThumbnailTurned)
     }
 }
 
+std::vector<int> g_reports;
+
+TEST_F(JpegRotation, ProgressRisesInStepsOfSevenToOneHundredOnce)
+{
+    MemStream source(CameraJpeg(96, 64, 160, 120));
+    qllStream* out = qlCreateStepMemStream(4096, QLL_PROGRESS_EVERY_STEP,
+                                           [](void*, uint16_t p, qllStatus* s) {
+                                               g_reports.push_back(p);
+                                               *s = 0;
+                                           },
+                                           "out");
+    g_reports.clear();
+    ASSERT_EQ(qlDevRotateJpeg(source.get(), 1, out), 0);
+    qlDisposeMemStream(out, 1);
+    ASSERT_FALSE(g_reports.empty());
+    EXPECT_EQ(g_reports.back(), 100);
+    for (size_t i = 0; i < g_reports.size(); ++i) {
+        EXPECT_TRUE(g_reports[i] % 7 == 0 || g_reports[i] == 100) << g_reports[i];
+        if (i > 0) {
+            EXPECT_GT(g_reports[i], g_reports[i - 1]);
+        }
+    }
+}
+
 TEST_F(JpegRotation, SmallThumbnailIsTurnedByItsPixels)
 {
     const std::string in = scratch.File("in.jpg"), out = scratch.File("out.jpg");
