@@ -14,6 +14,7 @@
 #include "ImageTools.h"
 #include "JpegWriter.h"
 #include "PlugInFolder.h"
+#include "PropertyRecord.h"
 #include "memory/qlHandleMemory.h"
 
 namespace devtest {
@@ -41,18 +42,7 @@ qlBaseFullViewProperties Rows(uint16_t width, uint16_t height)
     return d;
 }
 
-// A property record {id, length, data} in a block of its own.
-struct Record {
-    std::vector<uint8_t> bytes;
-    Record(uint16_t id, const Bytes& data) : bytes(6 + data.size())
-    {
-        const uint32_t length = static_cast<uint32_t>(data.size());
-        std::memcpy(bytes.data(), &id, 2);
-        std::memcpy(bytes.data() + 2, &length, 4);
-        std::memcpy(bytes.data() + 6, data.data(), data.size());
-    }
-    qlRuntimeTypeProperty* get() { return reinterpret_cast<qlRuntimeTypeProperty*>(bytes.data()); }
-};
+using Record = PropertyRecord;
 
 struct Dcf {
     int32_t status = -1;

@@ -13,6 +13,7 @@
 #include "ImageTools.h"
 #include "JpegWriter.h"
 #include "PlugInFolder.h"
+#include "PropertyRecord.h"
 #include "streams/qlStreams.h"
 
 namespace devtest {
@@ -21,18 +22,7 @@ namespace {
 using namespace devlib;
 using Bytes = std::vector<uint8_t>;
 
-struct Record {
-    std::vector<uint8_t> bytes;
-    Record(uint16_t id, const Bytes& data) : bytes(6 + data.size())
-    {
-        const uint32_t length = static_cast<uint32_t>(data.size());
-        std::memcpy(bytes.data(), &id, 2);
-        std::memcpy(bytes.data() + 2, &length, 4);
-        std::memcpy(bytes.data() + 6, data.data(), data.size());
-    }
-    qlRuntimeTypeProperty* get() { return reinterpret_cast<qlRuntimeTypeProperty*>(bytes.data()); }
-    const uint8_t* data() const { return bytes.data() + 6; }
-};
+using Record = PropertyRecord;
 
 Bytes U32s(std::initializer_list<uint32_t> values)
 {
