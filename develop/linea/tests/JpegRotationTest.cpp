@@ -284,6 +284,29 @@ TEST_F(JpegRotation, SmallThumbnailIsTurnedByItsPixels)
     EXPECT_EQ(thumb.height, 100u);
 }
 
+// Without a thumbnail the orientation and the size still turn with the pixels, so that no
+// viewer turns the picture a second time.
+TEST_F(JpegRotation, ExifFileWithoutThumbnailStillTurnsItsProperties)
+{
+    qltest::TiffIfd ifd0;
+    ifd0.ascii(271, "ORVAN").ascii(272, "Orvan Test 100").shorts(274, {6}).subIfd(34665, qltest::exifSubIfd());
+    qltest::JpegWriter app1;
+    app1.exif(qltest::exifBlock(ifd0));
+    const std::string in = scratch.File("in.jpg"), out = scratch.File("out.jpg"), ref = scratch.File("ref.jpg");
+    WriteFileBytes(in, qltest::insertAfterSoi(qltest::encodeJpeg(96, 64, 3, false), app1.bytes()));
+    MemStream source(ReadFileBytes(in)), destination;
+    ASSERT_EQ(qlDevRotateJpeg(source.get(), 1, destination.get()), 0);
+    WriteFileBytes(out, destination.Bytes());
+    EXPECT_EQ(Tag(in, "Orientation"), "6");
+    EXPECT_EQ(Tag(out, "Orientation"), "1");
+    EXPECT_EQ(Tag(out, "ExifImageWidth"), "64");
+    EXPECT_EQ(Tag(out, "ExifImageHeight"), "96");
+    EXPECT_EQ(Tag(out, "ThumbnailLength"), "");
+    ASSERT_EQ(std::system(("jpegtran -rotate 90 -outfile " + ref + " " + in).c_str()), 0);
+    EXPECT_TRUE(Decode(out, scratch.File("o.ppm")).bytes == Decode(ref, scratch.File("r.ppm")).bytes);
+}
+
+// A JPEG without Exif data is turned by the codec alone.
 TEST_F(JpegRotation, WithoutThumbnailTheFileIsOnlyTurned)
 {
     const Bytes plain = qltest::encodeJpeg(64, 48);
