@@ -292,5 +292,31 @@ TEST_F(DcfConversion, JpegImageIsCopiedBehindTheHeaderWithItsOwnSize)
     }
 }
 
+using DcfX2Fn = int32_t (*)(uintptr_t, qllStream*, qllStream*, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                            qlBaseFullViewProperties*, qlBasePictureProperties*, qlBaseShootingProperties*,
+                            qlRuntimeTypeProperty**, qllStream*, uint16_t);
+
+// The X2 and X3 forms take the image handling library's RAW object first; X3 always makes a
+// landscape thumbnail.
+TEST(DcfExports, LeadingWordFormsWriteDcfFiles)
+{
+    PlugInFolder folder({"codecA", "parselib"});
+    ASSERT_EQ(folder.Init(), 0);
+    for (const char* name : {"QLDevelopConvertToDCFeX2", "QLDevelopConvertToDCFeX3"}) {
+        auto convert = folder.Function<DcfX2Fn>(name);
+        ASSERT_NE(convert, nullptr) << name;
+        MemStream image(Noise(60, 90)), thumbnail(Noise(160, 120)), out;
+        qlBaseFullViewProperties d = Rows(60, 90);
+        qlRuntimeTypeProperty* list[1] = {nullptr};
+        ASSERT_EQ(convert(0x1234, image.get(), thumbnail.get(), 4, 0, 0, 0, 0, &d, nullptr, nullptr, list, out.get(), 1),
+                  0)
+            << name;
+        const Bytes f = out.Bytes();
+        ASSERT_GT(f.size(), 4u);
+        EXPECT_EQ(f[2], 0xFF);
+        EXPECT_EQ(f[3], 0xE1) << name;
+    }
+}
+
 }  // namespace
 }  // namespace devtest
