@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "paDisplayRows.h"
@@ -57,11 +58,13 @@ public:
         if (shown(11))
             isoSpeed();
         if (shown(12))
-            focalRange();
+            pt::setFocalRangeItem(items, 12, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole,
+                                  r.focalShortTenths);
         if (shown(13))
-            focalLength();
+            pt::setTenthsItem(items, 13, r.focalLengthWhole, r.focalLengthTenths);
         if (shown(14))
-            digitalZoom();
+            pt::setDigitalZoomItem(items, 14, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
+                                   localized(5200, 16));
         if (shown(15))
             items.setCode(15, r.prop18Word3);
         if (shown(16))
@@ -100,18 +103,14 @@ public:
             items.setCode(37, r.colourSpace);
         if (shown(33))
             items.setCode(38, r.prop144Flag);
-        if (shown(34)) {
-            items.printText(39, "%u", r.fileSize >> 10);
-            items.setValue(39, 0);
-        }
+        if (shown(34))
+            pt::setKilobytesItem(items, 39, r.fileSize);
         if (shown(35))
             fileNumber();
         if (shown(36))
             items.setCode(41, r.prop02Code);
-        if (shown(37)) {
-            items.setText(42, field(r.ownerName).c_str());
-            items.setValue(42, 0);
-        }
+        if (shown(37))
+            pt::setOwnerItem(items, 42, field(r.ownerName));
     }
 
 private:
@@ -121,74 +120,23 @@ private:
 
     void isoSpeed()
     {
-        items.clearText(11);
-        const uint16_t v = r.isoCode;
-        bool made = false;
+        const std::string text14 = localized(5101, 32), text15 = localized(5100, 32);
+        std::optional<std::string> text;
         if (r.isoSpeed == 0xFFFF) {
-            if (v == 0xFFFF) {
-                return;
-            } else if (v & 0x4000) {
-                if (v != 0x7FFF) {
-                    items.printText(11, "%d", v & 0x3FFF);
-                    made = true;
-                }
-            } else if (v == 14 || v == 15) {
-                items.setText(11, localized(v == 14 ? 5101 : 5100, 32).c_str());
-                made = true;
-            } else if (v >= 16 && v <= 20) {
-                static constexpr int kSpeeds[] = {50, 100, 200, 400, 800};
-                items.printText(11, "%d", kSpeeds[v - 16]);
-                made = true;
-            }
+            if (r.isoCode != 0xFFFF)
+                text = pt::cameraIsoText(r.isoCode, "%d", &text14, text15);
         } else {
-            items.printText(11, "%u", r.isoSpeed);
-            if (v == 14 || v == 15) {
-                const std::string text = "(" + localized(v == 14 ? 5101 : 5100, 32) + ")";
-                items.appendText(11, text.c_str());
-            }
-            made = true;
+            text = std::to_string(r.isoSpeed);
+            if (r.isoCode == 14 || r.isoCode == 15)
+                *text += "(" + (r.isoCode == 14 ? text14 : text15) + ")";
         }
-        if (made)
-            items.setValue(11, 0);
-    }
-
-    void focalRange()
-    {
-        items.clearText(12);
-        if (static_cast<int16_t>(r.focalLongWhole) == -1 || static_cast<int16_t>(r.focalShortWhole) == -1)
-            return;
-        items.setText(12, pt::focalRangeText(static_cast<int16_t>(r.focalLongWhole), r.focalLongTenths,
-                                             static_cast<int16_t>(r.focalShortWhole), r.focalShortTenths).c_str());
-        items.setValue(12, 0);
-    }
-
-    void focalLength()
-    {
-        items.clearText(13);
-        if (static_cast<int16_t>(r.focalLengthWhole) == -1)
-            return;
-        items.printText(13, "%d.%d", r.focalLengthWhole, r.focalLengthTenths);
-        items.setValue(13, 0);
-    }
-
-    void digitalZoom()
-    {
-        items.clearText(14);
-        std::string text;
-        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(5200, 16), text))
-            return;
-        items.setText(14, text.c_str());
-        items.setValue(14, 0);
+        pt::setOptionalText(items, 11, text);
     }
 
     void imageSize()
     {
-        items.clearText(16);
-        if (static_cast<int16_t>(r.imageWidth) == 0 || static_cast<int16_t>(r.imageHeight) == 0)
-            return;
-        items.printText(16, "%dx%d", r.imageWidth, r.imageHeight);
-        items.setValue(16, 0);
-        if (r.hasMovieQuotient != 1)
+        pt::setImageSizeItem(items, 16, r.imageWidth, r.imageHeight);
+        if (items.value(16) != 0 || r.hasMovieQuotient != 1)
             return;
         if (static_cast<int16_t>(r.prop145Code) == 1)
             items.appendText(16, (" " + localized(7000, 8)).c_str());
@@ -305,11 +253,7 @@ int32_t shootingParameterValue(int32_t index, char* buffer, int32_t size)
 
 int32_t imageSizeText(uint32_t code, char* buffer, int32_t size)
 {
-    const int32_t id = imageSizeCodes().find(static_cast<uint16_t>(code));
-    if (id == -1 || buffer == nullptr || size < 1)
-        return 0;
-    lookupLocalizedText(id, buffer, size);
-    return pt::textLength(buffer, size);
+    return pt::codeText(imageSizeCodes(), static_cast<uint16_t>(code), buffer, size, lookupLocalizedText);
 }
 
 }  // namespace pta

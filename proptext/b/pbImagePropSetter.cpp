@@ -1,9 +1,12 @@
 #include "pbImagePropSetter.h"
+#include "pbItemRules.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "pbDisplayRows.h"
 #include "pbItems.h"
@@ -76,13 +79,14 @@ public:
         if (shown(16))
             focalRange();
         if (shown(17))
-            focalLength();
+            pt::setTenthsItem(items, 24, r.focalLengthWhole, r.focalLengthTenths);
         if (shown(18))
-            digitalZoom();
+            pt::setDigitalZoomItem(items, 25, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
+                                   localized(10512, 16));
         if (shown(19))
             items.setCode(26, r.prop18Word3);
         if (shown(20))
-            imageSize();
+            pt::setImageSizeItem(items, 27, r.imageWidth, r.imageHeight);
         if (shown(22))
             items.setCode(29, r.prop09Code & 0xF);
         if (shown(24))
@@ -135,10 +139,8 @@ public:
         items.setValue(83, pt::kNoValue);
         if (shown(56))
             items.setCode(83, r.prop155Flag);
-        if (shown(41)) {
-            items.printText(92, "%u", r.fileSize >> 10);
-            items.setValue(92, 0);
-        }
+        if (shown(41))
+            pt::setKilobytesItem(items, 92, r.fileSize);
         if (shown(66) && !inList(r.modelId, {0x80000189, 0x80000213, 0x80000232, 0x80000234}))
             items.setCode(87, r.prop152Flag);
         if (shown(43))
@@ -170,10 +172,8 @@ public:
             items.copy(41, field(r.prop148Entry111Text).c_str());
         if (shown(70))
             items.setCode(46, r.prop158Code);
-        if (shown(45)) {
-            items.setText(6, field(r.ownerName).c_str());
-            items.setValue(6, 0);
-        }
+        if (shown(45))
+            pt::setOwnerItem(items, 6, field(r.ownerName));
         if (shown(46))
             serialNumber();
         items.setValue(43, pt::kNoValue);
@@ -235,32 +235,7 @@ private:
         items.setValue(18, 0);
     }
 
-    void isoSpeed()
-    {
-        items.clearText(20);
-        const uint32_t v = r.isoValue;
-        bool made = false;
-        if (r.isoFromProp0A == 1) {
-            if ((v & 0x4000) != 0) {
-                if (v != 0x7FFF) {
-                    items.printText(20, "%u", v & 0x3FFF);
-                    made = true;
-                }
-            } else if (v == 15) {
-                items.setText(20, localized(10511, 16).c_str());
-                made = true;
-            } else if (v >= 16 && v <= 20) {
-                static constexpr int kSpeeds[] = {50, 100, 200, 400, 800};
-                items.printText(20, "%d", kSpeeds[v - 16]);
-                made = true;
-            }
-        } else if (v != 0xFFFF) {
-            items.printText(20, "%u", v);
-            made = true;
-        }
-        if (made)
-            items.setValue(20, 0);
-    }
+    void isoSpeed() { pt::setOptionalText(items, 20, isoText(r.isoFromProp0A, r.isoValue, "%d")); }
 
     void gps()
     {
@@ -299,41 +274,9 @@ private:
             items.setUnit(23, pt::kNoId);
             return;
         }
-        items.clearText(23);
-        if (r.focalLongWhole == 0xFFFF || r.focalShortWhole == 0xFFFF)
-            return;
-        items.setText(23, pt::focalRangeText(r.focalLongWhole, r.focalLongTenths, r.focalShortWhole,
-                                             r.focalShortTenths).c_str());
-        items.setValue(23, 0);
-        items.setUnit(23, 10531);
-    }
-
-    void focalLength()
-    {
-        items.clearText(24);
-        if (r.focalLengthWhole == 0xFFFF)
-            return;
-        items.printText(24, "%d.%d", r.focalLengthWhole, r.focalLengthTenths);
-        items.setValue(24, 0);
-    }
-
-    void digitalZoom()
-    {
-        items.clearText(25);
-        std::string text;
-        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(10512, 16), text))
-            return;
-        items.setText(25, text.c_str());
-        items.setValue(25, 0);
-    }
-
-    void imageSize()
-    {
-        items.clearText(27);
-        if (r.imageWidth != 0 && r.imageHeight != 0) {
-            items.printText(27, "%dx%d", r.imageWidth, r.imageHeight);
-            items.setValue(27, 0);
-        }
+        pt::setFocalRangeItem(items, 23, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole, r.focalShortTenths);
+        if (items.value(23) == 0)
+            items.setUnit(23, 10531);
     }
 
     void movie()
@@ -354,8 +297,6 @@ private:
         }
         items.setValue(33, 0);
     }
-
-
 
     void flashMode()
     {
@@ -387,22 +328,10 @@ private:
             items.setValue(42, 0);
     }
 
-
-
     void whiteBalance()
     {
-        const uint16_t a = r.prop10Code;
-        if (a <= 4095)
-            return;
-        int32_t code = 65535;
-        switch (a & 0xF000) {
-        case 0x1000: code = 0; break;
-        case 0x2000: code = 20; break;
-        case 0x3000: code = (a & 0xFFF) != 0 ? (a & 0xFFF) : 65535; break;
-        case 0x4000: code = 40; break;
-        default: break;
-        }
-        items.setCode(47, code);
+        if (const std::optional<int32_t> code = whiteBalanceCode(r.prop10Code))
+            items.setCode(47, *code);
     }
 
     void metering()
