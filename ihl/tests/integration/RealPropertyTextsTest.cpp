@@ -121,9 +121,10 @@ protected:
         if (folder.Ihl().End != nullptr)
             folder.Ihl().End();
     }
-    std::map<std::string, std::string> textsOf(const TaggedPhoto& photo)
+    std::map<std::string, std::string> textsOf(const TaggedPhoto& photo) { return textsOf(photo.path()); }
+    std::map<std::string, std::string> textsOf(const std::string& path)
     {
-        const FSRef file = ihltest::FileRef(photo.path());
+        const FSRef file = ihltest::FileRef(path);
         uintptr_t image = 0;
         EXPECT_EQ(folder.Ihl().CreateImageObjectFromFile(&file, nullptr, &image), 0);
         std::map<std::string, std::string> lines = texts(folder, image);
@@ -149,6 +150,27 @@ TEST_F(RealPropertyTexts, AnotherMakersPhotographThroughTheFirstLine)
     date[4] = date[7] = '/';
     EXPECT_EQ(lineOf(lines, "Date shot"), date);
     EXPECT_EQ(lineOf(lines, "Image size"), "64x48");
+}
+
+// A real camera's photograph: every value the texts show is the one exiftool shows.
+TEST_F(RealPropertyTexts, ARealPhotographShowsWhatExiftoolShows)
+{
+    const std::string path = std::string(IHL_SHARED_PHOTOS) + "/row_glacierpoint/IMG_0489.JPG";
+    if (access(path.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no shared photographs here";
+    auto exif = [&](const char* tag) { return run(std::string("exiftool -s3 -") + tag + " '" + path + "'"); };
+    const std::map<std::string, std::string> lines = textsOf(path);
+    EXPECT_EQ(lineOf(lines, "Camera model"), exif("Model"));
+    EXPECT_EQ(lineOf(lines, "Shutter speed"), exif("ExposureTime"));
+    EXPECT_EQ(lineOf(lines, "Aperture"), exif("FNumber"));
+    EXPECT_EQ(lineOf(lines, "ISO speed"), exif("ISO"));
+    EXPECT_EQ(lineOf(lines, "Exposure compensation"), exif("ExposureCompensation"));
+    EXPECT_EQ(lineOf(lines, "Focal length"), exif("FocalLength"));
+    std::string date = exif("DateTimeOriginal");
+    date[4] = date[7] = '/';
+    EXPECT_EQ(lineOf(lines, "Date shot"), date);
+    std::string size = exif("ImageSize");
+    EXPECT_EQ(lineOf(lines, "Image size"), size);
 }
 
 // The second line's parse library is a double here (there is no real one), scripted with what
