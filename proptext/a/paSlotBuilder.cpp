@@ -5,6 +5,7 @@
 #include "paInputSlots.h"
 #include "ptBuilderInput.h"
 #include "ptFormatters.h"
+#include "ptSlotFields.h"
 
 namespace pta {
 
@@ -34,7 +35,7 @@ void exposureTexts(const Slots& s, HqvImageProp& r)
                             static_cast<double>(static_cast<int32_t>(b.numerator)) / static_cast<int32_t>(b.denominator));
         return;
     }
-    const bool exif = s.word(0x8C00, 0) != 0 && pt::isNewerExifVersion(s.get(0x6700));
+    const bool exif = pt::slotNewerExif(s);
     const uint16_t code = s.word(0x3400, 0);
     if (code != 0)
         pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatTenthsShutter(code, false));
@@ -53,44 +54,6 @@ void exposureTexts(const Slots& s, HqvImageProp& r)
     }
     if (s.f32(0x800) != 100.0f)
         pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatExposureSteps(s.f32(0x800)));
-}
-
-void focal(const Slots& s, HqvImageProp& r)
-{
-    r.focalLongWhole = r.focalLongTenths = r.focalShortWhole = r.focalShortTenths = 0xFFFF;
-    const Rational a = s.rational(0x3600), b = s.rational(0x3700);
-    if (!s.set(0x3600) || !s.set(0x3700) || a.denominator == 0 || b.denominator == 0) {
-        r.focalLengthWhole = r.focalLengthTenths = 0xFFFF;
-        return;
-    }
-    pt::splitFocal(a.numerator, a.denominator, &r.focalLongWhole, &r.focalLongTenths);
-    pt::splitFocal(b.numerator, b.denominator, &r.focalShortWhole, &r.focalShortTenths);
-    const Rational f = s.rational(0x1A00);
-    if (s.set(0x1A00) && f.denominator != 0) {
-        pt::splitFocal(f.numerator, f.denominator, &r.focalLengthWhole, &r.focalLengthTenths);
-    } else if (s.set(0x1300)) {
-        const uint32_t t = (s.word(0x1300, 0) * 100u / 32 + 5) / 10;
-        r.focalLengthWhole = static_cast<uint16_t>(t / 10);
-        r.focalLengthTenths = static_cast<uint16_t>(t % 10);
-    }
-}
-
-void flash(const Slots& s, HqvImageProp& r)
-{
-    r.flashFired = r.prop0FCode = r.prop15Code = r.prop15Copy = 0xFFFF;
-    std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
-    const bool exif = s.word(0x8C00, 0) != 0 && pt::isNewerExifVersion(s.get(0x6700));
-    if (pt::isMakerModel(r.modelName) && s.set(0x900) && s.f32(0x900) != -1.0f) {
-        r.flashFired = exif && s.set(0x6600) ? s.word(0x6600, 0) & 1 : (s.f32(0x900) != 0.0f ? 1 : 0);
-        if (r.flashFired == 1) {
-            r.prop0FCode = s.word(0x3100, 0xFFFF);
-            r.prop15Code = r.prop15Copy = s.word(0x3800, 0xFFFF);
-            if (s.set(0x3B00))
-                pt::copyField(r.flashBiasText, sizeof r.flashBiasText, pt::formatExposureSteps(s.f32(0x3B00)));
-        }
-    } else if (s.set(0x6600)) {
-        r.flashFired = s.word(0x6600, 0) & 1;
-    }
 }
 
 void movie(const Slots& s, HqvImageProp& r)
@@ -125,23 +88,6 @@ void movie(const Slots& s, HqvImageProp& r)
     }
 }
 
-uint16_t colourSpace(const Slots& s)
-{
-    if (s.set(0x8500))
-        return s.word(0x8500, 0xFFFF);
-    const uint16_t kind = s.word(0x20000001, 0);
-    if (!s.set(0x7800) || !s.set(0x20000001) || kind == 0 || kind == 0x101)
-        return 0xFFFF;
-    const uint16_t space = s.word(0x7800, 0xFFFF);
-    if (space == 1)
-        return 1;
-    const bool described = s.set(0x8800) && s.set(0x8900) && s.set(0x8A00) && s.set(0x8B00) &&
-                           pt::isAdobeRgbOf(s.get(0x8800), s.get(0x8900), s.get(0x8A00), s.get(0x8B00));
-    if (space == 0xFFFF && s.set(0x6700) && pt::isVersionAfter0220(s.get(0x6700)) && described)
-        return 2;
-    return 0xFFFF;
-}
-
 }  // namespace
 
 int32_t makeImagePropFromSlots(HqvImageProp* record)
@@ -156,12 +102,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     s.text(0x200, 0, r.modelName, sizeof r.modelName);
     r.shootingTime = s.set(0x400) ? static_cast<int32_t>(s.u32(0x400)) : 0;
     s.text(0x8000300, 0, r.ownerName, sizeof r.ownerName);
-    if (s.set(0x1100))
-        r.modeCode = 0x20;
-    else if (s.set(0x30000001) && s.word(0x30000001, 0) != 0)
-        r.modeCode = 0x30;
-    else
-        r.modeCode = s.word(0x2000, 0xFFFF);
+    r.modeCode = pt::slotModeCode(s);
 
     exposureTexts(s, r);
     std::memset(r.prop16Text, 0, sizeof r.prop16Text);
@@ -169,21 +110,17 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
         pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
     r.isoSpeed = s.word(0x2700, 0xFFFF);
     r.isoCode = s.set(0x2700) ? 0xFFFF : s.word(0x2500, 0xFFFF);
-    focal(s, r);
+    uint16_t longEnd[2], shortEnd[2], focal[2];
+    pt::slotFocal(s, longEnd, shortEnd, focal);
+    r.focalLongWhole = longEnd[0], r.focalLongTenths = longEnd[1];
+    r.focalShortWhole = shortEnd[0], r.focalShortTenths = shortEnd[1];
+    r.focalLengthWhole = focal[0], r.focalLengthTenths = focal[1];
     r.digitalZoomMode = s.word(0x2100, 0xFFFF);
     const bool zoom = s.set(0x4000) && s.set(0x4100);
     r.digitalZoomBase = zoom ? s.word(0x4000, 0) : 0;
     r.digitalZoomValue = zoom ? s.word(0x4100, 0) : 0;
 
-    r.imageWidth = r.imageHeight = 0;
-    if (s.set(0x20000004) && s.set(0x20000005)) {
-        const bool movieNine = s.set(0x30000001) && s.word(0x30000001, 0) == 9;
-        r.imageWidth = s.word(movieNine ? 0x30000004 : 0x20000004, 0);
-        r.imageHeight = s.word(movieNine ? 0x30000005 : 0x20000005, 0);
-    } else if (s.set(0x30000004) && s.set(0x30000005)) {
-        r.imageWidth = s.word(0x30000004, 0);
-        r.imageHeight = s.word(0x30000005, 0);
-    }
+    pt::slotImageSize(s, &r.imageWidth, &r.imageHeight);
     r.prop09Code = s.word(0x1E00, 0xFFFF);
     r.prop06Code = s.word(0x1600, 0xFFFF);
     r.prop10Code = s.word(0x3200, 0xFFFF);
@@ -206,23 +143,17 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     }
     const int16_t settings = static_cast<int16_t>(s.word(0xA00, 0));
     r.prop02Code = s.set(0xA00) && settings != 0 && settings != -1 ? 16 : s.word(0xF00, 0xFFFF);
-    flash(s, r);
+    const pt::SlotFlash flash = pt::slotFlash(s, pt::isMakerModel(r.modelName), pt::slotNewerExif(s));
+    r.flashFired = flash.fired;
+    r.prop0FCode = flash.code0F;
+    r.prop15Code = r.prop15Copy = flash.code15;
+    pt::copyField(r.flashBiasText, sizeof r.flashBiasText, flash.bias);
 
-    r.fileNumber = -1;
-    r.fileInfoWord7 = r.fileInfoWord8 = 0xFFFF;
-    if (s.set(2) && s.set(3)) {
-        const uint16_t kind = s.word(0x20000001, 0);
-        const bool stillKind = s.set(0x20000001) && (kind == 2 || kind == 3 || kind == 5 || kind == 6 ||
-                                                     kind == 0x101 || kind == 0x102);
-        if (stillKind || s.set(0x10000001) || s.set(0x30000001)) {
-            r.fileInfoWord7 = s.word(2, 0xFFFF);
-            r.fileInfoWord8 = s.word(3, 0xFFFF);
-        }
-    } else if (s.set(0x100)) {
-        r.fileNumber = static_cast<int32_t>(s.u32(0x100));
-    }
+    uint32_t fileNumber = 0;
+    pt::slotFileNumber(s, &fileNumber, &r.fileInfoWord7, &r.fileInfoWord8);
+    r.fileNumber = static_cast<int32_t>(fileNumber);
     movie(s, r);
-    r.colourSpace = colourSpace(s);
+    r.colourSpace = pt::slotColourSpace(s, false);
     // No slot carries these; their missing values mean no value to the setter.
     r.prop145Code = 0xFFFF;
     r.prop143Flag = r.prop144Flag = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "pbInputSlots.h"
@@ -35,6 +36,28 @@ public:
 private:
     const uint8_t* d;
 };
+
+// Items whose value is the code of one field of the record.
+struct CodeField {
+    int32_t item;
+    uint32_t offset;
+    bool word;  // a 16-bit field, else a byte
+};
+
+constexpr CodeField kCodeFields[] = {
+    {1, 94, true}, {2, 92, true}, {3, 82, false}, {4, 97, false}, {5, 96, false}, {7, 76, false}, {6, 98, false},
+};
+
+constexpr CodeField kOlderCodeFields[] = {
+    {0, 68, true},  {1, 70, true},  {2, 72, true},  {4, 76, true},   {5, 78, true},  {8, 80, true},
+    {11, 74, true}, {12, 82, false}, {13, 84, false}, {15, 74, true}, {34, 86, true},
+};
+
+void setCodes(pt::ItemTable& items, const Bytes& r, std::span<const CodeField> fields)
+{
+    for (const CodeField& f : fields)
+        items.setCode(f.item, f.word ? r.word(f.offset) : r.byte(f.offset));
+}
 
 // Tenths of millimetres of a focal length over its divisor, as "w.t".
 std::string focalText(uint32_t value, uint32_t divisor)
@@ -71,13 +94,7 @@ int32_t setShootingParameters(const uint8_t* record)
 
     const uint8_t mode = r.byte(72);
     items.setCode(0, mode != 0 ? mode : r.byte(73) == 255 ? 255 : static_cast<uint8_t>(r.byte(73) + 100));
-    items.setCode(1, r.word(94));
-    items.setCode(2, r.word(92));
-    items.setCode(3, r.byte(82));
-    items.setCode(4, r.byte(97));
-    items.setCode(5, r.byte(96));
-    items.setCode(7, r.byte(76));
-    items.setCode(6, r.byte(98));
+    setCodes(items, r, kCodeFields);
     items.setCode(8, r.byte(80) == 7 ? 14 : r.byte(80));
     focalItems(items, r.word(106), r.word(108), r.word(104), r.word(110));
     items.setCode(11, r.byte(70));
@@ -152,17 +169,7 @@ int32_t setOlderShootingParameters(const uint8_t* record)
     const Bytes r(record);
     const std::string model = r.text(4, 64);
     const int cls = modelClass(0, model.c_str());
-    items.setCode(0, r.word(68));
-    items.setCode(1, r.word(70));
-    items.setCode(2, r.word(72));
-    items.setCode(4, r.word(76));
-    items.setCode(5, r.word(78));
-    items.setCode(8, r.word(80));
-    items.setCode(11, r.word(74));
-    items.setCode(12, r.byte(82));
-    items.setCode(13, r.byte(84));
-    items.setCode(15, r.word(74));
-    items.setCode(34, r.word(86));
+    setCodes(items, r, kOlderCodeFields);
 
     auto slot = [&](uint32_t id) { return settings.get(id); };
     auto code = [&](int item, uint32_t id, bool word) {

@@ -5,6 +5,7 @@
 #include "pbInputSlots.h"
 #include "ptBuilderInput.h"
 #include "ptFormatters.h"
+#include "ptSlotFields.h"
 
 namespace ptb {
 
@@ -19,15 +20,6 @@ public:
     Slots() : pt::SlotReader(propertySlots()) {}
 };
 
-uint16_t modeCodeOf(const Slots& s)
-{
-    if (s.set(0x1100))
-        return 0x20;
-    if (s.set(0x30000001) && s.word(0x30000001, 0) != 0)
-        return 0x30;
-    return s.word(0x2000, 0xFFFF);
-}
-
 void isoOf(const Slots& s, uint32_t* fromProp0A, uint32_t* value)
 {
     if (s.set(0x2700)) {
@@ -40,27 +32,6 @@ void isoOf(const Slots& s, uint32_t* fromProp0A, uint32_t* value)
         *value = 0xFFFF;
         *fromProp0A = 0;
     }
-}
-
-// The focal range of slots 0x3600 and 0x3700 gates the focal length; false without it.
-bool focalOf(const Slots& s, uint16_t* longEnd, uint16_t* shortEnd, uint16_t* focal)
-{
-    for (int i = 0; i < 6; ++i)
-        (i < 2 ? longEnd : i < 4 ? shortEnd : focal)[i % 2] = 0xFFFF;
-    const Rational a = s.rational(0x3600), b = s.rational(0x3700);
-    if (!s.set(0x3600) || !s.set(0x3700) || a.denominator == 0 || b.denominator == 0)
-        return false;
-    pt::splitFocal(a.numerator, a.denominator, &longEnd[0], &longEnd[1]);
-    pt::splitFocal(b.numerator, b.denominator, &shortEnd[0], &shortEnd[1]);
-    const Rational f = s.rational(0x1A00);
-    if (s.set(0x1A00) && f.denominator != 0) {
-        pt::splitFocal(f.numerator, f.denominator, &focal[0], &focal[1]);
-    } else if (s.set(0x1300)) {
-        const int32_t t = ((static_cast<int32_t>(s.word(0x1300, 0)) * 100 >> 5) + 5) / 10;
-        focal[0] = static_cast<uint16_t>(t / 10);
-        focal[1] = static_cast<uint16_t>(t % 10);
-    }
-    return true;
 }
 
 std::string makerShutter(const Slots& s, const char* modelName, bool padded)
@@ -89,7 +60,7 @@ ExposureTexts exposureTexts(const Slots& s, const char* modelName, bool padded)
         }
         return t;
     }
-    const bool newerExif = s.word(0x8C00, 0) != 0 && pt::isNewerExifVersion(s.get(0x6700));
+    const bool newerExif = pt::slotNewerExif(s);
     const Rational f = s.rational(0x6200);
     if (s.set(0x6200) && f.denominator != 0)
         t.aperture = pt::formatExifApertureOf(f, {});
@@ -135,60 +106,6 @@ void absentFields(HqvImageProp& r)
     r.prop15Code = r.prop15Copy = 0xFFFF;
 }
 
-void fileNumberOf(const Slots& s, uint32_t* fileNumber, uint16_t* word7, uint16_t* word8)
-{
-    *fileNumber = 0xFFFFFFFF;
-    *word7 = *word8 = 0xFFFF;
-    if (s.set(2) && s.set(3)) {
-        const uint16_t kind = s.word(0x20000001, 0);
-        const bool stillKind = s.set(0x20000001) && (kind == 2 || kind == 3 || kind == 5 || kind == 6 ||
-                                                     kind == 0x101 || kind == 0x102);
-        if (stillKind || s.set(0x10000001) || s.set(0x30000001)) {
-            *word7 = s.word(2, 0xFFFF);
-            *word8 = s.word(3, 0xFFFF);
-        }
-    } else if (s.set(0x100)) {
-        *fileNumber = s.u32(0x100);
-    }
-}
-
-void imageSizeOf(const Slots& s, uint16_t* width, uint16_t* height)
-{
-    const bool still = s.set(0x20000004) && s.set(0x20000005);
-    const bool movie = s.set(0x30000004) && s.set(0x30000005);
-    *width = *height = 0;
-    if (still) {
-        *width = s.word(0x20000004, 0);
-        *height = s.word(0x20000005, 0);
-        if (s.set(0x30000001) && s.word(0x30000001, 0) == 9) {
-            *width = s.word(0x30000004, 0);
-            *height = s.word(0x30000005, 0);
-        }
-    } else if (movie) {
-        *width = s.word(0x30000004, 0);
-        *height = s.word(0x30000005, 0);
-    }
-}
-
-void flashOf(const Slots& s, bool maker, bool newerExif, HqvImageProp& r)
-{
-    r.flashFired = r.prop0FCode = r.prop15Code = r.prop15Copy = 0xFFFF;
-    std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
-    const float output = s.set(0x900) ? s.f32(0x900) : -1.0f;
-    const uint16_t p = s.word(0x6600, 0xFFFF);
-    if (maker && output != -1.0f) {
-        r.flashFired = newerExif && p != 0xFFFF ? p & 1 : (output != 0.0f ? 1 : 0);
-        if (r.flashFired == 1) {
-            r.prop0FCode = s.word(0x3100, 0xFFFF);
-            r.prop15Code = r.prop15Copy = s.word(0x3800, 0xFFFF);
-            if (s.set(0x3B00))
-                pt::copyField(r.flashBiasText, sizeof r.flashBiasText, pt::formatExposureSteps(s.f32(0x3B00)));
-        }
-    } else if (p != 0xFFFF) {
-        r.flashFired = p & 1;
-    }
-}
-
 void stepTextsOf(const Slots& s, HqvImageProp& r)
 {
     std::memset(r.prop20TextA, 0, sizeof r.prop20TextA);
@@ -212,25 +129,6 @@ void stepTextsOf(const Slots& s, HqvImageProp& r)
         r.prop22Word12 = static_cast<uint16_t>(e + r.prop22Word12);
     if (adjustment == 2 && s.set(0x9500))
         r.prop22Word13 = static_cast<uint16_t>(e + r.prop22Word13);
-}
-
-uint16_t colourSpaceOf(const Slots& s)
-{
-    if (s.set(0x8500))
-        return s.word(0x8500, 0xFFFF);
-    const uint16_t kind = s.word(0x20000001, 0);
-    if (!s.set(0x7800) || !s.set(0x20000001) || kind == 0 || kind == 0x101)
-        return 0xFFFF;
-    const uint16_t space = s.word(0x7800, 0xFFFF);
-    if (space == 1)
-        return 1;
-    if (space != 0xFFFF)
-        return 0xFFFF;
-    const bool described = s.set(0x8800) && s.set(0x8900) && s.set(0x8A00) && s.set(0x8B00) &&
-                           pt::isAdobeRgbOf(s.get(0x8800), s.get(0x8900), s.get(0x8A00), s.get(0x8B00));
-    if ((pt::isVersionAfter0220(s.get(0x6700)) && described) || kind == 15)
-        return 2;
-    return 0xFFFF;
 }
 
 void movieOf(const Slots& s, HqvImageProp& r)
@@ -264,11 +162,11 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     s.text(0x1, 12, r.fileInfoText1, sizeof r.fileInfoText1);
     s.text(0x200, 0, r.modelName, sizeof r.modelName);
     r.shootingTime = s.set(0x400) ? s.u32(0x400) : 0;
-    r.modeCode = modeCodeOf(s);
+    r.modeCode = pt::slotModeCode(s);
     r.modelId = propertySlots().bytes(0x7A00).u32(0);
 
     const bool maker = pt::isMakerModel(r.modelName);
-    const bool newerExif = s.word(0x8C00, 0) != 0 && pt::isNewerExifVersion(s.get(0x6700));
+    const bool newerExif = pt::slotNewerExif(s);
     const ExposureTexts texts = exposureTexts(s, r.modelName, false);
     pt::copyField(r.apertureText, sizeof r.apertureText, texts.aperture);
     pt::copyField(r.shutterText, sizeof r.shutterText, texts.shutter);
@@ -278,12 +176,16 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
         pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
     isoOf(s, &r.isoFromProp0A, &r.isoValue);
     uint16_t longEnd[2], shortEnd[2], focal[2];
-    focalOf(s, longEnd, shortEnd, focal);
+    pt::slotFocal(s, longEnd, shortEnd, focal);
     r.focalLongWhole = longEnd[0], r.focalLongTenths = longEnd[1];
     r.focalShortWhole = shortEnd[0], r.focalShortTenths = shortEnd[1];
     r.focalLengthWhole = focal[0], r.focalLengthTenths = focal[1];
-    imageSizeOf(s, &r.imageWidth, &r.imageHeight);
-    flashOf(s, maker, newerExif, r);
+    pt::slotImageSize(s, &r.imageWidth, &r.imageHeight);
+    const pt::SlotFlash flash = pt::slotFlash(s, maker, newerExif);
+    r.flashFired = flash.fired;
+    r.prop0FCode = flash.code0F;
+    r.prop15Code = r.prop15Copy = flash.code15;
+    pt::copyField(r.flashBiasText, sizeof r.flashBiasText, flash.bias);
 
     r.prop0AWord8 = s.word(0x2600, 0xFFFF);
     r.prop22Word11 = s.word(0x5600, 0x7FFF);
@@ -323,7 +225,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
         r.prop12Absent = (v >> 8) == 0 ? 1 : 0;
         r.prop12Code = v & 0xFF;
     }
-    fileNumberOf(s, &r.fileNumber, &r.fileInfoWord7, &r.fileInfoWord8);
+    pt::slotFileNumber(s, &r.fileNumber, &r.fileInfoWord7, &r.fileInfoWord8);
 
     for (uint16_t& e : r.prop0DList)
         e = 0xFFFF;
@@ -354,7 +256,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
 
     movieOf(s, r);
     stepTextsOf(s, r);
-    r.colourSpace = colourSpaceOf(s);
+    r.colourSpace = pt::slotColourSpace(s, true);
     r.prop45First = r.colourSpace;
     r.prop45Second = propertySlots().bytes(0x2300).word(0);
     r.prop45Third = propertySlots().bytes(0x6000).word(0);
@@ -379,9 +281,9 @@ int32_t makeSimpleImagePropFromSlots(HqvSimpleImageProp* record)
     s.text(0x1, 12, r.fileInfoText1, sizeof r.fileInfoText1);
     s.text(0x200, 0, r.modelName, sizeof r.modelName);
     r.shootingTime = s.set(0x400) ? s.u32(0x400) : 0;
-    r.modeCode = modeCodeOf(s);
+    r.modeCode = pt::slotModeCode(s);
     uint16_t longEnd[2], shortEnd[2], focal[2];
-    focalOf(s, longEnd, shortEnd, focal);
+    pt::slotFocal(s, longEnd, shortEnd, focal);
     r.focalLengthWhole = focal[0];
     r.focalLengthTenths = focal[1];
     const ExposureTexts texts = exposureTexts(s, r.modelName, true);
