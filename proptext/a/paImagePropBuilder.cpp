@@ -37,11 +37,7 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, int16_t
     if (!maker) {
         pt::copyField(r.apertureText, sizeof r.apertureText, pt::formatExifAperture(p));
         pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatExifShutter(p));
-        const Rational b = p.find(49).rational(0);
-        if (b.denominator != 0)
-            pt::formatField(r.exposureBiasText, sizeof r.exposureBiasText, "%g",
-                            static_cast<double>(static_cast<int32_t>(b.numerator)) /
-                                static_cast<int32_t>(b.denominator));
+        pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatSignedQuotient(p.find(49).rational(0)));
     } else {
         const PropertyView fNumber = p.find(46);
         const Rational f = fNumber.rational(0);

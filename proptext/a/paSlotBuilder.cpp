@@ -26,13 +26,10 @@ void exposureTexts(const Slots& s, HqvImageProp& r)
     std::memset(r.apertureText, 0, sizeof r.apertureText);
     std::memset(r.exposureBiasText, 0, sizeof r.exposureBiasText);
     if (!pt::isMakerModel(r.modelName)) {
-        pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatExifShutterOf(s.rational(0x6100), s.rational(0x6300)));
-        pt::copyField(r.apertureText, sizeof r.apertureText,
-                      pt::formatExifApertureOf(s.rational(0x6200), s.rational(0x6400)));
-        const Rational b = s.rational(0x6500);
-        if (b.denominator != 0)
-            pt::formatField(r.exposureBiasText, sizeof r.exposureBiasText, "%g",
-                            static_cast<double>(static_cast<int32_t>(b.numerator)) / static_cast<int32_t>(b.denominator));
+        const pt::SlotExposure t = pt::slotExifExposure(s, false);
+        pt::copyField(r.shutterText, sizeof r.shutterText, t.shutter);
+        pt::copyField(r.apertureText, sizeof r.apertureText, t.aperture);
+        pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, t.bias);
         return;
     }
     const bool exif = pt::slotNewerExif(s);

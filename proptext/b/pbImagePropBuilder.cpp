@@ -116,12 +116,7 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, uint16_
     } else {
         pt::copyField(r.apertureText, sizeof r.apertureText, pt::formatExifAperture(p));
         pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatExifShutter(p));
-        const PropertyView bias = p.find(0x31);
-        const Rational b = bias.rational(0);
-        if (bias.present() && b.denominator != 0)
-            pt::formatField(r.exposureBiasText, sizeof r.exposureBiasText, "%g",
-                            static_cast<double>(static_cast<int32_t>(b.numerator)) /
-                                static_cast<int32_t>(b.denominator));
+        pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatSignedQuotient(p.find(0x31).rational(0)));
     }
     r.settingsMode = s->settingsMode == 0xFF ? 0xFFFF : s->settingsMode;
 

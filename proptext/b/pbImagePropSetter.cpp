@@ -12,6 +12,7 @@
 #include "pbItems.h"
 #include "pbLocalizedText.h"
 #include "pbModelClass.h"
+#include "ptFieldRows.h"
 #include "ptFormatters.h"
 #include "ptLocalizedText.h"
 #include "ptSetterTexts.h"
@@ -38,6 +39,29 @@ std::string localized(int32_t id, int32_t size)
 
 using pt::field;
 
+using R = HqvImageProp;
+
+// The rows whose item is a plain copy or code of one field; the composed rows are the Setter's.
+const pt::FieldRow<R> kFieldRows[] = {
+    PT_COPY_ROW(R, 0, 0, fileInfoText1),     PT_COPY_ROW(R, 1, 1, modelName),
+    PT_CODE_ROW(R, 3, 7, r.modeCode),        PT_COPY_ROW(R, 8, 12, shutterText),
+    PT_COPY_ROW(R, 9, 13, apertureText),     PT_CODE_ROW(R, 10, 14, r.prop0AWord8),
+    PT_COPY_ROW(R, 13, 19, prop16Text),      PT_COPY_ROW(R, 15, 22, prop20TextB),
+    PT_COPY_ROW(R, 48, 50, prop141Text),     PT_CODE_ROW(R, 19, 26, r.prop18Word3),
+    PT_CODE_ROW(R, 22, 29, r.prop09Code & 0xF), PT_CODE_ROW(R, 25, 34, r.flashFired),
+    PT_COPY_ROW(R, 27, 37, flashBiasText),   PT_CODE_ROW(R, 28, 38, r.prop0FCode & 0xF),
+    PT_COPY_ROW(R, 32, 44, prop20TextA),
+    PT_CODE_ROW(R, 33, 45, r.prop12Absent == 1 ? r.prop12Code + 100 : r.prop12Code),
+    PT_CODE_ROW(R, 35, 48, r.prop8DCode),    PT_CODE_ROW(R, 44, 195, r.prop02Code),
+    PT_COPY_ROW(R, 68, 17, prop148Entry110Text), PT_COPY_ROW(R, 69, 41, prop148Entry111Text),
+    PT_CODE_ROW(R, 70, 46, r.prop158Code),   PT_CODE_ROW(R, 4, 8, r.prop15FBytes[2]),
+    PT_CODE_ROW(R, 5, 9, r.prop15FBytes[0]), PT_CODE_ROW(R, 6, 10, r.prop15FBytes[1]),
+    PT_CODE_ROW(R, 21, 28, r.prop164Byte),   PT_CODE_ROW(R, 59, 88, static_cast<int32_t>(r.prop163Group)),
+    PT_CODE_ROW(R, 60, 89, static_cast<int32_t>(r.prop163Value)), PT_CODE_ROW(R, 61, 90, r.prop161Byte1),
+    PT_CODE_ROW(R, 57, 84, r.prop161Byte3),  PT_CODE_ROW(R, 58, 85, r.prop161Byte2),
+    PT_CODE_ROW(R, 62, 91, r.prop162Byte),   PT_CODE_ROW(R, 23, 30, r.prop13Movie),
+};
+
 class Setter {
 public:
     explicit Setter(const HqvImageProp& r) : r(r), items(imageItems()), rows(displaySettings())
@@ -48,32 +72,15 @@ public:
     void run()
     {
         items.clearValues();
-        if (shown(0))
-            items.copy(0, field(r.fileInfoText1).c_str());
-        if (shown(1))
-            items.copy(1, field(r.modelName).c_str());
+        pt::applyFieldRows(items, &rows, r, kFieldRows);
         if (shown(2))
             shootingDate();
-        if (shown(3))
-            items.setCode(7, r.modeCode);
-        if (shown(8))
-            items.copy(12, field(r.shutterText).c_str());
-        if (shown(9))
-            items.copy(13, field(r.apertureText).c_str());
-        if (shown(10))
-            items.setCode(14, r.prop0AWord8);
         if (shown(11) && r.modeCode != 7)
             items.copy(16, field(r.exposureBiasText).c_str());
         if (shown(12))
             exposureShift();
-        if (shown(13))
-            items.copy(19, field(r.prop16Text).c_str());
         if (shown(14))
             isoSpeed();
-        if (shown(15))
-            items.copy(22, field(r.prop20TextB).c_str());
-        if (shown(48) && r.prop141Text[0] != '\0')
-            items.copy(50, field(r.prop141Text).c_str());
         if (shown(49))
             gps();
         if (shown(16))
@@ -83,34 +90,18 @@ public:
         if (shown(18))
             pt::setDigitalZoomItem(items, 25, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
                                    localized(10512, 16));
-        if (shown(19))
-            items.setCode(26, r.prop18Word3);
         if (shown(20))
             pt::setImageSizeItem(items, 27, r.imageWidth, r.imageHeight);
-        if (shown(22))
-            items.setCode(29, r.prop09Code & 0xF);
         if (shown(24))
             movie();
-        if (shown(25))
-            items.setCode(34, r.flashFired);
         if (shown(26))
             flashMode();
-        if (shown(27))
-            items.copy(37, field(r.flashBiasText).c_str());
-        if (shown(28))
-            items.setCode(38, r.prop0FCode & 0xF);
         if (shown(29))
             redEye();
         if (shown(30))
             shootingMode();
-        if (shown(32))
-            items.copy(44, field(r.prop20TextA).c_str());
-        if (shown(33))
-            items.setCode(45, r.prop12Absent == 1 ? r.prop12Code + 100 : r.prop12Code);
         if (shown(34))
             whiteBalance();
-        if (shown(35))
-            items.setCode(48, r.prop8DCode);
         if (shown(36))
             metering();
         if (shown(37))
@@ -145,8 +136,6 @@ public:
             items.setCode(87, r.prop152Flag);
         if (shown(43))
             customFunctions();
-        if (shown(44))
-            items.setCode(195, r.prop02Code);
         if (cls > 13) {
             items.setValue(196, pt::kNoValue);
             if (shown(67))
@@ -166,12 +155,6 @@ public:
             if (t.size() < 23)
                 items.copy(2, t.c_str());
         }
-        if (shown(68))
-            items.copy(17, field(r.prop148Entry110Text).c_str());
-        if (shown(69))
-            items.copy(41, field(r.prop148Entry111Text).c_str());
-        if (shown(70))
-            items.setCode(46, r.prop158Code);
         if (shown(45))
             pt::setOwnerItem(items, 6, field(r.ownerName));
         if (shown(46))
@@ -180,28 +163,6 @@ public:
         items.clearText(43);
         if (shown(31))
             whiteBalanceShift();
-        if (shown(4))
-            items.setCode(8, r.prop15FBytes[2]);
-        if (shown(5))
-            items.setCode(9, r.prop15FBytes[0]);
-        if (shown(6))
-            items.setCode(10, r.prop15FBytes[1]);
-        if (shown(21))
-            items.setCode(28, r.prop164Byte);
-        if (shown(59))
-            items.setCode(88, static_cast<int32_t>(r.prop163Group));
-        if (shown(60))
-            items.setCode(89, static_cast<int32_t>(r.prop163Value));
-        if (shown(61))
-            items.setCode(90, r.prop161Byte1);
-        if (shown(57))
-            items.setCode(84, r.prop161Byte3);
-        if (shown(58))
-            items.setCode(85, r.prop161Byte2);
-        if (shown(62))
-            items.setCode(91, r.prop162Byte);
-        if (shown(23))
-            items.setCode(30, r.prop13Movie);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "pbItemRules.h"
 #include "pbLocalizedText.h"
 #include "pbOldItems.h"
+#include "ptFieldRows.h"
 #include "ptSetterTexts.h"
 #include "ptValueTables.h"
 
@@ -35,7 +36,8 @@ void movieItems(pt::ItemTable& items, const HqvOldImageProp& r)
     items.setValue(16, 0);
     items.setText(17, pt::applyFormat(localized(10035, 64), {r.movieQuotientWhole, r.movieQuotientTenths}).c_str());
     items.setValue(17, 0);
-    items.setText(18, pt::applyFormat(localized(10036, 64), {r.movieDivisor}).c_str());
+    // 10036 is the frame-rate prefix that the current setter also puts before its number.
+    items.setText(18, (localized(10036, 64) + std::to_string(r.movieDivisor)).c_str());
     items.setValue(18, 0);
 }
 
@@ -52,41 +54,43 @@ void fileNumberItem(pt::ItemTable& items, const HqvOldImageProp& r)
     items.setValue(32, 0);
 }
 
+using R = HqvOldImageProp;
+using pt::kAlways;
+
+// The older table's items that are a plain copy or code of one field, every one always shown.
+const pt::FieldRow<R> kFieldRows[] = {
+    PT_COPY_ROW(R, kAlways, 0, fileInfoText1),   PT_COPY_ROW(R, kAlways, 1, modelName),
+    PT_CODE_ROW(R, kAlways, 3, r.modeCode),      PT_COPY_ROW(R, kAlways, 4, shutterText),
+    PT_COPY_ROW(R, kAlways, 5, apertureText),    PT_CODE_ROW(R, kAlways, 6, r.prop0AWord8),
+    PT_COPY_ROW(R, kAlways, 7, exposureBiasText), PT_COPY_ROW(R, kAlways, 8, prop16Text),
+    PT_CODE_ROW(R, kAlways, 13, r.prop18Word3),  PT_CODE_ROW(R, kAlways, 15, r.prop09Code & 0xF),
+    PT_CODE_ROW(R, kAlways, 19, r.flashFired),   PT_CODE_ROW(R, kAlways, 20, pt::flashModeCode(r.prop15Copy, true)),
+    PT_COPY_ROW(R, kAlways, 21, flashBiasText),  PT_CODE_ROW(R, kAlways, 22, r.prop0FCode & 0xF),
+    PT_CODE_ROW(R, kAlways, 23, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1),
+    PT_CODE_ROW(R, kAlways, 24, r.prop06Code),
+    PT_CODE_ROW(R, kAlways, 25, r.prop12Code + (r.prop12FromProp18 == 1 ? 100 : 0)),
+    PT_CODE_ROW(R, kAlways, 28, r.prop0AWord4),  PT_CODE_ROW(R, kAlways, 29, r.prop0AWord6),
+    PT_CODE_ROW(R, kAlways, 30, r.prop0AWord5),  PT_CODE_ROW(R, kAlways, 47, r.prop02Code),
+    PT_CODE_ROW(R, kAlways, 48, r.settingsMode),
+    PT_CODE_ROW(R, kAlways, 49, r.prop19Code == 2 || r.prop19Code == 0xFFFF ? 65535 : r.prop19Code == 7 ? 1 : 0),
+};
+
 }  // namespace
 
 int32_t setOldImageProp(const HqvOldImageProp& r)
 {
     pt::ItemTable& items = oldImageItems();
     items.clearValues();
-    items.copy(0, field(r.fileInfoText1).c_str());
-    items.copy(1, field(r.modelName).c_str());
+    pt::applyFieldRows(items, nullptr, r, kFieldRows);
     pt::setShootingDate(items, 2, static_cast<int32_t>(r.shootingTime), localized(10530, 64));
-    items.setCode(3, r.modeCode);
-    items.copy(4, field(r.shutterText).c_str());
-    items.copy(5, field(r.apertureText).c_str());
-    items.setCode(6, r.prop0AWord8);
-    items.copy(7, field(r.exposureBiasText).c_str());
-    items.copy(8, field(r.prop16Text).c_str());
     pt::setOptionalText(items, 9, isoText(r.isoFromProp0A, r.isoValue, "%d"));
     pt::setFocalRangeItem(items, 10, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole, r.focalShortTenths);
     pt::setTenthsItem(items, 11, r.focalLengthWhole, r.focalLengthTenths);
     pt::setDigitalZoomItem(items, 12, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(10512, 16));
-    items.setCode(13, r.prop18Word3);
     pt::setImageSizeItem(items, 14, r.imageWidth, r.imageHeight);
-    items.setCode(15, r.prop09Code & 0xF);
     movieItems(items, r);
-    items.setCode(19, r.flashFired);
-    items.setCode(20, pt::flashModeCode(r.prop15Copy, true));
-    items.copy(21, field(r.flashBiasText).c_str());
-    items.setCode(22, r.prop0FCode & 0xF);
-    items.setCode(23, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1);
-    items.setCode(24, r.prop06Code);
-    items.setCode(25, r.prop12Code + (r.prop12FromProp18 == 1 ? 100 : 0));
     if (const std::optional<int32_t> code = whiteBalanceCode(r.prop10Code))
         items.setCode(26, *code);
-    items.setCode(28, r.prop0AWord4);
-    items.setCode(29, r.prop0AWord6);
-    items.setCode(30, r.prop0AWord5);
     if (items.value(28) != pt::kNoValue || items.value(29) != pt::kNoValue || items.value(30) != pt::kNoValue)
         items.setValue(27, 0);
     pt::setKilobytesItem(items, 31, r.fileSize, "%uKB");
@@ -98,9 +102,6 @@ int32_t setOldImageProp(const HqvOldImageProp& r)
                 items.setCode(33 + k, r.prop0DList[k]);
         }
     }
-    items.setCode(47, r.prop02Code);
-    items.setCode(48, r.settingsMode);
-    items.setCode(49, r.prop19Code == 2 || r.prop19Code == 0xFFFF ? 65535 : r.prop19Code == 7 ? 1 : 0);
     pt::setOwnerItem(items, 50, field(r.ownerName));
     items.clearText(51);
     if (r.hasProp0E == 1) {

@@ -34,32 +34,11 @@ void isoOf(const Slots& s, uint32_t* fromProp0A, uint32_t* value)
     }
 }
 
-std::string makerShutter(const Slots& s, const char* modelName, bool padded)
+pt::SlotExposure exposureTexts(const Slots& s, const char* modelName, bool padded)
 {
-    (void)modelName;
-    return pt::formatOlderMakerShutter(s.word(0x3400, 0), s.f32(0x700), s.rational(0x6100), pt::shutterTable(), padded);
-}
-
-struct ExposureTexts {
-    std::string aperture, shutter, bias;
-};
-
-ExposureTexts exposureTexts(const Slots& s, const char* modelName, bool padded)
-{
-    ExposureTexts t;
-    if (!pt::isMakerModel(modelName)) {
-        t.aperture = pt::formatExifApertureOf(s.rational(0x6200), s.rational(0x6400));
-        t.shutter = padded ? pt::formatExifShutterPaddedOf(s.rational(0x6100), s.rational(0x6300), false)
-                           : pt::formatExifShutterOf(s.rational(0x6100), s.rational(0x6300));
-        const Rational b = s.rational(0x6500);
-        if (b.denominator != 0) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g",
-                          static_cast<double>(static_cast<int32_t>(b.numerator)) / static_cast<int32_t>(b.denominator));
-            t.bias = text;
-        }
-        return t;
-    }
+    if (!pt::isMakerModel(modelName))
+        return pt::slotExifExposure(s, padded);
+    pt::SlotExposure t;
     const bool newerExif = pt::slotNewerExif(s);
     const Rational f = s.rational(0x6200);
     if (s.set(0x6200) && f.denominator != 0)
@@ -73,7 +52,8 @@ ExposureTexts exposureTexts(const Slots& s, const char* modelName, bool padded)
             t.aperture = pt::formatOlderMakerAperture(v, modelName, s.word(0x3F00, 0), s.word(0x4300, 0));
         }
     }
-    t.shutter = makerShutter(s, modelName, padded);
+    t.shutter =
+        pt::formatOlderMakerShutter(s.word(0x3400, 0), s.f32(0x700), s.rational(0x6100), pt::shutterTable(), padded);
     if (s.set(0x800) && s.f32(0x800) != 100.0f)
         t.bias = pt::formatExposureSteps(s.f32(0x800));
     return t;
@@ -167,7 +147,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
 
     const bool maker = pt::isMakerModel(r.modelName);
     const bool newerExif = pt::slotNewerExif(s);
-    const ExposureTexts texts = exposureTexts(s, r.modelName, false);
+    const pt::SlotExposure texts = exposureTexts(s, r.modelName, false);
     pt::copyField(r.apertureText, sizeof r.apertureText, texts.aperture);
     pt::copyField(r.shutterText, sizeof r.shutterText, texts.shutter);
     pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, texts.bias);
@@ -286,7 +266,7 @@ int32_t makeSimpleImagePropFromSlots(HqvSimpleImageProp* record)
     pt::slotFocal(s, longEnd, shortEnd, focal);
     r.focalLengthWhole = focal[0];
     r.focalLengthTenths = focal[1];
-    const ExposureTexts texts = exposureTexts(s, r.modelName, true);
+    const pt::SlotExposure texts = exposureTexts(s, r.modelName, true);
     pt::copyField(r.shutterText, sizeof r.shutterText, texts.shutter);
     pt::copyField(r.apertureText, sizeof r.apertureText, texts.aperture);
     uint32_t iso = 0xFFFF;

@@ -200,6 +200,14 @@ std::string formatExposureTime(uint32_t n, uint32_t d)
     return printed("%g", static_cast<double>(n) / d);
 }
 
+std::string formatSignedQuotient(const Rational& value)
+{
+    if (value.denominator == 0)
+        return {};
+    return printed("%g", static_cast<double>(static_cast<int32_t>(value.numerator)) /
+                             static_cast<int32_t>(value.denominator));
+}
+
 std::string formatTenthsShutter(uint16_t tenths, bool padded)
 {
     std::string text = formatTenths(tenths / 10);

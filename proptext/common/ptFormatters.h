@@ -35,6 +35,9 @@ std::string formatMakerShutterPadded(const qlBaseShootingProperties* shooting, c
 std::string formatExifAperture(const PropertyBuffers& properties);
 std::string formatExifShutter(const PropertyBuffers& properties);
 std::string formatExifShutterPadded(const PropertyBuffers& properties);
+// "%g" of a signed rational such as an exposure bias; empty for a zero denominator.
+std::string formatSignedQuotient(const Rational& value);
+
 // Exposure times in tenths of a second: "2.5", padded "2\"5".
 std::string formatTenthsShutter(uint16_t tenths, bool padded);
 

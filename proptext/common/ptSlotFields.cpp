@@ -92,6 +92,16 @@ SlotFlash slotFlash(const SlotReader& s, bool maker, bool newerExif)
     return flash;
 }
 
+SlotExposure slotExifExposure(const SlotReader& s, bool padded)
+{
+    SlotExposure t;
+    t.aperture = formatExifApertureOf(s.rational(0x6200), s.rational(0x6400));
+    t.shutter = padded ? formatExifShutterPaddedOf(s.rational(0x6100), s.rational(0x6300), false)
+                       : formatExifShutterOf(s.rational(0x6100), s.rational(0x6300));
+    t.bias = formatSignedQuotient(s.rational(0x6500));
+    return t;
+}
+
 uint16_t slotColourSpace(const SlotReader& s, bool kind15IsAdobe)
 {
     if (s.set(0x8500))

@@ -29,6 +29,14 @@ struct SlotFlash {
 };
 SlotFlash slotFlash(const SlotReader& s, bool maker, bool newerExif);
 
+// Exposure texts of another maker's camera from the Exif rationals of the slots: aperture from
+// the f-number (else the APEX value), shutter from the exposure time (else the APEX value; padded
+// for the simple summary) and "%g" of the signed exposure bias.
+struct SlotExposure {
+    std::string aperture, shutter, bias;
+};
+SlotExposure slotExifExposure(const SlotReader& s, bool padded);
+
 // 1 sRGB, 2 Adobe RGB, 0xFFFF unknown; the second line also takes image kind 15 for Adobe RGB.
 uint16_t slotColourSpace(const SlotReader& s, bool kind15IsAdobe);
 
