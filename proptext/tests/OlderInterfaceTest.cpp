@@ -13,7 +13,9 @@
 #include "paInputSlots.h"
 #include "paSlotBuilder.h"
 #include "pbImageProp.h"
+#include "pbImagePropSetter.h"
 #include "pbInputSlots.h"
+#include "pbItems.h"
 #include "pbOldImagePropSetter.h"
 #include "pbOldItems.h"
 #include "pbOldStreamBuilders.h"
@@ -158,9 +160,13 @@ TEST_F(SlotTest, SecondLineSlotBuilderFillsTheCurrentRecordAndConsumesTheSlots)
     EXPECT_EQ(r.movieRateFlag, 15);
     EXPECT_EQ(r.movieQuotientWhole, 6);   // 100 / 15
     EXPECT_EQ(r.movieQuotientTenths, 6);  // (100 % 15) * 10 / 15
-    // Fields without a slot stay without value for the setter.
+    // Fields without a slot stay without value for the setter, even in a zero-filled block.
     EXPECT_EQ(r.prop148Entry203, 0xFF);
     EXPECT_EQ(r.prop163Group, 0xFFFFu);
+    ptb::setImageProp(r);
+    for (int32_t item : {79, 81, 82, 84, 85, 88, 89, 90, 91})
+        EXPECT_EQ(ptb::imageItems().value(item), pt::kNoValue) << item;
+    EXPECT_EQ(valueOf(ptb::imageItems(), 1), "VK Zoom 5");
 
     // The slots were consumed: a second build finds every one unset.
     std::vector<uint8_t> again(ptb::kImagePropSize, 0);
@@ -375,6 +381,13 @@ TEST(ShootingParameters, CodesAndTexts)
     EXPECT_EQ(valueOf(items, 9), "5.8 - 17.4");
     EXPECT_EQ(items.value(12), pt::kNoValue);
 
+    // A divisor of 0 from the record leaves the focal lengths without value.
+    put16(r, 104, 35);
+    put16(r, 110, 0);
+    ptb::setShootingParameters(r.data());
+    EXPECT_EQ(items.value(9), pt::kNoValue);
+    EXPECT_EQ(items.value(10), pt::kNoValue);
+
     std::vector<uint8_t> listed = shootingRecord("VK Pro 10");  // class 4, listed for size 1
     listed[67] = 1;
     put16(listed, 328, 12345);
@@ -453,6 +466,20 @@ TEST(OlderStreamBuilders, RefusalsAndOlderRules)
     EXPECT_EQ(old.focalLengthWhole, 0xFFFF);  // the older record needs the focal range
     EXPECT_EQ(old.prop19Code, 2);
     EXPECT_STREQ(old.apertureText, "5.6");
+
+    // A movie whose frame divisor is 0 has no length to show.
+    qlBaseMovieProperties movie{};
+    movie.view.imageKind = 10;
+    movie.movieInfo2 = 300;
+    pt::BuilderInput withMovie = in;
+    withMovie.movie = &movie;
+    ASSERT_EQ(ptb::makeOldImageProp(withMovie, &old), 0);
+    EXPECT_EQ(old.hasMovieQuotient, 0u);
+    EXPECT_EQ(old.modeCode, 0x30);
+    movie.movieInfo1 = 30;
+    ASSERT_EQ(ptb::makeOldImageProp(withMovie, &old), 0);
+    EXPECT_EQ(old.hasMovieQuotient, 1u);
+    EXPECT_EQ(old.movieQuotientWhole, 10);
 
     ptb::HqvSimpleImageProp simple{};
     EXPECT_EQ(ptb::makeSimpleImageProp(in, &simple, 411), -1);
