@@ -13,6 +13,7 @@
 #include "PlugInFolder.h"
 #include "RawFixtures.h"
 #include "devlibA.h"
+#include "ids/qlIdRegistry.h"
 #include "image/ImageFile.h"
 
 namespace devtest {
@@ -434,6 +435,40 @@ TEST_F(Develop, Ec223FullDevelopsUseTwoTasksWhileTheBehaviourAllows)
     ASSERT_EQ(DevelopEx(raw, 0, 4, nullptr, &out.record), 0);
     EXPECT_EQ(module.LastMode(), 0u);
     behaviour(2);
+}
+
+TEST_F(Develop, TintsetColourModeHandsTheTableToTheModule)
+{
+    using FromBinaryFn = int32_t (*)(const uint8_t*, const void*, const void*, uint16_t, uint16_t, qllStream*);
+    std::vector<uint8_t> table(4374, 7);
+    uint8_t colour[136] = {};
+    MemStream made;
+    ASSERT_EQ(s_folder->Function<FromBinaryFn>("QLDevelopMakeTintsetDataFromBinary")(table.data(), colour, colour, 3,
+                                                                                    5, made.get()),
+              0);
+    std::vector<uint8_t> block = made.Bytes();
+    const qlDevRAWHandle raw = Open(Camera(kFamily0Model));
+    ModuleScript module = Module("rawmod140");
+    auto word = [](const uint8_t* at) {
+        int32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    CountingSink out;
+    Change(raw, 0x6010, reinterpret_cast<intptr_t>(block.data()));
+    ASSERT_EQ(DevelopEx(raw, 0, 4, nullptr, &out.record), 0);
+    EXPECT_EQ(word(module.LastBlock() + 298), 0) << "only the Tintset colour mode takes the table";
+
+    Change(raw, 0x1007, 100);
+    ASSERT_EQ(DevelopEx(raw, 0, 4, nullptr, &out.record), 0);
+    const uint8_t* sent = module.LastBlock();
+    const int parameters[] = {8, 9, 4, 1, 6};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(word(sent + 278 + 4 * k), block[456 + 2 * parameters[k]] | block[457 + 2 * parameters[k]] << 8) << k;
+    EXPECT_EQ(word(sent + 298), 2);
+    const auto id = static_cast<uint32_t>(word(sent + 302));
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(qlIdLookup(id), nullptr) << "the table's id lives only for the module's call";
 }
 
 TEST(DevelopWithoutModule, MissingModuleIsReportedAndNothingIsWritten)
