@@ -107,13 +107,26 @@ int32_t DecodeIntoBmp(qllStream* jpeg, uint8_t format, qllStream* output, Decode
     return status;
 }
 
-// TIFF and 16-bit lines are what the client asked for: the decoded JPEG goes through an output
-// chain rather than reaching the client as JPEG bytes.
+// TIFF and 16-bit lines are what the client asked for: the JPEG is decoded in memory and its
+// lines go through an output chain, a line a write, since the codec stage passes whole lines
+// only and the decoder writes in chunks of its own size.
 int32_t DecodeIntoChain(qllStream* jpeg, uint8_t format, qllStream* output, DecodeViewFn decode)
 {
     qlBaseFullViewProperties description{};
     if (int32_t status = DescribeJpeg(jpeg, description); status != 0)
         return status;
+    const uint32_t lineBytes = uint32_t{description.view.width} * 3;
+    const uint64_t bytes = uint64_t{lineBytes} * description.view.height;
+    if (bytes == 0 || bytes > 0x7FFFFFFFu)
+        return kBadValue;
+    MemImage lines;
+    lines.stream = qlCreateStepMemStream(static_cast<uint32_t>(bytes), QLL_PROGRESS_NONE, nullptr, nullptr);
+    if (lines.stream == nullptr)
+        return kNoMemory;
+    if (int32_t status = decode(jpeg, lines.stream, 0, 0, 0); status != 0)
+        return status;
+    if (qlGetMemStreamLength(lines.stream) < bytes)
+        return kBadValue;
     description.view.imageKind = format;
     description.view.bitsPerSample = 8;
     description.view.bitsPerPixel = 24;
@@ -121,9 +134,17 @@ int32_t DecodeIntoChain(qllStream* jpeg, uint8_t format, qllStream* output, Deco
     qllStream* chain = qlDevCreateStageChain(output, kChainOutput, &description, kLines8);
     if (chain == nullptr)
         return kNoStage;
-    const int32_t status = decode(jpeg, chain, 0, 0, 0);
+    const auto* data = static_cast<const uint8_t*>(qlGetMemStreamBuffer(lines.stream));
+    qllStatus status = 0;
+    chain->open(chain->context, QLL_OPEN_WRITE, &status);
+    for (uint32_t y = 0; y < description.view.height && status == 0; ++y) {
+        uint32_t length = lineBytes;
+        chain->write(chain->context, data + uint64_t{y} * lineBytes, &length, &status);
+    }
+    qllStatus closed = 0;
+    chain->close(chain->context, &closed);
     const int32_t disposed = qlDevDisposeStageChain(chain);
-    return status != 0 ? status : disposed;
+    return status != 0 ? status : closed != 0 ? closed : disposed;
 }
 
 }  // namespace
