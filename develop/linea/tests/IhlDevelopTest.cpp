@@ -100,5 +100,22 @@ TEST_F(IhlDevelop, RawFileThumbnailIsTheCamerasOwn)
     EXPECT_EQ(out.Bytes().size(), 160u * 120 * 3);
 }
 
+TEST_F(IhlDevelop, JpegPhotographBecomesABmp)
+{
+    const qltest::Bytes jpeg = qltest::encodeJpeg(48, 32, 3, true);
+    const uintptr_t image = Open(jpeg);
+    MemStream out;
+    ASSERT_EQ(Fn<DevelopFn>("IHL_Develop")(image, IHL_DEVELOP_FULL, IHL_KIND_BMP, nullptr, out.get()), 0);
+    const platform::RgbImage picture = Picture(out);
+    MemStream original(jpeg);
+    const platform::RgbImage decoded = Picture(original);
+    ASSERT_EQ(picture.width, 48);
+    ASSERT_EQ(picture.height, 32);
+    int worst = 0;
+    for (size_t i = 0; i < picture.bgr.size(); ++i)
+        worst = std::max(worst, std::abs(int(picture.bgr[i]) - int(decoded.bgr[i])));
+    EXPECT_LE(worst, 2);
+}
+
 }  // namespace
 }  // namespace devtest
