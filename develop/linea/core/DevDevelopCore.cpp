@@ -13,8 +13,9 @@ namespace devlib {
 namespace {
 
 constexpr int32_t kFullScale = 4096;
-constexpr int32_t kFamily1PreviewWidth = 640;
-constexpr int32_t kFamily1PreviewHeight = 480;
+// The preview of family 1, and the smallest that family 0 accepts.
+constexpr int32_t kStandardPreviewWidth = 640;
+constexpr int32_t kStandardPreviewHeight = 480;
 constexpr int32_t kNoChain = 2;
 
 struct OutputSize {
@@ -74,12 +75,6 @@ void WriteWholeOutput(qlDevT_Dimension* region, int32_t width, int32_t height)
     region->bottom = height - 1;
 }
 
-int32_t ModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t lineKind, const qlDevT_Dimension* region,
-                      qllStream* chain)
-{
-    return qlDevCallModuleDevelop(object, type, lineKind, region, chain);
-}
-
 // The road of a develop with the capture's parameters, through the embedded preview or
 // thumbnail when that holds what was asked; kMissing when the module must develop.
 int32_t EmbeddedRoad(qlDevT_RAWObject& object, uint32_t type, uint8_t lineKind, qlDevT_Dimension* region,
@@ -123,8 +118,8 @@ bool NeedsModule(const qlDevT_RAWObject& object, uint32_t type, uint8_t lineKind
 void DevelopPreviewSize(const qlDevT_RAWObject& object, int32_t& width, int32_t& height)
 {
     if (object.info.family == 1) {
-        width = kFamily1PreviewWidth;
-        height = kFamily1PreviewHeight;
+        width = kStandardPreviewWidth;
+        height = kStandardPreviewHeight;
         return;
     }
     PreviewSize(object, width, height);
@@ -176,7 +171,7 @@ int32_t qlDevDevelopCore(qlDevT_RAWObject& object, uint32_t type, uint8_t format
         viaModule = status == kMissing;
     }
     if (viaModule)
-        status = ModuleDevelop(object, type, lineKind, region, chain);
+        status = qlDevCallModuleDevelop(object, type, lineKind, region, chain);
     const int32_t disposed = qlDevDisposeStageChain(chain);
     return status == 0 ? disposed : status;
 }
@@ -197,8 +192,8 @@ int32_t qlDevDevelopEx(qlDevT_RAWObject* object, uint32_t type, uint8_t format, 
     int32_t previewWidth = 0, previewHeight = 0;
     DevelopPreviewSize(*object, previewWidth, previewHeight);
     const bool previewFits = object->info.family != 0 ||
-                             (previewWidth >= 640 && previewHeight >= 480 && previewWidth <= full.view.width &&
-                              previewHeight <= full.view.height);
+                             (previewWidth >= kStandardPreviewWidth && previewHeight >= kStandardPreviewHeight &&
+                              previewWidth <= full.view.width && previewHeight <= full.view.height);
     if (full.view.width != full.storedWidth || full.view.height != full.storedHeight || !previewFits) {
         status = kNotRaw;
     } else {

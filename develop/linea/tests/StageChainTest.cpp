@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "CodecBinding.h"
 #include "DevStageChain.h"
 #include "ImageTools.h"
 #include "PlugInFolder.h"
+#include "image/ImageFile.h"
 #include "memory/qlHandleMemory.h"
 
 namespace devtest {
@@ -113,6 +115,41 @@ TEST(StageChain, BmpOfThreeByTwo)
         EXPECT_EQ(first, kind == 13 ? bottomStored : topStored);
         EXPECT_EQ(second, kind == 13 ? topStored : bottomStored);
     }
+}
+
+TEST(StageChain, CodecStageTakesWholeLinesOnly)
+{
+    ASSERT_TRUE(BindBuiltCodecAndParse());
+    MemStream target;
+    qlBaseFullViewProperties d = Description(3, 4, 2);
+    qllStream* head = qlDevCreateStageChain(target.get(), devlib::kChainOutput, &d, 7);
+    ASSERT_NE(head, nullptr);
+    qllStatus status = 0;
+    head->open(head->context, QLL_OPEN_WRITE, &status);
+    ASSERT_EQ(status, 0);
+    // 16-bit lines of 4 pixels: 24 bytes each; a line and a half offered, one taken.
+    std::vector<uint16_t> samples(36);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint16_t>((i * 7) << 8);
+    uint32_t length = 36;
+    head->write(head->context, samples.data(), &length, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(length, 24u);
+    length = 24;
+    head->write(head->context, samples.data() + 12, &length, &status);
+    head->close(head->context, &status);
+    ASSERT_EQ(status, 0);
+    qlDevDisposeStageChain(head);
+
+    Scratch scratch;
+    WriteFileBytes(scratch.File("coded.tif"), target.Bytes());
+    platform::ImageFile file;
+    ASSERT_TRUE(platform::ReadImageFile(scratch.File("coded.tif"), file).ok());
+    ASSERT_EQ(file.pixels.width, 4);
+    ASSERT_EQ(file.pixels.height, 2);
+    // The TIFF holds the high bytes of the samples; the reader gives blue, green, red.
+    EXPECT_EQ(file.pixels.pixel(1, 1)[2], (15 * 7) & 0xFF);
+    EXPECT_EQ(file.pixels.pixel(1, 1)[0], (17 * 7) & 0xFF);
 }
 
 TEST(StageChain, RefusesWhatItCannotBuild)
