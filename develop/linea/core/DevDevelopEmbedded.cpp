@@ -93,40 +93,68 @@ int32_t DescribeJpeg(qllStream* jpeg, qlBaseFullViewProperties& description)
     return sought != 0 ? sought : closed;
 }
 
-int32_t DecodeIntoBmp(qllStream* jpeg, uint8_t format, qllStream* output, DecodeViewFn decode)
-{
+// The decoded picture, held in memory: the decoder writes in chunks of its own size, while the
+// stages behind (halving, the codec stage) take a line a write.
+struct DecodedLines {
     qlBaseFullViewProperties description{};
-    if (int32_t status = DescribeJpeg(jpeg, description); status != 0)
+    MemImage lines;
+    uint32_t lineBytes = 0;
+};
+
+int32_t Decode(qllStream* jpeg, DecodeViewFn decode, DecodedLines& out)
+{
+    if (decode == nullptr)
+        return kMissing;
+    if (int32_t status = DescribeJpeg(jpeg, out.description); status != 0)
         return status;
+    out.lineBytes = uint32_t{out.description.view.width} * 3;
+    const uint64_t bytes = uint64_t{out.lineBytes} * out.description.view.height;
+    if (bytes == 0 || bytes > 0x7FFFFFFFu)
+        return kBadValue;
+    out.lines.stream = qlCreateStepMemStream(static_cast<uint32_t>(bytes), QLL_PROGRESS_NONE, nullptr, nullptr);
+    if (out.lines.stream == nullptr)
+        return kNoMemory;
+    if (int32_t status = decode(jpeg, out.lines.stream, 0, 0, 0); status != 0)
+        return status;
+    return qlGetMemStreamLength(out.lines.stream) < bytes ? kBadValue : 0;
+}
+
+// Opens the receiver for writing, writes the lines one a call, closes it.
+int32_t WriteLines(const DecodedLines& decoded, qllStream* receiver)
+{
+    const auto* data = static_cast<const uint8_t*>(qlGetMemStreamBuffer(decoded.lines.stream));
+    qllStatus status = 0;
+    receiver->open(receiver->context, QLL_OPEN_WRITE, &status);
+    if (status != 0)
+        return status;
+    for (uint32_t y = 0; y < decoded.description.view.height && status == 0; ++y) {
+        uint32_t length = decoded.lineBytes;
+        receiver->write(receiver->context, data + uint64_t{y} * decoded.lineBytes, &length, &status);
+        if (status == 0 && length != decoded.lineBytes)
+            status = kBadValue;
+    }
+    qllStatus closed = 0;
+    receiver->close(receiver->context, &closed);
+    return status != 0 ? status : closed;
+}
+
+int32_t DecodeIntoBmp(const DecodedLines& decoded, uint8_t format, qllStream* output)
+{
     int32_t status = 0;
-    qllStream* bmp = qlDevCreateBmpWriterStage(output, &description.view, format == 14 ? 1 : 0, &status, 1);
+    qllStream* bmp =
+        qlDevCreateBmpWriterStage(output, &decoded.description.view, format == 14 ? 1 : 0, &status, 1);
     if (bmp == nullptr)
         return status;
-    status = decode(jpeg, bmp, 0, 0, 0);
+    status = WriteLines(decoded, bmp);
     qlDevDisposeBmpWriterStage(bmp);
     return status;
 }
 
-// TIFF and 16-bit lines are what the client asked for: the JPEG is decoded in memory and its
-// lines go through an output chain, a line a write, since the codec stage passes whole lines
-// only and the decoder writes in chunks of its own size.
-int32_t DecodeIntoChain(qllStream* jpeg, uint8_t format, qllStream* output, DecodeViewFn decode)
+// TIFF and 16-bit lines are what the client asked for: the lines go through an output chain
+// rather than reaching the client as JPEG bytes.
+int32_t DecodeIntoChain(const DecodedLines& decoded, uint8_t format, qllStream* output)
 {
-    qlBaseFullViewProperties description{};
-    if (int32_t status = DescribeJpeg(jpeg, description); status != 0)
-        return status;
-    const uint32_t lineBytes = uint32_t{description.view.width} * 3;
-    const uint64_t bytes = uint64_t{lineBytes} * description.view.height;
-    if (bytes == 0 || bytes > 0x7FFFFFFFu)
-        return kBadValue;
-    MemImage lines;
-    lines.stream = qlCreateStepMemStream(static_cast<uint32_t>(bytes), QLL_PROGRESS_NONE, nullptr, nullptr);
-    if (lines.stream == nullptr)
-        return kNoMemory;
-    if (int32_t status = decode(jpeg, lines.stream, 0, 0, 0); status != 0)
-        return status;
-    if (qlGetMemStreamLength(lines.stream) < bytes)
-        return kBadValue;
+    qlBaseFullViewProperties description = decoded.description;
     description.view.imageKind = format;
     description.view.bitsPerSample = 8;
     description.view.bitsPerPixel = 24;
@@ -134,17 +162,9 @@ int32_t DecodeIntoChain(qllStream* jpeg, uint8_t format, qllStream* output, Deco
     qllStream* chain = qlDevCreateStageChain(output, kChainOutput, &description, kLines8);
     if (chain == nullptr)
         return kNoStage;
-    const auto* data = static_cast<const uint8_t*>(qlGetMemStreamBuffer(lines.stream));
-    qllStatus status = 0;
-    chain->open(chain->context, QLL_OPEN_WRITE, &status);
-    for (uint32_t y = 0; y < description.view.height && status == 0; ++y) {
-        uint32_t length = lineBytes;
-        chain->write(chain->context, data + uint64_t{y} * lineBytes, &length, &status);
-    }
-    qllStatus closed = 0;
-    chain->close(chain->context, &closed);
+    const int32_t status = WriteLines(decoded, chain);
     const int32_t disposed = qlDevDisposeStageChain(chain);
-    return status != 0 ? status : closed != 0 ? closed : disposed;
+    return status != 0 ? status : disposed;
 }
 
 }  // namespace
@@ -166,18 +186,19 @@ int32_t qlDevDevelopEmbedded(qlDevT_RAWObject& object, uint8_t which, uint8_t fo
         if (int32_t status = ReduceToThumbnail(jpeg); status != 0)
             return status;
     }
-    auto decode = CodecFunction<DecodeViewFn>(kCodeDecodeView);
+    if (format != 4 && format != 3 && format != 7 && format != 13 && format != 14)
+        return qlCopyStream(output, jpeg.stream, kCopyChunk);
+    DecodedLines decoded;
+    if (int32_t status = Decode(jpeg.stream, CodecFunction<DecodeViewFn>(kCodeDecodeView), decoded); status != 0)
+        return status;
     switch (format) {
     case 4:
-        return decode == nullptr ? kMissing : decode(jpeg.stream, output, 0, 0, 0);
+        return WriteLines(decoded, output);
     case 13:
     case 14:
-        return decode == nullptr ? kMissing : DecodeIntoBmp(jpeg.stream, format, output, decode);
-    case 3:
-    case 7:
-        return decode == nullptr ? kMissing : DecodeIntoChain(jpeg.stream, format, output, decode);
+        return DecodeIntoBmp(decoded, format, output);
     default:
-        return qlCopyStream(output, jpeg.stream, kCopyChunk);
+        return DecodeIntoChain(decoded, format, output);
     }
 }
 

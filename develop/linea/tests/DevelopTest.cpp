@@ -3,6 +3,7 @@
 // sees it; a develop stopped from the progress hook; and the camera-file thumbnail.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -102,6 +103,21 @@ struct CountingSink {
         };
     }
 };
+
+// The mean of each channel over one quarter (0 top left, 1 top right, 2 bottom left, 3 bottom
+// right) of a picture.
+std::array<double, 3> QuarterMeans(const Rgb& image, uint32_t quarter)
+{
+    const uint32_t x0 = quarter % 2 * image.width / 2, y0 = quarter / 2 * image.height / 2;
+    std::array<double, 3> sum{};
+    for (uint32_t y = y0; y < y0 + image.height / 2; ++y)
+        for (uint32_t x = x0; x < x0 + image.width / 2; ++x)
+            for (int ch = 0; ch < 3; ++ch)
+                sum[ch] += image.at(x, y)[ch];
+    for (double& v : sum)
+        v /= double(image.width / 2) * (image.height / 2);
+    return sum;
+}
 
 class Develop : public ::testing::Test {
 protected:
@@ -240,6 +256,7 @@ TEST_F(Develop, ReducedDevelopsComeFromThePreviewWhenItIsLargeEnough)
         const char* module;
     } cases[] = {
         {kFamily0Model, 2048, false, "rawmod140"}, {kFamily1Model, 2048, false, "rawmodP03"},
+        {kFamily1Model, 1024, false, "rawmodP03"},
         {kFamily0Model, 3500, true, "rawmod140"},  {kFamily0Model, 4096, true, "rawmod140"},
         {kFamily0Model, 0, true, "rawmod140"},
     };
@@ -261,12 +278,16 @@ TEST_F(Develop, ReducedDevelopsComeFromThePreviewWhenItIsLargeEnough)
                 << "a scaled develop of the whole picture asks for the whole picture";
             EXPECT_EQ(out.Bytes(), Gradient(width, height).bytes);
         } else {
-            // 640 x 480 to 400 x 300: area means of the preview.
+            // A reduction keeps the mean colour of each quarter of the preview.
             EXPECT_EQ(region.left, 0);
             EXPECT_EQ(region.right, int32_t(width) - 1);
             const Rgb got{width, height, out.Bytes()};
-            EXPECT_LT(std::abs(int(got.at(width / 2, height / 2)[0]) - int(preview.at(320, 240)[0])), 6);
-            EXPECT_LT(std::abs(int(got.at(width - 1, height - 1)[1]) - int(preview.at(639, 479)[1])), 6);
+            for (uint32_t q = 0; q < 4; ++q) {
+                const double* a = QuarterMeans(got, q).data();
+                const double* b = QuarterMeans(preview, q).data();
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(a[ch], b[ch], 2.0) << "quarter " << q << " channel " << ch;
+            }
         }
     }
 }

@@ -35,7 +35,6 @@ Request g_lastRequest;
 uint8_t g_lastKind;
 uint8_t g_lastBlock[486];
 bool g_lastOutputNull;
-uint32_t g_pictures;
 constexpr uint8_t kPattern = 0xA5;
 constexpr int32_t kBadArgument = 96;
 constexpr int32_t kNoOutput = 98;
@@ -111,7 +110,6 @@ int32_t WritePicture(uint32_t type, const Request& request, uint8_t kind, qllStr
     }
     qllStatus closed = 0;
     output->close(output->context, &closed);
-    ++g_pictures;
     return status != 0 ? status : closed;
 }
 
@@ -180,7 +178,6 @@ PANOQUILT_EXPORT void ModuleDouble_Reset()
     std::memset(g_calls, 0, sizeof g_calls);
     g_createStatus = 0;
     g_lastMode = 0;
-    g_pictures = 0;
     std::memset(g_lastBlock, 0, sizeof g_lastBlock);
 }
 
@@ -198,12 +195,6 @@ PANOQUILT_EXPORT uint32_t ModuleDouble_Calls(uint32_t call)
 PANOQUILT_EXPORT uint32_t ModuleDouble_LastMode()
 {
     return g_lastMode;
-}
-
-// Develops that wrote lines into an output, finished or stopped.
-PANOQUILT_EXPORT uint32_t ModuleDouble_Pictures()
-{
-    return g_pictures;
 }
 
 PANOQUILT_EXPORT uint32_t ModuleDouble_LastKind()
