@@ -292,6 +292,29 @@ TEST_F(Develop, ReducedDevelopsComeFromThePreviewWhenItIsLargeEnough)
     }
 }
 
+TEST_F(Develop, EveryOutputKindReducedAndAsPreview)
+{
+    const qlDevRAWHandle raw = Open(Camera(kFamily1Model));
+    for (const KindCase& k : kKinds) {
+        for (uint32_t type : {2u, 4u}) {
+            SCOPED_TRACE(testing::Message() << k.what << " type " << type);
+            ModuleScript module = Module("rawmodP03");
+            MemStream out;
+            qlDevT_Dimension region{0, 0, 0, 0, 2048, 0, 0};
+            ASSERT_EQ(DevelopEx(raw, type, k.format, &region, out.get()), 0);
+            const uint32_t width = type == 2 ? 400 : 640, height = type == 2 ? 300 : 480;
+            EXPECT_EQ(region.width, int32_t(width));
+            EXPECT_EQ(region.height, int32_t(height));
+            // 16-bit lines are developed by the module: the camera's JPEG holds 8-bit samples.
+            EXPECT_EQ(module.Calls(ModuleScript::kDevelop), type == 2 && k.format == 7 ? 1u : 0u);
+            const Rgb got = PictureOf(k.format, out.Bytes(), width, height, m_scratch);
+            EXPECT_EQ(got.width, width);
+            EXPECT_EQ(got.height, height);
+            EXPECT_EQ(got.bytes.size(), size_t(width) * height * 3);
+        }
+    }
+}
+
 TEST_F(Develop, ChangedParametersLinearOutputAndAreasGoToTheModule)
 {
     const qlDevRAWHandle raw = Open(Camera(kFamily0Model));

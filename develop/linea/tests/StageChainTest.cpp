@@ -8,6 +8,7 @@
 #include "CodecBinding.h"
 #include "DevStageChain.h"
 #include "ImageTools.h"
+#include "JpegWriter.h"
 #include "PlugInFolder.h"
 #include "image/ImageFile.h"
 #include "memory/qlHandleMemory.h"
@@ -205,6 +206,29 @@ TEST(StageChain, InputChainReadsABmpBackAsLines)
     EXPECT_EQ(length, 24u);
     EXPECT_EQ(samples, (std::vector<uint16_t>{0x100, 0x200, 0x300, 0x400, 0x500, 0x600, 0xA00, 0x1400, 0x1E00,
                                               0x2800, 0x3200, 0x3C00}));
+    qlDevDisposeStageChain(head);
+}
+
+TEST(StageChain, InputChainDecodesAJpeg)
+{
+    ASSERT_TRUE(BindBuiltCodecAndParse());
+    MemStream source(qltest::encodeJpeg(8, 4, 3, true));
+    qlBaseFullViewProperties d{};
+    d.view.imageKind = 2;
+    qllStream* head = qlDevCreateStageChain(source.get(), devlib::kChainInput, &d, 4);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(d.view.width, 8);
+    EXPECT_EQ(d.view.height, 4);
+    qllStatus status = 0;
+    head->open(head->context, QLL_OPEN_READ, &status);
+    ASSERT_EQ(status, 0);
+    std::vector<uint8_t> lines(8 * 4 * 3);
+    uint32_t length = static_cast<uint32_t>(lines.size());
+    head->read(head->context, lines.data(), &length, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(length, lines.size());
+    head->close(head->context, &status);
+    EXPECT_EQ(status, 0);
     qlDevDisposeStageChain(head);
 }
 
