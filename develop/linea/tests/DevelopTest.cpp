@@ -283,8 +283,7 @@ TEST_F(Develop, ReducedDevelopsComeFromThePreviewWhenItIsLargeEnough)
             EXPECT_EQ(region.right, int32_t(width) - 1);
             const Rgb got{width, height, out.Bytes()};
             for (uint32_t q = 0; q < 4; ++q) {
-                const double* a = QuarterMeans(got, q).data();
-                const double* b = QuarterMeans(preview, q).data();
+                const std::array<double, 3> a = QuarterMeans(got, q), b = QuarterMeans(preview, q);
                 for (int ch = 0; ch < 3; ++ch)
                     EXPECT_NEAR(a[ch], b[ch], 2.0) << "quarter " << q << " channel " << ch;
             }
