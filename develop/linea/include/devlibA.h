@@ -46,6 +46,21 @@ int32_t QLDevelopCopyRawObjPrmToStrm(qlDevRAWHandle object, qllStream* stream);
 
 int32_t QLDevelopSetDevelopBehavior(uint32_t behaviour);
 
+// Develop types: 0 full, 1 a 160 x 120 thumbnail, 2 a region or a scaled picture, 4 and 5 the
+// embedded preview, 7 the camera's thumbnail. Output formats: 2 JPEG, 3 TIFF, 4 and 7 RGB lines
+// of 8- and 16-bit samples, 13 and 14 24-bit BMP bottom-up and top-down. The region (or null)
+// receives the output size.
+int32_t QLDevelopEx(qlDevRAWHandle object, uint32_t type, uint8_t format, qlDevT_Dimension* region,
+                    qllStream* output);
+// size: width and height out; area: left, right, top, bottom out (either may be null).
+int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area,
+                                       qllStream* output);
+// A JPEG or TIFF photograph (or the embedded image of a RAW or movie file) in the output format;
+// a nonzero restrict flag takes format 4 only; options bits 8 to 11 go to the conversion. The
+// unnamed words are not read.
+int32_t QLDevelop(qllStream* source, uint32_t, uint8_t format, uint32_t, int16_t restrictFlag, uint32_t, uint32_t,
+                  qllStream* output, uint32_t, uint32_t options);
+
 int32_t QLDevelopGetRAWDevelopFaculties(uint32_t, uint32_t, int32_t* out);
 int32_t QLDevelopReadAtCapDevParamFromRAW(void);
 int32_t QLDevelopReadDevParamFromRAW(void);
