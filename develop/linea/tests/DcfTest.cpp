@@ -213,6 +213,23 @@ TEST_F(DcfConversion, ExifTooLargeForOneSegmentIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(dcf.file.empty());
 }
 
+// The record block holds 115200 bytes; a larger JPEG thumbnail is refused, not written past it.
+TEST_F(DcfConversion, ThumbnailRecordIsBounded)
+{
+    MemStream small(qltest::encodeJpeg(160, 120)), large(qltest::encodeJpeg(1200, 900, 3, true, 100));
+    ASSERT_GT(large.Bytes().size(), kThumbnailBlock);
+    qlRuntimeTypeProperty* record = nullptr;
+    ASSERT_EQ(qlDevMakeDcfThumbnail(small.get(), 2, &record, 0), 0);
+    ASSERT_NE(record, nullptr);
+    const Bytes jpeg = small.Bytes();
+    EXPECT_EQ(record->id, kPropThumbnail);
+    EXPECT_EQ(record->length, jpeg.size()) << "SOI, then the source from its third byte on";
+    EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(record) + 6, jpeg.data(), jpeg.size()), 0);
+    qlFreeMem(record);
+    EXPECT_EQ(qlDevMakeDcfThumbnail(large.get(), 2, &record, 0), 0x05000060);
+    EXPECT_EQ(record, nullptr);
+}
+
 TEST_F(DcfConversion, RefusalsBeforeAnythingIsWritten)
 {
     Dcf empty = Convert(Noise(4, 4), Rows(0, 4), Noise(160, 120));
