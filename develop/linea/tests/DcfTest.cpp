@@ -11,6 +11,7 @@
 #include "CodecBinding.h"
 #include "DevCodecCalls.h"
 #include "DevDcf.h"
+#include "DevRecordAccess.h"
 #include "ImageTools.h"
 #include "JpegWriter.h"
 #include "PlugInFolder.h"
@@ -222,8 +223,8 @@ TEST_F(DcfConversion, ThumbnailRecordIsBounded)
     ASSERT_EQ(qlDevMakeDcfThumbnail(small.get(), 2, &record, 0), 0);
     ASSERT_NE(record, nullptr);
     const Bytes jpeg = small.Bytes();
-    EXPECT_EQ(record->id, kPropThumbnail);
-    EXPECT_EQ(record->length, jpeg.size()) << "SOI, then the source from its third byte on";
+    EXPECT_EQ(RecordId(record), kPropThumbnail);
+    EXPECT_EQ(RecordLength(record), jpeg.size()) << "SOI, then the source from its third byte on";
     EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(record) + 6, jpeg.data(), jpeg.size()), 0);
     qlFreeMem(record);
     EXPECT_EQ(qlDevMakeDcfThumbnail(large.get(), 2, &record, 0), 0x05000060);
