@@ -14,7 +14,7 @@ extern "C" {
 
 // Statuses of the parse library.
 enum {
-    QLPARSEB_NOT_A_CAMERA_FILE = 0x04000044,  // low 16 bits 44: nothing to parse
+    QLPARSEB_NOT_A_CAMERA_FILE = 0x0400002C,  // low 16 bits 44: not a camera file
     QLPARSEB_DAMAGED = 0x04000020,
     QLPARSEB_NO_SUCH_DATA = 0x04000030,
     QLPARSEB_NULL_POINTER = 0x04000062,
