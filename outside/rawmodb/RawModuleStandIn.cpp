@@ -4,14 +4,19 @@
 // hooks count calls and set the next results.
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
+#include "ParseBFile.h"
 #include "bundle/BundleExport.h"
+#include "qlPropertyRecords.h"
 #include "qllStream.h"
 
 #define CAT2(a, b) a##b
 #define CAT(a, b) CAT2(a, b)
 #define CAT3(a, b, c) CAT(CAT(a, b), c)
+#define STR2(a) #a
+#define STR(a) STR2(a)
 
 namespace {
 
@@ -22,6 +27,8 @@ uint32_t g_nextHandle = 0x100;
 int32_t g_developResult = 0;
 int32_t g_lastMode = 0;
 uint8_t g_lastFormat = 0;
+// The image size of each module object, from the file's full-view record.
+std::map<uint32_t, std::pair<int32_t, int32_t>> g_sizes;
 
 #pragma pack(push, 1)
 struct Request {
@@ -44,10 +51,11 @@ int32_t Progress(qllStream* out, uint16_t code)
     return status;
 }
 
-int32_t Develop(const void* request, uint8_t format, qllStream* out)
+int32_t Develop(uint32_t handle, int32_t mode, const void* request, uint8_t format, qllStream* out)
 {
     if (out == nullptr || request == nullptr)
         return 0;
+    const auto [imageWidth, imageHeight] = g_sizes[handle];
     uint16_t kind;
     std::memcpy(&kind, request, 2);
     int32_t left, right, top, bottom, scale;
@@ -60,10 +68,16 @@ int32_t Develop(const void* request, uint8_t format, qllStream* out)
         std::memcpy(&r, request, sizeof r);
         left = r.left, right = r.right, top = r.top, bottom = r.bottom, scale = r.scale;
     }
-    if (scale <= 0 || scale > 4096 || right < left || bottom < top)
+    if (scale <= 0 || scale > 4096)
         return 96;
-    const int64_t width = int64_t(right - left + 1) * scale / 4096;
-    const int64_t height = int64_t(bottom - top + 1) * scale / 4096;
+    // Right or bottom 0: the whole image at the scale; a thumbnail is 160 x 120 (168 x 112 for T2X).
+    const bool whole = right == 0 || bottom == 0;
+    int64_t width = whole ? int64_t(imageWidth) * scale / 4096 : right - left + 1;
+    int64_t height = whole ? int64_t(imageHeight) * scale / 4096 : bottom - top + 1;
+    if (mode == 1 || mode == 512) {
+        const bool t2x = std::strcmp(STR(MODULE_CODE), "T2X") == 0;
+        width = t2x ? 168 : 160, height = t2x ? 112 : 120, left = top = 0;
+    }
     if (width < 1 || height < 1 || width > 65535 || height > 65535)
         return 96;
     const size_t sample = format == 7 ? 2 : 1;
@@ -104,14 +118,20 @@ PANOQUILT_EXPORT int32_t CAT3(rawmod, MODULE_CODE, _Init)(void)
     return INIT_RESULT;
 }
 
-PANOQUILT_EXPORT int32_t CAT3(VORud_Create, MODULE_CODE, RawObject)(qllStream*, uint32_t* handle)
+PANOQUILT_EXPORT int32_t CAT3(VORud_Create, MODULE_CODE, RawObject)(qllStream* source, uint32_t* handle)
 {
     ++g_calls[kCreate];
+    parseb::CameraFile file;
+    qlBaseFullViewProperties fullView{};
+    if (file.Read(source, true) == 0)
+        if (const parseb::Chunk* c = file.Find(parseb::kFullView); c != nullptr && c->data.size() >= sizeof fullView)
+            std::memcpy(&fullView, c->data.data(), sizeof fullView);
     *handle = g_nextHandle++;
+    g_sizes[*handle] = {fullView.storedWidth, fullView.storedHeight};
     return 0;
 }
 
-PANOQUILT_EXPORT int32_t CAT(VORud_Develop, MODULE_CODE)(uint32_t, int32_t mode, uint8_t format, void*,
+PANOQUILT_EXPORT int32_t CAT(VORud_Develop, MODULE_CODE)(uint32_t handle, int32_t mode, uint8_t format, void*,
                                                          qllStream* output, const void* request)
 {
     ++g_calls[kDevelop];
@@ -119,7 +139,7 @@ PANOQUILT_EXPORT int32_t CAT(VORud_Develop, MODULE_CODE)(uint32_t, int32_t mode,
     g_lastFormat = format;
     if (g_developResult != 0)
         return g_developResult;
-    return mode == 7 || mode == 8 ? 0 : Develop(request, format, output);
+    return mode == 7 || mode == 8 ? 0 : Develop(handle, mode, request, format, output);
 }
 
 PANOQUILT_EXPORT int32_t CAT3(VORud_UnFocus, MODULE_CODE, RawObject)(uint32_t)
