@@ -76,7 +76,7 @@ PANOQUILT_EXPORT int32_t QLCode_DecodeView(qllStream* image, qllStream* pixels, 
     RgbRows rows;
     if (int32_t status = qlcodec::DecodeStream(image, rows); status != 0)
         return status;
-    return qlcodec::WriteWholeStream(pixels, rows.rgb);
+    return qlcodec::WriteWholeStream(pixels, rows.rgb, rows.width * 3);
 }
 
 PANOQUILT_EXPORT int32_t QLCode_EncodeView(qllStream* pixels, const qlBaseFullViewProperties* description,
