@@ -189,17 +189,16 @@ PANOQUILT_EXPORT int32_t qlParseGetHeapObjectDeveloped(qllStream* stream, const 
     if (heap == nullptr)
         return QLPARSEB_NULL_POINTER;
     std::memset(heap, 0, sizeof *heap);
+    // A file without a block (a plain JPEG too) has an empty one.
     CameraFile file;
-    if (int32_t status = file.Read(stream, false); status != 0)
-        return status;
-    const Chunk* c = file.Find(parseb::kDevelopedBlock);
-    if (c == nullptr)
-        return QLPARSEB_NO_SUCH_DATA;
-    heap->block = new (std::nothrow) uint8_t[c->data.size() + 1];
+    const Chunk* c = file.Read(stream, false) == 0 ? file.Find(parseb::kDevelopedBlock) : nullptr;
+    const std::span<const uint8_t> data = c != nullptr ? c->data : std::span<const uint8_t>();
+    heap->block = new (std::nothrow) uint8_t[data.size() + 1];
     if (heap->block == nullptr)
         return QLPARSEB_NO_MEMORY;
-    std::memcpy(heap->block, c->data.data(), c->data.size());
-    heap->length = uint32_t(c->data.size());
+    if (!data.empty())
+        std::memcpy(heap->block, data.data(), data.size());
+    heap->length = uint32_t(data.size());
     return 0;
 }
 

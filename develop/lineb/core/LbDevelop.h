@@ -18,6 +18,8 @@ void qlOutputSizeOfRegion(qlDevT_Dimension* region, int32_t w, int32_t h, int32_
 // The target size when the embedded preview can stand in for a develop.
 bool qlEmbeddedImageSuffices(qlDevT_RAWObject* object, int32_t type, const qlDevT_Dimension& region,
                              int32_t previewWidth, int32_t previewHeight, int32_t* width, int32_t* height);
+// QLDevelop: a camera file or a plain JPEG through the codec.
+int32_t DevelopFile(qllStream* source, uint8_t format, int16_t flag, qllStream* output, uint32_t options);
 int32_t qlDevelopThroughFamily(qlDevT_RAWObject* object, int32_t type, uint8_t format, qlDevT_Dimension* region,
                                qllStream* output);
 

@@ -32,3 +32,9 @@ PANOQUILT_EXPORT int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* w
 {
     return GetExtractJpegSize(file, width, height);
 }
+
+PANOQUILT_EXPORT int32_t QLDevelop(qllStream* source, uint32_t, uint8_t format, uint32_t, int16_t flag, uint32_t,
+                                   uint32_t, qllStream* output, uint32_t, uint32_t options)
+{
+    return DevelopFile(source, format, flag, output, options);
+}
