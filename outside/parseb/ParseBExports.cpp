@@ -44,13 +44,44 @@ int32_t WriteProperties(const CameraFile& file, qllStream* output)
     return 0;
 }
 
+// A JPEG with an Exif thumbnail is a DCF file: its view record describes the thumbnail (kind 2)
+// and its full view the main image; anything else is no camera file.
+int32_t ParseDcfJpeg(std::span<const uint8_t> bytes, qlBaseViewProperties* view, qlBaseFullViewProperties* fullView,
+                     qlBaseMovieProperties* movie, qlBasePictureProperties* picture,
+                     qlBaseShootingProperties* shooting, qllStream* thumbnail)
+{
+    const std::vector<uint8_t> thumb = parseb::ExifThumbnail(bytes);
+    uint16_t w = 0, h = 0, tw = 0, th = 0;
+    if (thumb.empty() || !parseb::JpegSize(bytes, &w, &h) || !parseb::JpegSize(thumb, &tw, &th))
+        return QLPARSEB_NOT_A_CAMERA_FILE;
+    if (fullView != nullptr) {
+        *fullView = {};
+        fullView->view = {{}, 2, 8, 24, 1, w, h, 1.0f, 72, 72};
+        fullView->storedWidth = w, fullView->storedHeight = h;
+        fullView->storedAspectRatio = 1.0f, fullView->storedXResolution = 72, fullView->storedYResolution = 72;
+        fullView->rawLayout = 2;
+    }
+    if (view != nullptr)
+        *view = {{}, 2, 8, 24, 1, tw, th, 1.0f, 72, 72};
+    if (movie != nullptr)
+        *movie = {};
+    if (picture != nullptr)
+        *picture = {};
+    if (shooting != nullptr)
+        *shooting = {-1.0f, 100.0f, 100.0f, -1.0f, -1, 0xFF, 0};
+    return thumbnail != nullptr ? parseb::WriteAll(thumbnail, thumb, true) : 0;
+}
+
 int32_t Parse(qllStream* stream, qlBaseViewProperties* view, qlBaseFullViewProperties* fullView,
               qlBaseMovieProperties* movie, qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
               qllStream* p1, qllStream* p2, qllStream* p3, qllStream* thumbnail)
 {
     CameraFile file;
-    if (int32_t status = file.Read(stream, true); status != 0)
-        return status;
+    int32_t read = file.Read(stream, true);
+    if (read == QLPARSEB_NOT_A_CAMERA_FILE && file.IsPlainJpeg())
+        return ParseDcfJpeg(file.Bytes(), view, fullView, movie, picture, shooting, thumbnail);
+    if (read != 0)
+        return read;
     CopyRecord(file, parseb::kView, view);
     CopyRecord(file, parseb::kFullView, fullView);
     if (movie != nullptr)
@@ -59,15 +90,11 @@ int32_t Parse(qllStream* stream, qlBaseViewProperties* view, qlBaseFullViewPrope
         std::memset(picture, 0, sizeof *picture);
     if (shooting != nullptr)
         *shooting = {-1.0f, 100.0f, 100.0f, -1.0f, -1, 0xFF, 0};
-    // The same stream may come three times; the records go to it once.
+    // The header properties all go to the first property stream.
+    (void)p2;
+    (void)p3;
     if (int32_t status = WriteProperties(file, p1); status != 0)
         return status;
-    if (p2 != p1)
-        if (int32_t status = WriteProperties(file, p2); status != 0)
-            return status;
-    if (p3 != p1 && p3 != p2)
-        if (int32_t status = WriteProperties(file, p3); status != 0)
-            return status;
     if (thumbnail != nullptr)
         if (const Chunk* c = file.Find(parseb::kDcfThumbnail))
             return parseb::WriteAll(thumbnail, c->data, true);

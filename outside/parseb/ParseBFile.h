@@ -37,6 +37,7 @@ public:
     // is read from its start as it is.
     int32_t Read(qllStream* stream, bool openIt);
     bool IsPlainJpeg() const { return m_plainJpeg; }
+    std::span<const uint8_t> Bytes() const { return m_bytes; }
     // The first chunk of the tag; the maker-note chunk of a tag number.
     const Chunk* Find(uint16_t tag) const;
     const Chunk* FindMakerNote(uint16_t number) const;
@@ -46,6 +47,11 @@ private:
     std::vector<Chunk> m_chunks;
     bool m_plainJpeg = false;
 };
+
+// The width and height of a JPEG from its frame header; false when there is none.
+bool JpegSize(std::span<const uint8_t> jpeg, uint16_t* width, uint16_t* height);
+// The Exif thumbnail of a JPEG; empty when it has none.
+std::vector<uint8_t> ExifThumbnail(std::span<const uint8_t> jpeg);
 
 // Writes the bytes into a stream opened by the caller or not: opened for writing when openIt.
 int32_t WriteAll(qllStream* stream, std::span<const uint8_t> bytes, bool openIt);

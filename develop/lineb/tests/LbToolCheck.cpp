@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "temp/qlTempFiles.h"
@@ -26,6 +27,25 @@ std::string ToolOutput(const std::string& command, const std::vector<uint8_t>& b
     }
     std::remove(path.c_str());
     return output;
+}
+
+bool SamePixelsAsJpegtran(const std::vector<uint8_t>& original, const std::vector<uint8_t>& turned, int degrees)
+{
+    static std::atomic<int> counter{0};
+    const std::string base = ql::privateTempFolder() + "/lbturn" + std::to_string(++counter);
+    auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    put(base + "a.jpg", original);
+    put(base + "b.jpg", turned);
+    const std::string command = "jpegtran -rotate " + std::to_string(degrees) + " '" + base + "a.jpg' | djpeg -pnm > '" +
+                                base + "a.pnm' && djpeg -pnm '" + base + "b.jpg' > '" + base + "b.pnm' && cmp -s '" +
+                                base + "a.pnm' '" + base + "b.pnm'";
+    const bool same = std::system(command.c_str()) == 0;
+    for (const char* suffix : {"a.jpg", "b.jpg", "a.pnm", "b.pnm"})
+        std::remove((base + suffix).c_str());
+    return same;
 }
 
 }  // namespace lbtest

@@ -51,6 +51,10 @@ int32_t QLCode_EncodeViewEx(qllStream* pixels, const qlBaseFullViewProperties* d
 int32_t QLCode_EncodeView_with_Q(qllStream* pixels, const qlBaseFullViewProperties* description,
                                  qllStream* output, int32_t quality);
 
+// As EncodeView; the option word is not used.
+int32_t QLCode_EncodeView_WithJFIFOutput(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                         qllStream* output, uint32_t option);
+
 // Turns a JPEG losslessly by angle code quarter turns clockwise (1, 2, 3; 0 keeps it) and
 // writes the whole turned file; option 0 or 2.
 int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t angle, int16_t option);
