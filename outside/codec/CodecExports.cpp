@@ -125,7 +125,7 @@ PANOQUILT_EXPORT int32_t CODEC_INIT_NAME(void)
     return 0;
 }
 
-#ifdef CODEC_FIRST_LINE_INIT_TOO
+#ifdef CODEC_SECOND_LINE
 // The second line's develop library starts its codec under the first line's name.
 PANOQUILT_EXPORT int32_t codecA_Init(void)
 {

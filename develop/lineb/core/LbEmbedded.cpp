@@ -10,6 +10,8 @@
 #include "DevStage.h"
 #include "LbBmpBuffer.h"
 #include "LbBorderStream.h"
+#include "LbDcfWriter.h"
+#include "LbPropertyLists.h"
 #include "LbFamilyRoute.h"
 #include "LbOutsideCalls.h"
 #include "LbStatus.h"
@@ -359,7 +361,62 @@ int32_t qlWriteEmbeddedAsDcf(qlDevT_RAWObject* o, uint8_t, qllStream* output)
     }
     if (o->family == 2)
         return kErrNotSupported;
-    return kErrNotSupported;
+    qllStream* source = o->source;
+    Streams streams;
+    qllStream* props[3];
+    for (qllStream*& p : props)
+        if ((p = streams.Grow(2048, QLL_PROGRESS_NONE, "RttPropStrm")) == nullptr)
+            return kNoMemStream;
+    qlBaseFullViewProperties full{};
+    qlBasePictureProperties picture{};
+    qlBaseShootingProperties shooting{};
+    if (int32_t status = ParseThumbnailFileStreamEx2(source, 0, nullptr, &full, nullptr, &picture, &shooting, props[0],
+                                                     props[1], props[2], nullptr);
+        status != 0)
+        return status;
+    constexpr uint32_t kListCapacity = 100;
+    std::vector<qlRuntimeTypeProperty*> list(kListCapacity + 2, nullptr);
+    uint32_t count = 0;
+    for (qllStream* p : props)
+        count += qlSplitRuntimeProperties(qlGetMemStreamLength(p),
+                                          static_cast<const qlRuntimeTypeProperty*>(qlGetMemStreamBuffer(p)),
+                                          list.data() + count, kListCapacity - count);
+    qllStream* extract = streams.Grow(LcdCapacity(source, 524288), QLL_PROGRESS_NONE, "JPEG extract Buffer Strm");
+    qllStream* thumb = streams.Grow(524288, QLL_PROGRESS_EVERY_STEP, "pixmap Buffer Strm");
+    if (extract == nullptr || thumb == nullptr)
+        return kNoMemStream;
+    qllStream* outProgress = streams.Progress(nullptr, output, 7);
+    qllStream* thumbProgress = outProgress != nullptr ? streams.Progress(outProgress, thumb, 7) : nullptr;
+    if (thumbProgress == nullptr)
+        return kErrNoMemory;
+    int32_t status = o->family == 1 || o->family == 3 ? qlWriteEmbeddedJpeg(o, 2, extract)
+                                                      : qlWriteLcdJpeg(source, 2, extract);
+    if (status != 0)
+        return status;
+    int32_t w = 0, h = 0;
+    if ((status = GetExtractJpegSize(source, &w, &h)) != 0)
+        return status;
+    full.view.imageKind = 2;
+    full.view.width = full.storedWidth = uint16_t(w);
+    full.view.height = full.storedHeight = uint16_t(h);
+    if ((status = qlWriteEmbeddedImageScaled(source, thumbProgress, 4, 160, 120)) != 0)
+        return status;
+    // Property 9 takes the quality the embedded preview was written with.
+    uint16_t quality = 3;
+    HeaderValue16(*o, 134, 2, &quality);
+    uint8_t appended[8] = {9, 0, 2, 0, 0, 0, uint8_t(quality), uint8_t(quality >> 8)};
+    qlRuntimeTypeProperty* p9 = nullptr;
+    for (uint32_t i = 0; i < count && p9 == nullptr; ++i)
+        if (list[i]->id == 9 && list[i]->length >= 2)
+            p9 = list[i];
+    if (p9 != nullptr)
+        std::memcpy(p9->data, &quality, 2);
+    else if (count < kListCapacity)
+        list[count++] = reinterpret_cast<qlRuntimeTypeProperty*>(appended);
+    list[count] = nullptr;
+    DcfRequest request{extract, thumb, 4, &full, &picture, &shooting, list.data(), outProgress, 1, 0, 1, 1, 1,
+                       source};
+    return qlDcfWrite(request);
 }
 
 int32_t GetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t size[2], qlRect* area, qllStream* output)

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "LbBinding.h"
+#define QLCODEC_SECOND_LINE_FORMS
 #include "qlCodec.h"
+#include "qlCodecB.h"
 #include "qlParseB.h"
 
 namespace devlibb {

@@ -5,6 +5,7 @@
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "LbOutsideCalls.h"
+#include "qlCodecB.h"
 #include "LbStatus.h"
 #include "LbStreamCalls.h"
 #include "memory/qlHandleMemory.h"
@@ -295,13 +296,18 @@ qllStream* qlCreateCodecWriteStream(qllStream* source, qllStream* target, const 
     const uint8_t kind = description->view.imageKind;
     int32_t status = 0;
     if (kind == 3 || kind == 9) {
-        status = CodecFn<decltype(&QLCode_CreateExifTiffInfoObject)>(kQLCode_CreateExifTiffInfoObject) != nullptr
-                     ? CodecFn<decltype(&QLCode_CreateExifTiffInfoObject)>(kQLCode_CreateExifTiffInfoObject)(
-                           kind, source, &c->info)
-                     : kMissing;
+        auto create = CodecFn<decltype(&QLCode_CreateExifTiffInfoObject)>(kQLCode_CreateExifTiffInfoObject);
+        status = create != nullptr ? create(kind, source, &c->info) : kMissing;
         if (status == 0) {
-            auto open = CodecFn<decltype(&QLCode_ExifTiffWriterOpen)>(kQLCode_ExifTiffWriterOpen);
-            status = open != nullptr ? open(target, 0, c->info, nullptr, description, &c->handle) : kMissing;
+            auto* info = reinterpret_cast<uint8_t*>(c->info);
+            const uint16_t bits = 16;
+            std::memcpy(info + QLCODEB_INFO_WIDTH, &description->storedWidth, 2);
+            std::memcpy(info + QLCODEB_INFO_HEIGHT, &description->storedHeight, 2);
+            if (kind == 9)
+                std::memcpy(info + QLCODEB_INFO_BITS, &bits, 2);
+            auto open = CodecFn<QLCodeB_ExifTiffWriterOpenFn>(kQLCode_ExifTiffWriterOpen);
+            status = open != nullptr ? open(target, 0, c->info, info + QLCODEB_INFO_TAGS, nullptr, &c->handle)
+                                     : kMissing;
         }
     } else {
         qlBaseFullViewProperties copy = *description;

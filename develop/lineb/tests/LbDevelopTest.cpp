@@ -196,6 +196,28 @@ TEST(LbDevelopEx, EmbeddedImagesServeTypes4And7AndUnchangedEighths)
     EXPECT_EQ(part.Bytes().size(), 100u * 50 * 3);
 }
 
+TEST(LbDevelopEx, Type5RewritesTheEmbeddedJpegAsADcfFile)
+{
+    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x01140000, 2560, 1920);
+    file.Image(2, 2560, 1920);
+    file.embeddedJpeg = qltest::encodeJpeg(320, 240);
+    file.Property16s(134, {0, 5, 0, 320, 240});
+    Raw raw(file);
+    MemStream out;
+    qlDevT_Dimension region{0, 0, 0, 0, 4096, 0, 0};
+    ASSERT_EQ(Develop(raw.handle, 5, 2, &region, out.get()), 0);
+    EXPECT_EQ(region.width, 320);
+    const Bytes dcf = out.Bytes();
+    EXPECT_EQ(lbtest::ToolOutput("identify -format '%m %wx%h'", dcf, ".jpg"), "JPEG 320x240");
+    EXPECT_EQ(lbtest::ToolOutput("exiftool -s -s -s -ExifImageWidth -ExifImageHeight", dcf, ".jpg"), "320\n240\n");
+    const std::string thumb = lbtest::ToolOutput("exiftool -b -ThumbnailImage", dcf, ".jpg");
+    EXPECT_EQ(lbtest::ToolOutput("identify -format '%wx%h'", Bytes(thumb.begin(), thumb.end()), ".jpg"), "160x120");
+
+    Raw family2(qltest::SecondLineCamera(0x80000001, 64, 48));
+    EXPECT_EQ(Develop(family2.handle, 5, 2, &region, out.get()), 0x5000007);
+    EXPECT_EQ(Develop(family2.handle, 4, 2, &region, out.get()), 0x5000007);
+}
+
 std::vector<uint16_t> g_reports;
 uint16_t g_refuseAt = 0;
 

@@ -16,10 +16,7 @@ TEST(LbFunctionTable, EveryDevelopSlotOfTheSecondLineIsBound)
     lbtest::PlugInFolder folder({"parselibB", "codecB"});
     const std::set<std::string> elsewhere = {
         "QLDevelopCopyStrmPrmToRawObj", "QLDevelopCopyRawObjPrmToStrm", "QLDevelopReadParamValueFile",
-        "QLDevelopWriteParamValueFile", "QLDevelopRotateImage",         "QLDevelopSetDevelopBehavior",
-        // Exif-TIFF, DCF and JPEG rotation output are not built yet.
-        "QLDevelopConvertToExifTiffeX2", "QLDevelopConvertToDCFeX2", "QLDevelopRotateJPEG",
-        "QLDevelopRotatePropertiesWithRttArray", "QLDevelopConvertToDCFForYB"};
+        "QLDevelopWriteParamValueFile", "QLDevelopRotateImage",         "QLDevelopSetDevelopBehavior"};
     int count = 0;
     const ihl::SlotName* names = ihl::SlotNames(&count);
     int checked = 0;

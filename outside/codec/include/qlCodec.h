@@ -63,15 +63,18 @@ int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t ang
 // writer takes. Kinds 3 (8 bits a sample) and 9 (16 bits; the writer refuses them).
 enum { QLCODE_INFO_BLOCK_OFFSET = 450 };
 int32_t QLCode_CreateExifTiffInfoObject(uint16_t kind, qllStream* source, uintptr_t* info);
+int32_t QLCode_FreeExifTiffInfoObject(uintptr_t info);
+#ifndef QLCODEC_SECOND_LINE_FORMS
+// The first line's forms; the second line's are in qlCodecB.h.
 int32_t QLCode_CreateExifTiffInfoObjectFromFcmProps(uint16_t kind, const qlBaseFullViewProperties* description,
                                                     uintptr_t* info);
 int32_t QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(uint16_t kind, const qlBaseFullViewProperties* description,
                                                       uint32_t word1, uint32_t word2, const uint16_t* ids,
                                                       uint32_t idCount, uintptr_t* info, const void* source);
-int32_t QLCode_FreeExifTiffInfoObject(uintptr_t info);
 // rows: the size of the rows that will come, or null for the info object's size.
 int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uint32_t word, uintptr_t info, const void* block,
                                   const qlBaseFullViewProperties* rows, uintptr_t* writer);
+#endif
 // The thumbnail of the Exif-TIFF file's second directory as rows of width x 3 bytes, top first.
 int32_t QLCode_GetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_t* width, int32_t* height);
 
