@@ -403,6 +403,7 @@ int32_t qlDcfWrite(const DcfRequest& q)
     }
     qlFreeMem(thumbBuffer);
     thumbBuffer = nullptr;
+    props.resize(count);  // property 5 went with its buffer
     if (status != 0)
         return release(status);
     hook.exif = exif.block;
