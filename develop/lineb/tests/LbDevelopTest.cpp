@@ -238,6 +238,13 @@ TEST(LbDevelopEx, LcdJpegFilesDevelopAnEighthAndResizeIt)
     for (int y : {0, 7, 19})
         for (int x : {0, 3, 24})
             ExpectStandInPixel(&rows[(size_t(y) * 25 + x) * 3], 2 * x, 2 * y);
+
+    // A region reaching before the image is cut at its edge, never read before it.
+    MemStream part;
+    qlDevT_Dimension outside{-5, 10, -3, 8, 256, 0, 0};
+    ASSERT_EQ(Develop(raw.handle, 2, 4, &outside, part.get()), 0);
+    EXPECT_EQ(part.Bytes().size(), 16u * 12 * 3);
+    ExpectStandInPixel(&part.Bytes()[0], 0, 0);
 }
 
 TEST(LbDevelopEx, RawLcdImagesAndTheWidePreviewCase)
