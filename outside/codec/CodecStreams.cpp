@@ -4,6 +4,7 @@
 #include <new>
 
 #include "qlCodec.h"
+#include "streams/qlExactTransfer.h"
 
 namespace qlcodec {
 
@@ -29,20 +30,7 @@ int32_t CloseStream(qllStream* stream)
 
 int32_t ReadExactly(qllStream* stream, uint8_t* buffer, uint32_t length)
 {
-    if (stream == nullptr || stream->read == nullptr)
-        return QLCODE_NULL_POINTER;
-    uint32_t done = 0;
-    while (done < length) {
-        uint32_t count = length - done;
-        qllStatus status = 0;
-        stream->read(stream->context, buffer + done, &count, &status);
-        if (status != 0)
-            return status;
-        if (count == 0 || count > length - done)
-            return QLCODE_DAMAGED;
-        done += count;
-    }
-    return 0;
+    return qlReadAll(stream, buffer, length, QLCODE_NULL_POINTER, QLCODE_DAMAGED);
 }
 
 int32_t ReadWholeStream(qllStream* stream, std::vector<uint8_t>& bytes)

@@ -5,6 +5,7 @@
 
 #include "DevStatus.h"
 #include "qllStream.h"
+#include "streams/qlExactTransfer.h"
 
 namespace devlib {
 
@@ -72,40 +73,12 @@ constexpr int32_t kErrWriteStalled = kPrefix | 0xA8;
 // Asks again for what is left until every byte has gone; a hook's status passes unchanged.
 inline int32_t StreamWriteFull(qllStream* s, const void* buffer, uint32_t length)
 {
-    if (s == nullptr || s->write == nullptr)
-        return kErrBadValue;
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    uint32_t done = 0;
-    while (done < length) {
-        uint32_t taken = length - done;
-        qllStatus status = 0;
-        s->write(s->context, bytes + done, &taken, &status);
-        if (status != 0)
-            return status;
-        if (taken == 0 || taken > length - done)
-            return kErrWriteStalled;
-        done += taken;
-    }
-    return 0;
+    return qlWriteAll(s, buffer, length, kErrBadValue, kErrWriteStalled);
 }
 
 inline int32_t StreamReadFull(qllStream* s, void* buffer, uint32_t length)
 {
-    if (s == nullptr || s->read == nullptr)
-        return kErrBadValue;
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    uint32_t done = 0;
-    while (done < length) {
-        uint32_t got = length - done;
-        qllStatus status = 0;
-        s->read(s->context, bytes + done, &got, &status);
-        if (status != 0)
-            return status;
-        if (got == 0 || got > length - done)
-            return kErrReadStalled;
-        done += got;
-    }
-    return 0;
+    return qlReadAll(s, buffer, length, kErrBadValue, kErrReadStalled);
 }
 
 // Opens, reads up to length bytes and closes; the first failure wins, a failing close only when

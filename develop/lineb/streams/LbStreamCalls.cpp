@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "memory/qlHandleMemory.h"
+#include "streams/qlExactTransfer.h"
 
 namespace devlibb {
 
@@ -32,48 +33,15 @@ int32_t qlStreamProgress(qllStream* stream, uint16_t code, qllStatus* status)
     return *status;
 }
 
+// Nothing to move succeeds even without a stream; the stall word doubles as the missing-hook word.
 void qlReadExact(qllStream* stream, void* buffer, uint32_t count, int32_t base, qllStatus* status)
 {
-    *status = 0;
-    auto* at = static_cast<uint8_t*>(buffer);
-    while (count > 0) {
-        if (stream == nullptr || stream->read == nullptr) {
-            *status = base | 0xA7;
-            return;
-        }
-        uint32_t n = count;
-        stream->read(stream->context, at, &n, status);
-        if (*status != 0)
-            return;
-        if (n == 0 || n > count) {
-            *status = base | 0xA7;
-            return;
-        }
-        count -= n;
-        at += n;
-    }
+    *status = count == 0 ? 0 : qlReadAll(stream, buffer, count, base | 0xA7, base | 0xA7);
 }
 
 void qlWriteExact(qllStream* stream, const void* buffer, uint32_t count, int32_t base, qllStatus* status)
 {
-    *status = 0;
-    auto* at = static_cast<const uint8_t*>(buffer);
-    while (count > 0) {
-        if (stream == nullptr || stream->write == nullptr) {
-            *status = base | 0xA8;
-            return;
-        }
-        uint32_t n = count;
-        stream->write(stream->context, at, &n, status);
-        if (*status != 0)
-            return;
-        if (n == 0 || n > count) {
-            *status = base | 0xA8;
-            return;
-        }
-        count -= n;
-        at += n;
-    }
+    *status = count == 0 ? 0 : qlWriteAll(stream, buffer, count, base | 0xA8, base | 0xA8);
 }
 
 uint32_t qlGetBlockSize(const void* block)
