@@ -2,6 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "DevJfifHeader.h"
 #include "DevCodecCalls.h"
 #include "DevDcf.h"
 #include "DevListCopy.h"
@@ -73,15 +74,7 @@ float QualityFactor(qlRuntimeTypeProperty* const* list, float factor)
     uint16_t code = 0;
     if (!DataValue(FindProperty(list, kPropQuality), 0, code))
         return factor;
-    switch (code & 0x7FFF) {
-    case 1: return 0.9f;
-    case 2: return 1.9f;
-    case 3: return 3.9f;
-    case 4: return 2.9f;
-    case 5: return 10.0f;
-    case 6: return 5.9f;
-    default: return factor;
-    }
+    return DevDcfQualityFactor(code, factor);
 }
 
 // The colour space and image geometry the written file states.

@@ -1,8 +1,8 @@
 // The JPEG header stages: the codec starts its file with SOI and an 18-byte JFIF APP0; the first
 // write through a header stage swaps that APP0 for one with the caller's density and, in the
 // developed header stage, appends an APP0 segment with the camera file's property heap.
-#include <cstring>
 
+#include "DevJfifHeader.h"
 #include "DevParseCalls.h"
 #include "DevStage.h"
 #include "DevStageHooks.h"
@@ -15,8 +15,7 @@ namespace devlib {
 
 namespace {
 
-constexpr uint32_t kCodecStartLength = 20;  // SOI and the codec's 18-byte APP0
-constexpr uint32_t kShortestCodecStart = 22;
+constexpr uint32_t kCodecStartLength = kCodecJfifStartLength;
 constexpr uint8_t kDotsPerInch = 1;
 
 struct HeaderContext {
@@ -31,23 +30,16 @@ struct HeaderContext {
     uint8_t minorVersion;
 };
 
-bool LooksLikeCodecStart(const uint8_t* p, uint32_t length)
-{
-    static const uint8_t kStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0};
-    return length >= kShortestCodecStart && std::memcmp(p, kStart, sizeof kStart) == 0;
-}
-
 int32_t WriteHeaders(const HeaderContext& c)
 {
-    const uint8_t app0[kCodecStartLength] = {
-        0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, c.minorVersion, c.units,
-        uint8_t(c.xDensity >> 8), uint8_t(c.xDensity), uint8_t(c.yDensity >> 8), uint8_t(c.yDensity), 0, 0};
+    uint8_t app0[kCodecStartLength];
+    DevJfifStart(c.minorVersion, c.units, c.xDensity, c.yDensity, app0);
     if (int32_t status = StreamWriteFull(c.wrapped, app0, sizeof app0); status != 0)
         return status;
     if (c.heap == nullptr)
         return 0;
-    const uint32_t segmentLength = uint32_t{c.extraLength} + 2;
-    const uint8_t marker[4] = {0xFF, 0xE0, uint8_t(segmentLength >> 8), uint8_t(segmentLength)};
+    uint8_t marker[4];
+    DevApp0SegmentHead(c.extraLength, marker);
     if (int32_t status = StreamWriteFull(c.wrapped, marker, sizeof marker); status != 0)
         return status;
     return c.extraLength == 0 ? 0 : StreamWriteFull(c.wrapped, c.extra, c.extraLength);
@@ -67,7 +59,7 @@ void HeaderWrite(void* context, const void* buffer, uint32_t* length, qllStatus*
     if (!c->firstWriteDone) {
         int32_t told = 0;
         const uint32_t at = StreamTell(w, told);
-        if (told == 0 && at == 0 && LooksLikeCodecStart(data, offered)) {
+        if (told == 0 && at == 0 && DevIsCodecJfifStart(data, offered)) {
             if ((*status = WriteHeaders(*c)) != 0)
                 return;
             data += kCodecStartLength;

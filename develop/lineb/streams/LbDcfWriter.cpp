@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DevJfifHeader.h"
 #include "DevStage.h"
 #include "LbOutsideCalls.h"
 #include "LbPropertyLists.h"
@@ -207,9 +208,7 @@ int32_t DcfQualityOfCode331(uint32_t code)
 
 float DcfFactorOfCode9(uint16_t code, float otherwise)
 {
-    constexpr float kFactor[] = {0.9f, 1.9f, 3.9f, 2.9f, 10.0f, 5.9f};
-    const uint16_t c = code & 0x7FFF;
-    return c >= 1 && c <= 6 ? kFactor[c - 1] : otherwise;
+    return devlib::DevDcfQualityFactor(code, otherwise);
 }
 
 int32_t qlDcfWrite(const DcfRequest& q)

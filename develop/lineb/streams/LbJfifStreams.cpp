@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DevJfifHeader.h"
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "LbOutsideCalls.h"
@@ -14,7 +15,7 @@ namespace devlibb {
 
 namespace {
 
-constexpr uint32_t kCodecHead = 20;  // start of image and the 18-byte JFIF APP0 segment
+constexpr uint32_t kCodecHead = devlib::kCodecJfifStartLength;
 constexpr uint32_t kLongestSegmentData = 65535 - 2;
 
 struct JfifContext {
@@ -30,20 +31,6 @@ struct JfifContext {
     qlParseHeapDescriptor* heap;  // property stream only
 };
 
-bool IsCodecJfifHead(const uint8_t* b, uint32_t n)
-{
-    return n > 21 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE0 && b[4] == 0 && b[5] == 16 &&
-           std::memcmp(b + 6, "JFIF", 5) == 0;
-}
-
-void HeaderOf(const JfifContext& c, uint8_t out[kCodecHead])
-{
-    const uint8_t head[kCodecHead] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1,
-                                      uint8_t(c.heap != nullptr ? 2 : 1), c.units, uint8_t(c.xDensity >> 8),
-                                      uint8_t(c.xDensity), uint8_t(c.yDensity >> 8), uint8_t(c.yDensity), 0, 0};
-    std::memcpy(out, head, kCodecHead);
-}
-
 void Write(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     *status = 0;
@@ -55,17 +42,17 @@ void Write(void* context, const void* buffer, uint32_t* length, qllStatus* statu
     }
     qllStatus told = 0;
     const uint32_t position = c->target->tell != nullptr ? c->target->tell(c->target->context, &told) : 1;
-    if (told != 0 || position != 0 || !IsCodecJfifHead(bytes, *length)) {
+    if (told != 0 || position != 0 || !devlib::DevIsCodecJfifStart(bytes, *length)) {
         c->headerDone = 1;
         qlWriteExact(c->target, bytes, *length, kLibraryBase, status);
         return;
     }
     uint8_t head[kCodecHead];
-    HeaderOf(*c, head);
+    devlib::DevJfifStart(c->heap != nullptr ? 2 : 1, c->units, c->xDensity, c->yDensity, head);
     qlWriteExact(c->target, head, kCodecHead, kLibraryBase, status);
     if (*status == 0 && c->heap != nullptr) {
-        const uint16_t segment = uint16_t(c->dataLength + 2);
-        const uint8_t app0[4] = {0xFF, 0xE0, uint8_t(segment >> 8), uint8_t(segment)};
+        uint8_t app0[4];
+        devlib::DevApp0SegmentHead(c->dataLength, app0);
         qlWriteExact(c->target, app0, 4, kLibraryBase, status);
         if (*status == 0)
             qlWriteExact(c->target, c->data, c->dataLength, kLibraryBase, status);
@@ -185,16 +172,6 @@ struct PairContext {
 };
 
 }  // namespace
-
-float JfifQualityFactor(uint16_t code)
-{
-    switch (code) {
-    case 3: return 3.9f;
-    case 5: return 5.9f;
-    case 2: return 1.9f;
-    default: return 0.9f;
-    }
-}
 
 qllStream* qlCreateJfifHeaderStream(qllStream* target, uint16_t xDensity, uint16_t yDensity)
 {

@@ -27,7 +27,4 @@ qllStream* qlCreateJfifCodecStream(qllStream* rawFile, qllStream* target, const 
                                    int32_t* err);
 int32_t qlDisposeJfifCodecStream(qllStream* stream);
 
-// The quality factor a quality code stands for: 3 -> 3.9, 5 -> 5.9, 2 -> 1.9, else 0.9.
-float JfifQualityFactor(uint16_t code);
-
 }  // namespace devlibb
