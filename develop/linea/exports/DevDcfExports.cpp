@@ -46,10 +46,8 @@ PANOQUILT_EXPORT int32_t QLDevelopConvertToDCFeX2(uintptr_t, qllStream* image, q
                                                   qlBaseShootingProperties* shooting, qlRuntimeTypeProperty** list,
                                                   qllStream* output, uint16_t exifMode)
 {
-    using namespace devlib;
-    return qlDevConvertToDCFDispatch(
-        Request(image, thumbnail, thumbnailKind, description, picture, shooting, list, output, exifMode),
-        DcfCore::Plain);
+    return QLDevelopConvertToDCFeX(image, thumbnail, thumbnailKind, 0, 0, 0, 0, description, picture, shooting, list,
+                                   output, exifMode);
 }
 
 // As the X2 form with the thumbnail always 160 x 120.

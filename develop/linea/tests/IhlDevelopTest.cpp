@@ -3,12 +3,10 @@
 // one plug-ins folder.
 #include <gtest/gtest.h>
 
+#include "IhlClient.h"
 #include "ImageTools.h"
 #include "JpegWriter.h"
-#include "PlugInFolder.h"
-#include "RawFixtures.h"
 #include "ihlDevelopApi.h"
-#include "ihlImageHandling.h"
 #include "image/ImageFile.h"
 
 namespace devtest {
@@ -16,38 +14,8 @@ namespace {
 
 using DevelopFn = int32_t (*)(uintptr_t, uint32_t, uint8_t, qlDevT_Dimension*, qllStream*);
 
-class IhlDevelop : public ::testing::Test {
+class IhlDevelop : public IhlClient {
 protected:
-    IhlDevelop() : m_folder(WithIhl()) {}
-    static std::vector<std::string> WithIhl()
-    {
-        std::vector<std::string> bundles = PlugInFolder::Everything();
-        bundles.push_back("orvanIHL");
-        return bundles;
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(platform::Bundle::OpenAtPath(m_folder.Path() + "/orvanIHL.bundle", m_ihl), 0);
-        ASSERT_EQ(m_ihl.Load(), 0);
-        ASSERT_EQ(Fn<IHL_StartImageHandlingLibraryProc>("IHL_StartImageHandlingLibrary")(), 0);
-    }
-    void TearDown() override
-    {
-        if (m_handle != 0)
-            Fn<IHL_DisposeImageObjectProc>("IHL_DisposeImageObject")(m_handle);
-        Fn<IHL_EndImageHandlingLibraryProc>("IHL_EndImageHandlingLibrary")();
-    }
-    template <class F>
-    F Fn(const char* name)
-    {
-        return reinterpret_cast<F>(m_ihl.GetFunction(name));
-    }
-    uintptr_t Open(const qltest::Bytes& bytes)
-    {
-        m_file = std::make_unique<MemStream>(bytes);
-        EXPECT_EQ(Fn<IHL_CreateImageObjectProc>("IHL_CreateImageObject")(m_file->get(), nullptr, &m_handle), 0);
-        return m_handle;
-    }
     // The output as a picture, read by the platform's readers.
     platform::RgbImage Picture(const MemStream& out)
     {
@@ -58,10 +26,6 @@ protected:
         return file.pixels;
     }
 
-    PlugInFolder m_folder;
-    platform::Bundle m_ihl;
-    std::unique_ptr<MemStream> m_file;
-    uintptr_t m_handle = 0;
     Scratch m_scratch;
 };
 

@@ -6,50 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "PlugInFolder.h"
-#include "RawFixtures.h"
-#include "ihlImageHandling.h"
+#include "IhlClient.h"
 
 namespace devtest {
 namespace {
 
-class ThroughIhl : public ::testing::Test {
+class ThroughIhl : public IhlClient {
 protected:
-    ThroughIhl() : m_folder(WithIhl()) {}
-    static std::vector<std::string> WithIhl()
-    {
-        std::vector<std::string> bundles = PlugInFolder::Everything();
-        bundles.push_back("orvanIHL");
-        return bundles;
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(platform::Bundle::OpenAtPath(m_folder.Path() + "/orvanIHL.bundle", m_ihl), 0);
-        ASSERT_EQ(m_ihl.Load(), 0);
-        ASSERT_EQ(Fn<IHL_StartImageHandlingLibraryProc>("IHL_StartImageHandlingLibrary")(), 0);
-    }
-    void TearDown() override
-    {
-        if (m_handle != 0)
-            Fn<IHL_DisposeImageObjectProc>("IHL_DisposeImageObject")(m_handle);
-        Fn<IHL_EndImageHandlingLibraryProc>("IHL_EndImageHandlingLibrary")();
-    }
-    template <class F>
-    F Fn(const char* name)
-    {
-        return reinterpret_cast<F>(m_ihl.GetFunction(name));
-    }
-    uintptr_t Open(uint32_t modelId)
-    {
-        m_file = std::make_unique<MemStream>(HeapRawFile({.modelId = modelId}));
-        EXPECT_EQ(Fn<IHL_CreateImageObjectProc>("IHL_CreateImageObject")(m_file->get(), nullptr, &m_handle), 0);
-        return m_handle;
-    }
-
-    PlugInFolder m_folder;
-    platform::Bundle m_ihl;
-    std::unique_ptr<MemStream> m_file;
-    uintptr_t m_handle = 0;
+    uintptr_t Open(uint32_t modelId) { return IhlClient::Open(HeapRawFile({.modelId = modelId})); }
 };
 
 using WalkFn = int32_t (*)(uintptr_t, uint32_t*);
