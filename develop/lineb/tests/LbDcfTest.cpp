@@ -18,12 +18,7 @@ namespace {
 
 PlugInFolder& Folder()
 {
-    static PlugInFolder folder = [] {
-        PlugInFolder f({"parselibB", "codecB"});
-        f.Init();
-        return f;
-    }();
-    return folder;
+    return lbtest::ParseAndCodecFolder();
 }
 
 using DcfFn = int32_t (*)(uint32_t, qllStream*, qllStream*, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t,

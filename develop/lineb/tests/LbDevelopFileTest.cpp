@@ -16,12 +16,7 @@ namespace {
 
 PlugInFolder& Folder()
 {
-    static PlugInFolder folder = [] {
-        PlugInFolder f({"parselibB", "codecB"});
-        f.Init();
-        return f;
-    }();
-    return folder;
+    return lbtest::ParseAndCodecFolder();
 }
 
 int32_t Develop(qllStream* source, uint8_t format, int16_t flag, qllStream* out, uint32_t options)

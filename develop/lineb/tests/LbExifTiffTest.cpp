@@ -18,12 +18,7 @@ namespace {
 
 PlugInFolder& Folder()
 {
-    static PlugInFolder folder = [] {
-        PlugInFolder f({"parselibB", "codecB"});
-        f.Init();
-        return f;
-    }();
-    return folder;
+    return lbtest::ParseAndCodecFolder();
 }
 
 using PlainFn = int32_t (*)(qllStream*, uint8_t, qlBaseFullViewProperties*, qlBasePictureProperties*,

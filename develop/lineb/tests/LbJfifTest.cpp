@@ -19,12 +19,7 @@ namespace {
 
 PlugInFolder& Folder()
 {
-    static PlugInFolder folder = [] {
-        PlugInFolder f({"parselibB", "codecB"});
-        f.Init();
-        return f;
-    }();
-    return folder;
+    return lbtest::ParseAndCodecFolder();
 }
 
 Bytes Gradient(int width, int height)

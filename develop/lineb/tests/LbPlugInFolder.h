@@ -79,4 +79,20 @@ private:
     qllStream* m_stream;
 };
 
+namespace {
+
+// A folder with the stand-in parse library and the codec, made and started on first use; each
+// test file has its own, so what one file's tests leave in their library copy stays there.
+inline PlugInFolder& ParseAndCodecFolder()
+{
+    static PlugInFolder folder = [] {
+        PlugInFolder f({"parselibB", "codecB"});
+        f.Init();
+        return f;
+    }();
+    return folder;
+}
+
+}  // namespace
+
 }  // namespace lbtest

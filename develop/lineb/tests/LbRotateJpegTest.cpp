@@ -20,12 +20,7 @@ namespace {
 
 PlugInFolder& Folder()
 {
-    static PlugInFolder folder = [] {
-        PlugInFolder f({"parselibB", "codecB"});
-        f.Init();
-        return f;
-    }();
-    return folder;
+    return lbtest::ParseAndCodecFolder();
 }
 
 struct Properties {
