@@ -5,6 +5,7 @@
 
 #include "DevStatus.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -97,17 +98,7 @@ qllStream* qlDevCreatePropertyStream(uint8_t* area)
     if (area == nullptr)
         return nullptr;
     std::memset(area, 0, kPropertyAreaSize);
-    auto* stream = static_cast<qllStream*>(qlAllocMem(sizeof(qllStream)));
-    if (stream == nullptr)
-        return nullptr;
-    stream->context = area;
-    stream->reserved0 = 0;
-    stream->reserved2 = 2;
-    stream->progressMode = QLL_PROGRESS_NONE;
-    stream->open = Open;
-    stream->close = OpenOrClose;
-    stream->write = Write;
-    return stream;
+    return ql::newStreamRecord(area, {Open, OpenOrClose, nullptr, Write, nullptr, nullptr}, QLL_PROGRESS_NONE, nullptr);
 }
 
 int32_t qlDevDisposePropertyStream(qllStream* stream)

@@ -6,6 +6,7 @@
 #include "LbRawObject.h"
 #include "LbStatus.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlibb {
 
@@ -82,17 +83,7 @@ qllStream* qlCreateHeaderCollector(HeaderRecordTable* area)
         return nullptr;
     area->recordCount = 0;
     std::memset(area->area, 0, sizeof area->area);
-    auto* stream = static_cast<qllStream*>(qlAllocMem(sizeof(qllStream)));
-    if (stream == nullptr)
-        return nullptr;
-    stream->context = area;
-    stream->reserved0 = 0;
-    stream->reserved2 = 2;
-    stream->progressMode = QLL_PROGRESS_NONE;
-    stream->open = SetOk;
-    stream->close = CloseOk;
-    stream->write = Collect;
-    return stream;
+    return ql::newStreamRecord(area, {SetOk, CloseOk, nullptr, Collect, nullptr, nullptr}, QLL_PROGRESS_NONE, nullptr);
 }
 
 int32_t qlDisposeHeaderCollector(qllStream* stream)

@@ -22,10 +22,7 @@ constexpr int32_t kNoThumbnailParse = 44;
 
 qlRuntimeTypeProperty* First(qlRuntimeTypeProperty** list, uint32_t count, uint16_t id)
 {
-    for (uint32_t i = 0; i < count && list[i] != nullptr; ++i)
-        if (RecordId(list[i]) == id)
-            return list[i];
-    return nullptr;
+    return devlib::FindRecord(list, count, id);
 }
 
 uint16_t Get16(const qlRuntimeTypeProperty* p, uint32_t at)

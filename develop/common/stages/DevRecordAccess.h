@@ -1,5 +1,5 @@
-// Runtime property records follow each other without padding, so a record may start at any
-// address: its header is read and written byte-wise.
+// Runtime property records, as both develop libraries meet them: they follow each other without
+// padding, so a record may start at any address and its header is read and written byte-wise.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ inline uint32_t RecordLength(const qlRuntimeTypeProperty* r)
 inline uint8_t* RecordData(qlRuntimeTypeProperty* r)
 {
     return reinterpret_cast<uint8_t*>(r) + QL_PROPERTY_HEADER_SIZE;
+}
+
+inline const uint8_t* RecordData(const qlRuntimeTypeProperty* r)
+{
+    return reinterpret_cast<const uint8_t*>(r) + QL_PROPERTY_HEADER_SIZE;
 }
 
 inline void SetRecordHeader(qlRuntimeTypeProperty* r, uint16_t id, uint32_t length)
