@@ -1,8 +1,7 @@
 // The codec writer stage and the JPEG writer chain: rows written into them become a JPEG or an
 // Exif-TIFF file when the stage is disposed, which closes the codec's handle.
-#include <cstring>
-
 #include "DevCodecCalls.h"
+#include "DevCodecWriterStage.h"
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "DevStatus.h"
@@ -15,101 +14,41 @@ namespace {
 
 constexpr uint8_t kKindExifTiff = 3;
 constexpr uint8_t kKindExifTiff16 = 9;
-// Words 2 to 4 of an Exif-TIFF info object: width, height, bits a sample.
-constexpr int kInfoWidthWord = 2;
-constexpr int kInfoHeightWord = 3;
-constexpr int kInfoBitsWord = 4;
 
-// Unlike most stages the first field is the codec's handle, not the wrapped stream.
-struct CodecWriterContext {
-    uintptr_t handle;
-    uint32_t rowLength;
-    uintptr_t info;
-    qllStream* wrapped;
-};
+int32_t OpenEncoder(qllStream* target, qlBaseFullViewProperties* description, uintptr_t* handle)
+{
+    return CodecOpen(target, kCodecEncoder, description, handle);
+}
+
+int32_t CreateInfo(uint8_t kind, qllStream* source, uintptr_t* info)
+{
+    return CodecInfoFromFile(kind, source, info);
+}
+
+int32_t OpenExifTiffWriter(qllStream* target, uintptr_t info, uintptr_t* writer)
+{
+    return CodecWriterOpen(target, 0, info, nullptr, writer);
+}
+
+void FreeInfo(uintptr_t info)
+{
+    CodecFreeInfo(info);
+}
+
+// This codec keeps the rows' size in words 2 to 4 of an Exif-TIFF info object.
+constexpr DevCodecWriterCalls kCodecWriterCalls = {
+    OpenEncoder, CreateInfo, OpenExifTiffWriter, CodecTransfer, CodecClose, FreeInfo, 4, 6, 8, kNoMemory,
+    kErrBadValue};
 
 struct ChainContext {
     qllStream* wrapped;  // the codec writer stage
     qllStream* header;   // the developed header stage it writes through
 };
 
-CodecWriterContext* WriterOf(void* context, qllStatus*& status, qllStatus& ignored)
-{
-    if (status == nullptr)
-        status = &ignored;
-    *status = 0;
-    auto* c = static_cast<CodecWriterContext*>(context);
-    if (c == nullptr || c->handle == 0) {
-        *status = kStageNoContext;
-        return nullptr;
-    }
-    return c;
-}
-
-void WriterRead(void* context, void* buffer, uint32_t*, qllStatus* status)
-{
-    qllStatus ignored;
-    if (CodecWriterContext* c = WriterOf(context, status, ignored); c != nullptr)
-        *status = CodecTransfer(c->handle, static_cast<uint8_t*>(buffer), 1);
-}
-
-void WriterWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
-{
-    qllStatus ignored;
-    CodecWriterContext* c = WriterOf(context, status, ignored);
-    if (c == nullptr || length == nullptr || buffer == nullptr) {
-        *status = kStageNoContext;
-        return;
-    }
-    const uint32_t rows = *length / c->rowLength;
-    if (rows != 0)
-        *status = CodecTransfer(c->handle, static_cast<uint8_t*>(const_cast<void*>(buffer)), rows);
-}
-
-void WriterProgress(void* context, uint16_t percent, qllStatus* status)
-{
-    qllStatus ignored;
-    if (status == nullptr)
-        status = &ignored;
-    *status = 0;
-    auto* c = static_cast<CodecWriterContext*>(context);
-    if (c != nullptr && c->wrapped != nullptr && c->wrapped->progress != nullptr)
-        c->wrapped->progress(c->wrapped->context, percent, status);
-}
-
-void InertOpen(void*, uint16_t, qllStatus* status)
-{
-    if (status != nullptr)
-        *status = 0;
-}
-
-void InertClose(void*, qllStatus* status)
-{
-    if (status != nullptr)
-        *status = 0;
-}
-
 void SetStatus(int32_t* status, int32_t value)
 {
     if (status != nullptr)
         *status = value;
-}
-
-// An Exif-TIFF writer whose info object carries the source file's tags and the rows' size.
-int32_t OpenExifTiffWriter(CodecWriterContext& c, qllStream* source, qllStream* wrapped,
-                           const qlBaseFullViewProperties& description)
-{
-    const uint8_t kind = description.view.imageKind;
-    if (int32_t status = CodecInfoFromFile(kind, source, &c.info); status != 0)
-        return status;
-    if (c.info == 0)
-        return kErrBadValue;
-    auto* words = reinterpret_cast<uint16_t*>(c.info);
-    words[kInfoWidthWord] = description.storedWidth;
-    words[kInfoHeightWord] = description.storedHeight;
-    if (kind == kKindExifTiff16)
-        words[kInfoBitsWord] = 16;
-    return CodecWriterOpen(wrapped, 0, c.info, nullptr, &c.handle);
 }
 
 }  // namespace
@@ -127,57 +66,20 @@ qllStream* qlDevCreateCodecWriterStage(qllStream* source, qllStream* wrapped,
         SetStatus(status, kErrBadValue);
         return nullptr;
     }
-    auto* c = static_cast<CodecWriterContext*>(qlAllocMem(sizeof(CodecWriterContext)));
-    qllStream* stage = c != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
-    if (stage == nullptr) {
-        qlFreeMem(c);
-        SetStatus(status, kNoMemory);
-        return nullptr;
-    }
-    c->rowLength = static_cast<uint32_t>(rowLength);
-    c->wrapped = wrapped;
     const uint8_t kind = description->view.imageKind;
-    int32_t result = 0;
-    if (kind == kKindExifTiff || kind == kKindExifTiff16) {
-        result = source == nullptr ? kBadArgument : OpenExifTiffWriter(*c, source, wrapped, *description);
-    } else {
-        qlBaseFullViewProperties encoder = *description;
-        result = CodecOpen(wrapped, kCodecEncoder, &encoder, &c->handle);
-    }
-    if (result == 0 && c->handle == 0)
-        result = kErrBadValue;
-    if (result != 0) {
-        if (c->info != 0)
-            CodecFreeInfo(c->info);
-        qlFreeMem(c);
-        qlFreeMem(stage);
-        SetStatus(status, result);
+    if ((kind == kKindExifTiff || kind == kKindExifTiff16) && source == nullptr) {
+        SetStatus(status, kBadArgument);
         return nullptr;
     }
-    stage->open = InertOpen;
-    stage->close = InertClose;
-    stage->read = WriterRead;
-    stage->write = WriterWrite;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = WriterProgress;
+    int32_t result = 0;
+    qllStream* stage = qlDevNewCodecWriterStage(kCodecWriterCalls, source, wrapped, *description, &result);
+    SetStatus(status, result);
     return stage;
 }
 
 int32_t qlDevDisposeCodecWriterStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return kBadArgument;
-    auto* c = static_cast<CodecWriterContext*>(stage->context);
-    int32_t status = 0;
-    if (c != nullptr) {
-        status = CodecClose(c->handle);
-        if (c->info != 0)
-            CodecFreeInfo(c->info);
-    }
-    qlFreeMem(c);
-    qlFreeMem(stage);
-    return status;
+    return qlDevEndCodecWriterStage(stage);
 }
 
 qllStream* qlDevCreateJpegWriterChain(qllStream* source, qllStream* wrapped,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DevCodecWriterStage.h"
 #include "DevJfifHeader.h"
 #include "DevStage.h"
 #include "DevStageHooks.h"
@@ -114,56 +115,36 @@ qllStream* NewJfifStream(JfifContext* c)
     return s;
 }
 
-// Codec write stream.
-struct CodecWriteContext {
-    uintptr_t handle;
-    uint32_t zero;
-    uint32_t rowLength;
-    uintptr_t info;
-    qllStream* target;
-};
-
-void CodecNoOpen(void*, uint16_t, qllStatus* status)
+// The codec write stream's calls of codecB, which keeps the rows' size at bytes 2 to 6 of an
+// Exif-TIFF info object and its tag block at byte 2082.
+int32_t OpenEncoder(qllStream* target, qlBaseFullViewProperties* description, uintptr_t* handle)
 {
-    *status = 0;
+    return CodeOpen(target, QLL_OPEN_WRITE, description, handle);
 }
 
-void CodecNoClose(void*, qllStatus* status)
+int32_t CreateInfo(uint8_t kind, qllStream* source, uintptr_t* info)
 {
-    *status = 0;
+    auto create = CodecFn<decltype(&QLCode_CreateExifTiffInfoObject)>(kQLCode_CreateExifTiffInfoObject);
+    return create != nullptr ? create(kind, source, info) : kMissing;
 }
 
-void CodecWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
+int32_t OpenExifTiffWriter(qllStream* target, uintptr_t info, uintptr_t* writer)
 {
-    auto* c = static_cast<CodecWriteContext*>(context);
-    const uint32_t rows = c->rowLength != 0 ? *length / c->rowLength : 0;
-    *status = rows == 0 ? 0 : CodeTransferData(c->handle, static_cast<uint8_t*>(const_cast<void*>(buffer)), rows);
+    auto open = CodecFn<QLCodeB_ExifTiffWriterOpenFn>(kQLCode_ExifTiffWriterOpen);
+    return open != nullptr
+               ? open(target, 0, info, reinterpret_cast<uint8_t*>(info) + QLCODEB_INFO_TAGS, nullptr, writer)
+               : kMissing;
 }
 
-void CodecRead(void* context, void* buffer, uint32_t*, qllStatus* status)
+void FreeInfo(uintptr_t info)
 {
-    auto* c = static_cast<CodecWriteContext*>(context);
-    *status = CodeTransferData(c->handle, static_cast<uint8_t*>(buffer), 1);
+    if (auto free = CodecFn<decltype(&QLCode_FreeExifTiffInfoObject)>(kQLCode_FreeExifTiffInfoObject))
+        free(info);
 }
 
-void CodecSeek(void*, uint16_t, int32_t, qllStatus* status)
-{
-    *status = 0;
-}
-
-uint32_t CodecTell(void*, qllStatus* status)
-{
-    *status = 0;
-    return 0;
-}
-
-void CodecProgress(void* context, uint16_t code, qllStatus* status)
-{
-    *status = 0;
-    qllStream* t = static_cast<CodecWriteContext*>(context)->target;
-    if (t != nullptr && t->progress != nullptr)
-        t->progress(t->context, code, status);
-}
+constexpr devlib::DevCodecWriterCalls kCodecWriteCalls = {
+    OpenEncoder, CreateInfo, OpenExifTiffWriter, CodeTransferData, CodeClose, FreeInfo,
+    QLCODEB_INFO_WIDTH, QLCODEB_INFO_HEIGHT, QLCODEB_INFO_BITS, kErrNoMemory, kErrBadKind};
 
 // The pair behind a JFIF codec stream.
 struct PairContext {
@@ -261,66 +242,12 @@ qllStream* qlCreateCodecWriteStream(qllStream* source, qllStream* target, const 
     *err = 0;
     if (target == nullptr || description == nullptr)
         return nullptr;
-    auto* c = static_cast<CodecWriteContext*>(qlAllocMem(sizeof(CodecWriteContext)));
-    qllStream* s = c != nullptr ? devlib::qlDevNewStageRecord(c, target) : nullptr;
-    if (s == nullptr) {
-        qlFreeMem(c);
-        *err = kErrNoMemory;
-        return nullptr;
-    }
-    c->target = target;
-    c->rowLength = uint32_t(description->view.bitsPerPixel) * description->storedWidth / 8;
-    const uint8_t kind = description->view.imageKind;
-    int32_t status = 0;
-    if (kind == 3 || kind == 9) {
-        auto create = CodecFn<decltype(&QLCode_CreateExifTiffInfoObject)>(kQLCode_CreateExifTiffInfoObject);
-        status = create != nullptr ? create(kind, source, &c->info) : kMissing;
-        if (status == 0) {
-            auto* info = reinterpret_cast<uint8_t*>(c->info);
-            const uint16_t bits = 16;
-            std::memcpy(info + QLCODEB_INFO_WIDTH, &description->storedWidth, 2);
-            std::memcpy(info + QLCODEB_INFO_HEIGHT, &description->storedHeight, 2);
-            if (kind == 9)
-                std::memcpy(info + QLCODEB_INFO_BITS, &bits, 2);
-            auto open = CodecFn<QLCodeB_ExifTiffWriterOpenFn>(kQLCode_ExifTiffWriterOpen);
-            status = open != nullptr ? open(target, 0, c->info, info + QLCODEB_INFO_TAGS, nullptr, &c->handle)
-                                     : kMissing;
-        }
-    } else {
-        qlBaseFullViewProperties copy = *description;
-        status = CodeOpen(target, QLL_OPEN_WRITE, &copy, &c->handle);
-    }
-    if (status != 0) {
-        if (c->info != 0)
-            if (auto free = CodecFn<decltype(&QLCode_FreeExifTiffInfoObject)>(kQLCode_FreeExifTiffInfoObject))
-                free(c->info);
-        qlFreeMem(c);
-        qlFreeMem(s);
-        *err = status;
-        return nullptr;
-    }
-    s->open = CodecNoOpen;
-    s->close = CodecNoClose;
-    s->write = CodecWrite;
-    s->read = CodecRead;
-    s->seek = CodecSeek;
-    s->tell = CodecTell;
-    s->progress = CodecProgress;
-    return s;
+    return devlib::qlDevNewCodecWriterStage(kCodecWriteCalls, source, target, *description, err);
 }
 
 int32_t qlDisposeCodecWriteStream(qllStream* stream)
 {
-    if (stream == nullptr)
-        return kBadArgument;
-    auto* c = static_cast<CodecWriteContext*>(stream->context);
-    const int32_t status = c->handle != 0 ? CodeClose(c->handle) : 0;
-    if (c->info != 0)
-        if (auto free = CodecFn<decltype(&QLCode_FreeExifTiffInfoObject)>(kQLCode_FreeExifTiffInfoObject))
-            free(c->info);
-    qlFreeMem(c);
-    qlFreeMem(stream);
-    return status;
+    return devlib::qlDevEndCodecWriterStage(stream);
 }
 
 qllStream* qlCreateJfifCodecStream(qllStream* rawFile, qllStream* target, const qlBaseFullViewProperties* description,
