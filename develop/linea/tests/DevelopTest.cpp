@@ -11,6 +11,7 @@
 #include "ClientOutput.h"
 #include "ImageTools.h"
 #include "JpegWriter.h"
+#include "FolderSuite.h"
 #include "PlugInFolder.h"
 #include "RawFixtures.h"
 #include "devlibA.h"
@@ -119,18 +120,8 @@ std::array<double, 3> QuarterMeans(const Rgb& image, uint32_t quarter)
     return sum;
 }
 
-class Develop : public ::testing::Test {
+class Develop : public FolderSuite<Develop> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new PlugInFolder(PlugInFolder::Everything());
-        ASSERT_EQ(s_folder->Init(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
     void TearDown() override
     {
         for (auto& [raw, file] : m_objects)
@@ -162,12 +153,10 @@ protected:
         return module;
     }
 
-    static PlugInFolder* s_folder;
     std::vector<std::pair<qlDevRAWHandle, std::unique_ptr<MemStream>>> m_objects;
     Scratch m_scratch;
 };
 
-PlugInFolder* Develop::s_folder = nullptr;
 
 struct KindCase {
     uint8_t format;

@@ -5,6 +5,7 @@
 #include "ImageTools.h"
 #include "CameraFiles.h"
 #include "JpegWriter.h"
+#include "FolderSuite.h"
 #include "PlugInFolder.h"
 #include "image/ImageFile.h"
 
@@ -14,18 +15,8 @@ namespace {
 using PlainDevelopFn = int32_t (*)(qllStream*, uint32_t, uint8_t, uint32_t, int16_t, uint32_t, uint32_t, qllStream*,
                                    uint32_t, uint32_t);
 
-class PlainDevelop : public ::testing::Test {
+class PlainDevelop : public FolderSuite<PlainDevelop> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new PlugInFolder(PlugInFolder::Everything());
-        ASSERT_EQ(s_folder->Init(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
     static int32_t Develop(qllStream* source, uint8_t format, int16_t restrictFlag, qllStream* output,
                            uint32_t options = 0)
     {
@@ -42,11 +33,9 @@ protected:
         return file.pixels;
     }
 
-    static PlugInFolder* s_folder;
     Scratch m_scratch;
 };
 
-PlugInFolder* PlainDevelop::s_folder = nullptr;
 
 // A camera's Exif JPEG with a real picture.
 qltest::Bytes ExifPhoto(int width, int height)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CameraFiles.h"
+#include "FolderSuite.h"
 #include "PlugInFolder.h"
 #include "RawFixtures.h"
 #include "tonecurve/qlToneCurve.h"
@@ -11,22 +12,7 @@
 namespace devtest {
 namespace {
 
-class Queries : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new PlugInFolder(PlugInFolder::Everything());
-        s_folder->Init();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-    static PlugInFolder* s_folder;
-};
-
-PlugInFolder* Queries::s_folder = nullptr;
+class Queries : public FolderSuite<Queries> {};
 
 TEST_F(Queries, AxisConversions)
 {

@@ -4,6 +4,7 @@
 
 #include "CameraFiles.h"
 #include "DevRawObject.h"
+#include "FolderSuite.h"
 #include "PlugInFolder.h"
 #include "RawFixtures.h"
 #include "devlibA.h"
@@ -15,18 +16,8 @@ using CreateFn = int32_t (*)(qllStream*, qlDevRAWHandle*);
 using PluralFn = int32_t (*)(uint32_t, qlDevRAWHandle*);
 using ObjectFn = int32_t (*)(qlDevRAWHandle);
 
-class RawObjects : public ::testing::Test {
+class RawObjects : public FolderSuite<RawObjects> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new PlugInFolder(PlugInFolder::Everything());
-        ASSERT_EQ(s_folder->Init(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
     int32_t Create(const qltest::Bytes& bytes, qlDevRAWHandle& raw)
     {
         m_file = std::make_unique<MemStream>(bytes);
@@ -39,11 +30,9 @@ protected:
         return *reinterpret_cast<const devlib::qlDevT_RAWObject*>(raw);
     }
 
-    static PlugInFolder* s_folder;
     std::unique_ptr<MemStream> m_file;
 };
 
-PlugInFolder* RawObjects::s_folder = nullptr;
 
 struct Routed {
     uint32_t modelId;

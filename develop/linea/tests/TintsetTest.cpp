@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ImageTools.h"
+#include "FolderSuite.h"
 #include "PlugInFolder.h"
 #include "TintsetBlock.h"
 #include "TintsetTable.h"
@@ -218,15 +219,8 @@ using MakeFn = int32_t (*)(qllStream*, qllStream*, const int32_t*, const void*, 
                            qllStream*);
 using ApplyFn = int32_t (*)(qllStream*, qllStream*, const int32_t*, qllStream*);
 
-class TintsetExports : public ::testing::Test {
+class TintsetExports : public FolderSuite<TintsetExports> {
 protected:
-    static void SetUpTestSuite() { s_folder = new PlugInFolder(PlugInFolder::Everything()); s_folder->Init(); }
-    static void TearDownTestSuite()
-    {
-        delete s_folder;
-        s_folder = nullptr;
-    }
-    static PlugInFolder* s_folder;
 
     // Learns a block from the pair and applies it to the source.
     static std::vector<uint8_t> LearnAndApply(const Rgb& source, const Rgb& target, std::vector<uint8_t>* block)
@@ -243,7 +237,6 @@ protected:
         return result.Bytes();
     }
 };
-PlugInFolder* TintsetExports::s_folder = nullptr;
 
 double MeanError(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int channel)
 {
