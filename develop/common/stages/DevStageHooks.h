@@ -83,6 +83,20 @@ void ForwardProgress(void* context, uint16_t percent, qllStatus* status)
         w->progress(w->context, percent, status);
 }
 
+// A read that asks the wrapped stream until the whole length has come, through the line's own
+// whole-transfer call (which names its own status words).
+template <class Context, int32_t (*ReadAll)(qllStream*, void*, uint32_t)>
+void ForwardReadAll(void* context, void* buffer, uint32_t* length, qllStatus* status)
+{
+    qllStatus ignored;
+    qllStream* w = WrappedOf<Context>(context, status, ignored);
+    if (w == nullptr || length == nullptr) {
+        *status = kStageNoContext;
+        return;
+    }
+    *status = ReadAll(w, buffer, *length);
+}
+
 inline void InertRead(void*, void*, uint32_t*, qllStatus* status)
 {
     if (status != nullptr)

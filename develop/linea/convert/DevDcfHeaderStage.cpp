@@ -74,31 +74,6 @@ void DcfWrite(void* context, const void* buffer, uint32_t* length, qllStatus* st
     c->firstWriteDone = 1;
 }
 
-void DcfRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
-{
-    qllStatus ignored;
-    qllStream* w = WrappedOf<DcfHeaderContext>(context, status, ignored);
-    if (w == nullptr || length == nullptr) {
-        *status = kStageNoContext;
-        return;
-    }
-    *status = StreamReadFull(w, buffer, *length);
-}
-
-void DcfOpen(void* context, uint16_t mode, qllStatus* status)
-{
-    qllStatus ignored;
-    if (qllStream* w = WrappedOf<DcfHeaderContext>(context, status, ignored); w != nullptr)
-        *status = w->open != nullptr ? StreamOpen(w, mode) : 0;
-}
-
-void DcfClose(void* context, qllStatus* status)
-{
-    qllStatus ignored;
-    if (qllStream* w = WrappedOf<DcfHeaderContext>(context, status, ignored); w != nullptr)
-        *status = w->close != nullptr ? StreamClose(w) : 0;
-}
-
 }  // namespace
 
 int32_t qlDevSetApp1Length(uint16_t length)
@@ -122,9 +97,9 @@ qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderStart& s
     }
     c->wrapped = wrapped;
     c->start = start;
-    stage->open = DcfOpen;
-    stage->close = DcfClose;
-    stage->read = DcfRead;
+    stage->open = ForwardOpen<DcfHeaderContext>;
+    stage->close = ForwardClose<DcfHeaderContext>;
+    stage->read = ForwardReadAll<DcfHeaderContext, StreamReadFull>;
     stage->write = DcfWrite;
     stage->seek = ForwardSeek<DcfHeaderContext>;
     stage->tell = ForwardTell<DcfHeaderContext>;

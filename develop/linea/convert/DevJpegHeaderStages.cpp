@@ -77,31 +77,6 @@ void HeaderWrite(void* context, const void* buffer, uint32_t* length, qllStatus*
         *length = offered;
 }
 
-void HeaderRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
-{
-    qllStatus ignored;
-    qllStream* w = WrappedOf<HeaderContext>(context, status, ignored);
-    if (w == nullptr || length == nullptr) {
-        *status = kStageNoContext;
-        return;
-    }
-    *status = StreamReadFull(w, buffer, *length);
-}
-
-void HeaderOpen(void* context, uint16_t mode, qllStatus* status)
-{
-    qllStatus ignored;
-    if (qllStream* w = WrappedOf<HeaderContext>(context, status, ignored); w != nullptr)
-        *status = w->open != nullptr ? StreamOpen(w, mode) : 0;
-}
-
-void HeaderClose(void* context, qllStatus* status)
-{
-    qllStatus ignored;
-    if (qllStream* w = WrappedOf<HeaderContext>(context, status, ignored); w != nullptr)
-        *status = w->close != nullptr ? StreamClose(w) : 0;
-}
-
 qllStream* NewHeaderStage(HeaderContext* c, qllStream* wrapped)
 {
     qllStream* stage = qlDevNewStageRecord(c, wrapped);
@@ -109,9 +84,9 @@ qllStream* NewHeaderStage(HeaderContext* c, qllStream* wrapped)
         return nullptr;
     c->wrapped = wrapped;
     c->units = kDotsPerInch;
-    stage->open = HeaderOpen;
-    stage->close = HeaderClose;
-    stage->read = HeaderRead;
+    stage->open = ForwardOpen<HeaderContext>;
+    stage->close = ForwardClose<HeaderContext>;
+    stage->read = ForwardReadAll<HeaderContext, StreamReadFull>;
     stage->write = HeaderWrite;
     stage->seek = ForwardSeek<HeaderContext>;
     stage->tell = ForwardTell<HeaderContext>;
