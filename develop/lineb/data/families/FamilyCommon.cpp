@@ -321,8 +321,16 @@ uint32_t StoredImage(const qlDevT_RAWObject& o, uint8_t* image)
     return length;
 }
 
+namespace {
+ReplacePropertiesFn g_replaceForTests = nullptr;
+}
+
+void SetReplacePropertiesForTests(ReplacePropertiesFn fn) { g_replaceForTests = fn; }
+
 int32_t ReplaceProperties(qllStream* rawFile, const uint8_t* const* records, size_t count)
 {
+    if (g_replaceForTests != nullptr)
+        return g_replaceForTests(rawFile, records, count);
     using Fn = int32_t (*)(qllStream*, void*, void*, void*, void*, const uint8_t* const*);
     Fn replace = ParseFn<Fn>(kQLParseReplaceProperties2);
     if (replace == nullptr)

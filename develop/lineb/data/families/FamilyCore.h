@@ -92,6 +92,9 @@ uint32_t StoredImage(const qlDevT_RAWObject& o, uint8_t* image);
 
 // QLParseReplaceProperties2 with a list of one or more records.
 int32_t ReplaceProperties(qllStream* rawFile, const uint8_t* const* records, size_t count);
+// Tests see the records that would be stored without a parse library; null restores the call.
+using ReplacePropertiesFn = int32_t (*)(qllStream* rawFile, const uint8_t* const* records, size_t count);
+void SetReplacePropertiesForTests(ReplacePropertiesFn fn);
 // qlParseGetTWAINThumbnailDataFromTiffRAW.
 int32_t GetTwainThumbnail(qllStream* source, int32_t* width, int32_t* height, qllStream* buffer);
 
