@@ -39,6 +39,8 @@ protected:
     void SetUp() override
     {
         s_call = {};
+        s_blockSize = 0;
+        s_requestSize = 0;
         s_module = nullptr;
         s_stored.clear();
         qlResetBindingForTests();
