@@ -73,8 +73,9 @@ void WriteFields(StreamWords& out, qlDevT_ParamSet& s)
             out.Put(v);
     }
     out.Put(uint32_t(s.clickWB.valid));
-    for (int32_t c : s.clickWB.coefficient)
-        out.Put(uint32_t(c));
+    // The coefficients lie unaligned in the packed set: read them one by one, never by reference.
+    for (int c = 0; c < 4; ++c)
+        out.Put(uint32_t(s.clickWB.coefficient[c]));
     out.Put(uint32_t(s.v1019));
     out.Put(uint32_t(s.v1020));
     if (s.family != 7)
@@ -109,8 +110,8 @@ void ReadFields(StreamWords& in, qlDevT_ParamSet& s)
             v = uint16_t(in.Take());
     }
     s.clickWB.valid = int32_t(in.Take());
-    for (int32_t& c : s.clickWB.coefficient)
-        c = int32_t(in.Take());
+    for (int c = 0; c < 4; ++c)
+        s.clickWB.coefficient[c] = int32_t(in.Take());
     s.v1019 = int32_t(in.Take());
     s.v1020 = int32_t(in.Take());
     if (s.family != 7)
@@ -183,8 +184,8 @@ int32_t ApplyParamSet(const qlDevT_ParamSet& received, qlDevT_RAWObject* o)
     edit.clickWB.valid = 0;
     edit.clickPoint = kParamEnd;
     if (CarriesCoefficients(edit.whiteBalance)) {
-        const int32_t* c = edit.clickWB.coefficient;
-        if (c[0] != 0 && c[1] != 0 && c[2] != 0 && c[3] != 0)
+        const auto& c = edit.clickWB;
+        if (c.coefficient[0] != 0 && c.coefficient[1] != 0 && c.coefficient[2] != 0 && c.coefficient[3] != 0)
             edit.clickWB.valid = 1;
         if (edit.whiteBalance != -2)
             edit.whiteBalanceFallback = edit.whiteBalance;
