@@ -50,9 +50,9 @@ TEST_F(FamilyTest, FamilyOneBlockCarriesTheClickOrTheCoefficients)
     EXPECT_EQ(Block32(48), 50);
     EXPECT_EQ(Block16(52), 0);
     // The module's coefficients come back and the valid flag follows the white balance.
-    EXPECT_EQ(o.edit.clickWB.coefficient[3], 1003);
+    EXPECT_EQ(int32_t(o.edit.clickWB.coefficient[3]), 1003);
     EXPECT_EQ(o.edit.colourTemperature, 5500);
-    EXPECT_EQ(o.edit.clickWB.valid, 1);
+    EXPECT_EQ(int32_t(o.edit.clickWB.valid), 1);
 
     ASSERT_EQ(Develop(0, 284, 20), 0);
     EXPECT_EQ(Block16(42), 0);
@@ -74,19 +74,19 @@ TEST_F(FamilyTest, ClickWhiteBalanceIsComputedAtAPointInsideTheImage)
     EXPECT_EQ(Block32(44), 2980);
     EXPECT_EQ(Block32(48), 1980);
     EXPECT_EQ(o.edit.clickPoint, kParamEnd);
-    EXPECT_EQ(o.edit.clickWB.valid, 1);
-    EXPECT_EQ(o.edit.clickWB.coefficient[0], 777);
+    EXPECT_EQ(int32_t(o.edit.clickWB.valid), 1);
+    EXPECT_EQ(int32_t(o.edit.clickWB.coefficient[0]), 777);
     ASSERT_EQ(Adapter().SetValue(&o, 0x7002, (100 << 16) | 100), 0);
     EXPECT_EQ(Block32(44), 100);
 
     struct Case { int32_t wb; int32_t valid; } cases[] = {{3, 0}, {-2, 1}};
     for (const Case& c : cases) {
         Adapter().SetValue(&o, 0x1001, c.wb);
-        EXPECT_EQ(o.edit.clickWB.valid, c.valid) << c.wb;
+        EXPECT_EQ(int32_t(o.edit.clickWB.valid), c.valid) << c.wb;
     }
     o.edit.clickWB.valid = 1;
     Adapter().SetValue(&o, 0x1001, -1);
-    EXPECT_EQ(o.edit.clickWB.valid, 1);
+    EXPECT_EQ(int32_t(o.edit.clickWB.valid), 1);
     EXPECT_EQ(Adapter().SetValue(&o, 0x2015, 1), 7);
 }
 
@@ -140,7 +140,7 @@ TEST_F(FamilyTest, FamilyTwoBlockAndItsRecordsRoundTrip)
         EXPECT_EQ(o.reflected.v1011, 4);   // 0 in record 40 means the camera's
         EXPECT_EQ(o.reflected.v200A, 2);   // 255 means the camera's
         EXPECT_EQ(o.reflected.v2012, 1);
-        EXPECT_EQ(o.reflected.clickWB.coefficient[2], 512);
+        EXPECT_EQ(int32_t(o.reflected.clickWB.coefficient[2]), 512);
         EXPECT_EQ(o.reflected.clickPoint, kParamEnd);
     }
 
@@ -330,7 +330,7 @@ TEST_F(FamilyTest, ModulesAreRoutedByFamilyAndModel)
     m_object->edit.whiteBalance = -2;
     EXPECT_EQ(Develop(0, 284, 20), 0);
     EXPECT_EQ(s_call.calls, 0);
-    EXPECT_EQ(m_object->edit.clickWB.valid, 1);
+    EXPECT_EQ(int32_t(m_object->edit.clickWB.valid), 1);
 }
 
 }  // namespace

@@ -116,11 +116,11 @@ TEST_F(ParamCarriersTest, ApplyingTakesCoefficientsWithTheWhiteBalance)
     ASSERT_EQ(ApplyParamSet(received, &o), 0);
     EXPECT_EQ(o.edit.whiteBalance, -2);
     EXPECT_EQ(o.edit.whiteBalanceFallback, 6);
-    EXPECT_EQ(o.edit.clickWB.valid, 1);
+    EXPECT_EQ(int32_t(o.edit.clickWB.valid), 1);
     EXPECT_EQ(o.edit.clickPoint, kParamEnd);
     received.clickWB.coefficient[2] = 0;
     ApplyParamSet(received, &o);
-    EXPECT_EQ(o.edit.clickWB.valid, 0);
+    EXPECT_EQ(int32_t(o.edit.clickWB.valid), 0);
     received.whiteBalance = -2;
     received.whiteBalanceFallback = 9;
     ApplyParamSet(received, &o);
@@ -243,7 +243,7 @@ TEST_F(ParamCarriersTest, WhiteBalanceFilesAndTheEntryRules)
     MemStream in(file);
     two.edit = {};
     ASSERT_EQ(ReadParamValueFile(in.get(), 0x7018, &two), 0);
-    EXPECT_EQ(two.edit.clickWB.coefficient[3], 3);
+    EXPECT_EQ(int32_t(two.edit.clickWB.coefficient[3]), 3);
 
     // A model whose file the writer gives version 5 reads version 5 back, and no other.
     qlDevT_RAWObject& seven = Make(7, 2, 0x80000169u);
@@ -254,7 +254,7 @@ TEST_F(ParamCarriersTest, WhiteBalanceFilesAndTheEntryRules)
     ASSERT_EQ(LoadBE32(written.data()), 5u);
     MemStream back(written);
     ASSERT_EQ(ReadParamValueFile(back.get(), 0x7018, &seven), 0);
-    EXPECT_EQ(seven.edit.clickWB.coefficient[0], -5);
+    EXPECT_EQ(int32_t(seven.edit.clickWB.coefficient[0]), -5);
     StoreBE32(written.data(), 4);
     MemStream unknown(written);
     EXPECT_EQ(ReadParamValueFile(unknown.get(), 0x7018, &seven), kErrSetsDiffer);
