@@ -9,8 +9,13 @@
 #include "CodecHandles.h"
 #include "CodecStreams.h"
 #include "bundle/BundleExport.h"
+#ifdef CODEC_SECOND_LINE
+#define QLCODEC_SECOND_LINE_FORMS
+#endif
 #include "qlCodec.h"
 
+#ifndef CODEC_SECOND_LINE
+// The second line's codec has info objects of its own layout (ExifTiffSecondLine.cpp).
 namespace {
 
 using qlcodec::TiffTags;
@@ -131,6 +136,8 @@ PANOQUILT_EXPORT int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uint32_t, 
         return QLCODE_BAD_ARGUMENT;
     return qlcodec::OpenTiffWriter(output, width, height, info->words[5], info->words[6], tags, handle);
 }
+
+#endif
 
 PANOQUILT_EXPORT int32_t QLCode_GetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_t* width,
                                                         int32_t* height)

@@ -11,6 +11,25 @@
 
 namespace devlibb {
 
+#pragma pack(push, 1)
+// The develop request of families 1 to 3 (20 bytes) and of families 4 to 7 (22 bytes): bounds
+// inclusive in the full image, scale in 1/4096.
+struct qlDevT_ShortRequest {
+    uint16_t kind;  // 0
+    int32_t left, right, top, bottom;
+    uint16_t scale;
+};
+struct qlcDevelopRequest {
+    uint16_t kind;  // 2
+    int32_t left, right, top, bottom;
+    int32_t scale;
+};
+#pragma pack(pop)
+static_assert(sizeof(qlDevT_ShortRequest) == 20 && sizeof(qlcDevelopRequest) == 22);
+
+// The request of a develop from its region, or the whole image at full size without one.
+qlcDevelopRequest RequestOf(const qlDevT_RAWObject& object, const qlDevT_Dimension* region);
+
 struct qlDevT_FamilyAdapter {
     int32_t (*FillAtCapture)(qlDevT_RAWObject* object, qlDevT_ParamSet* set);
     int32_t (*FillReflected)(qlDevT_RAWObject* object, qlDevT_ParamSet* set);

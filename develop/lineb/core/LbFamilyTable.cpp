@@ -1,4 +1,5 @@
 // DevFamilyTable and the module routing of the families.
+#include "LbFamilyAdapter.h"
 #include "LbFamilyRoute.h"
 #include "LbRawObject.h"
 #include "LbStatus.h"
@@ -75,6 +76,13 @@ ModuleRow ModuleRowOf(int32_t family, int32_t subGeneration, uint32_t modelId)
 ModuleRow ModuleRowOf(const qlDevT_RAWObject& object)
 {
     return ModuleRowOf(object.family, object.subGeneration, object.modelId);
+}
+
+qlcDevelopRequest RequestOf(const qlDevT_RAWObject& o, const qlDevT_Dimension* region)
+{
+    if (region != nullptr)
+        return {2, region->left, region->right, region->top, region->bottom, region->scale};
+    return {2, 0, int32_t(ImageWidth(o)) - 1, 0, int32_t(ImageHeight(o)) - 1, 4096};
 }
 
 uint32_t CameraStyleBlockBytes(int32_t subGeneration)

@@ -41,7 +41,7 @@ void Collect(void* context, const void* buffer, uint32_t* count, qllStatus* stat
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     const uint64_t total = *count;
     uint64_t at = 0;
-    while (total - at > 7) {
+    while (at < total && total - at > 7) {
         uint16_t id;
         std::memcpy(&id, bytes + at, 2);
         const uint64_t whole = uint64_t(Get32(bytes + at + 2)) + kRecordHead;

@@ -83,6 +83,40 @@ int32_t ParseFreeHeapObject(const qlParseHeapDescriptor& heap)
     return CallParse<qlParseFreeHeapObjectFn>(kqlParseFreeHeapObject, heap);
 }
 
+int32_t ParseCreateAppMarkerDataEx(qllStream* source, const qlBaseFullViewProperties* description,
+                                   const qlBasePictureProperties* picture, const qlBaseShootingProperties* shooting,
+                                   qlRuntimeTypeProperty* const* properties, qlAppMarkerRecord* record, int32_t mode)
+{
+    return CallParse<QLParseCreateAppMarkerDataExFn>(kQLParseCreateAppMarkerDataEx, source, description, picture,
+                                                     shooting, properties, record, mode);
+}
+
+int32_t ParseFreeAppMarkerData(qlAppMarkerRecord* record)
+{
+    return CallParse<QLParseFreeAppMarkerDataFn>(kQLParseFreeAppMarkerData, record);
+}
+
+int32_t ParseCreateExifPropBuffer(const qlBaseFullViewProperties* description, const qlBasePictureProperties* picture,
+                                  const qlBaseShootingProperties* shooting, qlRuntimeTypeProperty* const* properties,
+                                  qlExifPropBuffer* out, bool extended)
+{
+    return CallParse<qlParseCreateExifPropBufferFn>(extended ? kqlParseCreateExifPropBufferEx
+                                                             : kqlParseCreateExifPropBuffer,
+                                                    description, picture, shooting, properties, out);
+}
+
+int32_t ParseGetExifPropBufferWithReplace(qllStream* source, const qlBaseFullViewProperties* description,
+                                          qlRuntimeTypeProperty* const* properties, qlExifPropBuffer* out)
+{
+    return CallParse<qlParseGetExifPropBufferWithReplaceFn>(kqlParseGetExifPropBufferWithReplace, source, description,
+                                                            0u, 0u, properties, out);
+}
+
+int32_t ParseFreeExifBuffer(qlExifPropBuffer* buffer)
+{
+    return CallParse<qlParseFreeExifBufferFn>(kqlParseFreeExifBuffer, buffer);
+}
+
 int32_t CodeOpen(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uintptr_t* handle)
 {
     return CallCodec<decltype(&QLCode_Open)>(kQLCode_Open, stream, mode, description, 0u, 0u, 0u, handle);

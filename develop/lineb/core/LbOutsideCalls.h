@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "LbBinding.h"
+#define QLCODEC_SECOND_LINE_FORMS
 #include "qlCodec.h"
+#include "qlCodecB.h"
 #include "qlParseB.h"
 
 namespace devlibb {
@@ -27,6 +29,17 @@ int32_t ParseGetFileType(qllStream* file, uint8_t* kind);
 int32_t ParseGetHeapObjectDeveloped(qllStream* file, const qlBaseFullViewProperties* description,
                                     qlParseHeapDescriptor* heap);
 int32_t ParseFreeHeapObject(const qlParseHeapDescriptor& heap);
+
+int32_t ParseCreateAppMarkerDataEx(qllStream* source, const qlBaseFullViewProperties* description,
+                                   const qlBasePictureProperties* picture, const qlBaseShootingProperties* shooting,
+                                   qlRuntimeTypeProperty* const* properties, qlAppMarkerRecord* record, int32_t mode);
+int32_t ParseFreeAppMarkerData(qlAppMarkerRecord* record);
+int32_t ParseCreateExifPropBuffer(const qlBaseFullViewProperties* description, const qlBasePictureProperties* picture,
+                                  const qlBaseShootingProperties* shooting, qlRuntimeTypeProperty* const* properties,
+                                  qlExifPropBuffer* out, bool extended);
+int32_t ParseGetExifPropBufferWithReplace(qllStream* source, const qlBaseFullViewProperties* description,
+                                          qlRuntimeTypeProperty* const* properties, qlExifPropBuffer* out);
+int32_t ParseFreeExifBuffer(qlExifPropBuffer* buffer);
 
 int32_t CodeOpen(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uintptr_t* handle);
 int32_t CodeClose(uintptr_t handle);

@@ -218,6 +218,13 @@ int32_t CreateRawObject(qllStream* file, qlDevT_RAWObject** out)
         FreeObject(o);
         return status;
     }
+    // The module's own RAW object, when the family's module is there; without it the object
+    // still serves thumbnails, parameters and parameter files.
+    if (const ModuleRow row = ModuleRowOf(*o); row >= 0 && ModuleEntry(row).create != nullptr) {
+        uint32_t handle = 0;
+        if (ModuleEntry(row).create(file, &handle) == 0)
+            o->moduleObject = handle;
+    }
     StampIdentity(o, o->atCapture);
     StampIdentity(o, o->reflected);
     o->edit = o->reflected;

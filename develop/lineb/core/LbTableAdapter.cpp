@@ -48,7 +48,8 @@ int32_t Develop(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, uint8_t
         return kNotSupported;
     if (row == kNoModule || o->moduleObject == 0)
         return kOk;
-    return ModuleDevelop(row, o->moduleObject, type, format, set, output, region);
+    const qlcDevelopRequest request = RequestOf(*o, region);
+    return ModuleDevelop(row, o->moduleObject, type, format, set, output, &request);
 }
 
 int32_t SetValue(qlDevT_RAWObject* o, uint32_t item, intptr_t value)

@@ -14,7 +14,7 @@ extern "C" {
 
 // Statuses of the parse library.
 enum {
-    QLPARSEB_NOT_A_CAMERA_FILE = 0x04000044,  // low 16 bits 44: nothing to parse
+    QLPARSEB_NOT_A_CAMERA_FILE = 0x0400002C,  // low 16 bits 44: not a camera file
     QLPARSEB_DAMAGED = 0x04000020,
     QLPARSEB_NO_SUCH_DATA = 0x04000030,
     QLPARSEB_NULL_POINTER = 0x04000062,
@@ -30,6 +30,23 @@ typedef struct qlParseHeapDescriptor {
     uint16_t extra;
     uint32_t reserved2;
 } qlParseHeapDescriptor;
+
+#pragma pack(push, 1)
+// An APP segment's data as it goes into a file: 0xFF, the marker (set by the caller), the
+// length of data (0: no segment) and the data, which starts with the marker bytes.
+typedef struct qlAppMarkerRecord {
+    uint8_t ff;
+    uint8_t marker;
+    uint32_t length;
+    uint8_t* data;
+} qlAppMarkerRecord;
+#pragma pack(pop)
+
+// An Exif block ("Exif", two zeros, then a TIFF structure) and its length.
+typedef struct qlExifPropBuffer {
+    uint8_t* block;
+    uint32_t length;
+} qlExifPropBuffer;
 
 typedef int32_t (*QLParseThumbnailFileStreamEx2Fn)(qllStream* file, uint32_t length, qlBaseViewProperties* view,
                                                    qlBaseFullViewProperties* fullView, qlBaseMovieProperties* movie,
@@ -55,6 +72,20 @@ typedef int32_t (*qlParseGetFileTypeFn)(qllStream* file, uint8_t* kind, uint32_t
 typedef int32_t (*qlParseGetHeapObjectDevelopedFn)(qllStream* file, const qlBaseFullViewProperties* description,
                                                    int32_t, int32_t, qlParseHeapDescriptor* heap);
 typedef int32_t (*qlParseFreeHeapObjectFn)(qlParseHeapDescriptor heap);
+typedef int32_t (*QLParseCreateAppMarkerDataExFn)(qllStream* source, const qlBaseFullViewProperties* description,
+                                                  const qlBasePictureProperties* picture,
+                                                  const qlBaseShootingProperties* shooting,
+                                                  qlRuntimeTypeProperty* const* properties,
+                                                  qlAppMarkerRecord* record, int32_t mode);
+typedef int32_t (*QLParseFreeAppMarkerDataFn)(qlAppMarkerRecord* record);
+typedef int32_t (*qlParseCreateExifPropBufferFn)(const qlBaseFullViewProperties* description,
+                                                 const qlBasePictureProperties* picture,
+                                                 const qlBaseShootingProperties* shooting,
+                                                 qlRuntimeTypeProperty* const* properties, qlExifPropBuffer* out);
+typedef int32_t (*qlParseGetExifPropBufferWithReplaceFn)(qllStream* source, const qlBaseFullViewProperties* description,
+                                                         uint32_t, uint32_t, qlRuntimeTypeProperty* const* properties,
+                                                         qlExifPropBuffer* out);
+typedef int32_t (*qlParseFreeExifBufferFn)(qlExifPropBuffer* buffer);
 
 #ifdef __cplusplus
 }

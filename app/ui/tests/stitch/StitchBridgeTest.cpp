@@ -251,6 +251,41 @@ TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
     EXPECT_EQ(bridge->refusedJoint(), QPoint(0, 0));
 }
 
+TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    tagQLPROC_JOINT joined{}, refused{};
+    joined.wFstImg = 0;
+    joined.wSndImg = 1;
+    joined.chJoined = 1;
+    refused.wFstImg = 1;
+    refused.wSndImg = 2;
+    Engine().joints = {joined, refused};
+    Engine().mergeFailAtJoin = 2;
+    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    alerts.answers = {platform::kAlertAlternateReturn};
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);  // the refusal only, no second alert for the same code
+    EXPECT_EQ(alerts.shown[0].alternateButton, Text("#StitchCorrectJointButton"));
+    EXPECT_TRUE(bridge->jointToCorrect());
+    EXPECT_EQ(bridge->refusedJoint(), QPoint(2, 3));
+    EXPECT_TRUE(bridge->isInitialized());
+    EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 3);
+    EXPECT_EQ(Count(Engine().calls, "KeepRefusedJoints"), 1);
+    EXPECT_EQ(Count(Engine().calls, "Terminate"), 0);
+
+    // Declined, the stitch ends as before and nothing is left to correct.
+    alerts.shown.clear();
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    Engine().joints = {joined, refused};
+    Engine().mergeFailAtJoin = 2;
+    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    bridge->mergePreview();
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_FALSE(bridge->jointToCorrect());
+    EXPECT_FALSE(bridge->isInitialized());
+}
+
 TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)
 {
     ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
