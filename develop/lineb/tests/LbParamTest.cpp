@@ -208,9 +208,10 @@ TEST(LbParams, ItemEnumerationEndsWithZero)
         items.push_back(item);
         EXPECT_EQ(GetSupportParamItemNext(o.get(), &item), 0);
     }
-    ASSERT_EQ(items.size(), 17u);
+    // Outside the monochrome style the family passes over 0x1019 and 0x1020, which do not apply.
+    ASSERT_EQ(items.size(), 15u);
     EXPECT_EQ(items[5], 0x7018u);
-    EXPECT_EQ(items[15], 0x4015u);
+    EXPECT_EQ(items[13], 0x4015u);
     EXPECT_EQ(GetSupportParamItemNext(o.get(), &item), 0);
     EXPECT_EQ(item, 0u);
     auto bad = Object(9, 0);
