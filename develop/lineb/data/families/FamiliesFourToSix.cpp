@@ -92,6 +92,7 @@ int32_t FillAtCapture4(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     o->thumbnailWidth = 160;
     o->thumbnailHeight = 120;
     s->whiteBalance = Record16(*o, 6, 0);
+    s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
     s->v200A = Record16(*o, 34, 4);
     s->v1011 = Record16(*o, 34, 20);
@@ -108,6 +109,7 @@ int32_t FillAtCapture56(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     o->thumbnailWidth = 160;
     o->thumbnailHeight = 120;
     s->whiteBalance = Record16(*o, 6, 0);
+    s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
     s->v200A = RecordSigned16(*o, 10, 12);
     s->colourSpace = Record16(*o, 57, 0) == 1 ? 1 : 2;

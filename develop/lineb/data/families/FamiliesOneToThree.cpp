@@ -175,6 +175,7 @@ int32_t FillAtCapture1(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     o->thumbnailWidth = 160;
     o->thumbnailHeight = 120;
     s->whiteBalance = Record16(*o, 6, 0);
+    s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
     s->v2009 = RecordSigned16(*o, 10, 10);
     s->v200A = RecordSigned16(*o, 10, 12);
@@ -190,6 +191,7 @@ int32_t FillAtCapture2(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     o->thumbnailHeight = 112;
     s->v1011 = Record16(*o, 34, 20);
     s->whiteBalance = Record16(*o, 34, 16);
+    s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v200A = Record16(*o, 34, 4);
     s->v2012 = Record16(*o, 34, 6);
     s->v2006 = RecordSigned16(*o, 34, 22);
@@ -215,6 +217,7 @@ int32_t FillAtCapture3(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     o->thumbnailWidth = 160;
     o->thumbnailHeight = 120;
     s->whiteBalance = Record16(*o, 6, 0);
+    s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
     s->v2009 = RecordSigned16(*o, 10, 10);
     s->v200A = RecordSigned16(*o, 10, 12);

@@ -48,8 +48,8 @@ Request MakeRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region, u
     } else {
         r.left = 0;
         r.top = 0;
-        r.right = int32_t(o.fullView.view.width) - 1;
-        r.bottom = int32_t(o.fullView.view.height) - 1;
+        r.right = int32_t(ImageWidth(o)) - 1;
+        r.bottom = int32_t(ImageHeight(o)) - 1;
         r.scale = 4096;
     }
     return r;
@@ -177,8 +177,8 @@ int32_t ClickRule(qlDevT_RAWObject* o, uint32_t item, int32_t stored, DevelopFn 
         qlDevT_ParamSet copy = edit;
         uint32_t x = uint32_t(copy.clickPoint) >> 16;
         uint32_t y = uint32_t(copy.clickPoint) & 0xFFFF;
-        const uint32_t xLimit = uint32_t(o->fullView.view.width) - 20;
-        const uint32_t yLimit = uint32_t(o->fullView.view.height) - 20;
+        const uint32_t xLimit = uint32_t(ImageWidth(*o)) - 20;
+        const uint32_t yLimit = uint32_t(ImageHeight(*o)) - 20;
         if (x > xLimit)
             x = xLimit;
         if (y > yLimit)
@@ -301,6 +301,11 @@ uint16_t Record16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset)
 int16_t RecordSigned16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset)
 {
     return int16_t(Record16(o, id, offset));
+}
+
+int32_t CameraWhiteBalance(const qlDevT_RAWObject& o)
+{
+    return RecordSigned16(o, 6, 0);
 }
 
 bool RecordPresent(const qlDevT_RAWObject& o, uint16_t id)

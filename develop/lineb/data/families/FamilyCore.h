@@ -86,6 +86,8 @@ int32_t Dispose(qlDevT_RAWObject* o);
 uint16_t Record16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset);
 int16_t RecordSigned16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset);
 bool RecordPresent(const qlDevT_RAWObject& o, uint16_t id);
+// What white balance -2 (as shot) stands for: the camera's own, record 6 +0.
+int32_t CameraWhiteBalance(const qlDevT_RAWObject& o);
 
 // The option area stored as record 71, copied into a zeroed image; its length (0 when none).
 uint32_t StoredImage(const qlDevT_RAWObject& o, uint8_t* image);

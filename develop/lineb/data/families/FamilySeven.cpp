@@ -133,6 +133,7 @@ int32_t FillAtCapture7(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     o->thumbnailWidth = 160;
     o->thumbnailHeight = 120;
     s->whiteBalance = Record16(*o, 6, 0);
+    s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->colourSpace = Record16(*o, 57, 0) == 1 ? 1 : 2;
     s->v2004 = RecordSigned16(*o, 34, 26);
     s->v2005 = RecordSigned16(*o, 34, 24);

@@ -179,8 +179,9 @@ TEST_F(FamilyTest, FamilyThreeSendsItsModuleItsOwnBlock)
 {
     qlDevT_RAWObject& o = Make(3, 1);
     ASSERT_EQ(Adapter().FillAtCapture(&o, &o.atCapture), 0);
+    EXPECT_EQ(ImageWidth(o), 3072);
+    EXPECT_EQ(ImageHeight(o), 2048);
     EXPECT_EQ(o.fullView.view.width, 3072);
-    EXPECT_EQ(o.fullView.view.height, 2048);
     o.edit.v200A = 2;
     o.edit.v2006 = -3;
     ASSERT_EQ(Develop(0, 288, 20), 0);

@@ -62,8 +62,8 @@ protected:
         o.subGeneration = sub;
         o.modelId = model;
         o.moduleObject = 1;
-        o.fullView.view.width = 3000;
-        o.fullView.view.height = 2000;
+        o.fullView.storedWidth = 3000;
+        o.fullView.storedHeight = 2000;
         m_optionArea.assign(kOptionAreaBytes, 0);
         o.optionArea = m_optionArea.data();
         m_record68.assign(kRecord68Bytes + 6, 0);
