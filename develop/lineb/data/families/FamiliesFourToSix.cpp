@@ -172,7 +172,7 @@ int32_t Develop456(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, uint
     std::vector<uint8_t> block(kBlockSize);
     uint8_t* image = StartBlock(block.data());
     FillImage(*o, *set, image, true, !ClickRequested(*set, type));
-    const LongRequest request = MakeLongRequest(*o, region);
+    const qlcDevelopRequest request = RequestOf(*o, region);
     const int32_t result = CallModuleDevelop(*o, type, format, block.data(), output, &request);
     TakeCoefficients(*set, image);
     SettleValidFlag(*set);

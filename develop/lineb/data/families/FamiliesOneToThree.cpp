@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FamilyCore.h"
+#include "LbEmbedded.h"
 #include "LbParamApi.h"
 #include "LbParamTables.h"
 #include "LbStatus.h"
@@ -97,12 +98,15 @@ int32_t DevelopSmall(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, ui
         return kBadValue;
     if (o->family == 3 && o->subGeneration != 1 && o->subGeneration != 2)
         return kNotSupported;
+    // A thumbnail of unchanged settings is the camera's own embedded image.
+    if (o->family == 3 && (type == 1 || type == 3) && Compare(o, set, &o->atCapture, 0) == 1)
+        return qlWriteEmbeddedImageScaled(o, output, format, 160, 120);
     if (ClickRequested(*set, type))
         set->clickWB.valid = 0;
     const SmallBlockLayout& layout = LayoutOf(*o);
     uint8_t block[290];
     FillSmallBlock(layout, *set, block);
-    const ShortRequest request = MakeShortRequest(*o, region);
+    const qlDevT_ShortRequest request = MakeShortRequest(*o, region);
     const int32_t result = CallModuleDevelop(*o, mode, format, block, output, &request);
     SettleValidFlag(*set);
     TakeSmallBlock(layout, *set, block);
@@ -150,7 +154,7 @@ int32_t DevelopFamily2(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, 
         set->clickWB.valid = 0;
     uint8_t block[kFamily2BlockSize];
     FillFamily2Block(*set, block);
-    const ShortRequest request = MakeShortRequest(*o, region);
+    const qlDevT_ShortRequest request = MakeShortRequest(*o, region);
     const int32_t result = CallModuleDevelop(*o, mode, format, block, output, &request);
     SettleValidFlag(*set);
     set->clickWB.coefficient[0] = Load16(block + 24);

@@ -34,27 +34,6 @@ constexpr FamilyFacts kFacts[] = {
     {7, 160, 120, kRestricted7, kCompare7, kBadValue},
 };
 
-template <class Request>
-Request MakeRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region, uint16_t kind)
-{
-    Request r{};
-    r.kind = kind;
-    if (region != nullptr) {
-        r.left = region->left;
-        r.right = region->right;
-        r.top = region->top;
-        r.bottom = region->bottom;
-        r.scale = decltype(r.scale)(region->scale);
-    } else {
-        r.left = 0;
-        r.top = 0;
-        r.right = int32_t(ImageWidth(o)) - 1;
-        r.bottom = int32_t(ImageHeight(o)) - 1;
-        r.scale = 4096;
-    }
-    return r;
-}
-
 bool IsClickItem(uint32_t item)
 {
     return item == 0x1001 || item == 0x7002 || item == 0x643003 || item == 0x2004 || item == 0x2005;
@@ -122,14 +101,10 @@ const FamilyFacts& FactsOf(int32_t family)
     return kFacts[std::clamp(family, 1, 7) - 1];
 }
 
-ShortRequest MakeShortRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region)
+qlDevT_ShortRequest MakeShortRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region)
 {
-    return MakeRequest<ShortRequest>(o, region, 0);
-}
-
-LongRequest MakeLongRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region)
-{
-    return MakeRequest<LongRequest>(o, region, 2);
+    const qlcDevelopRequest r = RequestOf(o, region);
+    return {0, r.left, r.right, r.top, r.bottom, uint16_t(r.scale)};
 }
 
 bool DevelopMode(int32_t type, int32_t* mode)

@@ -22,25 +22,8 @@ struct FamilyFacts {
 };
 const FamilyFacts& FactsOf(int32_t family);
 
-#pragma pack(push, 1)
-// Families 1 to 3.
-struct ShortRequest {
-    uint16_t kind;
-    int32_t left, right, top, bottom;
-    uint16_t scale;
-};
-// Families 4 to 7.
-struct LongRequest {
-    uint16_t kind;
-    int32_t left, right, top, bottom;
-    int32_t scale;
-};
-#pragma pack(pop)
-static_assert(sizeof(ShortRequest) == 20, "short develop request");
-static_assert(sizeof(LongRequest) == 22, "qlcDevelopRequest");
-
-ShortRequest MakeShortRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region);
-LongRequest MakeLongRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region);
+// The short request of families 1 to 3; families 4 to 7 send qlcDevelopRequest (RequestOf).
+qlDevT_ShortRequest MakeShortRequest(const qlDevT_RAWObject& o, const qlDevT_Dimension* region);
 
 // Families 1 to 3 send a mode word in place of the develop type; false for a type they lack.
 bool DevelopMode(int32_t type, int32_t* mode);

@@ -332,7 +332,7 @@ int32_t Develop7(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, uint8_
         SwapEach16(reversed->Data(), 1460);
         Put(image, img::kReversedAngel, int32_t(reversed->Id()));
     }
-    const LongRequest request = MakeLongRequest(*o, region);
+    const qlcDevelopRequest request = RequestOf(*o, region);
     const int32_t result = CallModuleDevelop(*o, type, format, block.data(), output, &request);
     TakeCoefficients(*set, image);
     SettleValidFlag(*set);

@@ -198,6 +198,15 @@ TEST_F(FamilyTest, FamilyThreeSendsItsModuleItsOwnBlock)
     EXPECT_EQ(Block32(98), 0x5200);
     Make(3, 3);
     EXPECT_EQ(Develop(0, 290, 20), 7);
+
+    // A thumbnail of the settings as shot comes from the file, not from the module.
+    Make(3, 2);
+    s_call = {};
+    EXPECT_NE(Develop(1, 290, 20), 0);  // this object has no file to take it from
+    EXPECT_EQ(s_call.calls, 0);
+    m_object->edit.v2008 = 1;
+    EXPECT_EQ(Develop(1, 290, 20), 0);
+    EXPECT_EQ(s_call.mode, 512);
 }
 
 TEST_F(FamilyTest, FamilyFourPresetsAndItsDevelopImage)
