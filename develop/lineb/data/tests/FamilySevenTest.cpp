@@ -5,6 +5,8 @@
 #include "LooksetTablePrep.h"
 #include "StyleBlocks.h"
 #include "ids/qlIdRegistry.h"
+#include "CCodecMng.h"
+#include "LooksetTestSupport.h"
 
 namespace devlibb::test {
 namespace {
@@ -247,6 +249,69 @@ TEST_F(FamilySevenTest, APresetOfTheSecondLayoutIsComputedInTheLibrary)
     PrepareLooksetTable(image.data(), m_block.data(), m_block.size(), 3, o.edit, table);
     EXPECT_EQ(std::memcmp(table.Data(), expected.words, 4096), 0);
     EXPECT_EQ(qlIdLookup(Load32(image.data() + img::kTablePointer)), table.Data());
+}
+
+}  // namespace
+}  // namespace devlibb::test
+
+namespace devlibb::test {
+namespace {
+
+TEST_F(FamilySevenTest, FirstLayoutBlocksKeepTheirTablesInTheCameraForm)
+{
+    std::vector<qltest::Vk2Style> styles(3);
+    for (int u = 0; u < 3; ++u)
+        styles[size_t(u)].luckyFirst = 0x70000u * uint32_t(u + 1);
+    qltest::Bytes block = qltest::vk2LooksetRecord(qltest::Endian::Little, styles, LibraryScrambler(), 0x100);
+    const qltest::Bytes before = block;
+    ASSERT_EQ(ConvertStyleBlockV1(block.data()), 0);
+    uint8_t table[kLuckyTableSize];
+    auto lucky = [&](size_t at) {
+        std::memcpy(table, block.data() + at, kLuckyTableSize);
+        EXPECT_EQ(LooksetDataToHost(dataKind::Id(dataKind::kLuckyTable, 0), table, kLuckyTableSize), 0u);
+        return Load32(table + 4);
+    };
+    const size_t preset1 = styleblock::kV1PresetEntry + styleblock::kV1PresetEntrySize + styleblock::kV1PresetLucky;
+    EXPECT_EQ(lucky(preset1), 0x100u + 0x10000u);
+    EXPECT_EQ(lucky(styleblock::kV1UserEntry + 2 * styleblock::kV1UserEntrySize + styleblock::kV1UserLucky), 0x70000u * 3);
+
+    // A preset table that cannot be fetched ends the conversion: the earlier one is converted,
+    // the later ones and the user styles keep the block's own bytes.
+    block = before;
+    const size_t preset2Size = styleblock::kV1PresetEntry + styleblock::kV1PresetEntrySize;
+    block[preset2Size] = 0;  // record size of preset 130 no longer 5844: the record fails its check
+    block[preset2Size + 1] = 0;
+    qltest::Bytes damaged = block;
+    ConvertStyleBlockV1(block.data());
+    EXPECT_EQ(block, damaged);  // the layout check refuses the whole record, nothing is fetched
+}
+
+TEST_F(FamilySevenTest, CamerasOfTheFirstLayoutGiveTheirPresetRowsAndAngelBlocks)
+{
+    qlDevT_RAWObject& o = MakeSeven(1, 0x80000232u);
+    Record(34, {{20, 33}});
+    // Entry 0 selects user style 65, based on preset 130.
+    BlockWord(styleblock::kV1SelectedIds + 8, 65);
+    BlockWord(styleblock::kV1UserEntry + 8, 130);
+    BlockWord(styleblock::kV1UserEntry + styleblock::kV1UserPresent, 1);
+    std::memcpy(m_block.data() + styleblock::kV1UserEntry + styleblock::kV1UserCaption, "Portrait", 8);
+    uint8_t* data = m_record68.data() + 6;
+    for (int w = 0; w < 36; ++w)
+        Store16(data + 21636 + 2 * w, uint16_t(100 + w));
+    StoreBE16(data + 4, 0x1234);  // the first word of user style 65's Angel block
+    ASSERT_EQ(Adapter().FillAtCapture(&o, &o.atCapture), 0);
+    const qlDevT_ParamSet& s = o.atCapture;
+    EXPECT_EQ(s.looksetId, 65);
+    EXPECT_EQ(s.effectiveStyleId, 130);
+    // Row of preset 130 (r = 1): words 6..11 are 0x2008, 0x2009, 0x2015, 0x200A, 0x1019, 0x1020.
+    EXPECT_EQ(s.styleParamTable[6 + 0], 106);
+    EXPECT_EQ(s.styleParamTable[6 + 1], 109);
+    EXPECT_EQ(s.styleParamTable[6 + 3], 107);
+    // User style 65 is held: its row carries the set's own values.
+    EXPECT_EQ(s.styleParamTable[36 + 1], s.v200A);
+    EXPECT_EQ(Load16(s.secondArea), 0x1234);
+    ASSERT_EQ(s.looksetNameCount, 1u);
+    EXPECT_STREQ(s.looksetNames[0].name, "Portrait");
 }
 
 }  // namespace
