@@ -171,6 +171,10 @@ int32_t ApplyParamSet(const qlDevT_ParamSet& received, qlDevT_RAWObject* o)
 {
     if (received.modelId != o->modelId)
         return kCarrierMismatch;
+    // A curve has at most twelve points; a carrier claiming more is damaged.
+    for (const qlDevT_ToneCurve12& c : received.toneCurves5016)
+        if (c.count > 12)
+            return kCarrierMismatch;
     qlDevT_ParamSet& edit = o->edit;
     int32_t keptWords[54];
     uint32_t keptCount = 0;

@@ -93,6 +93,10 @@ TEST_F(ParamCarriersTest, DamagedStreamsAreRefusedAndLeaveTheTargetAlone)
     otherModel[19] ^= 1;
     MemStream b(otherModel);
     EXPECT_EQ(ReadParamValueFile(b.get(), 0x7021, &o), kErrSetsDiffer);
+    Bytes tooManyPoints = good;
+    tooManyPoints[188 + 3] = 13;  // curve 1's point count
+    MemStream points(tooManyPoints);
+    EXPECT_EQ(ReadParamValueFile(points.get(), 0x7021, &o), kErrSetsDiffer);
     MemStream c(Bytes(good.begin(), good.begin() + 300));
     EXPECT_NE(ReadParamValueFile(c.get(), 0x7021, &o), 0);
     EXPECT_EQ(o.edit.v2008, -2);
