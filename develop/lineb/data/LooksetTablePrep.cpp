@@ -13,8 +13,6 @@
 namespace devlibb {
 namespace {
 
-bool IsPreset(int32_t id) { return id >= 129 && id <= 133; }
-bool IsUserStyle(int32_t id) { return id >= 65 && id <= 67; }
 
 uint32_t LoadLE32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
@@ -44,7 +42,7 @@ void MakeThirdLayoutTable(const uint8_t* block, size_t blockBytes, uint8_t* imag
         return;
     const size_t l = size_t(c - 1);
     auto entryOf = [&](int k) { return block + styleblock::kV3Presets + styleblock::kV3PresetSize * size_t(k); };
-    if (IsPreset(set.looksetId)) {
+    if (IsPresetStyle(set.looksetId)) {
         const uint8_t* entry = entryOf(set.looksetId - 129);
         const LuckyPolyTable polyA = PolyFromStored(entry + 12 + 240 * l);
         std::unique_ptr<LuckyGridDouble> grid;
@@ -197,7 +195,7 @@ void MakeLuckyLut(const uint8_t* block, size_t blockBytes, uint8_t* image, const
         PackedFromStored(image, c, table);
         return;
     }
-    if (!IsPreset(set.looksetId) || blockBytes < kStyleBlockV2Size)
+    if (!IsPresetStyle(set.looksetId) || blockBytes < kStyleBlockV2Size)
         return;
     const uint8_t* entry = block + styleblock::kV2Presets + styleblock::kV2PresetSize * size_t(set.looksetId - 129);
     SetTableId(image, StyleBlock16(entry, 8 + 2 * size_t(c - 1)));

@@ -34,8 +34,6 @@ void ClearStyleList(qlDevT_ParamSet& set)
     std::memset(set.looksetNames, 0, sizeof set.looksetNames);
 }
 
-bool IsPreset(int32_t id) { return id >= 129 && id <= 133; }
-bool IsUserStyle(int32_t id) { return id >= 65 && id <= 67; }
 
 }  // namespace
 
@@ -101,7 +99,7 @@ int32_t ConvertStyleBlockV1(uint8_t* block)
 
 void SetStyleDataV2(const uint8_t* block, qlDevT_ParamSet& set)
 {
-    if (IsPreset(set.looksetId) || set.effectiveStyleId == 134)
+    if (IsPresetStyle(set.looksetId) || set.effectiveStyleId == 134)
         std::memset(set.thirdTableArea, 0, sizeof set.thirdTableArea);
     else if (IsUserStyle(set.looksetId))
         std::memcpy(set.thirdTableArea, block + kUserTables, sizeof set.thirdTableArea);
@@ -118,7 +116,7 @@ void SetStyleDataV3(const uint8_t* block, qlDevT_ParamSet& set) { SetStyleDataV2
 
 void SetStyleDataV1(const uint8_t* block, qlDevT_ParamSet& set)
 {
-    if (IsPreset(set.looksetId)) {
+    if (IsPresetStyle(set.looksetId)) {
         std::memcpy(set.firstTableArea,
                     block + kV1PresetEntry + kV1PresetEntrySize * size_t(set.looksetId - 129) + kV1PresetLucky,
                     kLuckyTableSize);

@@ -38,6 +38,10 @@ constexpr size_t kV1SelectedIds = 8;    // entry i's third word at 8 + 12 i + 8
 
 uint16_t StyleBlock16(const uint8_t* block, size_t at);  // little-endian field
 
+// Style ids: the five presets that have tables, and the camera's three user styles.
+inline bool IsPresetStyle(int32_t id) { return id >= 129 && id <= 133; }
+inline bool IsUserStyle(int32_t id) { return id >= 65 && id <= 67; }
+
 // Conversions of a freshly read block, in place; always 0.
 int32_t ConvertStyleBlockV1(uint8_t* block);
 int32_t ConvertStyleBlockV2(uint8_t* block);

@@ -89,8 +89,7 @@ void CaptureCurves(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 
 int32_t FillAtCapture4(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 {
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     s->whiteBalance = Record16(*o, 6, 0);
     s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
@@ -106,8 +105,7 @@ int32_t FillAtCapture4(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 
 int32_t FillAtCapture56(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 {
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     s->whiteBalance = Record16(*o, 6, 0);
     s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
@@ -184,8 +182,7 @@ int32_t FillReflected456(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     if (s == nullptr)
         return kBadArgument;
     *s = qlDevT_ParamSet{};
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     std::vector<uint8_t> buffer(img::kSize);
     uint8_t* image = buffer.data();
     if (StoredImage(*o, image) == 0)
@@ -302,11 +299,6 @@ int32_t GetValue4(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr
     }
     default: return kNotSupported;
     }
-}
-
-int32_t GetValueDirect(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr_t value)
-{
-    return ReadSetDirect(*o, *s, item, reinterpret_cast<void*>(value));
 }
 
 int32_t ValueHead4(qlDevT_RAWObject* o, uint32_t item, int32_t* value)

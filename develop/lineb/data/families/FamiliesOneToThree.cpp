@@ -176,8 +176,7 @@ int32_t TemperatureDefault(qlDevT_RAWObject* o, qlDevT_ParamSet* set)
 int32_t FillAtCapture1(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 {
     *s = qlDevT_ParamSet{};
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     s->whiteBalance = Record16(*o, 6, 0);
     s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
@@ -191,8 +190,7 @@ int32_t FillAtCapture1(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 int32_t FillAtCapture2(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 {
     *s = qlDevT_ParamSet{};
-    o->thumbnailWidth = 168;
-    o->thumbnailHeight = 112;
+    SetThumbnailSize(*o);
     s->v1011 = Record16(*o, 34, 20);
     s->whiteBalance = Record16(*o, 34, 16);
     s->whiteBalanceFallback = CameraWhiteBalance(*o);
@@ -218,8 +216,7 @@ int32_t FillAtCapture3(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
         o->fullView.storedHeight = 2048;
     }
     *s = qlDevT_ParamSet{};
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     s->whiteBalance = Record16(*o, 6, 0);
     s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->v2008 = RecordSigned16(*o, 10, 8);
@@ -475,19 +472,6 @@ int32_t WriteDevParam2(qlDevT_RAWObject* o, qllStream* rawFile)
 }
 
 int32_t NoWriteBack(qlDevT_RAWObject*, qllStream*) { return kNotSupported; }
-
-int32_t GetValueDirect(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr_t value)
-{
-    return ReadSetDirect(*o, *s, item, reinterpret_cast<void*>(value));
-}
-
-int32_t FillReflectedCopy(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
-{
-    if (s == nullptr)
-        return kBadArgument;
-    *s = o->atCapture;
-    return kOk;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "LbBinding.h"
 #include "LbFamilyRoute.h"
 #include "LbOutsideCalls.h"
+#include "LbParamApi.h"
 #include "LbParamTables.h"
 #include "LbStatus.h"
 
@@ -249,6 +250,26 @@ int32_t Compare(qlDevT_RAWObject* o, const qlDevT_ParamSet* a, const qlDevT_Para
         if (!ItemEqual(*o, *a, *b, i))
             return 0;
     return 1;
+}
+
+int32_t GetValueDirect(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr_t value)
+{
+    return ReadSetDirect(*o, *s, item, reinterpret_cast<void*>(value));
+}
+
+int32_t FillReflectedCopy(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
+{
+    if (s == nullptr)
+        return kBadArgument;
+    *s = o->atCapture;
+    return kOk;
+}
+
+void SetThumbnailSize(qlDevT_RAWObject& o)
+{
+    const FamilyFacts& facts = FactsOf(o.family);
+    o.thumbnailWidth = facts.thumbnailWidth;
+    o.thumbnailHeight = facts.thumbnailHeight;
 }
 
 int32_t UnFocus(qlDevT_RAWObject* o)

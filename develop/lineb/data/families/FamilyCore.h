@@ -61,6 +61,13 @@ bool RestrictedWhiteBalance(const qlDevT_RAWObject& o, int32_t value);
 // The comparison walk of item 0 and of single items.
 int32_t Compare(qlDevT_RAWObject* o, const qlDevT_ParamSet* a, const qlDevT_ParamSet* b, uint32_t item);
 
+// Families whose sets are read slot by slot (1, 3, 5, 6) and whose reflected set starts as the
+// at-capture set (1, 3).
+int32_t GetValueDirect(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr_t value);
+int32_t FillReflectedCopy(qlDevT_RAWObject* o, qlDevT_ParamSet* s);
+// The thumbnail size the family's modules make.
+void SetThumbnailSize(qlDevT_RAWObject& o);
+
 int32_t UnFocus(qlDevT_RAWObject* o);
 int32_t ReplaceStream(qlDevT_RAWObject* o, qllStream* source);
 int32_t Dispose(qlDevT_RAWObject* o);

@@ -130,8 +130,7 @@ int32_t Default(qlDevT_RAWObject* o, uint32_t item, int32_t* slot)
 int32_t FillAtCapture7(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 {
     const int32_t sub = o->subGeneration;
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     s->whiteBalance = Record16(*o, 6, 0);
     s->whiteBalanceFallback = CameraWhiteBalance(*o);
     s->colourSpace = Record16(*o, 57, 0) == 1 ? 1 : 2;
@@ -218,8 +217,7 @@ int32_t FillReflected7(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     if (s == nullptr)
         return kBadArgument;
     *s = qlDevT_ParamSet{};
-    o->thumbnailWidth = 160;
-    o->thumbnailHeight = 120;
+    SetThumbnailSize(*o);
     std::vector<uint8_t> buffer(img::kSize);
     uint8_t* image = buffer.data();
     const uint32_t length = StoredImage(*o, image);
