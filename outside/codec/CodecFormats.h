@@ -60,6 +60,8 @@ int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file)
 
 // Turns the JPEG by quarter turns clockwise (0 keeps it) without decoding it.
 int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vector<uint8_t>& out);
+// Drops the APPn and comment segments that follow the SOI, for callers that write their own.
+int32_t StripApplicationSegments(std::vector<uint8_t>& file);
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& file);
 bool LooksLikeTiff(const std::vector<uint8_t>& file);

@@ -12,12 +12,24 @@
 
 namespace {
 
-const qlRuntimeTypeProperty* Last(qlRuntimeTypeProperty* const* list, uint16_t id)
+// Records lie at any byte offset; their fields are read byte-wise.
+struct Record {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
+Record Last(qlRuntimeTypeProperty* const* list, uint16_t id)
 {
-    const qlRuntimeTypeProperty* found = nullptr;
-    for (size_t i = 0; list != nullptr && list[i] != nullptr; ++i)
-        if (list[i]->id == id)
-            found = list[i];
+    Record found;
+    for (size_t i = 0; list != nullptr && list[i] != nullptr; ++i) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(list[i]);
+        uint16_t recordId;
+        std::memcpy(&recordId, bytes, 2);
+        if (recordId == id) {
+            found.data = bytes + QL_PROPERTY_HEADER_SIZE;
+            std::memcpy(&found.length, bytes + 2, 4);
+        }
+    }
     return found;
 }
 
@@ -78,10 +90,10 @@ int32_t Build(const qlBaseFullViewProperties* d, qlRuntimeTypeProperty* const* l
     PutShort(ed, EXIF_IFD_0, EXIF_TAG_ORIENTATION, 1);
     PutLong(ed, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, d->storedWidth);
     PutLong(ed, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, d->storedHeight);
-    if (const qlRuntimeTypeProperty* thumb = Last(list, 5); thumb != nullptr && thumb->length > 0) {
-        ed->data = static_cast<unsigned char*>(std::malloc(thumb->length));
-        std::memcpy(ed->data, thumb->data, thumb->length);
-        ed->size = thumb->length;
+    if (const Record thumb = Last(list, 5); thumb.data != nullptr && thumb.length > 0) {
+        ed->data = static_cast<unsigned char*>(std::malloc(thumb.length));
+        std::memcpy(ed->data, thumb.data, thumb.length);
+        ed->size = thumb.length;
         PutShort(ed, EXIF_IFD_1, EXIF_TAG_COMPRESSION, 6);
     }
     unsigned char* bytes = nullptr;

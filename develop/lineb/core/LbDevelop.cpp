@@ -8,6 +8,7 @@
 #include "LbEmbedded.h"
 #include "LbFamilyAdapter.h"
 #include "LbOutsideCalls.h"
+#include "LbOwnerMemStream.h"
 #include "LbStatus.h"
 #include "LbStreamCalls.h"
 #include "streams/qlStreams.h"
@@ -166,10 +167,10 @@ int32_t qlDevelopThroughFamily(qlDevT_RAWObject* o, int32_t type, uint8_t format
         const int32_t sw = std::max(Scaled(w, asked.scale), 1), sh = std::max(Scaled(h, asked.scale), 1);
         const int32_t ew = std::max(Scaled(w, kEighthScale), 1), eh = std::max(Scaled(h, kEighthScale), 1);
         const uint64_t capacity = uint64_t(ew) * eh * BytesPerPixel(rows) + 1024;
-        qllStream* memory = capacity <= 0x40000000
-                                ? qlCreateGrowMemStream(uint32_t(capacity), QLL_PROGRESS_NONE, nullptr,
-                                                        "pixmap Buffer Strm")
-                                : nullptr;
+        qllStream* memory = capacity <= 0x40000000 ? qlCreateOwnerMemStream(output, uint32_t(capacity),
+                                                                             QLL_PROGRESS_EVERY_STEP, 0,
+                                                                             "pixmap Buffer Strm")
+                                                   : nullptr;
         if (memory == nullptr) {
             devlib::qlDevDisposeBmpWriterStage(bmp);
             return kErrNoMemory;
@@ -179,8 +180,8 @@ int32_t qlDevelopThroughFamily(qlDevT_RAWObject* o, int32_t type, uint8_t format
         o->edit.clickWB = o->reflected.clickWB;
         *region = asked;
         if (status == 0)
-            status = WriteRegionFromEighth(memory, ew, eh, asked, sw, sh, rows, target);
-        qlDisposeMemStream(memory, 1);
+            status = WriteRegionFromEighth(qlOwnerMemStreamMemory(memory), ew, eh, asked, sw, sh, rows, target);
+        qlDisposeOwnerMemStream(memory);
     }
     devlib::qlDevDisposeBmpWriterStage(bmp);
     return status;

@@ -407,10 +407,10 @@ int32_t qlWriteEmbeddedAsDcf(qlDevT_RAWObject* o, uint8_t, qllStream* output)
     uint8_t appended[8] = {9, 0, 2, 0, 0, 0, uint8_t(quality), uint8_t(quality >> 8)};
     qlRuntimeTypeProperty* p9 = nullptr;
     for (uint32_t i = 0; i < count && p9 == nullptr; ++i)
-        if (list[i]->id == 9 && list[i]->length >= 2)
+        if (RecordId(list[i]) == 9 && RecordLength(list[i]) >= 2)
             p9 = list[i];
     if (p9 != nullptr)
-        std::memcpy(p9->data, &quality, 2);
+        std::memcpy(RecordData(p9), &quality, 2);
     else if (count < kListCapacity)
         list[count++] = reinterpret_cast<qlRuntimeTypeProperty*>(appended);
     list[count] = nullptr;

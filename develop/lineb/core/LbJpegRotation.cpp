@@ -23,7 +23,7 @@ constexpr int32_t kNoThumbnailParse = 44;
 qlRuntimeTypeProperty* First(qlRuntimeTypeProperty** list, uint32_t count, uint16_t id)
 {
     for (uint32_t i = 0; i < count && list[i] != nullptr; ++i)
-        if (list[i]->id == id)
+        if (RecordId(list[i]) == id)
             return list[i];
     return nullptr;
 }
@@ -31,13 +31,13 @@ qlRuntimeTypeProperty* First(qlRuntimeTypeProperty** list, uint32_t count, uint1
 uint16_t Get16(const qlRuntimeTypeProperty* p, uint32_t at)
 {
     uint16_t v;
-    std::memcpy(&v, p->data + at, 2);
+    std::memcpy(&v, RecordData(p) + at, 2);
     return v;
 }
 
 void Set16(qlRuntimeTypeProperty* p, uint32_t at, uint16_t v)
 {
-    std::memcpy(p->data + at, &v, 2);
+    std::memcpy(RecordData(p) + at, &v, 2);
 }
 
 void Swap16(qlRuntimeTypeProperty* p, uint32_t a, uint32_t b)
@@ -50,7 +50,7 @@ void Swap16(qlRuntimeTypeProperty* p, uint32_t a, uint32_t b)
 // Records shorter than the fields a turn edits are left as they are.
 bool Holds(const qlRuntimeTypeProperty* p, uint32_t bytes)
 {
-    return p != nullptr && p->length >= bytes;
+    return p != nullptr && RecordLength(p) >= bytes;
 }
 
 uint16_t TurnFlags(uint16_t flags, int16_t r)
@@ -95,14 +95,14 @@ int32_t qlRotateProperties(qlBaseFullViewProperties* d, uint32_t* count, qlRunti
                            int16_t r, qllStream* spare)
 {
     if (qlRuntimeTypeProperty* p = First(list, *count, 7); Holds(p, 4))
-        std::memset(p->data, 0, 4);
+        std::memset(RecordData(p), 0, 4);
     const int32_t add = r == 1 ? 90 : r == 2 ? 180 : r == 3 ? 270 : 0;
     if (qlRuntimeTypeProperty* p = First(list, *count, 131); p != nullptr) {
         if (Holds(p, 4)) {
             int32_t angle;
-            std::memcpy(&angle, p->data, 4);
+            std::memcpy(&angle, RecordData(p), 4);
             angle = ((angle + add) % 360 + 360) % 360;
-            std::memcpy(p->data, &angle, 4);
+            std::memcpy(RecordData(p), &angle, 4);
         }
     } else {
         uint8_t record[10];
@@ -135,11 +135,11 @@ int32_t qlRotateProperties(qlBaseFullViewProperties* d, uint32_t* count, qlRunti
     if (qlRuntimeTypeProperty* p = First(list, *count, 3); Holds(p, 12)) {
         const uint16_t v = Get16(p, 0);
         Set16(p, 0, uint16_t((v >> 8) | (v << 8)));
-        const int8_t b = int8_t(p->data[2]), a = int8_t(p->data[3]);
+        const int8_t b = int8_t(RecordData(p)[2]), a = int8_t(RecordData(p)[3]);
         const int8_t na = r == 1 ? b : int8_t(-b);
         const int8_t nb = r == 1 ? int8_t(-a) : a;
-        p->data[3] = uint8_t(na);
-        p->data[2] = uint8_t(nb);
+        RecordData(p)[3] = uint8_t(na);
+        RecordData(p)[2] = uint8_t(nb);
         Swap16(p, 6, 8);
         Set16(p, 10, TurnFlags(Get16(p, 10), r));
     }
@@ -147,9 +147,9 @@ int32_t qlRotateProperties(qlBaseFullViewProperties* d, uint32_t* count, qlRunti
         Swap16(p, 4, 6);
     if (qlRuntimeTypeProperty* p = First(list, *count, 8); Holds(p, 24)) {
         uint8_t group[8];
-        std::memcpy(group, p->data + 8, 8);
-        std::memmove(p->data + 8, p->data + 16, 8);
-        std::memcpy(p->data + 16, group, 8);
+        std::memcpy(group, RecordData(p) + 8, 8);
+        std::memmove(RecordData(p) + 8, RecordData(p) + 16, 8);
+        std::memcpy(RecordData(p) + 16, group, 8);
     }
     return kOk;
 }

@@ -166,6 +166,13 @@ int32_t CodeGetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_
                                                                 width, height);
 }
 
+int32_t ModuleCreate(ModuleRow row, qllStream* source, uint32_t* handle)
+{
+    if (row < 0 || row >= kModuleRowCount || ModuleEntry(row).create == nullptr)
+        return kMissing;
+    return ModuleEntry(row).create(source, handle);
+}
+
 int32_t ModuleDevelop(ModuleRow row, uint32_t handle, int32_t mode, uint8_t format, void* block, qllStream* output,
                       const void* request)
 {

@@ -54,6 +54,7 @@ int32_t CodeRotateJPEG(qllStream* source, qllStream* destination, int16_t angle,
 int32_t CodeGetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_t* width, int32_t* height);
 
 // The module entries of one row; a row without a bound entry answers kMissing.
+int32_t ModuleCreate(ModuleRow row, qllStream* source, uint32_t* handle);
 int32_t ModuleDevelop(ModuleRow row, uint32_t handle, int32_t mode, uint8_t format, void* block, qllStream* output,
                       const void* request);
 int32_t ModuleUnFocus(ModuleRow row, uint32_t handle);

@@ -220,9 +220,9 @@ int32_t CreateRawObject(qllStream* file, qlDevT_RAWObject** out)
     }
     // The module's own RAW object, when the family's module is there; without it the object
     // still serves thumbnails, parameters and parameter files.
-    if (const ModuleRow row = ModuleRowOf(*o); row >= 0 && ModuleEntry(row).create != nullptr) {
+    if (const ModuleRow row = ModuleRowOf(*o); row >= 0) {
         uint32_t handle = 0;
-        if (ModuleEntry(row).create(file, &handle) == 0)
+        if (ModuleCreate(row, file, &handle) == 0)
             o->moduleObject = handle;
     }
     StampIdentity(o, o->atCapture);

@@ -52,9 +52,10 @@ uint32_t CameraStyleBlockBytes(int32_t subGeneration);
 struct qlDevT_RAWObject {
     qllStream* source;
     uint32_t moduleObject;  // the outside module's RAW object; 0 = none, module calls skipped
-    qlDevT_ParamSet reflected;
-    qlDevT_ParamSet edit;
-    qlDevT_ParamSet atCapture;
+    // Aligned so that the sets' 32-bit words are.
+    alignas(4) qlDevT_ParamSet reflected;
+    alignas(4) qlDevT_ParamSet edit;
+    alignas(4) qlDevT_ParamSet atCapture;
     qlBaseFullViewProperties fullView;
     qlBaseViewProperties view;
     HeaderRecordTable headers;

@@ -179,13 +179,13 @@ bool Needs(qllStream* s, bool read)
 uint16_t Get16(const qlRuntimeTypeProperty* p, uint32_t at)
 {
     uint16_t v;
-    std::memcpy(&v, p->data + at, 2);
+    std::memcpy(&v, RecordData(p) + at, 2);
     return v;
 }
 
 void Set16(qlRuntimeTypeProperty* p, uint32_t at, uint16_t v)
 {
-    std::memcpy(p->data + at, &v, 2);
+    std::memcpy(RecordData(p) + at, &v, 2);
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ int32_t qlDcfWrite(const DcfRequest& q)
 {
     qlRuntimeTypeProperty* const* list = q.properties;
     int32_t thumbWidth = 160, thumbHeight = 120;
-    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 333); p != nullptr && p->length >= 4)
+    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 333); p != nullptr && RecordLength(p) >= 4)
         thumbWidth = Get16(p, 0), thumbHeight = Get16(p, 2);
     if (!Needs(q.pixels, true) || !Needs(q.output, false) || (q.thumbnail != nullptr && !Needs(q.thumbnail, true)) ||
         q.description == nullptr)
@@ -287,24 +287,24 @@ int32_t qlDcfWrite(const DcfRequest& q)
     std::vector<qlRuntimeTypeProperty*> props(list, list + count);
     int32_t code9 = -1, quality331 = -1;
     for (qlRuntimeTypeProperty* p : props) {
-        if (p->id == 9 && p->length >= 2 && (Get16(p, 0) & 0x5000) != 0) {
+        if (RecordId(p) == 9 && RecordLength(p) >= 2 && (Get16(p, 0) & 0x5000) != 0) {
             code9 = Get16(p, 0);
             const uint16_t plain = uint16_t(code9 ^ 0x5000);
             Set16(p, 0, plain <= 5 ? 2 : 3);
         }
-        if (p->id == 331 && p->length >= 2)
+        if (RecordId(p) == 331 && RecordLength(p) >= 2)
             quality331 = DcfQualityOfCode331(Get16(p, 0));
     }
     // Portrait: by property 32779, else by the second size group.
     bool portrait = copy.storedWidth < copy.storedHeight;
-    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 32779); p != nullptr && p->length >= 8) {
+    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 32779); p != nullptr && RecordLength(p) >= 8) {
         uint32_t w, h;
-        std::memcpy(&w, p->data, 4);
-        std::memcpy(&h, p->data + 4, 4);
+        std::memcpy(&w, RecordData(p), 4);
+        std::memcpy(&h, RecordData(p) + 4, 4);
         portrait = w < h;
     }
     const qlRuntimeTypeProperty* p332 = qlFindLastRuntimeProperty(list, 332);
-    const bool rawdesk = p332 != nullptr && p332->length >= 8 && std::memcmp(p332->data, "Rawdesk", 8) == 0 &&
+    const bool rawdesk = p332 != nullptr && RecordLength(p332) >= 8 && std::memcmp(RecordData(p332), "Rawdesk", 8) == 0 &&
                          qlFindLastRuntimeProperty(list, 333) != nullptr;
     uint8_t thumbKind = q.thumbnailKind;
     if (!rawdesk && portrait)
@@ -379,13 +379,13 @@ int32_t qlDcfWrite(const DcfRequest& q)
     std::memcpy(thumbBuffer, &id5, 2);
     std::memcpy(thumbBuffer + 2, &thumbLength, 4);
 
-    if (qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 135); p != nullptr && p->length >= 8) {
+    if (qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 135); p != nullptr && RecordLength(p) >= 8) {
         Set16(p, 4, q.description->storedWidth);
         Set16(p, 6, q.description->storedHeight);
     }
     qlRuntimeTypeProperty* p327 = qlFindLastRuntimeProperty(list, 327);
     qlRuntimeTypeProperty* p10 = qlFindLastRuntimeProperty(list, 10);
-    if (p327 != nullptr && p10 != nullptr && p327->length >= 2 && p10->length >= 4)
+    if (p327 != nullptr && p10 != nullptr && RecordLength(p327) >= 2 && RecordLength(p10) >= 4)
         Set16(p10, 2, Get16(p327, 0));
 
     props.push_back(reinterpret_cast<qlRuntimeTypeProperty*>(thumbBuffer));
@@ -403,6 +403,7 @@ int32_t qlDcfWrite(const DcfRequest& q)
     }
     qlFreeMem(thumbBuffer);
     thumbBuffer = nullptr;
+    props.resize(count);  // property 5 went with its buffer
     if (status != 0)
         return release(status);
     hook.exif = exif.block;
@@ -419,7 +420,7 @@ int32_t qlDcfWrite(const DcfRequest& q)
     if (copy.fileBitsPerPixel == 0.0f)
         copy.fileBitsPerPixel = 1.9f;
     for (const qlRuntimeTypeProperty* p : props) {
-        if (p != nullptr && p->id == 9 && p->length >= 2) {
+        if (p != nullptr && RecordId(p) == 9 && RecordLength(p) >= 2) {
             copy.fileBitsPerPixel = DcfFactorOfCode9(Get16(p, 0), copy.fileBitsPerPixel);
             break;
         }

@@ -85,8 +85,8 @@ int32_t qlExifTiffWrite(const ExifTiffRequest& q)
     auto* infoBytes = reinterpret_cast<uint8_t*>(info);
     const qlRuntimeTypeProperty* model = qlFindLastRuntimeProperty(q.properties, 58);
     uint32_t modelId = 0;
-    if (model != nullptr && model->length >= 4)
-        std::memcpy(&modelId, model->data, 4);
+    if (model != nullptr && RecordLength(model) >= 4)
+        std::memcpy(&modelId, RecordData(model), 4);
     if (!q.extended || model != nullptr)
         std::memcpy(infoBytes + QLCODEB_INFO_MODEL_ID, &modelId, 4);
 

@@ -10,7 +10,7 @@ qlRuntimeTypeProperty* qlFindLastRuntimeProperty(qlRuntimeTypeProperty* const* l
         return nullptr;
     qlRuntimeTypeProperty* found = nullptr;
     for (size_t i = 0; list[i] != nullptr; ++i) {
-        if (list[i]->id == id)
+        if (RecordId(list[i]) == id)
             found = list[i];
     }
     return found;

@@ -3,10 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "qlPropertyRecords.h"
 
 namespace devlibb {
+
+// Records of a packed run lie at any byte offset, so their fields are read byte-wise.
+inline uint16_t RecordId(const qlRuntimeTypeProperty* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint32_t RecordLength(const qlRuntimeTypeProperty* p)
+{
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(p) + 2, 4);
+    return v;
+}
+
+inline uint8_t* RecordData(qlRuntimeTypeProperty* p)
+{
+    return reinterpret_cast<uint8_t*>(p) + QL_PROPERTY_HEADER_SIZE;
+}
+
+inline const uint8_t* RecordData(const qlRuntimeTypeProperty* p)
+{
+    return reinterpret_cast<const uint8_t*>(p) + QL_PROPERTY_HEADER_SIZE;
+}
 
 // The last record of the list with that id; null for a null list or none.
 qlRuntimeTypeProperty* qlFindLastRuntimeProperty(qlRuntimeTypeProperty* const* list, uint16_t id);

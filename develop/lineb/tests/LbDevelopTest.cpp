@@ -218,6 +218,28 @@ TEST(LbDevelopEx, Type5RewritesTheEmbeddedJpegAsADcfFile)
     EXPECT_EQ(Develop(family2.handle, 4, 2, &region, out.get()), 0x5000007);
 }
 
+TEST(LbDevelopEx, LcdJpegFilesDevelopAnEighthAndResizeIt)
+{
+    // A kind-15 file of 400 x 320: the module develops 50 x 40 (its picture: R = column, G = row).
+    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175, 400, 320);
+    file.Image(15, 400, 320);
+    Raw raw(file);
+    lbtest::StandInModule t50 = Folder().Module("rawmodT50");
+    t50.Reset();
+    MemStream out;
+    qlDevT_Dimension region{0, 0, 0, 0, 256, 0, 0};
+    ASSERT_EQ(Develop(raw.handle, 2, 4, &region, out.get()), 0);
+    EXPECT_EQ(t50.Calls(lbtest::StandInModule::kDevelop), 1u);
+    EXPECT_EQ(region.width, 25);
+    EXPECT_EQ(region.height, 20);
+    const Bytes rows = out.Bytes();
+    ASSERT_EQ(rows.size(), 25u * 20 * 3);
+    // Step 2 with no fraction: every second pixel of the eighth.
+    for (int y : {0, 7, 19})
+        for (int x : {0, 3, 24})
+            ExpectStandInPixel(&rows[(size_t(y) * 25 + x) * 3], 2 * x, 2 * y);
+}
+
 std::vector<uint16_t> g_reports;
 uint16_t g_refuseAt = 0;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteWriter.h"
+#include "LbBmpBuffer.h"
 #include "LbPlugInFolder.h"
 #include "devlibB.h"
 
@@ -118,6 +119,26 @@ TEST(LbRotateBmp, QuarterTurnsOfTopDownAndBottomUpFiles)
                 EXPECT_EQ(PixelOf(out, i % 2, i / 2)[0], c.picture[i]) << topDown << " " << c.rotation << " " << i;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LbBmpBuffer, RowsOfAMemoryStreamBecomeABmpAndShortBuffersAreRefused)
+{
+    MemStream rows(Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    MemStream out;
+    qlBaseViewProperties d = View(14, 2, 2);
+    d.bitsPerSample = 8, d.bitsPerPixel = 24, d.isColour = 1;
+    ASSERT_EQ(devlibb::qlWriteBufferAsBmp(rows.get(), &d, out.get()), 0);
+    const Bytes bmp = out.Bytes();
+    ASSERT_EQ(bmp.size(), 54u + 2 * 8);
+    EXPECT_EQ(PixelOf(bmp, 1, 1), (std::array<uint8_t, 3>{10, 11, 12}));
+    d.height = 3;
+    EXPECT_EQ(devlibb::qlWriteBufferAsBmp(rows.get(), &d, out.get()), 96);
+    d.imageKind = 4;
+    EXPECT_EQ(devlibb::qlWriteBufferAsBmp(rows.get(), &d, out.get()), 7);
 }
 
 }  // namespace

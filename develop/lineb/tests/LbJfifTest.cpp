@@ -4,7 +4,10 @@
 
 #include "ByteWriter.h"
 #include "LbPlugInFolder.h"
+#include "LbBinding.h"
+#include "LbJfifStreams.h"
 #include "LbToolCheck.h"
+#include "SecondLineRawFile.h"
 #include "devlibB.h"
 #include "qlCodec.h"
 
@@ -75,6 +78,73 @@ TEST(LbJfif, DensitiesGoIntoTheHeader)
     const Bytes jpeg = out.Bytes();
     EXPECT_EQ(qltest::readU16(jpeg, 14, qltest::Endian::Big), 300);
     EXPECT_EQ(qltest::readU16(jpeg, 16, qltest::Endian::Big), 72);
+}
+
+}  // namespace
+
+namespace {
+
+// The property stream over a RAW file of the stand-in parse library, bound in this process.
+struct BoundHere {
+    PlugInFolder folder{{"parselibB", "codecB"}};
+    BoundHere()
+    {
+        devlibb::qlSetBindingFolderForTests(folder.Path().c_str());
+        devlibb::qlStartLibrary();
+    }
+    ~BoundHere()
+    {
+        devlibb::qlResetBindingForTests();
+        devlibb::qlSetBindingFolderForTests(nullptr);
+    }
+};
+
+Bytes CodecHead()
+{
+    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 72, 0, 72, 0, 0, 0xFF, 0xDB, 1, 2, 3};
+}
+
+TEST(LbJfifProperty, TheDevelopedBlockFollowsAsASecondApp0)
+{
+    BoundHere bound;
+    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175);
+    file.developedBlock = Bytes(500, 0x77);
+    MemStream raw(file.Build());
+    MemStream out;
+    qlBaseFullViewProperties d{};
+    d.storedXResolution = 300, d.storedYResolution = 200;
+    int32_t err = -1;
+    qllStream* jfif = devlibb::qlCreateJfifPropStream(raw.get(), out.get(), &d, &err);
+    ASSERT_NE(jfif, nullptr);
+    EXPECT_EQ(err, 0);
+    const Bytes chunk = CodecHead();
+    qllStatus s = 0;
+    jfif->open(jfif->context, QLL_OPEN_WRITE, &s);
+    uint32_t n = uint32_t(chunk.size());
+    jfif->write(jfif->context, chunk.data(), &n, &s);
+    EXPECT_EQ(s, 0);
+    jfif->close(jfif->context, &s);
+    EXPECT_EQ(devlibb::qlDisposeJfifPropStream(jfif), 0);
+    const Bytes written = out.Bytes();
+    ASSERT_EQ(written.size(), 20u + 4 + 500 + 5);
+    EXPECT_EQ(written[12], 2);  // version 1.02
+    EXPECT_EQ(qltest::readU16(written, 14, qltest::Endian::Big), 300);
+    EXPECT_EQ((Bytes(written.begin() + 20, written.begin() + 24)), (Bytes{0xFF, 0xE0, 0x01, 0xF6}));
+    EXPECT_EQ(written[24 + 499], 0x77);
+    EXPECT_EQ((Bytes(written.end() - 5, written.end())), (Bytes{0xFF, 0xDB, 1, 2, 3}));
+}
+
+TEST(LbJfifProperty, ABlockLongerThanOneSegmentIsRefused)
+{
+    BoundHere bound;
+    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175);
+    file.developedBlock = Bytes(70000, 1);
+    MemStream raw(file.Build());
+    MemStream out;
+    qlBaseFullViewProperties d{};
+    int32_t err = 0;
+    EXPECT_EQ(devlibb::qlCreateJfifPropStream(raw.get(), out.get(), &d, &err), nullptr);
+    EXPECT_EQ(err, 0x5000060);
 }
 
 }  // namespace

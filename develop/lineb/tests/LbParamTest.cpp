@@ -194,7 +194,8 @@ TEST(LbParams, CopyClickWhiteBalanceTakesTheSourceEditCoefficients)
     to->edit.whiteBalance = 3;
     to->edit.clickPoint = 5;
     EXPECT_EQ(CopyClickWBCoefs(from.get(), to.get()), 0);
-    EXPECT_EQ(int32_t(to->edit.clickWB.coefficient[3]), 40);  // by value: the field lies unaligned
+    const int32_t c3 = to->edit.clickWB.coefficient[3];
+    EXPECT_EQ(c3, 40);
     EXPECT_EQ(to->edit.whiteBalance, -1);
     EXPECT_EQ(to->edit.clickPoint, kParamEnd);
 }

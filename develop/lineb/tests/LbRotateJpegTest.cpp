@@ -122,7 +122,8 @@ TEST(LbRotateProperties, HalfTurnKeepsSizesAndAMissingAngleIsAppended)
     ASSERT_EQ(bare.count, 2u);
     EXPECT_EQ(bare.list[2], nullptr);
     EXPECT_EQ(bare.list[1]->id, 131);
-    EXPECT_EQ(bare.list[1]->length, 4u);
+    const uint32_t length = bare.list[1]->length;
+    EXPECT_EQ(length, 4u);
     EXPECT_EQ(S16(bare.list[1], 0), 90);
     EXPECT_EQ(qltest::readU32(bare.run, 6, qltest::Endian::Little), 0x01020304u);
     qlDisposeMemStream(spare, 1);
