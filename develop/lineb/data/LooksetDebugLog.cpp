@@ -152,17 +152,17 @@ std::string FormatHexDump(const void* data, size_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::string out;
-    char piece[16];
+    char cell[16];
     for (size_t row = 0; row < length; row += 16) {
-        std::snprintf(piece, sizeof piece, "  %04x : ", unsigned(row));
-        out += piece;
+        std::snprintf(cell, sizeof cell, "  %04x : ", unsigned(row));
+        out += cell;
         size_t count = length - row < 16 ? length - row : 16;
         std::string text;
         for (size_t i = 0; i < 16; ++i) {
             if (i < count) {
                 uint8_t b = bytes[row + i];
-                std::snprintf(piece, sizeof piece, "%02x", b);
-                out += piece;
+                std::snprintf(cell, sizeof cell, "%02x", b);
+                out += cell;
                 text += (b != 0 && std::isprint(b)) ? char(b) : '.';
             } else {
                 out += "  ";

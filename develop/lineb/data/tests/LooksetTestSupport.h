@@ -57,7 +57,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    bool LogHas(const std::string& piece) const { return LogText().find(piece) != std::string::npos; }
+    bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
 
     std::string m_root;
 };
