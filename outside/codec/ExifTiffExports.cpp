@@ -127,14 +127,15 @@ PANOQUILT_EXPORT int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uintptr_t,
     if (output == nullptr || info == nullptr || handle == nullptr)
         return QLCODE_NULL_POINTER;
     *handle = 0;
-    if (info->words[4] != 8)
+    if (info->words[4] != 8 && info->words[4] != 16)
         return QLCODE_UNSUPPORTED;
     const TiffTags& tags = block != nullptr ? *static_cast<const TiffTags*>(block) : info->tags;
     const uint32_t width = info->words[2];
     const uint32_t height = info->words[3];
     if (width == 0 || height == 0)
         return QLCODE_BAD_ARGUMENT;
-    return qlcodec::OpenTiffWriter(output, width, height, info->words[5], info->words[6], tags, handle);
+    return qlcodec::OpenTiffWriter(output, width, height, info->words[5], info->words[6], tags,
+                                   static_cast<uint8_t>(info->words[4]), handle);
 }
 
 #endif

@@ -123,12 +123,13 @@ PANOQUILT_EXPORT int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uint32_t, 
     if (output == nullptr || info == nullptr || writer == nullptr)
         return QLCODE_NULL_POINTER;
     *writer = 0;
-    if (info->bitsPerSample != 8)
+    if (info->bitsPerSample != 8 && info->bitsPerSample != 16)
         return QLCODE_UNSUPPORTED;
     const TiffTags& tags = block != nullptr ? *static_cast<const TiffTags*>(block) : info->tags;
     const uint32_t width = options != nullptr ? options[1] : info->width;
     const uint32_t height = options != nullptr ? options[2] : info->height;
     if (width == 0 || height == 0)
         return QLCODE_BAD_ARGUMENT;
-    return qlcodec::OpenTiffWriter(output, width, height, info->xResolution, info->yResolution, tags, writer);
+    return qlcodec::OpenTiffWriter(output, width, height, info->xResolution, info->yResolution, tags,
+                                   uint8_t(info->bitsPerSample), writer);
 }

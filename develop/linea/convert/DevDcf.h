@@ -51,7 +51,7 @@ int32_t qlDevSetApp1Length(uint16_t length);
 
 // The DCF header stage over wrapped. Its first write drops the codec's SOI and APP0 (20 bytes)
 // and writes SOI and the Exif APP1 in their place.
-struct DcfHeaderParts {
+struct DcfHeaderStart {
     const uint8_t* exif = nullptr;  // the Exif payload, written behind the process-wide prefix
     uint16_t exifLength = 0;
     uint16_t twoPart = 0;
@@ -61,7 +61,7 @@ struct DcfHeaderParts {
     uint32_t partTwoLength = 0;
     bool wrapPartOne = false;  // part one is Exif data that needs its own APP1 marker and length
 };
-qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderParts& parts, int32_t* status);
+qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderStart& start, int32_t* status);
 int32_t qlDevDisposeDcfHeaderStage(qllStream* stage);
 
 // Copies a JPEG behind a header stage: its first write starts with 18 zero bytes in front of the

@@ -194,7 +194,7 @@ int32_t CollectProfiles(qllStream* jpeg, DcfResources& r, uint32_t& collected)
 
 // Step 11 and 12: the Exif data, and what the header stage writes of it.
 int32_t MakeExif(const DcfRequest& q, qlBaseFullViewProperties& copy, ListCopy& list, bool withProfiles,
-                 DcfResources& r, DcfHeaderParts& parts)
+                 DcfResources& r, DcfHeaderStart& start)
 {
     int32_t status = 0;
     if (q.propertyWriter != 0) {
@@ -205,11 +205,11 @@ int32_t MakeExif(const DcfRequest& q, qlBaseFullViewProperties& copy, ListCopy& 
             // The segment's 16-bit length counts itself and the Exif data.
             if (r.app1.length < 4 || r.app1.length - 2 > 0xFFFF)
                 return kErrBadValue;
-            parts.twoPart = 1;
-            parts.partOne = r.app1.data;
-            parts.partOneLength = r.app1.length;
-            parts.partTwo = r.extensions.data;
-            parts.partTwoLength = r.extensions.length;
+            start.twoPart = 1;
+            start.partOne = r.app1.data;
+            start.partOneLength = r.app1.length;
+            start.partTwo = r.extensions.data;
+            start.partTwoLength = r.extensions.length;
             r.twoPart = true;
             return 0;
         }
@@ -233,17 +233,17 @@ int32_t MakeExif(const DcfRequest& q, qlBaseFullViewProperties& copy, ListCopy& 
         uint32_t collected = 0;
         if ((status = CollectProfiles(q.profileJpeg, r, collected)) != 0)
             return status;
-        parts.twoPart = 1;
-        parts.wrapPartOne = true;
-        parts.partOne = r.exif.data;
-        parts.partOneLength = static_cast<uint32_t>(size);
-        parts.partTwo = r.profiles;
-        parts.partTwoLength = collected;
+        start.twoPart = 1;
+        start.wrapPartOne = true;
+        start.partOne = r.exif.data;
+        start.partOneLength = static_cast<uint32_t>(size);
+        start.partTwo = r.profiles;
+        start.partTwoLength = collected;
         return 0;
     }
     qlDevSetApp1Length(static_cast<uint16_t>(size + 2));
-    parts.exif = r.exif.data;
-    parts.exifLength = static_cast<uint16_t>(size);
+    start.exif = r.exif.data;
+    start.exifLength = static_cast<uint16_t>(size);
     return 0;
 }
 
@@ -320,10 +320,10 @@ int32_t ConvertCore(const DcfRequest& q, bool withProfiles)
         copy.view.width = copy.storedWidth = jpegSize.view.width;
         copy.view.height = copy.storedHeight = jpegSize.view.height;
     }
-    DcfHeaderParts parts;
-    if ((status = MakeExif(q, copy, list, withProfiles, r, parts)) != 0)
+    DcfHeaderStart start;
+    if ((status = MakeExif(q, copy, list, withProfiles, r, start)) != 0)
         return status;
-    if ((r.header = qlDevCreateDcfHeaderStage(r.progress, parts, &status)) == nullptr)
+    if ((r.header = qlDevCreateDcfHeaderStage(r.progress, start, &status)) == nullptr)
         return status != 0 ? status : kNoMemory;
 
     copy.view.imageKind = 2;

@@ -21,10 +21,10 @@ uint8_t g_dcfPrefix[6] = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x00};
 struct DcfHeaderContext {
     qllStream* wrapped;
     uint8_t firstWriteDone;
-    DcfHeaderParts parts;
+    DcfHeaderStart start;
 };
 
-int32_t WriteStart(qllStream* w, const DcfHeaderParts& p)
+int32_t WriteStart(qllStream* w, const DcfHeaderStart& p)
 {
     if (p.twoPart == 0) {
         if (int32_t status = StreamWriteFull(w, g_dcfPrefix, sizeof g_dcfPrefix); status != 0)
@@ -67,7 +67,7 @@ void DcfWrite(void* context, const void* buffer, uint32_t* length, qllStatus* st
         *status = kErrBadValue;
         return;
     }
-    if ((*status = WriteStart(w, c->parts)) != 0)
+    if ((*status = WriteStart(w, c->start)) != 0)
         return;
     if (offered > kDroppedStart && (*status = StreamWriteFull(w, data + kDroppedStart, offered - kDroppedStart)) != 0)
         return;
@@ -108,7 +108,7 @@ int32_t qlDevSetApp1Length(uint16_t length)
     return 0;
 }
 
-qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderParts& parts, int32_t* status)
+qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderStart& start, int32_t* status)
 {
     if (status != nullptr)
         *status = 0;
@@ -121,7 +121,7 @@ qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderParts& p
         return nullptr;
     }
     c->wrapped = wrapped;
-    c->parts = parts;
+    c->start = start;
     stage->open = DcfOpen;
     stage->close = DcfClose;
     stage->read = DcfRead;

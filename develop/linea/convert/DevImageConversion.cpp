@@ -5,6 +5,7 @@
 #include "DevBmpStages.h"
 #include "DevCodecCalls.h"
 #include "DevConversions.h"
+#include "DevStage.h"
 #include "DevStatus.h"
 #include "DevStreamCalls.h"
 #include "DevWriterStages.h"
@@ -199,7 +200,15 @@ int32_t qlDevConvertImage(qllStream* source, uint8_t outputKind, qllStream* outp
     qllStream* stage = qlDevMakeOutputStage(source, output, sourceDescription, outputDescription, &status);
     if (stage == nullptr)
         return status != 0 ? status : kNoMemory;
-    status = CodecDecodeView(source, stage);
+    // A 16-bit Exif-TIFF takes 16-bit samples; the codec decodes into 8-bit ones.
+    qllStream* front = stage;
+    if (outputKind == 9 && (front = qlDevCreate8To16WriteStage(stage, outputDescription.view.width, &status)) == nullptr) {
+        DisposeOutputStage(outputKind, stage);
+        return status != 0 ? status : kNoMemory;
+    }
+    status = CodecDecodeView(source, front);
+    if (front != stage)
+        qlDevDispose8To16WriteStage(front);
     // The writer stages finish their file when disposed; a file that could not be finished is
     // a failed conversion, not a successful one.
     const int32_t disposed = stage != output ? DisposeOutputStage(outputKind, stage) : 0;

@@ -24,6 +24,7 @@ constexpr int32_t kProgressStep = 7;
 constexpr uint32_t kListEntries = 200;
 // Room is kept for the added-rotation record and the list's null entry.
 constexpr uint32_t kMostSplitRecords = kListEntries - 2;
+// The parse library's answer for a file without the Exif data or thumbnail asked for.
 constexpr uint16_t kParseNoThumbnail = 44;
 
 struct MemStreams {
@@ -121,12 +122,11 @@ int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination
     uint32_t count = 0;
     for (int i = 0; i < 3; ++i)
         SplitRecords(m.properties[i], list, count);
-    if (parsed != 0 || qlGetMemStreamLength(m.normalThumb) == 0) {
-        // Without a thumbnail the file is only turned, its properties as they were.
-        if ((parsed & 0xFFFF) == kParseNoThumbnail || qlGetMemStreamLength(m.normalThumb) == 0)
-            return CodecRotateJpeg(source, destination, code, 2);
-        return parsed;
-    }
+    if (parsed != 0)
+        return (parsed & 0xFFFF) == kParseNoThumbnail ? CodecRotateJpeg(source, destination, code, 2) : parsed;
+    // An Exif file without a thumbnail still has an orientation and a size that must turn with
+    // its pixels, or a viewer would turn it a second time.
+    const bool withThumbnail = qlGetMemStreamLength(m.normalThumb) != 0;
     if ((m.rotSrc = qlCreateStepMemStream(1048576, QLL_PROGRESS_EVERY_STEP, nullptr, "RotSrc")) == nullptr ||
         (m.rotThumb = qlCreateStepMemStream(524288, QLL_PROGRESS_EVERY_STEP, nullptr, "RotThumb")) == nullptr)
         return kNoTemporaryStream;
@@ -136,9 +136,10 @@ int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination
         (m.srcStage = qlDevCreateProgressStage(m.progress, m.rotSrc, kProgressStep, &status)) == nullptr)
         return status != 0 ? status : kNoMemory;
 
-    status = IsStandardThumbnail(view) && TurnsWhole(m.normalThumb, code)
-                 ? CodecRotateJpeg(m.normalThumb, m.thumbStage, code, 0)
-                 : qlDevRotateSmallJpeg(m.normalThumb, code, m.thumbStage);
+    if (withThumbnail)
+        status = IsStandardThumbnail(view) && TurnsWhole(m.normalThumb, code)
+                     ? CodecRotateJpeg(m.normalThumb, m.thumbStage, code, 0)
+                     : qlDevRotateSmallJpeg(m.normalThumb, code, m.thumbStage);
     // The codec reports no progress of its own; each finished pass is reported here so that the
     // caller's 0 to 100 ends with 100.
     if (status == 0)
@@ -152,7 +153,7 @@ int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination
     if (status == 0) {
         DcfRequest r;
         r.image = m.srcStage;
-        r.thumbnail = m.thumbStage;
+        r.thumbnail = withThumbnail ? m.thumbStage : nullptr;
         r.thumbnailKind = view.imageKind;
         r.description = &fullView;
         r.picture = &picture;
@@ -163,6 +164,9 @@ int32_t qlDevRotateJpeg(qllStream* source, int32_t angle, qllStream* destination
         r.propertyWriter = 1;
         r.sourceFile = source;
         status = qlDevConvertToDCF(r);
+        // A JPEG without an Exif block has no properties to turn: the codec turns the file.
+        if (!withThumbnail && (status & 0xFFFF) == kParseNoThumbnail)
+            status = CodecRotateJpeg(source, destination, code, 2);
     }
     return status;
 }

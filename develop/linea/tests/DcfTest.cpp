@@ -11,9 +11,11 @@
 #include "CodecBinding.h"
 #include "DevCodecCalls.h"
 #include "DevDcf.h"
+#include "DevRecordAccess.h"
 #include "ImageTools.h"
 #include "JpegWriter.h"
 #include "PlugInFolder.h"
+#include "PropertyRecord.h"
 #include "memory/qlHandleMemory.h"
 
 namespace devtest {
@@ -41,18 +43,7 @@ qlBaseFullViewProperties Rows(uint16_t width, uint16_t height)
     return d;
 }
 
-// A property record {id, length, data} in a block of its own.
-struct Record {
-    std::vector<uint8_t> bytes;
-    Record(uint16_t id, const Bytes& data) : bytes(6 + data.size())
-    {
-        const uint32_t length = static_cast<uint32_t>(data.size());
-        std::memcpy(bytes.data(), &id, 2);
-        std::memcpy(bytes.data() + 2, &length, 4);
-        std::memcpy(bytes.data() + 6, data.data(), data.size());
-    }
-    qlRuntimeTypeProperty* get() { return reinterpret_cast<qlRuntimeTypeProperty*>(bytes.data()); }
-};
+using Record = PropertyRecord;
 
 struct Dcf {
     int32_t status = -1;
@@ -223,6 +214,23 @@ TEST_F(DcfConversion, ExifTooLargeForOneSegmentIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(dcf.file.empty());
 }
 
+// The record block holds 115200 bytes; a larger JPEG thumbnail is refused, not written past it.
+TEST_F(DcfConversion, ThumbnailRecordIsBounded)
+{
+    MemStream small(qltest::encodeJpeg(160, 120)), large(qltest::encodeJpeg(1200, 900, 3, true, 100));
+    ASSERT_GT(large.Bytes().size(), kThumbnailBlock);
+    qlRuntimeTypeProperty* record = nullptr;
+    ASSERT_EQ(qlDevMakeDcfThumbnail(small.get(), 2, &record, 0), 0);
+    ASSERT_NE(record, nullptr);
+    const Bytes jpeg = small.Bytes();
+    EXPECT_EQ(RecordId(record), kPropThumbnail);
+    EXPECT_EQ(RecordLength(record), jpeg.size()) << "SOI, then the source from its third byte on";
+    EXPECT_EQ(std::memcmp(reinterpret_cast<uint8_t*>(record) + 6, jpeg.data(), jpeg.size()), 0);
+    qlFreeMem(record);
+    EXPECT_EQ(qlDevMakeDcfThumbnail(large.get(), 2, &record, 0), 0x05000060);
+    EXPECT_EQ(record, nullptr);
+}
+
 TEST_F(DcfConversion, RefusalsBeforeAnythingIsWritten)
 {
     Dcf empty = Convert(Noise(4, 4), Rows(0, 4), Noise(160, 120));
@@ -299,6 +307,32 @@ TEST_F(DcfConversion, JpegImageIsCopiedBehindTheHeaderWithItsOwnSize)
         Scratch scratch;
         WriteFileBytes(scratch.File("j.jpg"), f);
         EXPECT_EQ(ExifTag(scratch.File("j.jpg"), "ExifImageWidth"), "48");
+    }
+}
+
+using DcfX2Fn = int32_t (*)(uintptr_t, qllStream*, qllStream*, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                            qlBaseFullViewProperties*, qlBasePictureProperties*, qlBaseShootingProperties*,
+                            qlRuntimeTypeProperty**, qllStream*, uint16_t);
+
+// The X2 and X3 forms take the image handling library's RAW object first; X3 always makes a
+// landscape thumbnail.
+TEST(DcfExports, LeadingWordFormsWriteDcfFiles)
+{
+    PlugInFolder folder({"codecA", "parselib"});
+    ASSERT_EQ(folder.Init(), 0);
+    for (const char* name : {"QLDevelopConvertToDCFeX2", "QLDevelopConvertToDCFeX3"}) {
+        auto convert = folder.Function<DcfX2Fn>(name);
+        ASSERT_NE(convert, nullptr) << name;
+        MemStream image(Noise(60, 90)), thumbnail(Noise(160, 120)), out;
+        qlBaseFullViewProperties d = Rows(60, 90);
+        qlRuntimeTypeProperty* list[1] = {nullptr};
+        ASSERT_EQ(convert(0x1234, image.get(), thumbnail.get(), 4, 0, 0, 0, 0, &d, nullptr, nullptr, list, out.get(), 1),
+                  0)
+            << name;
+        const Bytes f = out.Bytes();
+        ASSERT_GT(f.size(), 4u);
+        EXPECT_EQ(f[2], 0xFF);
+        EXPECT_EQ(f[3], 0xE1) << name;
     }
 }
 

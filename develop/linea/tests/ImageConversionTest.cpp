@@ -115,6 +115,14 @@ TEST_F(ImageConversion, DecodedIntoTiffRowsAndBmp)
         EXPECT_NE(Output("tiffinfo " + scratch.File("c.tif")).find("Image Width: 48 Image Length: 32"),
                   std::string::npos);
     }
+    const Converted wide = Convert(jpeg, 9, 0);
+    ASSERT_EQ(wide.status, 0) << std::hex << wide.status;
+    EXPECT_EQ(Decoded(wide.file), pixels) << "16-bit samples that narrow back to the decoded ones";
+    if (HaveProgram("tiffinfo")) {
+        Scratch scratch;
+        WriteFileBytes(scratch.File("w.tif"), wide.file);
+        EXPECT_NE(Output("tiffinfo " + scratch.File("w.tif")).find("Bits/Sample: 16"), std::string::npos);
+    }
     const Converted rows = Convert(jpeg, 4, 0);
     ASSERT_EQ(rows.status, 0);
     EXPECT_EQ(rows.file, pixels);
@@ -131,6 +139,23 @@ TEST_F(ImageConversion, DecodedIntoTiffRowsAndBmp)
                 ASSERT_TRUE(bgr[0] == rgb[2] && bgr[1] == rgb[1] && bgr[2] == rgb[0]) << x << "," << y;
             }
         }
+    }
+}
+
+// The codec decodes a grey JPEG into RGB rows already, so the BMP holds grey pixels of the
+// picture's width, not three times as many.
+TEST_F(ImageConversion, GreyJpegBecomesAGreyBmp)
+{
+    const Bytes grey = qltest::encodeJpeg(40, 24, 1);
+    qlBaseFullViewProperties d = Described(grey);
+    EXPECT_EQ(d.view.isColour, 0);
+    const Converted bmp = Convert(grey, 14, 0, 1, &d);
+    ASSERT_EQ(bmp.status, 0);
+    ASSERT_EQ(bmp.file.size(), 54u + 40 * 3 * 24);
+    const Bytes pixels = Decoded(grey);
+    for (size_t i = 0; i < size_t{40} * 24; ++i) {
+        const uint8_t* bgr = &bmp.file[54 + i * 3];
+        ASSERT_TRUE(bgr[0] == bgr[1] && bgr[1] == bgr[2] && bgr[0] == pixels[i * 3]) << i;
     }
 }
 

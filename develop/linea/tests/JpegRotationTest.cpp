@@ -13,6 +13,7 @@
 #include "ImageTools.h"
 #include "JpegWriter.h"
 #include "PlugInFolder.h"
+#include "PropertyRecord.h"
 #include "streams/qlStreams.h"
 
 namespace devtest {
@@ -21,18 +22,7 @@ namespace {
 using namespace devlib;
 using Bytes = std::vector<uint8_t>;
 
-struct Record {
-    std::vector<uint8_t> bytes;
-    Record(uint16_t id, const Bytes& data) : bytes(6 + data.size())
-    {
-        const uint32_t length = static_cast<uint32_t>(data.size());
-        std::memcpy(bytes.data(), &id, 2);
-        std::memcpy(bytes.data() + 2, &length, 4);
-        std::memcpy(bytes.data() + 6, data.data(), data.size());
-    }
-    qlRuntimeTypeProperty* get() { return reinterpret_cast<qlRuntimeTypeProperty*>(bytes.data()); }
-    const uint8_t* data() const { return bytes.data() + 6; }
-};
+using Record = PropertyRecord;
 
 Bytes U32s(std::initializer_list<uint32_t> values)
 {
@@ -294,6 +284,29 @@ TEST_F(JpegRotation, SmallThumbnailIsTurnedByItsPixels)
     EXPECT_EQ(thumb.height, 100u);
 }
 
+// Without a thumbnail the orientation and the size still turn with the pixels, so that no
+// viewer turns the picture a second time.
+TEST_F(JpegRotation, ExifFileWithoutThumbnailStillTurnsItsProperties)
+{
+    qltest::TiffIfd ifd0;
+    ifd0.ascii(271, "ORVAN").ascii(272, "Orvan Test 100").shorts(274, {6}).subIfd(34665, qltest::exifSubIfd());
+    qltest::JpegWriter app1;
+    app1.exif(qltest::exifBlock(ifd0));
+    const std::string in = scratch.File("in.jpg"), out = scratch.File("out.jpg"), ref = scratch.File("ref.jpg");
+    WriteFileBytes(in, qltest::insertAfterSoi(qltest::encodeJpeg(96, 64, 3, false), app1.bytes()));
+    MemStream source(ReadFileBytes(in)), destination;
+    ASSERT_EQ(qlDevRotateJpeg(source.get(), 1, destination.get()), 0);
+    WriteFileBytes(out, destination.Bytes());
+    EXPECT_EQ(Tag(in, "Orientation"), "6");
+    EXPECT_EQ(Tag(out, "Orientation"), "1");
+    EXPECT_EQ(Tag(out, "ExifImageWidth"), "64");
+    EXPECT_EQ(Tag(out, "ExifImageHeight"), "96");
+    EXPECT_EQ(Tag(out, "ThumbnailLength"), "");
+    ASSERT_EQ(std::system(("jpegtran -rotate 90 -outfile " + ref + " " + in).c_str()), 0);
+    EXPECT_TRUE(Decode(out, scratch.File("o.ppm")).bytes == Decode(ref, scratch.File("r.ppm")).bytes);
+}
+
+// A JPEG without Exif data is turned by the codec alone.
 TEST_F(JpegRotation, WithoutThumbnailTheFileIsOnlyTurned)
 {
     const Bytes plain = qltest::encodeJpeg(64, 48);

@@ -335,6 +335,28 @@ TEST_F(WithCodec, ExifTiffConversionWritesTheRowsAsATiffThatLibtiffReads)
     }
 }
 
+TEST_F(WithCodec, ExifTiffConversionOfSixteenBitRows)
+{
+    std::vector<uint16_t> samples(20 * 10 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint16_t>(i * 331 + 1000);
+    Bytes rows(samples.size() * 2);
+    std::memcpy(rows.data(), samples.data(), rows.size());
+    const ExifTiffRun run = ConvertRows(rows, 9, Described(20, 10));
+    ASSERT_EQ(run.status, 0) << std::hex << run.status;
+    MemStream back(run.file), decoded;
+    ASSERT_EQ(CodecDecodeView(back.get(), decoded.get()), 0);
+    const Bytes narrow = decoded.Bytes();
+    ASSERT_EQ(narrow.size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(narrow[i], samples[i] >> 8, 1) << i;
+    if (HaveProgram("tiffinfo")) {
+        Scratch scratch;
+        WriteFileBytes(scratch.File("w.tif"), run.file);
+        EXPECT_NE(Output("tiffinfo " + scratch.File("w.tif")).find("Bits/Sample: 16"), std::string::npos);
+    }
+}
+
 TEST_F(WithCodec, ExifTiffConversionSizesAndRefusals)
 {
     const Bytes rgb = Gradient(12, 6);

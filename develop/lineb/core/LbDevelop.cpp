@@ -57,8 +57,9 @@ int32_t WriteRegionFromEighth(qllStream* eighth, int32_t ew, int32_t eh, const q
     qlStreamOpen(output, QLL_OPEN_WRITE, &s);
     if (s != 0)
         return s;
-    const int32_t top = std::min(region.top, h - 1);
-    const int32_t left = std::min(region.left, w - 1);
+    // A region edge outside the image is kept inside it.
+    const int32_t top = std::clamp(region.top, 0, h - 1);
+    const int32_t left = std::clamp(region.left, 0, w - 1);
     const int32_t rows = std::min(region.height, h - top);
     const int32_t columns = std::min(region.width, w - left);
     for (int32_t i = 0; i < rows && s == 0; ++i)

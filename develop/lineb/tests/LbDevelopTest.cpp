@@ -238,6 +238,35 @@ TEST(LbDevelopEx, LcdJpegFilesDevelopAnEighthAndResizeIt)
     for (int y : {0, 7, 19})
         for (int x : {0, 3, 24})
             ExpectStandInPixel(&rows[(size_t(y) * 25 + x) * 3], 2 * x, 2 * y);
+
+    // A region reaching before the image is cut at its edge, never read before it.
+    MemStream part;
+    qlDevT_Dimension outside{-5, 10, -3, 8, 256, 0, 0};
+    ASSERT_EQ(Develop(raw.handle, 2, 4, &outside, part.get()), 0);
+    EXPECT_EQ(part.Bytes().size(), 16u * 12 * 3);
+    ExpectStandInPixel(&part.Bytes()[0], 0, 0);
+}
+
+TEST(LbDevelopEx, RawLcdImagesAndTheWidePreviewCase)
+{
+    // Kind 11: the LCD image is raw RGB rows; type 7 encodes it, decodes it and halves it by 2.
+    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175, 640, 480);
+    Bytes lcd(320 * 240 * 3, 0x60);
+    file.Lcd(320, 240, lcd);
+    Raw raw(file);
+    MemStream thumb;
+    ASSERT_EQ(Develop(raw.handle, 7, 14, nullptr, thumb.get()), 0);
+    EXPECT_EQ(lbtest::ToolOutput("identify -format '%m %wx%h'", thumb.Bytes(), ".bmp"), "BMP3 160x120");
+
+    // A 1936 x 1288 preview to 486 x 324 is resampled in one bilinear step.
+    qltest::SecondLineRawFile wide = qltest::SecondLineCamera(0x80000175, 3872, 2576);
+    wide.Image(2, 3872, 2576);
+    wide.embeddedJpeg = qltest::encodeJpeg(1936, 1288);
+    lbtest::BoundInProcess bound;
+    MemStream source(wide.Build());
+    MemStream out;
+    ASSERT_EQ(devlibb::qlWriteEmbeddedImageScaled(source.get(), out.get(), 4, 486, 324), 0);
+    EXPECT_EQ(out.Bytes().size(), 486u * 324 * 3);
 }
 
 std::vector<uint16_t> g_reports;

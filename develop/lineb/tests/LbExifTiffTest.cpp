@@ -64,6 +64,17 @@ TEST(LbExifTiff, RowsBecomeATiffWithTheModel)
     EXPECT_EQ(convert(nullptr, 3, &d, nullptr, nullptr, list, out.get(), 0), 0x5000062);
 }
 
+TEST(LbExifTiff, Mode9WritesSixteenBitSamples)
+{
+    MemStream pixels(Bytes(8 * 4 * 6, 0x12));
+    MemStream out;
+    qlBaseFullViewProperties d = Description(8, 4);
+    auto convert = Folder().Function<PlainFn>("QLDevelopConvertToExifTiff");
+    ASSERT_EQ(convert(pixels.get(), 9, &d, nullptr, nullptr, nullptr, out.get(), 0), 0);
+    EXPECT_EQ(d.view.bitsPerPixel, 48);
+    EXPECT_EQ(lbtest::ToolOutput("identify -format '%m %wx%h %z'", out.Bytes(), ".tif"), "TIFF 8x4 16");
+}
+
 TEST(LbExifTiff, ExtendedFormTakesModeEightAndOnlyRowSources)
 {
     MemStream pixels(Bytes(20 * 10 * 3, 0x40));

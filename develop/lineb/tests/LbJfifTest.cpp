@@ -84,20 +84,7 @@ TEST(LbJfif, DensitiesGoIntoTheHeader)
 
 namespace {
 
-// The property stream over a RAW file of the stand-in parse library, bound in this process.
-struct BoundHere {
-    PlugInFolder folder{{"parselibB", "codecB"}};
-    BoundHere()
-    {
-        devlibb::qlSetBindingFolderForTests(folder.Path().c_str());
-        devlibb::qlStartLibrary();
-    }
-    ~BoundHere()
-    {
-        devlibb::qlResetBindingForTests();
-        devlibb::qlSetBindingFolderForTests(nullptr);
-    }
-};
+using BoundHere = lbtest::BoundInProcess;
 
 Bytes CodecHead()
 {

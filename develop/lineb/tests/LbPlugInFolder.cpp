@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "InstalledModes.h"
+#include "LbBinding.h"
 #include "streams/qlStreams.h"
 #include "temp/qlTempFiles.h"
 
@@ -90,6 +91,18 @@ StandInModule PlugInFolder::Module(const std::string& bundle) const
     platform::Bundle::OpenAtPath(m_folder + "/" + FolderName(bundle), b);
     b.Load();
     return StandInModule(b);
+}
+
+BoundInProcess::BoundInProcess() : m_folder({"parselibB", "codecB"})
+{
+    devlibb::qlSetBindingFolderForTests(m_folder.Path().c_str());
+    devlibb::qlStartLibrary();
+}
+
+BoundInProcess::~BoundInProcess()
+{
+    devlibb::qlResetBindingForTests();
+    devlibb::qlSetBindingFolderForTests(nullptr);
 }
 
 MemStream::MemStream(const std::vector<uint8_t>& bytes, uint16_t progressMode)

@@ -54,6 +54,17 @@ private:
     platform::Bundle m_devlib;
 };
 
+// The library's own code in the test process, bound to a folder with the stand-in parse library
+// and the codec for as long as the object lives.
+class BoundInProcess {
+public:
+    BoundInProcess();
+    ~BoundInProcess();
+
+private:
+    PlugInFolder m_folder;
+};
+
 // A stepped memory stream of the shared helpers holding the bytes.
 class MemStream {
 public:

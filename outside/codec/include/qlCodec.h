@@ -60,7 +60,7 @@ int32_t QLCode_EncodeView_WithJFIFOutput(qllStream* pixels, const qlBaseFullView
 int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t angle, int16_t option);
 
 // Exif-TIFF info objects: a 450-byte description, then the block of descriptive tags that the
-// writer takes. Kinds 3 (8 bits a sample) and 9 (16 bits; the writer refuses them). An info
+// writer takes. Kinds 3 (8 bits a sample) and 9 (16 bits, rows of native 16-bit samples). An info
 // object made from a file takes the size, resolution and tags of a TIFF, the size and
 // resolution of a JPEG, and nothing of any other file (its caller sets the size words).
 enum { QLCODE_INFO_BLOCK_OFFSET = 450 };

@@ -2,6 +2,8 @@
 // layer go in, and what comes out is read back by that layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -496,11 +498,13 @@ TEST(Codec, InfoFromADescriptionAndRefusedKinds)
     description.view.height = 10;
     uintptr_t info = 0;
     ASSERT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(9, &description, 0, 0, nullptr, 0, &info, nullptr), 0);
-    const auto* words = reinterpret_cast<const uint16_t*>(info);
+    auto* words = reinterpret_cast<uint16_t*>(info);
     EXPECT_EQ(words[4], 16);
+    words[4] = 12;
     Buffer out;
     uintptr_t writer = 0;
-    EXPECT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), QLCODE_UNSUPPORTED);
+    EXPECT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), QLCODE_UNSUPPORTED)
+        << "only 8 and 16 bits a sample";
     QLCode_FreeExifTiffInfoObject(info);
     EXPECT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmProps(2, &description, &info), QLCODE_BAD_ARGUMENT);
 }
@@ -532,6 +536,46 @@ TEST(Codec, InfoFromAJpegTakesItsSizeAndFromOtherFilesNothing)
     ASSERT_EQ(QLCode_Close(writer), 0);
     QLCode_FreeExifTiffInfoObject(info);
     EXPECT_FALSE(out.bytes().empty());
+}
+
+// A kind 9 writer takes rows of native 16-bit samples and keeps every bit of them.
+TEST(Codec, SixteenBitExifTiffWriterKeepsItsSamples)
+{
+    qlBaseFullViewProperties description{};
+    description.view.width = 5;
+    description.view.height = 3;
+    uintptr_t info = 0;
+    ASSERT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(9, &description, 0, 0, nullptr, 0, &info, nullptr), 0);
+    Buffer out;
+    uintptr_t writer = 0;
+    ASSERT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), 0);
+    std::vector<uint16_t> samples(5 * 3 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint16_t>(i * 1031 + 7);
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(QLCode_TransferData(writer, reinterpret_cast<uint8_t*>(samples.data() + row * 15), 1), 0);
+    ASSERT_EQ(QLCode_Close(writer), 0);
+    QLCode_FreeExifTiffInfoObject(info);
+    const std::string path = tempPath() + ".tif";
+    {
+        const std::vector<uint8_t> bytes = out.bytes();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint16_t bits = 0;
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    EXPECT_EQ(bits, 16);
+    std::vector<uint16_t> row(15);
+    for (uint32_t y = 0; y < 3; ++y) {
+        ASSERT_EQ(TIFFReadScanline(tiff, row.data(), y, 0), 1);
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), samples.begin() + y * 15)) << y;
+    }
+    TIFFClose(tiff);
+    std::remove(path.c_str());
 }
 
 TEST(Codec, ExifTiffThumbnailComesOutAsRgbRows)
