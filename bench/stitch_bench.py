@@ -42,6 +42,9 @@ def arguments():
                         help="photo size of the rows of --counts (default %(default)s)")
     parser.add_argument("--no-opencv", action="store_true",
                         help="leave OpenCV out: only qlstitch and the floor")
+    parser.add_argument("--opencv-runs", type=int, default=None,
+                        help="runs of OpenCV per case, fewer than --repeats to save time "
+                             "(default: as many as --repeats)")
     parser.add_argument("--repeats", type=int, default=3, help="runs of each tool per size")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="the build tree holding Panoquilt/bin (default build/)")
@@ -132,11 +135,14 @@ def bench_case(options, count, width, height):
     runs = {tool: [] for tool in tools}
     native = "?"
     out_size = None
+    opencv_runs = options.repeats if options.opencv_runs is None else options.opencv_runs
     for repeat in range(options.repeats):
         # Turn the order each time, so that no tool always meets a warmer cache; the
         # others' output size comes from qlstitch's, so qlstitch goes first once.
         shift = repeat % len(tools)
         order = tools[shift:] + tools[:shift] if out_size else tools
+        if repeat >= opencv_runs:
+            order = tuple(t for t in order if t != "cv")
         for tool in order:
             if tool == "ql":
                 run = run_child(options, ql_command)
@@ -158,7 +164,7 @@ def bench_case(options, count, width, height):
             runs[tool].append(run)
         line = ", ".join(f"{label} {runs[t][-1].seconds:.2f} s {runs[t][-1].peak_mb:.0f} MB"
                          for t, label in (("ql", "qlstitch"), ("floor", "floor"), ("cv", "OpenCV"))
-                         if t in runs)
+                         if t in order)
         print(f"  {count} x {width}x{height} run {repeat + 1}: {line}", flush=True)
     megapixels = out_size[0] * out_size[1] / 1e6
     row = {
@@ -171,7 +177,7 @@ def bench_case(options, count, width, height):
         "ql_cpu_per_mp": statistics.median(r.cpu for r in runs["ql"]) * 1000 / megapixels,
         "ql_mem": max(r.peak_mb for r in runs["ql"]),
     }
-    if "cv" in runs:
+    if runs.get("cv"):
         row["cv_time"] = statistics.median(r.seconds for r in runs["cv"])
         row["cv_mem"] = max(r.peak_mb for r in runs["cv"])
     return row
