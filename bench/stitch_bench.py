@@ -159,12 +159,17 @@ def bench_case(options, count, width, height):
                                           cv_out, str(out_size[0]), str(out_size[1]),
                                           str(QUALITY)] + photos)
                 if run.status != 0:
-                    fail("OpenCV", run)
+                    # The peer giving up on a case is a figure of the case, not an end
+                    # of the benchmark.
+                    print(f"  OpenCV failed (status {run.status}): {run.stderr.strip()}",
+                          flush=True)
+                    native = "failed"
+                    continue
                 native = run.stdout.strip() or native
             runs[tool].append(run)
         line = ", ".join(f"{label} {runs[t][-1].seconds:.2f} s {runs[t][-1].peak_mb:.0f} MB"
                          for t, label in (("ql", "qlstitch"), ("floor", "floor"), ("cv", "OpenCV"))
-                         if t in order)
+                         if t in order and runs[t])
         print(f"  {count} x {width}x{height} run {repeat + 1}: {line}", flush=True)
     megapixels = out_size[0] * out_size[1] / 1e6
     row = {
