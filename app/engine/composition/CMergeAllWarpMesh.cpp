@@ -2,6 +2,7 @@
 // band (warpX), columns shifted up or down inside a horizontal band (warpY). Everything
 // outside the band is copied byte for byte. Every scanline is its own, so the lines are
 // shared out among the engine's threads; each thread maps its lines with its own work.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -16,8 +17,14 @@
 
 namespace {
 
-// Fewer lines than this per thread are not worth handing out.
-constexpr int kLinesPerThread = 16;
+// Pixels per thread below which handing lines out costs more than it saves: the
+// preview's small images are warped on the calling thread alone.
+constexpr int kLeastPixelsPerThread = 1 << 18;
+
+int LinesPerThread(int pixelsPerLine)
+{
+    return std::max(16, kLeastPixelsPerThread / std::max(1, pixelsPerLine));
+}
 
 // Rows of a 24-bit bottom-up DIB in a memory handle, counted from the top. The stride
 // is held wide: a panorama-sized row does not fit in 16 bits.
@@ -186,7 +193,7 @@ int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, do
         ResampleLine(in.Row(height, y) + 3 * size_t(b.x0), b.x0, b.x1, 3, work.forward.data(),
                      out.Row(height, y) + 3 * size_t(b.x0), work.inpos.data());
         CopyPixels(in, out, height, y, b.x1 - 1, width - 1);
-    }, height, kLinesPerThread);
+    }, height, LinesPerThread(width));
     return mapped ? 1 : 0;
 }
 
@@ -218,7 +225,7 @@ int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, do
             CopyPixels(in, out, height, y, 0, b.x0 - 1);
             CopyPixels(in, out, height, y, b.x1 + 1, width - 1);
         }
-    }, b.y1 - 1, kLinesPerThread);
+    }, b.y1 - 1, LinesPerThread(width));
     std::vector<double> ys = Ramp(b.y0, b.y1);
     // Rows are stored bottom-up: one row down is one stride back.
     const std::ptrdiff_t down = -std::ptrdiff_t(in.stride);
@@ -233,11 +240,11 @@ int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, do
         ResampleLine(in.Row(height, b.y0) + 3 * size_t(x), b.y0, b.y1, down,
                      work.forward.data(), out.Row(height, b.y0) + 3 * size_t(x),
                      work.inpos.data());
-    }, b.x1 - b.x0 + 1, kLinesPerThread);
+    }, b.x1 - b.x0 + 1, LinesPerThread(b.y1 - b.y0 + 1));
     if (!mapped)
         return 0;
     LinePool::Shared().DrawAll([&](int i) {
         CopyPixels(in, out, height, b.y1 - 1 + i, 0, width - 1);
-    }, height - (b.y1 - 1), kLinesPerThread);
+    }, height - (b.y1 - 1), LinesPerThread(width));
     return 1;
 }

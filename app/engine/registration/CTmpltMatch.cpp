@@ -24,8 +24,10 @@ constexpr GridStepRule kCoarseStep[2][2] = {
 constexpr uint32_t kNoPeak = 4294967295u;
 constexpr uint32_t kUndefined = 2147483648u;  // a window of zeros: no defined correlation
 
-// Candidate rows per thread below which handing them out costs more than it saves.
-constexpr int kRowsPerThread = 2;
+// Window pixels compared per thread below which handing rows out costs more than it
+// saves: most searches are a few hundred candidates, and waking the engine's threads for
+// them (and waiting for the last to wake on a busy machine) costs more than the search.
+constexpr int64_t kLeastWorkPerThread = int64_t(1) << 21;
 
 // The lowest and the next lowest dissimilarity of the candidates offered, in the order
 // offered: a tie with the lowest becomes the next lowest, a tie with the next lowest
@@ -63,6 +65,12 @@ struct TwoLowest {
         }
     }
 };
+
+int RowsPerThread(int64_t workPerRow)
+{
+    const int64_t rows = kLeastWorkPerThread / std::max<int64_t>(1, workPerRow) + 1;
+    return int(std::min<int64_t>(rows, 1 << 30));
+}
 
 // The window of columns x - hw .. x + hw, rows y - hh .. y + hh lies inside the image.
 bool WindowInside(const CProcImage& image, int x, int y, int hw, int hh)
@@ -225,7 +233,7 @@ bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
             const WindowSums sums = Correlate(T.data(), *srchImage, k, j, hw, hh);
             row.Offer(Dissimilarity(sums.c, eT, sums.eS), CPoint(k, j));
         }
-    }, bottom - top + 1, kRowsPerThread);
+    }, bottom - top + 1, RowsPerThread(int64_t(right - left + 1) * ww * wh));
     TwoLowest all;
     for (const TwoLowest& row : rowLowest)
         row.OfferBothTo(all);
