@@ -142,6 +142,11 @@ typedef struct tagQLPROC_JOINT {
 int QLPROC_GetJoint(unsigned long dwIndex, tagQLPROC_JOINT* pJoint);
 /* The first pair refused in this stitch; QLPROC_ERR_ARGUMENT when none was. */
 int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint);
+/* With chKeep 1, a pair the evidence refuses no longer ends the merge: it is placed where
+ * the arrangement puts it and stays logged refused until QLPROC_ModifyJoint registers it
+ * from the user's points. A refused merge keeps its state, so the caller may choose this
+ * and call QLPROC_MergePreview again. QLPROC_ERR_ARGUMENT with no stitch in progress. */
+int QLPROC_KeepRefusedJoints(signed char chKeep);
 
 /* 35 mm equivalent focal length from a photograph's shooting information. */
 int QLPROC_Calc35mmF_DC97(unsigned long dwFocalLength, unsigned long dwWidth,

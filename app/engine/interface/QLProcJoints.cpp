@@ -26,3 +26,12 @@ extern "C" int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint)
     }
     return QLPROC_ERR_ARGUMENT;
 }
+
+extern "C" int QLPROC_KeepRefusedJoints(signed char chKeep)
+{
+    CStitchManager* stitch = CurrentStitch();
+    if (!stitch || (chKeep != 0 && chKeep != 1))
+        return QLPROC_ERR_ARGUMENT;
+    stitch->State().keepRefused = chKeep == 1;
+    return QLPROC_OK;
+}

@@ -148,13 +148,16 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     double d[kParams] = {0, 0, 0, 0, 0, 0};
     CParamBox** pair = pass->pair;
     CMergeTwo& registrar = pass->registrar;
+    registrar.m_bKeepRefused = m_state.keepRefused;
 
     // Every pair that got as far as the evidence is logged, joined or refused.
     auto logRegistration = [&](CParamBox* first, CParamBox* second, int result) {
-        if (result == QLPROC_OK || result == QLPROC_ERR_ARGUMENT)
-            m_state.joints.Log(JointEntry(IndexOf(first, c), IndexOf(second, c),
-                                          registrar.m_evidence, result == QLPROC_OK,
-                                          result == QLPROC_OK ? d[1] * 180.0 / M_PI : 0.0));
+        if (result != QLPROC_OK && result != QLPROC_ERR_ARGUMENT)
+            return;
+        const bool joined = result == QLPROC_OK && !registrar.m_bRefused;
+        m_state.joints.Log(JointEntry(IndexOf(first, c), IndexOf(second, c),
+                                      registrar.m_evidence, joined,
+                                      joined ? d[1] * 180.0 / M_PI : 0.0));
     };
     auto registerPair = [&](CParamBox* first, CParamBox* second, unsigned short pairDir,
                             int refSlot, const CPoint& ref, unsigned short span) {
@@ -199,7 +202,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
                 d[0] = 0;
                 if (ring) {
                     d[2] = 0;
-                    if (j == c - 2 && !RingCloses(m_state.joints, c))
+                    if (j == c - 2 && !RingCloses(m_state.joints, c) && !m_state.keepRefused)
                         code = QLPROC_ERR_ARGUMENT;
                     else if (j == c - 2)
                         Optimize360(d);
@@ -433,6 +436,8 @@ int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
     // stays the current one.
     if (!Continue(callback, 98))
         return undo(QLPROC_ERR_CANCELLED);
+    // The user's points placed the pair, whatever the automatic registration found.
+    m_state.joints.Accept(first, second);
     delete pass;
     DeleteBackup(backup);
     *outDib = target->m_hDib;

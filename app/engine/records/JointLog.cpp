@@ -3,7 +3,8 @@
 tagQLPROC_JOINT* JointLog::Find(int first, int second)
 {
     for (tagQLPROC_JOINT& joint : m_joints)
-        if (joint.wFstImg == first && joint.wSndImg == second)
+        if ((joint.wFstImg == first && joint.wSndImg == second) ||
+            (joint.wFstImg == second && joint.wSndImg == first))
             return &joint;
     return nullptr;
 }
@@ -20,4 +21,10 @@ void JointLog::Refuse(int first, int second)
 {
     if (tagQLPROC_JOINT* known = Find(first, second))
         known->chJoined = 0;
+}
+
+void JointLog::Accept(int first, int second)
+{
+    if (tagQLPROC_JOINT* known = Find(first, second))
+        known->chJoined = 1;
 }

@@ -13,6 +13,8 @@ public:
     void Log(const tagQLPROC_JOINT& entry);
     // Marks a logged pair refused, for a rule that looks at several pairs together.
     void Refuse(int first, int second);
+    // Marks a logged pair joined, once the user's own points have placed it.
+    void Accept(int first, int second);
     unsigned long Count() const { return static_cast<unsigned long>(m_joints.size()); }
     const tagQLPROC_JOINT* At(unsigned long index) const
     {
@@ -20,6 +22,7 @@ public:
     }
 
 private:
+    // The entry of a pair, whichever image of it is named first.
     tagQLPROC_JOINT* Find(int first, int second);
 
     std::vector<tagQLPROC_JOINT> m_joints;

@@ -32,4 +32,7 @@ struct StitchState {
     unsigned long dwOrgWidth = 0;
     unsigned long dwOrgHeight = 0;
     JointLog joints;  // every pair registered so far, joined or refused
+    // Refused pairs are placed by the arrangement instead of ending the merge, for the user
+    // to correct by hand.
+    bool keepRefused = false;
 };

@@ -81,8 +81,11 @@ public:
     double m_dbMaxRole;
     const double* m_pdbFocal;
     // What the last automatic registration found; a pair it does not show as
-    // neighbours is refused with 6 and the records are left as they were.
+    // neighbours is refused with 6 and the records are left as they were, unless
+    // m_bKeepRefused asks for it to be placed where the arrangement puts it.
     PairEvidence m_evidence;
+    bool m_bKeepRefused = false;
+    bool m_bRefused = false;  // the last automatic registration's evidence refused the pair
 
 private:
     bool IsScan() const;

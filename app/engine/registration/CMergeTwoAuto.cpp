@@ -63,6 +63,7 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
     CTwoPointList matches;
     CGeometry initial;
     m_evidence = PairEvidence{};
+    m_bRefused = false;
     int matched = 0;  // fine matches before the consistent cluster was chosen
     int found = 0;
     CSize searchSize;
@@ -120,7 +121,8 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
     MeasureMatches(matches, matched, &m_evidence);
     MeasurePlacement(local, local.GetDimensions(), local.GetDimensions(), m_wPairDir,
                      &m_evidence);
-    if (!IsJoined(m_evidence))
+    m_bRefused = !IsJoined(m_evidence);
+    if (m_bRefused && !m_bKeepRefused)
         return QLPROC_ERR_ARGUMENT;
 
     CTwoPointList warp;
@@ -129,7 +131,13 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
     // warp silently never happens.
     warp.m_sizeFst = searchSize;
     warp.m_sizeStep = matches.m_sizeStep;
-    matches.CreateMoveSndList(0, &initial, &warp, 3);
+    if (m_bRefused) {
+        // Nothing matched that can be trusted: the arrangement's placement, unwarped, for
+        // the user to correct.
+        ReplaceByNoCoPoints(local, nullptr);
+    } else {
+        matches.CreateMoveSndList(0, &initial, &warp, 3);
+    }
     second->SetWarpPntList(&warp, slot);
 
     ResizeToRecords(local);

@@ -333,16 +333,14 @@ bool CQLTStitch::progressRule(unsigned short percent)
     return _progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse;
 }
 
-bool CQLTStitch::displayRefusedJoint(int alertCode)
+CQLTStitch::RefusalAnswer CQLTStitch::displayRefusedJoint()
 {
     _refusedJoint = QPoint(0, 0);
-    if (alertCode != alertCodeFor(QLPROC_ERR_ARGUMENT))
-        return false;
     // The engine refuses a merge whose neighbours do not overlap and names the pair; it
     // must be asked before the stitch is ended.
     tagQLPROC_JOINT joint{};
     if (QLPROC_GetRefusedJoint(&joint) != QLPROC_OK)
-        return false;
+        return RefusalAnswer::NoJoint;
     const int first = std::min(joint.wFstImg, joint.wSndImg) + 1;
     const int second = std::max(joint.wFstImg, joint.wSndImg) + 1;
     _refusedJoint = QPoint(first, second);
@@ -351,30 +349,47 @@ bool CQLTStitch::displayRefusedJoint(int alertCode)
     request.message = Localized("#ErrorMsg_30006");
     request.informative = platform::FormatString(Localized("#StitchJointRefused0And1"), {first, second});
     request.defaultButton = Localized("#AlertOKButtons_OK");
-    platform::AlertService::shared().runAlert(request);
-    return true;
+    request.alternateButton = Localized("#StitchCorrectJointButton");
+    const int answer = platform::AlertService::shared().runAlert(request);
+    return answer == platform::kAlertAlternateReturn ? RefusalAnswer::CorrectByHand : RefusalAnswer::Accept;
 }
 
 void CQLTStitch::mergePreview()
 {
     beginProgress("#Merging");
     _mergeCancelled = false;
+    _jointToCorrect = false;
     if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
         _mergeCancelled = true;
     } else {
+        bool refusalShown = false;
         try {
             _progressCtrl->setText2(
                 platform::FormatString(Localized("#ImagesRemainingToMerge0"), {_imageCount - 1}));
-            throw_if_error(uint32_t(QLPROC_MergePreview(hook_callback_MergePreview)));
+            int code = QLPROC_MergePreview(hook_callback_MergePreview);
+            if (code == QLPROC_ERR_ARGUMENT) {
+                const RefusalAnswer answer = displayRefusedJoint();
+                refusalShown = answer != RefusalAnswer::NoJoint;
+                // Kept, every refused pair is placed by the arrangement; the user corrects
+                // the named one in the joint dialog.
+                if (answer == RefusalAnswer::CorrectByHand && QLPROC_KeepRefusedJoints(1) == QLPROC_OK) {
+                    _jointToCorrect = true;
+                    refusalShown = false;
+                    code = QLPROC_MergePreview(hook_callback_MergePreview);
+                }
+            }
+            throw_if_error(uint32_t(code));
         } catch (const CQLTStitchException& error) {
             const int code = AlertCodeOf(error);
-            if (!displayRefusedJoint(code))
+            if (!refusalShown)
                 displayStitchAlert(code);
+            _jointToCorrect = false;
             // A cancel keeps the engine state so that the next Start resumes the merge.
             _mergeCancelled = code == kCancelAlertCode;
             if (!_mergeCancelled)
                 terminate();
         } catch (...) {
+            _jointToCorrect = false;
             terminate();
         }
     }

@@ -71,6 +71,9 @@ public:
     // The joint (1-based photo numbers) whose photos the last merge found not to overlap;
     // {0, 0} when the last merge refused none.
     QPoint refusedJoint() const { return _refusedJoint; }
+    // Whether the user chose to correct the refused joint by hand: the merge then went on with
+    // the joint placed by the arrangement, and the joint dialog is to be opened for it.
+    bool jointToCorrect() const { return _jointToCorrect; }
     // Raises "StitchError" carrying the alert code of a non-zero engine code.
     static void throw_if_error(uint32_t engineCode);
     static int alertCodeFor(uint32_t engineCode);
@@ -125,9 +128,10 @@ public:
     CQLTProgressCtrl* progressCtrl() const { return _progressCtrl; }
 
 private:
-    // The stitch-error alert of a merge refused at a joint, naming its photos; false when the
-    // engine named no joint.
-    bool displayRefusedJoint(int alertCode);
+    // The stitch-error alert of a merge refused at a joint, naming its photos and offering to
+    // correct the joint by hand; false when the engine named no joint.
+    enum class RefusalAnswer { NoJoint, Accept, CorrectByHand };
+    RefusalAnswer displayRefusedJoint();
     bool makeParam(CQLTStitchSource& images);
     CQLTProgressCtrl* beginProgress(const char* text1Key);
     void endProgress();
@@ -157,6 +161,7 @@ private:
     bool _cropping = false;
     bool _isOverRange = false;
     QPoint _refusedJoint{0, 0};
+    bool _jointToCorrect = false;
     QSizeF _saveImageOrgSize{0, 0};
     QSizeF _cropSaveImageOrgSize{0, 0};
     QSizeF _noCropSaveImageOrgSize{0, 0};

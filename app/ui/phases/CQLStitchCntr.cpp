@@ -1,6 +1,7 @@
 #include "CQLStitchCntr.h"
 
 #include "CImgViewStitch.h"
+#include "CQLTStitchJoints.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
@@ -9,6 +10,7 @@
 #include "prefs/CPreferences.h"
 #include "shell/CPanoquiltCntr.h"
 #include "ui/AlertService.h"
+#include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/Pictures.h"
 #include "ui/StringsTable.h"
@@ -94,6 +96,21 @@ void CQLStitchCntr::clickStart()
             return;
     }
     bridge->mergePreview();
+    if (bridge->jointToCorrect())
+        openRefusedJoint(*bridge);
+}
+
+void CQLStitchCntr::openRefusedJoint(const CQLTStitch& bridge)
+{
+    const QPoint pair = bridge.refusedJoint();
+    for (const qlt_SJointInfo& joint : stitchjoints::make_joints(bridge.getMergeImage())) {
+        if (joint.firstIndex != pair.x() || joint.secondIndex != pair.y())
+            continue;
+        const QByteArray descriptor(reinterpret_cast<const char*>(&joint), sizeof joint);
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            platform::notify::kShowModifyDialog, this, QVariantMap{{platform::notify::kStitchInfo, descriptor}});
+        return;
+    }
 }
 
 CQLStitchCntr::StitchLayout CQLStitchCntr::stitchLayout(int mergeDir, int count, QPointF tileDimension)

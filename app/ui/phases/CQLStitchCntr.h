@@ -11,6 +11,7 @@ class CQLTImageModel;
 class CToolBarButton;
 class CToolBarHelpButton;
 class CImgViewStitch;
+class CQLTStitch;
 
 class CQLStitchCntr : public CQLPhaseCntr {
 public:
@@ -60,6 +61,8 @@ public:
 
 private:
     void updateJointButtonTitle();
+    // Opens the joint dialog for the joint the user chose to correct after the merge refused it.
+    void openRefusedJoint(const CQLTStitch& bridge);
     static float chosenFocalLength();
 
     CZoomSteps m_zoom;

@@ -18,6 +18,7 @@
 #include "ui/StringsTable.h"
 #include "ui/Workspace.h"
 
+#include "JointDialogRecorder.h"
 #include "ShellFixture.h"
 
 #include <QGuiApplication>
@@ -220,17 +221,8 @@ TEST_F(MainWindowTest, SavedFilesGoToTheirProgramsAndAFailedHandOffIsReported)
 TEST_F(MainWindowTest, AJointRecordIsTakenAtItsOwnSizeWhateverDataCame)
 {
     startApplication();
-    struct Recorder : CQLTModifyDialogCtrl {
-        explicit Recorder(std::vector<qlt_SJointInfo>* seen) : m_seen(seen) {}
-        void setParam(const qlt_SJointInfo& joint) override { m_seen->push_back(joint); }
-        void subGuidanceVisible(bool) override {}
-        void guidanceVisible(bool) override {}
-        QWidget* window() const override { return nullptr; }
-        int doDialog() override { return CQLTModifyDialogCtrl::kResultCancel; }
-        std::vector<qlt_SJointInfo>* m_seen;
-    };
-    std::vector<qlt_SJointInfo> seen;
-    CPanoquiltCntr::setModifyDialogFactory([&] { return std::make_unique<Recorder>(&seen); });
+    JointDialogRecorder recorder;
+    const std::vector<qlt_SJointInfo>& seen = recorder.seen;
     qlt_SJointInfo joint;
     joint.firstIndex = 1;
     joint.secondIndex = 2;
@@ -241,7 +233,6 @@ TEST_F(MainWindowTest, AJointRecordIsTakenAtItsOwnSizeWhateverDataCame)
     for (const QByteArray& data : cases)
         platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowModifyDialog, nullptr,
                                                                            {{platform::notify::kStitchInfo, data}});
-    CPanoquiltCntr::setModifyDialogFactory({});
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].stitchCount, 7);
     EXPECT_EQ(seen[0].frame.right, 40);

@@ -18,6 +18,7 @@
 #include "ui/NotificationNames.h"
 #include "ui/StringsTable.h"
 
+#include "JointDialogRecorder.h"
 #include "ShellFixture.h"
 
 #include <QFile>
@@ -41,9 +42,10 @@ class StitchPhaseTest : public ShellTest {
 protected:
     // Photographs of the sample scene, numbered left to right: the azimuth grows to the right,
     // and the scene renderer's pan turns the camera the other way.
-    void openPanRow(int count, double stepDegrees, int width = 640, int height = 480)
+    void openPanRow(int count, double stepDegrees, int width = 640, int height = 480, bool reversed = false)
     {
-        for (int i = 0; i < count; ++i) {
+        for (int n = 0; n < count; ++n) {
+            const int i = reversed ? count - 1 - n : n;
             const double azimuth = (i - (count - 1) / 2.0) * stepDegrees;
             samples::CameraPose pose{0, -azimuth * kDegree, 0};
             samples::RgbImage photo = samples::RenderPanPhoto(width, height, kFocal35mm / 43.26, pose);
@@ -123,6 +125,39 @@ TEST_F(StitchPhaseTest, ARowOfPhotographsMergesToAPreviewAndAFullSizeBMP)
     EXPECT_GT(panorama.width(), 2 * panorama.height());
     EXPECT_GT(angle, 60.0f);
     EXPECT_LT(angle, 160.0f);
+}
+
+// Photographs given in reverse order do not join: the merge names the pair, and a user who
+// chooses to correct it gets the merge placed by the arrangement and the joint dialog of the
+// pair.
+TEST_F(StitchPhaseTest, ARefusedJointIsNamedAndOffersTheJointDialog)
+{
+    startApplication();
+    openPanRow(3, 25, 640, 480, true);
+    chooseLens(35);
+    clickTab(1);
+    JointDialogRecorder dialogs;
+    alerts.answers = {platform::kAlertAlternateReturn};
+    stitch()->clickStart();
+    ASSERT_EQ(alerts.shown.size(), 1u) << alerts.messages().join('\n').toStdString();
+    EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
+    EXPECT_EQ(alerts.shown[0].informative, "Photos 1 and 2 do not overlap.");
+    ASSERT_TRUE(model()->isStitched());
+    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 2);
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    EXPECT_EQ(dialogs.seen[0].firstIndex, 1);
+    EXPECT_EQ(dialogs.seen[0].secondIndex, 2);
+    EXPECT_LT(dialogs.seen[0].frame.left, dialogs.seen[0].frame.right);
+
+    // Declined, the stitch ends with the same alert and no dialog.
+    alerts.shown.clear();
+    dialogs.seen.clear();
+    model()->clearStitchData();
+    bridge()->terminate();
+    stitch()->clickStart();
+    EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30006")});
+    EXPECT_TRUE(dialogs.seen.empty());
+    EXPECT_FALSE(bridge()->isInitialized());
 }
 
 TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)

@@ -167,6 +167,50 @@ TEST(PairRefusal, ARingMustCloseIntoAFullTurn)
            [](StitchInputs& s) { AddRing(s, -1); }});
 }
 
+// A user who knows better may keep a refused pair: it is placed where the arrangement puts
+// it, the merge goes on, and the pair stays refused until the user's own points place it.
+TEST(PairRefusal, ARefusedPairCanBeKeptForTheUserToCorrect)
+{
+    EXPECT_EQ(QLPROC_KeepRefusedJoints(1), QLPROC_ERR_ARGUMENT);  // no stitch in progress
+    StitchInputs inputs;
+    AddPans(inputs, {0, -25});
+    AddOtherScene(inputs);
+    AddPans(inputs, {-50});
+    ASSERT_EQ(inputs.Initialize(QLDEF_HDIR, 4, 1, QLDEF_SHOOT_PAN, 0, kFocal35), QLPROC_OK);
+    ASSERT_EQ(QLPROC_MergePreview(GoOn), QLPROC_ERR_ARGUMENT);
+
+    EXPECT_EQ(QLPROC_KeepRefusedJoints(2), QLPROC_ERR_ARGUMENT);
+    ASSERT_EQ(QLPROC_KeepRefusedJoints(1), QLPROC_OK);
+    ASSERT_EQ(QLPROC_MergePreview(GoOn), QLPROC_OK);
+    std::vector<int> joined;
+    tagQLPROC_JOINT joint{};
+    for (unsigned long i = 0; QLPROC_GetJoint(i, &joint) == QLPROC_OK; ++i)
+        joined.push_back(joint.chJoined);
+    EXPECT_EQ(joined, (std::vector<int>{1, 0, 0}));
+    ASSERT_EQ(QLPROC_GetRefusedJoint(&joint), QLPROC_OK);
+    EXPECT_EQ(joint.wFstImg, 1);
+    EXPECT_EQ(joint.wSndImg, 2);
+
+    // The user's point: the second photo's right quarter on the sheet's left edge.
+    HGLOBAL points = GlobalAlloc(GHND, 16);
+    auto* xy = static_cast<int32_t*>(GlobalLock(points));
+    xy[0] = 3 * kMidWidth / 4;
+    xy[1] = kMidHeight / 2;
+    xy[2] = 0;
+    xy[3] = kMidHeight / 2;
+    unsigned long dib = 0, width = 0, height = 0;
+    tagPOINT** quads = nullptr;
+    tagRECT crop{};
+    unsigned short leftCut = 0, rightCut = 0;
+    EXPECT_EQ(QLPROC_ModifyJoint(1, 2, 3, tagTWO_POINTS_PACK{1, points}, RecordProgress, &dib,
+                                 &quads, &crop, &leftCut, &rightCut, &width, &height),
+              QLPROC_OK);
+    GlobalFree(points);
+    ASSERT_EQ(QLPROC_GetRefusedJoint(&joint), QLPROC_OK);
+    EXPECT_EQ(joint.wFstImg, 2);  // the user's pair is joined; the next is still refused
+    EXPECT_EQ(QLPROC_Terminate(), QLPROC_OK);
+}
+
 // The shared photographs, when this checkout sits beside them.
 std::string SharedPhotos()
 {

@@ -77,6 +77,7 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
     if (e.initializeCode != 0)
         return e.initializeCode;
     e.initialized = true;
+    e.keepRefused = false;
     e.joinsDone = 0;
     for (tagPOINT* quad : e.quads)
         delete[] quad;
@@ -104,7 +105,7 @@ extern "C" int QLPROC_MergePreview(QLPROC_PREVIEW_CALLBACK pfnPreview)
     int doneHere = 0;
     while (e.joinsDone < total) {
         const int join = e.joinsDone + 1;
-        if (join == e.mergeFailAtJoin)
+        if (join == e.mergeFailAtJoin && !(e.keepRefused && e.mergeFailCode == QLPROC_ERR_ARGUMENT))
             return e.mergeFailCode;
         if (join < int(e.perRow * e.rows))
             e.place(join);
@@ -224,6 +225,16 @@ extern "C" int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint)
             return QLPROC_OK;
         }
     return QLPROC_ERR_ARGUMENT;
+}
+
+extern "C" int QLPROC_KeepRefusedJoints(signed char chKeep)
+{
+    ScriptedEngine& e = Engine();
+    e.calls.push_back("KeepRefusedJoints");
+    if (!e.initialized || (chKeep != 0 && chKeep != 1))
+        return QLPROC_ERR_ARGUMENT;
+    e.keepRefused = chKeep == 1;
+    return QLPROC_OK;
 }
 
 extern "C" int QLPROC_Terminate(void)

@@ -43,6 +43,7 @@ struct ScriptedEngine {
 
     // The engine's own state.
     bool initialized = false;
+    bool keepRefused = false;  // a refused join (mergeFailCode 6) is placed and passed
     int joinsDone = 0;
     int terminations = 0;
     std::vector<tagPOINT*> quads;

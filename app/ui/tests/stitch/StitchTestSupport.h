@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +33,15 @@ public:
     int runAlert(const platform::AlertRequest& request) override
     {
         shown.push_back(request);
-        return platform::kAlertDefaultReturn;
+        if (answers.empty())
+            return platform::kAlertDefaultReturn;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     QStringList messages() const;
     std::vector<platform::AlertRequest> shown;
+    std::deque<int> answers;  // empty: the default button
 };
 
 // Photographs whose preview DIBs and files are given outright.

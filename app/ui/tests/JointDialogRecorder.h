@@ -1,0 +1,33 @@
+// A joint dialog that records the joints it was opened for and closes at once, installed in
+// place of the program's own for as long as the recorder lives.
+#pragma once
+
+#include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
+#include "shell/CPanoquiltCntr.h"
+
+#include <memory>
+#include <vector>
+
+class JointDialogRecorder {
+public:
+    JointDialogRecorder()
+    {
+        CPanoquiltCntr::setModifyDialogFactory([this] { return std::make_unique<Dialog>(&seen); });
+    }
+    ~JointDialogRecorder() { CPanoquiltCntr::setModifyDialogFactory({}); }
+    JointDialogRecorder(const JointDialogRecorder&) = delete;
+    JointDialogRecorder& operator=(const JointDialogRecorder&) = delete;
+
+    std::vector<qlt_SJointInfo> seen;
+
+private:
+    struct Dialog : CQLTModifyDialogCtrl {
+        explicit Dialog(std::vector<qlt_SJointInfo>* seen) : m_seen(seen) {}
+        void setParam(const qlt_SJointInfo& joint) override { m_seen->push_back(joint); }
+        void subGuidanceVisible(bool) override {}
+        void guidanceVisible(bool) override {}
+        QWidget* window() const override { return nullptr; }
+        int doDialog() override { return CQLTModifyDialogCtrl::kResultCancel; }
+        std::vector<qlt_SJointInfo>* m_seen;
+    };
+};
