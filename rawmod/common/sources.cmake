@@ -31,4 +31,12 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjConversions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTransform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTableLoad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjDerive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlLimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlayLimits.cpp
 )

@@ -1,0 +1,101 @@
+// The foundation unit of the auto-white-balance library: the adjustment table that carries
+// every camera-specific constant, the chromaticity model in which every AWB decision is
+// taken (four channel values or gains on one side, a point (x, y) on the other), the
+// transform from the reference camera's plane into this camera's, and the fixed-point
+// routines all units share. Gains and levels 1024 = 1.0, transform coefficients 4096 = 1.0,
+// channel factors 256 = 1.0.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "awb/AwbRecords.h"
+
+class AwbLibrary;
+
+class AWBadj {
+public:
+    explicit AWBadj(AwbLibrary& library) : m_library(library) {}
+
+    // Table management. Table 0 comes from the camera file; table 1 exists only after
+    // InitTables and is what selectors 1 to 4 reach.
+    // Copies the first words of the block unchanged into table 0 (allocated on first use);
+    // false without memory.
+    bool LoadTable(const uint8_t* block);
+    // Table 0 from two blocks (words 360 on from byte 1230 of the second), bound into the
+    // evaluation, limit, temperature and transform units, with its derived words.
+    bool LoadTablePacked(const uint8_t* block, const uint8_t* second);
+    // Both tables from built-in reference values, each derived whole.
+    bool InitTables();
+    void FreeTables();
+    // 0: table 0; 1 to 4: table 1; anything else, or a table not made: none.
+    AwbAdjTable* GetTable(int selector) const;
+
+    // Binders: each group of functions reads only through its own pair.
+    void SetEvalTable(AwbAdjTable* table, AwbStatus* status) { m_eval = {table, status}; }
+    void SetColorTable(AwbAdjTable* table, AwbStatus* status) { m_color = {table, status}; }
+    void SetIntegTable(AwbAdjTable* table, AwbStatus* status);
+    void SetLevelTable(AwbAdjTable* table, AwbStatus* status) { m_level = {table, status}; }
+    void SetLocusTable(AwbAdjTable* table, AwbStatus* status) { m_locus = {table, status}; }
+    const AwbBinding& EvalBinding() const { return m_eval; }
+    const AwbBinding& ColorBinding() const { return m_color; }
+    const AwbBinding& IntegBinding() const { return m_integ; }
+    const AwbBinding& LevelBinding() const { return m_level; }
+
+    // Conversions in the evaluation table. Each returns 0, or 1 on a zero mean, level, gain
+    // or sum.
+    int SumsToCoords(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, int16_t* x, int16_t* y) const;
+    int AveragesToCoords(const uint16_t averages[4], int16_t* x, int16_t* y) const;
+    int GainsToCoords(const AwbGains& gains, int16_t* x, int16_t* y) const;
+    void CoordsToLevels(int16_t x, int16_t y, uint16_t unit, uint16_t levels[4]) const;
+    // Gains left unchanged on failure.
+    int CalcGainsFromCoords(int16_t x, int16_t y, AwbGains* gains) const;
+    int CoordsToGains(int16_t x, int16_t y, AwbGains* gains) const { return CalcGainsFromCoords(x, y, gains); }
+    // Gains that equalise four sums; all four 0 on failure.
+    int SumsToGains(const AwbSums& sums, uint32_t weight, AwbGains* gains) const;
+    // Halves the four sums together until each may be multiplied by the unit.
+    static void ScaleDownSums(uint32_t unit, AwbSums* sums);
+    static void ScaleGainsToMean(uint16_t target, AwbGains* gains);
+    static void NormalizeGains(uint16_t target, AwbGains* gains) { ScaleGainsToMean(target, gains); }
+
+    // The transform, in the table bound by SetLocusTable.
+    void RefToSensor(int16_t x, int16_t y, int16_t* xs, int16_t* ys) const;
+    // A reference x on the reference white locus, to this camera's x.
+    int16_t RefToSensorX(int16_t x) const;
+    int16_t ScaleX(int16_t v) const;
+    int16_t ScaleY(int16_t v) const;
+    // Words 44-47 from the three reference points and their points in this camera's plane.
+    static void CalcTransform(AwbAdjTable& table);
+
+    // Routines without a table, signed 16-bit; every caller passes unit 1024.
+    static int16_t Interpolate(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x, int16_t unit);
+    static int16_t Extrapolate(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x, int16_t unit);
+    // About 100 * 2^(level/32).
+    static uint32_t ExpLevel(int16_t level);
+    // 32 log2(a/b) in 1/32 steps.
+    static int16_t LogRatio(uint32_t a, uint32_t b);
+
+private:
+    // Binds the table into the evaluation, limit, temperature and transform units, without a
+    // conditions record, and derives its words.
+    void BindForDerivation(AwbAdjTable* table);
+    void DeriveLocusSegments(AwbAdjTable& table) const;
+    void DeriveLimitsA(AwbAdjTable& table) const;
+    void DeriveLimitsB(AwbAdjTable& table) const;
+    void DeriveZoneGroups(AwbAdjTable& table, int boundaryWord, int firstWord) const;
+    void DerivePresetGains(AwbAdjTable& table) const;
+    int16_t ToSensorX(const AwbAdjTable& table, int word) const { return RefToSensorX(table.w[size_t(word)]); }
+    AwbPoint ToSensor(const AwbAdjTable& table, int xWord, int yWord) const;
+    int StepFromAverages(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, int16_t* x, int16_t* y) const;
+
+    AwbLibrary& m_library;
+    std::unique_ptr<AwbAdjTable> m_table0;
+    std::unique_ptr<AwbAdjTable> m_table1;
+    AwbBinding m_eval, m_color, m_integ, m_level, m_locus;
+};
+
+// The table of a binding, or an empty one when none is bound, so that a unit used before
+// its table arrives reads zeros instead of through a null pointer.
+const AwbAdjTable& AwbTableOf(const AwbBinding& binding);
+const AwbStatus& AwbStatusOf(const AwbBinding& binding);
