@@ -36,6 +36,9 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTableLoad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjDerive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjIntegration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/IntegDrv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlLimits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlayLimits.cpp

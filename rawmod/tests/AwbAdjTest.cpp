@@ -328,14 +328,35 @@ TEST_F(AwbFixture, TablesAreReachedBySelectorAndBuiltInTablesAreWhole)
     EXPECT_EQ(adj().GetTable(1), nullptr);
 }
 
-TEST_F(AwbFixture, BindingTheIntegrationTableClearsDriverEventOne)
+TEST_F(AwbFixture, EventsAreConsumedAndTheIntegrationResultIsCopiedOnce)
 {
-    library.driverEvents[1] = 1;
-    library.driverEvents[2] = 1;
-    adj().SetIntegTable(&table, &status);
-    EXPECT_EQ(library.driverEvents[1], 0);
-    EXPECT_EQ(library.driverEvents[2], 1);
-    EXPECT_EQ(adj().IntegBinding().table, &table);
+    ASSERT_TRUE(adj().CreateDriverBuffers());
+    adj().RaiseEvent(1);
+    adj().RaiseEvent(2);
+    adj().SetIntegTable(&table, &status);  // clears event 1
+    EXPECT_EQ(adj().PollEvent(1), 0);
+    EXPECT_EQ(adj().PollEvent(9), 0);
+    adj().RaiseEvent(3);
+    EXPECT_EQ(adj().PollEvent(3), 1);  // not started: still pending
+    AwbLists lists;
+    EXPECT_EQ(adj().BuildLists(lists), 1);
+
+    library.integ.SetBlackLevel({128, 130, 132, 134});
+    adj().StartIntegration();
+    EXPECT_EQ(adj().IntegrationState(), 1);
+    EXPECT_EQ(adj().PollEvent(3), 0);
+    EXPECT_EQ(adj().IntegrationState(), 2);
+    uint16_t black[5];
+    adj().GetBlackLevel(black);
+    EXPECT_EQ(black[0], 128);
+    EXPECT_EQ(black[3], 134);
+    EXPECT_EQ(black[4], (128 + 130 + 132 + 134) >> 2);
+    EXPECT_EQ(adj().BuildLists(lists), 0);
+    for (int step = 0; step <= 4; ++step)
+        adj().ProcessBlockStep(step, lists);
+    EXPECT_EQ(adj().IntegrationState(), 0);
+    adj().FreeDriverBuffers();
+    EXPECT_EQ(adj().BuildLists(lists), 1);
 }
 
 TEST(AwbLibraryInstances, TwoLibrariesKeepTheirOwnTables)

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <memory>
 
 #include "awb/AwbRecords.h"
@@ -42,6 +43,30 @@ public:
     const AwbBinding& ColorBinding() const { return m_color; }
     const AwbBinding& IntegBinding() const { return m_integ; }
     const AwbBinding& LevelBinding() const { return m_level; }
+
+    // The driver buffers, its events and the integration, in the table bound by
+    // SetIntegTable. False when a buffer cannot be had.
+    bool CreateDriverBuffers();
+    void FreeDriverBuffers();
+    void ClearEvent2() { m_events[2] = 0; }
+    void RaiseEvent(int n) { if (n >= 0 && n < 8) m_events[size_t(n)] = 1; }
+    // Consumes event n; what is left of it (0: nothing pending).
+    uint16_t PollEvent(int n);
+    uint8_t IntegrationState() const { return m_integState; }
+    int SetupIntegration();
+    void StartIntegration();
+    void StopIntegration();
+    static void StopIntegrationFlag(AwbLibrary& library, uint8_t* flag);
+    // The four black levels and their mean.
+    void GetBlackLevel(uint16_t levels[5]) const;
+    uint32_t GetPixelCount() const;
+    // The lists of measured blocks and zones; 1 when no integration result has been copied.
+    int BuildLists(AwbLists& lists) const;
+    // Step 0 the zones and the centre record, steps 1-4 two block rows each.
+    void ProcessBlockStep(int step, AwbLists& lists);
+    // The blocks of rows first to last; first row 9 is row 0 alone.
+    void BlockCoords(AwbBlock* list, int firstRow, int lastRow) const;
+    void Reset() {}
 
     // Conversions in the evaluation table. Each returns 0, or 1 on a zero mean, level, gain
     // or sum.
@@ -89,7 +114,22 @@ private:
     AwbPoint ToSensor(const AwbAdjTable& table, int xWord, int yWord) const;
     int StepFromAverages(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, int16_t* x, int16_t* y) const;
 
+    void StopByMode() const;
+    // Averages, level and point of a block or zone; writes the greens' mean back into both
+    // green sums.
+    void Measure(uint32_t count, std::array<uint32_t, 4>& sums, std::array<uint16_t, 4>& averages, uint16_t* level,
+                 AwbPoint* point, uint8_t* invalid) const;
+
     AwbLibrary& m_library;
+    std::array<uint16_t, 8> m_events{};
+    uint8_t m_integState = 0;  // 0 idle, 1 integration pending, 2 results copied
+    uint8_t m_completion = 0;
+    struct DriverBuffers {
+        AwbBlockSumTable blockSums;
+        AwbZoneSumTable zoneSums, innerZoneSums;
+        std::array<uint16_t, 4> blackLevel{};
+    };
+    std::unique_ptr<DriverBuffers> m_buffers;
     std::unique_ptr<AwbAdjTable> m_table0;
     std::unique_ptr<AwbAdjTable> m_table1;
     AwbBinding m_eval, m_color, m_integ, m_level, m_locus;

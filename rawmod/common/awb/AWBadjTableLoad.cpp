@@ -40,7 +40,7 @@ uint16_t Word(const uint8_t* bytes, size_t index)
 void AWBadj::SetIntegTable(AwbAdjTable* table, AwbStatus* status)
 {
     m_integ = {table, status};
-    m_library.driverEvents[1] = 0;
+    m_events[1] = 0;
 }
 
 bool AWBadj::LoadTable(const uint8_t* block)

@@ -5,10 +5,9 @@
 
 #include <stdint.h>
 
-#include <array>
-
 #include "awb/AWBadj.h"
 #include "awb/AwbRecords.h"
+#include "awb/IntegDrv.h"
 #include "awb/WbCtrl.h"
 #include "awb/WbVkfPlay.h"
 
@@ -16,7 +15,7 @@ class AwbLibrary {
 public:
     // tableWords: how many words of the camera file's AWB block the module's table holds.
     explicit AwbLibrary(int tableWords = kAwbTableWords)
-        : adj(*this), ctrl(*this), play(*this), m_tableWords(tableWords < kAwbTableCapacity ? tableWords : kAwbTableCapacity)
+        : adj(*this), ctrl(*this), play(*this), integ(*this), m_tableWords(tableWords < kAwbTableCapacity ? tableWords : kAwbTableCapacity)
     {
     }
     AwbLibrary(const AwbLibrary&) = delete;
@@ -27,8 +26,7 @@ public:
     AWBadj adj;
     WbCtrl ctrl;
     WbVkfPlay play;
-    // The integration driver's events 0-7.
-    std::array<uint16_t, 8> driverEvents{};
+    IntegDrv integ;
 
 private:
     int m_tableWords;

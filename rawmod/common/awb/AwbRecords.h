@@ -89,6 +89,45 @@ struct AwbBlock {
     uint8_t invalid = 0;
 };
 
+// One of the twelve colour zones, linked into the zone list.
+struct AwbZone {
+    uint8_t number = 0;
+    std::array<uint32_t, 4> sums{};
+    uint32_t count = 0;
+    std::array<uint16_t, 4> averages{};
+    AwbPoint point;
+    uint16_t level = 0;
+    uint16_t weight = 0;  // 1024 = 1.0
+    uint8_t reserved = 0;
+    uint8_t invalid = 0;
+    AwbZone* previous = nullptr;
+    AwbZone* next = nullptr;
+};
+
+// The integration's results as the driver hands them over: per block row the four channel
+// sums of its eight blocks, then their pixel counts; per zone its sums, then the counts.
+struct AwbBlockSumTable {
+    struct Row {
+        std::array<std::array<uint32_t, 4>, 8> sums{};
+        std::array<uint32_t, 8> counts{};
+    };
+    std::array<Row, 8> rows{};
+};
+static_assert(sizeof(AwbBlockSumTable) == 1280);
+
+struct AwbZoneSumTable {
+    std::array<std::array<uint32_t, 4>, 12> sums{};
+    std::array<uint32_t, 12> counts{};
+};
+static_assert(sizeof(AwbZoneSumTable) == 240);
+
+// The three list areas the sequencer owns during an evaluation.
+struct AwbLists {
+    std::array<AwbBlock, 64> blocks{};
+    std::array<AwbZone, 12> zones{};
+    AwbBlock centre;  // the four central blocks of the grid together
+};
+
 // A table and a conditions record, as each unit binds them.
 struct AwbBinding {
     AwbAdjTable* table = nullptr;

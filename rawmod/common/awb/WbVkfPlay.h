@@ -14,6 +14,9 @@ public:
     explicit WbVkfPlay(AwbLibrary& library) : m_library(library) {}
 
     void SetLimitTable(AwbAdjTable* table, AwbStatus* status) { m_bind = {table, status}; }
+    // The codec of the RAW file the library plays for.
+    void SetCodec(uint32_t codec) { m_codec = codec; }
+    uint32_t GetCodec() const { return m_codec; }
 
     int16_t XToTemperature(int16_t x) const;
     int16_t CoordToTemperature(int16_t x) const { return XToTemperature(x); }
@@ -41,4 +44,5 @@ private:
 
     AwbLibrary& m_library;
     AwbBinding m_bind;
+    uint32_t m_codec = 0;
 };
