@@ -38,6 +38,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjDerive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjIntegration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjColorParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/IntegDrv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlLimits.cpp

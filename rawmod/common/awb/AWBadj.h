@@ -68,6 +68,15 @@ public:
     void BlockCoords(AwbBlock* list, int firstRow, int lastRow) const;
     void Reset() {}
 
+    // The colour parameters of a gain set, in the table bound by SetColorTable: 22 values
+    // interpolated over six temperature points of two table sets and chosen by the point's
+    // distance below the locus. False, with zeros, for gains without a point.
+    bool CalcColorParams(const AwbGains& gains, int16_t out[22]) const;
+    void InterpColorTables(int16_t x, bool alternative, const int16_t tables[6][22], int16_t out[22]) const;
+    // Lays the parameters out as the control's record and hands them over.
+    int SetColorToDriver(const AwbGains& gains);
+    static void ColorDone(uint8_t* flag) { *flag = 1; }
+
     // Conversions in the evaluation table. Each returns 0, or 1 on a zero mean, level, gain
     // or sum.
     int SumsToCoords(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, int16_t* x, int16_t* y) const;
@@ -124,6 +133,7 @@ private:
     std::array<uint16_t, 8> m_events{};
     uint8_t m_integState = 0;  // 0 idle, 1 integration pending, 2 results copied
     uint8_t m_completion = 0;
+    uint8_t m_colorDone = 0;
     struct DriverBuffers {
         AwbBlockSumTable blockSums;
         AwbZoneSumTable zoneSums, innerZoneSums;
