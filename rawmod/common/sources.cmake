@@ -43,4 +43,16 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlLimits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlayLimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjZoneGains.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLowLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjMixing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLevels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBtask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlayLoad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlaySequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbPlaneAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbBlackLevel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbIntegration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbSamples.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbEvaluate.cpp
 )

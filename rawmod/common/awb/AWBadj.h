@@ -77,6 +77,37 @@ public:
     int SetColorToDriver(const AwbGains& gains);
     static void ColorDone(uint8_t* flag) { *flag = 1; }
 
+    // Gain evaluation, in the tables bound by SetEvalTable (and SetLevelTable for the levels).
+    // Zone gains of the status type's zone range (flag 1: the flash range); flag 0 first
+    // recomputes every zone weight. The total weight, 0 when no gains result.
+    uint32_t WeightZones(AwbLists& lists, int flag, AwbGains* gains);
+    void GainsFromZones(AwbLists& lists, AwbGains* gains, uint32_t* weight) { *weight = WeightZones(lists, 0, gains); }
+    void CentreGains(const AwbBlock& centre, AwbGains* gains) const;
+    // Preset gains of a light-source type, mean 1024; types above 11 leave the output as it was.
+    void LookupPresetGains(int type, int flag, AwbGains* gains) const;
+    void GetPresetGains(int type, int flag, AwbGains* gains) const { LookupPresetGains(type, flag, gains); }
+    void GetFlashPreset(AwbGains* gains) const;
+    void GetFlashGains(AwbGains* gains) const { GetFlashPreset(gains); }
+    void ResetEvalState();
+    // 1 when done, 0 while its steps still run (one per call).
+    int LowLightEvaluate(int mode, const AwbGains& zoneGains, AwbLists& lists, uint32_t zoneWeight, AwbGains* gains);
+    void LowLightStep(int mode, AwbLists& lists, AwbGains* result);
+    void FlashGains(AwbLists& lists, AwbGains* gains);
+    void ClampGains(int kind, AwbGains* gains) const;
+    void MixGains(const AwbGains& a, const AwbGains& b, int share, AwbGains* out) const;
+    void MixFlashAmbient(const AwbGains& ambient, const AwbGains& flash, AwbGains* out) const;
+    void BlendGains(const AwbGains& a, const AwbGains& b, int share, AwbGains* out) const;
+    // Weights of 64 blocks by block number; all 0 counts as all 1 (and is written so).
+    uint16_t WeightedBlockLevel(int type, std::array<uint8_t, 64>& weights, const AwbBlock* blocks, int floor) const;
+    uint16_t CalcGainLevel(const AwbGains& gains, int noClamp) const;
+    uint16_t CalcBrightnessGain(const AwbBlock* blocks) const;
+    static int ScaleGains(uint16_t level, uint16_t brightness, AwbGains* gains);
+    void SetGainsToDriver(const AwbGains& gains, int flag);
+    int ApplyGains(const AwbGains& gains, int flag);
+    int ApplyResultGains(const AwbGains& gains, const uint16_t* unused, int flag);
+    static void GainsDone(uint8_t* flag) { *flag = 1; }
+    bool LowLightRunning() const { return m_lowRunning; }
+
     // Conversions in the evaluation table. Each returns 0, or 1 on a zero mean, level, gain
     // or sum.
     int SumsToCoords(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, int16_t* x, int16_t* y) const;
@@ -129,7 +160,17 @@ private:
     void Measure(uint32_t count, std::array<uint32_t, 4>& sums, std::array<uint16_t, 4>& averages, uint16_t* level,
                  AwbPoint* point, uint8_t* invalid) const;
 
+    AwbStatus* EvalStatus() const { return m_eval.status; }
+    int16_t ZoneWeight(int16_t x) const;
+
     AwbLibrary& m_library;
+    // The low-light evaluation, the one operation that runs over several calls.
+    bool m_lowRunning = false;
+    uint8_t m_lowStep = 1;
+    uint16_t m_lowShare = 0;  // valid share in per mille
+    AwbGains m_lowResult;
+    uint32_t m_lowWeight = 0;
+    uint8_t m_gainsDone = 0;
     std::array<uint16_t, 8> m_events{};
     uint8_t m_integState = 0;  // 0 idle, 1 integration pending, 2 results copied
     uint8_t m_completion = 0;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "awb/AWBadj.h"
+#include "awb/AWBtask.h"
 #include "awb/AwbRecords.h"
 #include "awb/IntegDrv.h"
 #include "awb/WbCtrl.h"
@@ -15,7 +16,7 @@ class AwbLibrary {
 public:
     // tableWords: how many words of the camera file's AWB block the module's table holds.
     explicit AwbLibrary(int tableWords = kAwbTableWords)
-        : adj(*this), ctrl(*this), play(*this), integ(*this), m_tableWords(tableWords < kAwbTableCapacity ? tableWords : kAwbTableCapacity)
+        : adj(*this), ctrl(*this), play(*this), integ(*this), task(*this), m_tableWords(tableWords < kAwbTableCapacity ? tableWords : kAwbTableCapacity)
     {
     }
     AwbLibrary(const AwbLibrary&) = delete;
@@ -27,6 +28,7 @@ public:
     WbCtrl ctrl;
     WbVkfPlay play;
     IntegDrv integ;
+    AWBtask task;
 
 private:
     int m_tableWords;

@@ -128,6 +128,45 @@ struct AwbLists {
     AwbBlock centre;  // the four central blocks of the grid together
 };
 
+// The shooting values as the camera's task expects them, and the task's results.
+struct AwbExposureRecord {
+    int16_t sceneLevel = 0;
+    int16_t spareLevel = 0;
+    int16_t limitLevel = 0;
+    int16_t shotWord1 = 0;
+    int16_t shotWord2 = 0;
+    int16_t flashWord = 0;  // flash fired
+    int16_t flashAmount = 0;
+    int16_t ambientAmount = 0;
+    int16_t lightCode = 0;
+    uint8_t orientation = 0;
+    int16_t gainX = 0;
+    int16_t gainY = 0;
+    uint8_t validShare = 0;
+    int16_t gainLevel = 0;
+    int16_t brightnessGain = 0;
+    int16_t flashLevel = 0;
+    int16_t brightnessLevel = 0;
+    int16_t blockLevel = 0;
+};
+
+// The camera's shooting-mode bytes.
+struct AwbShootingMode {
+    uint8_t colorOption = 0;
+    uint8_t infoByte8 = 0;
+    uint8_t infoByte6 = 0;
+    uint8_t infoByte7 = 0;
+    uint8_t type = 0;  // light-source type
+    uint8_t modeByte13 = 0;
+    uint8_t shotKind = 0;
+    uint8_t modeByte15 = 0;
+    uint8_t infoByte12 = 0;
+    uint8_t modeByte51 = 0;
+    uint8_t infoByte13 = 0;
+    uint8_t levelAdjust = 0;
+    uint8_t matrixOption = 0;
+};
+
 // A table and a conditions record, as each unit binds them.
 struct AwbBinding {
     AwbAdjTable* table = nullptr;
