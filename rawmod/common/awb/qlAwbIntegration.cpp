@@ -206,9 +206,14 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
         if (const int32_t s = awbplane::Read(plane, rows.get(), uint32_t(width) * 2 * uint32_t(available)))
             return session.Fail(s);
         for (int col = r0.integX0; col < r0.integX1 && col + 4 <= width; col += 4) {
-            const int bx = (col - r0.integX0) / bw, by = (row - r0.integY0) / bh;
-            if (bx > 7 || by > 7)
+            // Block sizes are rounded down to multiples of 4, so the last few rows and columns
+            // of the window fall one past the grid: they belong to its last block. A window
+            // larger than that does not fit the grid.
+            int bx = (col - r0.integX0) / bw, by = (row - r0.integY0) / bh;
+            if (bx > 8 || by > 8)
                 return session.Fail(QL_RAW_BAD_SETTING);
+            bx = std::min(bx, 7);
+            by = std::min(by, 7);
             int32_t a[4] = {};
             for (int r : selected)
                 for (int x = col; x < col + 4; ++x) {
