@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "develop/qlPipelineTable.h"
+
 namespace {
 
 #define QL_AT(field) uint16_t(offsetof(qlVKFdevelopInfo, field))
@@ -69,4 +71,6 @@ const qlRawModProfile kEC140Profile = {
     1,
     3,
     kReferenceWords,
+    &qlEC140Pipeline,
+    nullptr,
 };

@@ -11,9 +11,17 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcPlaneCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcRG1G2B_DataCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache/qlcFilteredCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlThumbnail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlWhiteBalancePrep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineAssembly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlFrameworkStageMakers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMakeVHDiffProc.cpp

@@ -56,9 +56,9 @@ void checkScale(int32_t scale)
                 auto s4 = [&](int k) { return pre(k, x, y) + pre(k, x + 1, y) + pre(k, x, y + 1) + pre(k, x + 1, y + 1); };
                 wr = s4(0) / 4, wg = (s4(1) / 4 + s4(2) / 4 + 1) / 2, wb = s4(3) / 4;
             }
-            EXPECT_EQ(r[i - 8], wr) << scale << " line " << line << " column " << i;
-            EXPECT_EQ(g[i - 8], wg) << scale << " line " << line << " column " << i;
-            EXPECT_EQ(b[i - 8], wb) << scale << " line " << line << " column " << i;
+            EXPECT_EQ(r[i], wr) << scale << " line " << line << " column " << i;
+            EXPECT_EQ(g[i], wg) << scale << " line " << line << " column " << i;
+            EXPECT_EQ(b[i], wb) << scale << " line " << line << " column " << i;
         }
     }
     EXPECT_FALSE(m.CacheComplete());
@@ -92,6 +92,24 @@ TEST(PreMabiki, AtOneEighthItIsServedFromTheCacheAndAsksItsInputForNothing)
     EXPECT_EQ(input.computed, 0);
     EXPECT_EQ(m.GetCashData0(), &c.raw->cash->Eighth()->R());
     EXPECT_EQ(m.GetCashData0()->CurrentLine(), eighth.bottom);
+}
+
+TEST(PreMabiki, ACacheOfAnotherScaleOrASmallerAreaIsNotWrittenInto)
+{
+    const TestProfile& p = *smallProfile();
+    Created c(p);
+    ASSERT_EQ(c.status, 0);
+    const qlcImgLayout stageLayout = layoutOf(48, 20, 8, 23, 2, 9);
+    for (auto [scale, area] : {std::pair{2048, layoutOf(48, 20, 8, 12, 2, 9)}, std::pair{3000, stageLayout}}) {
+        c.raw->cash->SetRG1G2B(std::make_unique<qlcRG1G2B_DataCash>(scale, area));
+        FunctionStage input(44, c.raw->info.sensor, mosaicAt, 4);
+        qlcPreMabikiProcs m("", stageLayout, 4, 3, 2048);
+        m.AddInput(&input);
+        m.AttachRawInfo(c.raw);
+        ASSERT_EQ(m.StartAt(2), 0);
+        EXPECT_EQ(c.raw->cash->RG1G2B()->R().Scale(), 2048);
+        EXPECT_EQ(c.raw->cash->RG1G2B()->R().Layout().right, 23);
+    }
 }
 
 TEST(PreMabiki, RefusesWithoutItsPreInterpolationInput)

@@ -80,3 +80,103 @@ TEST(PipelineTable, TheReducedPathDecimatesUnlessTheRequestHasNoScale)
 }
 
 }  // namespace
+
+// The assembly: each stage made by the first lookup that has a maker for it, the graph refused
+// only when a stage on its road cannot be made, the stages gone in reverse order.
+#include "develop/qlPipelineAssembly.h"
+#include "stages/qlcMedianProc.h"
+#include "stages/qlcOutputProc.h"
+#include "support/StandInColourStages.h"
+
+namespace {
+
+std::vector<int32_t> g_destroyed;
+
+class RecordingOutput : public qlcOutputProc {
+public:
+    explicit RecordingOutput(const qlStageBuild& b) : qlcOutputProc("", 1, b.processing, 4, 1) { m_kind = 28; }
+    ~RecordingOutput() override { g_destroyed.push_back(m_kind); }
+    int32_t ProcessLines(int32_t, int32_t) override { return 0; }
+    int32_t WriteLine(qllStream*) override { return 0; }
+};
+
+class RecordingStage : public qlcImgProc {
+public:
+    RecordingStage(int32_t kind, const qlStageBuild& b) : qlcImgProc("", 1, b.processing, 4, 1) { m_kind = kind; }
+    ~RecordingStage() override { g_destroyed.push_back(m_kind); }
+    int32_t ProcessLines(int32_t, int32_t) override { return 0; }
+};
+
+qlStageMaker recordingMaker(qlStageId id)
+{
+    switch (id) {
+    case kYuv2RgbOut:
+        return [](const qlStageBuild& b) -> std::unique_ptr<qlcImgProc> { return std::make_unique<RecordingOutput>(b); };
+    case kColor:
+        return [](const qlStageBuild& b) -> std::unique_ptr<qlcImgProc> {
+            return std::make_unique<RecordingStage>(15, b);
+        };
+    case kYComp:
+        return [](const qlStageBuild& b) -> std::unique_ptr<qlcImgProc> {
+            return std::make_unique<RecordingStage>(51, b);
+        };
+    case kTintset:
+        return [](const qlStageBuild& b) -> std::unique_ptr<qlcImgProc> {
+            return std::make_unique<RecordingStage>(49, b);
+        };
+    default:
+        return nullptr;
+    }
+}
+
+qlStageBuild smallBuild()
+{
+    const qlcImgLayout l = layoutOf(40, 16, 4, 27, 2, 11);
+    return {l, l, l, 4096, 4, nullptr};
+}
+
+TEST(PipelineAssembly, BuildsEveryStageItCanMakeAndTheGraphFromThem)
+{
+    qlcPipeline pipeline;
+    ASSERT_EQ(pipeline.Build(standInPipeline(), nullptr, smallBuild(), {false, false, false, 4096}, false, nullptr), 0);
+    for (const qlStageSpec& s : qlEC140Pipeline().stages) {
+        ASSERT_NE(pipeline.Stage(s.id), nullptr) << s.className;
+        EXPECT_EQ(pipeline.Stage(s.id)->Kind(), s.kind) << s.className;
+    }
+    ASSERT_NE(pipeline.Output(), nullptr);
+    EXPECT_EQ(pipeline.Output()->Kind(), 28);
+    EXPECT_TRUE(pipeline.Stage(kHokan)->Linked()) << "the output stage sized the windows down the graph";
+    EXPECT_FALSE(pipeline.Stage(kPreMabiki)->Linked());
+    auto* median = dynamic_cast<qlcCrCbMedianProc*>(pipeline.Stage(kCrCbMedian));
+    ASSERT_NE(median, nullptr);
+    EXPECT_EQ(median->MedianSetting(), 0) << "the chroma-median word was 0";
+}
+
+TEST(PipelineAssembly, OnlyAStageOnTheDevelopsRoadMustBeMade)
+{
+    qlPipelineTable table = qlEC140Pipeline();
+    table.moduleMakers = &recordingMaker;
+    // The reduced graph has no noise reduction here: the framework lacks every colour stage it
+    // needs but the four recording ones, so it is refused; nothing is left built.
+    qlcPipeline refused;
+    EXPECT_EQ(refused.Build(table, nullptr, smallBuild(), {false, false, true, 512}, true, nullptr), 7);
+    EXPECT_EQ(refused.Output(), nullptr);
+    EXPECT_EQ(refused.Stage(kSrcStrmReader), nullptr);
+
+    g_destroyed.clear();
+    {
+        qlcPipeline stage;
+        qlPipelineTable outputOnly = table;
+        const qlStageLink links[] = {{kYuv2RgbOut, kColor, qlLinkWhen::Always},
+                                     {kYuv2RgbOut, kYComp, qlLinkWhen::Always},
+                                     {kYuv2RgbOut, kTintset, qlLinkWhen::Always}};
+        outputOnly.full = links;
+        ASSERT_EQ(stage.Build(outputOnly, nullptr, smallBuild(), {false, false, false, 4096}, true, nullptr), 0);
+        EXPECT_EQ(stage.Stage(kWB), nullptr) << "off the road and without a maker: not built";
+        EXPECT_NE(stage.Stage(kHokan), nullptr) << "the framework's own stages are built all the same";
+    }
+    // Construction order is the table's: colour, tintset, ycomp, output (of these four).
+    EXPECT_EQ(g_destroyed, (std::vector<int32_t>{28, 51, 49, 15}));
+}
+
+}  // namespace

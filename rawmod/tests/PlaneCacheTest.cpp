@@ -3,10 +3,15 @@
 // reader's slabs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
+#include "memory/qlHandleMemory.h"
 #include "stages/qlcSrcStrmReader.h"
 #include "streams/qlStreams.h"
+#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
 #include "support/TestStages.h"
 #include "temp/qlTempFiles.h"
@@ -60,8 +65,32 @@ TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(plane.InMemory());
     EXPECT_EQ(filesInTempFolder(), before) << "the reload deletes the file";
-    EXPECT_EQ(line[0], uint16_t(20 * 7));
+    EXPECT_EQ(line[3], uint16_t(20 * 7)) << "indexed by layout columns from the area's left";
     EXPECT_EQ(plane.GetLine(-13), nullptr) << "outside the margins";
+}
+
+std::set<std::string> namesInTempFolder()
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(ql::privateTempFolder()))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// The clock alone would name two spills made at once n.tmp and n+1.tmp; somebody who can watch
+// the folder's time could then place a file of their own under the next name.
+TEST(PlaneCash, SpillFilesOfTheSameMomentHaveUnrelatedNames)
+{
+    qlcPlaneCash a(4096, layoutOf(30, 20, 3, 22, 2, 15)), b(4096, layoutOf(30, 20, 3, 22, 2, 15));
+    const std::set<std::string> before = namesInTempFolder();
+    ASSERT_EQ(a.Spill(), 0);
+    ASSERT_EQ(b.Spill(), 0);
+    std::vector<long long> numbers;
+    for (const std::string& n : namesInTempFolder())
+        if (!before.count(n))
+            numbers.push_back(std::stoll(n.substr(0, n.size() - 4)));
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_GT(std::llabs(numbers[0] - numbers[1]), 1);
 }
 
 TEST(PlaneCash, TheEighthCacheSumsEachEightByEightBlockBySite)
@@ -129,13 +158,83 @@ TEST(PlaneCash, TheBoxCacheTakesEachSiteByTheSensorsOwnParity)
     EXPECT_EQ(box->complete, 1);
 }
 
-TEST(PlaneCash, FilteredScalesAreRefusedRatherThanLeftEmpty)
+// A file of the small profile whose sensor holds the samples of a function of the position.
+qltest::Bytes fileOf(const TestProfile& p, int32_t (*f)(int x, int y))
+{
+    qltest::SensorPlane plane;
+    plane.width = p.mosaic.width;
+    plane.height = p.mosaic.height;
+    for (int y = 0; y < plane.height; ++y)
+        for (int x = 0; x < plane.width; ++x)
+            plane.samples.push_back(uint16_t(f(x, y)));
+    return qltest::buildVkfRawFile(p.desc, plane);
+}
+
+// The scaled area of the small sensor's active area at 1024: columns 4 ... 19, lines 1 ... 8,
+// read from sensor columns 16 ... 77 and lines 4 ... 33.
+const qlcImgLayout kQuarterArea = layoutOf(24, 10, 4, 19, 1, 8);
+
+TEST(PlaneCash, TheFilteredCacheKeepsAFlatFieldFlatInEveryColour)
+{
+    const TestProfile& p = *smallProfile();
+    const qltest::Bytes file = fileOf(p, [](int, int) { return 1000; });
+    Created c(p, file);
+    ASSERT_EQ(c.status, 0);
+    ASSERT_EQ(c.raw->cash->MakeCash(1024, kQuarterArea, nullptr, 0), 0);
+    qlcRG1G2B_DataCash* cache = c.raw->cash->RG1G2B();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->complete, 1);
+    // The last line's blocks reach two lines past the filtered region; the pipeline's layouts
+    // keep two margin lines below the output, so only lines above it are compared.
+    for (qlcPlaneCash* plane : {&cache->R(), &cache->G(), &cache->B()})
+        for (int i = kQuarterArea.top; i < kQuarterArea.bottom; ++i) {
+            plane->SetLine(i);
+            for (int j = kQuarterArea.left; j <= kQuarterArea.right; ++j)
+                ASSERT_EQ(plane->GetLine(0)[j], 4000) << "line " << i << " column " << j;
+        }
+    EXPECT_EQ(c.raw->cash->MakeCash(1000, kQuarterArea, nullptr, 0), 0);
+    EXPECT_EQ(c.raw->cash->RG1G2B()->R().Scale(), 1000) << "another scale is built anew";
+}
+
+TEST(PlaneCash, TheFilteredCacheInterpolatesEachColourBetweenItsSites)
+{
+    // Samples rising by 8 a column: every colour, interpolated or smoothed, stays on that ramp,
+    // so a 4 x 4 block sum of the quarter-value planes starting at column c is 4 x 8 x (c + 1.5).
+    const TestProfile& p = *smallProfile();
+    const qltest::Bytes file = fileOf(p, [](int x, int) { return 8 * x; });
+    Created c(p, file);
+    ASSERT_EQ(c.status, 0);
+    ASSERT_EQ(c.raw->cash->MakeCash(1024, kQuarterArea, nullptr, 0), 0);
+    qlcRG1G2B_DataCash* cache = c.raw->cash->RG1G2B();
+    for (qlcPlaneCash* plane : {&cache->R(), &cache->G(), &cache->B()})
+        for (int i = kQuarterArea.top; i < kQuarterArea.bottom; ++i) {
+            plane->SetLine(i);
+            // Columns 5 ... 18 read sensor columns 20 ... 75, clear of the mirrored ends.
+            for (int j = 5; j <= 18; ++j) {
+                const int column = 16 + (j - 4) * 4;
+                ASSERT_EQ(plane->GetLine(0)[j], 32 * column + 48) << "line " << i << " column " << j;
+            }
+        }
+}
+
+TEST(PlaneCash, ACancelDuringTheFilteredBuildFreesItsWorkAndLeavesTheCacheIncomplete)
 {
     const TestProfile& p = *smallProfile();
     Created c(p, rawFileOf(p).bytes);
     ASSERT_EQ(c.status, 0);
-    EXPECT_EQ(c.raw->cash->MakeCash(1000, c.raw->info.sensor, nullptr, 0), 7);
-    EXPECT_EQ(c.raw->cash->RG1G2B(), nullptr);
+    int32_t status = -1;
+    decodedPlane(*c.raw, &status);
+    const uint32_t live = qlMemTestLiveBlocks();
+    CaptureStream progress;
+    progress.cancelAt = 5;
+    const qlcImgLayout fromTheTop = layoutOf(24, 10, 4, 19, 0, 8);
+    EXPECT_EQ(c.raw->cash->MakeCash(1024, fromTheTop, progress.stream(), 0), 1002);
+    ASSERT_NE(c.raw->cash->RG1G2B(), nullptr);
+    EXPECT_EQ(c.raw->cash->RG1G2B()->complete, 0);
+    c.raw->cash->DropRG1G2B();
+    EXPECT_EQ(qlMemTestLiveBlocks(), live);
+    EXPECT_EQ(c.raw->cash->MakeCash(1024, layoutOf(400, 10, 4, 390, 1, 8), nullptr, 0), 96)
+        << "an area beyond the sensor";
 }
 
 TEST(RawObjectIdle, SpillsAboveOneHundredAndFiftyMegabytesFreeAndReleasesAtOrBelow)

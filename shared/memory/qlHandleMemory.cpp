@@ -1,5 +1,6 @@
 #include "memory/qlHandleMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,9 @@ namespace {
 struct BlockTable {
     std::mutex mutex;
     std::unordered_map<const void*, uint32_t> sizes;
+    uint64_t liveBytes = 0;
+    uint64_t peakBytes = 0;
+    uint64_t limitBytes = 0;  // 0: none
 };
 
 BlockTable& blocks()
@@ -41,13 +45,20 @@ extern "C" void* qlAllocMem(uint32_t size)
     if (plannedFailure())
         return nullptr;
     // A block of 0 bytes is still a distinct live block, as a zero-sized handle was.
+    BlockTable& table = blocks();
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (table.limitBytes != 0 && table.liveBytes + size > table.limitBytes)
+            return nullptr;
+    }
     void* block = std::calloc(size == 0 ? 1 : size, 1);
     if (block == nullptr)
         return nullptr;
-    BlockTable& table = blocks();
     try {
         std::lock_guard<std::mutex> lock(table.mutex);
         table.sizes.emplace(block, size);
+        table.liveBytes += size;
+        table.peakBytes = std::max(table.peakBytes, table.liveBytes);
     } catch (...) {
         std::free(block);
         return nullptr;
@@ -67,8 +78,11 @@ extern "C" int qlFreeMem(void* block)
     BlockTable& table = blocks();
     {
         std::lock_guard<std::mutex> lock(table.mutex);
-        if (table.sizes.erase(block) == 0)
+        auto found = table.sizes.find(block);
+        if (found == table.sizes.end())
             return 0;
+        table.liveBytes -= found->second;
+        table.sizes.erase(found);
     }
     std::free(block);
     return 0;
@@ -99,4 +113,25 @@ extern "C" uint32_t qlMemTestLiveBlocks(void)
     BlockTable& table = blocks();
     std::lock_guard<std::mutex> lock(table.mutex);
     return static_cast<uint32_t>(table.sizes.size());
+}
+
+extern "C" void qlMemTestLimitLiveBytes(uint64_t limit)
+{
+    BlockTable& table = blocks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.limitBytes = limit;
+}
+
+extern "C" uint64_t qlMemTestPeakLiveBytes(void)
+{
+    BlockTable& table = blocks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.peakBytes;
+}
+
+extern "C" void qlMemTestResetPeak(void)
+{
+    BlockTable& table = blocks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.peakBytes = table.liveBytes;
 }

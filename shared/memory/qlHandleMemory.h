@@ -22,6 +22,11 @@ void qlMemTestFailAfter(uint32_t successes);
 void qlMemTestClearFailure(void);
 // Blocks handed out and not yet freed.
 uint32_t qlMemTestLiveBlocks(void);
+// A ceiling on the bytes of all live blocks (0: none): an allocation that would pass it fails.
+void qlMemTestLimitLiveBytes(uint64_t limit);
+// The most bytes live at once since the last reset, and the reset (to what is live now).
+uint64_t qlMemTestPeakLiveBytes(void);
+void qlMemTestResetPeak(void);
 
 #ifdef __cplusplus
 }

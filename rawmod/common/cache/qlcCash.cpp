@@ -118,8 +118,7 @@ int32_t qlcCash::MakeCash(int32_t scale, qlcImgLayout layout, const qllStream* p
         return MakeEighthCash(EighthLayout(), raw, progress);
     if (scale < kEighthScale)
         return MakeBoxCash(scale, layout, raw, progress, crop);
-    // The filtered builder of scales 513 to 1364 is not part of this framework yet.
-    return QL_RAW_UNSUPPORTED;
+    return MakeFilteredCash(scale, layout, raw, progress, crop);
 }
 
 int32_t qlcCash::MakeEighthCash(const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress)

@@ -33,7 +33,29 @@ public:
     // The sensor layout reduced to 1/8 for the 1/8 cache.
     qlcImgLayout EighthLayout() const;
 
+    // The work plane of the filtered builder: lines of W 16-bit samples.
+    struct WorkPlane {
+        uint16_t* samples;
+        int32_t width;
+        int32_t lines;
+        uint16_t& at(int32_t x, int32_t y) { return samples[size_t(y) * size_t(width) + size_t(x)]; }
+    };
+    // The region of the sensor the filtered builder reads, for one area at one scale.
+    struct FilterRegion {
+        int32_t xa, xb, ya, yb, xe, ye;
+    };
+
 private:
+    int32_t MakeFilteredCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress,
+                             int16_t crop);
+    int32_t VerFilterR(WorkPlane& p, const uint16_t* raw, const FilterRegion& f, const qllStream* progress) const;
+    int32_t VerFilterG(WorkPlane& p, const uint16_t* raw, const FilterRegion& f, const qllStream* progress) const;
+    int32_t VerFilterB(WorkPlane& p, const uint16_t* raw, const FilterRegion& f, const qllStream* progress) const;
+    static int32_t HorFilterR(WorkPlane& p, const FilterRegion& f, int32_t* scratch, const qllStream* progress);
+    static int32_t HorFilterG(WorkPlane& p, const FilterRegion& f, int32_t* scratch, const qllStream* progress);
+    static int32_t HorFilterB(WorkPlane& p, const FilterRegion& f, int32_t* scratch, const qllStream* progress);
+    int32_t ResamplePlane(WorkPlane& p, qlcPlaneCash& plane, int32_t scale, const qllStream* progress,
+                          int16_t crop) const;
     int32_t MakeEighthCash(const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress);
     int32_t MakeBoxCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress,
                         int16_t crop);

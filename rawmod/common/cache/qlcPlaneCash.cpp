@@ -72,7 +72,7 @@ uint16_t* qlcPlaneCash::GetLine(int32_t offset)
     qllStream* s = GetStream();
     if (!s)
         return nullptr;
-    return static_cast<uint16_t*>(qlGetMemStreamBuffer(s)) + line * m_width;
+    return static_cast<uint16_t*>(qlGetMemStreamBuffer(s)) + line * m_width - m_layout.left;
 }
 
 // The whole buffer goes to the file, margins included, so that the reload gives back exactly

@@ -24,8 +24,9 @@ public:
     qllStream* GetStream();
     // Buffer line 10, the area's top line; null when a spilled plane cannot be reloaded.
     uint16_t* GetBuffer();
-    // The line at window offset o from the current line; index 0 is the area's left column.
-    // Null outside the buffer or when a spilled plane cannot be reloaded.
+    // The line at window offset o from the current line, indexed by layout columns (the
+    // area's left column is the first sample of the buffer line). Null outside the buffer or
+    // when a spilled plane cannot be reloaded.
     uint16_t* GetLine(int32_t offset);
     int32_t Spill();
 

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "tonecurve/qlToneCurve.h"
+
 #pragma pack(push, 1)
 
 typedef struct qlcDevelopRequest {
@@ -15,11 +17,6 @@ typedef struct qlcDevelopRequest {
     int32_t bottom;
     int32_t scale;    // 1/4096
 } qlcDevelopRequest;
-
-typedef struct qlDevT_ToneCurve {
-    uint16_t count;   // 0: the curve is off
-    uint16_t points[12][2];
-} qlDevT_ToneCurve;
 
 typedef struct qlcDevelopParams {
     int16_t word0;
@@ -55,7 +52,6 @@ enum {
 
 #ifdef __cplusplus
 static_assert(sizeof(qlcDevelopRequest) == 22, "develop request");
-static_assert(sizeof(qlDevT_ToneCurve) == 50, "tone curve");
 static_assert(sizeof(qlcDevelopParams) == 348, "parameter block");
 static_assert(offsetof(qlcDevelopParams, wbSetting) == 28, "parameter block");
 static_assert(offsetof(qlcDevelopParams, effect) == 44, "parameter block");

@@ -113,9 +113,11 @@ constexpr qlStageLink kReduced[] = {
 
 #undef QL_DETAIL_CHAIN
 
-constexpr qlPipelineTable kEC140 = {kStages, kFull, kReduced, kYuv2RgbOut};
+constexpr qlPipelineTable kEC140 = {kStages, kFull, kReduced, kYuv2RgbOut, nullptr};
 
-bool holds(qlLinkWhen when, const qlPipelineConditions& c)
+}  // namespace
+
+bool qlLinkHolds(qlLinkWhen when, const qlPipelineConditions& c)
 {
     switch (when) {
     case W::Always:
@@ -134,8 +136,6 @@ bool holds(qlLinkWhen when, const qlPipelineConditions& c)
     return false;
 }
 
-}  // namespace
-
 const qlPipelineTable& qlEC140Pipeline()
 {
     return kEC140;
@@ -145,7 +145,7 @@ int32_t qlLinkPipeline(const qlPipelineTable& table, std::span<qlcImgProc* const
                        const qlPipelineConditions& conditions)
 {
     for (const qlStageLink& link : conditions.reduced ? table.reduced : table.full) {
-        if (!holds(link.when, conditions))
+        if (!qlLinkHolds(link.when, conditions))
             continue;
         qlcImgProc* consumer = link.consumer < stages.size() ? stages[link.consumer] : nullptr;
         qlcImgProc* input = link.input < stages.size() ? stages[link.input] : nullptr;

@@ -6,9 +6,11 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <span>
 
 class qlcImgProc;
+struct qlStageBuild;
 
 enum qlStageId : uint8_t {
     kSrcStrmReader, kWB, kHokan_VH, kMakeVHDiff, kHokan, kCrCbMedian, kMatrix, kCSup, kColor, kTintset,
@@ -16,8 +18,16 @@ enum qlStageId : uint8_t {
     kHpaiNotch, kAFilter, kRamen2YMix, kYMain, kYComp, kYNoiseReduction, kHAPC, kRAPC, kAAPC, kVAPC, kY2BC_BcGain,
     kYRAPC, kYRAPC2, kYRAPC3, kYGAPC, kYGAPC2, kYApcGain, kYuv2RgbOut, kPreMabiki, kPreHokanVH, kPreWB_MakeRGBGOG,
     kPreY2BC_BcGain, kPreAPC,
-    kEC140StageCount
+    kEC140StageCount,
+    // Stages that only some modules build take ids from here on.
+    kFirstModuleStage = 64,
+    kMaxStages = 128
 };
+
+// Makes one stage of a develop from the develop's geometry (qlStageMakers.h).
+using qlStageMaker = std::unique_ptr<qlcImgProc> (*)(const qlStageBuild& build);
+// The maker of a stage id, or null when there is none.
+using qlStageMakerLookup = qlStageMaker (*)(qlStageId id);
 
 struct qlStageSpec {
     qlStageId id;
@@ -40,6 +50,8 @@ struct qlPipelineTable {
     std::span<const qlStageLink> full;
     std::span<const qlStageLink> reduced;
     qlStageId output;
+    // The module's own stages (and any it makes differently), asked before the framework's.
+    qlStageMakerLookup moduleMakers;
 };
 
 struct qlPipelineConditions {
@@ -48,6 +60,9 @@ struct qlPipelineConditions {
     bool reduced;
     int32_t requestScale;
 };
+
+// Whether a link of the table is taken under the conditions.
+bool qlLinkHolds(qlLinkWhen when, const qlPipelineConditions& conditions);
 
 const qlPipelineTable& qlEC140Pipeline();
 

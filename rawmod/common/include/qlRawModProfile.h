@@ -12,6 +12,9 @@
 #include "qlRawModStatus.h"
 #include "qlVKFdevelopInfo.h"
 
+struct qlPipelineTable;
+struct qlWhiteBalanceLibrary;
+
 // One codec of a module and the id of its built-in develop parameter table.
 struct qlRawModCodec {
     uint32_t codecId;
@@ -45,4 +48,8 @@ struct qlRawModProfile {
     uint16_t tableVersion;                     // words 1 and 3 of the reference tables
     uint16_t tableWord3;
     std::span<const qlTableWord> referenceWords;  // every other word of the reference tables is 0
+    const qlPipelineTable& (*pipeline)();      // the stage graph of the module's develops
+    // Null while the module has no white-balance library: a develop then decodes and prepares
+    // the plane but develops only with white-balance gains the caller gives.
+    const qlWhiteBalanceLibrary* whiteBalance;
 };

@@ -39,3 +39,8 @@ void qlcRawInfo::UnFocusWithFreeSpace(int64_t freeBytes)
     cash->Release();
     prepared = 0;
 }
+
+qllStream* qlcRawInfo::GetPlaneStream(int32_t* status)
+{
+    return cash->GetPlaneStream(output, status);
+}

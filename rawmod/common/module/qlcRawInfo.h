@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cache/qlcCash.h"
+#include "develop/qlDevelopRequest.h"
 #include "module/qlDevelopTable.h"
 #include "qlVKFdevelopInfo.h"
 #include "qllStream.h"
@@ -35,12 +36,28 @@ public:
     // The decision itself, for a known amount of free space (-1: unknown).
     void UnFocusWithFreeSpace(int64_t freeBytes);
 
+    // The steps of a develop (develop/). The block and the request belong to the develop's
+    // caller and are only pointed at until EndDevelop.
+    int32_t SetDevelopRequest(int32_t developMode, qlcDevelopParams* block, qlcDevelopRequest* developRequest,
+                              qllStream* out);
+    int32_t PrepareDevelop();
+    int32_t CalcWhiteBalance();
+    int32_t DevelopLines(uint8_t outputKind, qllStream* out);
+    int32_t EndDevelop();
+    // The decoded sensor plane, decoded on first use with the develop's output stream for progress.
+    qllStream* GetPlaneStream(int32_t* status);
+    // The whole block around the parameter body of the current develop.
+    qlcDevelopParams& Block() const
+    {
+        return *reinterpret_cast<qlcDevelopParams*>(parameterBody - QL_PARAMS_BODY_OFFSET);
+    }
+
     int16_t crop = 0;
     int16_t completed = 0;
     int16_t prepared = 0;
     int32_t mode = 0;
     uint8_t* parameterBody = nullptr;
-    void* request = nullptr;
+    qlcDevelopRequest* request = nullptr;
     int32_t lastMode = 0;
     uint8_t lastBody[QL_PARAMETER_BODY_BYTES] = {};
     uint8_t lastRequest[QL_DEVELOP_REQUEST_BYTES] = {};

@@ -75,7 +75,9 @@ int32_t qlcPreMabikiProcs::AllocBuffers()
         return QL_RAW_BAD_SETTING;
     qlcCash& cash = *m_raw->cash;
     if (m_stageScale > kLargestCachedScale) {
-        if (!cash.RG1G2B()) {
+        // A cache of another scale or a smaller area would have its lines written and read
+        // past their ends; such a one is replaced.
+        if (!cash.RG1G2B() || !cash.RG1G2B()->Covers(m_stageScale, m_layout)) {
             auto made = std::make_unique<qlcRG1G2B_DataCash>(m_stageScale, m_layout);
             if (!made->IsValid())
                 return QL_RAW_NO_MEMORY;
@@ -129,7 +131,7 @@ int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
             const int32_t x = S >= 4096 ? i : x0 + int32_t(((int64_t(i) - l) * 4096 + S / 2) / S);
             if (x < 0 || x + 1 >= inputWidth)
                 return QL_RAW_BAD_SETTING;
-            const size_t o = size_t(i - l);
+            const size_t o = size_t(i);
             if (S >= 4096) {
                 r[o] = sample(p[0][0][x]);
                 g[o] = sample(uint16_t(p[0][1][x] + p[0][2][x] + 1) >> 1);

@@ -1,0 +1,41 @@
+// The stage graph of one develop: every stage of the module's table that has a maker,
+// constructed in table order, linked along the links the develop's conditions take, and
+// destroyed in reverse order of construction.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "develop/qlPipelineTable.h"
+#include "develop/qlStageMakers.h"
+
+class qlcImgProc;
+class qlcOutputProc;
+class qlcRawInfo;
+
+class qlcPipeline {
+public:
+    qlcPipeline() = default;
+    ~qlcPipeline();
+    qlcPipeline(const qlcPipeline&) = delete;
+    qlcPipeline& operator=(const qlcPipeline&) = delete;
+
+    // Builds and links the graph, then hands the RAW object to every linked stage. 7 when a
+    // stage the graph needs has no maker or the output stage cannot write lines, 3 without
+    // memory, or the first refusal of a link.
+    int32_t Build(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,
+                  const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw);
+
+    qlcOutputProc* Output() const { return m_output; }
+    qlcImgProc* Stage(qlStageId id) const { return id < m_byId.size() ? m_byId[id] : nullptr; }
+
+private:
+    int32_t Assemble(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,
+                     const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw);
+    void Destroy();
+
+    std::vector<std::unique_ptr<qlcImgProc>> m_built;  // in construction order
+    std::array<qlcImgProc*, kMaxStages> m_byId{};
+    qlcOutputProc* m_output = nullptr;
+};
