@@ -63,4 +63,5 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbIntegration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbSamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbEvaluate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbDriver.cpp
 )

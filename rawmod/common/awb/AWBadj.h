@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include <array>
-#include <memory>
+#include <optional>
 
 #include "awb/AwbRecords.h"
 
@@ -180,9 +180,11 @@ private:
         AwbZoneSumTable zoneSums, innerZoneSums;
         std::array<uint16_t, 4> blackLevel{};
     };
-    std::unique_ptr<DriverBuffers> m_buffers;
-    std::unique_ptr<AwbAdjTable> m_table0;
-    std::unique_ptr<AwbAdjTable> m_table1;
+    // Held in place rather than allocated, so that a library is one block of memory that needs
+    // no destructor: a preparation places it in the state block it allocates and frees.
+    std::optional<DriverBuffers> m_buffers;
+    std::optional<AwbAdjTable> m_table0;
+    std::optional<AwbAdjTable> m_table1;
     AwbBinding m_eval, m_color, m_integ, m_level, m_locus;
 };
 

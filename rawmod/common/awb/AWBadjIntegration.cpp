@@ -3,7 +3,6 @@
 #include "awb/AWBadj.h"
 
 #include <algorithm>
-#include <new>
 
 #include "awb/AwbLibrary.h"
 
@@ -12,8 +11,8 @@ bool AWBadj::CreateDriverBuffers()
     m_events = {};
     m_integState = 0;
     if (!m_buffers)
-        m_buffers.reset(new (std::nothrow) DriverBuffers{});
-    return m_buffers != nullptr;
+        m_buffers.emplace();
+    return true;
 }
 
 void AWBadj::FreeDriverBuffers()

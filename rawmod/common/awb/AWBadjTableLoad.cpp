@@ -3,7 +3,6 @@
 #include "awb/AWBadj.h"
 
 #include <algorithm>
-#include <new>
 
 #include "awb/AwbLibrary.h"
 
@@ -48,9 +47,7 @@ bool AWBadj::LoadTable(const uint8_t* block)
     if (!block)
         return false;
     if (!m_table0)
-        m_table0.reset(new (std::nothrow) AwbAdjTable{});
-    if (!m_table0)
-        return false;
+        m_table0.emplace();
     for (int i = 0; i < m_library.tableWords(); ++i)
         m_table0->w[size_t(i)] = int16_t(Word(block, size_t(i)));
     return true;
@@ -77,15 +74,11 @@ bool AWBadj::LoadTablePacked(const uint8_t* block, const uint8_t* second)
 
 bool AWBadj::InitTables()
 {
-    m_table0.reset(new (std::nothrow) AwbAdjTable{});
-    m_table1.reset(new (std::nothrow) AwbAdjTable{});
-    if (!m_table0 || !m_table1) {
-        FreeTables();
-        return false;
-    }
+    m_table0.emplace();
+    m_table1.emplace();
     m_table0->w[0] = 0;
     m_table1->w[0] = 2;
-    for (AwbAdjTable* t : {m_table1.get(), m_table0.get()}) {
+    for (AwbAdjTable* t : {&*m_table1, &*m_table0}) {
         BindForDerivation(t);
         for (const BuiltInWord& b : kBuiltIn)
             t->w[size_t(b.word)] = b.value;
@@ -118,9 +111,9 @@ void AWBadj::FreeTables()
 AwbAdjTable* AWBadj::GetTable(int selector) const
 {
     if (selector == 0)
-        return m_table0.get();
+        return m_table0 ? const_cast<AwbAdjTable*>(&*m_table0) : nullptr;
     if (selector >= 1 && selector <= 4)
-        return m_table1.get();
+        return m_table1 ? const_cast<AwbAdjTable*>(&*m_table1) : nullptr;
     return nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include "awb/AWBtask.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "awb/AwbLibrary.h"
 
@@ -242,8 +241,8 @@ void AWBtask::RunState()
     switch (m_state) {
     case 2:
         if (!m_lists)
-            m_lists.reset(new (std::nothrow) AwbLists{});
-        if (!m_lists || adj.BuildLists(*m_lists) != 0) {
+            m_lists.emplace();
+        if (adj.BuildLists(*m_lists) != 0) {
             m_state = 0;
             m_requests[4] = 0;
             return;

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include <array>
-#include <memory>
+#include <optional>
 
 #include "awb/AwbRecords.h"
 
@@ -57,7 +57,7 @@ private:
     std::array<uint16_t, 8> m_requests{};
     uint16_t m_state = 0;
     uint8_t m_currentType = 0, m_previousType = 255;
-    std::unique_ptr<AwbLists> m_lists;
+    std::optional<AwbLists> m_lists;
     AwbGains m_current, m_flash, m_zone, m_lowLight, m_finalDevelop, m_finalPlayback, m_lastPlayback;
     uint32_t m_zoneWeight = 0;
     uint16_t m_blackLevel[5] = {};
