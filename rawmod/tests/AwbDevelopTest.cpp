@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "awb/AwbLibrary.h"
 #include "awb/qlAwbEvaluate.h"
@@ -286,6 +287,29 @@ TEST_F(AwbDevelop, AFailedReadLeavesThePlaneAndTheStatisticsToTheNextDevelop)
     plane.failWrite = 0;
     ASSERT_EQ(Prepare(b), 0);
     ExpectNeutral(b, scene);
+}
+
+TEST_F(AwbDevelop, ArbitraryCameraTablesAreRefusedOrEvaluatedInsideThePlane)
+{
+    // Whatever a damaged file's table says, the preparation reads inside the plane and ends
+    // with a result code; the sanitizer builds watch the reads.
+    Scene scene;
+    std::mt19937 draw(20261217);
+    const AwbTestTable good;
+    for (int run = 0; run < 40; ++run) {
+        Paint(scene);
+        table = good;
+        for (int i = 0; i < 120; ++i)
+            table.Set(int(draw() % 975), int(int16_t(draw())));
+        for (const int setting : {0, 1, 5, 17, -1, 6, 9}) {
+            awbDone = 0;
+            qlcDevelopParams b = Block(setting);
+            const int32_t point = (100 << 16) | 80;
+            std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &point, 4);
+            const int32_t s = Prepare(b);
+            EXPECT_TRUE(s == 0 || s == 2 || s == 96) << run << " " << setting << " " << s;
+        }
+    }
 }
 
 }  // namespace
