@@ -4,6 +4,7 @@
 
 #include "awb/qlAwbDriver.h"
 #include "develop/qlPipelineTable.h"
+#include "qlEC140ColourWords.h"
 
 namespace {
 
@@ -12,8 +13,10 @@ constexpr uint32_t kScrambleKey = 0x6D2B79F5;
 
 #define QL_AT(field) uint16_t(offsetof(qlVKFdevelopInfo, field))
 
+constexpr auto kWordsOf312 = ec140::makeWordsOf312();
+
 constexpr qlRawModCodec kCodecs[] = {
-    {0x1380000, 312},
+    {0x1380000, 312, kWordsOf312},
     {0x1400000, 320},
 };
 
@@ -49,7 +52,7 @@ constexpr qlFixedValue kFixedValues[] = {
 
 // The words the framework's stages read, with the values both codecs share; the rest of the
 // reference tables is zero.
-constexpr qlTableWord kReferenceWords[] = {
+constexpr qlTableWord kFrameworkWords[] = {
     {4, 1},     // colour low-pass kernel choice
     {8, 1},     // green exchange of the colour differences on
     {11, 384},  // green exchange threshold
@@ -63,6 +66,23 @@ constexpr qlTableWord kReferenceWords[] = {
     {35, 28},   // first vertical green low-pass kernel
     {36, 58},   // second vertical green low-pass kernel
 };
+
+constexpr auto kColourWords = ec140::makeColourWords();
+
+constexpr size_t kFrameworkWordCount = sizeof kFrameworkWords / sizeof kFrameworkWords[0];
+
+constexpr std::array<qlTableWord, kFrameworkWordCount + kColourWords.size()> joinWords()
+{
+    std::array<qlTableWord, kFrameworkWordCount + kColourWords.size()> out{};
+    size_t n = 0;
+    for (const qlTableWord& w : kFrameworkWords)
+        out[n++] = w;
+    for (const qlTableWord& w : kColourWords)
+        out[n++] = w;
+    return out;
+}
+
+constexpr auto kReferenceWords = joinWords();
 
 }  // namespace
 

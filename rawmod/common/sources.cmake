@@ -64,4 +64,19 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbSamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbEvaluate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcWBProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcCSupProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYApcGainProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYMainProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcTintsetProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYuv2RgbOutProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcApcPendingProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlStandardColourResult.cpp
 )

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "colour/qlStandardColourResult.h"
 #include "develop/qlWhiteBalanceLibrary.h"
 #include "memory/qlHandleMemory.h"
 #include "module/qlcRawInfo.h"
@@ -15,7 +16,7 @@ struct BlockFree {
 };
 
 // Without a white-balance library the plane is still decoded and the object prepared, but only
-// gains the caller gave can be used.
+// gains the caller gave can be used, with the standard colour result.
 int32_t prepareWithoutLibrary(qlcRawInfo& raw)
 {
     if (raw.prepared == 0) {
@@ -24,7 +25,10 @@ int32_t prepareWithoutLibrary(qlcRawInfo& raw)
             return status;
         raw.prepared = 1;
     }
-    return raw.Block().wbGiven == 1 ? 0 : QL_RAW_UNSUPPORTED;
+    if (raw.Block().wbGiven != 1)
+        return QL_RAW_UNSUPPORTED;
+    qlStandardColourResult(raw, raw.wbResult);
+    return 0;
 }
 
 int32_t gainsOf(const qlcDevelopParams& block, int32_t gains[4])

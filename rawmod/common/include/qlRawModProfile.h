@@ -15,10 +15,18 @@
 struct qlPipelineTable;
 struct qlWhiteBalanceLibrary;
 
-// One codec of a module and the id of its built-in develop parameter table.
+// A word of a reference develop parameter table and its value.
+struct qlTableWord {
+    uint16_t word;
+    uint16_t value;
+};
+
+// One codec of a module, the id of its built-in develop parameter table, and the words in which
+// that table differs from the module's common reference words.
 struct qlRawModCodec {
     uint32_t codecId;
     uint16_t tableId;
+    std::span<const qlTableWord> ownWords = {};
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it).
@@ -31,12 +39,6 @@ struct qlFixedValue {
     Width width;
     Rule rule;
     uint32_t expected;   // for F32 the float's bits
-};
-
-// A word of a reference develop parameter table and its value.
-struct qlTableWord {
-    uint16_t word;
-    uint16_t value;
 };
 
 struct qlRawModProfile {

@@ -17,9 +17,15 @@ int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, 
     out[1] = profile.tableVersion;
     out[2] = QL_DEVELOP_TABLE_BYTES;
     out[3] = profile.tableWord3;
-    for (const qlTableWord& w : profile.referenceWords)
-        if (w.word >= 4 && w.word < QL_DEVELOP_TABLE_WORDS)
-            out[w.word] = w.value;
+    const auto put = [out](std::span<const qlTableWord> words) {
+        for (const qlTableWord& w : words)
+            if (w.word >= 4 && w.word < QL_DEVELOP_TABLE_WORDS)
+                out[w.word] = w.value;
+    };
+    put(profile.referenceWords);
+    for (const qlRawModCodec& c : profile.codecs)
+        if (c.tableId == tableId)
+            put(c.ownWords);
     return 0;
 }
 

@@ -33,12 +33,21 @@ std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<ui
     p->desc.scrambleKey = kEC140Profile.scrambleKey;
     for (const qlTableWord& w : kEC140Profile.referenceWords)
         p->desc.tableWords.push_back({w.word, w.value});
+    for (const qlRawModCodec& c : kEC140Profile.codecs)
+        if (c.codecId == p->desc.codecId)
+            for (const qlTableWord& w : c.ownWords)
+                p->desc.tableWords.push_back({w.word, w.value});
     p->mosaic.width = sensor[1];
     p->mosaic.height = sensor[2];
     return p;
 }
 
 }  // namespace
+
+std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor)
+{
+    return makeProfile(name, std::move(sensor));
+}
 
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {

@@ -26,6 +26,9 @@ struct TestProfile {
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles();
 std::shared_ptr<TestProfile> smallProfile();
 std::shared_ptr<TestProfile> ec140Profile();
+// A profile of the EC140 kind for another sensor record (17 words: size, width, height, two
+// words, active area, optical-black strip, four words).
+std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor);
 
 // The develop information reader of the tests: the parse library linked in.
 int32_t readInfoWithLinkedParse(qllStream* rawFile, qlVKFdevelopInfo* info);

@@ -1,0 +1,155 @@
+#include "colour/qlApcParams.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "colour/qlColourStage.h"
+#include "qlRawModStatus.h"
+
+namespace {
+
+constexpr int kShootingCodeWord = 16;  // of the camera-settings record
+
+int32_t shootingCodeOf(const qlcRawInfo* raw)
+{
+    return raw ? int16_t(raw->info.cameraSettings[kShootingCodeWord]) : 0;
+}
+
+// The group of a shooting code: 15 and 16 share group 0, then one group per code up to 19.
+int32_t groupOf(int32_t code)
+{
+    return code <= 16 ? 0 : code - 16;
+}
+
+}  // namespace
+
+int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode)
+{
+    if (shootingCode != 0 && (shootingCode < 15 || shootingCode > 19))
+        return -1;
+    int32_t variant;
+    if (effect == 0 || effect == 1 || effect == 2 || effect == 4 || effect == 5)
+        variant = 0;
+    else if (effect == 3)
+        variant = 3;
+    else if (effect == 6 || effect == 100) {
+        if (sharpness < 0 || sharpness > 10)
+            return -1;
+        variant = sharpness <= 7 ? 0 : 1;
+    } else
+        return -1;
+    if (shootingCode == 0)
+        return 0;
+    return 4 * groupOf(shootingCode) + variant;
+}
+
+const qlApcParamSet* qlSelectApcParams(const qlcRawInfo* raw)
+{
+    if (!raw)
+        return nullptr;
+    const qlcDevelopParams block = qlBodyOf(raw);
+    const int32_t k = qlApcSetIndex(block.effect, block.sharpness, shootingCodeOf(raw));
+    if (k < 0)
+        return nullptr;
+    const auto* table = reinterpret_cast<const uint8_t*>(raw->context.developTable);
+    return reinterpret_cast<const qlApcParamSet*>(table + QL_APC_FIRST_SET + k * QL_APC_SET_BYTES);
+}
+
+int32_t qlMakeApcGainCurve(const qlApcGainCurve* curve, int32_t* table, int32_t count)
+{
+    const int32_t f1 = 128 * curve->b1, f2 = 128 * curve->b2;
+    if (count < f1 || count < f2)
+        return QL_RAW_BAD_SETTING;
+    int32_t i = 0;
+    for (; i < f1; ++i)
+        table[i] = int32_t(((int64_t(i) * curve->s1) / 8) >> 2);
+    for (; i < f2; ++i)
+        table[i] = int32_t((128 * curve->l2 + (int64_t(i - f1) * curve->s2) / 8) >> 2);
+    for (; i < count; ++i)
+        table[i] = int32_t((128 * curve->l3 + (int64_t(i - f2) * curve->s3) / 4096) >> 2);
+    return 0;
+}
+
+int32_t qlApplyApcGainCurve(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
+                            const int32_t* table, qlcImgData* source, qlcImgData* destination, qlcImgData* level,
+                            int32_t divisor, int16_t coring, const qlcRawInfo* raw)
+{
+    const int32_t p = qlBodyOf(raw).exposure;
+    if (!qlBrightnessInRange(p))
+        return QL_RAW_BAD_SETTING;
+    if (!table || !source || !destination || !level || divisor == 0)
+        return QL_RAW_MISSING;
+    const int32_t q = p / 32;
+    const int32_t m = 1 << (q + 5);
+    const int32_t a = p >= 32 ? 64 : m;
+    for (int32_t l = firstLine; l <= lastLine; ++l) {
+        const int32_t* d = source->GetLineData(l);
+        const int32_t* v = level->GetLineData(l);
+        int32_t* out = destination->GetLineData(l);
+        if (!d || !v || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = firstColumn; x <= lastColumn; ++x) {
+            const int64_t r = ((int64_t(a) * d[x]) / 32) / divisor;
+            const int32_t sign = r < 0 ? -1 : 1;
+            const int64_t magnitude = r < 0 ? (-r > 65536 ? 65536 : -r) : (r > 65535 ? 65535 : r);
+            const int64_t t = int64_t(m) * ((int64_t(coring) * (v[x] / 16)) / 64) * 4;
+            const int64_t index = magnitude - t;
+            out[x] = sign * table[index < 0 ? 0 : index > 65535 ? 65535 : index];
+        }
+    }
+    return 0;
+}
+
+int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int32_t sharpness, int32_t shootingCode,
+                            int32_t scale, int32_t* first, int32_t* second)
+{
+    if (sharpness < 0 || sharpness > 10)
+        return QL_RAW_BAD_SETTING;
+    qlSharpnessAmountRow row = rows[sharpness];
+    if (scale >= 1024) {
+        if (shootingCode < 15 || shootingCode > 19)
+            return QL_RAW_BAD_SETTING;
+        const int32_t g = groupOf(shootingCode);
+        row.full1 = int16_t(row.full1 - 16 * g);
+        row.full2 = int16_t(row.full2 + 10 * g);
+        row.half1 = int16_t(row.half1 - 4 * g);
+        row.half2 = int16_t(row.half2 + 10 * g);
+    }
+    if (row.full1 < 0)
+        row.full1 = 0;
+    // Between two tabulated scales the amount runs linearly; each quotient is cut to 16 bits.
+    const auto between = [](int16_t low, int16_t high, int32_t over, int32_t span) {
+        return int32_t(low) + int16_t((int32_t(high - low) * over) / span);
+    };
+    if (scale >= 4096) {
+        *first = row.full1;
+        *second = row.full2;
+        if (shootingCode == 19 && sharpness == 1)
+            *first = 5;
+        else if (shootingCode == 19 && sharpness == 2)
+            *first = 10;
+    } else if (scale >= 2048) {
+        *first = between(row.half1, row.full1, scale - 2048, 2048);
+        *second = between(row.half2, row.full2, scale - 2048, 2048);
+    } else if (scale >= 1024) {
+        *first = between(row.quarter1, row.half1, scale - 1024, 1024);
+        *second = between(row.quarter2, row.half2, scale - 1024, 1024);
+    } else if (scale >= 512) {
+        *first = between(row.eighth1, row.quarter1, scale - 512, 512);
+        *second = between(row.eighth2, row.quarter2, scale - 512, 512);
+    } else {
+        *first = int16_t((scale * row.eighth1) / 512);
+        *second = int16_t((scale * row.eighth2) / 512);
+    }
+    return 0;
+}
+
+int32_t qlGetSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* raw)
+{
+    if (!raw)
+        return QL_RAW_BAD_SETTING;
+    qlSharpnessAmountRow rows[QL_AMOUNT_ROWS];
+    std::memcpy(rows, reinterpret_cast<const uint8_t*>(raw->context.developTable) + QL_FIRST_AMOUNT_ROW, sizeof rows);
+    return qlSharpnessAmountOf(rows, qlBodyOf(raw).sharpness, shootingCodeOf(raw), qlRequestOf(raw).scale, first,
+                               second);
+}

@@ -1,0 +1,17 @@
+#include "colour/qlColourStage.h"
+
+#include <cmath>
+
+double qlBrightnessUpToTwo(int32_t p)
+{
+    return p >= 32 ? 2.0 : std::pow(2.0, p * 0.03125);
+}
+
+qlcImgProc* qlLastInputOfKind(const qlcImgProc& stage, int32_t kind)
+{
+    qlcImgProc* found = nullptr;
+    for (int slot = 0; slot < qlcImgProc::kSlots; ++slot)
+        if (qlcImgProc* in = stage.Input(slot); in && in->Kind() == kind)
+            found = in;
+    return found;
+}

@@ -1,0 +1,364 @@
+#include "colour/qlcColorProcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "qlRawModStatus.h"
+
+namespace {
+
+constexpr int32_t kMatrixKind = 14;
+constexpr int32_t kSuppressionKind = 13;
+constexpr int32_t kChromaNoiseKind = 53;
+constexpr int32_t kTintedEffect = 4;
+
+// Byte offsets of the colour processing words of the module table.
+enum : int {
+    kFilterSelector = 8,
+    kToneLowerBound = 4380,
+    kColorStyle0 = 4570, kColorStyleBytes = 16,
+    kOffsetR = 4826, kOffsetG = 4828, kOffsetB = 4830,
+    kTintedOffsetR = 4832, kTintedOffsetG = 4834, kTintedOffsetB = 4836,
+    kTintedHue18 = 4838, kTintedHue19 = 4840, kTintedHue16 = 4842, kTintedHue17 = 4844
+};
+
+// The nine segments of the tone curve: where their six words lie and where each one starts.
+// A start of kBoundary* is four times the boundary word at that byte offset.
+struct ToneSegment {
+    int words;
+    int startWord;   // byte offset of the boundary word, or 0 for the fixed start below
+    int32_t start;
+};
+constexpr ToneSegment kToneSegments[9] = {
+    {4382, kToneLowerBound, 0}, {4396, 0, 0}, {4408, 4394, 0}, {4420, 0, 1008}, {4432, 0, 1920},
+    {4444, 0, 3312}, {4458, 4456, 0}, {4472, 4470, 0}, {4486, 4484, 0},
+};
+
+int32_t truncated(double v)
+{
+    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+struct StyleRecord {
+    int16_t w[8];
+};
+
+StyleRecord styleRecord(const qlcRawInfo* raw, int32_t record)
+{
+    StyleRecord r{};
+    for (int i = 0; i < 8; ++i)
+        r.w[i] = qlTableWordAt(raw, kColorStyle0 + record * kColorStyleBytes + 2 * i);
+    return r;
+}
+
+}  // namespace
+
+qlcColorProcs::qlcColorProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 1, layout, sampleSize, 3)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcColorProcs::ColorStyleRecord(int32_t effect, int32_t saturation)
+{
+    if (effect == 0)
+        return 0;
+    if (effect >= 1 && effect <= 5)
+        return 10 + effect;
+    if (effect != 6 && effect != 100)
+        return -1;
+    if (saturation == 0)
+        return 0;
+    if (saturation >= -5 && saturation <= -1)
+        return -saturation;
+    if (saturation >= 1 && saturation <= 5)
+        return 5 + saturation;
+    return -1;
+}
+
+int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
+{
+    const bool bypass = qlBodyOf(m_raw).skip != 0;
+    if (const int32_t s = LoadInputs(first, last))
+        return s;
+    if (const int32_t s = YccToRgb(first, last))
+        return s;
+    if (const int32_t s = SubtractOffsets(first, last))
+        return s;
+    if (!bypass)
+        if (const int32_t s = ApplyToneCurve(first, last))
+            return s;
+    if (const int32_t s = RgbToChroma(first, last))
+        return s;
+    if (bypass)
+        return 0;
+    if (const int32_t s = ApplyChromaGain(first, last))
+        return s;
+    return HueCrossMix(first, last);
+}
+
+int32_t qlcColorProcs::LoadInputs(int32_t first, int32_t last)
+{
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    qlcImgProc* matrix = qlLastInputOfKind(*this, kMatrixKind);
+    qlcImgProc* chroma = qlLastInputOfKind(*this, block.noiseReduction == 0 ? kSuppressionKind : kChromaNoiseKind);
+    if (!matrix || !chroma)
+        return QL_RAW_BAD_SETTING;
+    if (qlReducedPath(m_raw)) {
+        CopyPlane(first, last, matrix->Plane(0), Plane(0));
+        CopyPlane(first, last, chroma->Plane(0), Plane(1));
+        return CopyPlane(first, last, chroma->Plane(1), Plane(2));
+    }
+    const bool nine = qlTableWordAt(m_raw, kFilterSelector) == 0;
+    const auto filter = [&](qlcImgData* from, qlcImgData* to) {
+        return nine ? HorLpf9(first, last, from, to) : HorLpf7(first, last, from, to);
+    };
+    if (const int32_t s = filter(matrix->Plane(0), Plane(0)))
+        return s;
+    if (const int32_t s = filter(chroma->Plane(0), Plane(1)))
+        return s;
+    return filter(chroma->Plane(1), Plane(2));
+}
+
+int32_t qlcColorProcs::CopyPlane(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination)
+{
+    if (!source || !destination)
+        return QL_RAW_MISSING;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* s = source->GetLineData(l);
+        int32_t* d = destination->GetLineData(l);
+        if (!s || !d)
+            return QL_RAW_MISSING;
+        for (int32_t x = m_layout.left; x <= m_layout.right; ++x)
+            d[x] = s[x];
+    }
+    return 0;
+}
+
+int32_t qlcColorProcs::HorLpf7(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination)
+{
+    if (const int32_t st = CopyPlane(first, last, source, destination))
+        return st;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* s = source->GetLineData(l);
+        int32_t* d = destination->GetLineData(l);
+        for (int32_t x = m_layout.left + 4; x <= m_layout.right - 4; ++x)
+            d[x] = (3 * (s[x - 3] + s[x + 3]) + 8 * (s[x - 2] + s[x + 2]) + 13 * (s[x - 1] + s[x + 1]) + 16 * s[x]) / 64;
+    }
+    return 0;
+}
+
+int32_t qlcColorProcs::HorLpf9(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination)
+{
+    if (const int32_t st = CopyPlane(first, last, source, destination))
+        return st;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* s = source->GetLineData(l);
+        int32_t* d = destination->GetLineData(l);
+        for (int32_t x = m_layout.left + 4; x <= m_layout.right - 4; ++x)
+            d[x] = (4 * (s[x - 4] + s[x + 4]) + 7 * (s[x - 3] + s[x + 3]) + 18 * (s[x - 2] + s[x + 2]) +
+                    21 * (s[x - 1] + s[x + 1]) + 28 * s[x]) / 128;
+    }
+    return 0;
+}
+
+namespace {
+
+// Every pass works on the three planes in place, column by column.
+template <typename Pixel>
+int32_t forEachPixel(qlcImgProc& stage, int32_t first, int32_t last, Pixel pixel)
+{
+    for (int32_t l = first; l <= last; ++l) {
+        int32_t* p0 = stage.GetLineData(l, 0);
+        int32_t* p1 = stage.GetLineData(l, 1);
+        int32_t* p2 = stage.GetLineData(l, 2);
+        if (!p0 || !p1 || !p2)
+            return QL_RAW_MISSING;
+        for (int32_t x = stage.Layout().left; x <= stage.Layout().right; ++x)
+            pixel(p0, p1, p2, x);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t qlcColorProcs::YccToRgb(int32_t first, int32_t last)
+{
+    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        const int32_t y = p0[x];
+        const int32_t r = y + p1[x];
+        const int32_t b = y + p2[x];
+        p0[x] = r;
+        p1[x] = (27 * y - 3 * b - 8 * r) / 16;
+        p2[x] = b;
+    });
+}
+
+int32_t qlcColorProcs::SubtractOffsets(int32_t first, int32_t last)
+{
+    const bool tinted = qlBodyOf(m_raw).effect == kTintedEffect;
+    const int32_t oR = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetR : kOffsetR);
+    const int32_t oG = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetG : kOffsetG);
+    const int32_t oB = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetB : kOffsetB);
+    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        p0[x] = qlClamp(p0[x] - oR, -512, 8191);
+        p1[x] = qlClamp(p1[x] - oG, -512, 8191);
+        p2[x] = qlClamp(p2[x] - oB, -512, 8191);
+    });
+}
+
+int32_t qlcColorProcs::MakeToneTable()
+{
+    if (!qlAllocTable(m_tone, kToneEntries))
+        return QL_RAW_NO_MEMORY;
+    int32_t starts[9];
+    for (int k = 0; k < 9; ++k)
+        starts[k] = kToneSegments[k].startWord ? 4 * qlTableWordAt(m_raw, kToneSegments[k].startWord)
+                                               : kToneSegments[k].start;
+    const int32_t lowest = starts[0];
+    int32_t* table = m_tone.get();
+    for (int32_t i = 0; i < kToneEntries; ++i) {
+        const int32_t a = std::max(i - 512, lowest);
+        int k;
+        if (a < 0)
+            k = 0;
+        else if (a < starts[2])
+            k = 1;
+        else if (a <= 1007)
+            k = 2;
+        else if (a <= 1919)
+            k = 3;
+        else if (a <= 3311)
+            k = 4;
+        else if (a < starts[6])
+            k = 5;
+        else if (a < starts[7])
+            k = 6;
+        else if (a < starts[8])
+            k = 7;
+        else
+            k = 8;
+        const int at = kToneSegments[k].words;
+        const int32_t e = qlTableWordAt(m_raw, at), g = qlTableWordAt(m_raw, at + 2), f = qlTableWordAt(m_raw, at + 4),
+                      h = qlTableWordAt(m_raw, at + 6), d = qlTableWordAt(m_raw, at + 8),
+                      c = qlTableWordAt(m_raw, at + 10);
+        const double q = h == 1 ? 1.0 / 16384.0 : 1.0 / 32768.0;
+        const double dd = a - starts[k];
+        int32_t v = truncated((f * dd) * dd * q + (dd * g) * (1.0 / 64.0));
+        if (c == 1)
+            v >>= 2;
+        if (d >= 1 && d <= 3)
+            v >>= d;
+        int32_t entry = v + 32 * e;
+        if (a < 0 && entry > 0)
+            entry = 0;
+        table[i] = entry;
+    }
+    return 0;
+}
+
+int32_t qlcColorProcs::ApplyToneCurve(int32_t first, int32_t last)
+{
+    if (!m_tone)
+        if (const int32_t s = MakeToneTable())
+            return s;
+    const int32_t p = qlBodyOf(m_raw).exposure;
+    if (!qlBrightnessInRange(p))
+        return QL_RAW_BAD_SETTING;
+    double e, cap;
+    if (p >= 32) {
+        e = 2.0;
+        cap = 16376.0;
+    } else {
+        e = std::pow(2.0, p * 0.03125);
+        cap = (e * 1024.0 - 1.0) * 8.0;
+    }
+    const int32_t* table = m_tone.get();
+    const auto map = [&](int32_t v) {
+        int32_t n = truncated((v + 512) * e);
+        if (n > cap)
+            n = truncated(cap);
+        return table[qlClamp(n, 0, kToneEntries - 1)];
+    };
+    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        p0[x] = map(p0[x]);
+        p1[x] = map(p1[x]);
+        p2[x] = map(p2[x]);
+    });
+}
+
+int32_t qlcColorProcs::RgbToChroma(int32_t first, int32_t last)
+{
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    const int32_t record = ColorStyleRecord(block.effect, block.colour);
+    if (record < 0)
+        return QL_RAW_BAD_SETTING;
+    const int32_t k = block.skip == 1 ? 8 : 8 + styleRecord(m_raw, record).w[7];
+    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        const int32_t r = p0[x], g = p1[x], b = p2[x];
+        p1[x] = qlClamp((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095);
+        p2[x] = qlClamp(int32_t(int64_t(512 * b - 172 * r - 340 * g) * k / 8192), -4096, 4095);
+    });
+}
+
+int32_t qlcColorProcs::MakeChromaGainTable()
+{
+    if (!qlAllocTable(m_chromaGain, kChromaGainEntries))
+        return QL_RAW_NO_MEMORY;
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    const int32_t record = ColorStyleRecord(block.effect, block.colour);
+    if (record < 0)
+        return QL_RAW_BAD_SETTING;
+    const StyleRecord r = styleRecord(m_raw, record);
+    const int32_t w0 = r.w[0], w3 = r.w[3], w4 = r.w[4], w5 = r.w[5];
+    const double slope1 = r.w[1] * -0.0625;
+    const double intercept1 = w4 - slope1 * w3;
+    // A first ramp without slope never meets the flat part, so the flat gain holds up to the knee.
+    const int32_t m0 = slope1 != 0.0 ? truncated((w0 - intercept1) / slope1) : w3;
+    const double slope2 = r.w[2] * -0.0625;
+    const double intercept2 = w4 - w3 * slope2;
+    const double slope3 = r.w[6] * 0.015625 + slope2;
+    const double intercept3 = truncated(w5 * slope2 + intercept2) - w5 * slope3;
+    if (m0 > 255 || w3 > 255 || w5 > 255)
+        return QL_RAW_BAD_SETTING;
+    int32_t* t = m_chromaGain.get();
+    for (int32_t i = 0; i <= m0; ++i)
+        t[i] = w0;
+    for (int32_t i = std::max(0, m0 + 1); i <= w3; ++i)
+        t[i] = truncated(i * slope1 + intercept1);
+    for (int32_t i = std::max(0, w3 + 1); i <= w5; ++i)
+        t[i] = truncated(i * slope2 + intercept2);
+    for (int32_t i = std::max(0, w5 + 1); i < kChromaGainEntries; ++i)
+        t[i] = truncated(i * slope3 + intercept3);
+    return 0;
+}
+
+int32_t qlcColorProcs::ApplyChromaGain(int32_t first, int32_t last)
+{
+    if (!m_chromaGain)
+        if (const int32_t s = MakeChromaGainTable())
+            return s;
+    const int32_t* t = m_chromaGain.get();
+    return forEachPixel(*this, first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+        const int32_t n = qlClamp(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1);
+        p1[x] = int32_t(int64_t(p1[x]) * t[n] / 128);
+        p2[x] = int32_t(int64_t(p2[x]) * t[n] / 128);
+    });
+}
+
+int32_t qlcColorProcs::HueCrossMix(int32_t first, int32_t last)
+{
+    const bool tinted = qlBodyOf(m_raw).effect == kTintedEffect;
+    const int32_t w16 = tinted ? qlTableWordAt(m_raw, kTintedHue16) : qlAwbWord(m_raw, 16);
+    const int32_t w17 = tinted ? qlTableWordAt(m_raw, kTintedHue17) : qlAwbWord(m_raw, 17);
+    const int32_t w18 = tinted ? qlTableWordAt(m_raw, kTintedHue18) : qlAwbWord(m_raw, 18);
+    const int32_t w19 = tinted ? qlTableWordAt(m_raw, kTintedHue19) : qlAwbWord(m_raw, 19);
+    return forEachPixel(*this, first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+        const int32_t cr = p1[x], cb = p2[x];
+        const int32_t m = cb >= 0 ? 8 * w19 : 8 * w19 + 8 * w17;
+        const int32_t mp = cr >= 0 ? 8 * w18 : 8 * w18 + 8 * w16;
+        p1[x] = cr + int32_t(int64_t(cb) * m / 1024);
+        p2[x] = cb + int32_t(int64_t(cr) * mp / 1024);
+    });
+}

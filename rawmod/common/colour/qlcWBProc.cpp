@@ -1,0 +1,61 @@
+#include "colour/qlcWBProc.h"
+
+#include <cmath>
+
+#include "colour/qlColourStage.h"
+#include "qlRawModStatus.h"
+#include "stages/qlStageConventions.h"
+
+namespace {
+
+constexpr int32_t kSourceKind = 6;
+constexpr double kPedestal = 128.0;
+constexpr int32_t kTop = 4095;
+
+// Only the brightness above p = 32 (a doubling) belongs to this stage.
+double factorAboveTwo(int32_t p)
+{
+    return p > 32 ? std::pow(2.0, (p - 32) * 0.03125) : 1.0;
+}
+
+}  // namespace
+
+qlcWBProc::qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 1, layout, sampleSize, 1)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
+{
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    if (block.wbGiven == 0)
+        return QL_RAW_BAD_SETTING;
+    if (!qlBrightnessInRange(block.exposure))
+        return QL_RAW_BAD_SETTING;
+    const double f = factorAboveTwo(block.exposure);
+    qlcImgProc* source = Input(0);
+    if (!source || source->Kind() != kSourceKind)
+        return QL_RAW_MISSING;
+    // The stage works up to three columns beyond the area; a line without that room is refused.
+    if (!qlWorkRangeFits(m_layout))
+        return QL_RAW_BAD_SETTING;
+    const int32_t xs = 2 * (m_layout.left / 2);
+    const int32_t xe = 2 * (m_layout.right / 2) + 3;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* src = source->GetLineData(l, 0);
+        int32_t* dst = GetLineData(l, 0);
+        if (!src || !dst)
+            return QL_RAW_MISSING;
+        const bool evenLine = ((m_currentLine + l) & 1) == 0;
+        const int32_t gainEven = evenLine ? block.wbGains[0] : block.wbGains[2];
+        const int32_t gainOdd = evenLine ? block.wbGains[1] : block.wbGains[3];
+        for (int32_t x = xs; x <= xe; ++x) {
+            const int32_t product = int32_t(uint32_t((x & 1) ? gainOdd : gainEven) * uint32_t(src[x]));
+            const double v = double(product) * f * 0.0009765625 + kPedestal;
+            const int32_t t = v >= 4096.0 ? kTop : int32_t(v);
+            dst[x] = t;
+        }
+    }
+    return 0;
+}

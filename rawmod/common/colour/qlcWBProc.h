@@ -1,0 +1,12 @@
+// White balance of the sensor mosaic: every sample times the gain of its colour and the part of
+// the brightness above a doubling, plus a pedestal of 128, at most 4095.
+#pragma once
+
+#include "stages/qlcImgProc.h"
+
+class qlcWBProc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 30;
+    qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+};

@@ -1,0 +1,128 @@
+#include "colour/qlcYApcGainProcs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qlRawModStatus.h"
+
+namespace {
+
+enum : int32_t { kHAPC = 19, kRAPC = 20, kAAPC = 21, kVAPC = 23, kMix = 34 };
+constexpr uint32_t kCodec138 = 0x1380000;
+constexpr uint32_t kCodec140 = 0x1400000;
+constexpr int kAmountOffsets = 5754;   // byte offset, one word every 4 bytes by shot word 10
+constexpr int kShotAmountWord = 10;
+constexpr int kShotBonusWord = 4;
+
+int32_t truncated(double v)
+{
+    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+qlcYApcGainProcs::qlcYApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
+    : qlcImgProc(name, 1, layout, sampleSize, 3), m_option(option)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcParamSet* set, int recordWord)
+{
+    if (!set)
+        return QL_RAW_BAD_SETTING;
+    const uint32_t codec = m_raw->info.codecId;
+    const int32_t shotAmount = m_raw->info.shot[kShotAmountWord];
+    if (codec == kCodec138) {
+        if (shotAmount < 0 || shotAmount > 8)
+            return QL_RAW_BAD_SETTING;
+    } else if (codec != kCodec140) {
+        return QL_RAW_UNSUPPORTED;
+    }
+    qlBrightnessGainRecord record;
+    std::memcpy(&record, set->words + recordWord, sizeof record);
+    int32_t amount = 256;
+    int32_t status = 0;
+    if (record.fixedAmount != 1) {
+        amount = record.initialAmount;
+        int32_t second = 0;
+        status = qlGetSharpnessAmount(&amount, &second, m_raw);
+        if (qlRequestOf(m_raw).scale >= 4096 && codec == kCodec138) {
+            const int32_t offset = qlTableWordAt(m_raw, kAmountOffsets + 4 * shotAmount);
+            const int32_t bonus = m_raw->info.shot[kShotBonusWord] == 192 ? 16 : 0;
+            amount += offset + bonus;
+        }
+    }
+    if (const int32_t s = qlFillBrightnessGainTable(record, amount, table.get()))
+        return s;
+    return status;
+}
+
+int32_t qlcYApcGainProcs::MakePosGainTable()
+{
+    if (!qlAllocTable(m_pos, QL_BRIGHTNESS_GAIN_ENTRIES))
+        return QL_RAW_NO_MEMORY;
+    return BuildGainTable(m_pos, qlSelectApcParams(m_raw), QL_APC_FIRST_GAIN);
+}
+
+int32_t qlcYApcGainProcs::MakeNegGainTable()
+{
+    if (!qlAllocTable(m_neg, QL_BRIGHTNESS_GAIN_ENTRIES))
+        return QL_RAW_NO_MEMORY;
+    if (!m_set)
+        m_set = qlSelectApcParams(m_raw);
+    return BuildGainTable(m_neg, m_set, QL_APC_SECOND_GAIN);
+}
+
+int32_t qlcYApcGainProcs::ProcessLines(int32_t first, int32_t last)
+{
+    if (qlBodyOf(m_raw).skip != 0)
+        return 0;
+    return ApplyGain(first, last);
+}
+
+int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
+{
+    if (!m_raw)
+        return QL_RAW_MISSING;
+    if (!m_pos)
+        if (const int32_t s = MakePosGainTable())
+            return s;
+    if (!m_neg)
+        if (const int32_t s = MakeNegGainTable())
+            return s;
+    const int32_t p = qlBodyOf(m_raw).exposure;
+    if (!qlBrightnessInRange(p))
+        return QL_RAW_BAD_SETTING;
+    const double f = qlBrightnessUpToTwo(p);
+    qlcImgProc* h = qlLastInputOfKind(*this, kHAPC);
+    qlcImgProc* rd = qlLastInputOfKind(*this, kRAPC);
+    qlcImgProc* a = qlLastInputOfKind(*this, kAAPC);
+    qlcImgProc* v = qlLastInputOfKind(*this, kVAPC);
+    qlcImgProc* mix = qlLastInputOfKind(*this, kMix);
+    if (!h || !rd || !a || !v || !mix)
+        return QL_RAW_BAD_SETTING;
+    const int32_t L = m_layout.left, R = m_layout.right;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t *h0 = h->GetLineData(l, 0), *h1 = h->GetLineData(l, 1), *rl = rd->GetLineData(l, 0),
+                      *al = a->GetLineData(l, 0), *vl = v->GetLineData(l, 0), *y = mix->GetLineData(l, 2);
+        int32_t* gained = GetLineData(l, 1);
+        int32_t* combined = GetLineData(l, 2);
+        if (!h0 || !h1 || !rl || !al || !vl || !y || !gained || !combined)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= R; ++x) {
+            const int32_t s = qlClamp(int32_t((int64_t(h0[x]) + h1[x] + rl[x] + vl[x] + 2 * int64_t(al[x])) / 4), -4096, 4095);
+            combined[x] = s;
+            // The smoothed level reads two columns each side, so it stays inside the area.
+            int32_t k;
+            if (x - 2 < L || x + 2 > R)
+                k = truncated(y[x] * f);
+            else
+                k = truncated(double(y[x - 2] + y[x + 2] + 2 * (y[x - 1] + y[x] + y[x + 1])) * f * 0.125);
+            k = qlClamp(k, 0, QL_BRIGHTNESS_GAIN_ENTRIES - 1);
+            const uint16_t* g = s > 0 ? m_pos.get() : m_neg.get();
+            gained[x] = (s * g[k]) >> 2;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "colour/qlcYuv2RgbOutProc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qlRawModStatus.h"
+
+namespace {
+
+constexpr int32_t kColourEffectKind = 49;
+
+struct Sums {
+    int64_t r, g, b;
+};
+
+Sums sums16(int64_t y, int64_t cb, int64_t cr)
+{
+    return {1024 * y + 1436 * cr, 1024 * y - 352 * cb - 731 * cr, 1024 * y + 1814 * cb - cr};
+}
+
+int32_t to16(int64_t a)
+{
+    return int32_t(std::clamp<int64_t>(a / 128 + 7, 0, 65535));
+}
+
+int32_t to8(int64_t a)
+{
+    return int32_t(std::clamp<int64_t>((a + 16384) / 32768, 0, 255));
+}
+
+}  // namespace
+
+qlcYuv2RgbOutProc::qlcYuv2RgbOutProc(const char* name, qlcImgLayout layout, int32_t sampleSize,
+                                     const qlcImgLayout* output)
+    : qlcOutputProc(name, 1, layout, sampleSize, 1), m_output(output)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcYuv2RgbOutProc::ProcessLines(int32_t first, int32_t last)
+{
+    qlDevT_ToneCurve curves[kCurves] = {};
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    if (block.skip == 0 && !CurvesInUse()) {
+        std::memcpy(curves, &block.curves, sizeof curves);
+        for (int k = 0; k < kCurves; ++k)
+            m_flags[k] = curves[k].count != 0 ? 1 : 0;
+    }
+    if (CurvesInUse())
+        return ConvertThroughCurves(first, last, curves);
+    if (m_sampleSize == 2)
+        return Convert16(first, last);
+    if (m_sampleSize == 1)
+        return Convert8(first, last);
+    return QL_RAW_UNSUPPORTED;
+}
+
+// Reads Y, Cb, Cr of every pixel of the area and writes what channel makes of them at 3x, 3x + 1
+// and 3x + 2.
+template <typename Channel>
+int32_t qlcYuv2RgbOutProc::ConvertLines(int32_t first, int32_t last, Channel channel)
+{
+    qlcImgProc* in = qlLastInputOfKind(*this, kColourEffectKind);
+    if (!in)
+        return QL_RAW_MISSING;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* y = in->GetLineData(l, 0);
+        const int32_t* cb = in->GetLineData(l, 1);
+        const int32_t* cr = in->GetLineData(l, 2);
+        int32_t* out = GetLineData(l, 0);
+        if (!y || !cb || !cr || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
+            if (3 * x + 2 >= m_width)
+                return QL_RAW_BAD_SETTING;
+            if (const int32_t s = channel(y[x], cb[x], cr[x], out + 3 * x))
+                return s;
+        }
+    }
+    return 0;
+}
+
+int32_t qlcYuv2RgbOutProc::Convert16(int32_t first, int32_t last)
+{
+    return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
+        const Sums a = sums16(y, cb, cr);
+        rgb[0] = to16(a.r);
+        rgb[1] = to16(a.g);
+        rgb[2] = to16(a.b);
+        return 0;
+    });
+}
+
+int32_t qlcYuv2RgbOutProc::Convert8(int32_t first, int32_t last)
+{
+    return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
+        rgb[0] = to8(1024 * y + 1432 * cr);
+        rgb[1] = to8(1024 * y - 352 * cb - 728 * cr);
+        rgb[2] = to8(1024 * y + 1816 * cb);
+        return 0;
+    });
+}
+
+int32_t qlcYuv2RgbOutProc::ConvertThroughCurves(int32_t first, int32_t last, const qlDevT_ToneCurve curves[kCurves])
+{
+    for (int k = 0; k < kCurves; ++k) {
+        if (m_tables[k])
+            continue;
+        if (!qlAllocTable(m_tables[k], kToneEntries))
+            return QL_RAW_NO_MEMORY;
+        uint16_t* t = m_tables[k].get();
+        if (m_flags[k])
+            MakeToneCurveLut(&curves[k], t, kToneEntries - 1);
+        else
+            for (int32_t i = 0; i < kToneEntries; ++i)
+                t[i] = uint16_t(i >> 1);
+    }
+    const uint16_t* master = m_tables[0].get();
+    const uint16_t* channels[3] = {m_tables[1].get(), m_tables[2].get(), m_tables[3].get()};
+    const int32_t size = m_sampleSize;
+    return ConvertLines(first, last, [&](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
+        if (size != 1 && size != 2)
+            return int32_t(QL_RAW_UNSUPPORTED);
+        const Sums a = sums16(y, cb, cr);
+        const int64_t sum[3] = {a.r, a.g, a.b};
+        for (int c = 0; c < 3; ++c) {
+            int32_t v = to16(sum[c]);
+            if (v >= 4)
+                v = std::min(2 * int32_t(master[std::min(2 * int32_t(channels[c][v]), kToneEntries - 1)]), 65535);
+            rgb[c] = size == 1 ? v >> 8 : v;
+        }
+        return 0;
+    });
+}
+
+int32_t qlcYuv2RgbOutProc::MakeToneCurveLut(const qlDevT_ToneCurve* curve, uint16_t* table, int32_t n)
+{
+    // The record says how many of its twelve points count; a larger count uses the twelve.
+    const int count = std::min<int>(curve->count, kCurvePoints);
+    qlDevT_Point points[kCurvePoints + 2];
+    points[0] = {0, 0};
+    for (int i = 0; i < count; ++i)
+        points[1 + i] = {uint16_t(curve->points[i].x * 256), uint16_t(curve->points[i].y * 128)};
+    points[count + 1] = {uint16_t(n - 1), uint16_t((n >> 1) - 1)};
+    qlDevT_Point sorted[kCurvePoints + 2];
+    ql::sortPointsByX(points, size_t(count + 2), sorted);
+    // The shared fill turns repeated x positions into straight segments instead of dividing by zero.
+    ql::fillSplineTable(sorted, size_t(count + 2), reinterpret_cast<int16_t*>(table), size_t(n) + 1,
+                        uint32_t(n >> 1));
+    return 0;
+}
+
+int32_t qlcYuv2RgbOutProc::WriteLine(qllStream* out)
+{
+    if (!m_output || !out || !out->write)
+        return QL_RAW_MISSING;
+    if (m_sampleSize != 1 && m_sampleSize != 2)
+        return QL_RAW_BAD_SETTING;
+    const int32_t left = m_output->left, right = m_output->right;
+    if (right < left || 3 * (right + 1) > m_width)
+        return QL_RAW_BAD_SETTING;
+    const uint32_t samples = uint32_t(3 * (right - left + 1));
+    uint32_t bytes = samples * uint32_t(m_sampleSize);
+    qlTable<uint8_t> buffer;
+    if (!qlAllocTable(buffer, size_t(bytes)))
+        return QL_RAW_NO_MEMORY;
+    const int32_t* line = GetLineData(0, 0);
+    if (!line)
+        return QL_RAW_MISSING;
+    line += 3 * left;
+    if (m_sampleSize == 1) {
+        for (uint32_t i = 0; i < samples; ++i)
+            buffer[i] = uint8_t(line[i]);
+    } else {
+        for (uint32_t i = 0; i < samples; ++i) {
+            const uint16_t v = uint16_t(line[i]);
+            std::memcpy(buffer.get() + 2 * i, &v, 2);
+        }
+    }
+    qllStatus status = 0;
+    out->write(out->context, buffer.get(), &bytes, &status);
+    return int32_t(status);
+}
