@@ -224,7 +224,7 @@ TEST_F(AwbTask, PlaybackInterfaceSettingsAndLayouts)
     EXPECT_EQ(result[8], 70);
     EXPECT_EQ(result[9], -70);
     EXPECT_EQ(result[11], 80);
-    EXPECT_EQ(result[12], 3);
+    EXPECT_EQ(result[12], 128 + 3);
 }
 
 TEST_F(AwbTask, AnEvaluationWithoutResultsIsAFailureNotZeroGains)

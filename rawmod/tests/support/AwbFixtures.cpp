@@ -85,9 +85,40 @@ AwbTestTable::AwbTestTable()
     Set(521, -32768);  // no partial correction of warm light
     // The grid covers the whole integration area.
     Set(887, 100);
+    // Colour tables, the same at every temperature point and in both sets: the standard
+    // colour matrix, unit chroma gains, no hue mixing, and the luminance weights 77, 151, 28.
+    const int matrix[8] = {717, 113, 307, 205, 113, 399, -307, -911};
+    // Rows of P8 ... P21 of the normal and the alternative set, and their values.
+    const int rowsNormal[14] = {655, 661, 667, 595, 589, 607, 601, 613, 619, 625, 631, 637, 643, 649};
+    const int rowsAlternative[14] = {787, 793, 799, 727, 721, 739, 733, 745, 751, 757, 763, 769, 775, 781};
+    const int values[14] = {32, -512, 0, 128, 128, 128, 128, 0, 0, 0, 0, 77, 151, 28};
+    for (int t = 0; t < 6; ++t) {
+        for (int v = 0; v < 8; ++v) {
+            Set(541 + 8 * t + v, matrix[v]);
+            Set(673 + 8 * t + v, matrix[v]);
+        }
+        for (int v = 0; v < 14; ++v) {
+            Set(rowsNormal[v] + t, values[v]);
+            Set(rowsAlternative[v] + t, values[v]);
+        }
+    }
     // Presets: neutral gains at x = 0 on the locus.
     for (int word = 48; word < 120; ++word)
         Set(word, 1024);
+}
+
+AwbTestTable AwbTestTable::ForSensor(int width, int height, uint16_t blackLevel)
+{
+    AwbTestTable t;
+    // Unit row v is sensor row (v / 2) 5 + v mod 2 + 2: from row 2, as many whole pairs of
+    // unit rows as the sensor holds.
+    t.Set(882, 0);
+    t.Set(883, 0);
+    t.Set(884, width);
+    t.Set(885, (height - 3) / 5 * 2);
+    for (int w = 39; w <= 42; ++w)
+        t.Set(w, blackLevel / 4);
+    return t;
 }
 
 std::vector<uint8_t> AwbTestTable::Block() const

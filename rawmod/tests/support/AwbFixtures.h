@@ -21,6 +21,9 @@ struct AwbTestTable {
     // The camera file's 4096-byte AWB block (little-endian words, then zeros).
     std::vector<uint8_t> Block() const;
     AwbAdjTable Table() const;
+    // The integration area over the whole of a sensor of that size (rows counted as the
+    // integration unit counts them, two for every five) and the black level as the level offset.
+    static AwbTestTable ForSensor(int width, int height, uint16_t blackLevel);
 };
 
 // A sensor plane of 16-bit samples; read or write number n (counted from 1) can be made to fail.
