@@ -15,6 +15,13 @@
 
 class AwbLibrary;
 
+// The library's copies of the integration's results.
+struct AwbDriverBuffers {
+    AwbBlockSumTable blockSums;
+    AwbZoneSumTable zoneSums, innerZoneSums;
+    std::array<uint16_t, 4> blackLevel{};
+};
+
 class AWBadj {
 public:
     explicit AWBadj(AwbLibrary& library) : m_library(library) {}
@@ -175,11 +182,7 @@ private:
     uint8_t m_integState = 0;  // 0 idle, 1 integration pending, 2 results copied
     uint8_t m_completion = 0;
     uint8_t m_colorDone = 0;
-    struct DriverBuffers {
-        AwbBlockSumTable blockSums;
-        AwbZoneSumTable zoneSums, innerZoneSums;
-        std::array<uint16_t, 4> blackLevel{};
-    };
+    using DriverBuffers = AwbDriverBuffers;
     // Held in place rather than allocated, so that a library is one block of memory that needs
     // no destructor: a preparation places it in the state block it allocates and frees.
     std::optional<DriverBuffers> m_buffers;
