@@ -227,6 +227,27 @@ TEST_F(AwbTask, PlaybackInterfaceSettingsAndLayouts)
     EXPECT_EQ(result[12], 128 + 3);
 }
 
+TEST_F(AwbTask, TheInterfacesUnusedEntryPoints)
+{
+    Load();
+    WbVkfPlay& play = library.play;
+    EXPECT_EQ(WbVkfPlay::GetAdjDataSize(), 1950);
+    // Without table 1 there are no preset gains to give.
+    uint16_t cell[4];
+    EXPECT_EQ(play.GetPresetGains(cell), 1);
+    ASSERT_TRUE(library.adj.InitTables());
+    EXPECT_EQ(play.GetPresetGains(cell), 0);
+    EXPECT_NEAR((cell[0] + cell[1] + cell[2] + cell[3]) / 4.0, 1280, 4);
+    // Band bounds on the flat locus: every line gives 0.
+    Load();
+    int16_t bounds[5], locus[5];
+    ASSERT_EQ(play.GetIntegLimitLines(bounds, locus), 0);
+    EXPECT_EQ(bounds[0], -700);
+    EXPECT_EQ(bounds[4], 700);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(locus[i], 0);
+}
+
 TEST_F(AwbTask, AnEvaluationWithoutResultsIsAFailureNotZeroGains)
 {
     Load();

@@ -89,6 +89,16 @@ public:
     int GetBlockWeightsAlt(uint8_t out[64]) const { return GetBlockWeights(out); }
     uint32_t GetCameraValue() const { return m_cameraValue; }
 
+    // Entry points of the camera's interface this module does not call.
+    int LoadAdjDataPacked(const uint8_t* block, const uint8_t* second);
+    static int GetAdjDataSize() { return 1950; }
+    static int GetFullRange(int16_t* upper, int16_t* lower) { return GetFullLevelLimits(upper, lower); }
+    // Type 1's preset gains at mean 1280.
+    int GetPresetGains(uint16_t cell[4]);
+    // The five band bounds, each with the locus value of its band's line there (the fifth on
+    // band 4's line).
+    int GetIntegLimitLines(int16_t bounds[5], int16_t locus[5]);
+
     // Runs the camera's request order from start 0 or 1; 1 when a step does not finish, or
     // start 1 ends without an evaluated gain set.
     int RunSequence(int start);

@@ -83,6 +83,29 @@ int WbVkfPlay::LoadAdjData(const uint8_t* block)
     return 0;
 }
 
+int WbVkfPlay::LoadAdjDataPacked(const uint8_t* block, const uint8_t* second)
+{
+    AWBadj& adj = m_library.adj;
+    if (!adj.LoadTablePacked(block, second))
+        return 1;
+    AwbAdjTable* table = adj.GetTable(0);
+    Bind(table);
+    m_library.integ.SetSensorArea(table->w[882], table->w[883], table->w[884], table->w[885]);
+    return 0;
+}
+
+int WbVkfPlay::GetIntegLimitLines(int16_t bounds[5], int16_t locus[5])
+{
+    int16_t slopes[4], offsets[4];
+    if (GetIntegLimits(slopes, offsets, bounds) != 0)
+        return 1;
+    for (int i = 0; i < 5; ++i) {
+        const int band = i < 4 ? i : 3;
+        locus[i] = int16_t(slopes[band] * bounds[i] / 1024 + offsets[band]);
+    }
+    return 0;
+}
+
 int WbVkfPlay::LoadCameraInfo(const uint8_t* b)
 {
     if (!b)

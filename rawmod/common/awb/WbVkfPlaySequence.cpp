@@ -92,6 +92,16 @@ int WbVkfPlay::GetWbGains(uint16_t cell[4], int16_t* temperature)
     return 0;
 }
 
+int WbVkfPlay::GetPresetGains(uint16_t cell[4])
+{
+    AwbGains g;
+    if (m_library.task.GetPresetGains(1, &g) != 0)
+        return 1;
+    AWBadj::NormalizeGains(1280, &g);
+    ToCell(g, cell);
+    return 0;
+}
+
 int WbVkfPlay::GetSpotGains(uint16_t cell[4], int16_t* temperature)
 {
     AwbGains g;
