@@ -1,6 +1,8 @@
 // qlbenchphotos: renders a panning row of the synthetic scene at any photo size, for
 // the stitching benchmark. The cameras, lens and exposure steps are those of the
-// built-in sample row, so the overlap between neighbours is the same at every size.
+// built-in sample row, so the overlap between neighbours is the same at every size. A row
+// too long for that step within kLongestRowDeg gets a longer lens and a smaller step of
+// the same overlap, so that rows of any count stay rows and not rings.
 //   qlbenchphotos DIR WIDTH HEIGHT COUNT
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@ const double kFocal35mm = 35.0;
 const double kLensMm = 7.2;
 const double kSceneDiagonal = 43.26;
 const double kPanStepDeg = 30.0;  // about 45 % overlap at this focal length
+const double kLongestRowDeg = 300.0;
 const int kQuality = 92;
 
 bool Whole(const char* text, int low, int high, int* value)
@@ -36,19 +39,27 @@ int main(int argc, char** argv)
 {
     int width = 0, height = 0, count = 0;
     if (argc != 5 || !Whole(argv[2], 64, 20000, &width) || !Whole(argv[3], 64, 20000, &height) ||
-        !Whole(argv[4], 2, 12, &count)) {
-        std::fprintf(stderr, "usage: qlbenchphotos DIR WIDTH HEIGHT COUNT (2-12 photos)\n");
+        !Whole(argv[4], 2, 32, &count)) {
+        std::fprintf(stderr, "usage: qlbenchphotos DIR WIDTH HEIGHT COUNT (2-32 photos)\n");
         return 2;
     }
     const std::string folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const double first = -kPanStepDeg * (count - 1) / 2;
+    double step = kPanStepDeg, focal35mm = kFocal35mm;
+    if (step * (count - 1) > kLongestRowDeg) {
+        // The view narrows in proportion to the step, so that the same share of it overlaps.
+        step = kLongestRowDeg / (count - 1);
+        const double halfView = std::atan(kSceneDiagonal / 2 * 0.8 / kFocal35mm);
+        focal35mm = kSceneDiagonal / 2 * 0.8 / std::tan(halfView * step / kPanStepDeg);
+    }
+    const double lensMm = kLensMm * focal35mm / kFocal35mm;
+    const double first = -step * (count - 1) / 2;
     for (int i = 0; i < count; ++i) {
         // The renderer's pan turns the camera leftwards; photos run left to right.
-        samples::CameraPose pose{0, -(first + kPanStepDeg * i) * M_PI / 180, 0};
+        samples::CameraPose pose{0, -(first + step * i) * M_PI / 180, 0};
         samples::RgbImage photo =
-            samples::RenderPanPhoto(width, height, kFocal35mm / kSceneDiagonal, pose);
+            samples::RenderPanPhoto(width, height, focal35mm / kSceneDiagonal, pose);
         samples::ApplyGamma(photo, i % 2 ? 1.06 : 0.95);
         char name[32];
         std::snprintf(name, sizeof name, "/pan-%02d.jpg", i + 1);
@@ -56,7 +67,7 @@ int main(int argc, char** argv)
         platform::WriteOptions options;
         options.jpegQuality = kQuality;
         options.jpegSegments.push_back(
-            {0xE1, qlstitch::MakeFocalExif(kLensMm, kFocal35mm, unsigned(width), unsigned(height))});
+            {0xE1, qlstitch::MakeFocalExif(lensMm, focal35mm, unsigned(width), unsigned(height))});
         if (!platform::WriteImageFile(path, platform::ImageFormat::Jpeg, photo, options).ok()) {
             std::fprintf(stderr, "qlbenchphotos: cannot write %s\n", path.c_str());
             return 1;

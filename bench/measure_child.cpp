@@ -1,7 +1,8 @@
 // qlbenchmeasure: runs one command as a fresh child and reports its wall time and its
-// own peak resident set.
+// own peak resident set and processor time.
 //   qlbenchmeasure REPORT COMMAND [ARG...]
-// writes "SECONDS PEAK_KB STATUS" to REPORT and exits with the command's status.
+// writes "SECONDS PEAK_KB STATUS CPU_SECONDS" to REPORT (user and system time of the
+// command and of any children it waited for) and exits with the command's status.
 //
 // The benchmark's driver is a Python process; a child it forks inherits the driver's
 // resident pages into its peak (Linux carries the high-water mark across exec). Forked
@@ -43,7 +44,9 @@ int main(int argc, char** argv)
         std::perror("qlbenchmeasure: report");
         return 2;
     }
-    std::fprintf(report, "%.6f %ld %d\n", seconds, usage.ru_maxrss, code);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::fprintf(report, "%.6f %ld %d %.6f\n", seconds, usage.ru_maxrss, code, cpu);
     std::fclose(report);
     return code;
 }

@@ -1,7 +1,10 @@
-"""Stitching benchmark: qlstitch against OpenCV's Stitcher on the same generated
-photographs, alternating the two, each run a full stitch ending in a saved JPEG of
-the same size. Prints wall time, peak memory (the child's peak resident set) and the
-ratios qlstitch / OpenCV.
+"""Stitching benchmark: qlstitch against OpenCV's Stitcher and against the floor on the
+same generated photographs, alternating them, each run a full stitch ending in a saved
+JPEG of the same size. The floor (qlbenchfloor) only decodes the photos on all cores and
+encodes a picture of the panorama's size with qlstitch's encoder settings: no stitcher
+can do less. Prints wall time, qlstitch's processor time per output megapixel, peak
+memory (the child's peak resident set) and the ratios of qlstitch to the floor and to
+OpenCV, for rows of one count at several photo sizes and rows of several counts.
 
 Run it through bench/run, which builds the programs first.
 """
@@ -15,7 +18,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TIME_TARGET = 0.25
+FLOOR_TARGET = 2.0
 MEMORY_TARGET = 0.5
+LINEAR_TARGET = 1.25  # processor time per output megapixel, most photos against fewest
 QUALITY = 90  # qlstitch's default; OpenCV is told the same
 
 
@@ -26,9 +31,20 @@ def parse_size(text):
 
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--sizes", default="1000x750,2000x1500,4000x3000",
+    parser.add_argument("--sizes", default="1000x750,2000x1500,4000x3000,6000x4000",
                         help="photo sizes, comma-separated WIDTHxHEIGHT (default %(default)s)")
-    parser.add_argument("--photos", type=int, default=6, help="photos per row (default 6)")
+    parser.add_argument("--photos", type=int, default=6,
+                        help="photos per row at each of --sizes (default 6)")
+    parser.add_argument("--counts", default="4,8,16,32",
+                        help="photos per row for the rows of --count-size, comma-separated "
+                             "(default %(default)s; empty for none)")
+    parser.add_argument("--count-size", default="2000x1500",
+                        help="photo size of the rows of --counts (default %(default)s)")
+    parser.add_argument("--no-opencv", action="store_true",
+                        help="leave OpenCV out: only qlstitch and the floor")
+    parser.add_argument("--opencv-runs", type=int, default=None,
+                        help="runs of OpenCV per case, fewer than --repeats to save time "
+                             "(default: as many as --repeats)")
     parser.add_argument("--repeats", type=int, default=3, help="runs of each tool per size")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="the build tree holding Panoquilt/bin (default build/)")
@@ -38,13 +54,16 @@ def arguments():
                         help="extra qlstitch options, e.g. '--preview-size 800'")
     options = parser.parse_args()
     options.sizes = [parse_size(s) for s in options.sizes.split(",") if s]
+    options.counts = [int(c) for c in options.counts.split(",") if c]
+    options.count_size = parse_size(options.count_size)
     options.work = options.work or os.path.join(options.build, "bench")
     return options
 
 
 class Run:
-    def __init__(self, seconds, peak_kb, status, stdout, stderr):
+    def __init__(self, seconds, peak_kb, status, stdout, stderr, cpu=0.0):
         self.seconds = seconds
+        self.cpu = cpu
         self.peak_mb = peak_kb / 1024.0
         self.status = status
         self.stdout = stdout
@@ -61,11 +80,12 @@ def run_child(options, command):
                            stdin=subprocess.DEVNULL)
     try:
         with open(report) as f:
-            seconds, peak_kb, status = f.read().split()
+            seconds, peak_kb, status, cpu = f.read().split()
         os.unlink(report)
     except (OSError, ValueError):
         return Run(0, 0, child.returncode, child.stdout, child.stderr)
-    return Run(float(seconds), int(peak_kb), int(status), child.stdout, child.stderr)
+    return Run(float(seconds), int(peak_kb), int(status), child.stdout, child.stderr,
+               float(cpu))
 
 
 def jpeg_size(path):
@@ -85,13 +105,13 @@ def jpeg_size(path):
     raise ValueError(f"{path}: no frame header")
 
 
-def make_photos(options, width, height):
-    folder = os.path.join(options.work, f"photos-{width}x{height}-{options.photos}")
-    photos = [os.path.join(folder, f"pan-{i + 1:02d}.jpg") for i in range(options.photos)]
+def make_photos(options, count, width, height):
+    folder = os.path.join(options.work, f"photos-{width}x{height}-{count}")
+    photos = [os.path.join(folder, f"pan-{i + 1:02d}.jpg") for i in range(count)]
     if not all(os.path.exists(p) for p in photos):
         generator = os.path.join(options.build, "bench", "bin", "qlbenchphotos")
-        print(f"rendering {options.photos} photos of {width}x{height} ...", flush=True)
-        subprocess.run([generator, folder, str(width), str(height), str(options.photos)],
+        print(f"rendering {count} photos of {width}x{height} ...", flush=True)
+        subprocess.run([generator, folder, str(width), str(height), str(count)],
                        check=True)
     return photos
 
@@ -100,82 +120,128 @@ def fail(tool, run):
     sys.exit(f"stitch_bench: {tool} failed (status {run.status}): {run.stderr.strip()}")
 
 
-def bench_size(options, width, height):
-    photos = make_photos(options, width, height)
+def bench_case(options, count, width, height):
+    photos = make_photos(options, count, width, height)
+    name = f"{count}-{width}x{height}"
     qlstitch = os.path.join(options.build, "Panoquilt", "bin", "qlstitch")
-    ql_out = os.path.join(options.work, f"qlstitch-{width}x{height}.jpg")
-    cv_out = os.path.join(options.work, f"opencv-{width}x{height}.jpg")
+    floor = os.path.join(options.build, "bench", "bin", "qlbenchfloor")
+    ql_out = os.path.join(options.work, f"qlstitch-{name}.jpg")
+    cv_out = os.path.join(options.work, f"opencv-{name}.jpg")
+    floor_out = os.path.join(options.work, f"floor-{name}.jpg")
     ql_command = [qlstitch, "--quiet", "--quality", str(QUALITY), "-o", ql_out]
     ql_command += options.qlstitch_args.split() + photos
 
-    ql_runs, cv_runs = [], []
+    tools = ("ql", "floor") if options.no_opencv else ("ql", "floor", "cv")
+    runs = {tool: [] for tool in tools}
     native = "?"
     out_size = None
+    opencv_runs = options.repeats if options.opencv_runs is None else options.opencv_runs
     for repeat in range(options.repeats):
-        # Alternate which tool goes first, so neither always meets a warmer cache.
-        order = ("ql", "cv") if repeat % 2 == 0 else ("cv", "ql")
-        if out_size is None:
-            order = ("ql", "cv")  # OpenCV's output size comes from qlstitch's
+        # Turn the order each time, so that no tool always meets a warmer cache; the
+        # others' output size comes from qlstitch's, so qlstitch goes first once.
+        shift = repeat % len(tools)
+        order = tools[shift:] + tools[:shift] if out_size else tools
+        if repeat >= opencv_runs:
+            order = tuple(t for t in order if t != "cv")
         for tool in order:
             if tool == "ql":
                 run = run_child(options, ql_command)
                 if run.status != 0:
                     fail("qlstitch", run)
                 out_size = jpeg_size(ql_out)
-                ql_runs.append(run)
-            else:
-                run = run_child(options, [sys.executable, os.path.join(HERE, "opencv_stitch.py"), cv_out,
-                                 str(out_size[0]), str(out_size[1]), str(QUALITY)] + photos)
+            elif tool == "floor":
+                run = run_child(options, [floor, floor_out, str(out_size[0]), str(out_size[1]),
+                                          str(QUALITY)] + photos)
                 if run.status != 0:
-                    fail("OpenCV", run)
+                    fail("the floor", run)
+            else:
+                run = run_child(options, [sys.executable, os.path.join(HERE, "opencv_stitch.py"),
+                                          cv_out, str(out_size[0]), str(out_size[1]),
+                                          str(QUALITY)] + photos)
+                if run.status != 0:
+                    # The peer giving up on a case is a figure of the case, not an end
+                    # of the benchmark.
+                    print(f"  OpenCV failed (status {run.status}): {run.stderr.strip()}",
+                          flush=True)
+                    native = "failed"
+                    continue
                 native = run.stdout.strip() or native
-                cv_runs.append(run)
-        print(f"  {width}x{height} run {repeat + 1}: qlstitch {ql_runs[-1].seconds:.2f} s "
-              f"{ql_runs[-1].peak_mb:.0f} MB, OpenCV {cv_runs[-1].seconds:.2f} s "
-              f"{cv_runs[-1].peak_mb:.0f} MB", flush=True)
-    return {
-        "size": f"{options.photos} x {width}x{height}",
+            runs[tool].append(run)
+        line = ", ".join(f"{label} {runs[t][-1].seconds:.2f} s {runs[t][-1].peak_mb:.0f} MB"
+                         for t, label in (("ql", "qlstitch"), ("floor", "floor"), ("cv", "OpenCV"))
+                         if t in order and runs[t])
+        print(f"  {count} x {width}x{height} run {repeat + 1}: {line}", flush=True)
+    megapixels = out_size[0] * out_size[1] / 1e6
+    row = {
+        "count": count,
+        "size": f"{count} x {width}x{height}",
         "output": f"{out_size[0]}x{out_size[1]}",
         "native": native,
-        "ql_time": statistics.median(r.seconds for r in ql_runs),
-        "cv_time": statistics.median(r.seconds for r in cv_runs),
-        "ql_mem": max(r.peak_mb for r in ql_runs),
-        "cv_mem": max(r.peak_mb for r in cv_runs),
+        "ql_time": statistics.median(r.seconds for r in runs["ql"]),
+        "floor_time": statistics.median(r.seconds for r in runs["floor"]),
+        "ql_cpu_per_mp": statistics.median(r.cpu for r in runs["ql"]) * 1000 / megapixels,
+        "ql_mem": max(r.peak_mb for r in runs["ql"]),
     }
+    if runs.get("cv"):
+        row["cv_time"] = statistics.median(r.seconds for r in runs["cv"])
+        row["cv_mem"] = max(r.peak_mb for r in runs["cv"])
+    return row
 
 
-def print_table(rows):
-    header = ("photos", "output", "OpenCV own", "qlstitch s", "OpenCV s", "time ratio",
-              "qlstitch MB", "OpenCV MB", "memory ratio")
+def verdict(ratio, target):
+    return f"{ratio:.3f} " + ("ok" if ratio <= target else "OVER")
+
+
+def print_table(rows, counts):
+    header = ("photos", "output", "OpenCV own", "qlstitch s", "floor s", "OpenCV s",
+              "to floor", "to OpenCV", "CPU ms/MP", "qlstitch MB", "OpenCV MB", "memory ratio")
     lines = []
     for r in rows:
-        time_ratio = r["ql_time"] / r["cv_time"]
-        mem_ratio = r["ql_mem"] / r["cv_mem"]
+        has_cv = "cv_time" in r
         lines.append((r["size"], r["output"], r["native"], f"{r['ql_time']:.2f}",
-                      f"{r['cv_time']:.2f}",
-                      f"{time_ratio:.3f} " + ("ok" if time_ratio <= TIME_TARGET else "OVER"),
-                      f"{r['ql_mem']:.0f}", f"{r['cv_mem']:.0f}",
-                      f"{mem_ratio:.3f} " + ("ok" if mem_ratio <= MEMORY_TARGET else "OVER")))
+                      f"{r['floor_time']:.2f}",
+                      f"{r['cv_time']:.2f}" if has_cv else "-",
+                      verdict(r["ql_time"] / r["floor_time"], FLOOR_TARGET),
+                      verdict(r["ql_time"] / r["cv_time"], TIME_TARGET) if has_cv else "-",
+                      f"{r['ql_cpu_per_mp']:.0f}", f"{r['ql_mem']:.0f}",
+                      f"{r['cv_mem']:.0f}" if has_cv else "-",
+                      verdict(r["ql_mem"] / r["cv_mem"], MEMORY_TARGET) if has_cv else "-"))
     widths = [max(len(h), *(len(line[i]) for line in lines)) for i, h in enumerate(header)]
     print()
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     print("  ".join("-" * w for w in widths))
     for line in lines:
         print("  ".join(c.ljust(w) for c, w in zip(line, widths)))
-    print(f"\ntime: median of the runs; memory: largest peak resident set of the runs. "
-          f"Targets: time ratio <= {TIME_TARGET}, memory ratio <= {MEMORY_TARGET}.")
+    print(f"\ntime: median of the runs, whole processes; CPU ms/MP: qlstitch's median processor "
+          f"time per output megapixel; memory: largest peak resident set of the runs.\n"
+          f"Targets: to floor <= {FLOOR_TARGET}, to OpenCV <= {TIME_TARGET}, "
+          f"memory ratio <= {MEMORY_TARGET}.")
+    by_count = [r for r in rows if r in counts]
+    if len(by_count) >= 2:
+        fewest = min(by_count, key=lambda r: r["count"])
+        most = max(by_count, key=lambda r: r["count"])
+        ratio = most["ql_cpu_per_mp"] / fewest["ql_cpu_per_mp"]
+        print(f"CPU per output megapixel at {most['count']} photos against {fewest['count']}: "
+              f"{verdict(ratio, LINEAR_TARGET)} (target <= {LINEAR_TARGET})")
 
 
 def main():
     options = arguments()
     os.makedirs(options.work, exist_ok=True)
-    # Asked of a child: the driver itself needs nothing of OpenCV.
-    version = subprocess.run([sys.executable, "-c", "import cv2; print(cv2.__version__)"],
-                             capture_output=True, text=True, check=True).stdout.strip()
-    print(f"OpenCV {version}, {os.cpu_count()} cores, {options.repeats} runs per size",
-          flush=True)
-    rows = [bench_size(options, w, h) for w, h in options.sizes]
-    print_table(rows)
+    if options.no_opencv:
+        print(f"{os.cpu_count()} cores, {options.repeats} runs per case", flush=True)
+    else:
+        # Asked of a child: the driver itself needs nothing of OpenCV.
+        version = subprocess.run([sys.executable, "-c", "import cv2; print(cv2.__version__)"],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+        print(f"OpenCV {version}, {os.cpu_count()} cores, {options.repeats} runs per case",
+              flush=True)
+    print(f"load average before: {' '.join(f'{v:.2f}' for v in os.getloadavg())}", flush=True)
+    rows = [bench_case(options, options.photos, w, h) for w, h in options.sizes]
+    width, height = options.count_size
+    counts = [bench_case(options, n, width, height) for n in options.counts]
+    print_table(rows + counts, counts)
+    print(f"load average after: {' '.join(f'{v:.2f}' for v in os.getloadavg())}")
 
 
 if __name__ == "__main__":

@@ -14,8 +14,10 @@ namespace platform {
 
 namespace {
 
-std::string BaseFolder()
+std::string BaseFolder(const std::string& chosen)
 {
+    if (!chosen.empty())
+        return chosen;
     const char* base = std::getenv("TMPDIR");
     return base && *base ? base : "/tmp";
 }
@@ -40,10 +42,10 @@ pid_t OwnerOf(const std::string& name, const std::string& prefix)
 
 }  // namespace
 
-PrivateTempFolder::PrivateTempFolder(const std::string& prefix)
+PrivateTempFolder::PrivateTempFolder(const std::string& prefix, const std::string& base)
 {
     // The creator's pid in the name lets a later run tell a folder whose process died.
-    std::string pattern = BaseFolder() + "/" + prefix + "-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string pattern = BaseFolder(base) + "/" + prefix + "-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     // mkdtemp makes the folder 0700, so no other user sees the copies of the photos.
@@ -68,9 +70,9 @@ PrivateTempFolder& PrivateTempFolder::Process()
     return folder;
 }
 
-int PrivateTempFolder::RemoveStale(const std::string& prefix)
+int PrivateTempFolder::RemoveStale(const std::string& prefix, const std::string& chosen)
 {
-    const std::string base = BaseFolder();
+    const std::string base = BaseFolder(chosen);
     std::error_code error;
     int removed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(base, error)) {

@@ -9,8 +9,9 @@ namespace platform {
 
 class PrivateTempFolder {
 public:
-    // prefix: the start of the folder's name, such as "panoquilt".
-    explicit PrivateTempFolder(const std::string& prefix = "panoquilt");
+    // prefix: the start of the folder's name, such as "panoquilt"; base: the folder it is
+    // made in, when not the default one.
+    explicit PrivateTempFolder(const std::string& prefix = "panoquilt", const std::string& base = "");
     ~PrivateTempFolder();
     PrivateTempFolder(const PrivateTempFolder&) = delete;
     PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
@@ -26,8 +27,8 @@ public:
 
     // Removes the folders of this prefix, under the same base, that processes of this
     // user left behind when they ended without removing them (killed, crashed): those
-    // whose process no longer exists. Answers how many went.
-    static int RemoveStale(const std::string& prefix);
+    // whose process no longer exists. Answers how many went. base as for the constructor.
+    static int RemoveStale(const std::string& prefix, const std::string& base = "");
 
 private:
     std::string m_path;

@@ -1,6 +1,9 @@
 // The two passes of the separable mesh warp: rows shifted sideways inside a vertical
 // band (warpX), columns shifted up or down inside a horizontal band (warpY). Everything
-// outside the band is copied byte for byte.
+// outside the band is copied byte for byte. Every scanline is its own, so the lines are
+// shared out among the engine's threads; each thread maps its lines with its own work.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,8 +13,18 @@
 #include "composition/WarpResample.h"
 #include "DibHeader.h"
 #include "GlobalMemory.h"
+#include "port/LinePool.h"
 
 namespace {
+
+// Pixels per thread below which handing lines out costs more than it saves: the
+// preview's small images are warped on the calling thread alone.
+constexpr int kLeastPixelsPerThread = 1 << 18;
+
+int LinesPerThread(int pixelsPerLine)
+{
+    return std::max(16, kLeastPixelsPerThread / std::max(1, pixelsPerLine));
+}
 
 // Rows of a 24-bit bottom-up DIB in a memory handle, counted from the top. The stride
 // is held wide: a panorama-sized row does not fit in 16 bits.
@@ -164,21 +177,24 @@ int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, do
     if (!lines.Build(sy, sx, dy, dx, cols, rows, 1, cols, ys))
         return 0;
 
-    for (int y = 0; y < b.y0; ++y)
-        CopyPixels(in, out, height, y, 0, width - 1);
     std::vector<double> xs = Ramp(b.x0, b.x1);
-    ScanlineWork work(cols, int(xs.size()));
-    for (int y = b.y0; y <= b.y1; ++y) {
-        if (!work.Map(lines, size_t(y - b.y0), xs))
-            return 0;
+    std::atomic<bool> mapped{true};
+    LinePool::Shared().DrawAll([&](int y) {
+        if (y < b.y0 || y > b.y1) {
+            CopyPixels(in, out, height, y, 0, width - 1);
+            return;
+        }
+        ScanlineWork work(cols, int(xs.size()));
+        if (!work.Map(lines, size_t(y - b.y0), xs)) {
+            mapped = false;
+            return;
+        }
         CopyPixels(in, out, height, y, 0, b.x0 - 1);
         ResampleLine(in.Row(height, y) + 3 * size_t(b.x0), b.x0, b.x1, 3, work.forward.data(),
                      out.Row(height, y) + 3 * size_t(b.x0), work.inpos.data());
         CopyPixels(in, out, height, y, b.x1 - 1, width - 1);
-    }
-    for (int y = b.y1 + 1; y < height; ++y)
-        CopyPixels(in, out, height, y, 0, width - 1);
-    return 1;
+    }, height, LinesPerThread(width));
+    return mapped ? 1 : 0;
 }
 
 int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, double* sx,
@@ -200,24 +216,35 @@ int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, do
     if (!lines.Build(sx, sy, dx, dy, rows, cols, cols, 1, xs))
         return 0;
 
-    for (int y = 0; y < b.y0; ++y)
-        CopyPixels(in, out, height, y, 0, width - 1);
-    for (int y = b.y0; y <= b.y1 - 2; ++y) {
-        CopyPixels(in, out, height, y, 0, b.x0 - 1);
-        CopyPixels(in, out, height, y, b.x1 + 1, width - 1);
-    }
+    // Rows above the band and the sides of its rows first, then the band's columns,
+    // then its last two rows and those below in full, over what the columns wrote.
+    LinePool::Shared().DrawAll([&](int y) {
+        if (y < b.y0) {
+            CopyPixels(in, out, height, y, 0, width - 1);
+        } else {
+            CopyPixels(in, out, height, y, 0, b.x0 - 1);
+            CopyPixels(in, out, height, y, b.x1 + 1, width - 1);
+        }
+    }, b.y1 - 1, LinesPerThread(width));
     std::vector<double> ys = Ramp(b.y0, b.y1);
-    ScanlineWork work(rows, int(ys.size()));
     // Rows are stored bottom-up: one row down is one stride back.
     const std::ptrdiff_t down = -std::ptrdiff_t(in.stride);
-    for (int x = b.x0; x <= b.x1; ++x) {
-        if (!work.Map(lines, size_t(x - b.x0), ys))
-            return 0;
+    std::atomic<bool> mapped{true};
+    LinePool::Shared().DrawAll([&](int i) {
+        const int x = b.x0 + i;
+        ScanlineWork work(rows, int(ys.size()));
+        if (!work.Map(lines, size_t(i), ys)) {
+            mapped = false;
+            return;
+        }
         ResampleLine(in.Row(height, b.y0) + 3 * size_t(x), b.y0, b.y1, down,
                      work.forward.data(), out.Row(height, b.y0) + 3 * size_t(x),
                      work.inpos.data());
-    }
-    for (int y = b.y1 - 1; y < height; ++y)
-        CopyPixels(in, out, height, y, 0, width - 1);
+    }, b.x1 - b.x0 + 1, LinesPerThread(b.y1 - b.y0 + 1));
+    if (!mapped)
+        return 0;
+    LinePool::Shared().DrawAll([&](int i) {
+        CopyPixels(in, out, height, b.y1 - 1 + i, 0, width - 1);
+    }, height - (b.y1 - 1), LinesPerThread(width));
     return 1;
 }

@@ -93,25 +93,37 @@ bool CDib::Create(CDib& source, const CSize& size)
         firstColumn[c] = ax.Centre(c) - ax.half;
     const size_t windowBytes = 3 * size_t(2 * ax.half + 1);
 
-    // Each target row is its own: the rows are shared out among the engine's threads.
-    LinePool::Shared().DrawAll([&](int r) {
-        const int top = ay.Centre(r) - ay.half;
-        unsigned char* out = to.Row(r);
-        for (int c = 0; c < W; ++c, out += 3) {
-            uint32_t sum[3] = {0, 0, 0};
-            for (int y = top; y <= top + 2 * ay.half; ++y) {
-                const unsigned char* p = from.Row(y) + 3 * size_t(firstColumn[c]);
-                const unsigned char* end = p + windowBytes;
-                for (; p != end; p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
+    // A target within a pixel or so of the source has windows of one pixel: each target
+    // pixel is one source pixel, copied without the sums (the full-size pass meets this
+    // for every photo).
+    if (ax.half == 0 && ay.half == 0) {
+        LinePool::Shared().DrawAll([&](int r) {
+            const unsigned char* in = from.Row(ay.Centre(r));
+            unsigned char* out = to.Row(r);
+            for (int c = 0; c < W; ++c, out += 3)
+                std::memcpy(out, in + 3 * size_t(firstColumn[c]), 3);
+        }, H, kRowsPerThread);
+    } else {
+        // Each target row is its own: the rows are shared out among the engine's threads.
+        LinePool::Shared().DrawAll([&](int r) {
+            const int top = ay.Centre(r) - ay.half;
+            unsigned char* out = to.Row(r);
+            for (int c = 0; c < W; ++c, out += 3) {
+                uint32_t sum[3] = {0, 0, 0};
+                for (int y = top; y <= top + 2 * ay.half; ++y) {
+                    const unsigned char* p = from.Row(y) + 3 * size_t(firstColumn[c]);
+                    const unsigned char* end = p + windowBytes;
+                    for (; p != end; p += 3) {
+                        sum[0] += p[0];
+                        sum[1] += p[1];
+                        sum[2] += p[2];
+                    }
                 }
+                for (int k = 0; k < 3; ++k)
+                    out[k] = static_cast<unsigned char>(sum[k] / count);
             }
-            for (int k = 0; k < 3; ++k)
-                out[k] = static_cast<unsigned char>(sum[k] / count);
-        }
-    }, H, kRowsPerThread);
+        }, H, kRowsPerThread);
+    }
 
     source.UnlockDibHandle();
     UnlockDibHandle();

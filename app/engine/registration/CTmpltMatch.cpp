@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/CTwoPointList.h"
+#include "port/LinePool.h"
 #include "registration/CProcImage.h"
 #include "registration/TemplateGrid.h"
 #include "registration/Tunables.h"
@@ -22,6 +23,54 @@ constexpr GridStepRule kCoarseStep[2][2] = {
 
 constexpr uint32_t kNoPeak = 4294967295u;
 constexpr uint32_t kUndefined = 2147483648u;  // a window of zeros: no defined correlation
+
+// Window pixels compared per thread below which handing rows out costs more than it
+// saves: most searches are a few hundred candidates, and waking the engine's threads for
+// them (and waiting for the last to wake on a busy machine) costs more than the search.
+constexpr int64_t kLeastWorkPerThread = int64_t(1) << 21;
+
+// The lowest and the next lowest dissimilarity of the candidates offered, in the order
+// offered: a tie with the lowest becomes the next lowest, a tie with the next lowest
+// leaves the earlier one.
+struct TwoLowest {
+    uint32_t best = kNoPeak, second = kNoPeak;
+    CPoint ptBest, ptSecond;
+
+    void Offer(uint32_t d, const CPoint& at)
+    {
+        if (d >= second)
+            return;
+        if (d < best) {
+            second = best;
+            ptSecond = ptBest;
+            best = d;
+            ptBest = at;
+        } else {
+            second = d;
+            ptSecond = at;
+        }
+    }
+    // The lowest of the offered are the earliest lowest of this span and the earliest
+    // lowest of the rest, whatever else it held; both go on in scan order.
+    void OfferBothTo(TwoLowest& to) const
+    {
+        const bool secondFirst = second != kNoPeak && (ptSecond.y < ptBest.y ||
+                                                       (ptSecond.y == ptBest.y && ptSecond.x < ptBest.x));
+        if (secondFirst) {
+            to.Offer(second, ptSecond);
+            to.Offer(best, ptBest);
+        } else {
+            to.Offer(best, ptBest);
+            to.Offer(second, ptSecond);
+        }
+    }
+};
+
+int RowsPerThread(int64_t workPerRow)
+{
+    const int64_t rows = kLeastWorkPerThread / std::max<int64_t>(1, workPerRow) + 1;
+    return int(std::min<int64_t>(rows, 1 << 30));
+}
 
 // The window of columns x - hw .. x + hw, rows y - hh .. y + hh lies inside the image.
 bool WindowInside(const CProcImage& image, int x, int y, int hw, int hh)
@@ -173,24 +222,23 @@ bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
             eT += uint32_t(v) * v;
         }
 
-    uint32_t best = kNoPeak, second = kNoPeak;
-    CPoint ptBest, ptSecond;
-    for (int j = top; j <= bottom; ++j)
+    // Each candidate row finds its own two lowest dissimilarities on one of the engine's
+    // threads; the rows' pairs, taken in scan order through the same rule, give the
+    // lowest and the next lowest of all, ties going to the earlier as in one scan.
+    std::vector<TwoLowest> rowLowest(size_t(bottom - top + 1));
+    LinePool::Shared().DrawAll([&](int i) {
+        const int j = top + i;
+        TwoLowest& row = rowLowest[size_t(i)];
         for (int k = left; k <= right; ++k) {
             const WindowSums sums = Correlate(T.data(), *srchImage, k, j, hw, hh);
-            const uint32_t d = Dissimilarity(sums.c, eT, sums.eS);
-            if (d < second) {
-                if (d < best) {
-                    second = best;
-                    ptSecond = ptBest;
-                    best = d;
-                    ptBest = CPoint(k, j);
-                } else {
-                    second = d;
-                    ptSecond = CPoint(k, j);
-                }
-            }
+            row.Offer(Dissimilarity(sums.c, eT, sums.eS), CPoint(k, j));
         }
+    }, bottom - top + 1, RowsPerThread(int64_t(right - left + 1) * ww * wh));
+    TwoLowest all;
+    for (const TwoLowest& row : rowLowest)
+        row.OfferBothTo(all);
+    const uint32_t best = all.best, second = all.second;
+    const CPoint ptBest = all.ptBest, ptSecond = all.ptSecond;
 
     *peak = ptBest;
     if (fraction)

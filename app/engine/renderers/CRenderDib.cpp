@@ -228,15 +228,19 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
 
     // Lines are drawn a block at a time on several threads; each line writes only its
     // own target pixels, so the order does not matter. The block's old pixels are kept
-    // so that a stop in its middle can undo the lines drawn beyond the stopping one.
+    // so that a stop in its middle can undo the lines drawn beyond the stopping one; the
+    // thread that draws a line keeps its old pixels first, so the copying is shared too.
     const int block = threads * kLinesPerThread;
     const int lineBytes = (byColumns ? call.H : call.W) * 3;
     std::vector<unsigned char> saved(size_t(block) * size_t(lineBytes));
-    for (int first = 0; first < count; first += block) {
+    int first = 0;
+    const std::function<void(int)> saveAndDraw = [&](int i) {
+        SaveLine(LineOf(call, byColumns, i), &saved[size_t(i - first) * lineBytes]);
+        draw(i);
+    };
+    for (; first < count; first += block) {
         const int last = std::min(count, first + block);
-        for (int i = first; i < last; ++i)
-            SaveLine(LineOf(call, byColumns, i), &saved[size_t(i - first) * lineBytes]);
-        LinePool::Shared().Draw(draw, first, last, threads - 1);
+        LinePool::Shared().Draw(saveAndDraw, first, last, threads - 1);
         for (int i = first; i < last; ++i) {
             if (!ReportLine(fullSize, i, count)) {
                 for (int j = i + 1; j < last; ++j)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "renderers/AngleTerms.h"
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
@@ -12,7 +13,8 @@
 namespace {
 
 // Source position of panorama pixel (x, y) on the sphere. The latitude terms depend on
-// y alone, so a run passes them in precomputed; the result is the same.
+// y alone, so a run passes them in precomputed, and the longitude's sine and cosine on x
+// alone, so they come from the call's column table; the result is the same.
 struct Latitude {
     double cosY, sinY;
 };
@@ -24,12 +26,13 @@ Latitude LatitudeOf(const RenderGeometry& g, const ProjectionScale& s, int y)
 }
 
 inline void Project(const RenderGeometry& g, const ProjectionScale& s, const Latitude& lat,
-                    int x, double* cx, double* cy)
+                    const AngleTerms& longitude, int x, double* cx, double* cy)
 {
-    const double ax = (-0.5 * s.sW + x * s.kx) * g.px;
-    const double X = g.f * lat.cosY * std::sin(ax);
+    double lin, sinX, cosX;
+    longitude.At(x, &lin, &sinX, &cosX);
+    const double X = g.f * lat.cosY * sinX;
     const double Y = g.f * lat.sinY;
-    const double Z = g.f * lat.cosY * std::cos(ax);
+    const double Z = g.f * lat.cosY * cosX;
     const double* T = g.T;
     const double K = T[6] * X + T[7] * Y + T[8] * Z;
     *cx = (T[0] * X + T[1] * Y + T[2] * Z) * g.f / K * g.diag + s.ox;
@@ -60,7 +63,7 @@ CPoint RowRun(const CSphereDib::Run& run, const CPoint& start)
     const Latitude lat = LatitudeOf(call.geo, run.scale, start.y);
     return GridRowRun<Seam>(run, start, true, 0, 0, [&](int x, SourceSample* s) {
         double cx, cy;
-        Project(call.geo, run.scale, lat, x, &cx, &cy);
+        Project(call.geo, run.scale, lat, *run.longitude, x, &cx, &cy);
         return SampleSource(call.source, cx, cy, s);
     });
 }
@@ -127,13 +130,17 @@ int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
     run.by = SeamHalfWidth(call.source.height);
 
     const ProjectionScale scan = call.ScanScale();
+    // Longitude = (kx x - sW / 2) px, for the scan's frame and the runs'.
+    AngleTerms scanLongitude, runLongitude;
+    run.longitude = InitAngles(&scanLongitude, &runLongitude, scan, run.scale, true, 1, 0,
+                               call.geo.px, R.left, W);
     auto drawRow = [&](int i) {
         const int y = R.top + i;
         const Latitude lat = LatitudeOf(call.geo, scan, y);
         auto maps = [&](int x) {
             double cx, cy;
             SourceSample s;
-            Project(call.geo, scan, lat, x, &cx, &cy);
+            Project(call.geo, scan, lat, scanLongitude, x, &cx, &cy);
             return SampleSource(call.source, cx, cy, &s);
         };
         ScanGridRow(

@@ -5,6 +5,8 @@
 
 #include "renderers/CRenderDib.h"
 
+struct AngleTerms;
+
 class CSphereDib : public CRenderDib {
 public:
     CSphereDib() = default;
@@ -24,6 +26,7 @@ public:
         const int* top;
         const int* bottom;
         int bx, by;
+        const AngleTerms* longitude;  // per column of R, in the run values
     };
 
 private:

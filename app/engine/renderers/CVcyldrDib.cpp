@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -25,15 +27,58 @@ inline double RowHeight(const ProjectionScale& s, int y)
     return s.ky * y - 0.5 * s.sH;
 }
 
+// Of Project's products, those of column x alone: X = f sin, Z = f cos, c10 u and the
+// transform's X and Z columns times them. Summed in Project's order with the row's
+// terms they give Project's values exactly.
+constexpr int kColumnTerms = 7;
+
+std::unique_ptr<double[]> ColumnTermsOf(const CVcyldrDib::Run& run, int first, int count)
+{
+    std::unique_ptr<double[]> terms(count > 0 ? new (std::nothrow) double[size_t(count) * kColumnTerms]
+                                              : nullptr);
+    if (!terms)
+        return terms;
+    const RenderGeometry& g = run.call->geo;
+    const double* T = g.T;
+    for (int i = 0; i < count; ++i) {
+        double u, sn, cs;
+        run.angles->At(first + i, &u, &sn, &cs);
+        const double X = g.f * sn, Z = g.f * cs;
+        double* e = &terms[size_t(i) * kColumnTerms];
+        e[0] = run.c10 * u;
+        e[1] = T[0] * X, e[2] = T[2] * Z;
+        e[3] = T[3] * X, e[4] = T[5] * Z;
+        e[5] = T[6] * X, e[6] = T[8] * Z;
+    }
+    return terms;
+}
+
+// ProjectCylinderPoint with the column's products from the table.
+inline void ProjectColumn(const RenderGeometry& g, const ProjectionScale& s, double vy, double c12,
+                          const double* e, double* cx, double* cy)
+{
+    const double* T = g.T;
+    const double Y = vy + e[0] + c12;
+    const double K = e[5] + T[7] * Y + e[6] + g.t5;
+    *cx = (e[1] + T[1] * Y + e[2] + g.t3) * g.f / K * g.diag + s.ox;
+    *cy = (e[3] + T[4] * Y + e[4] + g.t4) * g.f / K * g.diag + s.oy;
+}
+
 // The run routines' view of row y: the target pixel and source sample of column x.
 inline auto RowAt(const CVcyldrDib::Run& run, int y)
 {
     return [&run, y, vy = RowHeight(run.scale, y)](int x, unsigned char** t, SourceSample* s) {
         const RenderCall& call = *run.call;
         *t = call.TargetPixel(x, y);
-        double u, sn, cs, cx, cy;
-        run.angles->At(x, &u, &sn, &cs);
-        Project(call.geo, run.scale, vy, run.c10, run.c12, u, sn, cs, &cx, &cy);
+        double cx, cy;
+        if (run.columnTerms) {
+            ProjectColumn(call.geo, run.scale, vy, run.c12,
+                          run.columnTerms + size_t(x - call.R.left) * kColumnTerms, &cx, &cy);
+        } else {
+            double u, sn, cs;
+            run.angles->At(x, &u, &sn, &cs);
+            Project(call.geo, run.scale, vy, run.c10, run.c12, u, sn, cs, &cx, &cy);
+        }
         return SampleSource(call.source, cx, cy, s);
     };
 }
@@ -91,6 +136,8 @@ int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
              SeamHalfWidth(call.source.width));
     run.c10 = c10;
     run.c12 = c12;
+    const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(run, R.left, call.W);
+    run.columnTerms = columnTerms.get();
 
     const CSize end(R.right, R.bottom);
     auto drawRow = [&](int i) {

@@ -15,6 +15,9 @@ public:
     // The runs go along rows; half comes from the source width.
     struct Run : CylinderRun {
         double c10, c12;  // camera-matrix terms of the height
+        // Per column of R, the projection's products that do not depend on the row;
+        // null: computed per pixel.
+        const double* columnTerms;
     };
 
 private:

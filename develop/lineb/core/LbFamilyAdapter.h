@@ -51,8 +51,7 @@ struct qlDevT_FamilyAdapter {
     int32_t (*Dispose)(qlDevT_RAWObject* object);
 };
 
-// The adapter of a family 1 to 7, or null. Defined by the family adapters' library; the bundle
-// carries a table-driven stand-in when that library is not part of the build.
+// The adapter of a family 1 to 7, or null. Defined by the family adapters' library.
 const qlDevT_FamilyAdapter* qlFamilyAdapterOf(int32_t family);
 
 // Turns a family-7 object's camera style block, as read from maker-note tag 16389, into the

@@ -38,6 +38,10 @@ int32_t QLDevelopSetAllParamValueToAtCapture(qlDevBRAWHandle object);
 int32_t QLDevelopCompareParamValues(qlDevBRAWHandle object, uint32_t kindA, uint32_t kindB);
 int32_t QLDevelopCopyClickWBCoefs(qlDevBRAWHandle from, qlDevBRAWHandle to);
 int32_t QLDevelopWriteDevParamToRawEx(qlDevBRAWHandle object, qllStream* rawFile);
+int32_t QLDevelopReadParamValueFile(qllStream* file, uint32_t kind, qlDevBRAWHandle object);
+int32_t QLDevelopWriteParamValueFile(qlDevBRAWHandle object, uint32_t kind, qllStream* file);
+int32_t QLDevelopCopyRawObjPrmToStrm(qlDevBRAWHandle object, qllStream* stream);
+int32_t QLDevelopCopyStrmPrmToRawObj(qllStream* stream, qlDevBRAWHandle object);
 
 int32_t QLDevelopEx(qlDevBRAWHandle object, int32_t type, uint8_t format, qlDevT_Dimension* region,
                     qllStream* output);

@@ -302,3 +302,31 @@ TEST(LbDevelopEx, ProgressRisesToOneHundredOnceAndARefusalStops)
 }
 
 }  // namespace
+
+// The parameter-set image and the value files reach the family adapters' carriers through the
+// bundle's exports: what one object writes, another of its model takes.
+TEST(LbParamFiles, TheSetImageAndTheParamStreamTravelBetweenObjectsOfOneModel)
+{
+    Raw from(qltest::SecondLineCamera(0x80000175, 40, 30));
+    Raw to(qltest::SecondLineCamera(0x80000175, 40, 30));
+    auto copyOut = Folder().Function<decltype(&QLDevelopCopyRawObjPrmToStrm)>("QLDevelopCopyRawObjPrmToStrm");
+    auto copyIn = Folder().Function<decltype(&QLDevelopCopyStrmPrmToRawObj)>("QLDevelopCopyStrmPrmToRawObj");
+    auto write = Folder().Function<decltype(&QLDevelopWriteParamValueFile)>("QLDevelopWriteParamValueFile");
+    auto read = Folder().Function<decltype(&QLDevelopReadParamValueFile)>("QLDevelopReadParamValueFile");
+
+    MemStream image;
+    ASSERT_EQ(copyOut(from.handle, image.get()), 0);
+    ASSERT_FALSE(image.Bytes().empty());
+    MemStream imageIn(image.Bytes());
+    EXPECT_EQ(copyIn(imageIn.get(), to.handle), 0);
+
+    MemStream paramStream;
+    ASSERT_EQ(write(from.handle, 28705, paramStream.get()), 0);
+    MemStream paramStreamIn(paramStream.Bytes());
+    EXPECT_EQ(read(paramStreamIn.get(), 28705, to.handle), 0);
+
+    MemStream any;
+    EXPECT_EQ(copyOut(nullptr, any.get()), 0x5000061);
+    EXPECT_EQ(copyIn(nullptr, to.handle), 0x5000062);
+    EXPECT_EQ(read(any.get(), 12345, to.handle), 0x5000007);
+}

@@ -1,6 +1,6 @@
 // The image handling library fills its second-line function table by name from this library:
-// every develop name it binds resolves in the bundle, apart from the parameter files and streams
-// (built with the family adapters) and the two names no develop library of this line offers.
+// every develop name it binds resolves in the bundle, apart from the two names no develop
+// library of this line offers.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,9 +14,7 @@ namespace {
 TEST(LbFunctionTable, EveryDevelopSlotOfTheSecondLineIsBound)
 {
     lbtest::PlugInFolder folder({"parselibB", "codecB"});
-    const std::set<std::string> elsewhere = {
-        "QLDevelopCopyStrmPrmToRawObj", "QLDevelopCopyRawObjPrmToStrm", "QLDevelopReadParamValueFile",
-        "QLDevelopWriteParamValueFile", "QLDevelopRotateImage",         "QLDevelopSetDevelopBehavior"};
+    const std::set<std::string> elsewhere = {"QLDevelopRotateImage", "QLDevelopSetDevelopBehavior"};
     int count = 0;
     const ihl::SlotName* names = ihl::SlotNames(&count);
     int checked = 0;

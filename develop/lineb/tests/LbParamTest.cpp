@@ -67,6 +67,7 @@ TEST(LbParams, RangesAndBooleansEnumerateEveryValue)
     EXPECT_EQ(Enumerate(o.get(), 0x2006), expected);
     EXPECT_EQ(Enumerate(o.get(), 0x400D), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(Enumerate(o.get(), 0x1007), (std::vector<int32_t>{0, 5}));
+    o->reflected.clickPoint = kParamEnd;  // as every object holds once created
     EXPECT_EQ(Enumerate(o.get(), 0x7002), std::vector<int32_t>{});
 }
 
@@ -159,7 +160,7 @@ TEST(LbParams, KindsDirectionsAndNullObjects)
     EXPECT_EQ(CompareParamValues(o.get(), 0, 1), 0);
     o->edit.v2006 = 1;
     EXPECT_EQ(CompareParamValues(o.get(), 0, 1), 0x5000051);
-    EXPECT_EQ(WriteDevParamToRawEx(o.get(), nullptr), 0x5000007);  // the stand-in adapter stores nothing
+    EXPECT_EQ(WriteDevParamToRawEx(o.get(), nullptr), 0x500000A);  // no parse library bound: 10, prefixed
     auto f1 = Object(1, 0);
     EXPECT_EQ(WriteDevParamToRawEx(f1.get(), nullptr), 0x5000007);
     EXPECT_EQ(WriteDevParamToRawEx(nullptr, nullptr), 96);
@@ -209,9 +210,10 @@ TEST(LbParams, ItemEnumerationEndsWithZero)
         items.push_back(item);
         EXPECT_EQ(GetSupportParamItemNext(o.get(), &item), 0);
     }
-    ASSERT_EQ(items.size(), 17u);
+    // Outside the monochrome style the family passes over 0x1019 and 0x1020, which do not apply.
+    ASSERT_EQ(items.size(), 15u);
     EXPECT_EQ(items[5], 0x7018u);
-    EXPECT_EQ(items[15], 0x4015u);
+    EXPECT_EQ(items[13], 0x4015u);
     EXPECT_EQ(GetSupportParamItemNext(o.get(), &item), 0);
     EXPECT_EQ(item, 0u);
     auto bad = Object(9, 0);

@@ -68,6 +68,7 @@ TEST(DibResize, AveragesBoxWindowsOfTheSource)
         {3, 3, 3, 3, 1, 1},      // 3 / 2 + 0.5 is exactly 2
         {4, 6, 2, 2, 1, 2},      // two pixels: the windows are narrowed to fit
         {5, 3, 9, 7, 0, 0},      // enlarging picks single pixels
+        {2000, 150, 1998, 149, 0, 0},  // a pixel or two smaller also picks single pixels
         {6, 5, 1, 1, 2, 2},      // one pixel averages the whole, centred
         {6, 4, 1, 3, 2, 1},
         {9, 1, 4, 1, 1, 0},

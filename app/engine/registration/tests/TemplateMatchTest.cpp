@@ -6,6 +6,7 @@
 
 #include "MatchFixtures.h"
 #include "geometry/CTwoPointList.h"
+#include "port/LinePool.h"
 #include "registration/CTmpltMatchFine.h"
 #include "registration/CTmpltMatchFstBase.h"
 #include "registration/CTmpltMatchSndBase.h"
@@ -133,46 +134,58 @@ TEST(TemplatePeak, WeakPeaksAreRejectedAboveTheThreshold)
 
 TEST(TemplatePeak, EqualMinimaFarApartInBothAxesAreAmbiguous)
 {
-    // Exact copies of a 3 x 3 template at two places of a textured 16 x 16 image.
-    CProcImage tmplt;
-    Fill(tmplt, 3, 3, [](int x, int y) { return Noise(x + 100, y + 100); });
-    struct Case {
-        CPoint a, b;
-        bool accepted;
-        CPoint peak;  // the first in scan order (rows from the top)
-    } cases[] = {
-        {{3, 3}, {9, 9}, false, {3, 3}},
-        {{9, 3}, {3, 9}, false, {9, 3}},
-        {{3, 3}, {9, 3}, true, {3, 3}},    // same row
-        {{3, 3}, {4, 9}, true, {3, 3}},    // one column apart
-        {{9, 3}, {10, 10}, true, {9, 3}},
-    };
-    for (const Case& c : cases) {
-        auto inCopy = [](CPoint at, int x, int y) {
-            return x >= at.x - 1 && x <= at.x + 1 && y >= at.y - 1 && y <= at.y + 1;
+    // Exact copies of a 3 x 3 template at two places of a textured 16 x 16 image. The
+    // candidate rows are searched on several threads too: the lowest and next lowest
+    // must come out as in one scan, the earlier of equal minima first.
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        LinePool::SetThreadCount(threads);
+        CProcImage tmplt;
+        Fill(tmplt, 3, 3, [](int x, int y) { return Noise(x + 100, y + 100); });
+        struct Case {
+            CPoint a, b;
+            bool accepted;
+            CPoint peak;  // the first in scan order (rows from the top)
+            CPoint third = {-100, -100};  // a third copy, where one is placed
+        } cases[] = {
+            {{3, 3}, {9, 9}, false, {3, 3}},
+            {{9, 3}, {3, 9}, false, {9, 3}},
+            {{3, 3}, {9, 3}, true, {3, 3}},    // same row
+            {{3, 3}, {4, 9}, true, {3, 3}},    // one column apart
+            {{9, 3}, {10, 10}, true, {9, 3}},
+            // The next lowest is the copy beside the first in its row, not the far one.
+            {{3, 3}, {9, 3}, true, {3, 3}, {9, 9}},
         };
-        CProcImage srch;
-        Fill(srch, 16, 16, [&](int x, int y) {
-            if (inCopy(c.a, x, y))
-                return Noise(x - c.a.x + 1 + 100, y - c.a.y + 1 + 100);
-            if (inCopy(c.b, x, y))
-                return Noise(x - c.b.x + 1 + 100, y - c.b.y + 1 + 100);
-            return Noise(x, y);
-        });
-        CTmpltMatchFine fine(&tmplt, &srch, CSize(3, 3), 0, CSize(0, 0));
-        CTmpltMatchSndBase coarse(&tmplt, &srch, CSize(3, 3), 0, CSize(0, 0));
-        fine.m_rectSrch = coarse.m_rectSrch = CRect(1, 1, 14, 14);
-        for (CTmpltMatch* m : {static_cast<CTmpltMatch*>(&fine), static_cast<CTmpltMatch*>(&coarse)}) {
-            CPoint peak;
-            int score = -1;
-            const bool accepted =
-                m == &fine ? fine.GetPointPeakTmplt2(&tmplt, &srch, CPoint(1, 1), &peak, &score)
-                           : coarse.GetPointPeakTmplt2(&tmplt, &srch, CPoint(1, 1), &peak, &score);
-            EXPECT_EQ(accepted, c.accepted) << c.a.x << "," << c.a.y << " / " << c.b.x << "," << c.b.y;
-            EXPECT_EQ(peak, c.peak);
-            EXPECT_EQ(score, 100);
+        for (const Case& c : cases) {
+            auto inCopy = [](CPoint at, int x, int y) {
+                return x >= at.x - 1 && x <= at.x + 1 && y >= at.y - 1 && y <= at.y + 1;
+            };
+            CProcImage srch;
+            Fill(srch, 16, 16, [&](int x, int y) {
+                if (inCopy(c.a, x, y))
+                    return Noise(x - c.a.x + 1 + 100, y - c.a.y + 1 + 100);
+                if (inCopy(c.b, x, y))
+                    return Noise(x - c.b.x + 1 + 100, y - c.b.y + 1 + 100);
+                if (inCopy(c.third, x, y))
+                    return Noise(x - c.third.x + 1 + 100, y - c.third.y + 1 + 100);
+                return Noise(x, y);
+            });
+            CTmpltMatchFine fine(&tmplt, &srch, CSize(3, 3), 0, CSize(0, 0));
+            CTmpltMatchSndBase coarse(&tmplt, &srch, CSize(3, 3), 0, CSize(0, 0));
+            fine.m_rectSrch = coarse.m_rectSrch = CRect(1, 1, 14, 14);
+            for (CTmpltMatch* m : {static_cast<CTmpltMatch*>(&fine), static_cast<CTmpltMatch*>(&coarse)}) {
+                CPoint peak;
+                int score = -1;
+                const bool accepted =
+                    m == &fine ? fine.GetPointPeakTmplt2(&tmplt, &srch, CPoint(1, 1), &peak, &score)
+                               : coarse.GetPointPeakTmplt2(&tmplt, &srch, CPoint(1, 1), &peak, &score);
+                EXPECT_EQ(accepted, c.accepted) << c.a.x << "," << c.a.y << " / " << c.b.x << "," << c.b.y;
+                EXPECT_EQ(peak, c.peak);
+                EXPECT_EQ(score, 100);
+            }
         }
     }
+    LinePool::SetThreadCount(0);
 }
 
 TEST(TemplatePeak, ZeroWindowsAndEmptyOrOversizedSearchRectangles)
