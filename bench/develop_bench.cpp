@@ -1,8 +1,9 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit at full size through the
 // EC140 module's pipeline and reports the speed and the memory it took.
-//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH]
+//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--given-gains]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
-// image (8-bit) as a BMP file to look at.
+// image (8-bit) as a BMP file to look at; the develop is as shot (white balance evaluated)
+// unless --given-gains hands it gains of 1.0.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     uint8_t kind = 7;
     int repeats = 3;
     std::string bmp;
+    bool givenGains = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--kind" && i + 1 < argc)
@@ -93,8 +95,10 @@ int main(int argc, char** argv)
             repeats = std::max(1, std::stoi(argv[++i]));
         else if (a == "--bmp" && i + 1 < argc)
             bmp = argv[++i];
+        else if (a == "--given-gains")
+            givenGains = true;
         else {
-            std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH]\n");
+            std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--given-gains]\n");
             return 2;
         }
     }
@@ -128,9 +132,10 @@ int main(int argc, char** argv)
         qlcDevelopParams params{};
         params.valuesGiven = 1;
         params.skip = 1;
-        params.wbGiven = 1;
+        // As shot, the module's white balance measures the plane and evaluates the gains.
+        params.wbGiven = givenGains ? 1 : 0;
         for (int32_t& g : params.wbGains)
-            g = 1024;
+            g = givenGains ? 1024 : 0;
         params.chromaMedian = 1;
         qlMemTestResetPeak();
         const auto start = std::chrono::steady_clock::now();
@@ -145,6 +150,8 @@ int main(int argc, char** argv)
         std::printf("develop %d: %.3f s, %.2f MP/s, %llu bytes out, peak working memory %.1f MiB, process peak %ld KiB\n",
                     r + 1, seconds, megapixels / seconds, (unsigned long long)sink.written,
                     qlMemTestPeakLiveBytes() / 1048576.0, peakKiB());
+        std::printf("  white balance %s: gains %d %d %d %d\n", givenGains ? "given" : "as shot", params.wbGains[0],
+                    params.wbGains[1], params.wbGains[2], params.wbGains[3]);
         if (sink.keep && !writeBmp(bmp, sink.bytes, width, height, sink.sampleBytes)) {
             std::fprintf(stderr, "cannot write %s\n", bmp.c_str());
             return 1;

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 
+#include "awb/qlAwbDriver.h"
 #include "develop/qlPipelineTable.h"
 #include "qlEC140ColourWords.h"
 
 namespace {
+
+// Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
+constexpr uint32_t kScrambleKey = 0x6D2B79F5;
 
 #define QL_AT(field) uint16_t(offsetof(qlVKFdevelopInfo, field))
 
@@ -87,10 +91,10 @@ const qlRawModProfile kEC140Profile = {
     kCodecs,
     kFixedValues,
     {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, {0, 0, 0, 0}},
-    0x6D2B79F5,
+    kScrambleKey,
     1,
     3,
     kReferenceWords,
     &qlEC140Pipeline,
-    nullptr,
+    &kAwbWhiteBalance<kScrambleKey>,
 };

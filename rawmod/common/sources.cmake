@@ -39,6 +39,31 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjConversions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTransform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTableLoad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjDerive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjIntegration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjColorParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/IntegDrv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbCtrlLimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlayLimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjZoneGains.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLowLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjMixing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjLevels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/AWBtask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlayLoad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/WbVkfPlaySequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbPlaneAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbBlackLevel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbIntegration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbSamples.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbEvaluate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcWBProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp

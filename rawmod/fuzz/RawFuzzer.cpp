@@ -2,11 +2,13 @@
 // the parse library and checked, and an accepted file's sensor data is decoded, reduced to the
 // 1/8 cache and developed through the framework's stages (the colour stages stood in for) at
 // full size, at a filtered scale and as a thumbnail, and once more through the colour stages
-// themselves with the processing-bypass word, so that the file's own develop table reaches them.
+// themselves with the processing-bypass word, so that the file's own develop table reaches them;
+// its white balance is also evaluated as shot for several settings.
 // Every step must answer with a status, touch nothing outside its buffers and give back all the
 // memory it took.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "support/CaptureStream.h"
@@ -50,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     g = 1024;
                 params.chromaMedian = 1;
                 qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, &params, out.stream());
+            }
+            // The module's white balance as shot, by click, custom sample and temperature: the
+            // file's AWB table, white sample and plane reach the library (values only).
+            for (const int32_t setting : {0, 1, 14, -1, 6, 9}) {
+                qlcDevelopParams params{};
+                params.valuesGiven = 1;
+                params.wbSetting = setting;
+                const int32_t click = (20 << 16) | 10;
+                std::memcpy(reinterpret_cast<uint8_t*>(&params) + 32, &click, sizeof click);
+                qlDevelopRawObject(raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr);
             }
         }
         qlDisposeRawObject(raw);

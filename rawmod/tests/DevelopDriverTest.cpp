@@ -283,7 +283,9 @@ TEST(DevelopDriver, AFailingWriteEndsTheDevelopWithItsStatusAndLeavesNothingBehi
 
 TEST(DevelopDriver, WithoutColourStagesOrAWhiteBalanceLibraryTheModuleSaysSo)
 {
-    const TestProfile& p = *smallProfile();
+    TestProfile p = *smallProfile();
+    p.profile.fixedValues = p.fixedValues;
+    p.profile.whiteBalance = nullptr;
     BytesStream file(rawFileOf(p).bytes);
     qlcRawInfo* raw = nullptr;
     ASSERT_EQ(qlCreateRawObject(p.profile, &readInfoWithLinkedParse, file.stream, &raw), 0);

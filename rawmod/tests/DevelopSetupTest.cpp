@@ -55,7 +55,9 @@ TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
 
 TEST(DevelopExport, RefusesBadArgumentsBeforeTouchingTheObject)
 {
-    const TestProfile& p = *smallProfile();
+    TestProfile p = *smallProfile();
+    p.profile.fixedValues = p.fixedValues;
+    p.profile.whiteBalance = nullptr;
     Created o(p, rawFileOf(p).bytes);
     ASSERT_EQ(o.status, 0);
     BytesStream out(rawFileOf(p).bytes);

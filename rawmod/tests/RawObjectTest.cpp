@@ -40,8 +40,9 @@ TEST_P(RawObject, AcceptsItsOwnFilesAndKeepsTheBlocksUnscrambled)
     EXPECT_EQ(raw->info.codecId, 0x1380000u);
     EXPECT_EQ(raw->prepared, 0);
     EXPECT_EQ(raw->crop, 0);
-    EXPECT_EQ(raw->info.wbBlock[0], 0x5A) << "the white-balance block comes back as the camera wrote it";
-    EXPECT_EQ(raw->info.wbBlock[4095], 0x5A);
+    ASSERT_EQ(P().desc.awbBlock.size(), sizeof raw->info.wbBlock);
+    EXPECT_EQ(std::memcmp(raw->info.wbBlock, P().desc.awbBlock.data(), sizeof raw->info.wbBlock), 0)
+        << "the white-balance block comes back as the camera wrote it";
     EXPECT_EQ(raw->info.developTable[0], 312);
     EXPECT_EQ(raw->info.developTable[2], 5788);
     EXPECT_EQ(raw->info.developTable[11], 384);

@@ -44,8 +44,9 @@ SensorPlane makeRggbMosaic(const MosaicOptions& o)
             const SceneColour c = sceneColour(x, y, o.width, o.height);
             const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
             const double own = site == 0 ? c.r : site == 2 ? c.b : c.g;
+            const bool dark = x >= o.opticalBlackFirst && x < o.opticalBlackLast;
             const double channel =
-                ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site];
+                dark ? 0.0 : ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site];
             state = state * 1664525u + 1013904223u;
             const int noise = o.noise > 0 ? int(state >> 16) % (o.noise + 1) - o.noise / 2 : 0;
             const int v = o.blackLevel + int(channel * (4095 - o.blackLevel)) + noise;

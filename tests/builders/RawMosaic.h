@@ -15,6 +15,8 @@ struct MosaicOptions {
     uint16_t blackLevel = 128;
     int noise = 8;          // peak-to-peak, 0 for none
     uint32_t seed = 1;
+    // Columns first ... last - 1 are the sensor's optical-black strip: black level and noise.
+    int opticalBlackFirst = 0, opticalBlackLast = 0;
     // The share of each of the other two colours that a site's filter passes, as real colour
     // filters overlap: a site records (1 - 2 c) of its own colour plus c of each other one.
     double crosstalk = 0.0;

@@ -47,7 +47,7 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     VkfHeapWriter shotValues;
     shotValues.u16s(0x1028, {0, 0, 0, 0})
         .bytes(0x102c, Bytes(256, 0))
-        .bytes(0x0032, scrambleBlock(Bytes(4096, 0x5A), desc.scrambleKey))
+        .bytes(0x0032, scrambleBlock(desc.awbBlock.empty() ? Bytes(4096, 0x5A) : desc.awbBlock, desc.scrambleKey))
         .bytes(0x0041, Bytes(256, 0))
         .u16s(0x1029, {2, 0, 0, 0})
         .u16s(0x102a, words(33, {{0, 68}, {7, desc.shotWhiteBalance}}))

@@ -29,6 +29,8 @@ struct VkfRawSpec {
     uint16_t tableId = 312;
     std::vector<std::pair<uint16_t, uint16_t>> tableWords;
     bool withDecoderRecord = true;
+    // The AWB block as the camera writes it (before scrambling); empty means a filler block.
+    Bytes awbBlock;
 };
 
 // The develop parameter table of the desc, unscrambled, as 5788 little-endian bytes.

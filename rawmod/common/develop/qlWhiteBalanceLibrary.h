@@ -11,11 +11,7 @@
 #include "qllStream.h"
 
 // What the white-balance functions share of the sensor record for one preparation.
-struct qlAwbGeometry {
-    int32_t sensorWidth, sensorHeight;
-    int32_t activeLeft, activeTop, activeRight, activeBottom;
-    int32_t blackLeft, blackTop, blackRight, blackBottom;  // the optical-black strip
-};
+#include "awb/qlAwbRecords.h"
 
 struct qlWhiteBalanceLibrary {
     uint32_t stateBytes;  // the size of the state block of one preparation

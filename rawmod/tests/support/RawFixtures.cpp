@@ -6,6 +6,7 @@
 #include "info/qlDevelopInfoReader.h"
 #include "qlParse.h"
 #include "streams/qlStreams.h"
+#include "support/AwbFixtures.h"
 
 namespace rawtest {
 
@@ -39,6 +40,9 @@ std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<ui
                 p->desc.tableWords.push_back({w.word, w.value});
     p->mosaic.width = sensor[1];
     p->mosaic.height = sensor[2];
+    p->mosaic.opticalBlackFirst = sensor[9];
+    p->mosaic.opticalBlackLast = sensor[11] + 1;
+    p->desc.awbBlock = AwbTestTable::ForSensor(sensor[1], sensor[2], p->mosaic.blackLevel).Block();
     return p;
 }
 

@@ -141,7 +141,11 @@ WhiteBalanceCalls g_calls;
 int32_t geometry(void*, const qlVKFdevelopInfo* info, qlAwbGeometry* g)
 {
     const qlcImgLayout& s = info->sensor;
-    *g = {s.width, s.height, s.left, s.top, s.right, s.bottom, s.left2, s.top2, s.right2, s.bottom2};
+    *g = qlAwbGeometry{};
+    g->width = s.width;
+    g->height = s.height;
+    g->activeLeft = s.left;
+    g->activeTop = s.top;
     return 0;
 }
 

@@ -1,0 +1,79 @@
+// The integration unit's window set-up: the integration area and, inside it, the block grid's
+// window scaled by the placement the camera was held in.
+#include "awb/IntegDrv.h"
+
+#include "awb/AwbLibrary.h"
+
+namespace {
+
+// Rows of the block grid come in steps of whole sensor line groups, which differ by codec.
+int RowStep(uint32_t codec, bool alternative)
+{
+    if (alternative)
+        return 16;
+    return codec == 0x1390000 ? 32 : 16;
+}
+
+}  // namespace
+
+void IntegDrv::SetSensorArea(int16_t x, int16_t y, int16_t width, int16_t height)
+{
+    m_sensor = {x, int16_t(x + width), y, int16_t(y + height)};
+}
+
+int IntegDrv::SetWindow(uint16_t scale, int placement, const Area& from, bool alternative)
+{
+    m_integ = from;
+    const int d = RowStep(m_library.play.GetCodec(), alternative);
+    const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0);
+    const uint16_t h = uint16_t(m_integ.y1 - m_integ.y0);
+    int width = w, height = h, left = m_integ.x0;
+    const uint16_t scaledW = uint16_t((uint32_t(w) * scale + 512) >> 10);
+    switch (placement) {
+    case 0: {
+        const uint16_t scaledH = uint16_t((uint32_t(h) * scale + 512) >> 10);
+        height = d * ((scaledH + d / 2) / d);
+        break;
+    }
+    case 1:
+        width = (scaledW + 16) & ~31;
+        break;
+    case 3:
+        width = (scaledW + 16) & ~31;
+        left = m_integ.x1 - width;
+        break;
+    default:
+        break;
+    }
+    m_block = {int16_t(left), int16_t(left + width), m_integ.y0, int16_t(m_integ.y0 + height)};
+    return m_integ.y0 + height;
+}
+
+void IntegDrv::GetIntegArea(int16_t* x, int16_t* y, int16_t* width, int16_t* height) const
+{
+    *x = m_integ.x0;
+    *y = m_integ.y0;
+    *width = int16_t(m_integ.x1 - m_integ.x0);
+    *height = int16_t(m_integ.y1 - m_integ.y0);
+}
+
+void IntegDrv::GetBlockArea(int16_t* x, int16_t* y, int16_t* width, int16_t* height) const
+{
+    *x = m_block.x0;
+    *y = m_block.y0;
+    *width = int16_t(m_block.x1 - m_block.x0);
+    *height = int16_t(m_block.y1 - m_block.y0);
+}
+
+uint32_t IntegDrv::GetPixelCount() const
+{
+    const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0), h = uint16_t(m_integ.y1 - m_integ.y0);
+    return uint32_t(w) * h / 8;
+}
+
+uint32_t IntegDrv::GetPixelCountLessRow() const
+{
+    // The height less one as the unit holds it: an empty area wraps to 65535 rows.
+    const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0), h = uint16_t(m_integ.y1 - m_integ.y0 - 1);
+    return uint32_t(w) * h / 8;
+}

@@ -1,0 +1,113 @@
+// The sensor geometry of the AWB code, the black level of the optical-black strip and its
+// subtraction from the plane.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "awb/qlAwbIntegration.h"
+#include "awb/qlAwbPlaneAccess.h"
+
+namespace {
+
+using awbplane::Session;
+
+}  // namespace
+
+int32_t qlAwbSetupGeometry(qlVKFdevelopInfo& info, qlAwbGeometry* g)
+{
+    qlcImgLayout& s = info.sensor;
+    s.top2 = uint16_t(s.top2 & ~1u);
+    s.bottom2 = uint16_t(s.bottom2 & ~1u);
+    // Every later read indexes rows and columns of these areas: they must lie in the sensor.
+    if (s.width == 0 || s.height == 0 || s.right < s.left || s.bottom < s.top || s.right >= s.width ||
+        s.bottom >= s.height || s.right2 < s.left2 || s.right2 > s.width || s.bottom2 < s.top2 ||
+        s.bottom2 >= s.height)
+        return QL_RAW_BAD_SETTING;
+    g->width = s.width;
+    g->height = s.height;
+    g->activeLeft = s.left;
+    g->activeTop = s.top;
+    g->activeWidth = int16_t(s.right - s.left + 1);
+    g->activeHeight = int16_t(s.bottom - s.top + 1);
+    g->obLeft = s.left2;
+    g->obTop = s.top2;
+    g->obWidth = uint16_t(s.right2 - s.left2);
+    g->obHeight = uint16_t(s.bottom2 - s.top2);
+    return 0;
+}
+
+int32_t qlAwbMeasureBlackLevel(const qlAwbGeometry& g, qllStream* plane, int32_t sums[4], int32_t counts[4])
+{
+    for (int c = 0; c < 4; ++c)
+        sums[c] = counts[c] = 0;
+    if (uint32_t(g.obLeft) + g.obWidth > g.width || uint32_t(g.obTop) + g.obHeight >= g.height)
+        return QL_RAW_BAD_SETTING;
+    Session session(plane, QLL_OPEN_READ);
+    if (session.status() != 0)
+        return session.status();
+    std::unique_ptr<uint16_t[]> row(new (std::nothrow) uint16_t[g.width]);
+    if (!row)
+        return session.Fail(QL_RAW_NO_MEMORY);
+    int64_t sum[4] = {};
+    for (uint32_t r = g.obTop; r <= uint32_t(g.obTop) + g.obHeight; ++r) {
+        if (const int32_t s = awbplane::SeekRow(plane, r, g.width))
+            return session.Fail(s);
+        if (const int32_t s = awbplane::Read(plane, row.get(), uint32_t(g.width) * 2))
+            return session.Fail(s);
+        for (uint32_t x = g.obLeft; x < uint32_t(g.obLeft) + g.obWidth; ++x) {
+            const int c = qlAwbChannel(int(r), int(x));
+            sum[c] += row[x];
+            ++counts[c];
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        sums[c] = int32_t(sum[c]);
+    return session.Finish();
+}
+
+int32_t qlAwbSubtractBlackLevel(const qlAwbGeometry& g, qllStream* plane, const int32_t sums[4],
+                                const int32_t counts[4])
+{
+    uint16_t black[4];
+    for (int c = 0; c < 4; ++c) {
+        // A channel the strip never reached has no black level to take off.
+        if (counts[c] <= 0 || sums[c] < 0)
+            return QL_RAW_BAD_SETTING;
+        black[c] = uint16_t(std::min(65535.0, double(sums[c]) / counts[c] + 0.5));
+    }
+    Session session(plane, QLL_OPEN_READ_WRITE);
+    if (session.status() != 0)
+        return session.status();
+    // The whole plane is read first and the rows written back from the copy, so a failure of
+    // any read leaves the plane untouched and a failed write can be undone row by row.
+    const size_t samples = size_t(g.width) * g.height;
+    std::unique_ptr<uint16_t[]> original(new (std::nothrow) uint16_t[samples]);
+    std::unique_ptr<uint16_t[]> row(new (std::nothrow) uint16_t[g.width]);
+    if (!original || !row)
+        return session.Fail(QL_RAW_NO_MEMORY);
+    const uint32_t rowBytes = uint32_t(g.width) * 2;
+    for (uint32_t r = 0; r < g.height; ++r) {
+        if (const int32_t s = awbplane::SeekRow(plane, r, g.width))
+            return session.Fail(s);
+        if (const int32_t s = awbplane::Read(plane, &original[size_t(r) * g.width], rowBytes))
+            return session.Fail(s);
+    }
+    for (uint32_t r = 0; r < g.height; ++r) {
+        const uint16_t* in = &original[size_t(r) * g.width];
+        for (uint32_t x = 0; x < g.width; ++x) {
+            const uint16_t b = black[qlAwbChannel(int(r), int(x))];
+            row[x] = in[x] > b ? uint16_t(in[x] - b) : 0;
+        }
+        int32_t s = awbplane::SeekRow(plane, r, g.width);
+        if (s == 0)
+            s = awbplane::Write(plane, row.get(), rowBytes);
+        if (s != 0) {
+            for (uint32_t back = 0; back <= r; ++back)
+                if (awbplane::SeekRow(plane, back, g.width) == 0)
+                    awbplane::Write(plane, &original[size_t(back) * g.width], rowBytes);
+            return session.Fail(s);
+        }
+    }
+    return session.Finish();
+}

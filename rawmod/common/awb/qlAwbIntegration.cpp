@@ -1,0 +1,269 @@
+// The integration of the decoded plane for all eight light-source modes at once: each cell of
+// two rows by four columns is read and converted once, counted in its block, and tested
+// against every mode's band, locus and zone limits.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "awb/AwbLibrary.h"
+#include "awb/qlAwbEvaluate.h"
+#include "awb/qlAwbIntegration.h"
+#include "awb/qlAwbPlaneAccess.h"
+
+namespace {
+
+constexpr int kDivisor = 4;
+
+bool TwoOfFiveRowsCodec(uint32_t codec)
+{
+    return codec == 0x1370000 || codec == 0x1380000 || codec == 0x1400000;
+}
+
+int32_t Mean(const int32_t q[4])
+{
+    return ((((q[0] + q[1] + 1) >> 1) + ((q[2] + q[3] + 1) >> 1)) + 1) >> 1;
+}
+
+// The settings of the mode just set, from the library's getters; 2 when one fails.
+int32_t FillRecord(WbVkfPlay& play, AwbIntegRecord& r)
+{
+    uint16_t rows[4];
+    uint16_t widthCode, rowCode, step;
+    bool ok = play.GetIntegMatrix(rows) == 0 && play.GetBlockGrid(&widthCode, &rowCode, &step) == 0;
+    if (!ok)
+        return 2;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.matrixCode[size_t(4 * i + j)] = int16_t((rows[i] >> (4 * j)) & 7);
+    r.blockWidthCode = int16_t(widthCode);
+    r.blockHeightCode = int16_t(rowCode);
+    r.blockStep = int16_t(step);
+    ok = play.GetIntegLimits(r.bandSlope.data(), r.bandOffset.data(), r.bandBound.data()) == 0 &&
+         WbVkfPlay::GetLevelLimits(&r.levelUpper, &r.levelLower) == 0 &&
+         WbVkfPlay::GetFullLevelLimits(&r.fullUpper, &r.fullLower) == 0 &&
+         play.GetIntegWindow(&r.integX0, &r.integX1, &r.integY0, &r.integY1) == 0 &&
+         play.GetBlockWindow(&r.innerX0, &r.innerX1, &r.innerY0, &r.innerY1) == 0 &&
+         play.GetZoneBounds(11, &r.zoneBound[1]) == 0;
+    if (!ok)
+        return 2;
+    r.zoneBound[0] = r.bandBound[0];
+    r.zoneBound[12] = r.bandBound[4];
+    ok = play.GetLocusLimits(&r.locusUpper, &r.locusLower) == 0 && WbVkfPlay::GetIntegOptionA(&r.optionA) == 0 &&
+         WbVkfPlay::GetIntegOptionB(&r.optionB) == 0 && play.GetOriginX(&r.originX) == 0 &&
+         play.GetOriginY(&r.originY) == 0 && WbVkfPlay::GetLevelMax(&r.levelMax) == 0 &&
+         play.GetChannelFactors(r.channelFactor.data()) == 0 && play.GetLevelOffsets(r.levelOffset.data()) == 0 &&
+         play.GetCodecConsts(&r.rowMask, &r.rowSelect) == 0;
+    if (!ok)
+        return 2;
+    if (r.locusLower > 0)
+        r.locusLower = int16_t(-r.locusLower);
+    r.useRawLevel = 1;
+    return 0;
+}
+
+// The two rows read of each row group; false unless the pattern selects exactly two.
+bool RowGroup(int32_t mask, int32_t select, int* size, int* r0, int* r1)
+{
+    if (mask <= 0)
+        return false;
+    int g = 0;
+    while (g < 31 && (mask >> g) != 0)
+        ++g;
+    int found = 0;
+    for (int b = 0; b < g; ++b)
+        if ((select >> b) & 1) {
+            if (found == 0)
+                *r0 = b;
+            else if (found == 1)
+                *r1 = b;
+            ++found;
+        }
+    *size = g;
+    return found == 2;
+}
+
+// Zone of x among the mode's outer records; -1 for none.
+int ZoneOf(const std::array<AwbZoneAccum, kAwbZonesPerMode>& zones, int32_t x)
+{
+    for (int z = 0; z < kAwbZonesPerMode; ++z)
+        if (zones[size_t(z)].lower <= x && x < zones[size_t(z)].upper)
+            return z;
+    return -1;
+}
+
+void AddCell(AwbZoneAccum& zone, const int32_t a[4])
+{
+    ++zone.count;
+    for (int c = 0; c < 4; ++c)
+        zone.sums[size_t(c)] += a[c];
+}
+
+}  // namespace
+
+int32_t qlAwbApproxRatio(int32_t a, int32_t b, int32_t c)
+{
+    int32_t scaled, k;
+    if (c <= 8)
+        scaled = 32 * c, k = 0;
+    else if (c <= 16)
+        scaled = 16 * c, k = 1;
+    else if (c <= 32)
+        scaled = 8 * c, k = 2;
+    else if (c <= 64)
+        scaled = 4 * c, k = 3;
+    else if (c <= 128)
+        scaled = 2 * c, k = 4;
+    else if (c <= 256)
+        scaled = c, k = 5;
+    else if (c <= 512)
+        scaled = c / 2, k = 6;
+    else
+        scaled = c / 4, k = 7;
+    const int32_t r = scaled <= 128 ? 255 : 384 - scaled;
+    return ((a - b) * r) >> k;
+}
+
+void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t sign[16], const uint8_t shift[16],
+                            const uint8_t enable[16])
+{
+    for (int i = 0; i < 4; ++i) {
+        int32_t t[4];
+        for (int j = 0; j < 4; ++j) {
+            const int n = 4 * i + j;
+            t[j] = ((2 * in[j]) >> (3 - shift[n])) * enable[n] * (1 - 2 * sign[n]) + sign[n];
+        }
+        out[i] = std::clamp(((t[0] + t[1]) >> 1) + ((t[2] + t[3]) >> 1), 0, 2047);
+    }
+}
+
+int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const qlVKFdevelopInfo& info,
+                             qllStream* plane, AwbWorkArea* work)
+{
+    *work = AwbWorkArea{};
+    return qlAwbIntegrateAllModes(library, plane, work, g.width, g.height, info);
+}
+
+int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
+                               const qlVKFdevelopInfo& info)
+{
+    AwbIntegRecord records[kAwbModes];
+    for (int k = 0; k < kAwbModes; ++k) {
+        const int m = kAwbModeCodes[k];
+        int32_t code = 0;
+        const int32_t mapped = qlAwbLightSourceCode(m, &code);
+        if (mapped == QL_RAW_BAD_SETTING)
+            return mapped;
+        if (mapped == 0 && library.play.SetWbMode(code) != 0)
+            return 2;
+        if (const int32_t s = FillRecord(library.play, records[k]))
+            return s;
+        for (int z = 0; z < kAwbZonesPerMode; ++z) {
+            AwbZoneAccum& zone = work->outer[size_t(k)][size_t(z)];
+            zone.modeCode = int16_t(m);
+            zone.lower = records[k].zoneBound[size_t(z)];
+            zone.upper = records[k].zoneBound[size_t(z + 1)];
+        }
+        work->blocks = {};
+    }
+    return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, info.codecId);
+}
+
+int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
+                            int divisor, int width, int height, uint32_t codec)
+{
+    const AwbIntegRecord& r0 = records[0];
+    int group = 0, first = 0, second = 0;
+    if (!RowGroup(r0.rowMask, r0.rowSelect, &group, &first, &second))
+        return QL_RAW_BAD_SETTING;
+    const int bw = (r0.blockWidthCode + 1) & ~3;
+    const int e = TwoOfFiveRowsCodec(codec) ? 2 : 4;
+    const int bh = (e * (r0.blockHeightCode + 1)) & ~3;
+    // Blocks without size would be divided by; a window outside the plane would be read past.
+    if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || r0.integY0 < 0 ||
+        r0.integX1 > width)
+        return QL_RAW_BAD_SETTING;
+    uint8_t sign[16], shift[16], enable[16];
+    for (int n = 0; n < 16; ++n) {
+        const int code = r0.matrixCode[size_t(n)];
+        sign[n] = uint8_t((code >> 2) & 1);
+        shift[n] = uint8_t(code & 3);
+        enable[n] = code != 0 ? 1 : 0;
+    }
+    awbplane::Session session(plane, QLL_OPEN_READ);
+    if (session.status() != 0)
+        return session.status();
+    std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * group]);
+    if (!rows)
+        return session.Fail(QL_RAW_NO_MEMORY);
+    const int selected[2] = {first, second};
+    for (int row = r0.integY0; row < r0.integY1; row += group) {
+        // The last group may be cut by the bottom of the plane; its selected rows must be there.
+        const int available = std::min(group, height - row);
+        if (available <= second)
+            break;
+        if (const int32_t s = awbplane::SeekRow(plane, uint32_t(row), uint32_t(width)))
+            return session.Fail(s);
+        if (const int32_t s = awbplane::Read(plane, rows.get(), uint32_t(width) * 2 * uint32_t(available)))
+            return session.Fail(s);
+        for (int col = r0.integX0; col < r0.integX1 && col + 4 <= width; col += 4) {
+            // Block sizes are rounded down to multiples of 4, so the last few rows and columns
+            // of the window fall one past the grid: they belong to its last block. A window
+            // larger than that does not fit the grid.
+            int bx = (col - r0.integX0) / bw, by = (row - r0.integY0) / bh;
+            if (bx > 8 || by > 8)
+                return session.Fail(QL_RAW_BAD_SETTING);
+            bx = std::min(bx, 7);
+            by = std::min(by, 7);
+            int32_t a[4] = {};
+            for (int r : selected)
+                for (int x = col; x < col + 4; ++x) {
+                    const int c = qlAwbChannel(row + r, x);
+                    const int32_t v = rows[size_t(r) * width + x] / divisor - r0.levelOffset[size_t(c)];
+                    a[c] += v < 0 ? 0 : v;
+                }
+            for (int32_t& v : a)
+                v = (v + 1) / 2;
+            if (!std::all_of(a, a + 4, [&](int32_t v) { return v < r0.levelMax; }))
+                continue;
+            int32_t w[4], o[4], p[4];
+            for (int c = 0; c < 4; ++c)
+                w[c] = r0.channelFactor[size_t(c)] * a[c] / 256;
+            qlAwbConvertBlockColor(w, o, sign, shift, enable);
+            qlAwbConvertBlockColor(a, p, sign, shift, enable);
+            const int32_t lb = std::max(std::min(Mean(p), 1023) - r0.optionB, 0);
+            const int32_t lc = Mean(o);
+            if (r0.fullLower <= lb && lb <= r0.fullUpper) {
+                AwbBlockAccum& block = work->blocks[size_t(bx + 8 * by)];
+                for (int c = 0; c < 4; ++c) {
+                    ++block.counts[size_t(c)];
+                    block.sums[size_t(c)] += a[c];
+                }
+            }
+            if (lc < r0.levelLower || lc > r0.levelUpper)
+                continue;
+            const int32_t x = std::clamp(qlAwbApproxRatio(o[2], o[3], lc), -2048, 2047);
+            const int32_t y = std::clamp(qlAwbApproxRatio(o[0], o[1], lc), -2048, 2047);
+            for (int k = 0; k < kAwbModes; ++k) {
+                const AwbIntegRecord& rk = records[k];
+                int d = 0;
+                for (int b = 1; b <= 4 && d == 0; ++b)
+                    if (rk.bandBound[size_t(b - 1)] <= x && x < rk.bandBound[size_t(b)])
+                        d = b;
+                if (d == 0)
+                    continue;
+                // Band d is the locus segment d - 1 of the library's colour limits.
+                const int32_t l =
+                    std::clamp((rk.bandSlope[size_t(d - 1)] * x + rk.bandOffset[size_t(d - 1)] * 1024) >> 10, -4096, 4095);
+                const int32_t dy = std::clamp(y - l, -4096, 4095);
+                if (!(rk.locusLower < dy && dy < rk.locusUpper))
+                    continue;
+                const int z = ZoneOf(work->outer[size_t(k)], x);
+                if (z < 0)
+                    continue;
+                const bool inside = rk.innerX0 < col && col < rk.innerX1 && rk.innerY0 < row && row < rk.innerY1;
+                AddCell(inside ? work->inner[size_t(k)][size_t(z)] : work->outer[size_t(k)][size_t(z)], a);
+            }
+        }
+    }
+    return session.Finish();
+}

@@ -1,0 +1,40 @@
+// The module-side integration of the decoded sensor plane for the AWB library: the geometry,
+// the black level of the optical-black strip, the block and zone statistics of every
+// light-source mode, the subtraction of the black level, and the small pixel sets of click
+// and custom white balance. The plane stream holds full sensor rows of 16-bit samples.
+// Results: 0, 2 (a library call failed), 3 (no memory), 96 (refused input) or a stream code.
+#pragma once
+
+#include <stdint.h>
+
+#include "awb/qlAwbRecords.h"
+#include "qlVKFdevelopInfo.h"
+#include "qllStream.h"
+
+class AwbLibrary;
+
+// Fills the geometry and clears bit 0 of the strip's top and bottom in the information; 96
+// when the active area or the strip does not lie inside the sensor.
+int32_t qlAwbSetupGeometry(qlVKFdevelopInfo& info, qlAwbGeometry* geometry);
+// Per-channel sums and counts of the optical-black strip.
+int32_t qlAwbMeasureBlackLevel(const qlAwbGeometry& geometry, qllStream* plane, int32_t sums[4], int32_t counts[4]);
+int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& geometry, const qlVKFdevelopInfo& info,
+                             qllStream* plane, AwbWorkArea* work);
+int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
+                               const qlVKFdevelopInfo& info);
+int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
+                            int divisor, int width, int height, uint32_t codec);
+void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t sign[16], const uint8_t shift[16],
+                            const uint8_t enable[16]);
+// About (a - b) * 1024 / c, without a division.
+int32_t qlAwbApproxRatio(int32_t a, int32_t b, int32_t c);
+// Subtracts each channel's black level from the whole plane; on any failure the plane keeps
+// the samples it had.
+int32_t qlAwbSubtractBlackLevel(const qlAwbGeometry& geometry, qllStream* plane, const int32_t sums[4],
+                                const int32_t counts[4]);
+// The 20 x 20 patch around a click point (column << 16 | row from the active area's origin).
+int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4], const qlAwbGeometry& geometry,
+                           int32_t point);
+// The camera's white sample: 118 bytes, its pixel words scrambled with the module's key.
+int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t samples[64]);
+int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint8_t record[118], uint32_t key);

@@ -1,0 +1,105 @@
+// The small pixel sets of click white balance (a 20 x 20 patch of the plane) and of custom
+// white balance (the camera's stored 8 x 8 white sample).
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "awb/qlAwbIntegration.h"
+#include "awb/qlAwbPlaneAccess.h"
+#include "module/qlCreationChecks.h"
+
+namespace {
+
+constexpr int kPatch = 20;
+constexpr int kSampleRecordBytes = 118;
+constexpr int kSampleDataOffset = 12;  // word 6
+constexpr int kSampleDataBytes = 96;   // words 6-53
+constexpr int kMaxSamples = 64;
+
+uint16_t Word(const uint8_t* r, int word)
+{
+    return uint16_t(r[2 * word] | (r[2 * word + 1] << 8));
+}
+
+}  // namespace
+
+int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4], const qlAwbGeometry& g,
+                           int32_t point)
+{
+    if (point == kAwbNoClickPoint)
+        return QL_RAW_BAD_SETTING;
+    const int cx = (point >> 16) + g.activeLeft;
+    const int y0 = int16_t(point & 0xFFFF) + g.activeTop - kPatch / 2;
+    // The patch must lie inside the plane.
+    if (cx - kPatch / 2 < 0 || cx + kPatch / 2 > g.width || y0 < 0 || y0 + kPatch > g.height)
+        return QL_RAW_BAD_SETTING;
+    std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(g.width) * kPatch]);
+    if (!rows)
+        return QL_RAW_NO_MEMORY;
+    {
+        awbplane::Session session(plane, QLL_OPEN_READ);
+        if (session.status() != 0)
+            return session.status();
+        if (const int32_t s = awbplane::SeekRow(plane, uint32_t(y0), g.width))
+            return session.Fail(s);
+        if (const int32_t s = awbplane::Read(plane, rows.get(), uint32_t(g.width) * 2 * kPatch))
+            return session.Fail(s);
+        if (const int32_t s = session.Finish())
+            return s;
+    }
+    for (int c = 0; c < 4; ++c)
+        sums[c] = counts[c] = 0;
+    for (int r = 0; r < kPatch; ++r)
+        for (int x = cx - kPatch / 2; x < cx + kPatch / 2; ++x) {
+            const int c = qlAwbChannel(y0 + r, x);
+            sums[c] += rows[size_t(r) * g.width + size_t(x)];
+            ++counts[c];
+        }
+    return 0;
+}
+
+int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t samples[64])
+{
+    uint8_t copy[kSampleRecordBytes];
+    std::memcpy(copy, record, sizeof copy);
+    const int w = Word(copy, 1), h = Word(copy, 2), bits = Word(copy, 5);
+    const int bytes = w * h * bits / 8;
+    // The unpacking knows 12-bit samples, and the record holds 64 of them at most.
+    if (w <= 0 || h <= 0 || w * h > kMaxSamples || bits != 12 || bytes > kSampleDataBytes)
+        return QL_RAW_BAD_SETTING;
+    qlDescrambleBlock(key, bytes / 4 * 4, copy + kSampleDataOffset);
+    int n = 0;
+    for (int group = 0; group < 8; ++group) {
+        const uint8_t* base = copy + kSampleDataOffset + 12 * group;
+        for (int half = 0; half < 2; ++half) {
+            const uint16_t g0 = Word(base, 3 * half), g1 = Word(base, 3 * half + 1), g2 = Word(base, 3 * half + 2);
+            samples[n++] = uint16_t(g0 >> 4);
+            samples[n++] = uint16_t((g0 & 0xF) << 8 | g1 >> 8);
+            samples[n++] = uint16_t((g1 & 0xFF) << 4 | g2 >> 12);
+            samples[n++] = uint16_t(g2 & 0xFFF);
+        }
+    }
+    return 0;
+}
+
+int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint8_t record[118], uint32_t key)
+{
+    uint16_t samples[kMaxSamples];
+    if (const int32_t s = qlAwbUnpackWhiteSample(record, key, samples))
+        return s;
+    const int w = Word(record, 1), h = Word(record, 2);
+    const int colPhase = Word(record, 3), rowPhase = Word(record, 4);
+    for (int c = 0; c < 4; ++c)
+        sums[c] = counts[c] = 0;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) {
+            const int c = qlAwbChannel(i + rowPhase, j + colPhase);
+            const int32_t v = int32_t(samples[i * w + j]) - 4 * int32_t(Word(record, 55 + c));
+            sums[c] += v < 0 ? 0 : v;
+            ++counts[c];
+        }
+    for (int c = 0; c < 4; ++c)
+        if (counts[c] == 0)
+            return QL_RAW_BAD_SETTING;
+    return 0;
+}

@@ -1,0 +1,150 @@
+// The colour parameters of a gain set: interpolation over the temperature points, the choice
+// between the two table sets by the distance below the locus, the matrix option and the
+// record handed to the control.
+#include <gtest/gtest.h>
+
+#include "awb/AwbLibrary.h"
+
+namespace {
+
+struct AwbColor : ::testing::Test {
+    AwbLibrary library;
+    AwbAdjTable table;
+    AwbStatus status;
+
+    void SetUp() override
+    {
+        for (int c = 0; c < 4; ++c)
+            table.w[size_t(892 + c)] = 256;
+        table.w[44] = 4096;
+        table.w[47] = 4096;
+        library.adj.SetEvalTable(&table, &status);
+        library.adj.SetLocusTable(&table, &status);
+        library.adj.SetColorTable(&table, &status);
+        library.ctrl.SetTable(&table, &status);
+        // Knots at x 500, 300, 100, -100, -300, -500 (reference locus flat: sensor x = x).
+        for (int i = 0; i < 6; ++i) {
+            table.w[size_t(529 + i)] = int16_t(-500 + 200 * i);
+            table.w[size_t(535 + i)] = int16_t(-500 + 200 * i);
+        }
+        // Normal set: value v at point t is 100 v + t; alternative: -(100 v + t).
+        for (int t = 0; t < 6; ++t) {
+            for (int v = 0; v < 8; ++v) {
+                table.w[size_t(541 + 8 * t + v)] = int16_t(100 * v + t);
+                table.w[size_t(673 + 8 * t + v)] = int16_t(-(100 * v + t));
+            }
+        }
+        table.w[827] = 20;  // normal below 20 under the locus
+        table.w[828] = 60;  // alternative beyond 60
+    }
+    // Gains of a point.
+    AwbGains At(int16_t x, int16_t y)
+    {
+        AwbGains g;
+        EXPECT_EQ(library.adj.CoordsToGains(x, y, &g), 0);
+        return g;
+    }
+    // The point the gains really stand for, after the round trip through gains.
+    AwbPoint PointOf(const AwbGains& g)
+    {
+        AwbPoint p;
+        library.adj.GainsToCoords(g, &p.x, &p.y);
+        return p;
+    }
+};
+
+TEST_F(AwbColor, TheDistanceBelowTheLocusChoosesOrFadesTheSets)
+{
+    int16_t p[22];
+    // On the locus (D = 0 < s1): the normal set alone, interpolated at x between its knots.
+    const AwbGains onLocus = At(-200, 0);
+    const AwbPoint q = PointOf(onLocus);
+    ASSERT_TRUE(library.adj.CalcColorParams(onLocus, p));
+    // Knots -300 (point 1) and -100 (point 2): value 100 v + 1 to 100 v + 2, halfway.
+    for (int v = 0; v < 8; ++v)
+        EXPECT_NEAR(p[v], 100 * v + 1 + (q.x + 300) / 200.0, 1) << v;
+    // Far below (D > s2): the alternative set.
+    ASSERT_TRUE(library.adj.CalcColorParams(At(-200, -100), p));
+    EXPECT_NEAR(p[3], -(300 + 1.5), 1);
+    // In between, a cross-fade: D = 40 is halfway between 20 and 60.
+    const AwbGains between = At(-200, -40);
+    const AwbPoint b = PointOf(between);
+    ASSERT_TRUE(library.adj.CalcColorParams(between, p));
+    const double d = -b.y;
+    const double e = (d - 20) / 40;  // share of the alternative set
+    EXPECT_NEAR(p[3], (1 - e) * 301.5 - e * 301.5, 4);
+    // Gains without a point give zeros.
+    ASSERT_FALSE(library.adj.CalcColorParams(AwbGains{{0, 1024, 1024, 1024}}, p));
+    for (int v = 0; v < 22; ++v)
+        EXPECT_EQ(p[v], 0);
+}
+
+TEST_F(AwbColor, TheAlternativeSetNeverReadsItsFirstPoint)
+{
+    int16_t tables[6][22] = {};
+    for (int t = 0; t < 6; ++t)
+        tables[t][0] = int16_t(1000 * t);
+    int16_t out[22];
+    library.adj.InterpColorTables(-600, true, tables, out);
+    EXPECT_EQ(out[0], 1000);  // below the second knot: the second point
+    library.adj.InterpColorTables(-600, false, tables, out);
+    EXPECT_EQ(out[0], 0);
+    library.adj.InterpColorTables(-400, false, tables, out);
+    EXPECT_NEAR(out[0], 500, 1);
+    library.adj.InterpColorTables(800, true, tables, out);
+    EXPECT_EQ(out[0], 5000);
+}
+
+TEST_F(AwbColor, TheMatrixOptionConvertsTheMatrixAndTheLastThreeValues)
+{
+    for (int t = 0; t < 6; ++t) {
+        table.w[size_t(637 + t)] = 1000;  // P19
+        table.w[size_t(643 + t)] = 1000;  // P20
+        table.w[size_t(649 + t)] = 1000;  // P21
+    }
+    int16_t plain[22], converted[22];
+    const AwbGains g = At(-200, 0);
+    ASSERT_TRUE(library.adj.CalcColorParams(g, plain));
+    status.matrixOption = 1;
+    ASSERT_TRUE(library.adj.CalcColorParams(g, converted));
+    EXPECT_EQ(converted[19], 759);
+    EXPECT_EQ(converted[21], 1017);
+    EXPECT_EQ(converted[20], 1225);
+    // R = C M with M's rows (P0, -P0, -P1, P1), (P2 .. P5), (P6, -P6, -P7, P7).
+    const long m[3][4] = {{plain[0], -plain[0], -plain[1], plain[1]},
+                          {plain[2], plain[3], plain[4], plain[5]},
+                          {plain[6], -plain[6], -plain[7], plain[7]}};
+    const long c[3][3] = {{699, 1, -41}, {-185, 999, -40}, {88, 1, 972}};
+    auto r = [&](int row, int col) { return (c[row][0] * m[0][col] + c[row][1] * m[1][col] + c[row][2] * m[2][col]) / 1000; };
+    EXPECT_EQ(converted[0], r(0, 0));
+    EXPECT_EQ(converted[1], r(0, 3));
+    EXPECT_EQ(converted[4], r(1, 2));
+    EXPECT_EQ(converted[7], r(2, 3));
+    // Not for the develop's colour option in mode 0.
+    status.colorOption = 1;
+    ASSERT_TRUE(library.adj.CalcColorParams(g, converted));
+    EXPECT_EQ(converted[0], plain[0]);
+}
+
+TEST_F(AwbColor, TheRecordCarriesOffsetBytesAndReciprocalGains)
+{
+    for (int w = 31; w <= 38; ++w)
+        table.w[size_t(w)] = int16_t(w);
+    AwbGains g{{1024, 512, 2048, 1024}};
+    ASSERT_EQ(library.adj.SetColorToDriver(g), 0);
+    AwbColorParams record;
+    library.ctrl.GetColorParams(&record);
+    int16_t p[22];
+    ASSERT_TRUE(library.adj.CalcColorParams(g, p));
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ(record.w[size_t(v)], p[v]);
+    // Byte 16 and 17: P11 + word 32, P12 + word 31.
+    EXPECT_EQ(record.w[8] & 0xFF, uint8_t(p[11] + 32));
+    EXPECT_EQ((record.w[8] >> 8) & 0xFF, uint8_t(p[12] + 31));
+    EXPECT_EQ(record.w[12] + 32, p[8]);  // the control keeps word 12 less 32
+    EXPECT_EQ(record.w[18], 32768 / 512 - 32);  // gain 1
+    EXPECT_EQ(record.w[19], 0);                 // gain 0 is 1024
+    EXPECT_EQ(record.w[20], 0);                 // gain 2 above 1024
+}
+
+}  // namespace

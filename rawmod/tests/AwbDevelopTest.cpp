@@ -1,0 +1,315 @@
+// The white-balance preparation of a develop over a sensor plane: black level, integration of
+// every light-source mode, subtraction, and the gains of each white-balance setting, checked
+// against the scene the plane was made from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "awb/AwbLibrary.h"
+#include "awb/qlAwbEvaluate.h"
+#include "awb/qlAwbIntegration.h"
+#include "support/AwbFixtures.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 256;
+constexpr uint16_t kBlack = 256;
+constexpr uint32_t kKey = 0x5A3C96E1;
+
+// The CFA channel of a sample, written out: top-left 1, top-right 0, bottom-left 3,
+// bottom-right 2.
+int ChannelAt(int row, int column)
+{
+    if (row % 2 == 0)
+        return column % 2 == 0 ? 1 : 0;
+    return column % 2 == 0 ? 3 : 2;
+}
+
+struct Scene {
+    double grey = 1200;
+    double light[4] = {1.0, 1.4, 0.6, 1.0};  // a light source's channel gains on the mosaic
+};
+
+struct AwbDevelop : ::testing::Test {
+    AwbTestTable table;
+    AwbLibrary library;
+    std::unique_ptr<qlVKFdevelopInfo> info = std::make_unique<qlVKFdevelopInfo>();
+    AwbTestPlane plane{kWidth, kHeight, kBlack};
+    int16_t awbDone = 0;
+    int32_t sums[4] = {}, counts[4] = {};
+    std::unique_ptr<AwbWorkArea> work = std::make_unique<AwbWorkArea>();
+    int16_t result[29] = {};
+
+    void SetUp() override
+    {
+        // The black level reaches the integration as its level offset (a quarter of it).
+        for (int w = 39; w <= 42; ++w)
+            table.Set(w, kBlack / 4);
+        // Sensor area in the integration unit's rows: two of them for every five sensor rows.
+        table.Set(882, 16);
+        table.Set(883, 0);
+        table.Set(884, 288);
+        table.Set(885, 96);
+        std::memset(info.get(), 0, sizeof *info);
+        info->codecId = 0x1400000;
+        qlcImgLayout& s = info->sensor;
+        s.recordSize = 34;
+        s.width = kWidth;
+        s.height = kHeight;
+        s.left = 16;
+        s.top = 0;
+        s.right = 303;
+        s.bottom = 245;
+        s.left2 = 0;
+        s.right2 = 8;
+        s.top2 = 0;
+        s.bottom2 = 255;
+    }
+    void Paint(const Scene& scene)
+    {
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c)
+                plane.At(r, c) = c < 8 ? kBlack : uint16_t(kBlack + std::lround(scene.grey * scene.light[ChannelAt(r, c)]));
+    }
+    int32_t Prepare(qlcDevelopParams& block)
+    {
+        const std::vector<uint8_t> wb = table.Block();
+        std::memcpy(info->wbBlock, wb.data(), wb.size());
+        qlAwbPreparation p{library, *info, kKey, awbDone, sums, counts, *work, result,
+                           [this](int32_t*) { return &plane.stream; }};
+        return qlAwbPrepareWhiteBalance(p, block);
+    }
+    static qlcDevelopParams Block(int32_t setting)
+    {
+        qlcDevelopParams b{};
+        b.wbSetting = setting;
+        b.matrixOption = 1;
+        return b;
+    }
+    // Each channel's developed level: gain times the scene's level of that channel.
+    static void ExpectNeutral(const qlcDevelopParams& b, const Scene& scene)
+    {
+        ASSERT_EQ(b.wbGiven, 1);
+        // Gains in cell order: top-left (1), top-right (0), bottom-left (3), bottom-right (2).
+        const double level[4] = {b.wbGains[0] * scene.light[1], b.wbGains[1] * scene.light[0],
+                                 b.wbGains[2] * scene.light[3], b.wbGains[3] * scene.light[2]};
+        const double mean = (level[0] + level[1] + level[2] + level[3]) / 4;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(level[i] / mean, 1.0, 0.03) << "cell sample " << i;
+    }
+};
+
+TEST_F(AwbDevelop, AutoWhiteBalanceNeutralisesAGreyScene)
+{
+    // Light sources on the camera's white locus (red and blue summing to twice the green).
+    for (const double red : {1.4, 1.0, 0.7}) {
+        Scene scene;
+        scene.light[1] = red;
+        scene.light[2] = 2 - red;
+        Paint(scene);
+        awbDone = 0;
+        qlcDevelopParams b = Block(0);
+        ASSERT_EQ(Prepare(b), 0) << red;
+        ExpectNeutral(b, scene);
+        // The black level is measured once per channel and taken off the whole plane.
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(sums[c] / counts[c], kBlack);
+        EXPECT_EQ(plane.At(100, 101), uint16_t(std::lround(scene.grey * scene.light[0])));
+        EXPECT_EQ(plane.At(3, 3), 0);  // the strip itself
+        EXPECT_EQ(awbDone, 1);
+    }
+}
+
+TEST_F(AwbDevelop, LaterDevelopsEvaluateFromTheStatisticsWithoutReadingThePlaneAgain)
+{
+    Scene scene;
+    Paint(scene);
+    qlcDevelopParams first = Block(0);
+    ASSERT_EQ(Prepare(first), 0);
+    const int reads = plane.reads;
+    qlcDevelopParams again = Block(0);
+    ASSERT_EQ(Prepare(again), 0);
+    EXPECT_EQ(plane.reads, reads);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(again.wbGains[i], first.wbGains[i]);
+    // A block that brings its own gains keeps them and is not evaluated.
+    qlcDevelopParams given = Block(0);
+    given.wbGiven = 1;
+    given.wbGains[0] = given.wbGains[1] = given.wbGains[2] = given.wbGains[3] = 1024;
+    ASSERT_EQ(Prepare(given), 0);
+    EXPECT_EQ(given.wbGains[0], 1024);
+    EXPECT_EQ(given.wbGains[3], 1024);
+}
+
+TEST_F(AwbDevelop, APresetTypeHoldsTheGainsInsideItsRange)
+{
+    // Type 1 clamps to x 0 ... 100: the scene's reddish point (x about 350) comes back to 100.
+    table.Set(328, 0);
+    table.Set(338, 100);
+    Scene scene;
+    Paint(scene);
+    qlcDevelopParams b = Block(1);
+    ASSERT_EQ(Prepare(b), 0);
+    AwbTestTable plain;
+    AwbAdjTable t = plain.Table();
+    AwbStatus status;
+    library.adj.SetEvalTable(&t, &status);
+    const AwbGains g{{uint16_t(b.wbGains[1]), uint16_t(b.wbGains[0]), uint16_t(b.wbGains[3]), uint16_t(b.wbGains[2])}};
+    int16_t x = 0, y = 0;
+    ASSERT_EQ(library.adj.GainsToCoords(g, &x, &y), 0);
+    EXPECT_NEAR(x, 100, 3);
+}
+
+TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
+{
+    Scene scene;
+    Paint(scene);
+    qlcDevelopParams b = Block(-1);
+    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &kAwbNoClickPoint, 4);
+    EXPECT_EQ(Prepare(b), 96);
+    EXPECT_EQ(b.wbGiven, 0);
+    const int32_t point = (100 << 16) | 80;
+    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &point, 4);
+    ASSERT_EQ(Prepare(b), 0);
+    ExpectNeutral(b, scene);
+    // A patch reaching past the plane is refused without reading it.
+    qlcDevelopParams edge = Block(-1);
+    const int32_t outside = (300 << 16) | 240;
+    std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
+    EXPECT_EQ(Prepare(edge), 96);
+}
+
+TEST_F(AwbDevelop, AColourTemperatureWithoutTintGivesTheLocusPoint)
+{
+    qlcDevelopParams b = Block(9);
+    // 47.5 lies halfway between the points at 40 (x 100) and 55 (x -100): the locus at x 0.
+    const int32_t temperature = 47, tint = 0;
+    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 36, &temperature, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 40, &tint, 4);
+    awbDone = 1;  // the plane is never read
+    ASSERT_EQ(Prepare(b), 0);
+    EXPECT_EQ(plane.reads, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(b.wbGains[i], 1280, 1280 * 0.03) << i;
+}
+
+// The camera's white sample: 8 x 8 12-bit samples packed most significant bit first, six
+// 16-bit words to eight samples, each 32-bit word scrambled with the module's key.
+std::array<uint8_t, 118> WhiteSample(const uint16_t samples[64], uint16_t blackQuarter)
+{
+    std::array<uint8_t, 118> r{};
+    auto put = [&r](int word, uint16_t v) {
+        r[size_t(2 * word)] = uint8_t(v);
+        r[size_t(2 * word + 1)] = uint8_t(v >> 8);
+    };
+    put(1, 8);
+    put(2, 8);
+    put(5, 12);
+    std::vector<int> bits;
+    for (int i = 0; i < 64; ++i)
+        for (int b = 11; b >= 0; --b)
+            bits.push_back((samples[i] >> b) & 1);
+    for (int word = 0; word < 48; ++word) {
+        uint16_t v = 0;
+        for (int b = 0; b < 16; ++b)
+            v = uint16_t(v << 1 | bits[size_t(16 * word + b)]);
+        put(6 + word, v);
+    }
+    for (int i = 0; i < 24; ++i) {
+        uint8_t* p = &r[size_t(12 + 4 * i)];
+        const uint32_t v = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ kKey;
+        for (int k = 0; k < 4; ++k)
+            p[k] = uint8_t(v >> (8 * k));
+    }
+    for (int c = 0; c < 4; ++c)
+        put(55 + c, blackQuarter);
+    return r;
+}
+
+TEST_F(AwbDevelop, CustomWhiteBalanceNeutralisesTheCamerasWhiteSample)
+{
+    Scene scene;
+    Paint(scene);
+    uint16_t samples[64];
+    for (int i = 0; i < 64; ++i)
+        samples[i] = uint16_t(kBlack + std::lround(1000 * scene.light[ChannelAt(i / 8, i % 8)]));
+    const auto record = WhiteSample(samples, kBlack / 4);
+    std::memcpy(info->r1030, record.data(), record.size());
+    uint16_t unpacked[64];
+    ASSERT_EQ(qlAwbUnpackWhiteSample(record.data(), kKey, unpacked), 0);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(unpacked[i], samples[i]) << i;
+    qlcDevelopParams b = Block(6);
+    ASSERT_EQ(Prepare(b), 0);
+    ExpectNeutral(b, scene);
+    // A sample larger than its record is refused.
+    auto big = record;
+    big[2] = 9;
+    std::memcpy(info->r1030, big.data(), big.size());
+    qlcDevelopParams refused = Block(15);
+    EXPECT_EQ(Prepare(refused), 96);
+    EXPECT_EQ(refused.wbGiven, 0);
+}
+
+TEST_F(AwbDevelop, SettingsOutsideTheTableAreRefused)
+{
+    Scene scene;
+    Paint(scene);
+    for (const int setting : {7, 8, 10, 13, 18}) {
+        qlcDevelopParams b = Block(setting);
+        EXPECT_EQ(Prepare(b), 96) << setting;
+        EXPECT_EQ(b.wbGiven, 0);
+    }
+}
+
+TEST_F(AwbDevelop, AFailedReadLeavesThePlaneAndTheStatisticsToTheNextDevelop)
+{
+    Scene scene;
+    Paint(scene);
+    const std::vector<uint16_t> before = plane.samples;
+    // The black-level strip, the integration and the subtraction each read the plane; fail a
+    // read inside the subtraction's pass.
+    plane.failRead = 300;
+    qlcDevelopParams b = Block(0);
+    EXPECT_NE(Prepare(b), 0);
+    EXPECT_EQ(awbDone, 0);
+    EXPECT_EQ(plane.samples, before);
+    // A write failing halfway through is undone.
+    plane.failRead = 0;
+    plane.reads = 0;
+    plane.failWrite = 100;
+    EXPECT_NE(Prepare(b), 0);
+    EXPECT_EQ(awbDone, 0);
+    EXPECT_EQ(plane.samples, before);
+    plane.failWrite = 0;
+    ASSERT_EQ(Prepare(b), 0);
+    ExpectNeutral(b, scene);
+}
+
+TEST_F(AwbDevelop, ArbitraryCameraTablesAreRefusedOrEvaluatedInsideThePlane)
+{
+    // Whatever a damaged file's table says, the preparation reads inside the plane and ends
+    // with a result code; the sanitizer builds watch the reads.
+    Scene scene;
+    std::mt19937 draw(20261217);
+    const AwbTestTable good;
+    for (int run = 0; run < 40; ++run) {
+        Paint(scene);
+        table = good;
+        for (int i = 0; i < 120; ++i)
+            table.Set(int(draw() % 975), int(int16_t(draw())));
+        for (const int setting : {0, 1, 5, 17, -1, 6, 9}) {
+            awbDone = 0;
+            qlcDevelopParams b = Block(setting);
+            const int32_t point = (100 << 16) | 80;
+            std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &point, 4);
+            const int32_t s = Prepare(b);
+            EXPECT_TRUE(s == 0 || s == 2 || s == 96) << run << " " << setting << " " << s;
+        }
+    }
+}
+
+}  // namespace

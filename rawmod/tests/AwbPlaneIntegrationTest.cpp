@@ -1,0 +1,213 @@
+// The integration of the sensor plane cell by cell: the block and zone tests of one cell
+// against settings given directly, the approximate ratio, the geometry and the black level.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "awb/qlAwbIntegration.h"
+#include "support/AwbFixtures.h"
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 20;
+
+// One mode's settings: the library's fixed matrix (half-sums of channels 1+2, 0+3, 1+3, 0+2),
+// a flat locus, four bands over -800 ... 800 and twelve zones.
+AwbIntegRecord Settings()
+{
+    AwbIntegRecord r;
+    const uint16_t rows[4] = {0x0220, 0x2002, 0x2020, 0x0202};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.matrixCode[size_t(4 * i + j)] = int16_t((rows[i] >> (4 * j)) & 7);
+    r.blockWidthCode = 7;   // blocks of 8 columns
+    r.blockHeightCode = 1;  // and 4 rows (two row codes of two)
+    r.bandBound = {-800, -400, 0, 400, 800};
+    r.levelUpper = 768;
+    r.levelLower = 16;
+    r.fullUpper = 1023;
+    r.fullLower = 0;
+    r.integX0 = 0;
+    r.integX1 = kWidth;
+    r.integY0 = 0;
+    r.integY1 = kHeight;
+    r.innerX0 = 16;
+    r.innerX1 = 48;
+    r.innerY0 = 5;
+    r.innerY1 = 15;
+    for (int z = 0; z <= 12; ++z)
+        r.zoneBound[size_t(z)] = int16_t(-800 + z * 1600 / 12);
+    r.locusUpper = 150;
+    r.locusLower = -150;
+    r.levelMax = 1023;
+    r.channelFactor = {256, 256, 256, 256};
+    r.rowMask = 31;
+    r.rowSelect = 3;
+    return r;
+}
+
+struct PlaneIntegration : ::testing::Test {
+    AwbTestPlane plane{kWidth, kHeight};
+    AwbIntegRecord records[kAwbModes];
+    std::unique_ptr<AwbWorkArea> work = std::make_unique<AwbWorkArea>();
+
+    void SetUp() override
+    {
+        for (int k = 0; k < kAwbModes; ++k) {
+            records[k] = Settings();
+            for (int z = 0; z < kAwbZonesPerMode; ++z) {
+                AwbZoneAccum& zone = work->outer[size_t(k)][size_t(z)];
+                zone.modeCode = int16_t(kAwbModeCodes[k]);
+                zone.lower = records[k].zoneBound[size_t(z)];
+                zone.upper = records[k].zoneBound[size_t(z + 1)];
+            }
+        }
+    }
+    // Fills the two read rows (0 and 1 of each group of five) of one cell with quarter levels.
+    void Cell(int row, int col, int green, int red, int blue)
+    {
+        for (int r = row; r < row + 2; ++r)
+            for (int x = col; x < col + 4; ++x) {
+                const bool top = r % 2 == 0, left = x % 2 == 0;
+                const int v = top && left ? red : !top && !left ? blue : green;
+                plane.At(r, x) = uint16_t(4 * v);
+            }
+    }
+    int32_t Run() { return qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 0x1400000); }
+    int32_t ZoneCount(int k, bool inner) const
+    {
+        int32_t n = 0;
+        for (const AwbZoneAccum& z : inner ? work->inner[size_t(k)] : work->outer[size_t(k)])
+            n += z.count;
+        return n;
+    }
+};
+
+TEST(AwbApproxRatio, ApproachesTheQuotientWithoutDividing)
+{
+    EXPECT_EQ(qlAwbApproxRatio(300, 100, 256), 800);
+    EXPECT_EQ(qlAwbApproxRatio(300, 100, 4), 51000);
+    // Within an octave the error stays below an eighth of the quotient.
+    for (const int c : {20, 100, 200, 300, 700})
+        EXPECT_NEAR(qlAwbApproxRatio(400, 100, c), 300.0 * 1024 / c, 300.0 * 1024 / c / 8) << c;
+}
+
+TEST_F(PlaneIntegration, ACellCountsInItsBlockAndInTheZoneOfItsPointAlone)
+{
+    // Grey cell at level 300 in group row 5 (inside the inner window), columns 20-23.
+    Cell(5 + 0, 20, 300, 300, 300);
+    // A saturated cell (a channel at 1023) counts nowhere.
+    Cell(10, 32, 300, 1023, 300);
+    // A dark cell (level 15): in its block, in no zone.
+    Cell(0, 0, 15, 15, 15);
+    ASSERT_EQ(Run(), 0);
+    // Cell (5, 20): block column 20 / 8 = 2, row 5 / 4 = 1, with the black cell beside it
+    // (blocks take every level from 0).
+    EXPECT_EQ(work->blocks[2 + 8 * 1].counts[0], 2);
+    EXPECT_EQ(work->blocks[2 + 8 * 1].sums[1], 300);
+    EXPECT_EQ(work->blocks[0].sums[2], 15);
+    EXPECT_EQ(work->blocks[4 + 8 * 2].counts[0], 1) << "only the black cell beside the saturated one";
+    EXPECT_EQ(work->blocks[4 + 8 * 2].sums[0], 0);
+    // The grey point (0, 0) is zone 6 (0 ... 133) of every mode; the row 5 equals the inner
+    // top, so the cell counts outside the inner window.
+    for (int k = 0; k < kAwbModes; ++k) {
+        EXPECT_EQ(work->outer[size_t(k)][6].count, 1) << k;
+        EXPECT_EQ(ZoneCount(k, false), 1);
+        EXPECT_EQ(ZoneCount(k, true), 0);
+    }
+}
+
+TEST_F(PlaneIntegration, InnerWindowBandsAndLocusLimitsAreStrictWhereTheyShouldBe)
+{
+    Cell(10, 20, 300, 300, 300);  // strictly inside the inner window
+    // A mode whose band 3 starts above 0 and whose locus band excludes everything.
+    records[3].bandBound = {-800, -400, 10, 400, 800};
+    records[5].locusUpper = 0;
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(ZoneCount(0, true), 1);
+    EXPECT_EQ(ZoneCount(3, true) + ZoneCount(3, false), 1) << "x = 0 falls in band 2, below 10";
+    EXPECT_EQ(ZoneCount(5, true) + ZoneCount(5, false), 0) << "dy 0 is not below an upper limit of 0";
+}
+
+TEST_F(PlaneIntegration, RowPatternsAndBlockSizesThatCannotWorkAreRefused)
+{
+    records[0].rowSelect = 1;  // one row of each group
+    EXPECT_EQ(Run(), 96);
+    records[0].rowSelect = 3;
+    records[0].blockWidthCode = 2;  // (2 + 1) rounded down to 4 is 0
+    EXPECT_EQ(Run(), 96);
+    records[0].blockWidthCode = 1;
+    EXPECT_EQ(Run(), 96) << "a window of 64 columns in blocks of 0";
+    records[0] = Settings();
+    records[0].blockWidthCode = 3;  // blocks of 4 columns: 16 across
+    EXPECT_EQ(Run(), 96);
+    records[0] = Settings();
+    plane.failRead = 2;
+    EXPECT_EQ(Run(), 5) << "the stream's code";
+}
+
+TEST(AwbGeometry, TheStripAndTheBlackLevelOfEachChannel)
+{
+    std::unique_ptr<qlVKFdevelopInfo> info = std::make_unique<qlVKFdevelopInfo>();
+    std::memset(info.get(), 0, sizeof *info);
+    qlcImgLayout& s = info->sensor;
+    s.width = 48;
+    s.height = 2400;
+    s.left = 8;
+    s.right = 47;
+    s.bottom = 2399;
+    s.left2 = 36;
+    s.right2 = 39;
+    s.top2 = 24;
+    s.bottom2 = 2327;
+    qlAwbGeometry g;
+    ASSERT_EQ(qlAwbSetupGeometry(*info, &g), 0);
+    EXPECT_EQ(info->sensor.bottom2, 2326);
+    EXPECT_EQ(g.obWidth, 3);
+    EXPECT_EQ(g.obHeight, 2302);
+    AwbTestPlane plane(48, 2400, 0);
+    for (int r = 0; r < 2400; ++r)
+        for (int x = 36; x < 40; ++x)
+            plane.At(r, x) = uint16_t(r % 2 == 0 ? (x % 2 == 0 ? 60 : 64) : (x % 2 == 0 ? 66 : 70));
+    plane.At(2327, 37) = 9999;  // below the evened bottom: not summed
+    plane.At(24, 39) = 9999;    // the strip's right-hand column: not summed
+    int32_t sums[4], counts[4];
+    ASSERT_EQ(qlAwbMeasureBlackLevel(g, &plane.stream, sums, counts), 0);
+    // Rows 24 ... 2326 (2303 rows: 1152 even, 1151 odd), columns 36, 37, 38.
+    EXPECT_EQ(counts[1], 1152 * 2);
+    EXPECT_EQ(counts[0], 1152);
+    EXPECT_EQ(counts[3], 1151 * 2);
+    EXPECT_EQ(counts[2], 1151);
+    EXPECT_EQ(sums[1] / counts[1], 60);
+    EXPECT_EQ(sums[0] / counts[0], 64);
+    EXPECT_EQ(sums[3] / counts[3], 66);
+    EXPECT_EQ(sums[2] / counts[2], 70);
+    // Every read is checked.
+    plane.reads = 0;
+    plane.failRead = 7;
+    EXPECT_EQ(qlAwbMeasureBlackLevel(g, &plane.stream, sums, counts), 5);
+    // A strip reaching past the sensor is refused.
+    info->sensor.right2 = 49;
+    EXPECT_EQ(qlAwbSetupGeometry(*info, &g), 96);
+}
+
+TEST(AwbBlackLevel, SubtractionClampsAtZero)
+{
+    qlAwbGeometry g;
+    g.width = 4;
+    g.height = 2;
+    AwbTestPlane plane(4, 2, 0);
+    const uint16_t in[8] = {64, 65, 63, 200, 64, 65, 0, 4095};
+    std::memcpy(plane.samples.data(), in, sizeof in);
+    const int32_t sums[4] = {64, 64, 64, 64}, counts[4] = {1, 1, 1, 1};
+    ASSERT_EQ(qlAwbSubtractBlackLevel(g, &plane.stream, sums, counts), 0);
+    const std::vector<uint16_t> want = {0, 1, 0, 136, 0, 1, 0, 4031};
+    EXPECT_EQ(plane.samples, want);
+    // A channel without a count has no black level: the plane stays.
+    const int32_t empty[4] = {1, 0, 1, 1};
+    EXPECT_EQ(qlAwbSubtractBlackLevel(g, &plane.stream, sums, empty), 96);
+    EXPECT_EQ(plane.samples, want);
+}
+
+}  // namespace

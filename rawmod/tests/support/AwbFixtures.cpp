@@ -1,0 +1,184 @@
+#include "support/AwbFixtures.h"
+
+#include "streams/qlStreams.h"
+
+namespace {
+
+constexpr int kLocusX[5] = {-800, -400, 0, 400, 800};
+constexpr int kRange = 700;
+constexpr int kBand = 150;
+// Upper x bounds of zones 0-10 (zone 11 ends at the locus end).
+constexpr int kZoneBounds[11] = {-660, -530, -400, -270, -130, 0, 130, 270, 400, 530, 660};
+
+void ZoneGroups(AwbTestTable& t, int first)
+{
+    for (int g = 0; g < 12; ++g) {
+        const int base = first + 5 * g;
+        t.Set(base, g < 11 ? g + 1 : -1);
+        t.Set(base + 1, g - 1);
+        t.Set(base + 2, 0);
+        t.Set(base + 3, g <= 10 ? kZoneBounds[g] : kLocusX[4]);
+        t.Set(base + 4, g >= 1 ? kZoneBounds[g - 1] : kLocusX[0]);
+    }
+}
+
+}  // namespace
+
+AwbTestTable::AwbTestTable()
+{
+    // Identity transform around the origin.
+    Set(44, 4096);
+    Set(47, 4096);
+    for (int c = 0; c < 4; ++c)
+        Set(892 + c, 256);
+    for (int k = 0; k < 5; ++k)
+        Set(478 + k, kLocusX[k]);  // reference locus y (483-487) stays 0
+    // Locus segments: level lines at y = 0.
+    for (int k = 0; k < 4; ++k) {
+        const int base = 120 + 8 * k;
+        Set(base, k < 3 ? k + 1 : -1);
+        Set(base + 1, k - 1);
+        Set(base + 4, kLocusX[k + 1]);
+        Set(base + 5, kLocusX[k]);
+    }
+    // x ranges: integration, clamping and flash, for auto and every type.
+    for (int word : {304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 324, 326, 327, 328, 329, 330, 331, 332, 333,
+                     334, 335, 346, 349, 352, 353, 356, 357})
+        Set(word, -kRange);
+    for (int word : {314, 315, 316, 317, 318, 319, 320, 321, 322, 323, 325, 336, 337, 338, 339, 340, 341, 342, 343,
+                     344, 345, 347, 348, 350, 351, 354, 355, 358, 359})
+        Set(word, kRange);
+    Set(387, 100);
+    Set(389, 100);
+    Set(407, 100);
+    Set(409, 100);
+    // Bands above and below the locus.
+    for (int word = 434; word <= 459; ++word)
+        Set(word, kBand);
+    for (int word : {868, 869, 880, 881})
+        Set(word, kBand);
+    Set(460, -800);
+    Set(461, -400);
+    Set(462, 400);
+    Set(463, 800);
+    ZoneGroups(*this, 152);
+    ZoneGroups(*this, 212);
+    // Zone ranges 0 ... 11 for every type, plain and flash, and the inner-window additions.
+    for (int word : {835, 837, 839, 841, 843, 845, 847, 849, 851, 853, 921, 923, 925, 927, 929, 931}) {
+        Set(word, 0);
+        Set(word + 1, 11);
+    }
+    // Zone weights 1024 everywhere.
+    for (int word = 490; word <= 497; ++word)
+        Set(word, 1024);
+    for (int k = 0; k < 5; ++k)
+        Set(504 + k, kLocusX[k]);
+    Set(499, 100);
+    Set(501, 100);
+    Set(503, 100);
+    // Temperature points: x falling as the temperature rises.
+    const int px[6] = {600, 300, 100, -100, -300, -600}, pt[6] = {20, 30, 40, 55, 70, 100};
+    for (int i = 0; i < 6; ++i) {
+        Set(509 + i, px[i]);
+        Set(515 + i, pt[i]);
+    }
+    Set(521, -32768);  // no partial correction of warm light
+    // The grid covers the whole integration area.
+    Set(887, 100);
+    // Colour tables, the same at every temperature point and in both sets: the standard
+    // colour matrix, unit chroma gains, no hue mixing, and the luminance weights 77, 151, 28.
+    const int matrix[8] = {717, 113, 307, 205, 113, 399, -307, -911};
+    // Rows of P8 ... P21 of the normal and the alternative set, and their values.
+    const int rowsNormal[14] = {655, 661, 667, 595, 589, 607, 601, 613, 619, 625, 631, 637, 643, 649};
+    const int rowsAlternative[14] = {787, 793, 799, 727, 721, 739, 733, 745, 751, 757, 763, 769, 775, 781};
+    const int values[14] = {32, -512, 0, 128, 128, 128, 128, 0, 0, 0, 0, 77, 151, 28};
+    for (int t = 0; t < 6; ++t) {
+        for (int v = 0; v < 8; ++v) {
+            Set(541 + 8 * t + v, matrix[v]);
+            Set(673 + 8 * t + v, matrix[v]);
+        }
+        for (int v = 0; v < 14; ++v) {
+            Set(rowsNormal[v] + t, values[v]);
+            Set(rowsAlternative[v] + t, values[v]);
+        }
+    }
+    // Presets: neutral gains at x = 0 on the locus.
+    for (int word = 48; word < 120; ++word)
+        Set(word, 1024);
+}
+
+AwbTestTable AwbTestTable::ForSensor(int width, int height, uint16_t blackLevel)
+{
+    AwbTestTable t;
+    // Unit row v is sensor row (v / 2) 5 + v mod 2 + 2: from row 2, as many whole pairs of
+    // unit rows as the sensor holds.
+    t.Set(882, 0);
+    t.Set(883, 0);
+    t.Set(884, width);
+    t.Set(885, (height - 3) / 5 * 2);
+    for (int w = 39; w <= 42; ++w)
+        t.Set(w, blackLevel / 4);
+    return t;
+}
+
+std::vector<uint8_t> AwbTestTable::Block() const
+{
+    std::vector<uint8_t> b(4096);
+    for (size_t i = 0; i < w.size(); ++i) {
+        b[2 * i] = uint8_t(uint16_t(w[i]));
+        b[2 * i + 1] = uint8_t(uint16_t(w[i]) >> 8);
+    }
+    return b;
+}
+
+AwbAdjTable AwbTestTable::Table() const
+{
+    AwbAdjTable t;
+    for (size_t i = 0; i < w.size(); ++i)
+        t.w[i] = w[i];
+    return t;
+}
+
+namespace {
+
+AwbTestPlane& self(void* c)
+{
+    return *static_cast<AwbTestPlane*>(c);
+}
+
+}  // namespace
+
+AwbTestPlane::AwbTestPlane(int w, int h, uint16_t fill) : width(w), height(h), samples(size_t(w) * size_t(h), fill)
+{
+    inner = qlCreateMemStreamOnBuffer(uint32_t(samples.size() * 2), samples.data(), QLL_PROGRESS_NONE, nullptr);
+    stream = *inner;
+    stream.context = this;
+    stream.open = [](void* c, uint16_t m, qllStatus* s) { self(c).inner->open(self(c).inner->context, m, s); };
+    stream.close = [](void* c, qllStatus* s) { self(c).inner->close(self(c).inner->context, s); };
+    stream.seek = [](void* c, uint16_t o, int32_t off, qllStatus* s) {
+        self(c).inner->seek(self(c).inner->context, o, off, s);
+    };
+    stream.read = [](void* c, void* b, uint32_t* n, qllStatus* s) {
+        AwbTestPlane& p = self(c);
+        if (++p.reads == p.failRead) {
+            *n = 0;
+            *s = 5;
+            return;
+        }
+        p.inner->read(p.inner->context, b, n, s);
+    };
+    stream.write = [](void* c, const void* b, uint32_t* n, qllStatus* s) {
+        AwbTestPlane& p = self(c);
+        if (++p.writes == p.failWrite) {
+            *n = 0;
+            *s = 6;
+            return;
+        }
+        p.inner->write(p.inner->context, b, n, s);
+    };
+}
+
+AwbTestPlane::~AwbTestPlane()
+{
+    qlDisposeMemStream(inner, 0);
+}
