@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to a RAW module as a VKF file: the develop information is read through
 // the parse library and checked, and an accepted file's sensor data is decoded, reduced to the
 // 1/8 cache and developed through the framework's stages (the colour stages stood in for) at
-// full size and at a filtered scale. Every step must answer with a status, touch nothing outside
-// its buffers and give back all the memory it took.
+// full size, at a filtered scale and as a thumbnail. Every step must answer with a status,
+// touch nothing outside its buffers and give back all the memory it took.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
@@ -27,13 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             decodedPlane(*raw, &status);
             raw->cash->MakeCash(512, raw->cash->EighthLayout(), nullptr, 0);
             raw->UnFocusWithFreeSpace(0);
-            for (int32_t scale : {4096, 1024}) {
+            // Full size, a filtered scale, and the thumbnail of the 1/8 cache.
+            for (auto [mode, scale] : {std::pair{2u, 4096}, std::pair{2u, 1024}, std::pair{1u, 4096}}) {
                 CaptureStream out(QLL_PROGRESS_EVERY_STEP, false);
                 qlcDevelopParams params{};
                 params.valuesGiven = 1;
                 params.wbGiven = 1;
                 params.chromaMedian = 1;
-                qlDevelopRawObject(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, &params, out.stream());
+                qlDevelopRawObject(raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, &params, out.stream());
             }
         }
         qlDisposeRawObject(raw);

@@ -146,7 +146,8 @@ TEST(DevelopDriver, ModeSevenOnlyComputesTheWhiteBalance)
     EXPECT_EQ(qlDevelopRawObject(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 98);
 }
 
-// The thumbnail of the 1/8 cache as the Part computes it, from the mosaic.
+// The thumbnail of the 1/8 cache computed straight from the mosaic: 8 x 8 block sums by site,
+// then the 3 x 3 means around the sampled positions.
 std::vector<uint8_t> expectedThumbnail(const TestProfile& p)
 {
     const qltest::SensorPlane& m = rawFileOf(p).plane;

@@ -59,7 +59,7 @@ int32_t qlComputeDevelopGeometry(const qlcImgLayout& sensor, uint32_t mode, qlcD
         a.bottom = uint16_t(top + outH - 1);
     }
     if (qlRequestHasRectangle(request)) {
-        // The rectangle's low 16 bits take part, as in the layout words themselves.
+        // Only the rectangle's low 16 bits count, as in the layout words themselves.
         const uint16_t left = uint16_t(request.left), right = uint16_t(request.right);
         const uint16_t top = uint16_t(request.top), bottom = uint16_t(request.bottom);
         a.right = uint16_t(a.left + right);

@@ -62,20 +62,20 @@ int32_t qlcPipeline::Assemble(const qlPipelineTable& table, qlStageMakerLookup c
     const std::array<bool, kMaxStages> needed = neededStages(table, conditions);
     try {
         m_built.reserve(table.stages.size());
-        for (const qlStageSpec& spec : table.stages) {
-            if (spec.id >= kMaxStages)
+        for (const qlStageSpec& entry : table.stages) {
+            if (entry.id >= kMaxStages)
                 return QL_RAW_UNSUPPORTED;
-            const qlStageMaker make = makerOf(spec.id, table, colourMakers);
+            const qlStageMaker make = makerOf(entry.id, table, colourMakers);
             if (!make) {
                 // Stages off this develop's road are constructed only when they can be.
-                if (needed[spec.id])
+                if (needed[entry.id])
                     return QL_RAW_UNSUPPORTED;
                 continue;
             }
             std::unique_ptr<qlcImgProc> stage = make(build);
             if (!stage)
                 return QL_RAW_NO_MEMORY;
-            m_byId[spec.id] = stage.get();
+            m_byId[entry.id] = stage.get();
             m_built.push_back(std::move(stage));
         }
     } catch (const std::bad_alloc&) {

@@ -27,5 +27,5 @@ struct qlStageBuild {
 
 // The maker of a stage of the framework, or null.
 qlStageMaker qlFrameworkStageMaker(qlStageId id);
-// The maker of a colour stage, or null while that stage is not part of the framework.
+// The maker of a colour stage, or null while the framework has no such stage.
 qlStageMaker qlColourStageMaker(qlStageId id);

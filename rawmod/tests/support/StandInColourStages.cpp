@@ -13,7 +13,7 @@ namespace rawtest {
 
 namespace {
 
-const qlStageSpec& specOf(qlStageId id)
+const qlStageSpec& entryOf(qlStageId id)
 {
     for (const qlStageSpec& s : qlEC140Pipeline().stages)
         if (s.id == id)
@@ -24,10 +24,10 @@ const qlStageSpec& specOf(qlStageId id)
 // Copies plane p of its first input (plane 0 when the input has fewer) into its own plane p.
 class CopyStage : public qlcImgProc {
 public:
-    CopyStage(const qlStageSpec& spec, qlcImgLayout layout, int32_t limit)
-        : qlcImgProc("", spec.window, layout, 4, spec.planes), m_limit(limit)
+    CopyStage(const qlStageSpec& entry, qlcImgLayout layout, int32_t limit)
+        : qlcImgProc("", entry.window, layout, 4, entry.planes), m_limit(limit)
     {
-        m_kind = spec.kind;
+        m_kind = entry.kind;
     }
     int32_t ProcessLines(int32_t first, int32_t last) override
     {
@@ -118,7 +118,7 @@ std::unique_ptr<qlcImgProc> standIn(const qlStageBuild& b)
     if constexpr (Id == kYuv2RgbOut)
         return std::make_unique<OutputStage>(b);
     else
-        return std::make_unique<CopyStage>(specOf(Id), b.processing, Id == kWB ? 4095 : 0);
+        return std::make_unique<CopyStage>(entryOf(Id), b.processing, Id == kWB ? 4095 : 0);
 }
 
 template <size_t... I>
