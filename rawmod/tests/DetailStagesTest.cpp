@@ -256,6 +256,29 @@ TEST_F(ChromaNoise, ThePictureDependsOnlyOnTheLines)
     EXPECT_EQ(a, b);
 }
 
+TEST(ChromaNoiseDetail, MaximumOverSeventeenBySeventeenAndTheEdgeColumns)
+{
+    ColourRig rig;
+    rig.block.noiseReduction = 3;
+    const auto detail = [](int x, int y) { return ((x * 7919 + y * 104729) % 1009) - 500; };
+    PlanesStage chain(41, layoutOf(60, 60, 4, 49), {nullptr, detail});
+    PlanesStage suppression(13, layoutOf(60, 60, 4, 49), {constant(0), constant(0)});
+    qlcCNoiseReduction1Proc stage("", layoutOf(60, 60, 4, 49), 4);
+    stage.AddInput(&chain);
+    stage.AddInput(&suppression);
+    int32_t status;
+    const auto line = pullLine(rig, stage, 30, 0, &status);
+    ASSERT_EQ(status, 0);
+    for (int x = 4; x <= 49; ++x) {
+        int32_t expected = detail(x, 30);
+        if (x >= 12 && x <= 41)
+            for (int y = 22; y <= 38; ++y)
+                for (int i = x - 8; i <= x + 8; ++i)
+                    expected = std::max(expected, detail(i, y));
+        EXPECT_EQ(line[size_t(x)], expected) << x;
+    }
+}
+
 // --- reduced-size white balance
 
 TEST(ReducedWhiteBalance, GainsOnThePedestalAndTheUpperLimit)

@@ -17,7 +17,7 @@ constexpr int32_t kBeyondRight = 2;
 }  // namespace
 
 qlcCNoiseReduction1Proc::qlcCNoiseReduction1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, kWindow, layout, sampleSize, 3)
+    : qlcImgProc(name, kWindow, layout, sampleSize, 3), m_columnMax(layout.width, 0)
 {
     m_kind = kKind;
 }
@@ -61,12 +61,16 @@ int32_t qlcCNoiseReduction1Proc::DetailMaximum(int32_t first, int32_t last)
             out[x] = D[kReach][x];
         for (int32_t x = std::max(R - kReach + 1, L); x <= R; ++x)
             out[x] = D[kReach][x];
-        for (int32_t x = L + kReach; x <= R - kReach; ++x) {
-            int32_t m = D[0][x - kReach];
-            for (int j = 0; j < kWindow; ++j)
-                m = std::max(m, *std::max_element(D[j] + x - kReach, D[j] + x + kReach + 1));
-            out[x] = m;
+        // The maximum of each column over the window's lines, then of those over its columns:
+        // the same as over all 289 values, for a fraction of the comparisons.
+        for (int32_t x = L; x <= R; ++x) {
+            int32_t m = D[0][x];
+            for (int j = 1; j < kWindow; ++j)
+                m = std::max(m, D[j][x]);
+            m_columnMax[size_t(x)] = m;
         }
+        for (int32_t x = L + kReach; x <= R - kReach; ++x)
+            out[x] = *std::max_element(m_columnMax.begin() + (x - kReach), m_columnMax.begin() + (x + kReach + 1));
     }
     return 0;
 }
