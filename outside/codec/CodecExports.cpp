@@ -117,8 +117,9 @@ PANOQUILT_EXPORT int32_t CODEC_INIT_NAME(void)
     return 0;
 }
 
-// Angle codes 1, 2 and 3 turn by that many quarter turns clockwise, 0 keeps the image. Both
-// options write a whole JPEG from its SOI; option 2 callers take it as the finished file.
+// Angle codes 1, 2 and 3 turn by that many quarter turns clockwise, 0 keeps the image. Option 2
+// writes the finished file with every segment of the source; option 0 a JPEG from its SOI
+// without application segments, which its caller wraps in segments of its own.
 PANOQUILT_EXPORT int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t angle, int16_t option)
 {
     if (source == nullptr || destination == nullptr)
@@ -131,5 +132,9 @@ PANOQUILT_EXPORT int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destina
     std::vector<uint8_t> turned;
     if (int32_t status = qlcodec::RotateJpeg(file, angle, turned); status != 0)
         return status;
+    if (option == 0) {
+        if (int32_t status = qlcodec::StripApplicationSegments(turned); status != 0)
+            return status;
+    }
     return qlcodec::WriteWholeStream(destination, turned);
 }

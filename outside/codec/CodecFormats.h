@@ -24,7 +24,8 @@ constexpr uint64_t kMostPixels = uint64_t(1) << 28;
 struct RgbRows {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // height rows of width x 3 bytes
+    std::vector<uint8_t> rgb;  // height rows of width x 3 samples
+    uint8_t bitsPerSample = 8;  // 16: native 16-bit samples, which only the TIFF encoder takes
 };
 
 int32_t DescribeJpeg(const std::vector<uint8_t>& file, ImageDescription& out);
@@ -47,7 +48,7 @@ struct TiffTags {
 
 int32_t DescribeTiff(const std::vector<uint8_t>& file, ImageDescription& out);
 int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out);
-// Tags, when given, are written into the file's first directory.
+// Rows of 8- or 16-bit samples; tags, when given, are written into the file's first directory.
 int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file,
                    const TiffTags* tags = nullptr);
 // The descriptive tags of the first directory.
@@ -60,6 +61,8 @@ int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file)
 
 // Turns the JPEG by quarter turns clockwise (0 keeps it) without decoding it.
 int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vector<uint8_t>& out);
+// Drops the APPn and comment segments that follow the SOI, for callers that write their own.
+int32_t StripApplicationSegments(std::vector<uint8_t>& file);
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& file);
 bool LooksLikeTiff(const std::vector<uint8_t>& file);

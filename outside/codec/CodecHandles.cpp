@@ -146,8 +146,10 @@ int32_t OpenWriter(qllStream* stream, const qlBaseFullViewProperties* descriptio
 }
 
 int32_t OpenTiffWriter(qllStream* stream, uint32_t width, uint32_t height, uint16_t xResolution,
-                       uint16_t yResolution, const TiffTags& tags, uintptr_t* out)
+                       uint16_t yResolution, const TiffTags& tags, uint8_t bitsPerSample, uintptr_t* out)
 {
+    if (bitsPerSample != 8 && bitsPerSample != 16)
+        return QLCODE_UNSUPPORTED;
     qlBaseFullViewProperties description{};
     if (width > kLongestSide || height > kLongestSide)
         return QLCODE_TOO_LARGE;
@@ -162,6 +164,17 @@ int32_t OpenTiffWriter(qllStream* stream, uint32_t width, uint32_t height, uint1
     CodecHandle* handle = handleOf(made);
     handle->withTags = true;
     handle->tags = tags;
+    if (bitsPerSample == 16) {
+        handle->rows.bitsPerSample = 16;
+        try {
+            handle->rows.rgb.assign(size_t{width} * height * 6, 0);
+        } catch (const std::bad_alloc&) {
+            // Dropped without closing, which would write a file.
+            liveHandles().erase(handle);
+            delete handle;
+            return QLCODE_NO_MEMORY;
+        }
+    }
     *out = made;
     return 0;
 }
@@ -180,7 +193,7 @@ int32_t TransferRows(uintptr_t value, uint8_t* rows, uint32_t count)
         handle->file.clear();
         handle->file.shrink_to_fit();
     }
-    const size_t rowBytes = size_t{handle->rows.width} * 3;
+    const size_t rowBytes = size_t{handle->rows.width} * 3 * (handle->rows.bitsPerSample == 16 ? 2 : 1);
     const uint32_t left = handle->rows.height - handle->nextRow;
     const uint32_t moved = std::min(count, left);
     uint8_t* inImage = handle->rows.rgb.data() + handle->nextRow * rowBytes;

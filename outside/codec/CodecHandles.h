@@ -23,9 +23,10 @@ void DescribeInto(const ImageDescription& image, qlBaseViewProperties* record);
 
 int32_t OpenReader(qllStream* stream, qlBaseViewProperties* record, uintptr_t* handle);
 int32_t OpenWriter(qllStream* stream, const qlBaseFullViewProperties* description, uintptr_t* handle);
-// A writer of an Exif-TIFF file of the given size that carries the tags.
+// A writer of an Exif-TIFF file of the given size that carries the tags; rows of 16-bit samples
+// (native order) when bitsPerSample is 16, else of 8.
 int32_t OpenTiffWriter(qllStream* stream, uint32_t width, uint32_t height, uint16_t xResolution,
-                       uint16_t yResolution, const TiffTags& tags, uintptr_t* handle);
+                       uint16_t yResolution, const TiffTags& tags, uint8_t bitsPerSample, uintptr_t* handle);
 int32_t TransferRows(uintptr_t handle, uint8_t* rows, uint32_t count);
 int32_t CloseHandle(uintptr_t handle);
 

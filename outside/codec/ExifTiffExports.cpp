@@ -78,14 +78,15 @@ PANOQUILT_EXPORT int32_t QLCode_CreateExifTiffInfoObject(uint16_t kind, qllStrea
     if (int32_t status = qlcodec::ReadWholeStream(source, file); status != 0)
         return status;
     qlcodec::ImageDescription description;
-    if (int32_t status = qlcodec::DescribeTiff(file, description); status != 0)
-        return status;
     TiffTags tags{};
-    if (int32_t status = qlcodec::ReadTiffTags(file, tags); status != 0)
-        return status;
+    bool withTags = false;
+    if (qlcodec::LooksLikeTiff(file) && qlcodec::DescribeTiff(file, description) == 0)
+        withTags = qlcodec::ReadTiffTags(file, tags) == 0;
+    else if (!qlcodec::LooksLikeJpeg(file) || qlcodec::DescribeJpeg(file, description) != 0)
+        description = qlcodec::ImageDescription{};
     ExifTiffInfo* info =
         NewInfo(kind, description.width, description.height, description.xResolution, description.yResolution);
-    if (info != nullptr)
+    if (info != nullptr && withTags)
         info->tags = tags;
     return Publish(info, handle);
 }
@@ -101,7 +102,7 @@ PANOQUILT_EXPORT int32_t QLCode_CreateExifTiffInfoObjectFromFcmProps(uint16_t ki
 // store; the info object takes the description's size, resolution and model.
 PANOQUILT_EXPORT int32_t QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(uint16_t kind,
                                                                        const qlBaseFullViewProperties* description,
-                                                                       uint32_t, uint32_t, const uint16_t*, uint32_t,
+                                                                       uintptr_t, uintptr_t, const void*, uint32_t,
                                                                        uintptr_t* handle, const void*)
 {
     return FromDescription(kind, description, handle);
@@ -114,22 +115,22 @@ PANOQUILT_EXPORT int32_t QLCode_FreeExifTiffInfoObject(uintptr_t info)
 }
 
 // Rows of 8-bit RGB go in through QLCode_TransferData; QLCode_Close finishes the file.
-PANOQUILT_EXPORT int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uint32_t, uintptr_t infoHandle,
-                                                   const void* block, const qlBaseFullViewProperties* rows,
-                                                   uintptr_t* handle)
+PANOQUILT_EXPORT int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uintptr_t, uintptr_t infoHandle,
+                                                   const void* block, const void*, uintptr_t* handle)
 {
     const auto* info = reinterpret_cast<const ExifTiffInfo*>(infoHandle);
     if (output == nullptr || info == nullptr || handle == nullptr)
         return QLCODE_NULL_POINTER;
     *handle = 0;
-    if (info->words[4] != 8)
+    if (info->words[4] != 8 && info->words[4] != 16)
         return QLCODE_UNSUPPORTED;
     const TiffTags& tags = block != nullptr ? *static_cast<const TiffTags*>(block) : info->tags;
-    const uint32_t width = rows != nullptr ? rows->view.width : info->words[2];
-    const uint32_t height = rows != nullptr ? rows->view.height : info->words[3];
+    const uint32_t width = info->words[2];
+    const uint32_t height = info->words[3];
     if (width == 0 || height == 0)
         return QLCODE_BAD_ARGUMENT;
-    return qlcodec::OpenTiffWriter(output, width, height, info->words[5], info->words[6], tags, handle);
+    return qlcodec::OpenTiffWriter(output, width, height, info->words[5], info->words[6], tags,
+                                   static_cast<uint8_t>(info->words[4]), handle);
 }
 
 PANOQUILT_EXPORT int32_t QLCode_GetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_t* width,

@@ -36,4 +36,27 @@ int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vect
     return status;
 }
 
+int32_t StripApplicationSegments(std::vector<uint8_t>& file)
+{
+    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
+        return QLCODE_DAMAGED;
+    std::vector<uint8_t> kept(file.begin(), file.begin() + 2);
+    size_t at = 2;
+    // Segments up to the first one that is neither APPn nor COM are dropped or kept whole;
+    // everything from there on is the image itself.
+    while (at + 4 <= file.size() && file[at] == 0xFF) {
+        const uint8_t marker = file[at + 1];
+        const bool application = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+        if (!application)
+            break;
+        const size_t length = size_t{file[at + 2]} << 8 | file[at + 3];
+        if (length < 2 || at + 2 + length > file.size())
+            return QLCODE_DAMAGED;
+        at += 2 + length;
+    }
+    kept.insert(kept.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    file.swap(kept);
+    return 0;
+}
+
 }  // namespace qlcodec

@@ -258,7 +258,10 @@ int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out)
 int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResolution, std::vector<uint8_t>& file,
                    const TiffTags* tags)
 {
-    if (rows.width == 0 || rows.height == 0 || rows.rgb.size() != size_t{rows.width} * rows.height * 3)
+    const size_t sampleBytes = rows.bitsPerSample == 16 ? 2 : 1;
+    const size_t rowBytes = size_t{rows.width} * 3 * sampleBytes;
+    if (rows.width == 0 || rows.height == 0 || (rows.bitsPerSample != 8 && rows.bitsPerSample != 16) ||
+        rows.rgb.size() != rowBytes * rows.height)
         return QLCODE_BAD_ARGUMENT;
     file.clear();
     MemoryFile memory{&file, 0, true};
@@ -267,7 +270,7 @@ int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResoluti
         return QLCODE_NO_MEMORY;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rows.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows.height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, rows.bitsPerSample);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -283,7 +286,7 @@ int32_t EncodeTiff(const RgbRows& rows, uint16_t xResolution, uint16_t yResoluti
         writeTags(tiff, *tags);
     int32_t result = 0;
     for (uint32_t y = 0; y < rows.height && result == 0; ++y) {
-        auto* row = const_cast<uint8_t*>(rows.rgb.data() + size_t{y} * rows.width * 3);
+        auto* row = const_cast<uint8_t*>(rows.rgb.data() + size_t{y} * rowBytes);
         if (TIFFWriteScanline(tiff, row, y, 0) != 1)
             result = QLCODE_WRITE_FAILED;
     }

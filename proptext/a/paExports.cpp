@@ -1,15 +1,18 @@
 // The exports of proptextA: record size, builder and setter, display settings, text getters and
-// the shooting-parameter and image-size texts.
+// the shooting-parameter and image-size texts, and the input slots of the older interface.
 #include "bundle/BundleExport.h"
 #include "paDisplayRows.h"
 #include "paImageProp.h"
 #include "paImagePropBuilder.h"
 #include "paImagePropSetter.h"
+#include "paInputSlots.h"
+#include "paSlotBuilder.h"
 #include "paItems.h"
 #include "paLocalizedText.h"
 #include "ptDisplayExports.h"
 #include "ptExportMacros.h"
 #include "ptItemExports.h"
+#include "ptSlotExports.h"
 
 using pta::displaySettings;
 using pta::imageItems;
@@ -28,6 +31,11 @@ PANOQUILT_EXPORT int32_t GMRGetImagePropSize()
 PANOQUILT_EXPORT int32_t HqvMakeImageProp2(PT_MAKE_IMAGE_PROP2_PARAMETERS)
 {
     return pta::makeImageProp(PT_MAKE_IMAGE_PROP2_INPUT, record, size);
+}
+
+PANOQUILT_EXPORT int32_t GMRMakeImageProp(void* record)
+{
+    return pta::makeImagePropFromSlots(static_cast<pta::HqvImageProp*>(record));
 }
 
 PANOQUILT_EXPORT int32_t HqvSetImageProp2(const void* record)
@@ -64,3 +72,4 @@ PANOQUILT_EXPORT int32_t GMRGetStrImageSize(uint32_t code, char* text, int32_t s
 
 PT_IMAGE_ITEM_EXPORTS(imageItems(), pta::imageItemValue, lookupLocalizedText)
 PT_DISPLAY_SETTING_EXPORTS(displaySettings(), lookupLocalizedText)
+PT_INPUT_SLOT_EXPORTS(pta::propertySlots())

@@ -29,31 +29,6 @@ uint16_t remapMode(uint16_t mode)
     }
 }
 
-// Two digits of a fraction, rounded by the third; a carry to 100 goes to the whole part.
-void twoDigits(uint64_t remainder, uint64_t d, uint16_t* whole, int16_t* digits)
-{
-    uint64_t v = remainder * 100 / d;
-    if ((remainder * 100 % d) * 10 / d > 4)
-        ++v;
-    if (v >= 100) {
-        v = 0;
-        ++*whole;
-    }
-    *digits = static_cast<int16_t>(v);
-}
-
-void threeDigits(uint64_t remainder, uint64_t d, uint16_t* whole, int16_t* digits)
-{
-    uint64_t v = remainder * 1000 / d;
-    if ((remainder * 1000 % d) * 100 / d > 4)
-        ++v;
-    if (v >= 1000) {
-        v = 0;
-        ++*whole;
-    }
-    *digits = static_cast<int16_t>(v);
-}
-
 void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, int16_t k19, HqvImageProp& r)
 {
     const qlBaseShootingProperties* s = in.shooting;
@@ -62,11 +37,7 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, int16_t
     if (!maker) {
         pt::copyField(r.apertureText, sizeof r.apertureText, pt::formatExifAperture(p));
         pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatExifShutter(p));
-        const Rational b = p.find(49).rational(0);
-        if (b.denominator != 0)
-            pt::formatField(r.exposureBiasText, sizeof r.exposureBiasText, "%g",
-                            static_cast<double>(static_cast<int32_t>(b.numerator)) /
-                                static_cast<int32_t>(b.denominator));
+        pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatSignedQuotient(p.find(49).rational(0)));
     } else {
         const PropertyView fNumber = p.find(46);
         const Rational f = fNumber.rational(0);
@@ -174,9 +145,9 @@ void movie(const pt::BuilderInput& in, const PropertyBuffers& p, HqvImageProp& r
             r.frameRateWhole = static_cast<uint16_t>(n / d);
             const double nearest = static_cast<double>(n) / d + 0.5;
             if (nearest >= 24.0 && nearest < 25.0)
-                threeDigits(n % d, d, &r.frameRateWhole, &r.frameRateFraction);
+                r.frameRateFraction = pt::fractionDigits(n % d, d, &r.frameRateWhole, 1000, 100);
             else
-                twoDigits(n % d, d, &r.frameRateWhole, &r.frameRateFraction);
+                r.frameRateFraction = pt::fractionDigits(n % d, d, &r.frameRateWhole, 100, 10);
         } else {
             r.frameRateWhole = f;
             r.frameRateFraction = -1;
@@ -189,9 +160,8 @@ void movie(const pt::BuilderInput& in, const PropertyBuffers& p, HqvImageProp& r
         } else {
             const uint64_t scaled = m * rate.denominator;
             r.movieQuotientWhole = static_cast<uint16_t>(scaled / rate.numerator);
-            int16_t digits = 0;
-            twoDigits(scaled % rate.numerator, rate.numerator, &r.movieQuotientWhole, &digits);
-            r.movieQuotientTenths = static_cast<uint16_t>(digits);
+            r.movieQuotientTenths = static_cast<uint16_t>(
+                pt::fractionDigits(scaled % rate.numerator, rate.numerator, &r.movieQuotientWhole, 100, 10));
         }
     }
     if (p.has(325))

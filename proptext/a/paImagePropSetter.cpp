@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "paDisplayRows.h"
 #include "paItems.h"
 #include "paLocalizedText.h"
+#include "ptFieldRows.h"
 #include "ptLocalizedText.h"
 #include "ptSetterTexts.h"
 
@@ -25,6 +27,26 @@ std::string localized(int32_t id, int32_t size)
 using pt::applyFormat;
 using pt::field;
 
+using R = HqvImageProp;
+
+// The rows whose item is a plain copy or code of one field; the composed rows are the Setter's.
+const pt::FieldRow<R> kFieldRows[] = {
+    PT_COPY_ROW(R, 0, 0, fileInfoText1),    PT_COPY_ROW(R, 1, 1, modelName),
+    PT_CODE_ROW(R, 3, 3, r.modeCode),       PT_CODE_ROW(R, 4, 4, r.prop108Word2),
+    PT_CODE_ROW(R, 5, 5, r.prop2BCode),     PT_COPY_ROW(R, 6, 6, shutterText),
+    PT_COPY_ROW(R, 7, 7, apertureText),     PT_CODE_ROW(R, 8, 8, r.prop0AWord8),
+    PT_COPY_ROW(R, 9, 9, exposureBiasText), PT_COPY_ROW(R, 10, 10, prop16Text),
+    PT_CODE_ROW(R, 15, 15, r.prop18Word3),  PT_CODE_ROW(R, 19, 21, r.flashFired),
+    PT_COPY_ROW(R, 21, 23, flashBiasText),  PT_CODE_ROW(R, 23, 25, r.prop0FCode & 0xF),
+    PT_CODE_ROW(R, 24, 26, r.prop143Flag),
+    PT_CODE_ROW(R, 22, 24, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1),
+    PT_CODE_ROW(R, 27, 29, r.prop12FromProp18 == 1 ? r.prop12Code + 100 : r.prop12Code),
+    PT_CODE_ROW(R, 29, 31, r.prop8DCode),
+    PT_CODE_ROW(R, 30, 32, r.prop19Code == 0xFFFF ? (r.settingsMode == 1 ? 3 : 65535) : r.prop19Code),
+    PT_CODE_ROW(R, 32, 37, r.colourSpace),  PT_CODE_ROW(R, 33, 38, r.prop144Flag),
+    PT_CODE_ROW(R, 36, 41, r.prop02Code),
+};
+
 class Setter {
 public:
     explicit Setter(const HqvImageProp& r) : r(r), items(imageItems()), rows(displaySettings()) {}
@@ -32,86 +54,41 @@ public:
     void run()
     {
         items.clearValues();
-        if (shown(0))
-            items.copy(0, field(r.fileInfoText1).c_str());
-        if (shown(1))
-            items.copy(1, field(r.modelName).c_str());
+        pt::applyFieldRows(items, &rows, r, kFieldRows);
         if (shown(2))
             shootingDate();
-        if (shown(3))
-            items.setCode(3, r.modeCode);
-        if (shown(4))
-            items.setCode(4, r.prop108Word2);
-        if (shown(5))
-            items.setCode(5, r.prop2BCode);
-        if (shown(6))
-            items.copy(6, field(r.shutterText).c_str());
-        if (shown(7))
-            items.copy(7, field(r.apertureText).c_str());
-        if (shown(8))
-            items.setCode(8, r.prop0AWord8);
-        if (shown(9))
-            items.copy(9, field(r.exposureBiasText).c_str());
-        if (shown(10))
-            items.copy(10, field(r.prop16Text).c_str());
         if (shown(11))
             isoSpeed();
         if (shown(12))
-            focalRange();
+            pt::setFocalRangeItem(items, 12, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole,
+                                  r.focalShortTenths);
         if (shown(13))
-            focalLength();
+            pt::setTenthsItem(items, 13, r.focalLengthWhole, r.focalLengthTenths);
         if (shown(14))
-            digitalZoom();
-        if (shown(15))
-            items.setCode(15, r.prop18Word3);
+            pt::setDigitalZoomItem(items, 14, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
+                                   localized(5200, 16));
         if (shown(16))
             imageSize();
         if (shown(17) && r.hasMovieQuotient == 0)
             items.setCode(17, r.prop09Code & 0xF);
         if (shown(18) && r.hasMovieQuotient == 1)
             movie();
-        if (shown(19))
-            items.setCode(21, r.flashFired);
         if (shown(20))
             flashMode();
-        if (shown(21))
-            items.copy(23, field(r.flashBiasText).c_str());
-        if (shown(23))
-            items.setCode(25, r.prop0FCode & 0xF);
-        if (shown(24))
-            items.setCode(26, r.prop143Flag);
-        if (shown(22))
-            items.setCode(24, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1);
         if (shown(25))
             shootingMode();
         if (shown(26))
             whiteBalanceShift();
-        if (shown(27))
-            items.setCode(29, r.prop12FromProp18 == 1 ? r.prop12Code + 100 : r.prop12Code);
         if (shown(28))
             whiteBalance();
-        if (shown(29))
-            items.setCode(31, r.prop8DCode);
-        if (shown(30))
-            items.setCode(32, r.prop19Code == 0xFFFF ? (r.settingsMode == 1 ? 3 : 65535) : r.prop19Code);
         if (shown(31))
             pictureSettings();
-        if (shown(32))
-            items.setCode(37, r.colourSpace);
-        if (shown(33))
-            items.setCode(38, r.prop144Flag);
-        if (shown(34)) {
-            items.printText(39, "%u", r.fileSize >> 10);
-            items.setValue(39, 0);
-        }
+        if (shown(34))
+            pt::setKilobytesItem(items, 39, r.fileSize);
         if (shown(35))
             fileNumber();
-        if (shown(36))
-            items.setCode(41, r.prop02Code);
-        if (shown(37)) {
-            items.setText(42, field(r.ownerName).c_str());
-            items.setValue(42, 0);
-        }
+        if (shown(37))
+            pt::setOwnerItem(items, 42, field(r.ownerName));
     }
 
 private:
@@ -121,74 +98,23 @@ private:
 
     void isoSpeed()
     {
-        items.clearText(11);
-        const uint16_t v = r.isoCode;
-        bool made = false;
+        const std::string text14 = localized(5101, 32), text15 = localized(5100, 32);
+        std::optional<std::string> text;
         if (r.isoSpeed == 0xFFFF) {
-            if (v == 0xFFFF) {
-                return;
-            } else if (v & 0x4000) {
-                if (v != 0x7FFF) {
-                    items.printText(11, "%d", v & 0x3FFF);
-                    made = true;
-                }
-            } else if (v == 14 || v == 15) {
-                items.setText(11, localized(v == 14 ? 5101 : 5100, 32).c_str());
-                made = true;
-            } else if (v >= 16 && v <= 20) {
-                static constexpr int kSpeeds[] = {50, 100, 200, 400, 800};
-                items.printText(11, "%d", kSpeeds[v - 16]);
-                made = true;
-            }
+            if (r.isoCode != 0xFFFF)
+                text = pt::cameraIsoText(r.isoCode, "%d", &text14, text15);
         } else {
-            items.printText(11, "%u", r.isoSpeed);
-            if (v == 14 || v == 15) {
-                const std::string text = "(" + localized(v == 14 ? 5101 : 5100, 32) + ")";
-                items.appendText(11, text.c_str());
-            }
-            made = true;
+            text = std::to_string(r.isoSpeed);
+            if (r.isoCode == 14 || r.isoCode == 15)
+                *text += "(" + (r.isoCode == 14 ? text14 : text15) + ")";
         }
-        if (made)
-            items.setValue(11, 0);
-    }
-
-    void focalRange()
-    {
-        items.clearText(12);
-        if (static_cast<int16_t>(r.focalLongWhole) == -1 || static_cast<int16_t>(r.focalShortWhole) == -1)
-            return;
-        items.setText(12, pt::focalRangeText(static_cast<int16_t>(r.focalLongWhole), r.focalLongTenths,
-                                             static_cast<int16_t>(r.focalShortWhole), r.focalShortTenths).c_str());
-        items.setValue(12, 0);
-    }
-
-    void focalLength()
-    {
-        items.clearText(13);
-        if (static_cast<int16_t>(r.focalLengthWhole) == -1)
-            return;
-        items.printText(13, "%d.%d", r.focalLengthWhole, r.focalLengthTenths);
-        items.setValue(13, 0);
-    }
-
-    void digitalZoom()
-    {
-        items.clearText(14);
-        std::string text;
-        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(5200, 16), text))
-            return;
-        items.setText(14, text.c_str());
-        items.setValue(14, 0);
+        pt::setOptionalText(items, 11, text);
     }
 
     void imageSize()
     {
-        items.clearText(16);
-        if (static_cast<int16_t>(r.imageWidth) == 0 || static_cast<int16_t>(r.imageHeight) == 0)
-            return;
-        items.printText(16, "%dx%d", r.imageWidth, r.imageHeight);
-        items.setValue(16, 0);
-        if (r.hasMovieQuotient != 1)
+        pt::setImageSizeItem(items, 16, r.imageWidth, r.imageHeight);
+        if (items.value(16) != 0 || r.hasMovieQuotient != 1)
             return;
         if (static_cast<int16_t>(r.prop145Code) == 1)
             items.appendText(16, (" " + localized(7000, 8)).c_str());
@@ -305,11 +231,7 @@ int32_t shootingParameterValue(int32_t index, char* buffer, int32_t size)
 
 int32_t imageSizeText(uint32_t code, char* buffer, int32_t size)
 {
-    const int32_t id = imageSizeCodes().find(static_cast<uint16_t>(code));
-    if (id == -1 || buffer == nullptr || size < 1)
-        return 0;
-    lookupLocalizedText(id, buffer, size);
-    return pt::textLength(buffer, size);
+    return pt::codeText(imageSizeCodes(), static_cast<uint16_t>(code), buffer, size, lookupLocalizedText);
 }
 
 }  // namespace pta

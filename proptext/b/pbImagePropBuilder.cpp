@@ -116,12 +116,7 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, uint16_
     } else {
         pt::copyField(r.apertureText, sizeof r.apertureText, pt::formatExifAperture(p));
         pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatExifShutter(p));
-        const PropertyView bias = p.find(0x31);
-        const Rational b = bias.rational(0);
-        if (bias.present() && b.denominator != 0)
-            pt::formatField(r.exposureBiasText, sizeof r.exposureBiasText, "%g",
-                            static_cast<double>(static_cast<int32_t>(b.numerator)) /
-                                static_cast<int32_t>(b.denominator));
+        pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatSignedQuotient(p.find(0x31).rational(0)));
     }
     r.settingsMode = s->settingsMode == 0xFF ? 0xFFFF : s->settingsMode;
 
@@ -276,16 +271,7 @@ void lensAndFocal(const PropertyBuffers& p, HqvImageProp& r)
     }
     // The focal length is read whether or not a lens range is known: most cameras of other makers
     // report only the focal length itself, and it must still show.
-    r.focalLengthWhole = r.focalLengthTenths = 0xFFFF;
-    const Rational focal = p.find(0x08).rational(0);
-    const PropertyView words = p.find(0x04);
-    if (p.has(0x08) && focal.denominator != 0) {
-        pt::splitTenths(focal.numerator, focal.denominator, &r.focalLengthWhole, &r.focalLengthTenths);
-    } else if (words.present()) {
-        const int32_t t = ((static_cast<int32_t>(words.word(1)) * 100 >> 5) + 5) / 10;
-        r.focalLengthWhole = static_cast<uint16_t>(t / 10);
-        r.focalLengthTenths = static_cast<uint16_t>(t % 10);
-    }
+    focalLengthOf(p, &r.focalLengthWhole, &r.focalLengthTenths);
 }
 
 void fileFields(const pt::BuilderInput& in, HqvImageProp& r)
@@ -605,6 +591,20 @@ void laterProperties(const pt::BuilderInput& in, const PropertyBuffers& p, HqvIm
 }
 
 }  // namespace
+
+void focalLengthOf(const pt::PropertyBuffers& p, uint16_t* whole, uint16_t* tenths)
+{
+    *whole = *tenths = 0xFFFF;
+    const Rational focal = p.find(0x08).rational(0);
+    const PropertyView words = p.find(0x04);
+    if (p.has(0x08) && focal.denominator != 0) {
+        pt::splitTenths(focal.numerator, focal.denominator, whole, tenths);
+    } else if (words.present()) {
+        const int32_t t = ((static_cast<int32_t>(words.word(1)) * 100 >> 5) + 5) / 10;
+        *whole = static_cast<uint16_t>(t / 10);
+        *tenths = static_cast<uint16_t>(t % 10);
+    }
+}
 
 int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
 {

@@ -1,14 +1,18 @@
 #include "pbImagePropSetter.h"
+#include "pbItemRules.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "pbDisplayRows.h"
 #include "pbItems.h"
 #include "pbLocalizedText.h"
 #include "pbModelClass.h"
+#include "ptFieldRows.h"
 #include "ptFormatters.h"
 #include "ptLocalizedText.h"
 #include "ptSetterTexts.h"
@@ -35,6 +39,29 @@ std::string localized(int32_t id, int32_t size)
 
 using pt::field;
 
+using R = HqvImageProp;
+
+// The rows whose item is a plain copy or code of one field; the composed rows are the Setter's.
+const pt::FieldRow<R> kFieldRows[] = {
+    PT_COPY_ROW(R, 0, 0, fileInfoText1),     PT_COPY_ROW(R, 1, 1, modelName),
+    PT_CODE_ROW(R, 3, 7, r.modeCode),        PT_COPY_ROW(R, 8, 12, shutterText),
+    PT_COPY_ROW(R, 9, 13, apertureText),     PT_CODE_ROW(R, 10, 14, r.prop0AWord8),
+    PT_COPY_ROW(R, 13, 19, prop16Text),      PT_COPY_ROW(R, 15, 22, prop20TextB),
+    PT_COPY_ROW(R, 48, 50, prop141Text),     PT_CODE_ROW(R, 19, 26, r.prop18Word3),
+    PT_CODE_ROW(R, 22, 29, r.prop09Code & 0xF), PT_CODE_ROW(R, 25, 34, r.flashFired),
+    PT_COPY_ROW(R, 27, 37, flashBiasText),   PT_CODE_ROW(R, 28, 38, r.prop0FCode & 0xF),
+    PT_COPY_ROW(R, 32, 44, prop20TextA),
+    PT_CODE_ROW(R, 33, 45, r.prop12Absent == 1 ? r.prop12Code + 100 : r.prop12Code),
+    PT_CODE_ROW(R, 35, 48, r.prop8DCode),    PT_CODE_ROW(R, 44, 195, r.prop02Code),
+    PT_COPY_ROW(R, 68, 17, prop148Entry110Text), PT_COPY_ROW(R, 69, 41, prop148Entry111Text),
+    PT_CODE_ROW(R, 70, 46, r.prop158Code),   PT_CODE_ROW(R, 4, 8, r.prop15FBytes[2]),
+    PT_CODE_ROW(R, 5, 9, r.prop15FBytes[0]), PT_CODE_ROW(R, 6, 10, r.prop15FBytes[1]),
+    PT_CODE_ROW(R, 21, 28, r.prop164Byte),   PT_CODE_ROW(R, 59, 88, static_cast<int32_t>(r.prop163Group)),
+    PT_CODE_ROW(R, 60, 89, static_cast<int32_t>(r.prop163Value)), PT_CODE_ROW(R, 61, 90, r.prop161Byte1),
+    PT_CODE_ROW(R, 57, 84, r.prop161Byte3),  PT_CODE_ROW(R, 58, 85, r.prop161Byte2),
+    PT_CODE_ROW(R, 62, 91, r.prop162Byte),   PT_CODE_ROW(R, 23, 30, r.prop13Movie),
+};
+
 class Setter {
 public:
     explicit Setter(const HqvImageProp& r) : r(r), items(imageItems()), rows(displaySettings())
@@ -45,68 +72,36 @@ public:
     void run()
     {
         items.clearValues();
-        if (shown(0))
-            items.copy(0, field(r.fileInfoText1).c_str());
-        if (shown(1))
-            items.copy(1, field(r.modelName).c_str());
+        pt::applyFieldRows(items, &rows, r, kFieldRows);
         if (shown(2))
             shootingDate();
-        if (shown(3))
-            items.setCode(7, r.modeCode);
-        if (shown(8))
-            items.copy(12, field(r.shutterText).c_str());
-        if (shown(9))
-            items.copy(13, field(r.apertureText).c_str());
-        if (shown(10))
-            items.setCode(14, r.prop0AWord8);
         if (shown(11) && r.modeCode != 7)
             items.copy(16, field(r.exposureBiasText).c_str());
         if (shown(12))
             exposureShift();
-        if (shown(13))
-            items.copy(19, field(r.prop16Text).c_str());
         if (shown(14))
             isoSpeed();
-        if (shown(15))
-            items.copy(22, field(r.prop20TextB).c_str());
-        if (shown(48) && r.prop141Text[0] != '\0')
-            items.copy(50, field(r.prop141Text).c_str());
         if (shown(49))
             gps();
         if (shown(16))
             focalRange();
         if (shown(17))
-            focalLength();
+            pt::setTenthsItem(items, 24, r.focalLengthWhole, r.focalLengthTenths);
         if (shown(18))
-            digitalZoom();
-        if (shown(19))
-            items.setCode(26, r.prop18Word3);
+            pt::setDigitalZoomItem(items, 25, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
+                                   localized(10512, 16));
         if (shown(20))
-            imageSize();
-        if (shown(22))
-            items.setCode(29, r.prop09Code & 0xF);
+            pt::setImageSizeItem(items, 27, r.imageWidth, r.imageHeight);
         if (shown(24))
             movie();
-        if (shown(25))
-            items.setCode(34, r.flashFired);
         if (shown(26))
             flashMode();
-        if (shown(27))
-            items.copy(37, field(r.flashBiasText).c_str());
-        if (shown(28))
-            items.setCode(38, r.prop0FCode & 0xF);
         if (shown(29))
             redEye();
         if (shown(30))
             shootingMode();
-        if (shown(32))
-            items.copy(44, field(r.prop20TextA).c_str());
-        if (shown(33))
-            items.setCode(45, r.prop12Absent == 1 ? r.prop12Code + 100 : r.prop12Code);
         if (shown(34))
             whiteBalance();
-        if (shown(35))
-            items.setCode(48, r.prop8DCode);
         if (shown(36))
             metering();
         if (shown(37))
@@ -135,16 +130,12 @@ public:
         items.setValue(83, pt::kNoValue);
         if (shown(56))
             items.setCode(83, r.prop155Flag);
-        if (shown(41)) {
-            items.printText(92, "%u", r.fileSize >> 10);
-            items.setValue(92, 0);
-        }
+        if (shown(41))
+            pt::setKilobytesItem(items, 92, r.fileSize);
         if (shown(66) && !inList(r.modelId, {0x80000189, 0x80000213, 0x80000232, 0x80000234}))
             items.setCode(87, r.prop152Flag);
         if (shown(43))
             customFunctions();
-        if (shown(44))
-            items.setCode(195, r.prop02Code);
         if (cls > 13) {
             items.setValue(196, pt::kNoValue);
             if (shown(67))
@@ -164,44 +155,14 @@ public:
             if (t.size() < 23)
                 items.copy(2, t.c_str());
         }
-        if (shown(68))
-            items.copy(17, field(r.prop148Entry110Text).c_str());
-        if (shown(69))
-            items.copy(41, field(r.prop148Entry111Text).c_str());
-        if (shown(70))
-            items.setCode(46, r.prop158Code);
-        if (shown(45)) {
-            items.setText(6, field(r.ownerName).c_str());
-            items.setValue(6, 0);
-        }
+        if (shown(45))
+            pt::setOwnerItem(items, 6, field(r.ownerName));
         if (shown(46))
             serialNumber();
         items.setValue(43, pt::kNoValue);
         items.clearText(43);
         if (shown(31))
             whiteBalanceShift();
-        if (shown(4))
-            items.setCode(8, r.prop15FBytes[2]);
-        if (shown(5))
-            items.setCode(9, r.prop15FBytes[0]);
-        if (shown(6))
-            items.setCode(10, r.prop15FBytes[1]);
-        if (shown(21))
-            items.setCode(28, r.prop164Byte);
-        if (shown(59))
-            items.setCode(88, static_cast<int32_t>(r.prop163Group));
-        if (shown(60))
-            items.setCode(89, static_cast<int32_t>(r.prop163Value));
-        if (shown(61))
-            items.setCode(90, r.prop161Byte1);
-        if (shown(57))
-            items.setCode(84, r.prop161Byte3);
-        if (shown(58))
-            items.setCode(85, r.prop161Byte2);
-        if (shown(62))
-            items.setCode(91, r.prop162Byte);
-        if (shown(23))
-            items.setCode(30, r.prop13Movie);
     }
 
 private:
@@ -235,32 +196,7 @@ private:
         items.setValue(18, 0);
     }
 
-    void isoSpeed()
-    {
-        items.clearText(20);
-        const uint32_t v = r.isoValue;
-        bool made = false;
-        if (r.isoFromProp0A == 1) {
-            if ((v & 0x4000) != 0) {
-                if (v != 0x7FFF) {
-                    items.printText(20, "%u", v & 0x3FFF);
-                    made = true;
-                }
-            } else if (v == 15) {
-                items.setText(20, localized(10511, 16).c_str());
-                made = true;
-            } else if (v >= 16 && v <= 20) {
-                static constexpr int kSpeeds[] = {50, 100, 200, 400, 800};
-                items.printText(20, "%d", kSpeeds[v - 16]);
-                made = true;
-            }
-        } else if (v != 0xFFFF) {
-            items.printText(20, "%u", v);
-            made = true;
-        }
-        if (made)
-            items.setValue(20, 0);
-    }
+    void isoSpeed() { pt::setOptionalText(items, 20, isoText(r.isoFromProp0A, r.isoValue, "%d")); }
 
     void gps()
     {
@@ -299,41 +235,9 @@ private:
             items.setUnit(23, pt::kNoId);
             return;
         }
-        items.clearText(23);
-        if (r.focalLongWhole == 0xFFFF || r.focalShortWhole == 0xFFFF)
-            return;
-        items.setText(23, pt::focalRangeText(r.focalLongWhole, r.focalLongTenths, r.focalShortWhole,
-                                             r.focalShortTenths).c_str());
-        items.setValue(23, 0);
-        items.setUnit(23, 10531);
-    }
-
-    void focalLength()
-    {
-        items.clearText(24);
-        if (r.focalLengthWhole == 0xFFFF)
-            return;
-        items.printText(24, "%d.%d", r.focalLengthWhole, r.focalLengthTenths);
-        items.setValue(24, 0);
-    }
-
-    void digitalZoom()
-    {
-        items.clearText(25);
-        std::string text;
-        if (!pt::digitalZoomText(r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(10512, 16), text))
-            return;
-        items.setText(25, text.c_str());
-        items.setValue(25, 0);
-    }
-
-    void imageSize()
-    {
-        items.clearText(27);
-        if (r.imageWidth != 0 && r.imageHeight != 0) {
-            items.printText(27, "%dx%d", r.imageWidth, r.imageHeight);
-            items.setValue(27, 0);
-        }
+        pt::setFocalRangeItem(items, 23, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole, r.focalShortTenths);
+        if (items.value(23) == 0)
+            items.setUnit(23, 10531);
     }
 
     void movie()
@@ -354,8 +258,6 @@ private:
         }
         items.setValue(33, 0);
     }
-
-
 
     void flashMode()
     {
@@ -387,22 +289,10 @@ private:
             items.setValue(42, 0);
     }
 
-
-
     void whiteBalance()
     {
-        const uint16_t a = r.prop10Code;
-        if (a <= 4095)
-            return;
-        int32_t code = 65535;
-        switch (a & 0xF000) {
-        case 0x1000: code = 0; break;
-        case 0x2000: code = 20; break;
-        case 0x3000: code = (a & 0xFFF) != 0 ? (a & 0xFFF) : 65535; break;
-        case 0x4000: code = 40; break;
-        default: break;
-        }
-        items.setCode(47, code);
+        if (const std::optional<int32_t> code = whiteBalanceCode(r.prop10Code))
+            items.setCode(47, *code);
     }
 
     void metering()

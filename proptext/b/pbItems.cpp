@@ -328,4 +328,9 @@ const pt::CodeTable& shootingModeCodes()
     return kShootingModes;
 }
 
+const pt::CodeTable* imageItemCodes(int index)
+{
+    return index >= 0 && index < kImageItemCount ? kItems[index].table : nullptr;
+}
+
 }  // namespace ptb

@@ -10,5 +10,7 @@ constexpr int kImageItemCount = 204;
 pt::ItemTable& imageItems();
 // Shooting modes: codes 0 to 12, 20, 21, 14, 15, 16.
 const pt::CodeTable& shootingModeCodes();
+// The code table of an image-property item, which the older tables share; null for none.
+const pt::CodeTable* imageItemCodes(int index);
 
 }  // namespace ptb

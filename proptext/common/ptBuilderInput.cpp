@@ -12,12 +12,12 @@ namespace {
 // The model whose owner name is the maker's placeholder, never a user's.
 constexpr const char* kModelWithoutOwner = "Orvan QV-R41  ";
 
+}  // namespace
+
 bool isMovieKind(const qlBaseMovieProperties* movie)
 {
     return movie != nullptr && (movie->view.imageKind == 10 || movie->view.imageKind == 16);
 }
-
-}  // namespace
 
 void imageSizeOf(const BuilderInput& in, uint16_t* width, uint16_t* height)
 {
@@ -86,6 +86,18 @@ bool splitFocal(uint32_t n, uint32_t d, uint16_t* whole, uint16_t* tenths)
     *whole = static_cast<uint16_t>(t / 10);
     *tenths = static_cast<uint16_t>(t % 10);
     return true;
+}
+
+int16_t fractionDigits(uint64_t remainder, uint64_t d, uint16_t* whole, uint64_t scale, uint64_t nextScale)
+{
+    uint64_t v = remainder * scale / d;
+    if ((remainder * scale % d) * nextScale / d > 4)
+        ++v;
+    if (v >= scale) {
+        v = 0;
+        ++*whole;
+    }
+    return static_cast<int16_t>(v);
 }
 
 }  // namespace pt

@@ -33,6 +33,9 @@ struct BuilderInput {
 // full-view record's, else the movie record's; copied into a field of capacity bytes.
 void chooseModelName(const BuilderInput& in, char* field, uint32_t capacity);
 
+// Whether a movie record describes one of the movie kinds (10 and 16).
+bool isMovieKind(const qlBaseMovieProperties* movie);
+
 // The image size: the full-view record's stored size, the movie's for movie kinds or without a
 // full-view record, else 0 by 0.
 void imageSizeOf(const BuilderInput& in, uint16_t* width, uint16_t* height);
@@ -50,5 +53,10 @@ bool isMakerModel(const char* modelName);
 void splitTenths(uint32_t numerator, uint32_t denominator, uint16_t* whole, uint16_t* tenths);
 // t = (n * 100 / d + 5) / 10 split into t / 10 and t % 10; false for a zero divisor.
 bool splitFocal(uint32_t n, uint32_t d, uint16_t* whole, uint16_t* tenths);
+
+// The first digits of the fraction remainder / d (scale 100 gives two, 1000 three), plus 1 when
+// the digits after them (nextScale 10: one, 100: two) exceed 4; a carry to scale gives 0 and adds
+// 1 to *whole.
+int16_t fractionDigits(uint64_t remainder, uint64_t d, uint16_t* whole, uint64_t scale, uint64_t nextScale);
 
 }  // namespace pt

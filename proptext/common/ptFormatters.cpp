@@ -1,5 +1,6 @@
 #include "ptFormatters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -199,6 +200,26 @@ std::string formatExposureTime(uint32_t n, uint32_t d)
     return printed("%g", static_cast<double>(n) / d);
 }
 
+std::string formatSignedQuotient(const Rational& value)
+{
+    if (value.denominator == 0)
+        return {};
+    return printed("%g", static_cast<double>(static_cast<int32_t>(value.numerator)) /
+                             static_cast<int32_t>(value.denominator));
+}
+
+std::string formatTenthsShutter(uint16_t tenths, bool padded)
+{
+    std::string text = formatTenths(tenths / 10);
+    if (padded)
+        text += '"';
+    else if (tenths % 10 != 0)
+        text += '.';
+    if (tenths % 10 != 0)
+        text += static_cast<char>('0' + tenths % 10);
+    return text;
+}
+
 static std::string makerShutter(const qlBaseShootingProperties* shooting, const PropertyBuffers& properties,
                                 bool padded)
 {
@@ -212,16 +233,7 @@ static std::string makerShutter(const qlBaseShootingProperties* shooting, const 
     const Rational time = properties.find(0x2D).rational(0);
     if (s == 0xFFFF && time.numerator != 0 && time.denominator != 0)
         return formatExposureTime(time.numerator, time.denominator);
-    std::string text = formatTenths(s / 10);
-    if (padded) {
-        text += '"';
-        if (s % 10 != 0)
-            text += static_cast<char>('0' + s % 10);
-    } else if (s % 10 != 0) {
-        text += '.';
-        text += static_cast<char>('0' + s % 10);
-    }
-    return text;
+    return formatTenthsShutter(s, padded);
 }
 
 std::string formatMakerShutter(const qlBaseShootingProperties* shooting, const PropertyBuffers& properties)
@@ -234,15 +246,18 @@ std::string formatMakerShutterPadded(const qlBaseShootingProperties* shooting, c
     return makerShutter(shooting, properties, true);
 }
 
-std::string formatExifAperture(const PropertyBuffers& properties)
+std::string formatExifApertureOf(const Rational& f, const Rational& apex)
 {
-    const Rational f = properties.find(0x2E).rational(0);
     if (f.denominator != 0)
         return printed("%.1f", static_cast<double>(static_cast<float>(f.numerator) / static_cast<float>(f.denominator)));
-    const Rational apex = properties.find(0x30).rational(0);
     if (!isUnsetApex(apex))
         return printed("%.1f", std::pow(2.0, static_cast<double>(apex.numerator) / apex.denominator * 0.5));
     return {};
+}
+
+std::string formatExifAperture(const PropertyBuffers& properties)
+{
+    return formatExifApertureOf(properties.find(0x2E).rational(0), properties.find(0x30).rational(0));
 }
 
 static double signedApexTime(const Rational& r)
@@ -251,12 +266,10 @@ static double signedApexTime(const Rational& r)
                                    static_cast<int32_t>(r.denominator));
 }
 
-std::string formatExifShutter(const PropertyBuffers& properties)
+std::string formatExifShutterOf(const Rational& time, const Rational& apex)
 {
-    const Rational time = properties.find(0x2D).rational(0);
     if (time.numerator != 0 && time.denominator != 0)
         return formatExposureTime(time.numerator, time.denominator);
-    const Rational apex = properties.find(0x2F).rational(0);
     if (!isUnsetApex(apex)) {
         const double t = signedApexTime(apex);
         return t < 1 ? printed("%.6f", t) : printed("%g", t);
@@ -264,19 +277,23 @@ std::string formatExifShutter(const PropertyBuffers& properties)
     return {};
 }
 
-std::string formatExifShutterPadded(const PropertyBuffers& properties)
+std::string formatExifShutter(const PropertyBuffers& properties)
 {
-    const Rational time = properties.find(0x2D).rational(0);
+    return formatExifShutterOf(properties.find(0x2D).rational(0), properties.find(0x2F).rational(0));
+}
+
+std::string formatExifShutterPaddedOf(const Rational& time, const Rational& apex, bool secondsMark)
+{
+    const char* seconds = secondsMark ? "%g\"" : "%g";
     if (time.numerator != 0 && time.denominator != 0) {
         if (time.numerator < time.denominator)
             return printed(" %lld", static_cast<long long>(static_cast<double>(time.denominator) / time.numerator + 0.5));
-        return printed("%g\"", static_cast<double>(time.numerator) / time.denominator);
+        return printed(seconds, static_cast<double>(time.numerator) / time.denominator);
     }
-    const Rational apex = properties.find(0x2F).rational(0);
     if (!isUnsetApex(apex)) {
         const double t = signedApexTime(apex);
         if (t >= 1 || !(t > 0))
-            return printed("%g\"", t);
+            return printed(seconds, t);
         double scale = 1;
         int p = 0;
         while (t * scale <= 1 && p < 12) {
@@ -286,6 +303,36 @@ std::string formatExifShutterPadded(const PropertyBuffers& properties)
         return printed("%.0f", std::trunc(scale / (t * scale)));
     }
     return {};
+}
+
+std::string formatExifShutterPadded(const PropertyBuffers& properties)
+{
+    return formatExifShutterPaddedOf(properties.find(0x2D).rational(0), properties.find(0x2F).rational(0), true);
+}
+
+std::string formatOlderMakerShutter(uint16_t code, float apex, const Rational& time,
+                                    std::span<const ShutterRow> table, bool padded)
+{
+    if (code == 0) {
+        if (apex == 100.0f)
+            return {};
+        return padded ? formatShutterFromApexPadded(apex, table) : formatShutterFromApex(apex, table);
+    }
+    if (code == 0xFFFF) {
+        // The exposure time comes from the file: a zero denominator means it is missing.
+        if (time.denominator == 0)
+            return {};
+        const uint64_t tenths = static_cast<uint64_t>(time.numerator) * 10 / time.denominator;
+        return formatTenthsShutter(static_cast<uint16_t>(std::min<uint64_t>(tenths, 0xFFFE)), padded);
+    }
+    return formatTenthsShutter(code, padded);
+}
+
+std::string formatOlderMakerAperture(float apex, const char* model, uint16_t limitText, uint16_t limitValue)
+{
+    if (apex == -1.0f)
+        return {};
+    return formatApertureFromApex(apex, model, limitText, limitValue);
 }
 
 bool wholePartIs(float value, int n)
@@ -305,28 +352,33 @@ bool isOldModel(const char* model, bool ignoreCase)
     return false;
 }
 
-bool isAdobeRgbDescription(const PropertyBuffers& properties)
+bool isAdobeRgbOf(const PropertyView& whitePoint, const PropertyView& primaries, const PropertyView& coefficients,
+                  const PropertyView& gamma)
 {
     struct Expected {
-        uint16_t id;
+        const PropertyView& view;
         std::initializer_list<Rational> values;
     };
     const Expected expected[] = {
-        {0x88, {{313, 1000}, {329, 1000}}},
-        {0x89, {{64, 100}, {33, 100}, {21, 100}, {71, 100}, {15, 100}, {6, 100}}},
-        {0x8A, {{299, 1000}, {587, 1000}, {114, 1000}}},
-        {0x8B, {{22, 10}}},
+        {whitePoint, {{313, 1000}, {329, 1000}}},
+        {primaries, {{64, 100}, {33, 100}, {21, 100}, {71, 100}, {15, 100}, {6, 100}}},
+        {coefficients, {{299, 1000}, {587, 1000}, {114, 1000}}},
+        {gamma, {{22, 10}}},
     };
     for (const Expected& e : expected) {
-        const PropertyView p = properties.find(e.id);
         uint32_t i = 0;
         for (const Rational& r : e.values) {
-            const Rational got = p.rational(i++);
+            const Rational got = e.view.rational(i++);
             if (got.numerator != r.numerator || got.denominator != r.denominator)
                 return false;
         }
     }
     return true;
+}
+
+bool isAdobeRgbDescription(const PropertyBuffers& properties)
+{
+    return isAdobeRgbOf(properties.find(0x88), properties.find(0x89), properties.find(0x8A), properties.find(0x8B));
 }
 
 bool isNewerExifVersion(const PropertyView& version)
@@ -337,6 +389,13 @@ bool isNewerExifVersion(const PropertyView& version)
     for (uint32_t i = 0; i < 4; ++i)
         text[i] = static_cast<char>(version.byte(i));
     return std::strcmp(text, "0200") != 0 && std::strcmp(text, "0210") != 0;
+}
+
+bool isVersionAfter0220(const PropertyView& version)
+{
+    if (!isNewerExifVersion(version))
+        return false;
+    return !(version.byte(0) == '0' && version.byte(1) == '2' && version.byte(2) == '2' && version.byte(3) == '0');
 }
 
 uint16_t colourSpaceCode(const qlBaseFullViewProperties* fullView, const PropertyBuffers& properties)

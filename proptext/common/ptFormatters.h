@@ -35,6 +35,26 @@ std::string formatMakerShutterPadded(const qlBaseShootingProperties* shooting, c
 std::string formatExifAperture(const PropertyBuffers& properties);
 std::string formatExifShutter(const PropertyBuffers& properties);
 std::string formatExifShutterPadded(const PropertyBuffers& properties);
+// "%g" of a signed rational such as an exposure bias; empty for a zero denominator.
+std::string formatSignedQuotient(const Rational& value);
+
+// Exposure times in tenths of a second: "2.5", padded "2\"5".
+std::string formatTenthsShutter(uint16_t tenths, bool padded);
+
+// The twins of the older interface, over values taken from its input slots rather than streams.
+std::string formatExifApertureOf(const Rational& fNumber, const Rational& apex);
+std::string formatExifShutterOf(const Rational& time, const Rational& apex);
+// secondsMark false: exposures of a second or longer without the seconds mark.
+std::string formatExifShutterPaddedOf(const Rational& time, const Rational& apex, bool secondsMark);
+// code 0: the APEX value through the table (empty for 100.0); 0xFFFF: tenths from the exposure
+// time rational; any other code: the code itself in tenths.
+std::string formatOlderMakerShutter(uint16_t code, float apex, const Rational& time,
+                                    std::span<const ShutterRow> table, bool padded);
+// Empty for an unknown aperture (-1.0).
+std::string formatOlderMakerAperture(float apex, const char* model, uint16_t limitText, uint16_t limitValue);
+bool isAdobeRgbOf(const PropertyView& whitePoint, const PropertyView& primaries, const PropertyView& coefficients,
+                  const PropertyView& gamma);
+
 // The exposure time of a rational in seconds: "1/n" below a second, "%g" above.
 std::string formatExposureTime(uint32_t numerator, uint32_t denominator);
 
@@ -46,6 +66,8 @@ bool isAdobeRgbDescription(const PropertyBuffers& properties);
 // 1 sRGB, 2 Adobe RGB, 0xFFFF unknown.
 uint16_t colourSpaceCode(const qlBaseFullViewProperties* fullView, const PropertyBuffers& properties);
 bool isNewerExifVersion(const PropertyView& version);
+// Neither "0200", "0210" nor "0220".
+bool isVersionAfter0220(const PropertyView& version);
 // 0 and the description copied (terminated), or -1 and nothing copied.
 int32_t readIccDescription(const uint8_t* profile, uint32_t length, char* destination, uint32_t capacity);
 

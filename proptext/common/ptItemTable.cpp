@@ -6,7 +6,11 @@
 
 namespace pt {
 
-CodeTable::CodeTable(std::initializer_list<CodeRun> runs)
+CodeTable::CodeTable(std::initializer_list<CodeRun> runs) : CodeTable(std::span<const CodeRun>(runs.begin(), runs.size()))
+{
+}
+
+CodeTable::CodeTable(std::span<const CodeRun> runs)
 {
     for (const CodeRun& run : runs) {
         for (int32_t code = run.first; code <= run.last; ++code)
@@ -28,6 +32,15 @@ int32_t textLength(const char* buffer, int32_t size)
     if (buffer == nullptr || size < 1)
         return 0;
     return static_cast<int32_t>(strnlen(buffer, static_cast<size_t>(size)));
+}
+
+int32_t codeText(const CodeTable& table, int32_t code, char* buffer, int32_t size, Lookup lookup)
+{
+    const int32_t id = table.find(code);
+    if (id == -1 || buffer == nullptr || size < 1)
+        return 0;
+    lookup(id, buffer, size);
+    return textLength(buffer, size);
 }
 
 ItemTable::ItemTable(std::span<const ItemSpec> specs)

@@ -32,6 +32,7 @@ class CodeTable {
 public:
     CodeTable() = default;
     CodeTable(std::initializer_list<CodeRun> runs);
+    explicit CodeTable(std::span<const CodeRun> runs);
     // The string id of the first pair with that code, or -1.
     int32_t find(int32_t code) const;
     bool empty() const { return m_pairs.empty(); }
@@ -96,6 +97,10 @@ private:
 
     std::vector<Item> m_items;
 };
+
+// The localized text of a code through a code table into buffer, and its length; 0 (buffer
+// untouched) when the table does not list the code.
+int32_t codeText(const CodeTable& table, int32_t code, char* buffer, int32_t size, Lookup lookup);
 
 // The length of the terminated text in buffer, at most size - 1.
 int32_t textLength(const char* buffer, int32_t size);

@@ -101,3 +101,89 @@ int flashModeCode(uint16_t f, bool allMasks)
 }
 
 }  // namespace pt
+
+namespace pt {
+
+std::optional<std::string> cameraIsoText(uint32_t code, const char* numberFormat, const std::string* text14,
+                                         const std::string& text15)
+{
+    char text[32];
+    if ((code & 0x4000) != 0) {
+        if (code == 0x7FFF)
+            return std::nullopt;
+        std::snprintf(text, sizeof text, numberFormat, static_cast<int>(code & 0x3FFF));
+        return std::string(text);
+    }
+    if (code == 14 && text14 != nullptr)
+        return *text14;
+    if (code == 15)
+        return text15;
+    if (code >= 16 && code <= 20) {
+        static constexpr int kSpeeds[] = {50, 100, 200, 400, 800};
+        std::snprintf(text, sizeof text, numberFormat, kSpeeds[code - 16]);
+        return std::string(text);
+    }
+    return std::nullopt;
+}
+
+void setOptionalText(ItemTable& items, int32_t item, const std::optional<std::string>& text)
+{
+    items.clearText(item);
+    if (!text)
+        return;
+    items.setText(item, text->c_str());
+    items.setValue(item, 0);
+}
+
+void setFocalRangeItem(ItemTable& items, int32_t item, uint16_t longWhole, uint16_t longTenths, uint16_t shortWhole,
+                       uint16_t shortTenths)
+{
+    if (longWhole == 0xFFFF || shortWhole == 0xFFFF) {
+        items.clearText(item);
+        return;
+    }
+    setOptionalText(items, item, focalRangeText(longWhole, longTenths, shortWhole, shortTenths));
+}
+
+void setTenthsItem(ItemTable& items, int32_t item, uint16_t whole, uint16_t tenths, const char* format)
+{
+    items.clearText(item);
+    if (whole == 0xFFFF)
+        return;
+    items.printText(item, format, whole, tenths);
+    items.setValue(item, 0);
+}
+
+void setDigitalZoomItem(ItemTable& items, int32_t item, uint16_t mode, uint16_t value, uint16_t base,
+                        const std::string& offText)
+{
+    std::string text;
+    if (digitalZoomText(mode, value, base, offText, text))
+        setOptionalText(items, item, text);
+    else
+        items.clearText(item);
+}
+
+void setImageSizeItem(ItemTable& items, int32_t item, uint16_t width, uint16_t height)
+{
+    items.clearText(item);
+    if (width == 0 || height == 0)
+        return;
+    items.printText(item, "%dx%d", width, height);
+    items.setValue(item, 0);
+}
+
+void setKilobytesItem(ItemTable& items, int32_t item, uint32_t bytes, const char* format)
+{
+    items.clearText(item);
+    items.printText(item, format, bytes >> 10);
+    items.setValue(item, 0);
+}
+
+void setOwnerItem(ItemTable& items, int32_t item, const std::string& owner)
+{
+    items.setText(item, owner.c_str());
+    items.setValue(item, 0);
+}
+
+}  // namespace pt

@@ -4,17 +4,27 @@
 // inside its buffers and give back all the memory it took.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "a/paImageProp.h"
 #include "a/paImagePropBuilder.h"
 #include "a/paImagePropSetter.h"
+#include "a/paInputSlots.h"
 #include "a/paItems.h"
+#include "a/paSlotBuilder.h"
 #include "b/pbImageProp.h"
 #include "b/pbImagePropBuilder.h"
 #include "b/pbImagePropSetter.h"
+#include "b/pbInputSlots.h"
 #include "b/pbItems.h"
+#include "b/pbLocalizedText.h"
+#include "b/pbOldImagePropSetter.h"
+#include "b/pbOldItems.h"
+#include "b/pbOldStreamBuilders.h"
+#include "b/pbShootingParameters.h"
+#include "b/pbSlotBuilders.h"
 #include "ParseStep.h"
 #include "streams/qlStreams.h"
 
@@ -60,6 +70,65 @@ void buildAndSet(const Records& r, bool withShooting, bool withMovie, qllStream*
     if (pta::makeImageProp(in, a.data(), static_cast<uint32_t>(a.size())) == 0)
         pta::setImageProp(*reinterpret_cast<const pta::HqvImageProp*>(a.data()));
     readAllTexts(pta::imageItems().last(), pta::imageItemValue);
+
+    ptb::HqvOldImageProp old{};
+    if (ptb::makeOldImageProp(in, &old) == 0)
+        ptb::setOldImageProp(old);
+    ptb::HqvSimpleImageProp simple{};
+    if (ptb::makeSimpleImageProp(in, &simple, sizeof simple) == 0)
+        ptb::setSimpleImageProp(simple);
+}
+
+int32_t oldValue(int32_t i, char* text, int32_t size)
+{
+    return ptb::oldImageItems().valueText(i, text, size, ptb::lookupLocalizedText);
+}
+
+int32_t simpleValue(int32_t i, char* text, int32_t size)
+{
+    return ptb::simpleItems().valueText(i, text, size, ptb::lookupLocalizedText);
+}
+
+int32_t shootingValue(int32_t i, char* text, int32_t size)
+{
+    return ptb::shootingItems().valueText(i, text, size, ptb::lookupLocalizedText);
+}
+
+// The older interface: the bytes cut into slot values by id, then the slot builders and the
+// shooting-parameter setters over the bytes as their records.
+void olderInterface(const Bytes& data)
+{
+    size_t at = 0;
+    while (at + 6 <= data.size()) {
+        const uint32_t id = static_cast<uint32_t>(data[at]) << 8 | (data[at + 1] & 0x0F) << 24 | data[at + 2];
+        uint32_t size = data[at + 3];
+        at += 4;
+        size = static_cast<uint32_t>(std::min<size_t>(size, data.size() - at));
+        ptb::propertySlots().store(id, &size, data.data() + at);
+        pta::propertySlots().storeFileInfo(id, &size, data.data() + at);
+        ptb::cameraSettingSlots().store(id >> 8, &size, data.data() + at);
+        at += size;
+    }
+    std::vector<uint8_t> b(ptb::kImagePropSize, 0);
+    ptb::makeImagePropFromSlots(reinterpret_cast<ptb::HqvImageProp*>(b.data()));
+    ptb::setImageProp(*reinterpret_cast<const ptb::HqvImageProp*>(b.data()));
+    readAllTexts(ptb::imageItems().last(), ptb::imageItemValue);
+    std::vector<uint8_t> a(pta::kImagePropSize, 0);
+    pta::makeImagePropFromSlots(reinterpret_cast<pta::HqvImageProp*>(a.data()));
+    pta::setImageProp(*reinterpret_cast<const pta::HqvImageProp*>(a.data()));
+    readAllTexts(pta::imageItems().last(), pta::imageItemValue);
+    ptb::HqvSimpleImageProp simple{};
+    ptb::makeSimpleImagePropFromSlots(&simple);
+    ptb::setSimpleImageProp(simple);
+    readAllTexts(ptb::simpleItems().last(), simpleValue);
+    readAllTexts(ptb::oldImageItems().last(), oldValue);
+
+    std::vector<uint8_t> record(data);
+    record.resize(std::max<size_t>(record.size(), 340), 0);
+    ptb::setShootingParameters(record.data());
+    readAllTexts(ptb::shootingItems().last(), shootingValue);
+    ptb::setOlderShootingParameters(record.data());
+    readAllTexts(ptb::shootingItems().last(), shootingValue);
 }
 
 // A read-only memory stream over a copy of the bytes (a buffer of one byte when there are none).
@@ -124,5 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const Bytes data(bytes, bytes + size);
     asCameraFile(data);
     asRecords(data);
+    olderInterface(data);
     return 0;
 }

@@ -125,6 +125,71 @@ INSTANTIATE_TEST_SUITE_P(Libraries, BothLibraries,
                          ::testing::Values(Shape{"proptextA", 1476, 37, 3300, 42}, Shape{"proptextB", 3132, 70, 7000, 203}),
                          [](const auto& info) { return std::string(info.param.bundle); });
 
+// Every export of each library's interface, the older one included, is found by name.
+TEST(Exports, EveryNameOfTheInterfaceIsExported)
+{
+    const std::vector<const char*> shared = {
+        "HqvGetImagePropSize", "GMRGetImagePropSize", "HqvMakeImageProp2", "HqvSetImageProp2", "GMRSetImageProp",
+        "GMRMakeImageProp", "GMRSetProperty", "GMRSetFileInfo", "HqvGetDispSettingStart", "GMRGetDispSettingStart",
+        "HqvGetDispSettingEnd", "GMRGetDispSettingEnd", "HqvGetPropID", "GMRGetPropID", "HqvSetDispSetting",
+        "GMRSetDispSetting", "HqvGetStrDispSetting", "GMRGetStrDispSetting", "HqvGetImagePropStart",
+        "GMRGetImagePropStart", "HqvGetImagePropEnd", "GMRGetImagePropEnd", "HqvGetStrImageProp2",
+        "GMRGetStrImageProp", "HqvGetStrImagePropVal2", "GMRGetStrImagePropVal", "HqvGetStrImagePropUnit2",
+        "GMRGetStrImagePropUnit", "GMRSetShootingPrm", "HqvGetStrShootingPrmVal", "GMRGetStrShootingPrmVal",
+        "GMRGetStrImageSize"};
+    const std::vector<const char*> secondLineOnly = {
+        "GMRGetSimpleImagePropSize", "GMRMakeSimpleImageProp", "HqvMakeSimpleImageProp", "HqvMakeImageProp",
+        "HqvSetShootingPrm", "GMRSetCamSetting", "HqvGetStrShootingPrm", "GMRGetStrShootingPrm",
+        "HqvGetStrShootingPrmUnit", "GMRGetStrShootingPrmUnit", "HqvSetImageProp", "HqvGetStrImageProp",
+        "HqvGetStrImagePropVal", "HqvGetStrImagePropUnit", "HqvSetSimpleImageProp", "GMRSetSimpleImageProp",
+        "HqvGetStrSimpleImageProp", "GMRGetStrSimpleImageProp", "GMRGetSimpleImagePropStart",
+        "GMRGetSimpleImagePropEnd"};
+    for (LoadedLibrary* lib : {&libraryA(), &libraryB()}) {
+        for (const char* name : shared)
+            EXPECT_NE(lib->fn<void*>(name), nullptr) << name;
+    }
+    for (const char* name : secondLineOnly)
+        EXPECT_NE(libraryB().fn<void*>(name), nullptr) << name;
+    using SizeFn = int32_t (*)();
+    EXPECT_EQ(libraryB().fn<SizeFn>("GMRGetSimpleImagePropSize")(), 412);
+    EXPECT_EQ(libraryB().fn<SizeFn>("GMRGetSimpleImagePropEnd")(), 8);
+    EXPECT_EQ(libraryA().fn<SizeFn>("GMRGetImagePropSize")(), 1476);
+}
+
+// The older interface through the bundle: slots in, record out, texts of the localized table.
+TEST(Exports, TheSecondLineOlderInterfaceEndToEnd)
+{
+    LoadedLibrary& lib = libraryB();
+    using StoreFn = int32_t (*)(int32_t, const uint32_t*, const void*);
+    using MakeFn = int32_t (*)(void*);
+    using TextAtFn = int32_t (*)(uint32_t, char*, int32_t);
+    const auto setProperty = lib.fn<StoreFn>("GMRSetProperty");
+    const auto makeSimple = lib.fn<MakeFn>("GMRMakeSimpleImageProp");
+    const auto setSimple = lib.fn<MakeFn>("HqvSetSimpleImageProp");
+    const auto simpleText = lib.fn<pttest::TextFn>("HqvGetStrSimpleImageProp");
+    const auto sizeText = lib.fn<TextAtFn>("GMRGetStrImageSize");
+    ASSERT_TRUE(setProperty && makeSimple && setSimple && simpleText && sizeText);
+    const uint32_t exposure[2] = {1, 125};
+    uint32_t size = sizeof exposure;
+    EXPECT_EQ(setProperty(0x6100, &size, exposure), 0);
+    const uint16_t iso = 400;
+    size = sizeof iso;
+    EXPECT_EQ(setProperty(0x2700, &size, &iso), 0);
+    EXPECT_EQ(setProperty(0x2700, nullptr, &iso), -1);
+    std::vector<uint8_t> record(412, 0);
+    ASSERT_EQ(makeSimple(record.data()), 0);
+    ASSERT_EQ(setSimple(record.data()), 0);
+    char text[64] = {};
+    EXPECT_EQ(simpleText(5, text, sizeof text), 4);
+    EXPECT_STREQ(text, " 125");
+    EXPECT_EQ(simpleText(8, text, sizeof text), 7);
+    EXPECT_STREQ(text, "ISO 400");
+    EXPECT_EQ(simpleText(9, text, sizeof text), 0) << "beyond the last line";
+    EXPECT_GT(sizeText(5, text, sizeof text), 0);
+    EXPECT_STREQ(text, "Medium 1");
+    EXPECT_EQ(sizeText(3, text, sizeof text), 0);
+}
+
 struct Line {
     std::string name, value, unit;
 };

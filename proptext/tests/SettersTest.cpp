@@ -13,22 +13,13 @@
 #include "pbImageProp.h"
 #include "pbImagePropSetter.h"
 #include "pbItems.h"
+#include "ItemTexts.h"
 #include "ptLocalizedText.h"
 
 namespace {
 
-int32_t idLookup(int32_t id, char* buffer, int32_t size)
-{
-    return pt::fillBuffer(buffer, size, "#" + std::to_string(id));
-}
-
-std::string valueOf(pt::ItemTable& items, int32_t index)
-{
-    char text[512] = {};
-    if (items.valueText(index, text, sizeof text, idLookup) <= 0)
-        return "";
-    return text;
-}
+using pttest::idLookup;
+using pttest::valueOf;
 
 ptb::HqvImageProp emptyB()
 {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "DevParamTables.h"
+#include "TintsetBlock.h"
+#include "ids/qlIdRegistry.h"
 
 namespace devlib {
 
@@ -40,6 +42,30 @@ constexpr Family1Layout kLayout486 = {kFamily1Index2BlockSize, 8, 14, 16, 34, 42
 constexpr uint32_t kClickAndWbSize = 114;
 constexpr uint32_t kFamily1WbOffsetInBlock = 10;  // inside the 114 copied bytes
 
+constexpr int32_t kTintsetColourMode = 100;
+constexpr uint32_t kTintsetParameterOrder[] = {8, 9, 4, 1, 6};
+
+// The Tintset fields of the family-0 block, when the set's colour mode asks for the Tintset
+// effect and the set holds a usable block; the table goes to the module as a registered id, which
+// the caller releases after the call. 0 when no table went in.
+uint32_t FillTintsetFields(const qlDevT_ParamSet& set, uint8_t* block)
+{
+    if (Get32(set, ps::kF0ColourMode) != kTintsetColourMode)
+        return 0;
+    const auto* tintset = static_cast<const uint8_t*>(qlIdLookup(static_cast<uint32_t>(Get32(set, ps::kF0Tintset))));
+    if (tintset == nullptr || qlDevCheckTintsetHeader(tintset) != 0)
+        return 0;
+    uint32_t at = 278;
+    for (uint32_t k : kTintsetParameterOrder) {
+        Put32(block, at, qlDevTintset16(tintset + kTsParameters + 2 * k));
+        at += 4;
+    }
+    Put32(block, 298, 2);
+    const uint32_t table = qlIdRegister(tintset + qlDevTintset16(tintset + kTsTableOffset));
+    Put32(block, 302, static_cast<int32_t>(table));
+    return table;
+}
+
 }  // namespace
 
 uint32_t& DevelopBehaviour()
@@ -48,8 +74,8 @@ uint32_t& DevelopBehaviour()
     return behaviour;
 }
 
-void FillFamily0Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type, uint8_t format,
-                      int32_t scale, uint8_t* block)
+uint32_t FillFamily0Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type,
+                          uint8_t format, int32_t scale, uint8_t* block)
 {
     const bool ec223 = object.info.modelId == kModelEC223;
     const bool reduced = (scale != 0 && scale < static_cast<int32_t>(kFullScale)) || type == 1;
@@ -73,6 +99,7 @@ void FillFamily0Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set
     std::memcpy(block + 74, set.bytes + ps::kF0Curves, kCurvesSize);
     if (ec223)
         std::memcpy(block + 322, set.bytes + ps::kF0Ec223WbArea, ps::kF0Ec223WbAreaSize);
+    return FillTintsetFields(set, block);
 }
 
 void FillFamily1Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type, uint8_t format,
@@ -102,26 +129,31 @@ int32_t qlDevCallModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t 
         return kNotSupported;
     qlDevT_ParamSet& set = type == kDevelopWhiteBalance ? object.edit : object.reflected;
     uint8_t block[kFamily1Index2BlockSize] = {};
-    qlcDevelopRequest request{2, 0, 0, 0, 0, kFullScale};
+    qlcDevelopRequest request{2, 0, object.info.fullView.storedWidth - 1, 0, object.info.fullView.storedHeight - 1,
+                              kFullScale};
+    // A region without a rectangle (right or bottom 0) asks for the whole picture at its scale;
+    // passed on as it stands it would ask the module for one pixel.
     if (region != nullptr) {
-        request = {2, region->left, region->right, region->top, region->bottom,
-                   region->scale == 0 ? static_cast<int32_t>(kFullScale) : region->scale};
-    } else {
-        request.right = object.info.fullView.storedWidth - 1;
-        request.bottom = object.info.fullView.storedHeight - 1;
+        if (region->right != 0 && region->bottom != 0)
+            request = {2, region->left, region->right, region->top, region->bottom, kFullScale};
+        request.scale = region->scale == 0 ? static_cast<int32_t>(kFullScale) : region->scale;
     }
     uint32_t mode = type;
+    uint32_t tintsetTable = 0;
     if (family == 0) {
-        FillFamily0Block(object, set, type, lineKind, request.scale, block);
+        tintsetTable = FillFamily0Block(object, set, type, lineKind, request.scale, block);
         if (type == 0 && object.info.modelId == kModelEC223 && DevelopBehaviour() > 1)
             mode = kTwoTasks;
     } else {
         FillFamily1Block(object, set, type, lineKind, block);
     }
     const qlDevModuleEntry* module = ModuleOf(object);
-    if (module == nullptr || module->develop == nullptr)
+    if (module == nullptr || module->develop == nullptr) {
+        qlIdRelease(tintsetTable);
         return family == 1 ? Prefixed(kMissing) : kMissing;
+    }
     const int32_t status = module->develop(object.moduleObject, mode, request, lineKind, block, output);
+    qlIdRelease(tintsetTable);
     if (type == kDevelopWhiteBalance) {
         if (family == 0) {
             if (object.info.modelId == kModelEC223)

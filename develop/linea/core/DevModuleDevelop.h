@@ -19,8 +19,9 @@ constexpr uint32_t kFamily1Index2BlockSize = 486;
 // The process-wide develop behaviour word (default 2).
 uint32_t& DevelopBehaviour();
 
-void FillFamily0Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type, uint8_t format,
-                      int32_t scale, uint8_t* block);
+// Returns the registry id of the Tintset table it put in (0 for none); the caller releases it.
+uint32_t FillFamily0Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type,
+                          uint8_t format, int32_t scale, uint8_t* block);
 void FillFamily1Block(const qlDevT_RAWObject& object, const qlDevT_ParamSet& set, uint32_t type, uint8_t format,
                       uint8_t* block);
 

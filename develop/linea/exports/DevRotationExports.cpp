@@ -1,4 +1,6 @@
-// Turning images by quarter turns, by image kind.
+// Turning images by quarter turns, by image kind: JPEG files losslessly with their thumbnail
+// and properties, BMP files and pixel rows in strips.
+#include "DevConversions.h"
 #include "DevReduction.h"
 #include "DevRotation.h"
 #include "DevStatus.h"
@@ -23,6 +25,18 @@ PANOQUILT_EXPORT int32_t QLDevelopRotateBMP(qllStream* source, qllStream* destin
     return devlib::qlDevRotateBMP(source, destination, angle);
 }
 
+PANOQUILT_EXPORT int32_t QLDevelopRotateJPEG(qllStream* source, int32_t angle, qllStream* destination)
+{
+    return devlib::qlDevRotateJpeg(source, angle, destination);
+}
+
+PANOQUILT_EXPORT int32_t QLDevelopRotatePropertiesWithRttArray(qlBaseFullViewProperties* fullView, uint32_t* count,
+                                                               qlRuntimeTypeProperty** list, int32_t angle,
+                                                               qllStream* scratch)
+{
+    return devlib::qlDevRotateProperties(fullView, count, list, angle, scratch);
+}
+
 PANOQUILT_EXPORT int32_t QLDevelopRotateImage(qllStream* source, uint8_t kind, int16_t angle, const int32_t* size,
                                               qllStream* destination)
 {
@@ -32,8 +46,7 @@ PANOQUILT_EXPORT int32_t QLDevelopRotateImage(qllStream* source, uint8_t kind, i
     switch (kind) {
     case kKindJpeg:
     case kKindJpegFile:
-        // The lossless JPEG turn with its properties and thumbnail is not part of this library yet.
-        return kPrefix | kNotSupported;
+        return Exported(qlDevRotateJpeg(source, angle, destination));
     case kKindBmpBottomUp:
     case kKindBmpTopDown:
         return Exported(qlDevRotateBMP(source, destination, angle));

@@ -46,6 +46,21 @@ int32_t QLDevelopCopyRawObjPrmToStrm(qlDevRAWHandle object, qllStream* stream);
 
 int32_t QLDevelopSetDevelopBehavior(uint32_t behaviour);
 
+// Develop types: 0 full, 1 a 160 x 120 thumbnail, 2 a region or a scaled picture, 4 and 5 the
+// embedded preview, 7 the camera's thumbnail. Output formats: 2 JPEG, 3 TIFF, 4 and 7 RGB lines
+// of 8- and 16-bit samples, 13 and 14 24-bit BMP bottom-up and top-down. The region (or null)
+// receives the output size.
+int32_t QLDevelopEx(qlDevRAWHandle object, uint32_t type, uint8_t format, qlDevT_Dimension* region,
+                    qllStream* output);
+// size: width and height out; area: left, right, top, bottom out (either may be null).
+int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area,
+                                       qllStream* output);
+// A JPEG or TIFF photograph (or the embedded image of a RAW or movie file) in the output format;
+// a nonzero restrict flag takes format 4 only; options bits 8 to 11 go to the conversion. The
+// unnamed words are not read.
+int32_t QLDevelop(qllStream* source, uint32_t, uint8_t format, uint32_t, int16_t restrictFlag, uint32_t, uint32_t,
+                  qllStream* output, uint32_t, uint32_t options);
+
 int32_t QLDevelopGetRAWDevelopFaculties(uint32_t, uint32_t, int32_t* out);
 int32_t QLDevelopReadAtCapDevParamFromRAW(void);
 int32_t QLDevelopReadDevParamFromRAW(void);
@@ -63,10 +78,51 @@ int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* he
 int32_t QLDevelopGetThinImageSize(void);
 int32_t QLDevelopGetRAWDevelopParameterInfo(void);
 
+// Rows of 24-bit RGB as a JFIF file; densities of 0 become 180 dots per inch; quality codes 2,
+// 3 and 5 select the compression factors 1.9, 3.9 and 5.9, any other 0.9.
+int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, int32_t height, uint32_t unused, uint16_t xDensity,
+                            uint16_t yDensity, int16_t quality, qllStream* output);
+// Rows as an Exif-TIFF file (mode 3 or 8: 8 bits a sample; 9: 16); the description is
+// completed in place. The words are handed to the codec as they come.
+int32_t QLDevelopConvertToExifTiffeX(qllStream* pixels, uint8_t mode, uintptr_t writerWord, uint8_t pixelKind,
+                                     uint16_t width, uint16_t height, qlBaseFullViewProperties* description,
+                                     uintptr_t codecWord1, uintptr_t codecWord2, qlRuntimeTypeProperty** list,
+                                     qllStream* output, uint16_t listCount);
+int32_t QLDevelopConvertToExifTiffeX2(uintptr_t unused, qllStream* pixels, uint8_t mode, uintptr_t writerWord,
+                                      uint8_t pixelKind, uint16_t width, uint16_t height,
+                                      qlBaseFullViewProperties* description, uintptr_t codecWord1,
+                                      uintptr_t codecWord2, qlRuntimeTypeProperty** list, qllStream* output,
+                                      uint16_t listCount);
+// DCF Exif JPEGs from rows (description kind 4) or a JPEG (2, 5), with a thumbnail from rows or
+// a JPEG (thumbnail kind 2, 5 or 6). The Exif mode selects the parse library's builder.
+int32_t QLDevelopConvertToDCFeX(qllStream* image, qllStream* thumbnail, uint8_t thumbnailKind, uint32_t, uint32_t,
+                                uint32_t, uint32_t, qlBaseFullViewProperties* description,
+                                qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                qlRuntimeTypeProperty** list, qllStream* output, uint16_t exifMode);
+int32_t QLDevelopConvertToDCFeX2(uintptr_t unused, qllStream* image, qllStream* thumbnail, uint8_t thumbnailKind,
+                                 uint32_t, uint32_t, uint32_t, uint32_t, qlBaseFullViewProperties* description,
+                                 qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                 qlRuntimeTypeProperty** list, qllStream* output, uint16_t exifMode);
+int32_t QLDevelopConvertToDCFeX3(uintptr_t unused, qllStream* image, qllStream* thumbnail, uint8_t thumbnailKind,
+                                 uint32_t, uint32_t, uint32_t, uint32_t, qlBaseFullViewProperties* description,
+                                 qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                 qlRuntimeTypeProperty** list, qllStream* output, uint16_t exifMode);
+int32_t QLDevelopConvertToDCFForYB(uintptr_t unused, qllStream* image, qllStream* thumbnail, uint8_t thumbnailKind,
+                                   uint32_t, uint32_t, uint32_t, uint32_t, qlBaseFullViewProperties* description,
+                                   qlBasePictureProperties* picture, qlBaseShootingProperties* shooting,
+                                   qlRuntimeTypeProperty** list, qllStream* output, uint16_t exifMode,
+                                   qllStream* profileJpeg);
+// A camera JPEG turned losslessly with its thumbnail and orientation-bound properties (angle
+// codes in the low 16 bits). Plain codes: 160 no temporary stream, 98 a missing stream.
+int32_t QLDevelopRotateJPEG(qllStream* source, int32_t angle, qllStream* destination);
+// list needs room for one more record and its null entry.
+int32_t QLDevelopRotatePropertiesWithRttArray(qlBaseFullViewProperties* fullView, uint32_t* count,
+                                              qlRuntimeTypeProperty** list, int32_t angle, qllStream* scratch);
+
 // A smaller copy of an image: kinds 2 JPEG, 4 RGB rows, 13 bottom-up and 14 top-down BMP.
 // Plain codes 2, 3, 7 and 96; the codec's and the streams' statuses unchanged.
-// Quarter turns (angle 1 clockwise, 2 half, 3 counter-clockwise, others copy) of kinds 13 and 14
-// BMP and 4 and 7 RGB rows of 8- and 16-bit samples (size: width, height).
+// Quarter turns (angle 1 clockwise, 2 half, 3 counter-clockwise, others copy) of kinds 2 and 5
+// JPEG, 13 and 14 BMP and 4 and 7 RGB rows of 8- and 16-bit samples (size: width, height).
 int32_t QLDevelopRotateImage(qllStream* source, uint8_t kind, int16_t angle, const int32_t* size,
                              qllStream* destination);
 // Plain codes: 3 out of memory, 7 not a 24-bit uncompressed BMP, 96 absurd sizes, 98 a missing stream.

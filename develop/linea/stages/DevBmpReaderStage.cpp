@@ -317,6 +317,11 @@ qllStream* qlDevCreateBmpReaderStage(qllStream* source, qlBaseViewProperties* de
     return stage;
 }
 
+bool qlDevIsBmpReaderStage(const qllStream* stage)
+{
+    return stage != nullptr && stage->open == ReaderOpen;
+}
+
 int32_t qlDevDisposeBmpReaderStage(qllStream* stage)
 {
     if (stage == nullptr)

@@ -39,6 +39,8 @@ uint32_t qlDevBmpStoredRowLength(uint32_t width, uint32_t bitsPerPixel);
 
 qllStream* qlDevCreateBmpReaderStage(qllStream* source, qlBaseViewProperties* description, int32_t* status);
 int32_t qlDevDisposeBmpReaderStage(qllStream* stage);
+// Whether the stage was made by qlDevCreateBmpReaderStage, for owners that hold either kind.
+bool qlDevIsBmpReaderStage(const qllStream* stage);
 
 qllStream* qlDevCreateBmpWriterStage(qllStream* wrapped, const qlBaseViewProperties* description, uint16_t topDown,
                                      int32_t* status, uint16_t placement);

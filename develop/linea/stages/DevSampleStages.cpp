@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "DevStage.h"
 #include "DevStageHooks.h"
 
@@ -41,6 +44,39 @@ void Write16To8(void* context, const void* buffer, uint32_t* length, qllStatus* 
         c->row[i] = static_cast<uint8_t>(samples[i] >> 8);
     uint32_t written = count;
     w->write(w->context, c->row, &written, status);
+}
+
+struct EightToSixteenContext {
+    qllStream* wrapped;
+    uint8_t* row;
+    uint32_t rowLength;  // samples of one row
+};
+
+// Any length is taken: the samples go on in pieces of one row at most.
+void Write8To16(void* context, const void* buffer, uint32_t* length, qllStatus* status)
+{
+    qllStatus ignored;
+    qllStream* w = WrappedOf<EightToSixteenContext>(context, status, ignored);
+    if (w == nullptr || buffer == nullptr || length == nullptr || w->write == nullptr) {
+        *status = kStageNoContext;
+        return;
+    }
+    auto* c = static_cast<EightToSixteenContext*>(context);
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < *length && *status == 0) {
+        const uint32_t count = std::min(*length - done, c->rowLength);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint16_t wide = static_cast<uint16_t>(in[done + i] * 257);
+            std::memcpy(c->row + 2 * i, &wide, 2);
+        }
+        uint32_t written = 2 * count;
+        w->write(w->context, c->row, &written, status);
+        if (*status == 0 && written != 2 * count)
+            *status = kStageNoContext;
+        done += count;
+    }
+    *length = done;
 }
 
 void WriteGrey(void* context, const void* buffer, uint32_t* length, qllStatus* status)
@@ -149,6 +185,42 @@ qllStream* qlDevCreateGreyToRgbWriteStage(qllStream* wrapped, uint16_t width, ui
 int32_t qlDevDisposeGreyToRgbWriteStage(qllStream* stage)
 {
     return DisposeWithRow<GreyContext>(stage);
+}
+
+qllStream* qlDevCreate8To16WriteStage(qllStream* wrapped, uint16_t width, int32_t* status)
+{
+    int32_t ignored = 0;
+    if (status == nullptr)
+        status = &ignored;
+    *status = 0;
+    const uint32_t rowLength = uint32_t(width) * 3;
+    if (rowLength == 0) {
+        *status = 96;
+        return nullptr;
+    }
+    auto* c = static_cast<EightToSixteenContext*>(qlAllocMem(sizeof(EightToSixteenContext)));
+    uint8_t* row = static_cast<uint8_t*>(qlAllocMem(rowLength * 2));
+    qllStream* stage = c != nullptr && row != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
+    if (stage == nullptr) {
+        qlFreeMem(row);
+        qlFreeMem(c);
+        *status = 3;
+        return nullptr;
+    }
+    *c = {wrapped, row, rowLength};
+    stage->open = ForwardOpen<EightToSixteenContext>;
+    stage->close = ForwardClose<EightToSixteenContext>;
+    stage->read = InertRead;
+    stage->write = Write8To16;
+    stage->seek = InertSeek;
+    stage->tell = InertTell;
+    stage->progress = ForwardProgress<EightToSixteenContext>;
+    return stage;
+}
+
+int32_t qlDevDispose8To16WriteStage(qllStream* stage)
+{
+    return DisposeWithRow<EightToSixteenContext>(stage);
 }
 
 }  // namespace devlib

@@ -71,6 +71,25 @@ bool Convert(const std::string& arguments)
     return std::system(("convert " + arguments + " > /dev/null 2>&1").c_str()) == 0;
 }
 
+bool HaveProgram(const std::string& name)
+{
+    return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        text.append(chunk, got);
+    pclose(pipe);
+    return text;
+}
+
 std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
                                  const std::vector<uint8_t>& extra, const std::vector<std::vector<uint8_t>>& storedRows)
 {

@@ -37,6 +37,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs convert with the arguments; true on success.
 bool Convert(const std::string& arguments);
+// True when the program answers on the search path.
+bool HaveProgram(const std::string& name);
+// Runs a shell command and returns what it wrote on its standard output.
+std::string Output(const std::string& command);
 
 // A BMP laid out from the format's description: the two headers, then extra (a palette or
 // masks), then the rows given in stored order, each padded to four bytes.

@@ -29,8 +29,8 @@ Bytes HeapRawFile(const RawFileFacts& facts)
         .subHeap(0x2807, camera)
         .subHeap(0x300B, settings);
     VkfHeapWriter root(order);
-    root.bytes(0x2007, qltest::encodeJpeg(32, 24, 3, true))
-        .bytes(0x2008, qltest::encodeJpeg(16, 8, 3, true))
+    root.bytes(0x2007, qltest::encodeJpeg(facts.previewJpegWidth, facts.previewJpegHeight, 3, true))
+        .bytes(0x2008, qltest::encodeJpeg(facts.thumbnailJpegWidth, facts.thumbnailJpegHeight, 3, true))
         .subHeap(0x300A, properties);
     return qltest::vkfHeapImage(root, "KMDR");
 }

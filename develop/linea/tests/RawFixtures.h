@@ -20,6 +20,11 @@ struct RawFileFacts {
     uint32_t componentDepth = 8;
     uint16_t previewWidth = 0;  // 0: no embedded-preview size record
     uint16_t previewHeight = 0;
+    // The embedded JPEGs: the preview and the camera's thumbnail.
+    int previewJpegWidth = 32;
+    int previewJpegHeight = 24;
+    int thumbnailJpegWidth = 16;
+    int thumbnailJpegHeight = 8;
 };
 
 qltest::Bytes HeapRawFile(const RawFileFacts& facts);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -120,9 +121,10 @@ protected:
         if (folder.Ihl().End != nullptr)
             folder.Ihl().End();
     }
-    std::map<std::string, std::string> textsOf(const TaggedPhoto& photo)
+    std::map<std::string, std::string> textsOf(const TaggedPhoto& photo) { return textsOf(photo.path()); }
+    std::map<std::string, std::string> textsOf(const std::string& path)
     {
-        const FSRef file = ihltest::FileRef(photo.path());
+        const FSRef file = ihltest::FileRef(path);
         uintptr_t image = 0;
         EXPECT_EQ(folder.Ihl().CreateImageObjectFromFile(&file, nullptr, &image), 0);
         std::map<std::string, std::string> lines = texts(folder, image);
@@ -150,6 +152,27 @@ TEST_F(RealPropertyTexts, AnotherMakersPhotographThroughTheFirstLine)
     EXPECT_EQ(lineOf(lines, "Image size"), "64x48");
 }
 
+// A real camera's photograph: every value the texts show is the one exiftool shows.
+TEST_F(RealPropertyTexts, ARealPhotographShowsWhatExiftoolShows)
+{
+    const std::string path = std::string(IHL_SHARED_PHOTOS) + "/row_glacierpoint/IMG_0489.JPG";
+    if (access(path.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no shared photographs here";
+    auto exif = [&](const char* tag) { return run(std::string("exiftool -s3 -") + tag + " '" + path + "'"); };
+    const std::map<std::string, std::string> lines = textsOf(path);
+    EXPECT_EQ(lineOf(lines, "Camera model"), exif("Model"));
+    EXPECT_EQ(lineOf(lines, "Shutter speed"), exif("ExposureTime"));
+    EXPECT_EQ(lineOf(lines, "Aperture"), exif("FNumber"));
+    EXPECT_EQ(lineOf(lines, "ISO speed"), exif("ISO"));
+    EXPECT_EQ(lineOf(lines, "Exposure compensation"), exif("ExposureCompensation"));
+    EXPECT_EQ(lineOf(lines, "Focal length"), exif("FocalLength"));
+    std::string date = exif("DateTimeOriginal");
+    date[4] = date[7] = '/';
+    EXPECT_EQ(lineOf(lines, "Date shot"), date);
+    std::string size = exif("ImageSize");
+    EXPECT_EQ(lineOf(lines, "Image size"), size);
+}
+
 // The second line's parse library is a double here (there is no real one), scripted with what
 // the parse of the photograph reports; the real parse library finds the model name that sends
 // the photograph to the second line, and the texts come from the real second-line bundle.
@@ -169,12 +192,25 @@ TEST(RealSecondLineTexts, ASecondLinePhotographThroughTheSecondLine)
     const uint32_t exposure[2] = {1, 125}, fNumber[2] = {56, 10}, focal[2] = {35, 1};
     const uint16_t iso = 400;
     answer.streams[1].Add(45, exposure).Add(46, fNumber).Add(12, iso).Add(8, focal);
-    answer.ScriptInto(folder.DoubleOf("dbl_parselibB"));
 
     if (!toolsPresent())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
     const TaggedPhoto photo("Orvan Veyra 10");
     ASSERT_TRUE(photo.ok());
+    // The GPS position as the parse reports it: the whole rationals exiftool writes into the file.
+    const uint8_t version[4] = {2, 3, 0, 0};
+    const char north[2] = {'N', 0}, east[2] = {'E', 0};
+    auto rationals = [&](const char* tag) {
+        std::array<uint32_t, 6> r{};
+        unsigned d = 0, m = 0;
+        double sec = 0;
+        std::sscanf(photo.exif(tag).c_str(), "%u deg %u' %lf", &d, &m, &sec);
+        r = {d, 1, m, 1, static_cast<uint32_t>(sec + 0.5), 1};
+        return r;
+    };
+    const std::array<uint32_t, 6> latitude = rationals("GPSLatitude"), longitude = rationals("GPSLongitude");
+    answer.streams[1].Add(0x120, version).Add(0x121, north).Add(0x122, latitude).Add(0x123, east).Add(0x124, longitude);
+    answer.ScriptInto(folder.DoubleOf("dbl_parselibB"));
     const FSRef file = ihltest::FileRef(photo.path());
     uintptr_t image = 0;
     ASSERT_EQ(folder.Ihl().CreateImageObjectFromFile(&file, nullptr, &image), 0);
@@ -186,6 +222,12 @@ TEST(RealSecondLineTexts, ASecondLinePhotographThroughTheSecondLine)
     EXPECT_EQ(lineOf(lines, "Focal length"), "35.0 mm");
     EXPECT_EQ(lineOf(lines, "Date shot"), "2021/05/04 03:02:01");
     EXPECT_EQ(lineOf(lines, "Image size"), "640x480");
+    // exiftool shows 35 deg 30' 18.00" N and 139 deg 45' 30.00" E.
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%02u  %02u  %02u  N", latitude[0], latitude[2], latitude[4]);
+    EXPECT_EQ(lineOf(lines, "Latitude"), expected);
+    std::snprintf(expected, sizeof expected, "%02u  %02u  %02u  E", longitude[0], longitude[2], longitude[4]);
+    EXPECT_EQ(lineOf(lines, "Longitude"), expected);
     folder.Ihl().DisposeImageObject(image);
     folder.Ihl().End();
 }

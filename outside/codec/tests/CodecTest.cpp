@@ -2,6 +2,8 @@
 // layer go in, and what comes out is read back by that layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -435,6 +437,32 @@ TEST(Codec, RotationTurnsLosslesslyByQuarterTurns)
     EXPECT_NE(QLCode_RotateJPEG(notJpeg.get(), out.get(), 1, 2), 0);
 }
 
+// Option 0 leaves the application segments to the caller: the JFIF and any APPn or comment
+// right after the SOI are gone, the image is the same.
+TEST(Codec, RotationForWrappingDropsTheApplicationSegments)
+{
+    std::vector<uint8_t> jpeg = jpegFile(32, 16);
+    ASSERT_EQ(jpeg[3], 0xE0) << "the encoder writes a JFIF APP0";
+    const std::vector<uint8_t> comment = {0xFF, 0xFE, 0x00, 0x05, 'a', 'b', 'c'};
+    jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+    Buffer in(jpeg);
+    for (int16_t angle : {0, 1}) {
+        Buffer finished, wrapped;
+        ASSERT_EQ(QLCode_RotateJPEG(in.get(), finished.get(), angle, 2), 0);
+        ASSERT_EQ(QLCode_RotateJPEG(in.get(), wrapped.get(), angle, 0), 0);
+        const std::vector<uint8_t> bare = wrapped.bytes();
+        ASSERT_GE(bare.size(), 4u);
+        EXPECT_EQ(bare[0], 0xFF);
+        EXPECT_EQ(bare[1], 0xD8);
+        EXPECT_EQ(bare[2], 0xFF);
+        EXPECT_FALSE((bare[3] >= 0xE0 && bare[3] <= 0xEF) || bare[3] == 0xFE) << "angle " << angle;
+        Buffer a, b;
+        ASSERT_EQ(QLCode_DecodeView(finished.get(), a.get(), 0, 0, 0), 0);
+        ASSERT_EQ(QLCode_DecodeView(wrapped.get(), b.get(), 0, 0, 0), 0);
+        EXPECT_EQ(a.bytes(), b.bytes()) << "angle " << angle;
+    }
+}
+
 TEST(Codec, ExifTiffInfoCarriesTheSourcesTagsIntoTheWrittenFile)
 {
     Buffer source(exifTiffWithThumbnail());
@@ -470,15 +498,84 @@ TEST(Codec, InfoFromADescriptionAndRefusedKinds)
     description.view.height = 10;
     uintptr_t info = 0;
     ASSERT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(9, &description, 0, 0, nullptr, 0, &info, nullptr), 0);
-    const auto* words = reinterpret_cast<const uint16_t*>(info);
+    auto* words = reinterpret_cast<uint16_t*>(info);
     EXPECT_EQ(words[4], 16);
+    words[4] = 12;
     Buffer out;
     uintptr_t writer = 0;
-    EXPECT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), QLCODE_UNSUPPORTED);
+    EXPECT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), QLCODE_UNSUPPORTED)
+        << "only 8 and 16 bits a sample";
     QLCode_FreeExifTiffInfoObject(info);
     EXPECT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmProps(2, &description, &info), QLCODE_BAD_ARGUMENT);
-    Buffer jpeg(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9});
-    EXPECT_NE(QLCode_CreateExifTiffInfoObject(3, jpeg.get(), &info), 0);
+}
+
+// A JPEG or any other file still gives an info object, for callers that set its size words.
+TEST(Codec, InfoFromAJpegTakesItsSizeAndFromOtherFilesNothing)
+{
+    Buffer jpeg(jpegFile(24, 12));
+    uintptr_t info = 0;
+    ASSERT_EQ(QLCode_CreateExifTiffInfoObject(3, jpeg.get(), &info), 0);
+    const auto* words = reinterpret_cast<const uint16_t*>(info);
+    EXPECT_EQ(words[2], 24);
+    EXPECT_EQ(words[3], 12);
+    QLCode_FreeExifTiffInfoObject(info);
+
+    Buffer unknown(std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9});
+    ASSERT_EQ(QLCode_CreateExifTiffInfoObject(3, unknown.get(), &info), 0);
+    auto* blank = reinterpret_cast<uint16_t*>(info);
+    EXPECT_EQ(blank[2], 0);
+    Buffer out;
+    uintptr_t writer = 0;
+    EXPECT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), QLCODE_BAD_ARGUMENT)
+        << "no size, no file";
+    blank[2] = 2;
+    blank[3] = 1;
+    ASSERT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), 0);
+    std::vector<uint8_t> row = gradient(2, 1);
+    ASSERT_EQ(QLCode_TransferData(writer, row.data(), 1), 0);
+    ASSERT_EQ(QLCode_Close(writer), 0);
+    QLCode_FreeExifTiffInfoObject(info);
+    EXPECT_FALSE(out.bytes().empty());
+}
+
+// A kind 9 writer takes rows of native 16-bit samples and keeps every bit of them.
+TEST(Codec, SixteenBitExifTiffWriterKeepsItsSamples)
+{
+    qlBaseFullViewProperties description{};
+    description.view.width = 5;
+    description.view.height = 3;
+    uintptr_t info = 0;
+    ASSERT_EQ(QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(9, &description, 0, 0, nullptr, 0, &info, nullptr), 0);
+    Buffer out;
+    uintptr_t writer = 0;
+    ASSERT_EQ(QLCode_ExifTiffWriterOpen(out.get(), 0, info, nullptr, nullptr, &writer), 0);
+    std::vector<uint16_t> samples(5 * 3 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint16_t>(i * 1031 + 7);
+    for (int row = 0; row < 3; ++row)
+        ASSERT_EQ(QLCode_TransferData(writer, reinterpret_cast<uint8_t*>(samples.data() + row * 15), 1), 0);
+    ASSERT_EQ(QLCode_Close(writer), 0);
+    QLCode_FreeExifTiffInfoObject(info);
+    const std::string path = tempPath() + ".tif";
+    {
+        const std::vector<uint8_t> bytes = out.bytes();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint16_t bits = 0;
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    EXPECT_EQ(bits, 16);
+    std::vector<uint16_t> row(15);
+    for (uint32_t y = 0; y < 3; ++y) {
+        ASSERT_EQ(TIFFReadScanline(tiff, row.data(), y, 0), 1);
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), samples.begin() + y * 15)) << y;
+    }
+    TIFFClose(tiff);
+    std::remove(path.c_str());
 }
 
 TEST(Codec, ExifTiffThumbnailComesOutAsRgbRows)

@@ -220,9 +220,12 @@ TEST_F(StitchTest, AFailedMergeEndsTheEngineState)
     EXPECT_EQ(Engine().terminations, 1);
 }
 
-TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
+namespace {
+
+// The engine's script of a row of four whose second join is refused: photos 2 and 3 do not
+// overlap.
+void ScriptRefusalOfPhotos2And3()
 {
-    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
     tagQLPROC_JOINT joined{}, refused{};
     joined.wFstImg = 0;
     joined.wSndImg = 1;
@@ -232,6 +235,14 @@ TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
     Engine().joints = {joined, refused};
     Engine().mergeFailAtJoin = 2;
     Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+}
+
+}  // namespace
+
+TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    ScriptRefusalOfPhotos2And3();
     bridge->mergePreview();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
@@ -254,15 +265,7 @@ TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
 TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
 {
     ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
-    tagQLPROC_JOINT joined{}, refused{};
-    joined.wFstImg = 0;
-    joined.wSndImg = 1;
-    joined.chJoined = 1;
-    refused.wFstImg = 1;
-    refused.wSndImg = 2;
-    Engine().joints = {joined, refused};
-    Engine().mergeFailAtJoin = 2;
-    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    ScriptRefusalOfPhotos2And3();
     alerts.answers = {platform::kAlertAlternateReturn};
     bridge->mergePreview();
     ASSERT_EQ(alerts.shown.size(), 1u);  // the refusal only, no second alert for the same code
@@ -277,9 +280,7 @@ TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
     // Declined, the stitch ends as before and nothing is left to correct.
     alerts.shown.clear();
     ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
-    Engine().joints = {joined, refused};
-    Engine().mergeFailAtJoin = 2;
-    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    ScriptRefusalOfPhotos2And3();
     bridge->mergePreview();
     EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_FALSE(bridge->jointToCorrect());

@@ -1,8 +1,10 @@
 // A stand-in RAW module: answers the five module exports under its module's names, keeps a
-// count of every call and the last develop call's arguments, and in white-balance mode writes a
-// recognisable pattern into its module's white-balance area of the parameter block.
+// count of every call and the last develop call's arguments; in white-balance mode it writes a
+// recognisable pattern into its module's white-balance area of the parameter block, otherwise it
+// develops a gradient of the requested size into the output, reporting progress as it goes.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "bundle/BundleExport.h"
 #include "qllStream.h"
@@ -35,6 +37,81 @@ uint8_t g_lastBlock[486];
 bool g_lastOutputNull;
 constexpr uint8_t kPattern = 0xA5;
 constexpr int32_t kBadArgument = 96;
+constexpr int32_t kNoOutput = 98;
+constexpr int32_t kUnsupported = 7;
+constexpr uint32_t kModeTypeBits = 0x0FFFFFFF;  // the top bits carry a task count
+constexpr int32_t kFullScale = 4096;
+
+// The picture every double develops: red rises along a line, green down the picture, blue is
+// fixed; 16-bit lines carry each 8-bit value in both bytes.
+uint8_t Red(int32_t x, int32_t width)
+{
+    return static_cast<uint8_t>(width > 1 ? x * 255 / (width - 1) : 0);
+}
+
+uint8_t Green(int32_t y, int32_t height)
+{
+    return static_cast<uint8_t>(height > 1 ? y * 255 / (height - 1) : 0);
+}
+
+constexpr uint8_t kBlue = 100;
+
+qllStatus Report(qllStream* output, uint16_t percent, bool final)
+{
+    return final ? qllReportCompletion(output) : qllReportProgress(output, percent);
+}
+
+// Writes the lines top first, reporting progress after each; a nonzero progress status stops it.
+int32_t WritePicture(uint32_t type, const Request& request, uint8_t kind, qllStream* output)
+{
+    if (kind != 4 && kind != 7)
+        return kUnsupported;
+    int32_t width = 160, height = 120;
+    if (type != 1) {
+        const int32_t scale = request.scale;
+        width = request.right - request.left + 1;
+        height = request.bottom - request.top + 1;
+        if (scale != kFullScale) {
+            width = (width * scale + kFullScale / 2) / kFullScale;
+            height = (height * scale + kFullScale / 2) / kFullScale;
+        }
+    }
+    if (width <= 0 || height <= 0 || output->open == nullptr || output->write == nullptr || output->close == nullptr)
+        return kBadArgument;
+    qllStatus status = 0;
+    output->open(output->context, QLL_OPEN_WRITE, &status);
+    if (status != 0)
+        return status;
+    const uint32_t sampleBytes = kind == 7 ? 2 : 1;
+    std::vector<uint8_t> line(size_t(width) * 3 * sampleBytes);
+    status = Report(output, 0, false);
+    uint16_t reported = 0;
+    for (int32_t y = 0; y < height && status == 0; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t rgb[3] = {Red(x, width), Green(y, height), kBlue};
+            for (int c = 0; c < 3; ++c) {
+                if (sampleBytes == 2) {
+                    const uint16_t v = static_cast<uint16_t>(rgb[c] * 257);
+                    std::memcpy(&line[(size_t(x) * 3 + c) * 2], &v, 2);
+                } else {
+                    line[size_t(x) * 3 + c] = rgb[c];
+                }
+            }
+        }
+        uint32_t length = static_cast<uint32_t>(line.size());
+        output->write(output->context, line.data(), &length, &status);
+        if (status == 0 && length != line.size())
+            status = kBadArgument;
+        const auto percent = static_cast<uint16_t>((y + 1) * 100 / height);
+        if (status == 0 && percent != reported) {
+            reported = percent;
+            status = Report(output, percent, percent == 100);
+        }
+    }
+    qllStatus closed = 0;
+    output->close(output->context, &closed);
+    return status != 0 ? status : closed;
+}
 
 }  // namespace
 
@@ -61,9 +138,14 @@ PANOQUILT_EXPORT int32_t NAME2(VORud_Develop, MODULE_SUFFIX)(uintptr_t object, u
         std::memcpy(g_lastBlock, block, WB_OFFSET + WB_SIZE <= 348 ? 348 : (WB_OFFSET == 52 ? 484 : 486));
     if (object == 0)
         return kBadArgument;
-    if (mode == 7 && block != nullptr)
-        std::memset(static_cast<uint8_t*>(block) + WB_OFFSET, kPattern, WB_SIZE);
-    return 0;
+    if (mode == 7) {
+        if (block != nullptr)
+            std::memset(static_cast<uint8_t*>(block) + WB_OFFSET, kPattern, WB_SIZE);
+        return 0;
+    }
+    if (output == nullptr)
+        return kNoOutput;
+    return WritePicture(mode & kModeTypeBits, request, kind, output);
 }
 
 PANOQUILT_EXPORT int32_t NAME3(VORud_UnFocus, MODULE_SUFFIX, RawObject)(uintptr_t object)

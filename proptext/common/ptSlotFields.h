@@ -1,0 +1,43 @@
+// Fields that both libraries' older builders take from their input slots by the same rules.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "ptInputSlots.h"
+
+namespace pt {
+
+// 0x20 for a slot 0x1100, 0x30 for a movie kind, else the camera's mode code (0xFFFF unset).
+uint16_t slotModeCode(const SlotReader& s);
+// The Exif version test: a non-zero slot 0x8C00 and a version after "0210" in slot 0x6700.
+bool slotNewerExif(const SlotReader& s);
+
+// The focal range (whole and tenths of each end) and the focal length from slot 0x1A00, else
+// slot 0x1300 in 1/32 mm. False, and everything 0xFFFF, without a usable range.
+bool slotFocal(const SlotReader& s, uint16_t longEnd[2], uint16_t shortEnd[2], uint16_t focal[2]);
+void slotImageSize(const SlotReader& s, uint16_t* width, uint16_t* height);
+// The file number, or the two file-information words for the kinds that number by them.
+void slotFileNumber(const SlotReader& s, uint32_t* fileNumber, uint16_t* word7, uint16_t* word8);
+
+struct SlotFlash {
+    uint16_t fired = 0xFFFF;
+    uint16_t code0F = 0xFFFF;
+    uint16_t code15 = 0xFFFF;
+    std::string bias;
+};
+SlotFlash slotFlash(const SlotReader& s, bool maker, bool newerExif);
+
+// Exposure texts of another maker's camera from the Exif rationals of the slots: aperture from
+// the f-number (else the APEX value), shutter from the exposure time (else the APEX value; padded
+// for the simple summary) and "%g" of the signed exposure bias.
+struct SlotExposure {
+    std::string aperture, shutter, bias;
+};
+SlotExposure slotExifExposure(const SlotReader& s, bool padded);
+
+// 1 sRGB, 2 Adobe RGB, 0xFFFF unknown; the second line also takes image kind 15 for Adobe RGB.
+uint16_t slotColourSpace(const SlotReader& s, bool kind15IsAdobe);
+
+}  // namespace pt
