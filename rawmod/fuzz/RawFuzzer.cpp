@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to a RAW module as a VKF file: the develop information is read through
 // the parse library and checked, and an accepted file's sensor data is decoded, reduced to the
 // 1/8 cache and developed through the framework's stages (the colour stages stood in for) at
-// full size, at a filtered scale and as a thumbnail. Every step must answer with a status,
-// touch nothing outside its buffers and give back all the memory it took.
+// full size, at a filtered scale and as a thumbnail, and once more through the colour stages
+// themselves with the processing-bypass word, so that the file's own develop table reaches them.
+// Every step must answer with a status, touch nothing outside its buffers and give back all the
+// memory it took.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const qltest::Bytes bytes(data, data + size);
     static const auto developing = withStandIns(*smallProfile());
-    for (const auto& profile : {developing, ec140Profile()}) {
+    for (const auto& profile : {developing, smallProfile(), ec140Profile()}) {
         BytesStream file(bytes);
         qlcRawInfo* raw = nullptr;
         if (qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, file.stream, &raw) != 0)
@@ -36,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 params.wbGiven = 1;
                 params.chromaMedian = 1;
                 qlDevelopRawObject(raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, &params, out.stream());
+            }
+        } else if (profile == smallProfile()) {
+            for (uint8_t kind : {uint8_t(7), uint8_t(4)}) {
+                CaptureStream out(QLL_PROGRESS_EVERY_STEP, false);
+                qlcDevelopParams params{};
+                params.valuesGiven = 1;
+                params.skip = 1;
+                params.wbGiven = 1;
+                for (int32_t& g : params.wbGains)
+                    g = 1024;
+                params.chromaMedian = 1;
+                qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, &params, out.stream());
             }
         }
         qlDisposeRawObject(raw);

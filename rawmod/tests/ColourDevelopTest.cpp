@@ -29,12 +29,21 @@ struct Developed {
 // The scene seen through colour filters that pass a share of the other colours, as real ones do.
 constexpr double kCrosstalk = 0.2;
 
-Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1)
+struct Light {
+    double response[3] = {1.0, 1.0, 1.0};
+    int32_t gains[4] = {1024, 1024, 1024, 1024};
+    uint16_t blackLevel = 128;
+};
+
+Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1, const Light& light = {})
 {
     auto profile = profileOfSensor("Scene424x264", kSensor);
     qltest::MosaicOptions m = profile->mosaic;
     m.noise = 0;
     m.crosstalk = crosstalk;
+    m.blackLevel = light.blackLevel;
+    for (int c = 0; c < 3; ++c)
+        m.response[c] = light.response[c];
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
     BytesStream in(file);
     qlcRawInfo* raw = nullptr;
@@ -46,8 +55,8 @@ Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1)
     params.valuesGiven = 1;
     params.skip = bypass;
     params.wbGiven = 1;
-    for (int32_t& g : params.wbGains)
-        g = 1024;
+    for (int k = 0; k < 4; ++k)
+        params.wbGains[k] = light.gains[k];
     params.chromaMedian = 1;
     d.status = qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, outputKind, &params, out.stream());
     qlDisposeRawObject(raw);
@@ -55,7 +64,8 @@ Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1)
     d.firstWrite = d.writes ? out.writeSizes[0] : 0;
     if (outputKind == 7) {
         d.samples.resize(out.bytes.size() / 2);
-        std::memcpy(d.samples.data(), out.bytes.data(), d.samples.size() * 2);
+        if (!d.samples.empty())
+            std::memcpy(d.samples.data(), out.bytes.data(), d.samples.size() * 2);
     } else {
         d.samples.assign(out.bytes.begin(), out.bytes.end());
     }
@@ -240,16 +250,42 @@ TEST_F(SceneDevelop, WritesEveryLineOfTheActiveAreaInBothSampleSizes)
         ASSERT_NEAR(narrow->samples[i], wide->samples[i] / 256.0, 1.5) << i;
 }
 
-TEST_F(SceneDevelop, NeutralPatchesStayNeutral)
+void expectNeutralPatches(const Developed& d)
 {
-    ASSERT_EQ(wide->status, 0);
     for (int patch : {4, 5}) {
-        const auto m = patchMean(*wide, patch);
+        const auto m = patchMean(d, patch);
         const double lo = std::min({m[0], m[1], m[2]}), hi = std::max({m[0], m[1], m[2]});
         EXPECT_LT(hi / lo - 1, 0.02) << "patch " << patch << ": " << m[0] << " " << m[1] << " " << m[2];
     }
     // And the brighter one is brighter.
-    EXPECT_GT(patchMean(*wide, 5)[1], patchMean(*wide, 4)[1] * 1.5);
+    EXPECT_GT(patchMean(d, 5)[1], patchMean(d, 4)[1] * 1.5);
+}
+
+TEST_F(SceneDevelop, NeutralPatchesStayNeutral)
+{
+    ASSERT_EQ(wide->status, 0);
+    expectNeutralPatches(*wide);
+}
+
+// A cast of the light undone by the gains. (The black level is the white-balance preparation's
+// to subtract, so this file has none.)
+TEST(SceneDevelopUnderACast, GainsMakeTheNeutralPatchesNeutralAgain)
+{
+    Light cast;
+    cast.response[0] = 0.6;
+    cast.response[2] = 0.75;
+    cast.gains[0] = 1707;   // 1024 / 0.6
+    cast.gains[3] = 1365;   // 1024 / 0.75
+    cast.blackLevel = 0;
+    const Developed d = develop(7, kCrosstalk, 1, cast);
+    ASSERT_EQ(d.status, 0);
+    expectNeutralPatches(d);
+    Light uncorrected = cast;
+    uncorrected.gains[0] = uncorrected.gains[3] = 1024;
+    const Developed plain = develop(7, kCrosstalk, 1, uncorrected);
+    ASSERT_EQ(plain.status, 0);
+    const auto grey = patchMean(plain, 4);
+    EXPECT_LT(grey[0], grey[1] * 0.8);   // without the gains the grey stays cast
 }
 
 TEST_F(SceneDevelop, MatchesTheSceneAfterOneToneCurveAndOneMatrix)

@@ -42,8 +42,10 @@ SensorPlane makeRggbMosaic(const MosaicOptions& o)
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
             const SceneColour c = sceneColour(x, y, o.width, o.height);
-            const double own = (y % 2 == 0 && x % 2 == 0) ? c.r : (y % 2 == 1 && x % 2 == 1) ? c.b : c.g;
-            const double channel = (1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b);
+            const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
+            const double own = site == 0 ? c.r : site == 2 ? c.b : c.g;
+            const double channel =
+                ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site];
             state = state * 1664525u + 1013904223u;
             const int noise = o.noise > 0 ? int(state >> 16) % (o.noise + 1) - o.noise / 2 : 0;
             const int v = o.blackLevel + int(channel * (4095 - o.blackLevel)) + noise;

@@ -18,6 +18,9 @@ struct MosaicOptions {
     // The share of each of the other two colours that a site's filter passes, as real colour
     // filters overlap: a site records (1 - 2 c) of its own colour plus c of each other one.
     double crosstalk = 0.0;
+    // The response of the red, green and blue sites to their light (a colour cast of the light
+    // or of the sensor), which white-balance gains undo.
+    double response[3] = {1.0, 1.0, 1.0};
 };
 
 // The linear scene colour (0 ... 1 per channel) at a pixel of a width x height image.
