@@ -73,6 +73,25 @@ TEST(BrightnessGain, FlatNotchGivesTheTableLevelAndAStrongEdgeHalvesIt)
         EXPECT_EQ(lowered[size_t(x)], (E * 4) >> 3) << x;
 }
 
+TEST(BrightnessGain, BrightnessOutsideTheTableTakesItsEnds)
+{
+    ColourRig rig;
+    PlanesStage notch(37, lineLayout(), {constant(0)});
+    // Below zero the first entry, from 65536 on the zero part of the block, past it the last entry.
+    PlanesStage suppression(13, lineLayout(), {nullptr, nullptr, [](int x, int) {
+                                                  return x < 12 ? -64 : x < 20 ? 70000 : 2000000000;
+                                              }});
+    qlcY2BC_BcGainProcs stage("", lineLayout(), 4);
+    stage.AddInput(&notch);
+    stage.AddInput(&suppression);
+    int32_t status;
+    const auto level = pullLine(rig, stage, 10, 1, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(level[8], stage.GainTable()[0] * 8);
+    EXPECT_EQ(level[15], 0);
+    EXPECT_EQ(level[25], 0);
+}
+
 TEST(BrightnessGain, MissingInputsAndTheBypassWord)
 {
     ColourRig rig;
@@ -242,6 +261,16 @@ TEST_F(ChromaNoise, NeighboursWithinTheSimilarityLimitAreTakenAndOthersRefused)
         else
             EXPECT_EQ(taken, 0) << "a distance of 64 is refused";
     }
+}
+
+TEST_F(ChromaNoise, ALevelPastTheTableOrAWindowOtherThanSeventeenIsRefused)
+{
+    int32_t status;
+    reduce(11, 0, constant(0), &status);
+    EXPECT_EQ(status, 96);
+    rig.setWord(5290 + 26 * 4 + 10, 16);
+    reduce(4, 0, constant(0), &status);
+    EXPECT_EQ(status, 96) << "window height 16";
 }
 
 TEST_F(ChromaNoise, ThePictureDependsOnlyOnTheLines)
