@@ -76,7 +76,7 @@ PANOQUILT_EXPORT int32_t QLCode_DecodeView(qllStream* image, qllStream* pixels, 
     RgbRows rows;
     if (int32_t status = qlcodec::DecodeStream(image, rows); status != 0)
         return status;
-    return qlcodec::WriteWholeStream(pixels, rows.rgb);
+    return qlcodec::WriteWholeStream(pixels, rows.rgb, rows.width * 3);
 }
 
 PANOQUILT_EXPORT int32_t QLCode_EncodeView(qllStream* pixels, const qlBaseFullViewProperties* description,
@@ -107,6 +107,14 @@ PANOQUILT_EXPORT int32_t QLCode_EncodeView_with_Q(qllStream* pixels, const qlBas
     return encode(pixels, description, output, qlcodec::OutputFormat::Jpeg, quality);
 }
 
+// Encodes as EncodeView does; the JPEG always starts with a JFIF segment. The option is unused.
+PANOQUILT_EXPORT int32_t QLCode_EncodeView_WithJFIFOutput(qllStream* pixels,
+                                                          const qlBaseFullViewProperties* description,
+                                                          qllStream* output, uint32_t)
+{
+    return QLCode_EncodeView(pixels, description, output);
+}
+
 #ifndef CODEC_INIT_NAME
 #define CODEC_INIT_NAME codecA_Init
 #endif
@@ -116,6 +124,14 @@ PANOQUILT_EXPORT int32_t CODEC_INIT_NAME(void)
 {
     return 0;
 }
+
+#ifdef CODEC_SECOND_LINE
+// The second line's develop library starts its codec under the first line's name.
+PANOQUILT_EXPORT int32_t codecA_Init(void)
+{
+    return CODEC_INIT_NAME();
+}
+#endif
 
 // Angle codes 1, 2 and 3 turn by that many quarter turns clockwise, 0 keeps the image. Option 2
 // writes the finished file with every segment of the source; option 0 a JPEG from its SOI

@@ -81,8 +81,10 @@ int32_t ReadWholeStream(qllStream* stream, std::vector<uint8_t>& bytes)
     return result != 0 ? result : closed;
 }
 
-int32_t WriteWholeStream(qllStream* stream, const std::vector<uint8_t>& bytes)
+int32_t WriteWholeStream(qllStream* stream, const std::vector<uint8_t>& bytes, uint32_t chunk)
 {
+    if (chunk == 0)
+        chunk = 1u << 20;
     if (stream == nullptr || stream->write == nullptr)
         return QLCODE_NULL_POINTER;
     if (int32_t status = OpenStream(stream, QLL_OPEN_WRITE); status != 0)
@@ -90,7 +92,7 @@ int32_t WriteWholeStream(qllStream* stream, const std::vector<uint8_t>& bytes)
     int32_t result = 0;
     size_t done = 0;
     while (done < bytes.size()) {
-        const uint32_t offered = static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        const uint32_t offered = static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, chunk));
         uint32_t taken = offered;
         qllStatus status = 0;
         stream->write(stream->context, bytes.data() + done, &taken, &status);

@@ -9,8 +9,13 @@
 #include "CodecHandles.h"
 #include "CodecStreams.h"
 #include "bundle/BundleExport.h"
+#ifdef CODEC_SECOND_LINE
+#define QLCODEC_SECOND_LINE_FORMS
+#endif
 #include "qlCodec.h"
 
+#ifndef CODEC_SECOND_LINE
+// The second line's codec has info objects of its own layout (ExifTiffSecondLine.cpp).
 namespace {
 
 using qlcodec::TiffTags;
@@ -132,6 +137,8 @@ PANOQUILT_EXPORT int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uintptr_t,
     return qlcodec::OpenTiffWriter(output, width, height, info->words[5], info->words[6], tags,
                                    static_cast<uint8_t>(info->words[4]), handle);
 }
+
+#endif
 
 PANOQUILT_EXPORT int32_t QLCode_GetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_t* width,
                                                         int32_t* height)

@@ -117,7 +117,7 @@ TEST(HalfSize, HorizontalPassWeighsOneTwoOne)
     qlDevDisposeHalvingChain(head);
 }
 
-// Output pixel (x, y) from the Part's filter: rows 2y, 2y+1, 2y+2 and columns 2x, 2x+1, 2x+2
+// Output pixel (x, y) from the three-tap filter: rows 2y, 2y+1, 2y+2 and columns 2x, 2x+1, 2x+2
 // weighted 1, 2, 1, with the last column's pair averaged and the last row's window moved up.
 // Of an odd height only the even part is taken.
 TEST(HalfSize, MatchesTheFilterComputedDirectly)

@@ -51,6 +51,10 @@ int32_t QLCode_EncodeViewEx(qllStream* pixels, const qlBaseFullViewProperties* d
 int32_t QLCode_EncodeView_with_Q(qllStream* pixels, const qlBaseFullViewProperties* description,
                                  qllStream* output, int32_t quality);
 
+// As EncodeView; the option word is not used.
+int32_t QLCode_EncodeView_WithJFIFOutput(qllStream* pixels, const qlBaseFullViewProperties* description,
+                                         qllStream* output, uint32_t option);
+
 // Turns a JPEG losslessly by angle code quarter turns clockwise (1, 2, 3; 0 keeps it). Option 2
 // writes the whole turned file, option 0 the turned JPEG without its application segments.
 int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t angle, int16_t option);
@@ -61,6 +65,9 @@ int32_t QLCode_RotateJPEG(qllStream* source, qllStream* destination, int16_t ang
 // resolution of a JPEG, and nothing of any other file (its caller sets the size words).
 enum { QLCODE_INFO_BLOCK_OFFSET = 450 };
 int32_t QLCode_CreateExifTiffInfoObject(uint16_t kind, qllStream* source, uintptr_t* info);
+int32_t QLCode_FreeExifTiffInfoObject(uintptr_t info);
+#ifndef QLCODEC_SECOND_LINE_FORMS
+// The first line's forms; the second line's are in qlCodecB.h.
 int32_t QLCode_CreateExifTiffInfoObjectFromFcmProps(uint16_t kind, const qlBaseFullViewProperties* description,
                                                     uintptr_t* info);
 // The two words, the property list and the source description describe what the caller
@@ -68,11 +75,11 @@ int32_t QLCode_CreateExifTiffInfoObjectFromFcmProps(uint16_t kind, const qlBaseF
 int32_t QLCode_CreateExifTiffInfoObjectFromFcmPropsEx(uint16_t kind, const qlBaseFullViewProperties* description,
                                                       uintptr_t word1, uintptr_t word2, const void* list,
                                                       uint32_t listCount, uintptr_t* info, const void* source);
-int32_t QLCode_FreeExifTiffInfoObject(uintptr_t info);
 // The file takes the info object's size (words 2 and 3). word and rows (four 16-bit words: 1,
 // width, height, bits) tell of a thumbnail the caller has; this codec writes none.
 int32_t QLCode_ExifTiffWriterOpen(qllStream* output, uintptr_t word, uintptr_t info, const void* block,
                                   const void* rows, uintptr_t* writer);
+#endif
 // The thumbnail of the Exif-TIFF file's second directory as rows of width x 3 bytes, top first.
 int32_t QLCode_GetExifTiffThumbnailRaw(qllStream* source, qllStream* pixels, int32_t* width, int32_t* height);
 
