@@ -1,9 +1,13 @@
-// qldevelopbench: develops a 12-megapixel RAW file of the fixture kit at full size through the
-// EC140 module's pipeline and reports the speed and the memory it took.
-//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--given-gains]
+// qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
+// pipeline and reports the speed and the memory it took.
+//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail]
+//                  [--sharpen] [--noise-reduction N] [--given-gains]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
-// image (8-bit) as a BMP file to look at; the develop is as shot (white balance evaluated)
-// unless --given-gains hands it gains of 1.0.
+// image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
+// at 1/8 scale or the 160 x 120 thumbnail (8-bit); --sharpen runs the sharpening and luminance
+// detail stages instead of the processing bypass, --noise-reduction N (1 ... 10) also the noise
+// reduction. The develop is as shot (white balance evaluated) unless --given-gains hands it gains
+// of 1.0. Speeds are of the file's active area, whatever the output size.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -87,6 +91,9 @@ int main(int argc, char** argv)
     int repeats = 3;
     std::string bmp;
     bool givenGains = false;
+    std::string developKind = "full";
+    bool sharpen = false;
+    int32_t noiseReduction = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--kind" && i + 1 < argc)
@@ -97,21 +104,47 @@ int main(int argc, char** argv)
             bmp = argv[++i];
         else if (a == "--given-gains")
             givenGains = true;
+        else if (a == "--develop" && i + 1 < argc)
+            developKind = argv[++i];
+        else if (a == "--sharpen")
+            sharpen = true;
+        else if (a == "--noise-reduction" && i + 1 < argc)
+            noiseReduction = std::stoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--given-gains]\n");
+            std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] "
+                                 "[--develop full|eighth|thumbnail] [--sharpen] [--noise-reduction N] "
+                                 "[--given-gains]\n");
             return 2;
         }
     }
+    uint32_t mode = 0;
+    qlcDevelopRequest request{2, 0, 0, 0, 0, 4096};
+    if (developKind == "eighth") {
+        mode = 2;
+        request.scale = 512;
+    } else if (developKind == "thumbnail") {
+        mode = 1;
+        kind = 4;
+    } else if (developKind != "full") {
+        std::fprintf(stderr, "unknown develop %s\n", developKind.c_str());
+        return 2;
+    }
     auto profile = rawtest::profileOfSensor("Bench12MP", kSensor);
+    // A plain shooting code, which the sharpening parameters follow.
+    profile->desc.shootingCode = 15;
     qltest::MosaicOptions m = profile->mosaic;
     m.noise = 0;
     m.crosstalk = 0.2;
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
-    const int width = kSensor[7] - kSensor[5] + 1, height = kSensor[8] - kSensor[6] + 1;
-    const double megapixels = double(width) * height / 1e6;
+    const int activeWidth = kSensor[7] - kSensor[5] + 1, activeHeight = kSensor[8] - kSensor[6] + 1;
+    const double megapixels = double(activeWidth) * activeHeight / 1e6;
+    const int width = mode == 1 ? 160 : (activeWidth * request.scale + 2048) / 4096;
+    const int height = mode == 1 ? 120 : (activeHeight * request.scale + 2048) / 4096;
     const long beforeKiB = peakKiB();
-    std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n", width,
-                height, megapixels, file.size() / 1e6, beforeKiB);
+    std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n",
+                activeWidth, activeHeight, megapixels, file.size() / 1e6, beforeKiB);
+    std::printf("develop: %s, %d x %d out, %s, noise-reduction level %d\n", developKind.c_str(), width, height,
+                sharpen ? "sharpened" : "processing bypass", noiseReduction);
 
     for (int r = 0; r < repeats; ++r) {
         rawtest::BytesStream in(file);
@@ -131,7 +164,9 @@ int main(int argc, char** argv)
         sink.record.write = &sinkWrite;
         qlcDevelopParams params{};
         params.valuesGiven = 1;
-        params.skip = 1;
+        params.skip = sharpen ? 0 : 1;
+        params.detail = sharpen ? 1 : 0;
+        params.noiseReduction = noiseReduction;
         // As shot, the module's white balance measures the plane and evaluates the gains.
         params.wbGiven = givenGains ? 1 : 0;
         for (int32_t& g : params.wbGains)
@@ -140,7 +175,7 @@ int main(int argc, char** argv)
         qlMemTestResetPeak();
         const auto start = std::chrono::steady_clock::now();
         const int32_t s =
-            qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, &params, &sink.record);
+            qlDevelopRawObject(raw, mode, request, kind, &params, &sink.record);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         qlDisposeRawObject(raw);
         if (s) {

@@ -5,6 +5,7 @@
 #include "awb/qlAwbDriver.h"
 #include "develop/qlPipelineTable.h"
 #include "qlEC140ColourWords.h"
+#include "qlEC140DetailWords.h"
 
 namespace {
 
@@ -68,16 +69,21 @@ constexpr qlTableWord kFrameworkWords[] = {
 };
 
 constexpr auto kColourWords = ec140::makeColourWords();
+constexpr auto kDetailWords = ec140::makeDetailWords();
 
 constexpr size_t kFrameworkWordCount = sizeof kFrameworkWords / sizeof kFrameworkWords[0];
 
-constexpr std::array<qlTableWord, kFrameworkWordCount + kColourWords.size()> joinWords()
+constexpr size_t kReferenceWordCount = kFrameworkWordCount + kColourWords.size() + kDetailWords.size();
+
+constexpr std::array<qlTableWord, kReferenceWordCount> joinWords()
 {
-    std::array<qlTableWord, kFrameworkWordCount + kColourWords.size()> out{};
+    std::array<qlTableWord, kReferenceWordCount> out{};
     size_t n = 0;
     for (const qlTableWord& w : kFrameworkWords)
         out[n++] = w;
     for (const qlTableWord& w : kColourWords)
+        out[n++] = w;
+    for (const qlTableWord& w : kDetailWords)
         out[n++] = w;
     return out;
 }

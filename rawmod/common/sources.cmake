@@ -77,6 +77,28 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcTintsetProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYuv2RgbOutProc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/colour/qlcApcPendingProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlStandardColourResult.cpp
+  # The detail stages: brightness gain, aperture correction, luminance detail, noise reduction
+  # and the reduced-size path.
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlDetailStageMakers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlApcCurveStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlBrightnessGainCurve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlDetailGainTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlNoiseReductionRow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcY2BC_BcGainProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcHAPC_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcVAPC_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcAAPC_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcRAPC_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYRAPC_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYRAPC2_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYRAPC3_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYGAPC_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYGAPC2_Procs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYNoiseReductionProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction1Proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction2Proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreWB_MakeRGBGOGProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreY2BC_BcGainProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreAPCProcs.cpp
 )

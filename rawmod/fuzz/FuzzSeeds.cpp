@@ -1,9 +1,25 @@
 // Writes the fuzzer's seeds into the folder given: VKF files of the small test sensor, one for
-// each table set.
+// each table set, and one with a plain shooting code, whose develops reach the sharpening and
+// noise-reduction stages (without one a full-size or half-size develop has no sharpness amount).
 #include <cstdio>
 #include <string>
 
 #include "support/RawFixtures.h"
+
+namespace {
+
+bool writeSeed(const std::string& path, const qltest::Bytes& file)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (!ok)
+        std::perror(path.c_str());
+    if (out)
+        std::fclose(out);
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,15 +27,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: rawmod_fuzz_seeds FOLDER\n");
         return 2;
     }
-    for (uint32_t set = 0; set < 3; ++set) {
-        const auto& file = rawtest::rawFileOf(*rawtest::smallProfile(), set).bytes;
-        const std::string path = std::string(argv[1]) + "/sensor96x40-set" + std::to_string(set) + ".vkf";
-        FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
-            std::perror(path.c_str());
+    const std::string folder = argv[1];
+    for (uint32_t set = 0; set < 3; ++set)
+        if (!writeSeed(folder + "/sensor96x40-set" + std::to_string(set) + ".vkf",
+                       rawtest::rawFileOf(*rawtest::smallProfile(), set).bytes))
             return 1;
-        }
-        std::fclose(out);
-    }
+    qltest::VkfRawSpec shot = rawtest::smallProfile()->desc;
+    shot.shootingCode = 15;
+    if (!writeSeed(folder + "/sensor96x40-shot15.vkf",
+                   qltest::buildVkfRawFile(shot, qltest::makeRggbMosaic(rawtest::smallProfile()->mosaic))))
+        return 1;
     return 0;
 }

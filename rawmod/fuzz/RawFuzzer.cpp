@@ -2,7 +2,9 @@
 // the parse library and checked, and an accepted file's sensor data is decoded, reduced to the
 // 1/8 cache and developed through the framework's stages (the colour stages stood in for) at
 // full size, at a filtered scale and as a thumbnail, and once more through the colour stages
-// themselves with the processing-bypass word, so that the file's own develop table reaches them;
+// themselves with the processing-bypass word, so that the file's own develop table reaches them,
+// and then with sharpening, luminance detail and noise reduction at full size and on the
+// reduced-size path, so that the table's sharpening records and noise rows reach those stages;
 // its white balance is also evaluated as shot for several settings.
 // Every step must answer with a status, touch nothing outside its buffers and give back all the
 // memory it took.
@@ -52,6 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     g = 1024;
                 params.chromaMedian = 1;
                 qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, &params, out.stream());
+            }
+            for (int32_t scale : {4096, 2048}) {
+                CaptureStream out(QLL_PROGRESS_EVERY_STEP, false);
+                qlcDevelopParams params{};
+                params.valuesGiven = 1;
+                params.detail = 1;
+                params.noiseReduction = 10;
+                params.wbGiven = 1;
+                for (int32_t& g : params.wbGains)
+                    g = 1024;
+                params.chromaMedian = 1;
+                qlDevelopRawObject(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, &params, out.stream());
             }
             // The module's white balance as shot, by click, custom sample and temperature: the
             // file's AWB table, white sample and plane reach the library (values only).

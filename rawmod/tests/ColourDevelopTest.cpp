@@ -296,13 +296,4 @@ TEST_F(SceneDevelop, MatchesTheSceneAfterOneToneCurveAndOneMatrix)
     EXPECT_GE(psnr, 30.0);
 }
 
-// The sharpening stages are not part of the framework yet: a develop that would sharpen is
-// refused instead of developed without its detail.
-TEST(SceneDevelopWithoutBypass, IsRefusedUntilTheSharpeningStagesExist)
-{
-    const Developed d = develop(7, kCrosstalk, 0);
-    EXPECT_EQ(d.status, 7);
-    EXPECT_EQ(d.writes, 0u);
-}
-
 }  // namespace

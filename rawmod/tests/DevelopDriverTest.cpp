@@ -295,8 +295,8 @@ TEST(DevelopDriver, WithoutColourStagesOrAWhiteBalanceLibraryTheModuleSaysSo)
         << "no library to compute the white balance";
     EXPECT_EQ(raw->prepared, 1) << "the plane was decoded all the same";
     qlcDevelopParams given = givenGains();
-    EXPECT_EQ(qlDevelopRawObject(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &given, out.stream()), 7)
-        << "the graph needs stages that are not built";
+    EXPECT_EQ(qlDevelopRawObject(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &given, out.stream()), 96)
+        << "at full size a file without a shooting code has no sharpness amount";
     EXPECT_TRUE(out.writeSizes.empty());
     qlDisposeRawObject(raw);
 }

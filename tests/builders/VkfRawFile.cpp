@@ -55,6 +55,7 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
                                  {13, uint16_t(desc.luminance)},
                                  {14, uint16_t(desc.colour)},
                                  {15, uint16_t(desc.sharpness)},
+                                 {16, uint16_t(desc.shootingCode)},
                                  {40, desc.effect}}))
         .u16s(0x1030, words(59, {{0, 118}, {1, 8}, {2, 8}, {3, 1600}, {4, 1176}, {5, 12}, {54, 4}}))
         .u32s(0x1834, {desc.codecId})

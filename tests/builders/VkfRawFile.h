@@ -23,6 +23,7 @@ struct VkfRawSpec {
     int16_t colour = 0;
     int16_t sharpness = 0;
     uint16_t effect = 0;
+    int16_t shootingCode = 0;      // camera-settings word 16, which the sharpening parameters follow
     uint32_t scrambleKey = 0;
     // The develop parameter table as the camera writes it (before scrambling): its id, version,
     // size and word 3, and the words given here; empty means the header alone.

@@ -3,7 +3,6 @@
 // samples, the output stage on the processing layout with its width word tripled, 16-bit samples
 // for output kind 7 and 8-bit ones otherwise, writing the columns of the output layout. A stage
 // id answered with null here is not built, and a develop that needs it answers 7.
-#include "colour/qlcApcPendingProc.h"
 #include "colour/qlcCSupProc.h"
 #include "colour/qlcColorProcs.h"
 #include "colour/qlcMatrixProc.h"
@@ -45,13 +44,6 @@ std::unique_ptr<qlcImgProc> output(const qlStageBuild& b)
     return std::make_unique<qlcYuv2RgbOutProc>("", interleaved, b.outputKind == k16BitRgb ? 2 : 1, &b.output);
 }
 
-// Kind, window and planes of a sharpening stage as the graph expects them.
-template <int32_t Kind, int32_t Window, int32_t Planes>
-std::unique_ptr<qlcImgProc> pendingSharpening(const qlStageBuild& b)
-{
-    return std::make_unique<qlcApcPendingProc>(Kind, Window, b.processing, Planes);
-}
-
 }  // namespace
 
 qlStageMaker qlColourStageMaker(qlStageId id)
@@ -77,26 +69,6 @@ qlStageMaker qlColourStageMaker(qlStageId id)
         return &withOption<qlcYCompProcs>;
     case kYuv2RgbOut:
         return &output;
-    case kHAPC:
-        return &pendingSharpening<19, 1, 2>;
-    case kRAPC:
-        return &pendingSharpening<20, 7, 3>;
-    case kAAPC:
-        return &pendingSharpening<21, 7, 1>;
-    case kVAPC:
-        return &pendingSharpening<23, 7, 1>;
-    case kY2BC_BcGain:
-        return &pendingSharpening<24, 7, 2>;
-    case kYRAPC:
-        return &pendingSharpening<39, 3, 1>;
-    case kYRAPC2:
-        return &pendingSharpening<40, 3, 3>;
-    case kYRAPC3:
-        return &pendingSharpening<41, 3, 2>;
-    case kYGAPC:
-        return &pendingSharpening<42, 1, 2>;
-    case kYGAPC2:
-        return &pendingSharpening<43, 3, 2>;
     default:
         return nullptr;
     }

@@ -10,7 +10,7 @@ namespace {
 
 qlStageMaker makerOf(qlStageId id, const qlPipelineTable& table, qlStageMakerLookup colourMakers)
 {
-    for (qlStageMakerLookup lookup : {table.moduleMakers, colourMakers, &qlFrameworkStageMaker})
+    for (qlStageMakerLookup lookup : {table.moduleMakers, colourMakers, &qlDetailStageMaker, &qlFrameworkStageMaker})
         if (lookup)
             if (qlStageMaker make = lookup(id))
                 return make;

@@ -29,3 +29,5 @@ struct qlStageBuild {
 qlStageMaker qlFrameworkStageMaker(qlStageId id);
 // The maker of a colour stage, or null while the framework has no such stage.
 qlStageMaker qlColourStageMaker(qlStageId id);
+// The maker of a detail stage (sharpening, luminance detail, noise reduction, reduced-size path).
+qlStageMaker qlDetailStageMaker(qlStageId id);

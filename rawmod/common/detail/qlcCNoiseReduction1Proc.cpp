@@ -1,0 +1,133 @@
+#include "detail/qlcCNoiseReduction1Proc.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "detail/qlDetailStage.h"
+
+namespace {
+
+constexpr int32_t kReach = qlcCNoiseReduction1Proc::kWindow / 2;
+// The neighbour pass keeps the input in the first eight and the last eight columns of its even
+// range (which runs two past R'), where a draw could leave the line.
+constexpr int32_t kKeptLeft = 8;
+constexpr int32_t kKeptRight = 6;
+constexpr int32_t kBeyondRight = 2;
+
+}  // namespace
+
+qlcCNoiseReduction1Proc::qlcCNoiseReduction1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, kWindow, layout, sampleSize, 3), m_columnMax(layout.width, 0)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcCNoiseReduction1Proc::ProcessLines(int32_t first, int32_t last)
+{
+    if (const int32_t s = DetailMaximum(first, last))
+        return s;
+    return NeighbourPass(first, last);
+}
+
+int32_t qlcCNoiseReduction1Proc::RowOfDevelop(qlNoiseReductionRow* row) const
+{
+    if (const int32_t s = qlNoiseReductionRowOf(m_raw, row))
+        return s;
+    if (row->chromaHeight != kWindow || row->chromaWidth != kWindow)
+        return QL_RAW_BAD_SETTING;
+    if (!qlEvenColumnsFit(m_layout, 0, kBeyondRight) || !qlAreaFits(m_layout))
+        return QL_RAW_BAD_SETTING;
+    return 0;
+}
+
+int32_t qlcCNoiseReduction1Proc::DetailMaximum(int32_t first, int32_t last)
+{
+    qlNoiseReductionRow row;
+    if (const int32_t s = RowOfDevelop(&row))
+        return s;
+    qlcImgProc* chain = qlNoiseInputOfKind(*this, kKindYRAPC3);
+    if (!chain)
+        return QL_RAW_MISSING;
+    const int32_t L = m_layout.left, R = m_layout.right;
+    for (int32_t y = first; y <= last; ++y) {
+        const int32_t* D[kWindow];
+        for (int j = 0; j < kWindow; ++j)
+            if (!(D[j] = chain->GetLineData(y + j - kReach, 1)))
+                return QL_RAW_MISSING;
+        int32_t* out = GetLineData(y, 0);
+        if (!out)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= std::min(L + kReach - 1, R); ++x)
+            out[x] = D[kReach][x];
+        for (int32_t x = std::max(R - kReach + 1, L); x <= R; ++x)
+            out[x] = D[kReach][x];
+        // The maximum of each column over the window's lines, then of those over its columns:
+        // the same as over all 289 values, for a fraction of the comparisons.
+        for (int32_t x = L; x <= R; ++x) {
+            int32_t m = D[0][x];
+            for (int j = 1; j < kWindow; ++j)
+                m = std::max(m, D[j][x]);
+            m_columnMax[size_t(x)] = m;
+        }
+        for (int32_t x = L + kReach; x <= R - kReach; ++x)
+            out[x] = *std::max_element(m_columnMax.begin() + (x - kReach), m_columnMax.begin() + (x + kReach + 1));
+    }
+    return 0;
+}
+
+int32_t qlcCNoiseReduction1Proc::NeighbourPass(int32_t first, int32_t last)
+{
+    qlNoiseReductionRow row;
+    if (const int32_t s = RowOfDevelop(&row))
+        return s;
+    qlcImgProc* suppression = qlNoiseInputOfKind(*this, kKindCSup);
+    if (!suppression)
+        return QL_RAW_MISSING;
+    qlDetailRamp ramp;
+    if (!ramp.Set(row.firstChromaLow, row.firstChromaHigh))
+        return QL_RAW_BAD_SETTING;
+    const int32_t T = int16_t(row.similaritySixteenths) >> 4;
+    const int64_t k = row.strength;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    const int32_t L2 = c.F, R2 = c.R2;
+    m_draws.Seed(uint32_t(first + m_currentLine));
+    for (int32_t y = first; y <= last; ++y) {
+        const int32_t* C1[kWindow];
+        const int32_t* C2[kWindow];
+        for (int j = 0; j < kWindow; ++j)
+            if (!(C1[j] = suppression->GetLineData(y + j - kReach, 0)) ||
+                !(C2[j] = suppression->GetLineData(y + j - kReach, 1)))
+                return QL_RAW_MISSING;
+        const int32_t* detail = GetLineData(y, 0);
+        int32_t* out1 = GetLineData(y, 1);
+        int32_t* out2 = GetLineData(y, 2);
+        if (!detail || !out1 || !out2)
+            return QL_RAW_MISSING;
+        const int32_t* c1 = C1[kReach];
+        const int32_t* c2 = C2[kReach];
+        const auto keep = [&](int32_t from, int32_t to) {
+            for (int32_t x = std::max(from, L2); x <= to; ++x) {
+                out1[x] = c1[x];
+                out2[x] = c2[x];
+            }
+        };
+        keep(L2, std::min(L2 + kKeptLeft - 1, R2 + kBeyondRight));
+        keep(R2 - kKeptRight + 1, R2 + kBeyondRight);
+        for (int32_t x = L2 + kKeptLeft; x <= R2 - kKeptRight; ++x) {
+            const int32_t dc = (m_draws.Next() * kWindow) >> 15;
+            const int32_t dr = (m_draws.Next() * kWindow) >> 15;
+            int64_t s1 = C1[dr][x - kReach + dc];
+            int64_t s2 = C2[dr][x - kReach + dc];
+            if (std::abs(c1[x] - s1) + std::abs(c2[x] - s2) >= T) {
+                s1 = c1[x];
+                s2 = c2[x];
+            }
+            const int64_t r = ramp(detail[x]);
+            const int64_t t1 = (c1[x] * (1024 - r) + s1 * r) / 1024;
+            const int64_t t2 = (c2[x] * (1024 - r) + s2 * r) / 1024;
+            out1[x] = qlMixByStrength(t1, c1[x], k);
+            out2[x] = qlMixByStrength(t2, c2[x], k);
+        }
+    }
+    return 0;
+}

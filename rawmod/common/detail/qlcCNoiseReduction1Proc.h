@@ -1,0 +1,29 @@
+// First chroma noise reduction: each pair of colour differences replaced by that of a randomly
+// chosen similar sample of its 17 x 17 neighbourhood, as far as the local detail allows, which
+// breaks blotchy colour noise into fine grain while edges keep their colour.
+#pragma once
+
+#include <vector>
+
+#include "colour/qlColourStage.h"
+#include "detail/qlChromaNoiseDraws.h"
+#include "detail/qlNoiseReductionRow.h"
+
+class qlcCNoiseReduction1Proc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 52;
+    static constexpr int32_t kWindow = 17;
+    qlcCNoiseReduction1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+    qlcImgData* GetOutData0() const { return Plane(0); }
+    qlcImgData* GetOutData1() const { return Plane(1); }
+    qlcImgData* GetOutData2() const { return Plane(2); }
+
+private:
+    int32_t RowOfDevelop(qlNoiseReductionRow* row) const;
+    int32_t DetailMaximum(int32_t first, int32_t last);
+    int32_t NeighbourPass(int32_t first, int32_t last);
+
+    qlChromaNoiseDraws m_draws;
+    std::vector<int32_t> m_columnMax;
+};

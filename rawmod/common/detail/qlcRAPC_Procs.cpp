@@ -1,0 +1,180 @@
+#include "detail/qlcRAPC_Procs.h"
+
+#include <algorithm>
+
+#include "detail/qlDetailStage.h"
+
+namespace {
+
+// Words of the sharpening parameter set.
+constexpr int kWideModeWord = 5;     // set +10
+constexpr int kNarrowSmoothWord = 6; // set +12
+constexpr int kWideSmoothWord = 7;   // set +14
+constexpr int kBlendWord = 8;        // set +16
+
+// A plain failure of the step, distinct from a refused setting.
+constexpr int32_t kStepFailed = 1;
+
+}  // namespace
+
+qlcRAPC_Procs::qlcRAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 7, layout, sampleSize, 3), m_before(layout.width, 0)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcRAPC_Procs::ProcessLines(int32_t first, int32_t last)
+{
+    if (qlBypassed(m_raw))
+        return 0;
+    if (!qlEvenColumnsFit(m_layout, 0, 2))
+        return QL_RAW_BAD_SETTING;
+    for (auto step : {&qlcRAPC_Procs::LowPassNarrow, &qlcRAPC_Procs::SmoothRow0, &qlcRAPC_Procs::LowPassWide,
+                      &qlcRAPC_Procs::SmoothRow1, &qlcRAPC_Procs::LowPassBase, &qlcRAPC_Procs::BlendDetail,
+                      &qlcRAPC_Procs::ApplyCurve})
+        if (const int32_t s = (this->*step)(first, last))
+            return s;
+    return 0;
+}
+
+bool qlcRAPC_Procs::NotchLines(int32_t l, const int32_t* n[7]) const
+{
+    qlcImgProc* notch = qlLastInputOfKind(*this, kKindHpaiNotch);
+    if (!notch)
+        return false;
+    for (int j = -3; j <= 3; ++j)
+        if (!(n[j + 3] = notch->GetLineData(l + j, 0)))
+            return false;
+    return true;
+}
+
+int32_t qlcRAPC_Procs::LowPassNarrow(int32_t first, int32_t last)
+{
+    if (!qlLastInputOfKind(*this, kKindHpaiNotch))
+        return QL_RAW_BAD_SETTING;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* n[7];
+        int32_t* out = GetLineData(l, 0);
+        if (!NotchLines(l, n) || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
+            out[x] = int32_t(2 * (int64_t(n[1][x]) + 4 * int64_t(n[2][x]) + 6 * int64_t(n[3][x]) +
+                                  4 * int64_t(n[4][x]) + n[5][x]));
+    }
+    return 0;
+}
+
+int32_t qlcRAPC_Procs::LowPassWide(int32_t first, int32_t last)
+{
+    if (const int32_t s = qlHoldApcSet(m_set, m_raw))
+        return s;
+    if (!qlLastInputOfKind(*this, kKindHpaiNotch))
+        return QL_RAW_BAD_SETTING;
+    const int16_t mode = m_set->words[kWideModeWord];
+    if (mode < 0 || mode > 2)
+        return kStepFailed;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* n[7];
+        int32_t* out = GetLineData(l, 1);
+        if (!NotchLines(l, n) || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
+            const int64_t m3 = n[0][x], m2 = n[1][x], m1 = n[2][x], z = n[3][x], p1 = n[4][x], p2 = n[5][x],
+                          p3 = n[6][x];
+            int64_t v;
+            if (mode == 0)
+                v = (-m3 + 2 * m2 + 17 * m1 + 28 * z + 17 * p1 + 2 * p2 - p3) / 2;
+            else if (mode == 1)
+                v = 2 * (m3 + 6 * m2 + 15 * m1 + 20 * z + 15 * p1 + 6 * p2 + p3);
+            else
+                v = 8 * (m2 + 4 * m1 + 6 * z + 4 * p1 + p2);
+            out[x] = int32_t(v);
+        }
+    }
+    return 0;
+}
+
+int32_t qlcRAPC_Procs::LowPassBase(int32_t first, int32_t last)
+{
+    if (!qlLastInputOfKind(*this, kKindHpaiNotch))
+        return QL_RAW_BAD_SETTING;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* n[7];
+        int32_t* out = GetLineData(l, 2);
+        if (!NotchLines(l, n) || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
+            out[x] = int32_t(32 * (int64_t(n[2][x]) + 2 * int64_t(n[3][x]) + n[4][x]));
+    }
+    return 0;
+}
+
+int32_t qlcRAPC_Procs::SmoothRow0(int32_t first, int32_t last)
+{
+    return SmoothRow(first, last, 0, kNarrowSmoothWord);
+}
+
+int32_t qlcRAPC_Procs::SmoothRow1(int32_t first, int32_t last)
+{
+    return SmoothRow(first, last, 1, kWideSmoothWord);
+}
+
+int32_t qlcRAPC_Procs::SmoothRow(int32_t first, int32_t last, int plane, int modeWord)
+{
+    if (const int32_t s = qlHoldApcSet(m_set, m_raw))
+        return s;
+    const int16_t mode = m_set->words[modeWord];
+    if (mode != 0 && mode != 2 && mode != 3)
+        return QL_RAW_BAD_SETTING;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    const int32_t F = c.F, R2 = c.R2;
+    for (int32_t l = first; l <= last; ++l) {
+        int32_t* out = GetLineData(l, plane);
+        if (!out)
+            return QL_RAW_MISSING;
+        std::copy(out + F, out + R2 + 3, m_before.begin() + F);
+        const auto x = [&](int32_t i) { return int64_t(m_before[size_t(i)]); };
+        if (mode == 0) {
+            out[F] = int32_t(2 * x(F) + 2 * x(F + 1));
+            for (int32_t i = F + 1; i <= R2 + 1; ++i)
+                out[i] = int32_t(x(i - 1) + 2 * x(i) + x(i + 1));
+            out[R2 + 2] = int32_t(2 * x(R2 + 1) + 2 * x(R2 + 2));
+            continue;
+        }
+        for (int32_t i = F + 2; i <= R2; ++i)
+            out[i] = mode == 3 ? int32_t((x(i - 2) + 4 * x(i - 1) + 6 * x(i) + 4 * x(i + 1) + x(i + 2)) / 4)
+                               : int32_t((-x(i - 2) + 4 * x(i - 1) + 10 * x(i) + 4 * x(i + 1) - x(i + 2)) / 4);
+        if (mode == 2)
+            for (int32_t i : {F, F + 1, R2 + 1, R2 + 2})
+                out[i] = int32_t(4 * x(i));
+    }
+    return 0;
+}
+
+int32_t qlcRAPC_Procs::BlendDetail(int32_t first, int32_t last)
+{
+    if (const int32_t s = qlHoldApcSet(m_set, m_raw))
+        return s;
+    const int64_t b = m_set->words[kBlendWord];
+    if (b < 0)
+        return kStepFailed;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        int32_t* p0 = GetLineData(l, 0);
+        const int32_t* p1 = GetLineData(l, 1);
+        const int32_t* p2 = GetLineData(l, 2);
+        if (!p0 || !p1 || !p2)
+            return QL_RAW_MISSING;
+        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
+            p0[x] = int32_t((8 * int64_t(p2[x]) - (8 - b) * p0[x] - b * p1[x]) / 8);
+    }
+    return 0;
+}
+
+int32_t qlcRAPC_Procs::ApplyCurve(int32_t first, int32_t last)
+{
+    return m_curve.RunOnPlane(*this, m_set, QL_APC_RAPC_CURVE, 0, first, last);
+}

@@ -1,0 +1,64 @@
+#include "detail/qlcVAPC_Procs.h"
+
+#include "detail/qlDetailStage.h"
+
+namespace {
+
+constexpr int kTypeWord = 3;  // set +6
+enum : int16_t { kThreeTap = 0, kSevenTap = 5 };
+
+}  // namespace
+
+qlcVAPC_Procs::qlcVAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 7, layout, sampleSize, 1)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcVAPC_Procs::ProcessLines(int32_t first, int32_t last)
+{
+    if (qlBypassed(m_raw))
+        return 0;
+    if (!qlEvenColumnsFit(m_layout, 0, 2))
+        return QL_RAW_BAD_SETTING;
+    if (const int32_t s = MakeDetail(first, last))
+        return s;
+    return ApplyCurve(first, last);
+}
+
+int32_t qlcVAPC_Procs::MakeDetail(int32_t first, int32_t last)
+{
+    if (const int32_t s = qlHoldApcSet(m_set, m_raw))
+        return s;
+    qlcImgProc* mix = qlLastInputOfKind(*this, kKindRamen2YMix);
+    if (!mix)
+        return QL_RAW_BAD_SETTING;
+    const int16_t type = m_set->words[kTypeWord];
+    if (type != kThreeTap && type != kSevenTap)
+        return 0;
+    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* Y[7];
+        for (int j = -3; j <= 3; ++j)
+            if (!(Y[j + 3] = mix->GetLineData(l + j, 1)))
+                return QL_RAW_MISSING;
+        int32_t* out = GetLineData(l, 0);
+        if (!out)
+            return QL_RAW_MISSING;
+        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
+            if (type == kThreeTap) {
+                out[x] = int32_t((2 * int64_t(Y[3][x]) - Y[1][x] - Y[5][x]) / 2);
+            } else {
+                const int64_t d = 8 * int64_t(Y[3][x]) - Y[2][x] - Y[4][x] - 4 * (int64_t(Y[1][x]) + Y[5][x]) +
+                                  Y[0][x] + Y[6][x];
+                out[x] = int32_t(d / 4);
+            }
+        }
+    }
+    return 0;
+}
+
+int32_t qlcVAPC_Procs::ApplyCurve(int32_t first, int32_t last)
+{
+    return m_curve.RunOnPlane(*this, m_set, QL_APC_VAPC_CURVE, 0, first, last);
+}

@@ -1,0 +1,108 @@
+#include "detail/qlcYNoiseReductionProc.h"
+
+#include <algorithm>
+
+#include "detail/qlDetailStage.h"
+
+namespace {
+
+constexpr int32_t kWindow = 5;
+constexpr int32_t kReach = kWindow / 2;
+constexpr int kDetailPlane = 1;  // of the luminance sharpening stage
+
+}  // namespace
+
+qlcYNoiseReductionProc::qlcYNoiseReductionProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, kWindow, layout, sampleSize, 2)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcYNoiseReductionProc::ProcessLines(int32_t first, int32_t last)
+{
+    if (const int32_t s = DetailMaximum(first, last))
+        return s;
+    return MedianBlend(first, last);
+}
+
+int32_t qlcYNoiseReductionProc::RowOfDevelop(qlNoiseReductionRow* row) const
+{
+    if (const int32_t s = qlNoiseReductionRowOf(m_raw, row))
+        return s;
+    if (row->luminanceWindow != kWindow)
+        return QL_RAW_BAD_SETTING;
+    // The passes write two columns beyond the area's right edge.
+    if (!qlColumnsInside(m_layout, m_layout.left, m_layout.right + kReach))
+        return QL_RAW_BAD_SETTING;
+    return 0;
+}
+
+int32_t qlcYNoiseReductionProc::DetailMaximum(int32_t first, int32_t last)
+{
+    qlNoiseReductionRow row;
+    if (const int32_t s = RowOfDevelop(&row))
+        return s;
+    qlcImgProc* chain = qlNoiseInputOfKind(*this, kKindYRAPC3);
+    if (!chain)
+        return QL_RAW_MISSING;
+    const int32_t L = m_layout.left, R = m_layout.right;
+    for (int32_t y = first; y <= last; ++y) {
+        const int32_t* D[kWindow];
+        for (int j = 0; j < kWindow; ++j)
+            if (!(D[j] = chain->GetLineData(y + j - kReach, kDetailPlane)))
+                return QL_RAW_MISSING;
+        int32_t* out = GetLineData(y, 0);
+        if (!out)
+            return QL_RAW_MISSING;
+        for (int32_t x : {L, L + 1, R + 1, R + 2})
+            out[x] = D[kReach][x];
+        for (int32_t x = L + 2; x <= R; ++x) {
+            int32_t m = D[0][x - kReach];
+            for (int j = 0; j < kWindow; ++j)
+                for (int32_t i = x - kReach; i <= x + kReach; ++i)
+                    m = std::max(m, D[j][i]);
+            out[x] = m;
+        }
+    }
+    return 0;
+}
+
+int32_t qlcYNoiseReductionProc::MedianBlend(int32_t first, int32_t last)
+{
+    qlNoiseReductionRow row;
+    if (const int32_t s = RowOfDevelop(&row))
+        return s;
+    qlcImgProc* main = qlNoiseInputOfKind(*this, kKindYMain);
+    if (!main)
+        return QL_RAW_MISSING;
+    qlDetailRamp ramp;
+    if (!ramp.Set(row.luminanceLow, row.luminanceHigh))
+        return QL_RAW_BAD_SETTING;
+    const int64_t k = row.strength;
+    const int32_t L = m_layout.left, R = m_layout.right;
+    for (int32_t y = first; y <= last; ++y) {
+        const int32_t* Y[kWindow];
+        for (int j = 0; j < kWindow; ++j)
+            if (!(Y[j] = main->GetLineData(y + j - kReach, 0)))
+                return QL_RAW_MISSING;
+        const int32_t* detail = GetLineData(y, 0);
+        int32_t* out = GetLineData(y, 1);
+        if (!detail || !out)
+            return QL_RAW_MISSING;
+        const int32_t* c = Y[kReach];
+        for (int32_t x : {L, L + 1, R + 1, R + 2})
+            out[x] = c[x];
+        for (int32_t x = L + 2; x <= R; ++x) {
+            int32_t values[kWindow * kWindow];
+            int n = 0;
+            for (int j = 0; j < kWindow; ++j)
+                for (int32_t i = x - kReach; i <= x + kReach; ++i)
+                    values[n++] = Y[j][i];
+            std::nth_element(values, values + 12, values + n);
+            const int64_t w = ramp(detail[x]);
+            const int64_t t = (w * values[12] + (1024 - w) * c[x]) / 1024;
+            out[x] = qlMixByStrength(t, c[x], k);
+        }
+    }
+    return 0;
+}
