@@ -17,6 +17,8 @@
 
 #include <jpeglib.h>
 
+#include "BenchArguments.h"
+
 namespace {
 
 struct Decoded {
@@ -119,23 +121,13 @@ bool Encode(const char* path, int width, int height, int quality,
     return std::fclose(file) == 0;
 }
 
-bool Whole(const char* text, int low, int high, int* value)
-{
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < low || v > high)
-        return false;
-    *value = int(v);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int width = 0, height = 0, quality = 0;
-    if (argc < 6 || !Whole(argv[2], 1, 65500, &width) || !Whole(argv[3], 1, 65500, &height) ||
-        !Whole(argv[4], 1, 100, &quality)) {
+    if (argc < 6 || !bench::Whole(argv[2], 1, 65500, &width) || !bench::Whole(argv[3], 1, 65500, &height) ||
+        !bench::Whole(argv[4], 1, 100, &quality)) {
         std::fprintf(stderr, "usage: qlbenchfloor OUTPUT WIDTH HEIGHT QUALITY PHOTO...\n");
         return 2;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchArguments.h"
 #include "ExifWriter.h"
 #include "image/ImageFile.h"
 #include "SyntheticScene.h"
@@ -23,23 +24,13 @@ const double kPanStepDeg = 30.0;  // about 45 % overlap at this focal length
 const double kLongestRowDeg = 300.0;
 const int kQuality = 92;
 
-bool Whole(const char* text, int low, int high, int* value)
-{
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < low || v > high)
-        return false;
-    *value = int(v);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int width = 0, height = 0, count = 0;
-    if (argc != 5 || !Whole(argv[2], 64, 20000, &width) || !Whole(argv[3], 64, 20000, &height) ||
-        !Whole(argv[4], 2, 32, &count)) {
+    if (argc != 5 || !bench::Whole(argv[2], 64, 20000, &width) || !bench::Whole(argv[3], 64, 20000, &height) ||
+        !bench::Whole(argv[4], 2, 32, &count)) {
         std::fprintf(stderr, "usage: qlbenchphotos DIR WIDTH HEIGHT COUNT (2-32 photos)\n");
         return 2;
     }
