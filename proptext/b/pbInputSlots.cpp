@@ -19,18 +19,11 @@ constexpr pt::SlotRow kCameraSettingSlots[] = {
 static_assert(std::size(kCameraSettingSlots) == 13);
 // clang-format on
 
-std::vector<pt::SlotRow> propertySlotRows()
-{
-    std::vector<pt::SlotRow> rows(pt::sharedPropertySlotRows().begin(), pt::sharedPropertySlotRows().end());
-    rows.insert(rows.end(), std::begin(kOwnPropertySlots), std::end(kOwnPropertySlots));
-    return rows;
-}
-
 }  // namespace
 
 pt::InputSlots& propertySlots()
 {
-    static pt::InputSlots slots(propertySlotRows());
+    static pt::InputSlots slots(pt::propertySlotRowsWith(kOwnPropertySlots));
     return slots;
 }
 

@@ -26,9 +26,11 @@ static_assert(std::size(kSharedPropertySlots) == 85);
 
 }  // namespace
 
-std::span<const SlotRow> sharedPropertySlotRows()
+std::vector<SlotRow> propertySlotRowsWith(std::span<const SlotRow> own)
 {
-    return kSharedPropertySlots;
+    std::vector<SlotRow> rows(std::begin(kSharedPropertySlots), std::end(kSharedPropertySlots));
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
 }
 
 InputSlots::InputSlots(std::span<const SlotRow> rows)

@@ -68,7 +68,7 @@ private:
     const InputSlots& m_slots;
 };
 
-// The slot rows both libraries' property tables share; each adds its own few.
-std::span<const SlotRow> sharedPropertySlotRows();
+// A library's property slot rows: the rows both libraries share, followed by its own few.
+std::vector<SlotRow> propertySlotRowsWith(std::span<const SlotRow> own);
 
 }  // namespace pt
