@@ -107,11 +107,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
         pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
     r.isoSpeed = s.word(0x2700, 0xFFFF);
     r.isoCode = s.set(0x2700) ? 0xFFFF : s.word(0x2500, 0xFFFF);
-    uint16_t longEnd[2], shortEnd[2], focal[2];
-    pt::slotFocal(s, longEnd, shortEnd, focal);
-    r.focalLongWhole = longEnd[0], r.focalLongTenths = longEnd[1];
-    r.focalShortWhole = shortEnd[0], r.focalShortTenths = shortEnd[1];
-    r.focalLengthWhole = focal[0], r.focalLengthTenths = focal[1];
+    pt::putSlotFocal(s, r);
     r.digitalZoomMode = s.word(0x2100, 0xFFFF);
     const bool zoom = s.set(0x4000) && s.set(0x4100);
     r.digitalZoomBase = zoom ? s.word(0x4000, 0) : 0;
@@ -140,11 +136,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     }
     const int16_t settings = static_cast<int16_t>(s.word(0xA00, 0));
     r.prop02Code = s.set(0xA00) && settings != 0 && settings != -1 ? 16 : s.word(0xF00, 0xFFFF);
-    const pt::SlotFlash flash = pt::slotFlash(s, pt::isMakerModel(r.modelName), pt::slotNewerExif(s));
-    r.flashFired = flash.fired;
-    r.prop0FCode = flash.code0F;
-    r.prop15Code = r.prop15Copy = flash.code15;
-    pt::copyField(r.flashBiasText, sizeof r.flashBiasText, flash.bias);
+    pt::putSlotFlash(pt::slotFlash(s, pt::isMakerModel(r.modelName), pt::slotNewerExif(s)), r);
 
     uint32_t fileNumber = 0;
     pt::slotFileNumber(s, &fileNumber, &r.fileInfoWord7, &r.fileInfoWord8);

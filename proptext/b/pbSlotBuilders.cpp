@@ -155,17 +155,9 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     if (s.set(0x3A00))
         pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
     isoOf(s, &r.isoFromProp0A, &r.isoValue);
-    uint16_t longEnd[2], shortEnd[2], focal[2];
-    pt::slotFocal(s, longEnd, shortEnd, focal);
-    r.focalLongWhole = longEnd[0], r.focalLongTenths = longEnd[1];
-    r.focalShortWhole = shortEnd[0], r.focalShortTenths = shortEnd[1];
-    r.focalLengthWhole = focal[0], r.focalLengthTenths = focal[1];
+    pt::putSlotFocal(s, r);
     pt::slotImageSize(s, &r.imageWidth, &r.imageHeight);
-    const pt::SlotFlash flash = pt::slotFlash(s, maker, newerExif);
-    r.flashFired = flash.fired;
-    r.prop0FCode = flash.code0F;
-    r.prop15Code = r.prop15Copy = flash.code15;
-    pt::copyField(r.flashBiasText, sizeof r.flashBiasText, flash.bias);
+    pt::putSlotFlash(pt::slotFlash(s, maker, newerExif), r);
 
     r.prop0AWord8 = s.word(0x2600, 0xFFFF);
     r.prop22Word11 = s.word(0x5600, 0x7FFF);

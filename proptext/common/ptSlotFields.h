@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ptFormatters.h"
 #include "ptInputSlots.h"
 
 namespace pt {
@@ -28,6 +29,26 @@ struct SlotFlash {
     std::string bias;
 };
 SlotFlash slotFlash(const SlotReader& s, bool maker, bool newerExif);
+
+// The focal and flash fields of either library's image-property record: the layouts differ,
+// the field names and the rules that fill them do not.
+template <class Record>
+void putSlotFocal(const SlotReader& s, Record& r)
+{
+    uint16_t longEnd[2], shortEnd[2], focal[2];
+    slotFocal(s, longEnd, shortEnd, focal);
+    r.focalLongWhole = longEnd[0], r.focalLongTenths = longEnd[1];
+    r.focalShortWhole = shortEnd[0], r.focalShortTenths = shortEnd[1];
+    r.focalLengthWhole = focal[0], r.focalLengthTenths = focal[1];
+}
+template <class Record>
+void putSlotFlash(const SlotFlash& flash, Record& r)
+{
+    r.flashFired = flash.fired;
+    r.prop0FCode = flash.code0F;
+    r.prop15Code = r.prop15Copy = flash.code15;
+    copyField(r.flashBiasText, sizeof r.flashBiasText, flash.bias);
+}
 
 // Exposure texts of another maker's camera from the Exif rationals of the slots: aperture from
 // the f-number (else the APEX value), shutter from the exposure time (else the APEX value; padded
