@@ -116,6 +116,16 @@ inline uint32_t InertTell(void*, qllStatus* status)
     return 0;
 }
 
+// Frees a stage whose context owns no memory of its own.
+inline int32_t DisposeWithContext(qllStream* stage)
+{
+    if (stage == nullptr)
+        return 98;
+    qlFreeMem(stage->context);
+    qlFreeMem(stage);
+    return 0;
+}
+
 // Frees a stage whose context holds one row buffer of its own.
 template <class Context>
 int32_t DisposeWithRow(qllStream* stage)

@@ -109,11 +109,7 @@ qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderStart& s
 
 int32_t qlDevDisposeDcfHeaderStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return kBadArgument;
-    qlFreeMem(stage->context);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithContext(stage);
 }
 
 }  // namespace devlib

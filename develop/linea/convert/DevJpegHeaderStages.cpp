@@ -120,11 +120,7 @@ qllStream* qlDevCreateJfifHeaderStage(qllStream* wrapped, uint16_t xDensity, uin
 
 int32_t qlDevDisposeJfifHeaderStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return kBadArgument;
-    qlFreeMem(stage->context);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithContext(stage);
 }
 
 qllStream* qlDevCreateDevelopedHeaderStage(qllStream* source, qllStream* wrapped,

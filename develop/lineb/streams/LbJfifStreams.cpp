@@ -170,11 +170,7 @@ qllStream* qlCreateJfifHeaderStream(qllStream* target, uint16_t xDensity, uint16
 
 int32_t qlDisposeJfifHeaderStream(qllStream* stream)
 {
-    if (stream == nullptr)
-        return kBadArgument;
-    qlFreeMem(stream->context);
-    qlFreeMem(stream);
-    return kOk;
+    return devlib::DisposeWithContext(stream);
 }
 
 qllStream* qlCreateJfifPropStream(qllStream* rawFile, qllStream* target, const qlBaseFullViewProperties* description,
