@@ -97,6 +97,20 @@ void ForwardReadAll(void* context, void* buffer, uint32_t* length, qllStatus* st
     *status = ReadAll(w, buffer, *length);
 }
 
+// Every operation of stage passes through to the stream its Context wraps; a stage that does
+// some of the work itself sets those operations after this.
+template <class Context>
+void ForwardAll(qllStream* stage)
+{
+    stage->open = ForwardOpen<Context>;
+    stage->close = ForwardClose<Context>;
+    stage->read = ForwardRead<Context>;
+    stage->write = ForwardWrite<Context>;
+    stage->seek = ForwardSeek<Context>;
+    stage->tell = ForwardTell<Context>;
+    stage->progress = ForwardProgress<Context>;
+}
+
 inline void InertRead(void*, void*, uint32_t*, qllStatus* status)
 {
     if (status != nullptr)

@@ -113,13 +113,7 @@ qllStream* qlDevCreateJpegWriterChain(qllStream* source, qllStream* wrapped,
         SetStatus(status, result != 0 ? result : kNoMemory);
         return nullptr;
     }
-    stage->open = ForwardOpen<ChainContext>;
-    stage->close = ForwardClose<ChainContext>;
-    stage->read = ForwardRead<ChainContext>;
-    stage->write = ForwardWrite<ChainContext>;
-    stage->seek = ForwardSeek<ChainContext>;
-    stage->tell = ForwardTell<ChainContext>;
-    stage->progress = ForwardProgress<ChainContext>;
+    ForwardAll<ChainContext>(stage);
     return stage;
 }
 

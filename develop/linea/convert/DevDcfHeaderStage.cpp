@@ -97,13 +97,9 @@ qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderStart& s
     }
     c->wrapped = wrapped;
     c->start = start;
-    stage->open = ForwardOpen<DcfHeaderContext>;
-    stage->close = ForwardClose<DcfHeaderContext>;
+    ForwardAll<DcfHeaderContext>(stage);
     stage->read = ForwardReadAll<DcfHeaderContext, StreamReadFull>;
     stage->write = DcfWrite;
-    stage->seek = ForwardSeek<DcfHeaderContext>;
-    stage->tell = ForwardTell<DcfHeaderContext>;
-    stage->progress = ForwardProgress<DcfHeaderContext>;
     return stage;
 }
 

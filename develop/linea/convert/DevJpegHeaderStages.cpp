@@ -84,13 +84,9 @@ qllStream* NewHeaderStage(HeaderContext* c, qllStream* wrapped)
         return nullptr;
     c->wrapped = wrapped;
     c->units = kDotsPerInch;
-    stage->open = ForwardOpen<HeaderContext>;
-    stage->close = ForwardClose<HeaderContext>;
+    ForwardAll<HeaderContext>(stage);
     stage->read = ForwardReadAll<HeaderContext, StreamReadFull>;
     stage->write = HeaderWrite;
-    stage->seek = ForwardSeek<HeaderContext>;
-    stage->tell = ForwardTell<HeaderContext>;
-    stage->progress = ForwardProgress<HeaderContext>;
     return stage;
 }
 

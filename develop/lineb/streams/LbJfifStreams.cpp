@@ -272,13 +272,7 @@ qllStream* qlCreateJfifCodecStream(qllStream* rawFile, qllStream* target, const 
     }
     pair->wrapped = codec;
     pair->jfif = jfif;
-    s->open = devlib::ForwardOpen<PairContext>;
-    s->close = devlib::ForwardClose<PairContext>;
-    s->read = devlib::ForwardRead<PairContext>;
-    s->write = devlib::ForwardWrite<PairContext>;
-    s->seek = devlib::ForwardSeek<PairContext>;
-    s->tell = devlib::ForwardTell<PairContext>;
-    s->progress = devlib::ForwardProgress<PairContext>;
+    devlib::ForwardAll<PairContext>(s);
     return s;
 }
 
