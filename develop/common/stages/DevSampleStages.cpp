@@ -110,19 +110,14 @@ void WriteGrey(void* context, const void* buffer, uint32_t* length, qllStatus* s
 }
 
 // A write-only stage over wrapped whose context (of type Context, left for the caller to fill)
-// owns a row buffer of rowBytes. Null, with nothing left allocated, when memory runs out.
+// owns a row buffer of rowBytes.
 template <class Context>
 qllStream* NewRowWriteStage(qllStream* wrapped, uint32_t rowBytes, qllWriteProc write, Context*& context,
                             uint8_t*& row)
 {
-    context = static_cast<Context*>(qlAllocMem(sizeof(Context)));
-    row = static_cast<uint8_t*>(qlAllocMem(rowBytes));
-    qllStream* stage = context != nullptr && row != nullptr ? qlDevNewStageRecord(context, wrapped) : nullptr;
-    if (stage == nullptr) {
-        qlFreeMem(row);
-        qlFreeMem(context);
+    qllStream* stage = NewStageWithRow(wrapped, rowBytes, context, row);
+    if (stage == nullptr)
         return nullptr;
-    }
     stage->open = ForwardOpen<Context>;
     stage->close = ForwardClose<Context>;
     stage->read = InertRead;

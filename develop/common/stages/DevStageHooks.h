@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "DevStage.h"
 #include "memory/qlHandleMemory.h"
 #include "qllStream.h"
 
@@ -138,6 +139,24 @@ inline int32_t DisposeWithContext(qllStream* stage)
     qlFreeMem(stage->context);
     qlFreeMem(stage);
     return 0;
+}
+
+// A stage record over wrapped with a fresh Context (left for the caller to fill) and a row buffer
+// of rowBytes for it to own; null, with nothing left allocated, when memory runs out. Freed by
+// DisposeWithRow.
+template <class Context>
+qllStream* NewStageWithRow(qllStream* wrapped, uint32_t rowBytes, Context*& context, uint8_t*& row)
+{
+    context = static_cast<Context*>(qlAllocMem(sizeof(Context)));
+    row = static_cast<uint8_t*>(qlAllocMem(rowBytes));
+    qllStream* stage = context != nullptr && row != nullptr ? qlDevNewStageRecord(context, wrapped) : nullptr;
+    if (stage == nullptr) {
+        qlFreeMem(row);
+        qlFreeMem(context);
+        context = nullptr;
+        row = nullptr;
+    }
+    return stage;
 }
 
 // Frees a stage whose context holds one row buffer of its own.
