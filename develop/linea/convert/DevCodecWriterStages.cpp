@@ -45,12 +45,6 @@ struct ChainContext {
     qllStream* header;   // the developed header stage it writes through
 };
 
-void SetStatus(int32_t* status, int32_t value)
-{
-    if (status != nullptr)
-        *status = value;
-}
-
 }  // namespace
 
 qllStream* qlDevCreateCodecWriterStage(qllStream* source, qllStream* wrapped,

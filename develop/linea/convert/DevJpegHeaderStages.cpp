@@ -90,12 +90,6 @@ qllStream* NewHeaderStage(HeaderContext* c, qllStream* wrapped)
     return stage;
 }
 
-void SetStatus(int32_t* status, int32_t value)
-{
-    if (status != nullptr)
-        *status = value;
-}
-
 }  // namespace
 
 qllStream* qlDevCreateJfifHeaderStage(qllStream* wrapped, uint16_t xDensity, uint16_t yDensity, int32_t* status)
