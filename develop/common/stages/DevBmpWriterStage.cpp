@@ -176,12 +176,10 @@ qllStream* qlDevCreateBmpWriterStage(qllStream* wrapped, const qlBaseViewPropert
         *status = 96;
         return nullptr;
     }
-    auto* c = static_cast<BmpWriterContext*>(qlAllocMem(sizeof(BmpWriterContext)));
-    uint8_t* row = static_cast<uint8_t*>(qlAllocMem(storedRowLength));
-    qllStream* stage = c != nullptr && row != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
+    BmpWriterContext* c = nullptr;
+    uint8_t* row = nullptr;
+    qllStream* stage = NewStageWithRow(wrapped, storedRowLength, c, row);
     if (stage == nullptr) {
-        qlFreeMem(row);
-        qlFreeMem(c);
         *status = 3;
         return nullptr;
     }

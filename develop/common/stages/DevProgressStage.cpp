@@ -81,12 +81,7 @@ qllStream* qlDevCreateProgressStage(qllStream* previous, qllStream* wrapped, int
         const int32_t overall = (state->currentPass + state->passesCompleted * 100) / state->passCount;
         state->lastReported = (overall / step) * step;
     }
-    stage->open = ForwardOpen<qlDevProgressContext>;
-    stage->close = ForwardClose<qlDevProgressContext>;
-    stage->read = ForwardRead<qlDevProgressContext>;
-    stage->write = ForwardWrite<qlDevProgressContext>;
-    stage->seek = ForwardSeek<qlDevProgressContext>;
-    stage->tell = ForwardTell<qlDevProgressContext>;
+    ForwardAll<qlDevProgressContext>(stage);
     stage->progress = Progress;
     return stage;
 }

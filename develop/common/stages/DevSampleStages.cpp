@@ -109,6 +109,25 @@ void WriteGrey(void* context, const void* buffer, uint32_t* length, qllStatus* s
     *length = produced / 3 * c->bitsPerSample / 8;
 }
 
+// A write-only stage over wrapped whose context (of type Context, left for the caller to fill)
+// owns a row buffer of rowBytes.
+template <class Context>
+qllStream* NewRowWriteStage(qllStream* wrapped, uint32_t rowBytes, qllWriteProc write, Context*& context,
+                            uint8_t*& row)
+{
+    qllStream* stage = NewStageWithRow(wrapped, rowBytes, context, row);
+    if (stage == nullptr)
+        return nullptr;
+    stage->open = ForwardOpen<Context>;
+    stage->close = ForwardClose<Context>;
+    stage->read = InertRead;
+    stage->write = write;
+    stage->seek = InertSeek;
+    stage->tell = InertTell;
+    stage->progress = ForwardProgress<Context>;
+    return stage;
+}
+
 }  // namespace
 
 qllStream* qlDevNewStageRecord(void* context, const qllStream* wrapped)
@@ -131,23 +150,14 @@ qllStream* qlDevCreate16To8WriteStage(qllStream*, qllStream* wrapped, const qlBa
         status = &ignored;
     *status = 0;
     const uint16_t width = description != nullptr ? description->view.width : 0;
-    auto* c = static_cast<SixteenToEightContext*>(qlAllocMem(sizeof(SixteenToEightContext)));
-    uint8_t* row = static_cast<uint8_t*>(qlAllocMem(uint32_t(width) * 3 + 1));
-    qllStream* stage = c != nullptr && row != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
+    SixteenToEightContext* c = nullptr;
+    uint8_t* row = nullptr;
+    qllStream* stage = NewRowWriteStage(wrapped, uint32_t(width) * 3 + 1, Write16To8, c, row);
     if (stage == nullptr) {
-        qlFreeMem(row);
-        qlFreeMem(c);
         *status = 3;
         return nullptr;
     }
     *c = {wrapped, row, width};
-    stage->open = ForwardOpen<SixteenToEightContext>;
-    stage->close = ForwardClose<SixteenToEightContext>;
-    stage->read = InertRead;
-    stage->write = Write16To8;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = ForwardProgress<SixteenToEightContext>;
     return stage;
 }
 
@@ -161,24 +171,14 @@ qllStream* qlDevCreateGreyToRgbWriteStage(qllStream* wrapped, uint16_t width, ui
     // Depths that do not divide a byte would shift samples across byte boundaries.
     if (bitsPerSample != 1 && bitsPerSample != 2 && bitsPerSample != 4 && bitsPerSample != 8)
         return nullptr;
-    auto* c = static_cast<GreyContext*>(qlAllocMem(sizeof(GreyContext)));
     const uint32_t rowLength = uint32_t(width) * 3;
-    uint8_t* row = static_cast<uint8_t*>(qlAllocMem(rowLength + 1));
-    qllStream* stage = c != nullptr && row != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
-    if (stage == nullptr) {
-        qlFreeMem(row);
-        qlFreeMem(c);
+    GreyContext* c = nullptr;
+    uint8_t* row = nullptr;
+    qllStream* stage = NewRowWriteStage(wrapped, rowLength + 1, WriteGrey, c, row);
+    if (stage == nullptr)
         return nullptr;
-    }
     const auto mask = static_cast<uint8_t>((0xFF00u >> bitsPerSample) & 0xFF);
     *c = {wrapped, row, rowLength, bitsPerSample, ignored, mask};
-    stage->open = ForwardOpen<GreyContext>;
-    stage->close = ForwardClose<GreyContext>;
-    stage->read = InertRead;
-    stage->write = WriteGrey;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = ForwardProgress<GreyContext>;
     return stage;
 }
 
@@ -198,23 +198,14 @@ qllStream* qlDevCreate8To16WriteStage(qllStream* wrapped, uint16_t width, int32_
         *status = 96;
         return nullptr;
     }
-    auto* c = static_cast<EightToSixteenContext*>(qlAllocMem(sizeof(EightToSixteenContext)));
-    uint8_t* row = static_cast<uint8_t*>(qlAllocMem(rowLength * 2));
-    qllStream* stage = c != nullptr && row != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
+    EightToSixteenContext* c = nullptr;
+    uint8_t* row = nullptr;
+    qllStream* stage = NewRowWriteStage(wrapped, rowLength * 2, Write8To16, c, row);
     if (stage == nullptr) {
-        qlFreeMem(row);
-        qlFreeMem(c);
         *status = 3;
         return nullptr;
     }
     *c = {wrapped, row, rowLength};
-    stage->open = ForwardOpen<EightToSixteenContext>;
-    stage->close = ForwardClose<EightToSixteenContext>;
-    stage->read = InertRead;
-    stage->write = Write8To16;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = ForwardProgress<EightToSixteenContext>;
     return stage;
 }
 

@@ -51,13 +51,7 @@ qllStream* qlDevCreateScaleStage(qllStream* wrapped, uint32_t a, uint32_t b, uin
         qlFreeMem(context);
         return nullptr;
     }
-    stage->open = ForwardOpen<ScaleContext>;
-    stage->close = ForwardClose<ScaleContext>;
-    stage->read = ForwardRead<ScaleContext>;
-    stage->write = ForwardWrite<ScaleContext>;
-    stage->seek = ForwardSeek<ScaleContext>;
-    stage->tell = ForwardTell<ScaleContext>;
-    stage->progress = ForwardProgress<ScaleContext>;
+    ForwardAll<ScaleContext>(stage);
     return stage;
 }
 

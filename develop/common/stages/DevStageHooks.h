@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "DevStage.h"
 #include "memory/qlHandleMemory.h"
 #include "qllStream.h"
 
@@ -97,6 +98,20 @@ void ForwardReadAll(void* context, void* buffer, uint32_t* length, qllStatus* st
     *status = ReadAll(w, buffer, *length);
 }
 
+// Every operation of stage passes through to the stream its Context wraps; a stage that does
+// some of the work itself sets those operations after this.
+template <class Context>
+void ForwardAll(qllStream* stage)
+{
+    stage->open = ForwardOpen<Context>;
+    stage->close = ForwardClose<Context>;
+    stage->read = ForwardRead<Context>;
+    stage->write = ForwardWrite<Context>;
+    stage->seek = ForwardSeek<Context>;
+    stage->tell = ForwardTell<Context>;
+    stage->progress = ForwardProgress<Context>;
+}
+
 inline void InertRead(void*, void*, uint32_t*, qllStatus* status)
 {
     if (status != nullptr)
@@ -114,6 +129,34 @@ inline uint32_t InertTell(void*, qllStatus* status)
     if (status != nullptr)
         *status = 0;
     return 0;
+}
+
+// Frees a stage whose context owns no memory of its own.
+inline int32_t DisposeWithContext(qllStream* stage)
+{
+    if (stage == nullptr)
+        return 98;
+    qlFreeMem(stage->context);
+    qlFreeMem(stage);
+    return 0;
+}
+
+// A stage record over wrapped with a fresh Context (left for the caller to fill) and a row buffer
+// of rowBytes for it to own; null, with nothing left allocated, when memory runs out. Freed by
+// DisposeWithRow.
+template <class Context>
+qllStream* NewStageWithRow(qllStream* wrapped, uint32_t rowBytes, Context*& context, uint8_t*& row)
+{
+    context = static_cast<Context*>(qlAllocMem(sizeof(Context)));
+    row = static_cast<uint8_t*>(qlAllocMem(rowBytes));
+    qllStream* stage = context != nullptr && row != nullptr ? qlDevNewStageRecord(context, wrapped) : nullptr;
+    if (stage == nullptr) {
+        qlFreeMem(row);
+        qlFreeMem(context);
+        context = nullptr;
+        row = nullptr;
+    }
+    return stage;
 }
 
 // Frees a stage whose context holds one row buffer of its own.

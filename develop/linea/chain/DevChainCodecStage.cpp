@@ -6,6 +6,7 @@
 #include "DevBinding.h"
 #include "DevStage.h"
 #include "DevStageChain.h"
+#include "DevStageHooks.h"
 #include "DevStatus.h"
 #include "memory/qlHandleMemory.h"
 
@@ -161,11 +162,7 @@ qllStream* qlDevCreateChainCodecStage(qllStream* wrapped, uint16_t direction, ql
 
 int32_t qlDevDisposeChainCodecStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return kBadArgument;
-    qlFreeMem(stage->context);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithContext(stage);
 }
 
 }  // namespace devlib

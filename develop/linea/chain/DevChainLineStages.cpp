@@ -215,14 +215,11 @@ qllStream* NewLineStage(qllStream* wrapped, const qlBaseFullViewProperties* desc
     if (wrapped == nullptr || description == nullptr || description->view.width == 0)
         return nullptr;
     const uint32_t size = uint32_t{description->view.width} * bytesPerPixel;
-    auto* c = static_cast<LineStageContext*>(qlAllocMem(sizeof(LineStageContext)));
-    auto* row = static_cast<uint8_t*>(qlAllocMem(size));
-    qllStream* stage = c != nullptr && row != nullptr ? qlDevNewStageRecord(c, wrapped) : nullptr;
-    if (stage == nullptr) {
-        qlFreeMem(row);
-        qlFreeMem(c);
+    LineStageContext* c = nullptr;
+    uint8_t* row = nullptr;
+    qllStream* stage = NewStageWithRow(wrapped, size, c, row);
+    if (stage == nullptr)
         return nullptr;
-    }
     *c = {wrapped, row, size};
     stage->open = LineOpen;
     stage->close = LineClose;

@@ -16,6 +16,12 @@ constexpr uint16_t kCodecDecoder = 1;
 constexpr uint16_t kCodecEncoder = 3;
 constexpr uint32_t kInfoBlockOffset = 450;
 
+// The two JPEG kinds of a source: plain (2) and Exif (5).
+inline bool IsJpeg(uint8_t kind)
+{
+    return kind == 2 || kind == 5;
+}
+
 using CodecOpenFn = int32_t (*)(qllStream*, uint16_t, qlBaseFullViewProperties*, uint32_t, uint32_t, uint32_t,
                                 uintptr_t*);
 using CodecTransferFn = int32_t (*)(uintptr_t, uint8_t*, uint32_t);

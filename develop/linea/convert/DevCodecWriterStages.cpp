@@ -45,12 +45,6 @@ struct ChainContext {
     qllStream* header;   // the developed header stage it writes through
 };
 
-void SetStatus(int32_t* status, int32_t value)
-{
-    if (status != nullptr)
-        *status = value;
-}
-
 }  // namespace
 
 qllStream* qlDevCreateCodecWriterStage(qllStream* source, qllStream* wrapped,
@@ -113,13 +107,7 @@ qllStream* qlDevCreateJpegWriterChain(qllStream* source, qllStream* wrapped,
         SetStatus(status, result != 0 ? result : kNoMemory);
         return nullptr;
     }
-    stage->open = ForwardOpen<ChainContext>;
-    stage->close = ForwardClose<ChainContext>;
-    stage->read = ForwardRead<ChainContext>;
-    stage->write = ForwardWrite<ChainContext>;
-    stage->seek = ForwardSeek<ChainContext>;
-    stage->tell = ForwardTell<ChainContext>;
-    stage->progress = ForwardProgress<ChainContext>;
+    ForwardAll<ChainContext>(stage);
     return stage;
 }
 

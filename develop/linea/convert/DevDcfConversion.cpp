@@ -31,11 +31,6 @@ constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint16_t kPropColourMode = 39;
 constexpr uint16_t kPropColourProfile = 40;
 
-bool IsJpeg(uint8_t kind)
-{
-    return kind == 2 || kind == 5;
-}
-
 bool HasSeekAndTell(const qllStream* s)
 {
     return s->seek != nullptr && s->tell != nullptr;

@@ -97,23 +97,15 @@ qllStream* qlDevCreateDcfHeaderStage(qllStream* wrapped, const DcfHeaderStart& s
     }
     c->wrapped = wrapped;
     c->start = start;
-    stage->open = ForwardOpen<DcfHeaderContext>;
-    stage->close = ForwardClose<DcfHeaderContext>;
+    ForwardAll<DcfHeaderContext>(stage);
     stage->read = ForwardReadAll<DcfHeaderContext, StreamReadFull>;
     stage->write = DcfWrite;
-    stage->seek = ForwardSeek<DcfHeaderContext>;
-    stage->tell = ForwardTell<DcfHeaderContext>;
-    stage->progress = ForwardProgress<DcfHeaderContext>;
     return stage;
 }
 
 int32_t qlDevDisposeDcfHeaderStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return kBadArgument;
-    qlFreeMem(stage->context);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithContext(stage);
 }
 
 }  // namespace devlib

@@ -23,11 +23,6 @@ constexpr int32_t kCopyReadFailed = 0x050000A7;
 constexpr int32_t kCopyWriteFailed = 0x050000A8;
 constexpr int32_t kProgressStep = 7;
 
-bool IsJpeg(uint8_t kind)
-{
-    return kind == 2 || kind == 5;
-}
-
 bool IsExifTiff(uint8_t kind)
 {
     return kind == 3 || kind == 9;

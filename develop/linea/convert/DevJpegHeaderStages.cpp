@@ -84,20 +84,10 @@ qllStream* NewHeaderStage(HeaderContext* c, qllStream* wrapped)
         return nullptr;
     c->wrapped = wrapped;
     c->units = kDotsPerInch;
-    stage->open = ForwardOpen<HeaderContext>;
-    stage->close = ForwardClose<HeaderContext>;
+    ForwardAll<HeaderContext>(stage);
     stage->read = ForwardReadAll<HeaderContext, StreamReadFull>;
     stage->write = HeaderWrite;
-    stage->seek = ForwardSeek<HeaderContext>;
-    stage->tell = ForwardTell<HeaderContext>;
-    stage->progress = ForwardProgress<HeaderContext>;
     return stage;
-}
-
-void SetStatus(int32_t* status, int32_t value)
-{
-    if (status != nullptr)
-        *status = value;
 }
 
 }  // namespace
@@ -120,11 +110,7 @@ qllStream* qlDevCreateJfifHeaderStage(qllStream* wrapped, uint16_t xDensity, uin
 
 int32_t qlDevDisposeJfifHeaderStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return kBadArgument;
-    qlFreeMem(stage->context);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithContext(stage);
 }
 
 qllStream* qlDevCreateDevelopedHeaderStage(qllStream* source, qllStream* wrapped,

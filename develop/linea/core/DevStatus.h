@@ -30,6 +30,13 @@ constexpr int32_t Prefixed(int32_t code)
     return (static_cast<uint32_t>(code) & 0xFF000000u) != 0 ? code : (code | kPrefix);
 }
 
+// Stores the code where the caller asked for one.
+inline void SetStatus(int32_t* status, int32_t value)
+{
+    if (status != nullptr)
+        *status = value;
+}
+
 // Argument codes of the exports.
 constexpr int32_t kErrBadValue = kPrefix | 0x60;
 constexpr int32_t kErrNullObject = kPrefix | 0x61;

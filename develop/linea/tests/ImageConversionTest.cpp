@@ -110,18 +110,13 @@ TEST_F(ImageConversion, DecodedIntoTiffRowsAndBmp)
     ASSERT_EQ(tiff.status, 0) << std::hex << tiff.status;
     EXPECT_EQ(Decoded(tiff.file), pixels) << "Exif-TIFF keeps the decoded pixels";
     if (HaveProgram("tiffinfo")) {
-        Scratch scratch;
-        WriteFileBytes(scratch.File("c.tif"), tiff.file);
-        EXPECT_NE(Output("tiffinfo " + scratch.File("c.tif")).find("Image Width: 48 Image Length: 32"),
-                  std::string::npos);
+        EXPECT_NE(TiffInfo(tiff.file).find("Image Width: 48 Image Length: 32"), std::string::npos);
     }
     const Converted wide = Convert(jpeg, 9, 0);
     ASSERT_EQ(wide.status, 0) << std::hex << wide.status;
     EXPECT_EQ(Decoded(wide.file), pixels) << "16-bit samples that narrow back to the decoded ones";
     if (HaveProgram("tiffinfo")) {
-        Scratch scratch;
-        WriteFileBytes(scratch.File("w.tif"), wide.file);
-        EXPECT_NE(Output("tiffinfo " + scratch.File("w.tif")).find("Bits/Sample: 16"), std::string::npos);
+        EXPECT_NE(TiffInfo(wide.file).find("Bits/Sample: 16"), std::string::npos);
     }
     const Converted rows = Convert(jpeg, 4, 0);
     ASSERT_EQ(rows.status, 0);

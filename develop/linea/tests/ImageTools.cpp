@@ -90,6 +90,13 @@ std::string Output(const std::string& command)
     return text;
 }
 
+std::string TiffInfo(const std::vector<uint8_t>& file)
+{
+    Scratch scratch;
+    WriteFileBytes(scratch.File("info.tif"), file);
+    return Output("tiffinfo " + scratch.File("info.tif"));
+}
+
 std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
                                  const std::vector<uint8_t>& extra, const std::vector<std::vector<uint8_t>>& storedRows)
 {

@@ -41,6 +41,8 @@ bool Convert(const std::string& arguments);
 bool HaveProgram(const std::string& name);
 // Runs a shell command and returns what it wrote on its standard output.
 std::string Output(const std::string& command);
+// What tiffinfo says of the file's bytes; the caller checks HaveProgram("tiffinfo") first.
+std::string TiffInfo(const std::vector<uint8_t>& file);
 
 // A BMP laid out from the format's description: the two headers, then extra (a palette or
 // masks), then the rows given in stored order, each padded to four bytes.

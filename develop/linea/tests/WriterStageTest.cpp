@@ -326,9 +326,7 @@ TEST_F(WithCodec, ExifTiffConversionWritesTheRowsAsATiffThatLibtiffReads)
     ASSERT_EQ(CodecDecodeView(back.get(), decoded.get()), 0);
     EXPECT_EQ(decoded.Bytes(), rgb) << "TIFF keeps the pixels exactly";
     if (HaveProgram("tiffinfo")) {
-        Scratch scratch;
-        WriteFileBytes(scratch.File("c.tif"), three.file);
-        const std::string info = Output("tiffinfo " + scratch.File("c.tif"));
+        const std::string info = TiffInfo(three.file);
         EXPECT_NE(info.find("Image Width: 40 Image Length: 100"), std::string::npos) << info;
         EXPECT_NE(info.find("Resolution: 180, 180"), std::string::npos) << "resolution 0 becomes 180\n" << info;
         EXPECT_NE(info.find("Orvan Test 100"), std::string::npos) << info;
@@ -351,9 +349,7 @@ TEST_F(WithCodec, ExifTiffConversionOfSixteenBitRows)
     for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_NEAR(narrow[i], samples[i] >> 8, 1) << i;
     if (HaveProgram("tiffinfo")) {
-        Scratch scratch;
-        WriteFileBytes(scratch.File("w.tif"), run.file);
-        EXPECT_NE(Output("tiffinfo " + scratch.File("w.tif")).find("Bits/Sample: 16"), std::string::npos);
+        EXPECT_NE(TiffInfo(run.file).find("Bits/Sample: 16"), std::string::npos);
     }
 }
 

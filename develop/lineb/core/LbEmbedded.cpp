@@ -14,6 +14,7 @@
 #include "LbPropertyLists.h"
 #include "LbFamilyRoute.h"
 #include "LbOutsideCalls.h"
+#include "LbOwnedStreams.h"
 #include "LbStatus.h"
 #include "LbStreamCalls.h"
 #include "memory/qlHandleMemory.h"
@@ -26,34 +27,6 @@ namespace {
 constexpr uint32_t kDefaultExtract = 262144;
 constexpr uint32_t kDcfBuffer = 58624;
 constexpr uint32_t kLcdRgbBuffer = 184320;
-
-// Streams made by one writer, released on every path.
-struct Streams {
-    std::vector<qllStream*> memory;
-    std::vector<qllStream*> progress;
-    ~Streams()
-    {
-        for (auto it = progress.rbegin(); it != progress.rend(); ++it)
-            devlib::qlDevDisposeProgressStage(*it);
-        for (qllStream* m : memory)
-            qlDisposeMemStream(m, 1);
-    }
-    qllStream* Grow(uint32_t capacity, uint16_t mode, const char* name)
-    {
-        qllStream* s = qlCreateGrowMemStream(capacity, mode, nullptr, name);
-        if (s != nullptr)
-            memory.push_back(s);
-        return s;
-    }
-    qllStream* Progress(qllStream* parent, qllStream* target, int32_t step)
-    {
-        int32_t status = 0;
-        qllStream* s = devlib::qlDevCreateProgressStage(parent, target, step, &status);
-        if (s != nullptr)
-            progress.push_back(s);
-        return s;
-    }
-};
 
 uint32_t LcdCapacity(qllStream* source, uint32_t otherwise)
 {
@@ -185,7 +158,7 @@ int32_t qlWriteLcdRgb(qllStream* source, uint8_t format, qllStream* output)
         int32_t w = 0, h = 0;
         return ParseGetLCDDataFromTiffRAW(source, &w, &h, output);
     }
-    Streams streams;
+    OwnedStreams streams;
     qllStream* buffer = streams.Grow(kLcdRgbBuffer, QLL_PROGRESS_NONE, "buffer Strem");
     if (buffer == nullptr)
         return kErrWorkStream;
@@ -201,7 +174,7 @@ int32_t qlWriteLcdRgb(qllStream* source, uint8_t format, qllStream* output)
 
 int32_t qlWriteLcdJpeg(qllStream* source, uint8_t format, qllStream* output)
 {
-    Streams streams;
+    OwnedStreams streams;
     qllStream* buffer = streams.Grow(LcdCapacity(source, kDefaultExtract), QLL_PROGRESS_NONE,
                                      format == 4 ? "JPEG extract Buffer Strm" : "buffer Strem");
     if (buffer == nullptr)
@@ -214,7 +187,7 @@ int32_t qlWriteLcdJpeg(qllStream* source, uint8_t format, qllStream* output)
 
 int32_t qlWriteDcfThumbnail(qllStream* source, uint8_t format, qllStream* output)
 {
-    Streams streams;
+    OwnedStreams streams;
     qllStream* buffer = streams.Grow(kDcfBuffer, QLL_PROGRESS_NONE, format == 4 ? "DCF Buffer Strm" : "buffer Strem");
     if (buffer == nullptr)
         return kErrWorkStream;
@@ -231,7 +204,7 @@ int32_t qlWriteEmbeddedJpeg(qlDevT_RAWObject* o, uint8_t format, qllStream* outp
     uint8_t kind = 0;
     if (ParseGetFileType(source, &kind) == 0 && kind == 15)
         return qlWriteLcdJpeg(source, format, output);
-    Streams streams;
+    OwnedStreams streams;
     qllStream* buffer = streams.Grow(LcdCapacity(source, kDefaultExtract), QLL_PROGRESS_NONE,
                                      "JPEG extract Buffer Strm");
     if (buffer == nullptr)
@@ -248,7 +221,7 @@ int32_t qlWriteEmbeddedImageScaled(qlDevT_RAWObject* o, qllStream* output, uint8
 
 int32_t qlWriteEmbeddedImageScaled(qllStream* source, qllStream* output, uint8_t format, int32_t tw, int32_t th)
 {
-    Streams streams;
+    OwnedStreams streams;
     qllStream* outProgress = streams.Progress(nullptr, output, 1);
     qllStream* pixmap = nullptr;
     qllStream* pixmapProgress = nullptr;
@@ -362,7 +335,7 @@ int32_t qlWriteEmbeddedAsDcf(qlDevT_RAWObject* o, uint8_t, qllStream* output)
     if (o->family == 2)
         return kErrNotSupported;
     qllStream* source = o->source;
-    Streams streams;
+    OwnedStreams streams;
     qllStream* props[3];
     for (qllStream*& p : props)
         if ((p = streams.Grow(2048, QLL_PROGRESS_NONE, "RttPropStrm")) == nullptr)

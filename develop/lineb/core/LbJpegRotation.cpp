@@ -7,6 +7,7 @@
 #include "DevStage.h"
 #include "LbDcfWriter.h"
 #include "LbOutsideCalls.h"
+#include "LbOwnedStreams.h"
 #include "LbPropertyLists.h"
 #include "LbStatus.h"
 #include "LbStreamCalls.h"
@@ -23,18 +24,6 @@ constexpr int32_t kNoThumbnailParse = 44;
 qlRuntimeTypeProperty* First(qlRuntimeTypeProperty** list, uint32_t count, uint16_t id)
 {
     return devlib::FindRecord(list, count, id);
-}
-
-uint16_t Get16(const qlRuntimeTypeProperty* p, uint32_t at)
-{
-    uint16_t v;
-    std::memcpy(&v, RecordData(p) + at, 2);
-    return v;
-}
-
-void Set16(qlRuntimeTypeProperty* p, uint32_t at, uint16_t v)
-{
-    std::memcpy(RecordData(p) + at, &v, 2);
 }
 
 void Swap16(qlRuntimeTypeProperty* p, uint32_t a, uint32_t b)
@@ -67,24 +56,6 @@ float Reciprocal(float v)
 {
     return v != 0.0f ? 1.0f / v : v;
 }
-
-struct Streams {
-    std::vector<qllStream*> memory;
-    std::vector<qllStream*> progress;
-    ~Streams()
-    {
-        for (auto it = progress.rbegin(); it != progress.rend(); ++it)
-            devlib::qlDevDisposeProgressStage(*it);
-        for (qllStream* m : memory)
-            qlDisposeMemStream(m, 1);
-    }
-    qllStream* Keep(qllStream* m)
-    {
-        if (m != nullptr)
-            memory.push_back(m);
-        return m;
-    }
-};
 
 }  // namespace
 
@@ -153,7 +124,7 @@ int32_t qlRotateProperties(qlBaseFullViewProperties* d, uint32_t* count, qlRunti
 
 int32_t RotateJpeg(qllStream* source, int16_t r, qllStream* output)
 {
-    Streams streams;
+    OwnedStreams streams;
     qllStream* props[4];
     for (qllStream*& p : props)
         if ((p = streams.Keep(qlCreateGrowMemStream(2048, QLL_PROGRESS_NONE, nullptr, "RttPropStrm"))) == nullptr)

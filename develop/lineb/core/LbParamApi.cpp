@@ -100,6 +100,14 @@ const qlDevT_ParamSet* SetOfKind(const qlDevT_RAWObject& o, uint32_t kind)
     }
 }
 
+// Both ends of a range or boolean item; the first failure stops.
+int32_t RangeLimits(const qlDevT_RAWObject& o, uint32_t item, int32_t* minimum, int32_t* maximum)
+{
+    if (int32_t s = RangeLimit(o, item, false, minimum); s != 0)
+        return s;
+    return RangeLimit(o, item, true, maximum);
+}
+
 }  // namespace
 
 int32_t ReadAtCapture(const qlDevT_RAWObject& o, uint32_t item, void* value)
@@ -182,9 +190,7 @@ int32_t GetSupportParamValueNext(qlDevT_RAWObject* o, uint32_t item, int32_t* va
     if (c == 2 || c == 3) {
         int32_t minimum = 0;
         int32_t maximum = 0;
-        if (int32_t s = RangeLimit(*o, item, false, &minimum); s != 0)
-            return Prefixed(s);
-        if (int32_t s = RangeLimit(*o, item, true, &maximum); s != 0)
+        if (int32_t s = RangeLimits(*o, item, &minimum, &maximum); s != 0)
             return Prefixed(s);
         const int64_t step = c == 2 ? 1 : ItemStep(item);
         const int64_t v = int64_t(minimum) + (int64_t(i) + 1) * step;
@@ -222,9 +228,7 @@ int32_t IsSupportParamValue(qlDevT_RAWObject* o, uint32_t item, intptr_t value, 
     if (c == 2 || c == 3) {
         int32_t minimum = 0;
         int32_t maximum = 0;
-        if (int32_t s = RangeLimit(*o, item, false, &minimum); s != 0)
-            return Prefixed(s);
-        if (int32_t s = RangeLimit(*o, item, true, &maximum); s != 0)
+        if (int32_t s = RangeLimits(*o, item, &minimum, &maximum); s != 0)
             return Prefixed(s);
         const int64_t v = int32_t(value);
         if (v < minimum || v > maximum)

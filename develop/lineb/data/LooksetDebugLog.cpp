@@ -90,17 +90,22 @@ int LooksetDebugLog::OpenLog(bool empty) const
     return open(LogPath().c_str(), flags, 0600);
 }
 
-void LooksetDebugLog::Line(const char* message)
+int LooksetDebugLog::OpenEmptiedOnce(bool& emptied) const
 {
-    if (!m_enabled)
-        return;
-    if (!m_lineEmptied) {
-        m_lineEmptied = true;
+    if (!emptied) {
+        emptied = true;
         int fd = OpenLog(true);
         if (fd >= 0)
             close(fd);
     }
-    int fd = OpenLog(false);
+    return OpenLog(false);
+}
+
+void LooksetDebugLog::Line(const char* message)
+{
+    if (!m_enabled)
+        return;
+    int fd = OpenEmptiedOnce(m_lineEmptied);
     if (fd < 0)
         return;
     WriteAll(fd, "#" + FormatStampedLine(message) + "\n");
@@ -111,13 +116,7 @@ void LooksetDebugLog::Dump(const void* data, size_t length, const char* title)
 {
     if (!m_enabled)
         return;
-    if (!m_dumpEmptied) {
-        m_dumpEmptied = true;
-        int fd = OpenLog(true);
-        if (fd >= 0)
-            close(fd);
-    }
-    int fd = OpenLog(false);
+    int fd = OpenEmptiedOnce(m_dumpEmptied);
     if (fd < 0)
         return;
     WriteAll(fd, "#" + FormatStampedLine(title) + "\n" + FormatHexDump(data, length));

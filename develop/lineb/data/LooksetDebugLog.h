@@ -35,6 +35,8 @@ public:
 private:
     LooksetDebugLog() { Configure(); }
     int OpenLog(bool empty) const;
+    // The first line and the first dump after Configure each empty the log; later writes append.
+    int OpenEmptiedOnce(bool& emptied) const;
 
     bool m_enabled = false;
     std::string m_folder;

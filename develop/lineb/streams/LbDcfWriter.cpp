@@ -177,18 +177,6 @@ bool Needs(qllStream* s, bool read)
     return s != nullptr && s->seek != nullptr && s->tell != nullptr && (read ? s->read != nullptr : s->write != nullptr);
 }
 
-uint16_t Get16(const qlRuntimeTypeProperty* p, uint32_t at)
-{
-    uint16_t v;
-    std::memcpy(&v, RecordData(p) + at, 2);
-    return v;
-}
-
-void Set16(qlRuntimeTypeProperty* p, uint32_t at, uint16_t v)
-{
-    std::memcpy(RecordData(p) + at, &v, 2);
-}
-
 }  // namespace
 
 bool qlSetApp1Length(uint8_t header[6], uint32_t length)

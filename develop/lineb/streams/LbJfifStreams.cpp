@@ -170,11 +170,7 @@ qllStream* qlCreateJfifHeaderStream(qllStream* target, uint16_t xDensity, uint16
 
 int32_t qlDisposeJfifHeaderStream(qllStream* stream)
 {
-    if (stream == nullptr)
-        return kBadArgument;
-    qlFreeMem(stream->context);
-    qlFreeMem(stream);
-    return kOk;
+    return devlib::DisposeWithContext(stream);
 }
 
 qllStream* qlCreateJfifPropStream(qllStream* rawFile, qllStream* target, const qlBaseFullViewProperties* description,
@@ -276,13 +272,7 @@ qllStream* qlCreateJfifCodecStream(qllStream* rawFile, qllStream* target, const 
     }
     pair->wrapped = codec;
     pair->jfif = jfif;
-    s->open = devlib::ForwardOpen<PairContext>;
-    s->close = devlib::ForwardClose<PairContext>;
-    s->read = devlib::ForwardRead<PairContext>;
-    s->write = devlib::ForwardWrite<PairContext>;
-    s->seek = devlib::ForwardSeek<PairContext>;
-    s->tell = devlib::ForwardTell<PairContext>;
-    s->progress = devlib::ForwardProgress<PairContext>;
+    devlib::ForwardAll<PairContext>(s);
     return s;
 }
 

@@ -39,12 +39,7 @@ qllStream* qlCreateOwnerMemStream(qllStream* owner, uint32_t capacity, uint16_t 
     }
     *c = {memory, owner};
     s->progressMode = progressMode;
-    s->open = devlib::ForwardOpen<OwnerContext>;
-    s->close = devlib::ForwardClose<OwnerContext>;
-    s->read = devlib::ForwardRead<OwnerContext>;
-    s->write = devlib::ForwardWrite<OwnerContext>;
-    s->seek = devlib::ForwardSeek<OwnerContext>;
-    s->tell = devlib::ForwardTell<OwnerContext>;
+    devlib::ForwardAll<OwnerContext>(s);
     s->progress = OwnerProgress;
     return s;
 }

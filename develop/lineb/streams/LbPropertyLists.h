@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "DevRecordAccess.h"
 #include "qlPropertyRecords.h"
@@ -13,6 +14,19 @@ namespace devlibb {
 using devlib::RecordData;
 using devlib::RecordId;
 using devlib::RecordLength;
+
+// A 16-bit field of a record's data; the caller has checked the record holds it.
+inline uint16_t Get16(const qlRuntimeTypeProperty* p, uint32_t at)
+{
+    uint16_t v;
+    std::memcpy(&v, RecordData(p) + at, 2);
+    return v;
+}
+
+inline void Set16(qlRuntimeTypeProperty* p, uint32_t at, uint16_t v)
+{
+    std::memcpy(RecordData(p) + at, &v, 2);
+}
 
 // The last record of the list with that id; null for a null list or none.
 qlRuntimeTypeProperty* qlFindLastRuntimeProperty(qlRuntimeTypeProperty* const* list, uint16_t id);

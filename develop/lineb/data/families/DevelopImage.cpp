@@ -15,6 +15,24 @@ void PutClickRecord(uint8_t* image, const qlDevT_ParamSet& set, bool valid)
         Put(image, img::kCoefficients + 4 * uint32_t(c), set.clickWB.coefficient[c]);
 }
 
+void PutSharedFields(uint8_t* image, const qlDevT_ParamSet& s, bool block, bool clickValid)
+{
+    Put(image, img::k400D, block ? s.v400D : int32_t(uint16_t(s.v400D)));
+    if (block)
+        Put(image, img::kValuesGiven, 1);
+    PutClickRecord(image, s, clickValid);
+    Put(image, img::k1001, block ? BlockWhiteBalance(s) : s.whiteBalance);
+    Put(image, img::k7002, s.clickPoint);
+    Put(image, img::k643003, s.colourTemperature);
+    Put(image, img::k2004, s.v2004);
+    Put(image, img::k2005, s.v2005);
+    Put(image, img::k2008, s.v2008);
+    Put(image, img::k100C, s.colourSpace);
+    Put(image, img::k200A, s.v200A);
+    Put(image, img::k2006, s.v2006);
+    Put(image, img::kReserved, block ? s.adapterWord : int32_t(uint16_t(s.adapterWord)));
+}
+
 void TakeCoefficients(qlDevT_ParamSet& set, const uint8_t* image)
 {
     for (int c = 0; c < 4; ++c)

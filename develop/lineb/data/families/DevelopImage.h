@@ -68,6 +68,8 @@ void TakeCoefficients(qlDevT_ParamSet& set, const uint8_t* image);
 void RestoreClickRecord(qlDevT_ParamSet& set, const uint8_t* image);
 void PutCurves(uint8_t* image, const qlDevT_ParamSet& set);
 void RestoreCurves(qlDevT_ParamSet& set, const uint8_t* image);
+// The fields families 4 to 7 write alike, in the develop block (block) or in record 71.
+void PutSharedFields(uint8_t* image, const qlDevT_ParamSet& set, bool block, bool clickValid);
 
 // Zeroes a develop block and writes its 6-byte head; the image follows.
 uint8_t* StartBlock(uint8_t* block);

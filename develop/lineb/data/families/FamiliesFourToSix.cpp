@@ -132,24 +132,11 @@ int32_t FillAtCapture56(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 // The fields both forms carry; block selects the develop block's variants.
 void FillImage(const qlDevT_RAWObject& o, const qlDevT_ParamSet& s, uint8_t* image, bool block, bool clickValid)
 {
+    PutSharedFields(image, s, block, clickValid);
     const bool family4 = o.family == 4;
-    Put(image, img::k400D, block ? s.v400D : int32_t(uint16_t(s.v400D)));
-    if (block)
-        Put(image, img::kValuesGiven, 1);
-    PutClickRecord(image, s, clickValid);
-    Put(image, img::k1001, block ? BlockWhiteBalance(s) : s.whiteBalance);
-    Put(image, img::k7002, s.clickPoint);
-    Put(image, img::k643003, s.colourTemperature);
-    Put(image, img::k2004, s.v2004);
-    Put(image, img::k2005, s.v2005);
-    Put(image, img::k2008, s.v2008);
-    Put(image, img::k100C, s.colourSpace);
     const bool mono = !family4 && block && s.v1007 == 5;
     Put(image, img::k2015, mono ? 0 : s.v2015);
     Put(image, img::k2009, mono ? 0 : s.v2009);
-    Put(image, img::k200A, s.v200A);
-    Put(image, img::k2006, s.v2006);
-    Put(image, img::kReserved, block ? s.adapterWord : int32_t(uint16_t(s.adapterWord)));
     if (!block)
         Put(image, img::k4015, s.v4015);
     if (family4) {

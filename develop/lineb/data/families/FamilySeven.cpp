@@ -267,25 +267,12 @@ int32_t FillReflected7(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 // The fields both forms carry; block selects the develop block's variants.
 void FillImage7(const qlDevT_RAWObject& o, const qlDevT_ParamSet& s, uint8_t* image, bool block, bool clickValid)
 {
+    PutSharedFields(image, s, block, clickValid);
     const bool mono = s.effectiveStyleId == 134;
-    Put(image, img::k400D, block ? s.v400D : int32_t(uint16_t(s.v400D)));
-    if (block)
-        Put(image, img::kValuesGiven, 1);
-    PutClickRecord(image, s, clickValid);
-    Put(image, img::k1001, block ? BlockWhiteBalance(s) : s.whiteBalance);
-    Put(image, img::k7002, s.clickPoint);
-    Put(image, img::k643003, s.colourTemperature);
-    Put(image, img::k2004, s.v2004);
-    Put(image, img::k2005, s.v2005);
     if (!block)
         Put(image, img::k1007, s.v1007);
-    Put(image, img::k2008, s.v2008);
-    Put(image, img::k100C, s.colourSpace);
     Put(image, img::k2015, block && mono ? 0 : s.v2015);
     Put(image, img::k2009, block && mono ? 0 : s.v2009);
-    Put(image, img::k200A, s.v200A);
-    Put(image, img::k2006, s.v2006);
-    Put(image, img::kReserved, block ? s.adapterWord : int32_t(uint16_t(s.adapterWord)));
     Put(image, img::k4015, s.v4015);
     Put(image, img::k1019, s.v1019);
     Put(image, img::k1020, s.v1020);

@@ -74,13 +74,19 @@ struct FileWords {
 // The codes of the parameter interface already carry the prefix; the workers' own do not.
 int32_t Plain(int32_t code) { return code & ~kLibraryBase; }
 
-int32_t ReadToneCurveV1(FileWords& f, qlDevT_RAWObject* o)
+// The carrier's leading version word: 0 when it is the expected one.
+int32_t CheckVersion(FileWords& f, uint32_t expected)
 {
     uint32_t version = 0;
     if (!f.Word(&version))
         return f.status;
-    if (version != 1)
-        return kCarrierMismatch;
+    return version == expected ? 0 : kCarrierMismatch;
+}
+
+int32_t ReadToneCurveV1(FileWords& f, qlDevT_RAWObject* o)
+{
+    if (int32_t s = CheckVersion(f, 1); s != 0)
+        return s;
     uint16_t values[24];
     for (uint16_t& v : values) {
         uint32_t word = 0;
@@ -93,11 +99,8 @@ int32_t ReadToneCurveV1(FileWords& f, qlDevT_RAWObject* o)
 
 int32_t ReadToneCurveV2(FileWords& f, qlDevT_RAWObject* o)
 {
-    uint32_t version = 0;
-    if (!f.Word(&version))
-        return f.status;
-    if (version != 2)
-        return kCarrierMismatch;
+    if (int32_t s = CheckVersion(f, 2); s != 0)
+        return s;
     qlDevT_ToneCurve12 curves[3];
     for (qlDevT_ToneCurve12& c : curves) {
         if (!f.Half(&c.count))
