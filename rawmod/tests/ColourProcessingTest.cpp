@@ -143,6 +143,23 @@ TEST_F(ColourProcessing, TheSevenTapLowPassLeavesFourColumnsAtEachEnd)
     EXPECT_EQ(process(square, 0, 0, 17, &status)[0], 2890 - 256);
 }
 
+TEST_F(ColourProcessing, ADamagedToneSegmentGivesLevelsFarPastSixteenBitsWithoutOverflow)
+{
+    noOffsets();
+    // The segment from 3312 stretched to the top of the table with the steepest words: its
+    // levels reach millions, past where the chroma's 32-bit products would overflow, and the
+    // chroma of a grey pixel must still be 0.
+    rig.setWord(4456, 4095);
+    for (const auto& [at, value] : {std::pair{4444, 32767}, {4446, 32767}, {4448, 32767}, {4450, 1}})
+        rig.setWord(at, int16_t(value));
+    int32_t status;
+    const auto out = process(constant(8000), 0, 0, 10, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_GT(out[0], 5100000);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 0);
+}
+
 TEST_F(ColourProcessing, UnknownSettingsAndMissingInputs)
 {
     int32_t status;

@@ -84,3 +84,13 @@ inline int32_t qlClamp(int32_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
 }
+
+// Products of table words and picture values from a damaged file may exceed 32 bits; they are
+// clamped to the word's range before the conversion, which would otherwise be undefined; a
+// quotient of zeros gives 0.
+inline int32_t qlTruncate(double v)
+{
+    if (v != v)
+        return 0;
+    return int32_t(v < -2147483648.0 ? -2147483648.0 : v > 2147483647.0 ? 2147483647.0 : v);
+}

@@ -46,12 +46,6 @@ int32_t tableIndex(int32_t v)
     return qlClamp(v, 0, qlcCSupProc::kEntries - 1);
 }
 
-// Levels products of a damaged file may exceed 32 bits; the value is clamped into the table anyway.
-int32_t truncated(double v)
-{
-    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 }  // namespace
 
 qlcCSupProc::qlcCSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
@@ -75,7 +69,7 @@ int32_t qlcCSupProc::GetCurveParams(uint16_t curveType, uint16_t kneeCode, uint1
     c.slope2 = kSlopeCodes[slopeCode2].slope2;
     c.intercept2 = c.kneeLevel - c.kneePosition * c.slope2;
     c.secondBreak = secondBreak;
-    c.valueAtBreak = truncated(secondBreak * c.slope2 + c.intercept2);
+    c.valueAtBreak = qlTruncate(secondBreak * c.slope2 + c.intercept2);
     c.slope3 = slopeCode3 * -0.125;
     c.intercept3 = c.valueAtBreak - secondBreak * c.slope3;
     *out = c;
@@ -129,7 +123,7 @@ int32_t qlcCSupProc::MakeTables(uint16_t kneeCode, uint16_t kneeLevel, uint16_t 
                                             qlTableWordAt(m_raw, at), qlTableWordAt(m_raw, at + 4)))
             return s;
     }
-    const int32_t m0 = c.slope1 != 0.0 ? truncated((128.0 - c.intercept1) / c.slope1) : 0;
+    const int32_t m0 = c.slope1 != 0.0 ? qlTruncate((128.0 - c.intercept1) / c.slope1) : 0;
     if (!qlAllocTable(m_tables[Dark], kEntries) || !qlAllocTable(m_tables[Highlight], kEntries))
         return QL_RAW_NO_MEMORY;
     const int32_t p = c.kneePosition, br = c.secondBreak;
@@ -138,15 +132,15 @@ int32_t qlcCSupProc::MakeTables(uint16_t kneeCode, uint16_t kneeLevel, uint16_t 
     int32_t* dark = m_tables[Dark].get();
     int32_t* high = m_tables[Highlight].get();
     for (int32_t i = 0; i < kEntries; ++i)
-        dark[i] = std::min(truncated(i * c.darkSlope + c.darkIntercept), kFactorOne);
+        dark[i] = std::min(qlTruncate(i * c.darkSlope + c.darkIntercept), kFactorOne);
     for (int32_t i = 0; i <= m0; ++i)
         high[i] = kFactorOne;
     for (int32_t i = std::max(0, m0 + 1); i <= p; ++i)
-        high[i] = std::min(truncated(i * c.slope1 + c.intercept1), kFactorOne);
+        high[i] = std::min(qlTruncate(i * c.slope1 + c.intercept1), kFactorOne);
     for (int32_t i = p + 1; i <= br; ++i)
-        high[i] = std::max(truncated(i * c.slope2 + c.intercept2), 0);
+        high[i] = std::max(qlTruncate(i * c.slope2 + c.intercept2), 0);
     for (int32_t i = br + 1; i < kEntries; ++i)
-        high[i] = std::max(truncated(i * c.slope3 + c.intercept3), 0);
+        high[i] = std::max(qlTruncate(i * c.slope3 + c.intercept3), 0);
     return 0;
 }
 
@@ -258,10 +252,10 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
             outG[x] = gd;
             const int32_t gl = gd / 64;
             const int32_t bl = (b4 - oB) / 64;
-            const int32_t t = truncated((gl - rl) * e);
+            const int32_t t = qlTruncate((gl - rl) * e);
             const int32_t i1 = tableIndex(t);
-            const int32_t i2 = tableIndex(truncated(-t * e));
-            const int32_t i3 = tableIndex(truncated((gl - bl) * e));
+            const int32_t i2 = tableIndex(qlTruncate(-t * e));
+            const int32_t i3 = tableIndex(qlTruncate((gl - bl) * e));
             const int32_t iY = tableIndex((rl + gl + 2 * bl) / 4);
             int32_t i4 = iY;
             if (minChannel) {

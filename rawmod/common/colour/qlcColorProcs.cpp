@@ -35,11 +35,6 @@ constexpr ToneSegment kToneSegments[9] = {
     {4444, 0, 3312}, {4458, 4456, 0}, {4472, 4470, 0}, {4486, 4484, 0},
 };
 
-int32_t truncated(double v)
-{
-    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 struct StyleRecord {
     int16_t w[8];
 };
@@ -245,12 +240,13 @@ int32_t qlcColorProcs::MakeToneTable()
                       c = qlTableWordAt(m_raw, at + 10);
         const double q = h == 1 ? 1.0 / 16384.0 : 1.0 / 32768.0;
         const double dd = a - starts[k];
-        int32_t v = truncated((f * dd) * dd * q + (dd * g) * (1.0 / 64.0));
+        int32_t v = qlTruncate((f * dd) * dd * q + (dd * g) * (1.0 / 64.0));
         if (c == 1)
             v >>= 2;
         if (d >= 1 && d <= 3)
             v >>= d;
-        int32_t entry = v + 32 * e;
+        // The offset of a damaged table can carry a clamped curve value past 32 bits.
+        int32_t entry = qlTruncate(double(v) + 32.0 * e);
         if (a < 0 && entry > 0)
             entry = 0;
         table[i] = entry;
@@ -276,9 +272,9 @@ int32_t qlcColorProcs::ApplyToneCurve(int32_t first, int32_t last)
     }
     const int32_t* table = m_tone.get();
     const auto map = [&](int32_t v) {
-        int32_t n = truncated((v + 512) * e);
+        int32_t n = qlTruncate((v + 512) * e);
         if (n > cap)
-            n = truncated(cap);
+            n = qlTruncate(cap);
         return table[qlClamp(n, 0, kToneEntries - 1)];
     };
     return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
@@ -296,9 +292,10 @@ int32_t qlcColorProcs::RgbToChroma(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     const int32_t k = block.skip == 1 ? 8 : 8 + styleRecord(m_raw, record).w[7];
     return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        const int32_t r = p0[x], g = p1[x], b = p2[x];
-        p1[x] = qlClamp((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095);
-        p2[x] = qlClamp(int32_t(int64_t(512 * b - 172 * r - 340 * g) * k / 8192), -4096, 4095);
+        // 64 bits: the tone table of a damaged file can give levels far outside 16 bits.
+        const int64_t r = p0[x], g = p1[x], b = p2[x];
+        p1[x] = int32_t(std::clamp<int64_t>((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
+        p2[x] = int32_t(std::clamp<int64_t>((512 * b - 172 * r - 340 * g) * k / 8192, -4096, 4095));
     });
 }
 
@@ -315,22 +312,22 @@ int32_t qlcColorProcs::MakeChromaGainTable()
     const double slope1 = r.w[1] * -0.0625;
     const double intercept1 = w4 - slope1 * w3;
     // A first ramp without slope never meets the flat part, so the flat gain holds up to the knee.
-    const int32_t m0 = slope1 != 0.0 ? truncated((w0 - intercept1) / slope1) : w3;
+    const int32_t m0 = slope1 != 0.0 ? qlTruncate((w0 - intercept1) / slope1) : w3;
     const double slope2 = r.w[2] * -0.0625;
     const double intercept2 = w4 - w3 * slope2;
     const double slope3 = r.w[6] * 0.015625 + slope2;
-    const double intercept3 = truncated(w5 * slope2 + intercept2) - w5 * slope3;
+    const double intercept3 = qlTruncate(w5 * slope2 + intercept2) - w5 * slope3;
     if (m0 > 255 || w3 > 255 || w5 > 255)
         return QL_RAW_BAD_SETTING;
     int32_t* t = m_chromaGain.get();
     for (int32_t i = 0; i <= m0; ++i)
         t[i] = w0;
     for (int32_t i = std::max(0, m0 + 1); i <= w3; ++i)
-        t[i] = truncated(i * slope1 + intercept1);
+        t[i] = qlTruncate(i * slope1 + intercept1);
     for (int32_t i = std::max(0, w3 + 1); i <= w5; ++i)
-        t[i] = truncated(i * slope2 + intercept2);
+        t[i] = qlTruncate(i * slope2 + intercept2);
     for (int32_t i = std::max(0, w5 + 1); i < kChromaGainEntries; ++i)
-        t[i] = truncated(i * slope3 + intercept3);
+        t[i] = qlTruncate(i * slope3 + intercept3);
     return 0;
 }
 

@@ -25,11 +25,6 @@ enum : int {
 constexpr int32_t kEffectSets[6] = {3100, 3980, 4060, 4140, 4220, 4300};
 constexpr int32_t kSubSettingSets[11] = {3500, 3420, 3340, 3260, 3180, 3100, 3580, 3660, 3740, 3820, 3900};
 
-int32_t truncated(double v)
-{
-    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 }  // namespace
 
 qlcRamen2YMixProcs::qlcRamen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
@@ -108,13 +103,14 @@ int32_t qlcRamen2YMixProcs::MakeMixTable()
         const int32_t h = word(wordsAt[k]), a1 = word(wordsAt[k] + 1), a2 = word(wordsAt[k] + 2),
                       g = word(wordsAt[k] + 3), e = word(wordsAt[k] + 4);
         const double x = i - starts[k];
-        int32_t v = truncated(a2 * x * x * (1.0 / 32768.0) + x * a1 * (1.0 / 64.0));
+        // Wide enough for the offset added to a clamped curve value of a damaged table.
+        int64_t v = qlTruncate(a2 * x * x * (1.0 / 32768.0) + x * a1 * (1.0 / 64.0));
         if (e == 1)
             v >>= 2;
         if (g >= 1 && g <= 3)
             v >>= g;
-        v += 32 * h;
-        t[i] = uint16_t(qlClamp(v, 0, kMixEntries - 1));
+        v += 32 * int64_t(h);
+        t[i] = uint16_t(std::clamp<int64_t>(v, 0, kMixEntries - 1));
     }
     return 0;
 }
@@ -127,11 +123,11 @@ void qlcRamen2YMixProcs::RebalanceWeights(int32_t& wR, int32_t& wG, int32_t& wB)
     if (sum == 0.0)
         return;
     const double k = s / sum;
-    wR = truncated(r * k + 0.5);
-    wG = truncated(g * k + 0.5);
-    wB = truncated(b * k + 0.5);
+    wR = qlTruncate(r * k + 0.5);
+    wG = qlTruncate(g * k + 0.5);
+    wB = qlTruncate(b * k + 0.5);
     if (s - (wR + wG + wB) > 0)
-        wG = truncated(s - (wR + wG + wB) + wG);
+        wG = qlTruncate(s - (wR + wG + wB) + wG);
 }
 
 int32_t qlcRamen2YMixProcs::MixLuminance(int32_t first, int32_t last)
@@ -170,10 +166,10 @@ int32_t qlcRamen2YMixProcs::MixLuminance(int32_t first, int32_t last)
         if (!rin || !bin || !gin || !mixed || !linear || !red)
             return QL_RAW_MISSING;
         for (int32_t x = L; x <= R; ++x) {
-            const int32_t r = truncated((rin[x] / 2 - oR) * f);
-            const int32_t b = truncated((bin[x] / 2 - oB) * f);
+            const int32_t r = qlTruncate((rin[x] / 2 - oR) * f);
+            const int32_t b = qlTruncate((bin[x] / 2 - oB) * f);
             const int32_t gs = reduced ? gin[x] / 2 : gin[x] / 8;
-            const int32_t g = truncated((gs - oG) * f);
+            const int32_t g = qlTruncate((gs - oG) * f);
             const bool edge = x == L || x == R;
             linear[x] = edge ? (19 * r + 7 * b + 38 * g) / 512 : (19 * (r >> 3) + 7 * (b >> 3) + 38 * (g >> 3)) >> 6;
             int32_t rc = qlClamp(r, 0, kMixEntries - 1), gc = qlClamp(g, 0, kMixEntries - 1),

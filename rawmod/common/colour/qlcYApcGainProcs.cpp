@@ -14,11 +14,6 @@ constexpr int kAmountOffsets = 5754;   // byte offset, one word every 4 bytes by
 constexpr int kShotAmountWord = 10;
 constexpr int kShotBonusWord = 4;
 
-int32_t truncated(double v)
-{
-    return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 }  // namespace
 
 qlcYApcGainProcs::qlcYApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
@@ -116,9 +111,9 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
             // The smoothed level reads two columns each side, so it stays inside the area.
             int32_t k;
             if (x - 2 < L || x + 2 > R)
-                k = truncated(y[x] * f);
+                k = qlTruncate(y[x] * f);
             else
-                k = truncated(double(y[x - 2] + y[x + 2] + 2 * (y[x - 1] + y[x] + y[x + 1])) * f * 0.125);
+                k = qlTruncate(double(y[x - 2] + y[x + 2] + 2 * (y[x - 1] + y[x] + y[x + 1])) * f * 0.125);
             k = qlClamp(k, 0, QL_BRIGHTNESS_GAIN_ENTRIES - 1);
             const uint16_t* g = s > 0 ? m_pos.get() : m_neg.get();
             gained[x] = (s * g[k]) >> 2;
