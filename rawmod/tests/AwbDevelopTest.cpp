@@ -3,6 +3,7 @@
 // against the scene the plane was made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -163,6 +164,91 @@ TEST_F(AwbDevelop, APresetTypeHoldsTheGainsInsideItsRange)
     EXPECT_NEAR(x, 100, 3);
 }
 
+// The gains a preset setting gives where the scene offers nothing to measure (a plane at the
+// black level): the type's preset record (for the flash setting the flash record of the light
+// code), at the final mean of 1280 times the scaling that the gain level against the type's
+// reference record asks for, in cell order.
+struct PresetCase {
+    int32_t setting;
+    int record;        // first word of the record the setting stands for
+    int reference;     // first word of the record its gain level is measured against
+    int16_t flashFired;  // shot word 13
+    uint16_t lightCode;  // camera-settings word 28
+};
+
+TEST_F(AwbDevelop, EachPresetSettingGivesTheGainsOfItsRecord)
+{
+    // Settings 1-4 are types 1-4, 14 type 5, 17 type 11 (which the task enters as its type 10),
+    // 5 the flash type with the record of its light code: 1 when the flash did not fire.
+    const PresetCase cases[] = {
+        {1, 56, 56, 0, 0},    {2, 60, 60, 0, 0},    {3, 64, 64, 0, 0},     {4, 68, 68, 0, 0},
+        {14, 72, 72, 0, 0},   {17, 80, 80, 0, 0},   {5, 88, 56, 0, 133},   {5, 96, 56, 1, 133},
+        {5, 116, 56, 1, 140}, {5, 92, 56, 1, 135},  {5, 100, 56, 1, 77},
+    };
+    for (const PresetCase& k : cases) {
+        awbDone = 0;
+        info->shot[13] = uint16_t(k.flashFired);
+        info->cameraSettings[28] = k.lightCode;
+        qlcDevelopParams b = Block(k.setting);
+        ASSERT_EQ(Prepare(b), 0) << k.setting;
+        ASSERT_EQ(b.wbGiven, 1);
+        // Each record relative to its own mean.
+        double g[4], ref[4], gm = 0, rm = 0;
+        for (int c = 0; c < 4; ++c) {
+            g[c] = table.w[size_t(k.record + c)];
+            ref[c] = table.w[size_t(k.reference + c)];
+            gm += g[c] / 4;
+            rm += ref[c] / 4;
+        }
+        // Gain level: the greens and channel 1 weigh 3, channel 2 weighs 1; held in 870 ... 1024.
+        double level = 0;
+        const double weight[4] = {3, 3, 1, 3};
+        for (int c = 0; c < 4; ++c)
+            level += weight[c] * (g[c] / gm) / (ref[c] / rm) * 1024 / 10;
+        level = std::clamp(level, 870.0, 1024.0);
+        const double e = std::clamp(1024 * 1024 / level, 1024.0, 1229.0);
+        const double want[4] = {g[1], g[0], g[3], g[2]};  // cell order
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(b.wbGains[i], want[i] / gm * 1280 * e / 1024, want[i] / gm * 1280 * 0.01)
+                << "setting " << k.setting << " record " << k.record << " cell sample " << i;
+    }
+}
+
+// A colour temperature is placed on the table's six temperature points (x falling from 600 to
+// -600 as the temperature rises from 20 to 100, straight between them and beyond the ends along
+// the outer segments), the tint moves it off the locus by tint x 20 x the span (here 512) / 1024,
+// and its gains are the reciprocal levels of that point at a mean of 1280.
+TEST_F(AwbDevelop, AColourTemperatureAndTintGiveTheGainsOfTheirPoint)
+{
+    table.Set(22, 512);
+    table.Set(26, 512);
+    struct {
+        int32_t temperature, tint;
+        double x;
+    } const cases[] = {
+        {20, 0, 600},   {100, 0, -600},  // the ends of the range
+        {15, 0, 750},   {115, 0, -750},  // beyond them
+        {30, 0, 300},   {47, 0, 100 - 200.0 * 7 / 15}, {70, 0, -300},
+        {55, 3, -100},  {40, -4, 100},
+    };
+    awbDone = 1;  // the plane is never read
+    for (const auto& k : cases) {
+        qlcDevelopParams b = Block(9);
+        std::memcpy(reinterpret_cast<uint8_t*>(&b) + 36, &k.temperature, 4);
+        std::memcpy(reinterpret_cast<uint8_t*>(&b) + 40, &k.tint, 4);
+        ASSERT_EQ(Prepare(b), 0) << k.temperature;
+        const std::array<double, 4> level = awbTestLevels(int(std::lround(k.x)), 10 * k.tint);
+        double mean = 0;
+        for (double l : level)
+            mean += 1 / l / 4;
+        const int channel[4] = {1, 0, 3, 2};  // of each cell sample
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(b.wbGains[i], 1280 / level[size_t(channel[i])] / mean, 1280 * 0.01)
+                << "temperature " << k.temperature << " tint " << k.tint << " cell sample " << i;
+    }
+    EXPECT_EQ(plane.reads, 0);
+}
+
 TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
 {
     Scene scene;
@@ -180,20 +266,6 @@ TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
     const int32_t outside = (300 << 16) | 240;
     std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
     EXPECT_EQ(Prepare(edge), 96);
-}
-
-TEST_F(AwbDevelop, AColourTemperatureWithoutTintGivesTheLocusPoint)
-{
-    qlcDevelopParams b = Block(9);
-    // 47.5 lies halfway between the points at 40 (x 100) and 55 (x -100): the locus at x 0.
-    const int32_t temperature = 47, tint = 0;
-    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 36, &temperature, 4);
-    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 40, &tint, 4);
-    awbDone = 1;  // the plane is never read
-    ASSERT_EQ(Prepare(b), 0);
-    EXPECT_EQ(plane.reads, 0);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(b.wbGains[i], 1280, 1280 * 0.03) << i;
 }
 
 // The camera's white sample: 8 x 8 12-bit samples packed most significant bit first, six

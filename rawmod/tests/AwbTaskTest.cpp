@@ -19,6 +19,9 @@ struct AwbTask : ::testing::Test {
         // An integration area of 80 x 401 rows: 4000 pixels per channel.
         fixture.Set(884, 80);
         fixture.Set(885, 401);
+        // Neutral presets, so that levels measured against them are the grey's own.
+        for (int word = 48; word < 120; ++word)
+            fixture.Set(word, 1024);
     }
     void Load()
     {
