@@ -164,8 +164,7 @@ TEST_F(AwbDevelop, APresetTypeHoldsTheGainsInsideItsRange)
     EXPECT_NEAR(x, 100, 3);
 }
 
-// The gains a preset setting gives where the scene offers nothing to measure (a plane at the
-// black level): the type's preset record (for the flash setting the flash record of the light
+// The gains a preset setting gives where the scene offers nothing to measure: the type's preset record (for the flash setting the flash record of the light
 // code), at the final mean of 1280 times the scaling that the gain level against the type's
 // reference record asks for, in cell order.
 struct PresetCase {
@@ -184,33 +183,42 @@ TEST_F(AwbDevelop, EachPresetSettingGivesTheGainsOfItsRecord)
         {1, 56, 56, 0, 0},    {2, 60, 60, 0, 0},    {3, 64, 64, 0, 0},     {4, 68, 68, 0, 0},
         {14, 72, 72, 0, 0},   {17, 80, 80, 0, 0},   {5, 88, 56, 0, 133},   {5, 96, 56, 1, 133},
         {5, 116, 56, 1, 140}, {5, 92, 56, 1, 135},  {5, 100, 56, 1, 77},
+        // Auto at scene level 0: all of auto A's record.
+        {0, 48, 56, 0, 0},
     };
-    for (const PresetCase& k : cases) {
-        awbDone = 0;
-        info->shot[13] = uint16_t(k.flashFired);
-        info->cameraSettings[28] = k.lightCode;
-        qlcDevelopParams b = Block(k.setting);
-        ASSERT_EQ(Prepare(b), 0) << k.setting;
-        ASSERT_EQ(b.wbGiven, 1);
-        // Each record relative to its own mean.
-        double g[4], ref[4], gm = 0, rm = 0;
-        for (int c = 0; c < 4; ++c) {
-            g[c] = table.w[size_t(k.record + c)];
-            ref[c] = table.w[size_t(k.reference + c)];
-            gm += g[c] / 4;
-            rm += ref[c] / 4;
+    // Nothing to measure: every cell below the zones' lowest level, or every cell above their
+    // highest one (the plane at the top of its 12 bits).
+    for (const uint16_t fill : {kBlack, uint16_t(4095)}) {
+        for (const PresetCase& k : cases) {
+            for (int r = 0; r < kHeight; ++r)
+                for (int c = 8; c < kWidth; ++c)
+                    plane.At(r, c) = fill;
+            awbDone = 0;
+            info->shot[13] = uint16_t(k.flashFired);
+            info->cameraSettings[28] = k.lightCode;
+            qlcDevelopParams b = Block(k.setting);
+            ASSERT_EQ(Prepare(b), 0) << k.setting;
+            ASSERT_EQ(b.wbGiven, 1);
+            // Each record relative to its own mean.
+            double g[4], ref[4], gm = 0, rm = 0;
+            for (int c = 0; c < 4; ++c) {
+                g[c] = table.w[size_t(k.record + c)];
+                ref[c] = table.w[size_t(k.reference + c)];
+                gm += g[c] / 4;
+                rm += ref[c] / 4;
+            }
+            // Gain level: the greens and channel 1 weigh 3, channel 2 weighs 1; held in 870 ... 1024.
+            double level = 0;
+            const double weight[4] = {3, 3, 1, 3};
+            for (int c = 0; c < 4; ++c)
+                level += weight[c] * (g[c] / gm) / (ref[c] / rm) * 1024 / 10;
+            level = std::clamp(level, 870.0, 1024.0);
+            const double e = std::clamp(1024 * 1024 / level, 1024.0, 1229.0);
+            const double want[4] = {g[1], g[0], g[3], g[2]};  // cell order
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(b.wbGains[i], want[i] / gm * 1280 * e / 1024, want[i] / gm * 1280 * 0.01)
+                    << "fill " << fill << " setting " << k.setting << " record " << k.record << " cell sample " << i;
         }
-        // Gain level: the greens and channel 1 weigh 3, channel 2 weighs 1; held in 870 ... 1024.
-        double level = 0;
-        const double weight[4] = {3, 3, 1, 3};
-        for (int c = 0; c < 4; ++c)
-            level += weight[c] * (g[c] / gm) / (ref[c] / rm) * 1024 / 10;
-        level = std::clamp(level, 870.0, 1024.0);
-        const double e = std::clamp(1024 * 1024 / level, 1024.0, 1229.0);
-        const double want[4] = {g[1], g[0], g[3], g[2]};  // cell order
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(b.wbGains[i], want[i] / gm * 1280 * e / 1024, want[i] / gm * 1280 * 0.01)
-                << "setting " << k.setting << " record " << k.record << " cell sample " << i;
     }
 }
 
@@ -261,11 +269,17 @@ TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
     std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &point, 4);
     ASSERT_EQ(Prepare(b), 0);
     ExpectNeutral(b, scene);
-    // A patch reaching past the plane is refused without reading it.
-    qlcDevelopParams edge = Block(-1);
-    const int32_t outside = (300 << 16) | 240;
-    std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
-    EXPECT_EQ(Prepare(edge), 96);
+    // A patch reaching past any side of the plane is refused without reading it (the active
+    // area starts at column 16, row 0).
+    const int reads = plane.reads;
+    for (const int32_t outside : {(300 << 16) | 240, (-7 << 16) | 80, (100 << 16) | 9, (295 << 16) | 80,
+                                  (100 << 16) | 247, (100 << 16) | 0xFFFF}) {
+        qlcDevelopParams edge = Block(-1);
+        std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
+        EXPECT_EQ(Prepare(edge), 96) << std::hex << outside;
+        EXPECT_EQ(edge.wbGiven, 0);
+    }
+    EXPECT_EQ(plane.reads, reads);
 }
 
 // The camera's white sample: 8 x 8 12-bit samples packed most significant bit first, six

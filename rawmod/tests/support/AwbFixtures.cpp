@@ -210,7 +210,12 @@ AwbTestPlane::AwbTestPlane(int w, int h, uint16_t fill) : width(w), height(h), s
     stream.open = [](void* c, uint16_t m, qllStatus* s) { self(c).inner->open(self(c).inner->context, m, s); };
     stream.close = [](void* c, qllStatus* s) { self(c).inner->close(self(c).inner->context, s); };
     stream.seek = [](void* c, uint16_t o, int32_t off, qllStatus* s) {
-        self(c).inner->seek(self(c).inner->context, o, off, s);
+        AwbTestPlane& p = self(c);
+        if (++p.seeks == p.failSeek) {
+            *s = 4;
+            return;
+        }
+        p.inner->seek(p.inner->context, o, off, s);
     };
     stream.read = [](void* c, void* b, uint32_t* n, qllStatus* s) {
         AwbTestPlane& p = self(c);

@@ -46,7 +46,8 @@ std::array<double, 4> awbTestLevels(int x, int y);
 // relative to the brightest of them: the channel levels that point stands for.
 std::array<double, 3> awbTestResponse(int x, int y);
 
-// A sensor plane of 16-bit samples; read or write number n (counted from 1) can be made to fail.
+// A sensor plane of 16-bit samples; seek, read or write number n (counted from 1) can be made to
+// fail.
 struct AwbTestPlane {
     AwbTestPlane(int width, int height, uint16_t fill = 0);
     ~AwbTestPlane();
@@ -57,7 +58,7 @@ struct AwbTestPlane {
     int width, height;
     std::vector<uint16_t> samples;
     qllStream stream{};
-    int reads = 0, writes = 0;
-    int failRead = 0, failWrite = 0;  // 0: never
+    int seeks = 0, reads = 0, writes = 0;
+    int failSeek = 0, failRead = 0, failWrite = 0;  // 0: never
     qllStream* inner = nullptr;
 };
