@@ -331,13 +331,16 @@ TEST_F(AwbDevelop, CustomWhiteBalanceNeutralisesTheCamerasWhiteSample)
     qlcDevelopParams b = Block(6);
     ASSERT_EQ(Prepare(b), 0);
     ExpectNeutral(b, scene);
-    // A sample larger than its record is refused.
-    auto big = record;
-    big[2] = 9;
-    std::memcpy(info->r1030, big.data(), big.size());
-    qlcDevelopParams refused = Block(15);
-    EXPECT_EQ(Prepare(refused), 96);
-    EXPECT_EQ(refused.wbGiven, 0);
+    // A sample larger than its record is refused, also one whose sides multiply past 32 bits.
+    for (const auto& [w, h] : {std::pair<uint16_t, uint16_t>{9, 8}, {8, 0}, {0xFFFF, 0xFFFF}, {1, 0x8000}}) {
+        auto big = record;
+        big[2] = uint8_t(w), big[3] = uint8_t(w >> 8);
+        big[4] = uint8_t(h), big[5] = uint8_t(h >> 8);
+        std::memcpy(info->r1030, big.data(), big.size());
+        qlcDevelopParams refused = Block(15);
+        EXPECT_EQ(Prepare(refused), 96) << w << " x " << h;
+        EXPECT_EQ(refused.wbGiven, 0);
+    }
 }
 
 TEST_F(AwbDevelop, SettingsOutsideTheTableAreRefused)
