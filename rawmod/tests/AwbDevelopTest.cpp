@@ -380,8 +380,8 @@ TEST_F(AwbDevelop, AFailedReadLeavesThePlaneAndTheStatisticsToTheNextDevelop)
 
 TEST_F(AwbDevelop, ArbitraryCameraTablesAreRefusedOrEvaluatedInsideThePlane)
 {
-    // Whatever a damaged file's table says, the preparation reads inside the plane and ends
-    // with a result code; the sanitizer builds watch the reads.
+    // Whatever a damaged file's table and records say, the preparation reads inside the plane
+    // and the records and ends with a result code; the sanitizer builds watch the reads.
     Scene scene;
     std::mt19937 draw(20261217);
     const AwbTestTable good;
@@ -390,6 +390,13 @@ TEST_F(AwbDevelop, ArbitraryCameraTablesAreRefusedOrEvaluatedInsideThePlane)
         table = good;
         for (int i = 0; i < 120; ++i)
             table.Set(int(draw() % 975), int(int16_t(draw())));
+        // And whatever its white sample, camera information and shot records hold.
+        for (uint16_t& v : info->r1030)
+            v = uint16_t(draw());
+        for (uint8_t& v : info->cameraInfo)
+            v = uint8_t(draw());
+        for (uint16_t& v : info->shot)
+            v = uint16_t(draw());
         for (const int setting : {0, 1, 5, 17, -1, 6, 9}) {
             awbDone = 0;
             qlcDevelopParams b = Block(setting);
