@@ -115,8 +115,8 @@ TEST(AwbAsShotDevelop, GreyUnderEveryLightSourceOfTheTableComesOutGrey)
     }
 }
 
-// Without white balance the grey stays cast: the test above sees the module's doing.
-TEST(AwbAsShotDevelop, WithUnitGainsTheGreyKeepsTheCastOfTheLight)
+// The grey above comes out grey by the module's gains, not by a light without a cast.
+TEST(AwbAsShotDevelop, TheGainsGoAgainstTheCastOfTheLight)
 {
     const std::array<double, 3> response = awbTestResponse(500, 0);
     ASSERT_LT(response[2], 0.6);
