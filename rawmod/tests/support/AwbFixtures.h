@@ -12,8 +12,9 @@
 
 // A camera whose chromaticity plane is the reference plane (identity transform), whose white
 // locus is the line y = 0 from x = -800 to 800, with every type's x range -700 ... 700, bands of
-// kAwbTestBand above and below the locus, twelve zones of equal weight across the range, and preset records
-// that hold the gains of the light sources below.
+// kAwbTestBand above and below the locus, twelve zones of equal weight across the range, and
+// preset records that hold the gains of the light sources below. (With a band much wider, the
+// kit's blue patch under the warmest of them would pass for grey.)
 constexpr int kAwbTestBand = 100;
 struct AwbTestTable {
     std::array<int16_t, 975> w{};
