@@ -1,72 +1,129 @@
-// As-shot develops of a small camera file through the module's develop export: the module's
-// AWB library measures the file's plane and writes white-balanced gains back.
+// As-shot develops of fixture-kit files through the module's develop export: the scene of the
+// kit (mostly grey, with a few coloured patches) under each light source the camera's AWB table
+// describes, developed with the white balance the file was shot with, comes out with its grey
+// patches grey. Set PANOQUILT_PICTURES to a folder to have the developed images written there as
+// PPM files to look at.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "module/qlRawModule.h"
 #include "support/AwbFixtures.h"
+#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
+#include "support/ScenePatches.h"
 
 namespace {
 
-using rawtest::BytesStream;
-using rawtest::TestProfile;
+using namespace rawtest;
 
-constexpr uint16_t kBlack = 128;
+// A sensor of the EC140 kind of 424 x 264 samples, with an active area of 384 x 240.
+const std::vector<uint16_t> kSensor = {34, 424, 264, 1, 1, 16, 4, 399, 243, 4, 4, 7, 243, 0, 0, 0, 0};
+constexpr int kWidth = 384, kHeight = 240;
+const SceneSensor kScene{424, 264, 16, 4};
+constexpr int16_t kPlainShootingCode = 15;
 
-// A grey scene under a light source: the source's channel gains applied to the mosaic
-// (top-left red, bottom-right blue), on the file's black level.
-qltest::SensorPlane GreyUnder(double red, double blue, int width, int height)
+struct Developed {
+    int32_t status = -1;
+    std::vector<uint16_t> rgb;  // 16-bit R, G, B per pixel
+    int32_t gains[4] = {};
+};
+
+// The scene under the light at (x, y), shot with white-balance setting `shot` and developed as
+// shot: every develop setting from the file, the white balance evaluated by the module.
+Developed developAsShot(int x, int y, uint16_t shot)
 {
-    qltest::SensorPlane p;
-    p.width = width;
-    p.height = height;
-    p.samples.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double gain = y % 2 == 0 && x % 2 == 0 ? red : y % 2 == 1 && x % 2 == 1 ? blue : 1.0;
-            p.samples[size_t(y) * size_t(width) + size_t(x)] = uint16_t(kBlack + std::lround(1500 * gain));
-        }
-    return p;
+    auto profile = profileOfSensor("AsShot424x264", kSensor);
+    profile->desc.shootingCode = kPlainShootingCode;
+    profile->desc.shotWhiteBalance = shot;
+    qltest::MosaicOptions m = profile->mosaic;
+    const std::array<double, 3> response = awbTestResponse(x, y);
+    std::copy(response.begin(), response.end(), m.response);
+    const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
+    BytesStream in(file);
+    qlcRawInfo* raw = nullptr;
+    Developed d;
+    if ((d.status = qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
+        return d;
+    CaptureStream out;
+    qlcDevelopParams params{};
+    d.status = qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, out.stream());
+    qlDisposeRawObject(raw);
+    std::copy(params.wbGains, params.wbGains + 4, d.gains);
+    d.rgb.resize(out.bytes.size() / 2);
+    if (!d.rgb.empty())
+        std::memcpy(d.rgb.data(), out.bytes.data(), d.rgb.size() * 2);
+    return d;
 }
 
-TEST(AwbAsShotDevelop, GreyUnderEachLightSourceComesOutNeutral)
+void keepPicture(const Developed& d, const std::string& name)
 {
-    TestProfile p = *rawtest::smallProfile();
-    p.profile.fixedValues = p.fixedValues;
-    ASSERT_NE(p.profile.whiteBalance, nullptr);
-    // The camera's table: its integration area is the active area (64 columns from 16, 14 of
-    // the unit's rows: 35 sensor rows from row 2), its level offset the black level.
-    AwbTestTable table;
-    table.Set(882, 16);
-    table.Set(884, 64);
-    table.Set(885, 14);
-    for (int w = 39; w <= 42; ++w)
-        table.Set(w, kBlack / 4);
-    p.desc.awbBlock = table.Block();
-    for (const double red : {1.4, 1.0, 0.7}) {
-        const double blue = 2 - red;  // sources on the camera's white locus
-        const qltest::SensorPlane plane = GreyUnder(red, blue, p.desc.sensor[1], p.desc.sensor[2]);
-        const qltest::Bytes bytes = qltest::buildVkfRawFile(p.desc, plane);
-        BytesStream file(bytes);
-        qlcRawInfo* raw = nullptr;
-        ASSERT_EQ(qlCreateRawObject(p.profile, &rawtest::readInfoWithLinkedParse, file.stream, &raw), 0);
-        qlcDevelopParams params{};
-        params.valuesGiven = 1;  // as shot: white-balance setting 0, auto
-        ASSERT_EQ(qlDevelopRawObject(raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 0) << red;
-        ASSERT_EQ(params.wbGiven, 1);
-        // Developed levels: gain times the scene's level, top-left, top-right, bottom-left,
-        // bottom-right.
-        const double level[4] = {params.wbGains[0] * red, double(params.wbGains[1]), double(params.wbGains[2]),
-                                 params.wbGains[3] * blue};
-        const double mean = (level[0] + level[1] + level[2] + level[3]) / 4;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(level[i] / mean, 1.0, 0.03) << red << " sample " << i;
-        // The colour result for the stages is laid out: the matrix rows' halves are opposite.
-        EXPECT_EQ(raw->wbResult[1], -raw->wbResult[0]);
-        qlDisposeRawObject(raw);
+    const char* folder = std::getenv("PANOQUILT_PICTURES");
+    if (!folder || d.status != 0)
+        return;
+    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    f << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    for (const uint16_t v : d.rgb)
+        f.put(char(v >> 8));
+}
+
+void expectGreyPatchesGrey(const Developed& d, const std::string& what)
+{
+    ASSERT_EQ(d.status, 0) << what;
+    ASSERT_EQ(d.rgb.size(), size_t(kWidth) * kHeight * 3) << what;
+    for (const int patch : kGreyPatches) {
+        const std::array<double, 3> m = scenePatchMean(d.rgb, kWidth, kScene, patch);
+        const double mean = (m[0] + m[1] + m[2]) / 3;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(m[size_t(c)] / mean, 1.0, 0.03)
+                << what << ", patch " << patch << ": " << m[0] << " " << m[1] << " " << m[2];
     }
+}
+
+// The develop setting that stands for a light-source type's own evaluation, where there is one.
+int settingOfRecord(int record)
+{
+    switch (record) {
+    case 56: return 1;
+    case 60: return 2;
+    case 64: return 3;
+    case 68: return 4;
+    case 72: return 14;  // type 5
+    case 80: return 17;  // type 11, entered as the status type 10
+    default: return -1;
+    }
+}
+
+TEST(AwbAsShotDevelop, GreyUnderEveryLightSourceOfTheTableComesOutGrey)
+{
+    for (const AwbTestLightSource& source : awbTestLightSources()) {
+        const std::string name = std::string(source.name) + " at (" + std::to_string(source.x) + ", " +
+                                 std::to_string(source.y) + ")";
+        const Developed automatic = developAsShot(source.x, source.y, 0);
+        expectGreyPatchesGrey(automatic, name + ", shot on auto");
+        keepPicture(automatic, "asshot_auto_" + std::to_string(source.x) + "_" + std::to_string(source.y));
+        // The gains went back to the caller.
+        EXPECT_GT(automatic.gains[0], 0) << name;
+        const int setting = settingOfRecord(source.record);
+        if (setting > 0)
+            expectGreyPatchesGrey(developAsShot(source.x, source.y, uint16_t(setting)),
+                                  name + ", shot on setting " + std::to_string(setting));
+    }
+}
+
+// The grey above comes out grey by the module's gains, not by a light without a cast.
+TEST(AwbAsShotDevelop, TheGainsGoAgainstTheCastOfTheLight)
+{
+    const std::array<double, 3> response = awbTestResponse(500, 0);
+    ASSERT_LT(response[2], 0.6);
+    const Developed d = developAsShot(500, 0, 0);
+    ASSERT_EQ(d.status, 0);
+    // The blue gain makes up for the weak blue sites, the red gain for the strong red ones.
+    EXPECT_GT(d.gains[3], d.gains[0] * 1.5);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // against the scene the plane was made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -163,6 +164,99 @@ TEST_F(AwbDevelop, APresetTypeHoldsTheGainsInsideItsRange)
     EXPECT_NEAR(x, 100, 3);
 }
 
+// The gains a preset setting gives where the scene offers nothing to measure: the type's preset record (for the flash setting the flash record of the light
+// code), at the final mean of 1280 times the scaling that the gain level against the type's
+// reference record asks for, in cell order.
+struct PresetCase {
+    int32_t setting;
+    int record;        // first word of the record the setting stands for
+    int reference;     // first word of the record its gain level is measured against
+    int16_t flashFired;  // shot word 13
+    uint16_t lightCode;  // camera-settings word 28
+};
+
+TEST_F(AwbDevelop, EachPresetSettingGivesTheGainsOfItsRecord)
+{
+    // Settings 1-4 are types 1-4, 14 type 5, 17 type 11 (which the task enters as its type 10),
+    // 5 the flash type with the record of its light code: 1 when the flash did not fire.
+    const PresetCase cases[] = {
+        {1, 56, 56, 0, 0},    {2, 60, 60, 0, 0},    {3, 64, 64, 0, 0},     {4, 68, 68, 0, 0},
+        {14, 72, 72, 0, 0},   {17, 80, 80, 0, 0},   {5, 88, 56, 0, 133},   {5, 96, 56, 1, 133},
+        {5, 116, 56, 1, 140}, {5, 92, 56, 1, 135},  {5, 100, 56, 1, 77},
+        // Auto at scene level 0: all of auto A's record.
+        {0, 48, 56, 0, 0},
+    };
+    // Nothing to measure: every cell below the zones' lowest level, or every cell above their
+    // highest one (the plane at the top of its 12 bits).
+    for (const uint16_t fill : {kBlack, uint16_t(4095)}) {
+        for (const PresetCase& k : cases) {
+            for (int r = 0; r < kHeight; ++r)
+                for (int c = 8; c < kWidth; ++c)
+                    plane.At(r, c) = fill;
+            awbDone = 0;
+            info->shot[13] = uint16_t(k.flashFired);
+            info->cameraSettings[28] = k.lightCode;
+            qlcDevelopParams b = Block(k.setting);
+            ASSERT_EQ(Prepare(b), 0) << k.setting;
+            ASSERT_EQ(b.wbGiven, 1);
+            // Each record relative to its own mean.
+            double g[4], ref[4], gm = 0, rm = 0;
+            for (int c = 0; c < 4; ++c) {
+                g[c] = table.w[size_t(k.record + c)];
+                ref[c] = table.w[size_t(k.reference + c)];
+                gm += g[c] / 4;
+                rm += ref[c] / 4;
+            }
+            // Gain level: the greens and channel 1 weigh 3, channel 2 weighs 1; held in 870 ... 1024.
+            double level = 0;
+            const double weight[4] = {3, 3, 1, 3};
+            for (int c = 0; c < 4; ++c)
+                level += weight[c] * (g[c] / gm) / (ref[c] / rm) * 1024 / 10;
+            level = std::clamp(level, 870.0, 1024.0);
+            const double e = std::clamp(1024 * 1024 / level, 1024.0, 1229.0);
+            const double want[4] = {g[1], g[0], g[3], g[2]};  // cell order
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(b.wbGains[i], want[i] / gm * 1280 * e / 1024, want[i] / gm * 1280 * 0.01)
+                    << "fill " << fill << " setting " << k.setting << " record " << k.record << " cell sample " << i;
+        }
+    }
+}
+
+// A colour temperature is placed on the table's six temperature points (x falling from 600 to
+// -600 as the temperature rises from 20 to 100, straight between them and beyond the ends along
+// the outer segments), the tint moves it off the locus by tint x 20 x the span (here 512) / 1024,
+// and its gains are the reciprocal levels of that point at a mean of 1280.
+TEST_F(AwbDevelop, AColourTemperatureAndTintGiveTheGainsOfTheirPoint)
+{
+    table.Set(22, 512);
+    table.Set(26, 512);
+    struct {
+        int32_t temperature, tint;
+        double x;
+    } const cases[] = {
+        {20, 0, 600},   {100, 0, -600},  // the ends of the range
+        {15, 0, 750},   {115, 0, -750},  // beyond them
+        {30, 0, 300},   {47, 0, 100 - 200.0 * 7 / 15}, {70, 0, -300},
+        {55, 3, -100},  {40, -4, 100},
+    };
+    awbDone = 1;  // the plane is never read
+    for (const auto& k : cases) {
+        qlcDevelopParams b = Block(9);
+        std::memcpy(reinterpret_cast<uint8_t*>(&b) + 36, &k.temperature, 4);
+        std::memcpy(reinterpret_cast<uint8_t*>(&b) + 40, &k.tint, 4);
+        ASSERT_EQ(Prepare(b), 0) << k.temperature;
+        const std::array<double, 4> level = awbTestLevels(int(std::lround(k.x)), 10 * k.tint);
+        double mean = 0;
+        for (double l : level)
+            mean += 1 / l / 4;
+        const int channel[4] = {1, 0, 3, 2};  // of each cell sample
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(b.wbGains[i], 1280 / level[size_t(channel[i])] / mean, 1280 * 0.01)
+                << "temperature " << k.temperature << " tint " << k.tint << " cell sample " << i;
+    }
+    EXPECT_EQ(plane.reads, 0);
+}
+
 TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
 {
     Scene scene;
@@ -175,25 +269,17 @@ TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
     std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &point, 4);
     ASSERT_EQ(Prepare(b), 0);
     ExpectNeutral(b, scene);
-    // A patch reaching past the plane is refused without reading it.
-    qlcDevelopParams edge = Block(-1);
-    const int32_t outside = (300 << 16) | 240;
-    std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
-    EXPECT_EQ(Prepare(edge), 96);
-}
-
-TEST_F(AwbDevelop, AColourTemperatureWithoutTintGivesTheLocusPoint)
-{
-    qlcDevelopParams b = Block(9);
-    // 47.5 lies halfway between the points at 40 (x 100) and 55 (x -100): the locus at x 0.
-    const int32_t temperature = 47, tint = 0;
-    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 36, &temperature, 4);
-    std::memcpy(reinterpret_cast<uint8_t*>(&b) + 40, &tint, 4);
-    awbDone = 1;  // the plane is never read
-    ASSERT_EQ(Prepare(b), 0);
-    EXPECT_EQ(plane.reads, 0);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(b.wbGains[i], 1280, 1280 * 0.03) << i;
+    // A patch reaching past any side of the plane is refused without reading it (the active
+    // area starts at column 16, row 0).
+    const int reads = plane.reads;
+    for (const int32_t outside : {(300 << 16) | 240, (-7 << 16) | 80, (100 << 16) | 9, (295 << 16) | 80,
+                                  (100 << 16) | 247, (100 << 16) | 0xFFFF}) {
+        qlcDevelopParams edge = Block(-1);
+        std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
+        EXPECT_EQ(Prepare(edge), 96) << std::hex << outside;
+        EXPECT_EQ(edge.wbGiven, 0);
+    }
+    EXPECT_EQ(plane.reads, reads);
 }
 
 // The camera's white sample: 8 x 8 12-bit samples packed most significant bit first, six
@@ -245,13 +331,16 @@ TEST_F(AwbDevelop, CustomWhiteBalanceNeutralisesTheCamerasWhiteSample)
     qlcDevelopParams b = Block(6);
     ASSERT_EQ(Prepare(b), 0);
     ExpectNeutral(b, scene);
-    // A sample larger than its record is refused.
-    auto big = record;
-    big[2] = 9;
-    std::memcpy(info->r1030, big.data(), big.size());
-    qlcDevelopParams refused = Block(15);
-    EXPECT_EQ(Prepare(refused), 96);
-    EXPECT_EQ(refused.wbGiven, 0);
+    // A sample larger than its record is refused, also one whose sides multiply past 32 bits.
+    for (const auto& [w, h] : {std::pair<uint16_t, uint16_t>{9, 8}, {8, 0}, {0xFFFF, 0xFFFF}, {1, 0x8000}}) {
+        auto big = record;
+        big[2] = uint8_t(w), big[3] = uint8_t(w >> 8);
+        big[4] = uint8_t(h), big[5] = uint8_t(h >> 8);
+        std::memcpy(info->r1030, big.data(), big.size());
+        qlcDevelopParams refused = Block(15);
+        EXPECT_EQ(Prepare(refused), 96) << w << " x " << h;
+        EXPECT_EQ(refused.wbGiven, 0);
+    }
 }
 
 TEST_F(AwbDevelop, SettingsOutsideTheTableAreRefused)
@@ -291,8 +380,8 @@ TEST_F(AwbDevelop, AFailedReadLeavesThePlaneAndTheStatisticsToTheNextDevelop)
 
 TEST_F(AwbDevelop, ArbitraryCameraTablesAreRefusedOrEvaluatedInsideThePlane)
 {
-    // Whatever a damaged file's table says, the preparation reads inside the plane and ends
-    // with a result code; the sanitizer builds watch the reads.
+    // Whatever a damaged file's table and records say, the preparation reads inside the plane
+    // and the records and ends with a result code; the sanitizer builds watch the reads.
     Scene scene;
     std::mt19937 draw(20261217);
     const AwbTestTable good;
@@ -301,6 +390,13 @@ TEST_F(AwbDevelop, ArbitraryCameraTablesAreRefusedOrEvaluatedInsideThePlane)
         table = good;
         for (int i = 0; i < 120; ++i)
             table.Set(int(draw() % 975), int(int16_t(draw())));
+        // And whatever its white sample, camera information and shot records hold.
+        for (uint16_t& v : info->r1030)
+            v = uint16_t(draw());
+        for (uint8_t& v : info->cameraInfo)
+            v = uint8_t(draw());
+        for (uint16_t& v : info->shot)
+            v = uint16_t(draw());
         for (const int setting : {0, 1, 5, 17, -1, 6, 9}) {
             awbDone = 0;
             qlcDevelopParams b = Block(setting);

@@ -17,7 +17,13 @@ struct AwbEval : ::testing::Test {
     AwbLibrary library;
     AwbLists lists;
 
-    void SetUp() override { Bind(); }
+    void SetUp() override
+    {
+        // Neutral presets: the fallbacks and the levels measured against them are plain.
+        for (int word = 48; word < 120; ++word)
+            fixture.Set(word, 1024);
+        Bind();
+    }
     void Bind()
     {
         table = fixture.Table();
@@ -178,10 +184,10 @@ TEST_F(AwbEval, BlendingFollowsTheLocusAndMixingStopsAtTheUpperClamp)
     library.adj.MixGains(At(600, 0), At(800, 100), 0, &g);
     EXPECT_NEAR(PointOf(g).x, 700, 3);
     EXPECT_NEAR(PointOf(g).y, 50, 3);
-    // ... or, for two points at the same x, inside the band of limit kind 2 (150 above).
+    // ... or, for two points at the same x, inside the band of limit kind 2 (the fixture's band above).
     library.adj.MixGains(At(720, 100), At(720, 300), 50, &g);
     EXPECT_NEAR(PointOf(g).x, 700, 3);
-    EXPECT_NEAR(PointOf(g).y, 150, 3);
+    EXPECT_NEAR(PointOf(g).y, kAwbTestBand, 3);
     // Flash and ambient by their amounts: 1 part ambient in 4.
     status.ambientAmount = 10;
     status.flashAmount = 30;
@@ -196,7 +202,7 @@ TEST_F(AwbEval, ClampingMovesOnlyPointsOutsideTheBand)
     EXPECT_EQ(g.g, inside.g);
     g = At(100, -400);
     library.adj.ClampGains(0, &g);
-    EXPECT_NEAR(PointOf(g).y, -150, 3);
+    EXPECT_NEAR(PointOf(g).y, -kAwbTestBand, 3);
     // Gains without a point become the type's preset.
     g = AwbGains{{1024, 0, 1024, 1024}};
     library.adj.ClampGains(0, &g);

@@ -183,10 +183,14 @@ TEST(AwbGeometry, TheStripAndTheBlackLevelOfEachChannel)
     EXPECT_EQ(sums[0] / counts[0], 64);
     EXPECT_EQ(sums[3] / counts[3], 66);
     EXPECT_EQ(sums[2] / counts[2], 70);
-    // Every read is checked.
+    // Every seek and every read is checked, not only the last.
     plane.reads = 0;
     plane.failRead = 7;
     EXPECT_EQ(qlAwbMeasureBlackLevel(g, &plane.stream, sums, counts), 5);
+    plane.failRead = 0;
+    plane.seeks = 0;
+    plane.failSeek = 7;
+    EXPECT_EQ(qlAwbMeasureBlackLevel(g, &plane.stream, sums, counts), 4);
     // A strip reaching past the sensor is refused.
     info->sensor.right2 = 49;
     EXPECT_EQ(qlAwbSetupGeometry(*info, &g), 96);

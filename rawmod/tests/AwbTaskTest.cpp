@@ -19,6 +19,9 @@ struct AwbTask : ::testing::Test {
         // An integration area of 80 x 401 rows: 4000 pixels per channel.
         fixture.Set(884, 80);
         fixture.Set(885, 401);
+        // Neutral presets, so that levels measured against them are the grey's own.
+        for (int word = 48; word < 120; ++word)
+            fixture.Set(word, 1024);
     }
     void Load()
     {
@@ -261,6 +264,38 @@ TEST_F(AwbTask, AnEvaluationWithoutResultsIsAFailureNotZeroGains)
     EXPECT_EQ(cell[0], 7);
     // A table that cannot be loaded is reported.
     EXPECT_EQ(library.play.LoadAdjData(nullptr), 1);
+}
+
+TEST_F(AwbTask, AnEvaluationThatNeverFinishesEndsAfterABoundedNumberOfSteps)
+{
+    Load();
+    ASSERT_EQ(library.play.SetWbMode(0), 0);
+    // Without its buffers the integration's results can never be copied: the evaluation's
+    // first state waits for ever, and the sequence gives up instead.
+    library.adj.FreeDriverBuffers();
+    uint16_t cell[4] = {7, 7, 7, 7};
+    int16_t temperature = 0;
+    EXPECT_EQ(library.play.GetWbGains(cell, &temperature), 1);
+    EXPECT_EQ(cell[0], 7);
+    EXPECT_NE(library.task.Step(4), 0) << "still waiting";
+}
+
+TEST_F(AwbTask, CountsOfZeroGiveNoQuotient)
+{
+    for (int c = 0; c < 4; ++c)
+        fixture.Set(56 + c, 900 + c);
+    Load();
+    // A channel that no sample reached has black level 0; the others their own quotient.
+    const int32_t sums[4] = {640, 700, 0, 660}, counts[4] = {10, 10, 0, 10};
+    ASSERT_EQ(library.play.PutBlackLevel(sums, counts), 0);
+    EXPECT_EQ(library.integ.GetBlackLevel(), (std::array<uint16_t, 4>{64, 70, 0, 66}));
+    // Spot averages over no samples are 0: the gains are type 1's record as the table holds it.
+    ASSERT_EQ(library.play.PutSpotAverages(0, 100, 100, 100, 100), 0);
+    uint16_t cell[4];
+    int16_t temperature;
+    ASSERT_EQ(library.play.GetSpotGains(cell, &temperature), 0);
+    EXPECT_EQ(cell[0], 901);
+    EXPECT_EQ(cell[3], 902);
 }
 
 }  // namespace

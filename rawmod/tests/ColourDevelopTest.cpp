@@ -10,6 +10,7 @@
 #include "module/qlRawModule.h"
 #include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
+#include "support/ScenePatches.h"
 
 using namespace rawtest;
 
@@ -95,16 +96,7 @@ bool reproducible(int x, int y)
 
 std::array<double, 3> patchMean(const Developed& d, int patch)
 {
-    std::array<double, 3> sum{};
-    int n = 0;
-    const int from = (patch * kSensor[1]) / 6 - kLeft + 8, to = ((patch + 1) * kSensor[1]) / 6 - kLeft - 8;
-    for (int y = 8; y < kSensor[2] / 2 - kTop - 8; ++y)
-        for (int x = std::max(from, 0); x < std::min(to, kWidth); ++x, ++n)
-            for (int c = 0; c < 3; ++c)
-                sum[size_t(c)] += d.samples[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(c)];
-    for (double& s : sum)
-        s /= n;
-    return sum;
+    return scenePatchMean(d.samples, kWidth, {kSensor[1], kSensor[2], kLeft, kTop}, patch);
 }
 
 // One tone curve per channel, from the neutral parts of the scene: the mean scene value of the
@@ -252,7 +244,7 @@ TEST_F(SceneDevelop, WritesEveryLineOfTheActiveAreaInBothSampleSizes)
 
 void expectNeutralPatches(const Developed& d)
 {
-    for (int patch : {4, 5}) {
+    for (int patch : kGreyPatches) {
         const auto m = patchMean(d, patch);
         const double lo = std::min({m[0], m[1], m[2]}), hi = std::max({m[0], m[1], m[2]});
         EXPECT_LT(hi / lo - 1, 0.02) << "patch " << patch << ": " << m[0] << " " << m[1] << " " << m[2];

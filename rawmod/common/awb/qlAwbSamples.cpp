@@ -63,9 +63,12 @@ int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t
     uint8_t copy[kSampleRecordBytes];
     std::memcpy(copy, record, sizeof copy);
     const int w = Word(copy, 1), h = Word(copy, 2), bits = Word(copy, 5);
+    // The unpacking knows 12-bit samples, and the record holds 64 of them at most. Each side is
+    // held first, so that the product of two large words cannot overflow past the check.
+    if (w <= 0 || h <= 0 || w > kMaxSamples || h > kMaxSamples || w * h > kMaxSamples || bits != 12)
+        return QL_RAW_BAD_SETTING;
     const int bytes = w * h * bits / 8;
-    // The unpacking knows 12-bit samples, and the record holds 64 of them at most.
-    if (w <= 0 || h <= 0 || w * h > kMaxSamples || bits != 12 || bytes > kSampleDataBytes)
+    if (bytes > kSampleDataBytes)
         return QL_RAW_BAD_SETTING;
     qlDescrambleBlock(key, bytes / 4 * 4, copy + kSampleDataOffset);
     int n = 0;

@@ -1,12 +1,16 @@
 #include "support/AwbFixtures.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "streams/qlStreams.h"
 
 namespace {
 
 constexpr int kLocusX[5] = {-800, -400, 0, 400, 800};
 constexpr int kRange = 700;
-constexpr int kBand = 150;
+constexpr int kTemperatureX[6] = {600, 300, 100, -100, -300, -600};
+constexpr int kTemperatures[6] = {20, 30, 40, 55, 70, 100};
 // Upper x bounds of zones 0-10 (zone 11 ends at the locus end).
 constexpr int kZoneBounds[11] = {-660, -530, -400, -270, -130, 0, 130, 270, 400, 530, 660};
 
@@ -54,9 +58,11 @@ AwbTestTable::AwbTestTable()
     Set(409, 100);
     // Bands above and below the locus.
     for (int word = 434; word <= 459; ++word)
-        Set(word, kBand);
+        Set(word, kAwbTestBand);
+    for (int word = 945; word <= 956; ++word)
+        Set(word, kAwbTestBand);
     for (int word : {868, 869, 880, 881})
-        Set(word, kBand);
+        Set(word, kAwbTestBand);
     Set(460, -800);
     Set(461, -400);
     Set(462, 400);
@@ -64,7 +70,8 @@ AwbTestTable::AwbTestTable()
     ZoneGroups(*this, 152);
     ZoneGroups(*this, 212);
     // Zone ranges 0 ... 11 for every type, plain and flash, and the inner-window additions.
-    for (int word : {835, 837, 839, 841, 843, 845, 847, 849, 851, 853, 921, 923, 925, 927, 929, 931}) {
+    for (int word : {835, 837, 839, 841, 843, 845, 847, 849, 851, 853, 921, 923, 925, 927, 929, 931, 963, 965, 967,
+                     969, 971, 973}) {
         Set(word, 0);
         Set(word + 1, 11);
     }
@@ -77,10 +84,9 @@ AwbTestTable::AwbTestTable()
     Set(501, 100);
     Set(503, 100);
     // Temperature points: x falling as the temperature rises.
-    const int px[6] = {600, 300, 100, -100, -300, -600}, pt[6] = {20, 30, 40, 55, 70, 100};
     for (int i = 0; i < 6; ++i) {
-        Set(509 + i, px[i]);
-        Set(515 + i, pt[i]);
+        Set(509 + i, kTemperatureX[i]);
+        Set(515 + i, kTemperatures[i]);
     }
     Set(521, -32768);  // no partial correction of warm light
     // The grid covers the whole integration area.
@@ -102,9 +108,57 @@ AwbTestTable::AwbTestTable()
             Set(rowsAlternative[v] + t, values[v]);
         }
     }
-    // Presets: neutral gains at x = 0 on the locus.
-    for (int word = 48; word < 120; ++word)
-        Set(word, 1024);
+    // Presets: each record holds the gains that make a grey under its light source neutral.
+    for (const AwbTestLightSource& source : awbTestLightSources()) {
+        if (source.record < 0)
+            continue;
+        const std::array<double, 4> level = awbTestLevels(source.x, source.y);
+        for (int c = 0; c < 4; ++c)
+            Set(source.record + c, int(std::lround(1024 / level[size_t(c)])));
+    }
+}
+
+const std::vector<AwbTestLightSource>& awbTestLightSources()
+{
+    static const std::vector<AwbTestLightSource> sources = {
+        {"auto A", 48, 500, 0},
+        {"auto B", 52, -450, 0},
+        {"type 1", 56, -100, 0},
+        {"type 2", 60, -300, 0},
+        {"type 3", 64, -200, 10},
+        {"type 4", 68, 350, 0},
+        {"type 5", 72, 120, -70},
+        {"type 9", 76, 0, -70},
+        {"type 10", 80, -150, -60},
+        {"type 11", 84, 250, -40},
+        {"flash, light code 1", 88, -150, 20},
+        {"flash, light code 135", 92, -120, 0},
+        {"flash, light code 133", 96, -180, 10},
+        {"flash, other light codes", 100, -100, 30},
+        {"flash, light code 134", 104, -220, 0},
+        {"flash, light code 137", 108, -60, -20},
+        {"flash, light code 138", 112, -250, 10},
+        {"flash, light code 140", 116, -130, -30},
+        {"temperature point 0", -1, kTemperatureX[0], 0},
+        {"temperature point 1", -1, kTemperatureX[1], 0},
+        {"temperature point 2", -1, kTemperatureX[2], 0},
+        {"temperature point 3", -1, kTemperatureX[3], 0},
+        {"temperature point 4", -1, kTemperatureX[4], 0},
+        {"temperature point 5", -1, kTemperatureX[5], 0},
+    };
+    return sources;
+}
+
+std::array<double, 4> awbTestLevels(int x, int y)
+{
+    return {1 - y / 2048.0, 1 + (y + 2 * x) / 2048.0, 1 + (y - 2 * x) / 2048.0, 1 - y / 2048.0};
+}
+
+std::array<double, 3> awbTestResponse(int x, int y)
+{
+    const std::array<double, 4> level = awbTestLevels(x, y);
+    const double top = std::max({level[0], level[1], level[2]});
+    return {level[1] / top, level[0] / top, level[2] / top};
 }
 
 AwbTestTable AwbTestTable::ForSensor(int width, int height, uint16_t blackLevel)
@@ -156,7 +210,12 @@ AwbTestPlane::AwbTestPlane(int w, int h, uint16_t fill) : width(w), height(h), s
     stream.open = [](void* c, uint16_t m, qllStatus* s) { self(c).inner->open(self(c).inner->context, m, s); };
     stream.close = [](void* c, qllStatus* s) { self(c).inner->close(self(c).inner->context, s); };
     stream.seek = [](void* c, uint16_t o, int32_t off, qllStatus* s) {
-        self(c).inner->seek(self(c).inner->context, o, off, s);
+        AwbTestPlane& p = self(c);
+        if (++p.seeks == p.failSeek) {
+            *s = 4;
+            return;
+        }
+        p.inner->seek(p.inner->context, o, off, s);
     };
     stream.read = [](void* c, void* b, uint32_t* n, qllStatus* s) {
         AwbTestPlane& p = self(c);
