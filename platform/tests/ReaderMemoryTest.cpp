@@ -130,8 +130,11 @@ TEST(DecodeLimit, NamesThePictureAndTheLimit)
     // Past any size a picture can have, whatever the limit.
     SetDecodeLimit(UINT64_MAX);
     EXPECT_EQ(CheckDecodedSize(uint64_t(1) << 40, 2).code, ImageCode::NoMemory);
+    // Unset, the limit follows the machine again; the memory it has free moves while other
+    // processes run, so the two readings agree only roughly.
     SetDecodeLimit(0);
-    EXPECT_EQ(DecodeLimit(), MachineDecodeLimit());
+    const double machine = double(MachineDecodeLimit());
+    EXPECT_NEAR(double(DecodeLimit()), machine, machine / 8);
 }
 
 }  // namespace
