@@ -137,6 +137,15 @@ TEST(BrightnessGainTables, SegmentsAndRampsOfARecord)
     table[5] = 7;
     EXPECT_EQ(qlFillBrightnessGainTable(beyond, 256, table.data()), 96);
     EXPECT_EQ(table[5], 7);
+    // A damaged record: the first break far below the table (32 x -32768 + 160) under the
+    // steepest slope, so that the level at entry 383 is past 32 bits.
+    qlBrightnessGainRecord damaged = record;
+    damaged.break1Code = -32768;
+    damaged.slopeB = -32768;
+    damaged.lowRampCode = damaged.highRampCode = 0;
+    ASSERT_EQ(qlFillBrightnessGainTable(damaged, 256, table.data()), 0);
+    const int64_t level = 200 + int64_t(32768) * (383 + 1048416) / 16;
+    EXPECT_EQ(table[383], uint16_t(level % 65536));
 }
 
 }  // namespace

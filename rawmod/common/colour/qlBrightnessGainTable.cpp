@@ -22,14 +22,16 @@ int32_t qlFillBrightnessGainTable(const qlBrightnessGainRecord& r, int32_t amoun
     if (s.break1 > QL_BRIGHTNESS_GAIN_ENTRIES || s.break2 > QL_BRIGHTNESS_GAIN_ENTRIES)
         return QL_RAW_BAD_SETTING;
     const int64_t a = amount;
+    // 64 bits: a break code far below the table with a steep slope takes a level past 32 bits;
+    // it wraps into the table's word as the levels of sound records do.
     for (int32_t e = 0; e < QL_BRIGHTNESS_GAIN_ENTRIES; ++e) {
-        int32_t v;
+        int64_t v;
         if (e < s.break1)
-            v = r.levelA + (-r.slopeA * e) / 16;
+            v = r.levelA + (-int64_t(r.slopeA) * e) / 16;
         else if (e < s.break2)
-            v = r.levelB + (-r.slopeB * (e - s.break1)) / 16;
+            v = r.levelB + (-int64_t(r.slopeB) * (e - s.break1)) / 16;
         else
-            v = r.levelC + (-r.slopeC * (e - s.break2)) / 16;
+            v = r.levelC + (-int64_t(r.slopeC) * (e - s.break2)) / 16;
         table[e] = uint16_t(int32_t(v * a / 256));
     }
     if (s.lowStep != 0)
