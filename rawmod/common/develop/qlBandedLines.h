@@ -1,0 +1,25 @@
+// The develop of lines on several threads. The output lines are cut into bands; the calling
+// thread writes them out in line order, each band developed by another thread's own pipeline
+// ahead of it, or by the calling thread's pipeline when no other thread has taken it. Every band
+// starts far enough above its first line for the lines it writes to be exactly those of a
+// develop on one thread, so what reaches the stream is the same, call by call.
+#pragma once
+
+#include <stdint.h>
+
+#include "develop/qlDevelopGeometry.h"
+#include "develop/qlPipelineAssembly.h"
+#include "qllStream.h"
+
+// The lines of a band: enough to pay for a band's start, few enough that the bands held ahead of
+// the writer stay a small part of the image.
+constexpr int32_t kBandLines = 64;
+
+// Develops the output lines g.output.top ... bottom into work (opened and closed here, as a
+// develop on one thread does) with progress to out. first is the develop's pipeline, built from
+// recipe, which must run in bands (qlcPipeline::RunsInBands); up to threads - 1 other threads
+// build theirs from recipe on views of their own of the decoded plane, whose buffer is plane.
+// A thread that cannot build or develop leaves its band to the others; only a failure of the
+// calling thread's own lines, or of a write or a report, ends the develop, with that status.
+int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, const qlDevelopGeometry& g,
+                           int32_t threads, qllStream* work, const qllStream* out);
