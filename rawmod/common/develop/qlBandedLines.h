@@ -7,13 +7,10 @@
 
 #include <stdint.h>
 
+#include "develop/qlBandBoard.h"
 #include "develop/qlDevelopGeometry.h"
 #include "develop/qlPipelineAssembly.h"
 #include "qllStream.h"
-
-// The lines of a band: enough to pay for a band's start, few enough that the bands held ahead of
-// the writer stay a small part of the image.
-constexpr int32_t kBandLines = 64;
 
 // Develops the output lines g.output.top ... bottom into work (opened and closed here, as a
 // develop on one thread does) with progress to out. first is the develop's pipeline, built from
