@@ -137,6 +137,23 @@ TEST(BandedDevelop, ACancelOrAFailedWriteEndsTheDevelopAtTheSameLine)
     }
 }
 
+// Under a memory ceiling that only the one-thread develop fits, the other threads' pipelines
+// cannot be had or are given up: the develop still completes, with the same calls.
+TEST(BandedDevelop, UnderACeilingThatFitsOneThreadTheDevelopStillCompletesAlike)
+{
+    const Case& c = kDevelops[0];
+    qlMemTestResetPeak();
+    const Calls one = develop(c, 1);
+    const uint64_t ceiling = qlMemTestPeakLiveBytes();
+    ASSERT_EQ(one.status, 0);
+    for (int run = 0; run < 3; ++run) {
+        qlMemTestLimitLiveBytes(ceiling);
+        const Calls many = develop(c, 8);
+        qlMemTestLimitLiveBytes(0);
+        expectSameCalls(one, many, "8 threads under the one-thread peak, run " + std::to_string(run));
+    }
+}
+
 // The object's own setting first, then the environment's (a whole count 1 ... 64, anything else
 // passed over), then every core.
 TEST(BandedDevelop, TheThreadCountComesFromTheObjectTheEnvironmentOrTheCores)
