@@ -1,21 +1,27 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
-// pipeline and reports the speed and the memory it took.
-//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail]
-//                  [--sharpen] [--noise-reduction N] [--given-gains]
+// pipeline, on one thread and on several, and reports the speed and the memory each took.
+//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+//                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
-// at 1/8 scale or the 160 x 120 thumbnail (8-bit); --sharpen runs the sharpening and luminance
-// detail stages instead of the processing bypass, --noise-reduction N (1 ... 10) also the noise
-// reduction. The develop is as shot (white balance evaluated) unless --given-gains hands it gains
-// of 1.0. Speeds are of the file's active area, whatever the output size.
+// at 1/8 scale, the 160 x 120 thumbnail (8-bit) or all three in turn; each is made on one thread
+// and on --threads N (every core by default), and the many-thread lines are checked against the
+// one-thread ones. --sharpen runs the sharpening and luminance detail stages instead of the
+// processing bypass, --noise-reduction N (1 ... 10) also the noise reduction. The develop is as
+// shot (white balance evaluated) unless --given-gains hands it gains of 1.0. Speeds are of the
+// file's active area, whatever the output size.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "image/BmpFormat.h"
 #include "image/RgbImage.h"
 #include "memory/qlHandleMemory.h"
@@ -27,8 +33,8 @@ namespace {
 // 4160 x 3104 samples, an active area of 4096 x 3072 (12.58 megapixels).
 const std::vector<uint16_t> kSensor = {34, 4160, 3104, 1, 1, 32, 16, 4127, 3087, 8, 16, 11, 3087, 0, 0, 0, 0};
 
+// Keeps every line, so that the lines of each thread count can be compared.
 struct Sink {
-    bool keep = false;
     uint8_t sampleBytes = 2;
     std::vector<uint8_t> bytes;
     uint64_t written = 0;
@@ -49,10 +55,8 @@ void sinkWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
 {
     auto* s = static_cast<Sink*>(context);
     s->written += *length;
-    if (s->keep) {
-        const auto* b = static_cast<const uint8_t*>(buffer);
-        s->bytes.insert(s->bytes.end(), b, b + *length);
-    }
+    const auto* b = static_cast<const uint8_t*>(buffer);
+    s->bytes.insert(s->bytes.end(), b, b + *length);
     *status = 0;
 }
 
@@ -83,50 +87,136 @@ bool writeBmp(const std::string& path, const std::vector<uint8_t>& rgb, int widt
     return ok;
 }
 
+struct Settings {
+    uint8_t kind = 7;
+    bool givenGains = false;
+    bool sharpen = false;
+    int32_t noiseReduction = 0;
+};
+
+struct Develop {
+    std::string name;
+    uint32_t mode;
+    qlcDevelopRequest request;
+    uint8_t kind;
+    int width;
+    int height;
+};
+
+struct Result {
+    int32_t status = 0;
+    double seconds = 0;
+    double peakMiB = 0;
+    long processPeakKiB = 0;
+    uint64_t written = 0;
+    int32_t gains[4] = {};
+    std::vector<uint8_t> bytes;
+};
+
+Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& file, const Develop& d,
+                   const Settings& settings, int32_t threads)
+{
+    Result result;
+    rawtest::BytesStream in(file);
+    qlcRawInfo* raw = nullptr;
+    if ((result.status = qlCreateRawObject(profile.profile, &rawtest::readInfoWithLinkedParse, in.stream, &raw)))
+        return result;
+    raw->developThreads = threads;
+    Sink sink;
+    sink.sampleBytes = d.kind == 7 ? 2 : 1;
+    sink.bytes.reserve(size_t(d.width) * d.height * 3 * sink.sampleBytes);
+    sink.record.context = &sink;
+    sink.record.reserved2 = 2;
+    sink.record.progressMode = QLL_PROGRESS_NONE;
+    sink.record.open = &sinkOpen;
+    sink.record.close = &sinkClose;
+    sink.record.write = &sinkWrite;
+    qlcDevelopParams params{};
+    params.valuesGiven = 1;
+    params.skip = settings.sharpen ? 0 : 1;
+    params.detail = settings.sharpen ? 1 : 0;
+    params.noiseReduction = settings.noiseReduction;
+    // As shot, the module's white balance measures the plane and evaluates the gains.
+    params.wbGiven = settings.givenGains ? 1 : 0;
+    for (int32_t& g : params.wbGains)
+        g = settings.givenGains ? 1024 : 0;
+    params.chromaMedian = 1;
+    qlMemTestResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    result.status = qlDevelopRawObject(raw, d.mode, d.request, d.kind, &params, &sink.record);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
+    qlDisposeRawObject(raw);
+    result.processPeakKiB = peakKiB();
+    result.written = sink.written;
+    std::copy(std::begin(params.wbGains), std::end(params.wbGains), result.gains);
+    result.bytes = std::move(sink.bytes);
+    return result;
+}
+
+Develop developOf(const std::string& name, uint8_t kind, int activeWidth, int activeHeight)
+{
+    Develop d{name, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, 0, 0};
+    if (name == "eighth") {
+        d.mode = 2;
+        d.request.scale = 512;
+    } else if (name == "thumbnail") {
+        d.mode = 1;
+        d.kind = 4;
+    }
+    d.width = d.mode == 1 ? 160 : (activeWidth * d.request.scale + 2048) / 4096;
+    d.height = d.mode == 1 ? 120 : (activeHeight * d.request.scale + 2048) / 4096;
+    return d;
+}
+
+// The best of the repeats, which the other jobs on the machine disturb least.
+struct Best {
+    double seconds = 1e30;
+    double peakMiB = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    uint8_t kind = 7;
+    Settings settings;
     int repeats = 3;
     std::string bmp;
-    bool givenGains = false;
     std::string developKind = "full";
-    bool sharpen = false;
-    int32_t noiseReduction = 0;
+    int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--kind" && i + 1 < argc)
-            kind = uint8_t(std::stoi(argv[++i]));
-        else if (a == "--repeats" && i + 1 < argc)
+        const bool value = i + 1 < argc;
+        if (a == "--kind" && value)
+            settings.kind = uint8_t(std::stoi(argv[++i]));
+        else if (a == "--repeats" && value)
             repeats = std::max(1, std::stoi(argv[++i]));
-        else if (a == "--bmp" && i + 1 < argc)
+        else if (a == "--bmp" && value)
             bmp = argv[++i];
         else if (a == "--given-gains")
-            givenGains = true;
-        else if (a == "--develop" && i + 1 < argc)
+            settings.givenGains = true;
+        else if (a == "--develop" && value)
             developKind = argv[++i];
+        else if (a == "--threads" && value)
+            usage = !bench::Whole(argv[++i], 1, 64, &threads);
         else if (a == "--sharpen")
-            sharpen = true;
-        else if (a == "--noise-reduction" && i + 1 < argc)
-            noiseReduction = std::stoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] "
-                                 "[--develop full|eighth|thumbnail] [--sharpen] [--noise-reduction N] "
-                                 "[--given-gains]\n");
-            return 2;
-        }
+            settings.sharpen = true;
+        else if (a == "--noise-reduction" && value)
+            settings.noiseReduction = std::stoi(argv[++i]);
+        else
+            usage = true;
     }
-    uint32_t mode = 0;
-    qlcDevelopRequest request{2, 0, 0, 0, 0, 4096};
-    if (developKind == "eighth") {
-        mode = 2;
-        request.scale = 512;
-    } else if (developKind == "thumbnail") {
-        mode = 1;
-        kind = 4;
-    } else if (developKind != "full") {
-        std::fprintf(stderr, "unknown develop %s\n", developKind.c_str());
+    const std::vector<std::string> known = {"full", "eighth", "thumbnail"};
+    std::vector<std::string> names = {developKind};
+    if (developKind == "all")
+        names = known;
+    else if (std::find(known.begin(), known.end(), developKind) == known.end())
+        usage = true;
+    if (usage) {
+        std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] "
+                             "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
+                             "[--noise-reduction N] [--given-gains]\n");
         return 2;
     }
     auto profile = rawtest::profileOfSensor("Bench12MP", kSensor);
@@ -138,59 +228,60 @@ int main(int argc, char** argv)
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
     const int activeWidth = kSensor[7] - kSensor[5] + 1, activeHeight = kSensor[8] - kSensor[6] + 1;
     const double megapixels = double(activeWidth) * activeHeight / 1e6;
-    const int width = mode == 1 ? 160 : (activeWidth * request.scale + 2048) / 4096;
-    const int height = mode == 1 ? 120 : (activeHeight * request.scale + 2048) / 4096;
-    const long beforeKiB = peakKiB();
     std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n",
-                activeWidth, activeHeight, megapixels, file.size() / 1e6, beforeKiB);
-    std::printf("develop: %s, %d x %d out, %s, noise-reduction level %d\n", developKind.c_str(), width, height,
-                sharpen ? "sharpened" : "processing bypass", noiseReduction);
+                activeWidth, activeHeight, megapixels, file.size() / 1e6, peakKiB());
+    std::printf("threads: 1 and %d (%u cores seen; other jobs on the machine share them)\n", threads,
+                std::thread::hardware_concurrency());
 
-    for (int r = 0; r < repeats; ++r) {
-        rawtest::BytesStream in(file);
-        qlcRawInfo* raw = nullptr;
-        if (const int32_t s = qlCreateRawObject(profile->profile, &rawtest::readInfoWithLinkedParse, in.stream, &raw)) {
-            std::fprintf(stderr, "create: %d\n", s);
-            return 1;
+    const std::vector<int> threadCounts = threads == 1 ? std::vector<int>{1} : std::vector<int>{1, threads};
+    std::vector<std::string> summary;
+    for (const std::string& name : names) {
+        const Develop d = developOf(name, settings.kind, activeWidth, activeHeight);
+        std::printf("develop: %s, %d x %d out, %s, noise-reduction level %d\n", name.c_str(), d.width, d.height,
+                    settings.sharpen ? "sharpened" : "processing bypass", settings.noiseReduction);
+        std::vector<Best> best(threadCounts.size());
+        for (int r = 0; r < repeats; ++r) {
+            std::vector<uint8_t> oneThread;
+            for (size_t t = 0; t < threadCounts.size(); ++t) {
+                Result result = developOnce(*profile, file, d, settings, threadCounts[t]);
+                if (result.status) {
+                    std::fprintf(stderr, "develop: %d\n", result.status);
+                    return 1;
+                }
+                std::printf("  %d: %2d thread%s %.3f s, %.2f MP/s, %llu bytes out, peak working memory %.1f MiB, "
+                            "process peak %ld KiB\n",
+                            r + 1, threadCounts[t], threadCounts[t] == 1 ? ": " : "s:", result.seconds,
+                            megapixels / result.seconds, (unsigned long long)result.written, result.peakMiB,
+                            result.processPeakKiB);
+                if (t == 0 && r == 0)
+                    std::printf("     white balance %s: gains %d %d %d %d\n", settings.givenGains ? "given" : "as shot",
+                                result.gains[0], result.gains[1], result.gains[2], result.gains[3]);
+                if (t == 0) {
+                    oneThread = std::move(result.bytes);
+                } else if (result.bytes != oneThread) {
+                    std::fprintf(stderr, "%s: %d threads wrote other lines than one thread\n", name.c_str(),
+                                 threadCounts[t]);
+                    return 1;
+                }
+                best[t].seconds = std::min(best[t].seconds, result.seconds);
+                best[t].peakMiB = std::max(best[t].peakMiB, result.peakMiB);
+            }
+            if (!bmp.empty() && r == repeats - 1 && name == names.back() &&
+                !writeBmp(bmp, oneThread, d.width, d.height, d.kind == 7 ? 2 : 1)) {
+                std::fprintf(stderr, "cannot write %s\n", bmp.c_str());
+                return 1;
+            }
         }
-        Sink sink;
-        sink.keep = !bmp.empty() && r == repeats - 1;
-        sink.sampleBytes = kind == 7 ? 2 : 1;
-        sink.record.context = &sink;
-        sink.record.reserved2 = 2;
-        sink.record.progressMode = QLL_PROGRESS_NONE;
-        sink.record.open = &sinkOpen;
-        sink.record.close = &sinkClose;
-        sink.record.write = &sinkWrite;
-        qlcDevelopParams params{};
-        params.valuesGiven = 1;
-        params.skip = sharpen ? 0 : 1;
-        params.detail = sharpen ? 1 : 0;
-        params.noiseReduction = noiseReduction;
-        // As shot, the module's white balance measures the plane and evaluates the gains.
-        params.wbGiven = givenGains ? 1 : 0;
-        for (int32_t& g : params.wbGains)
-            g = givenGains ? 1024 : 0;
-        params.chromaMedian = 1;
-        qlMemTestResetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        const int32_t s =
-            qlDevelopRawObject(raw, mode, request, kind, &params, &sink.record);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        qlDisposeRawObject(raw);
-        if (s) {
-            std::fprintf(stderr, "develop: %d\n", s);
-            return 1;
-        }
-        std::printf("develop %d: %.3f s, %.2f MP/s, %llu bytes out, peak working memory %.1f MiB, process peak %ld KiB\n",
-                    r + 1, seconds, megapixels / seconds, (unsigned long long)sink.written,
-                    qlMemTestPeakLiveBytes() / 1048576.0, peakKiB());
-        std::printf("  white balance %s: gains %d %d %d %d\n", givenGains ? "given" : "as shot", params.wbGains[0],
-                    params.wbGains[1], params.wbGains[2], params.wbGains[3]);
-        if (sink.keep && !writeBmp(bmp, sink.bytes, width, height, sink.sampleBytes)) {
-            std::fprintf(stderr, "cannot write %s\n", bmp.c_str());
-            return 1;
+        for (size_t t = 0; t < threadCounts.size(); ++t) {
+            char line[200];
+            std::snprintf(line, sizeof line, "%-9s %2d thread%s %7.2f MP/s (best %.3f s, x%.2f), peak working memory %.1f MiB",
+                          name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s", megapixels / best[t].seconds,
+                          best[t].seconds, best[0].seconds / best[t].seconds, best[t].peakMiB);
+            summary.push_back(line);
         }
     }
+    std::printf("best of %d, lines identical on every thread count:\n", repeats);
+    for (const std::string& line : summary)
+        std::printf("  %s\n", line.c_str());
     return 0;
 }

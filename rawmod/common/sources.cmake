@@ -20,6 +20,11 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlWhiteBalancePrep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineAssembly.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopThreads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandStart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandSink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandHelper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandedLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlFrameworkStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgData.cpp

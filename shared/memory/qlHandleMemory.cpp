@@ -46,24 +46,28 @@ extern "C" void* qlAllocMem(uint32_t size)
         return nullptr;
     // A block of 0 bytes is still a distinct live block, as a zero-sized handle was.
     BlockTable& table = blocks();
+    // The bytes are counted before the block is had, in the same hold of the lock as the test
+    // against the ceiling, so that threads allocating at once never pass it together.
     {
         std::lock_guard<std::mutex> lock(table.mutex);
         if (table.limitBytes != 0 && table.liveBytes + size > table.limitBytes)
             return nullptr;
-    }
-    void* block = std::calloc(size == 0 ? 1 : size, 1);
-    if (block == nullptr)
-        return nullptr;
-    try {
-        std::lock_guard<std::mutex> lock(table.mutex);
-        table.sizes.emplace(block, size);
         table.liveBytes += size;
         table.peakBytes = std::max(table.peakBytes, table.liveBytes);
+    }
+    void* block = std::calloc(size == 0 ? 1 : size, 1);
+    try {
+        if (block != nullptr) {
+            std::lock_guard<std::mutex> lock(table.mutex);
+            table.sizes.emplace(block, size);
+            return block;
+        }
     } catch (...) {
         std::free(block);
-        return nullptr;
     }
-    return block;
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.liveBytes -= size;
+    return nullptr;
 }
 
 extern "C" void* qlAllocBlock(uint32_t size)

@@ -15,6 +15,9 @@ public:
     static constexpr int32_t kWindow = 17;
     qlcCNoiseReduction1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
+    // A start draws its whole window from one seed, the pulls after it one line each: the
+    // window's lines, and what is made of them downstream, settle after a window and one line.
+    int32_t LinesToSettle() const override { return WindowLines() + 1; }
     qlcImgData* GetOutData0() const { return Plane(0); }
     qlcImgData* GetOutData1() const { return Plane(1); }
     qlcImgData* GetOutData2() const { return Plane(2); }

@@ -1,8 +1,12 @@
 // The develop of lines: geometry, the stage graph, one pull of the output stage per line into
-// the output stream with progress, and the thumbnail of the thumbnail modes.
+// the output stream with progress (on several threads in bands where the graph allows), and the
+// thumbnail of the thumbnail modes.
 #include <memory>
 
+#include "develop/qlBandedLines.h"
 #include "develop/qlDevelopGeometry.h"
+#include "develop/qlDevelopThreads.h"
+#include "develop/qlLineProgress.h"
 #include "develop/qlPipelineAssembly.h"
 #include "develop/qlThumbnail.h"
 #include "module/qlcRawInfo.h"
@@ -17,31 +21,6 @@ struct MemStreamDispose {
 };
 using WorkStream = std::unique_ptr<qllStream, MemStreamDispose>;
 
-// Reports the line loop's progress 7 ... 99, each value once, to an owner that wants every step.
-class LineProgress {
-public:
-    LineProgress(const qllStream* out, const qlDevelopGeometry& g)
-        : m_out(out), m_top(g.output.top), m_divisor(int32_t(g.processing.bottom) - g.output.top)
-    {
-    }
-    int32_t Line(int32_t line)
-    {
-        if (m_divisor <= 0 || !m_out || m_out->progressMode != QLL_PROGRESS_EVERY_STEP || !m_out->progress)
-            return 0;
-        const int32_t p = ((line - m_top + 1) * 100) / m_divisor + 7;
-        if (p < m_last + 1 || p > 99)
-            return 0;
-        m_last = p;
-        return qllReportProgress(m_out, uint16_t(p));
-    }
-
-private:
-    const qllStream* m_out;
-    int32_t m_top;
-    int32_t m_divisor;
-    int32_t m_last = 0;
-};
-
 int32_t pullLines(qlcOutputProc& output, const qlDevelopGeometry& g, qllStream* work, const qllStream* out)
 {
     qllStatus status = 0;
@@ -51,7 +30,7 @@ int32_t pullLines(qlcOutputProc& output, const qlDevelopGeometry& g, qllStream* 
     int32_t s = output.StartAt(g.output.top);
     if (s == 0)
         s = output.WriteLine(work);
-    LineProgress progress(out, g);
+    qlLineProgress progress(out, g);
     for (int32_t line = g.output.top + 1; s == 0 && line <= g.output.bottom; ++line) {
         s = progress.Line(line);
         if (s == 0)
@@ -63,6 +42,14 @@ int32_t pullLines(qlcOutputProc& output, const qlDevelopGeometry& g, qllStream* 
         return s;
     work->close(work->context, &status);
     return status;
+}
+
+// Bands pay for their starts only where there is more than one of them; their threads read the
+// decoded plane through views of its buffer.
+bool usesBands(const qlcPipeline& pipeline, const qlDevelopGeometry& g, const qllStream* plane)
+{
+    return int32_t(g.output.bottom) - g.output.top + 1 > kBandLines && qlGetMemStreamBuffer(plane) &&
+           pipeline.RunsInBands();
 }
 
 bool canWrite(const qllStream* s)
@@ -97,16 +84,22 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
         return status;
 
     const qlcDevelopParams& block = Block();
-    const qlStageBuild build{g.processing, g.output, info.sensor, g.scale, outputKind, plane};
-    const qlPipelineConditions conditions{block.detail == 1, block.noiseReduction != 0, request->kind == 1,
-                                          request->scale};
+    const qlPipelineRecipe recipe{&context.profile->pipeline(),
+                                  &qlColourStageMaker,
+                                  {g.processing, g.output, info.sensor, g.scale, outputKind, plane},
+                                  {block.detail == 1, block.noiseReduction != 0, request->kind == 1, request->scale},
+                                  block.chromaMedian != 0,
+                                  this};
     int32_t s = 0;
     {
         qlcPipeline pipeline;
-        s = pipeline.Build(context.profile->pipeline(), &qlColourStageMaker, build, conditions,
-                           block.chromaMedian != 0, this);
-        if (s == 0)
-            s = pullLines(*pipeline.Output(), g, g.thumbnail ? work.get() : out, out);
+        s = pipeline.Build(recipe);
+        qllStream* target = g.thumbnail ? work.get() : out;
+        const int32_t threads = qlDevelopThreadCount(developThreads);
+        if (s == 0 && threads > 1 && usesBands(pipeline, g, plane))
+            s = qlPullLinesInBands(pipeline, recipe, g, threads, target, out);
+        else if (s == 0)
+            s = pullLines(*pipeline.Output(), g, target, out);
     }
     if (s == 0 && g.thumbnail) {
         // The thumbnail is made of what the lines wrote: the output area (the whole reduced

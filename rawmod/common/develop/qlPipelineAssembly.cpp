@@ -1,5 +1,6 @@
 #include "develop/qlPipelineAssembly.h"
 
+#include <algorithm>
 #include <new>
 
 #include "qlRawModStatus.h"
@@ -54,6 +55,32 @@ int32_t qlcPipeline::Build(const qlPipelineTable& table, qlStageMakerLookup colo
     if (s)
         Destroy();
     return s;
+}
+
+int32_t qlcPipeline::Build(const qlPipelineRecipe& recipe)
+{
+    if (!recipe.table)
+        return QL_RAW_UNSUPPORTED;
+    return Build(*recipe.table, recipe.colourMakers, recipe.build, recipe.conditions, recipe.chromaMedian, recipe.raw);
+}
+
+// Stages off the road are built but never linked; they take no part in the lines.
+bool qlcPipeline::RunsInBands() const
+{
+    if (!m_output)
+        return false;
+    return std::all_of(m_built.begin(), m_built.end(), [](const std::unique_ptr<qlcImgProc>& stage) {
+        return !stage->Linked() || (stage->RunsInCopies() && stage->Scale() == qlcImgProc::kFullScale);
+    });
+}
+
+int32_t qlcPipeline::LinesToSettle() const
+{
+    int32_t lines = 0;
+    for (const std::unique_ptr<qlcImgProc>& stage : m_built)
+        if (stage->Linked())
+            lines = std::max(lines, stage->LinesToSettle());
+    return lines;
 }
 
 int32_t qlcPipeline::Assemble(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,

@@ -14,6 +14,17 @@ class qlcImgProc;
 class qlcOutputProc;
 class qlcRawInfo;
 
+// What a pipeline is built from, kept together so that each thread of a develop in bands can
+// build a pipeline of its own.
+struct qlPipelineRecipe {
+    const qlPipelineTable* table;
+    qlStageMakerLookup colourMakers;
+    qlStageBuild build;
+    qlPipelineConditions conditions;
+    bool chromaMedian;
+    qlcRawInfo* raw;
+};
+
 class qlcPipeline {
 public:
     qlcPipeline() = default;
@@ -26,6 +37,14 @@ public:
     // memory, or the first refusal of a link.
     int32_t Build(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,
                   const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw);
+    int32_t Build(const qlPipelineRecipe& recipe);
+
+    // Whether copies of this graph may develop bands of lines at once: every stage on the road
+    // has its own lines (no shared cache) at the output's scale.
+    bool RunsInBands() const;
+    // The lines a copy started inside the develop must run before its lines are those of one
+    // started at the develop's top.
+    int32_t LinesToSettle() const;
 
     qlcOutputProc* Output() const { return m_output; }
     qlcImgProc* Stage(qlStageId id) const { return id < m_byId.size() ? m_byId[id] : nullptr; }

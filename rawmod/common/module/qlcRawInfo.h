@@ -52,6 +52,9 @@ public:
         return *reinterpret_cast<qlcDevelopParams*>(parameterBody - QL_PARAMS_BODY_OFFSET);
     }
 
+    // The threads that develop the lines (develop/qlDevelopThreads.h); 0: the environment's or
+    // every core.
+    int32_t developThreads = 0;
     int16_t crop = 0;
     int16_t completed = 0;
     int16_t prepared = 0;

@@ -11,6 +11,7 @@ public:
     qlcCashImgProc(const char* name, int32_t window, qlcImgLayout layout, int32_t sampleSize, int32_t cachePlanes,
                    int16_t cacheOutput);
     int32_t AllocBuffers() override;
+    bool RunsInCopies() const override { return false; }
     qlcPlaneCash* Cache(int slot) const { return slot >= 0 && slot < kSlots ? m_caches[slot] : nullptr; }
     bool CacheComplete() const { return m_cacheComplete != 0; }
 

@@ -28,6 +28,12 @@ public:
     virtual int32_t GetLine(int32_t line);
     virtual int32_t AllocBuffers();
     virtual int32_t* GetLineData(int32_t offset, int32_t plane);
+    // Whether copies of the stage in several pipelines of one develop may run at once, each on
+    // lines of its own: not where the lines live in the RAW object's caches, which all copies share.
+    virtual bool RunsInCopies() const { return true; }
+    // How many lines past a start the stage's lines still differ from those of a develop that
+    // started at its top: nonzero where a start makes its window otherwise than the pulls after it.
+    virtual int32_t LinesToSettle() const { return 0; }
 
     int32_t AddInput(qlcImgProc* input);
     int32_t SetWindow(int32_t n);

@@ -1,0 +1,64 @@
+// The bands of a develop on several threads, and the board through which the threads share
+// them out: which band each develops, which are ready for the writer, where the writer stands.
+#pragma once
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+// The lines of a band: enough to pay for a band's start, few enough that the bands held ahead of
+// the writer stay a small part of the image.
+constexpr int32_t kBandLines = 64;
+
+class qlBandSink;
+
+struct qlBand {
+    int32_t first;
+    int32_t last;
+};
+
+class qlBandPlan {
+public:
+    qlBandPlan(int32_t top, int32_t bottom) : m_top(top), m_bottom(bottom) {}
+    int32_t Count() const { return (m_bottom - m_top) / kBandLines + 1; }
+    qlBand At(int32_t k) const
+    {
+        const int32_t first = m_top + k * kBandLines;
+        return {first, std::min(first + kBandLines - 1, m_bottom)};
+    }
+
+private:
+    int32_t m_top;
+    int32_t m_bottom;
+};
+
+// Reserved: kept for the writer, which develops it itself.
+enum class qlBandState : uint8_t { Open, Reserved, Taken, Ready, Written };
+
+// Who develops which band, and where the writer stands; every field under the mutex but stop,
+// which the threads also read between lines.
+struct qlBandBoard {
+    explicit qlBandBoard(int32_t count) : states(size_t(count), qlBandState::Open), holders(size_t(count), nullptr) {}
+
+    // The first open band at or after the writer's, or -1.
+    int32_t Take()
+    {
+        for (size_t k = size_t(next); k < states.size(); ++k)
+            if (states[k] == qlBandState::Open) {
+                states[k] = qlBandState::Taken;
+                return int32_t(k);
+            }
+        return -1;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<qlBandState> states;
+    std::vector<const qlBandSink*> holders;
+    int32_t next = 0;
+    std::atomic<bool> stop{false};
+};

@@ -1,0 +1,161 @@
+#include "develop/qlBandedLines.h"
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+
+#include "develop/qlBandBoard.h"
+#include "develop/qlBandHelper.h"
+#include "develop/qlBandSink.h"
+#include "develop/qlBandStart.h"
+#include "develop/qlLineProgress.h"
+#include "qlRawModStatus.h"
+#include "stages/qlcOutputProc.h"
+#include "streams/qlStreams.h"
+
+namespace {
+
+// Passes the output stage's writes on to the develop's stream, noting whether one was made.
+class WriteWatch {
+public:
+    explicit WriteWatch(qllStream* target) : m_target(target)
+    {
+        m_record.context = this;
+        m_record.reserved2 = 2;
+        m_record.progressMode = QLL_PROGRESS_NONE;
+        m_record.write = &Write;
+    }
+    qllStream* Stream() { return &m_record; }
+    void Clear() { m_called = false; }
+    bool Called() const { return m_called; }
+
+private:
+    static void Write(void* context, const void* buffer, uint32_t* length, qllStatus* status)
+    {
+        auto* watch = static_cast<WriteWatch*>(context);
+        watch->m_called = true;
+        watch->m_target->write(watch->m_target->context, buffer, length, status);
+    }
+
+    qllStream m_record{};
+    qllStream* m_target;
+    bool m_called = false;
+};
+
+// The calling thread: writes the bands in line order, those the helpers developed from their
+// sinks, the others developed by its own pipeline as on one thread.
+class BandWriter {
+public:
+    BandWriter(qlcPipeline& pipeline, const qlPipelineRecipe& recipe, const qlBandPlan& plan, const qlDevelopGeometry& g,
+               int32_t settle, qlBandBoard& board, qlHelperThreads& helpers, qllStream* work, const qllStream* out)
+        : m_pipeline(pipeline), m_recipe(recipe), m_plan(plan), m_top(g.output.top), m_settle(settle),
+          m_board(board), m_helpers(helpers), m_work(work), m_watch(work), m_progress(out, g)
+    {
+    }
+
+    int32_t WriteBands()
+    {
+        for (int32_t k = 0; k < m_plan.Count(); ++k) {
+            std::unique_lock<std::mutex> lock(m_board.mutex);
+            m_board.changed.wait(lock, [&] { return m_board.states[size_t(k)] != qlBandState::Taken; });
+            int32_t s = 0;
+            if (m_board.states[size_t(k)] == qlBandState::Ready) {
+                const qlBandSink* sink = m_board.holders[size_t(k)];
+                lock.unlock();
+                s = sink->WriteOut(m_plan.At(k), m_top, m_progress, m_work);
+                lock.lock();
+            } else {
+                m_board.states[size_t(k)] = qlBandState::Taken;
+                lock.unlock();
+                s = DevelopAndWrite(m_plan.At(k));
+                lock.lock();
+            }
+            m_board.states[size_t(k)] = qlBandState::Written;
+            m_board.next = k + 1;
+            m_board.changed.notify_all();
+            if (s)
+                return s;
+        }
+        return 0;
+    }
+
+private:
+    int32_t DevelopAndWrite(const qlBand& band)
+    {
+        for (int32_t line = band.first; line <= band.last; ++line) {
+            if (line > m_top)
+                if (const int32_t s = m_progress.Line(line))
+                    return s;
+            int32_t s = DevelopLine(line);
+            // What the helpers hold may be what this line lacked: they stop, and the line is
+            // made again by a pipeline built anew, as are the lines after it, on this thread.
+            if (s == QL_RAW_NO_MEMORY && !m_watch.Called() && m_helpers.Running()) {
+                m_helpers.StopAndJoin();
+                s = m_pipeline.Build(m_recipe);
+                if (s == 0)
+                    s = DevelopLine(line);
+            }
+            if (s)
+                return s;
+        }
+        return 0;
+    }
+    int32_t DevelopLine(int32_t line)
+    {
+        m_watch.Clear();
+        qlcOutputProc* output = m_pipeline.Output();
+        if (!output)
+            return QL_RAW_MISSING;
+        if (const int32_t s = qlAdvanceToLine(*output, line, m_top, m_settle))
+            return s;
+        return output->WriteLine(m_watch.Stream());
+    }
+
+    qlcPipeline& m_pipeline;
+    const qlPipelineRecipe& m_recipe;
+    const qlBandPlan& m_plan;
+    int32_t m_top;
+    int32_t m_settle;
+    qlBandBoard& m_board;
+    qlHelperThreads& m_helpers;
+    qllStream* m_work;
+    WriteWatch m_watch;
+    qlLineProgress m_progress;
+};
+
+}  // namespace
+
+int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, const qlDevelopGeometry& g,
+                           int32_t threads, qllStream* work, const qllStream* out)
+{
+    qlcOutputProc* output = first.Output();
+    void* plane = qlGetMemStreamBuffer(recipe.build.plane);
+    if (!output || !plane || !first.RunsInBands())
+        return QL_RAW_UNSUPPORTED;
+    qllStatus status = 0;
+    work->open(work->context, QLL_OPEN_WRITE, &status);
+    if (status)
+        return status;
+    const qlBandPlan plan(g.output.top, g.output.bottom);
+    const int32_t settle = first.LinesToSettle();
+    const int32_t helpers = std::min(threads - 1, plan.Count() - 1);
+    qlBandBoard board(plan.Count());
+    // The writer develops the first band itself, started at the top as on one thread, and
+    // before any helper runs, so that the rings it needs are had first.
+    board.states[0] = qlBandState::Reserved;
+    if (const int32_t s = output->StartAt(g.output.top))
+        return s;
+    std::list<qlBandHelper> helperState;
+    int32_t s = 0;
+    {
+        qlHelperThreads running(board);
+        for (int32_t h = 0; h < helpers; ++h)
+            running.Start(helperState.emplace_back(recipe, plane, qlGetMemStreamLength(recipe.build.plane), plan,
+                                                   g.output.top, settle, board));
+        s = BandWriter(first, recipe, plan, g, settle, board, running, work, out).WriteBands();
+    }
+    if (s)
+        return s;
+    work->close(work->context, &status);
+    return status;
+}

@@ -1,0 +1,187 @@
+// The develop on several threads: whatever the thread count, a develop makes the same calls on
+// its stream as on one thread (the same lines, byte for byte, the same progress reports, the same
+// status when it is cancelled or a write fails), with every stage of the module's own pipeline,
+// sharpening and noise reduction included, and with band counts that do not divide the lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "develop/qlDevelopThreads.h"
+#include "memory/qlHandleMemory.h"
+#include "module/qlRawModule.h"
+#include "support/CaptureStream.h"
+#include "support/RawFixtures.h"
+
+using namespace rawtest;
+
+namespace {
+
+// A 384 x 496 active area: 496 lines are seven bands of 64 lines and one of 48.
+const std::vector<uint16_t> kSensor = {34, 424, 520, 1, 1, 16, 4, 399, 499, 4, 4, 7, 499, 0, 0, 0, 0};
+constexpr int16_t kPlainShootingCode = 15;
+
+struct Case {
+    const char* name;
+    uint32_t mode;
+    qlcDevelopRequest request;
+    uint8_t kind;
+    int16_t detail;
+    int32_t noiseReduction;
+    uint16_t cancelAt = 0;
+    int failWrite = -1;
+};
+
+struct Calls {
+    int32_t status = -1;
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> writes;
+    std::vector<uint16_t> reports;
+    int opens = 0;
+    int closes = 0;
+    uint32_t liveBlocksAfter = 0;
+    uint32_t liveBlocksBefore = 0;
+};
+
+const qltest::Bytes& sceneFile()
+{
+    static const qltest::Bytes file = [] {
+        auto profile = profileOfSensor("Banded424x520", kSensor);
+        profile->desc.shootingCode = kPlainShootingCode;
+        qltest::MosaicOptions m = profile->mosaic;
+        m.noise = 6;  // grain for the noise reduction's draws to work on
+        return qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
+    }();
+    return file;
+}
+
+Calls develop(const Case& c, int32_t threads)
+{
+    auto profile = profileOfSensor("Banded424x520", kSensor);
+    profile->desc.shootingCode = kPlainShootingCode;
+    BytesStream in(sceneFile());
+    Calls d;
+    d.liveBlocksBefore = qlMemTestLiveBlocks();
+    qlcRawInfo* raw = nullptr;
+    if ((d.status = qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
+        return d;
+    raw->developThreads = threads;
+    CaptureStream out;
+    out.cancelAt = c.cancelAt;
+    out.failWrite = c.failWrite;
+    qlcDevelopParams params{};
+    params.valuesGiven = 1;
+    params.detail = c.detail;
+    params.noiseReduction = c.noiseReduction;
+    params.sharpness = 5;
+    params.chromaMedian = 1;
+    d.status = qlDevelopRawObject(raw, c.mode, c.request, c.kind, &params, out.stream());
+    qlDisposeRawObject(raw);
+    d.liveBlocksAfter = qlMemTestLiveBlocks();
+    d.bytes = std::move(out.bytes);
+    d.writes = std::move(out.writeSizes);
+    d.reports = std::move(out.reports);
+    d.opens = out.opens;
+    d.closes = out.closes;
+    return d;
+}
+
+void expectSameCalls(const Calls& one, const Calls& many, const std::string& what)
+{
+    EXPECT_EQ(many.status, one.status) << what;
+    EXPECT_EQ(many.writes, one.writes) << what;
+    EXPECT_TRUE(many.bytes == one.bytes) << what << ": the lines differ";
+    EXPECT_EQ(many.reports, one.reports) << what;
+    EXPECT_EQ(many.opens, one.opens) << what;
+    EXPECT_EQ(many.closes, one.closes) << what;
+    EXPECT_EQ(many.liveBlocksAfter, many.liveBlocksBefore) << what << ": the develop left blocks behind";
+}
+
+const Case kDevelops[] = {
+    {"full size, 16-bit, sharpened, noise reduction", 0, {2, 0, 0, 0, 0, 4096}, 7, 1, 6},
+    {"full size, 8-bit, processing bypass", 2, {2, 0, 0, 0, 0, 4096}, 4, 0, 0},
+    {"full-size region, 8-bit BGR order, noise reduction", 2, {2, 30, 229, 70, 400, 4096}, 0x87, 1, 3},
+    {"half scale with a region, 8-bit", 2, {2, 10, 149, 20, 219, 2048}, 4, 1, 0},
+    {"1/8 preview, 16-bit", 2, {2, 0, 0, 0, 0, 512}, 7, 1, 0},
+    {"thumbnail", 1, {2, 0, 0, 0, 0, 4096}, 4, 1, 0},
+    {"thumbnail with the reduced-size noise reduction", 3, {2, 0, 0, 0, 0, 4096}, 4, 1, 4},
+};
+
+TEST(BandedDevelop, EveryThreadCountWritesWhatOneThreadWrites)
+{
+    for (const Case& c : kDevelops) {
+        const Calls one = develop(c, 1);
+        ASSERT_EQ(one.status, 0) << c.name;
+        ASSERT_FALSE(one.writes.empty()) << c.name;
+        for (const int32_t threads : {2, 3, 8})
+            expectSameCalls(one, develop(c, threads), std::string(c.name) + ", " + std::to_string(threads) + " threads");
+    }
+}
+
+// A cancel or a failing write ends the develop where it ends it on one thread, though other
+// threads have developed lines further down by then.
+TEST(BandedDevelop, ACancelOrAFailedWriteEndsTheDevelopAtTheSameLine)
+{
+    const Case cases[] = {
+        {"cancelled at 40 %", 0, {2, 0, 0, 0, 0, 4096}, 7, 1, 6, 40},
+        {"cancelled at the first line's report", 2, {2, 0, 0, 0, 0, 4096}, 4, 0, 0, 8},
+        {"write 200 fails", 2, {2, 0, 0, 0, 0, 4096}, 4, 1, 2, 0, 200},
+    };
+    for (const Case& c : cases) {
+        const Calls one = develop(c, 1);
+        ASSERT_NE(one.status, 0) << c.name;
+        for (const int32_t threads : {3, 8})
+            expectSameCalls(one, develop(c, threads), std::string(c.name) + ", " + std::to_string(threads) + " threads");
+    }
+}
+
+// Under a memory ceiling that only the one-thread develop fits, the other threads' pipelines
+// cannot be had or are given up: the develop still completes, with the same calls.
+TEST(BandedDevelop, UnderACeilingThatFitsOneThreadTheDevelopStillCompletesAlike)
+{
+    const Case& c = kDevelops[0];
+    qlMemTestResetPeak();
+    const Calls one = develop(c, 1);
+    const uint64_t ceiling = qlMemTestPeakLiveBytes();
+    ASSERT_EQ(one.status, 0);
+    for (int run = 0; run < 3; ++run) {
+        qlMemTestLimitLiveBytes(ceiling);
+        const Calls many = develop(c, 8);
+        qlMemTestLimitLiveBytes(0);
+        expectSameCalls(one, many, "8 threads under the one-thread peak, run " + std::to_string(run));
+    }
+}
+
+// The object's own setting first, then the environment's (a whole count 1 ... 64, anything else
+// passed over), then every core.
+TEST(BandedDevelop, TheThreadCountComesFromTheObjectTheEnvironmentOrTheCores)
+{
+    const int32_t cores = std::clamp(int32_t(std::thread::hardware_concurrency()), 1, 64);
+    struct Count {
+        int32_t setting;
+        const char* environment;  // null: unset
+        int32_t threads;
+    };
+    const Count counts[] = {
+        {3, "5", 3}, {200, nullptr, 64}, {0, "5", 5}, {0, "1", 1}, {0, "64", 64},
+        {0, "65", cores}, {0, "0", cores}, {0, "4x", cores}, {0, "", cores}, {0, nullptr, cores},
+    };
+    const char* before = std::getenv("PANOQUILT_DEVELOP_THREADS");
+    const std::string saved = before ? before : "";
+    for (const Count& c : counts) {
+        if (c.environment)
+            setenv("PANOQUILT_DEVELOP_THREADS", c.environment, 1);
+        else
+            unsetenv("PANOQUILT_DEVELOP_THREADS");
+        EXPECT_EQ(qlDevelopThreadCount(c.setting), c.threads)
+            << c.setting << ", " << (c.environment ? c.environment : "unset");
+    }
+    if (before)
+        setenv("PANOQUILT_DEVELOP_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("PANOQUILT_DEVELOP_THREADS");
+}
+
+}  // namespace
