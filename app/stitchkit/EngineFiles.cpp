@@ -1,5 +1,6 @@
 #include "EngineFiles.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -73,14 +74,22 @@ bool EngineBmpFile::Commit()
 
 bool WriteEngineBmp(const platform::RgbImage& image, const std::string& path)
 {
-    if (image.empty() || image.bgr.size() != size_t(image.width) * size_t(image.height) * 3)
+    // Written through a stream rather than a mapping: the pixels are in memory already,
+    // and a second photograph-sized span of addresses is not needed for them.
+    platform::SiblingTempFile temp(path);
+    if (!temp.ok())
         return false;
-    EngineBmpFile file(path);
-    if (!file.Start(image.width, image.height))
+    std::FILE* file = std::fopen(temp.path().c_str(), "wb");
+    if (!file) {
+        temp.discard();
         return false;
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(file.Row(y), image.row(y), size_t(image.width) * 3);
-    return file.Commit();
+    }
+    const bool written = platform::WriteBmp(image, file).ok();
+    if (std::fclose(file) != 0 || !written) {
+        temp.discard();
+        return false;
+    }
+    return temp.commit();
 }
 
 }  // namespace stitchkit

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,16 +46,27 @@ protected:
     fs::path dir;
 };
 
+// Made from an image in memory or row by row in place, the file is the same.
 TEST_F(StitchEngineFiles, AreTheBmpWritersBytes)
 {
     for (int width : {1, 2, 3, 4, 333}) {
         SCOPED_TRACE(width);
         const platform::RgbImage image = Pattern(width, 7);
-        std::vector<uint8_t> expected;
-        ASSERT_TRUE(platform::EncodeBmp(image, expected).ok());
-        const fs::path path = dir / "photo.DIB";
-        ASSERT_TRUE(stitchkit::WriteEngineBmp(image, path.string()));
-        EXPECT_TRUE(Bytes(path) == std::string(expected.begin(), expected.end()));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::EncodeBmp(image, bytes).ok());
+        const std::string expected(bytes.begin(), bytes.end());
+
+        const fs::path streamed = dir / "streamed.DIB";
+        ASSERT_TRUE(stitchkit::WriteEngineBmp(image, streamed.string()));
+        EXPECT_TRUE(Bytes(streamed) == expected);
+
+        const fs::path mapped = dir / "mapped.DIB";
+        stitchkit::EngineBmpFile file(mapped.string());
+        ASSERT_TRUE(file.Start(image.width, image.height));
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(file.Row(y), image.row(y), size_t(image.width) * 3);
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(Bytes(mapped) == expected);
     }
 }
 
