@@ -234,6 +234,30 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsHoldTheUprightPixels)
     }
 }
 
+// A photo whose BMP file cannot be made is still read, so that the checks of the photos
+// can come first; the file's failure is kept for after them.
+TEST_F(qlstitchPhotoPipeline, AFileThatCannotBeMadeFailsOnlyOnceThePhotosAreRead)
+{
+    TempFolder temp;
+    fs::remove_all(temp.path());
+    PreparedPhotos prepared;
+    PreparePhotos({Path("row0.jpg"), Path("turned.jpg")}, 200, temp, 2, prepared);
+    for (const Photo& photo : prepared.photos) {
+        SCOPED_TRACE(photo.path);
+        EXPECT_EQ(photo.image.width, kWidth);
+        EXPECT_EQ(photo.image.height, kHeight);
+        EXPECT_NEAR(photo.focal35mm, kFocal35, 0.5);
+    }
+    try {
+        prepared.ThrowIfUnprepared();
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.status(), kExitStitchFailed);
+        EXPECT_NE(std::string(failure.what()).find("cannot write the temporary file"), std::string::npos)
+            << failure.what();
+    }
+}
+
 TEST_F(qlstitchPhotoPipeline, TheFirstUnreadablePhotoInOrderIsReported)
 {
     const std::vector<std::string> paths = {Path("row0.jpg"), Path("truncated.jpg"),
