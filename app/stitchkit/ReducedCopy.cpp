@@ -65,29 +65,49 @@ unsigned long NewDib(int width, int height, unsigned char** rows)
 
 unsigned long ReduceToDib(const platform::RgbImage& image, int width, int height)
 {
-    if (image.empty() || width <= 0 || height <= 0 || width > image.width ||
-        height > image.height)
+    if (image.empty())
+        return 0;
+    class Rows : public platform::SharedRows {
+    public:
+        explicit Rows(const platform::RgbImage& image) : m_image(image) {}
+        int Width() const override { return m_image.width; }
+        int Height() const override { return m_image.height; }
+        const uint8_t* Row(int y) const override { return m_image.row(y); }
+
+    private:
+        const platform::RgbImage& m_image;
+    };
+    return ReduceToDib(Rows(image), width, height);
+}
+
+unsigned long ReduceToDib(const platform::SharedRows& image, int width, int height)
+{
+    if (image.Width() <= 0 || image.Height() <= 0 || width <= 0 || height <= 0 ||
+        width > image.Width() || height > image.Height())
         return 0;
     unsigned char* bits = nullptr;
     const unsigned long handle = NewDib(width, height, &bits);
     if (!handle)
         return 0;
 
-    const ReduceAxis ax(image.width, width), ay(image.height, height);
+    const ReduceAxis ax(image.Width(), width), ay(image.Height(), height);
     const uint32_t count = uint32_t(2 * ax.half + 1) * uint32_t(2 * ay.half + 1);
     std::vector<int> firstColumn(static_cast<size_t>(width));
     for (int c = 0; c < width; ++c)
         firstColumn[size_t(c)] = ax.Centre(c) - ax.half;
     const size_t windowBytes = 3 * size_t(2 * ax.half + 1);
     const size_t stride = Stride(width);
+    std::vector<const uint8_t*> window(size_t(2 * ay.half + 1));
 
     for (int r = 0; r < height; ++r) {
         const int top = ay.Centre(r) - ay.half;
+        for (size_t k = 0; k < window.size(); ++k)
+            window[k] = image.Row(top + int(k));
         unsigned char* out = bits + size_t(height - 1 - r) * stride;
         for (int c = 0; c < width; ++c, out += 3) {
             uint32_t sum[3] = {0, 0, 0};
-            for (int y = top; y <= top + 2 * ay.half; ++y) {
-                const uint8_t* p = image.row(y) + 3 * size_t(firstColumn[size_t(c)]);
+            for (const uint8_t* row : window) {
+                const uint8_t* p = row + 3 * size_t(firstColumn[size_t(c)]);
                 for (const uint8_t* end = p + windowBytes; p != end; p += 3) {
                     sum[0] += p[0];
                     sum[1] += p[1];

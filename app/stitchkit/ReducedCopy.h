@@ -2,6 +2,7 @@
 // packed DIBs in memory handles, bottom-up rows as the engine reads them.
 #pragma once
 
+#include "image/ImageRows.h"
 #include "image/RgbImage.h"
 
 namespace stitchkit {
@@ -15,6 +16,8 @@ namespace stitchkit {
 // centred on that span's middle; only the windows at the edges are moved in to stay
 // inside the image.
 unsigned long ReduceToDib(const platform::RgbImage& image, int width, int height);
+// The same from rows wherever they are, such as the photograph's BMP file.
+unsigned long ReduceToDib(const platform::SharedRows& image, int width, int height);
 
 // The image as it is, in a new DIB handle; 0 when it is empty or there is no memory.
 unsigned long CopyToDib(const platform::RgbImage& image);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -294,31 +295,45 @@ ImageStatus DecodePackedDib(const uint8_t* data, size_t size, ImageFile& out)
     return Decode(data, size, 0, true, out);
 }
 
+ImageStatus EncodeBmpHead(int width, int height, uint8_t (&head)[kBmpHeadBytes])
+{
+    if (width <= 0 || height <= 0)
+        return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
+    if (ImageStatus limits = CheckFormatLimits(ImageFormat::Bmp, width, height); !limits.ok())
+        return limits;
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    const size_t fileSize = kBmpHeadBytes + stride * size_t(height);
+    ByteWriter w;
+    w.U8('B'), w.U8('M');
+    w.LE32(uint32_t(fileSize));
+    w.LE32(0);
+    w.LE32(uint32_t(kBmpHeadBytes));
+    w.LE32(40);
+    w.LE32(uint32_t(width));
+    w.LE32(uint32_t(height));
+    w.LE16(1);
+    w.LE16(24);
+    w.Zeros(24);  // no compression, image size, resolutions and colour counts all 0
+    std::copy(w.bytes().begin(), w.bytes().end(), head);
+    return ImageStatus::Ok();
+}
+
 ImageStatus EncodeBmp(const RgbImage& image, std::vector<uint8_t>& out)
 {
     if (image.empty() || image.bgr.size() != size_t(image.width) * image.height * 3)
         return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
-    if (ImageStatus limits = CheckFormatLimits(ImageFormat::Bmp, image.width, image.height);
-        !limits.ok())
-        return limits;
+    uint8_t head[kBmpHeadBytes];
+    if (ImageStatus encoded = EncodeBmpHead(image.width, image.height, head); !encoded.ok())
+        return encoded;
     const size_t stride = (size_t(image.width) * 3 + 3) / 4 * 4;
-    const size_t fileSize = 54 + stride * size_t(image.height);
+    const size_t fileSize = kBmpHeadBytes + stride * size_t(image.height);
     ByteWriter w;
     try {
         w.bytes().reserve(fileSize);
     } catch (const std::bad_alloc&) {
         return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     }
-    w.U8('B'), w.U8('M');
-    w.LE32(uint32_t(fileSize));
-    w.LE32(0);
-    w.LE32(54);
-    w.LE32(40);
-    w.LE32(uint32_t(image.width));
-    w.LE32(uint32_t(image.height));
-    w.LE16(1);
-    w.LE16(24);
-    w.Zeros(24);  // no compression, image size, resolutions and colour counts all 0
+    w.Append(head, sizeof head);
     for (int y = image.height - 1; y >= 0; --y) {
         w.Append(image.row(y), size_t(image.width) * 3);
         w.Zeros(stride - size_t(image.width) * 3);
@@ -331,26 +346,13 @@ ImageStatus WriteBmp(const RgbImage& image, std::FILE* file)
 {
     if (image.empty() || image.bgr.size() != size_t(image.width) * image.height * 3)
         return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
-    if (ImageStatus limits = CheckFormatLimits(ImageFormat::Bmp, image.width, image.height);
-        !limits.ok())
-        return limits;
-    // The headers as EncodeBmp makes them: a picture of one row stands in for the rows.
+    uint8_t head[kBmpHeadBytes];
+    if (ImageStatus encoded = EncodeBmpHead(image.width, image.height, head); !encoded.ok())
+        return encoded;
     const size_t rowBytes = size_t(image.width) * 3;
     const size_t stride = (rowBytes + 3) / 4 * 4;
-    RgbImage oneRow;
-    oneRow.width = image.width;
-    oneRow.height = 1;
-    oneRow.bgr.assign(rowBytes, 0);
-    std::vector<uint8_t> header;
-    if (ImageStatus encoded = EncodeBmp(oneRow, header); !encoded.ok())
-        return encoded;
-    const uint32_t fileSize = uint32_t(54 + stride * size_t(image.height));
-    for (int i = 0; i < 4; ++i) {
-        header[2 + i] = uint8_t(fileSize >> (8 * i));
-        header[22 + i] = uint8_t(uint32_t(image.height) >> (8 * i));
-    }
     const uint8_t padding[3] = {0, 0, 0};
-    bool written = std::fwrite(header.data(), 1, 54, file) == 54;
+    bool written = std::fwrite(head, 1, sizeof head, file) == sizeof head;
     for (int y = image.height - 1; written && y >= 0; --y)
         written = std::fwrite(image.row(y), 1, rowBytes, file) == rowBytes &&
                   std::fwrite(padding, 1, stride - rowBytes, file) == stride - rowBytes;

@@ -16,6 +16,9 @@ namespace platform {
 ImageStatus DecodeBmp(const uint8_t* data, size_t size, ImageFile& out);
 // A packed DIB: the info header, the colour table and the pixels, with no file header.
 ImageStatus DecodePackedDib(const uint8_t* data, size_t size, ImageFile& out);
+// The headers of the 24-bit bottom-up files below, in front of their rows.
+constexpr size_t kBmpHeadBytes = 54;
+ImageStatus EncodeBmpHead(int width, int height, uint8_t (&head)[kBmpHeadBytes]);
 // A 24-bit bottom-up BMP file with a 40-byte header and the pixels at 54, the layout
 // the engine writes and reads.
 ImageStatus EncodeBmp(const RgbImage& image, std::vector<uint8_t>& out);

@@ -26,6 +26,16 @@ public:
     virtual const uint8_t* Row(int y) = 0;
 };
 
+// Rows that can be had in any order: a picture whole in memory or in a mapped file.
+class SharedRows {
+public:
+    virtual ~SharedRows() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Row y from the top, for 0 <= y < Height().
+    virtual const uint8_t* Row(int y) const = 0;
+};
+
 // The rows of a picture already in memory.
 class RgbImageSource : public RowSource {
 public:

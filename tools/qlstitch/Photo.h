@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "image/ImageRows.h"
 #include "image/RgbImage.h"
 
 namespace qlstitch {
@@ -19,5 +20,9 @@ struct Photo {
 // by their first bytes. Throws Failure with kExitUnreadablePhoto or
 // kExitUnsupportedFormat, or std::bad_alloc when the photo does not fit the memory.
 Photo ReadPhoto(const std::string& path);
+// The same, but a JPEG that needs no turning gives its rows straight to `upright` (which
+// the decoder starts with the size) and comes back without pixels, *intoUpright set;
+// any other photo comes back with its pixels and leaves `upright` unstarted.
+Photo ReadPhoto(const std::string& path, platform::RowSink* upright, bool* intoUpright);
 
 }  // namespace qlstitch

@@ -11,6 +11,7 @@
 #include "GlobalMemory.h"
 #include "Progress.h"
 #include "ReducedCopy.h"
+#include "Rows.h"
 
 namespace qlstitch {
 
@@ -21,17 +22,52 @@ struct Slot {
     std::exception_ptr unprepared;
 };
 
+[[noreturn]] void ThrowUnwritable(const std::string& file)
+{
+    throw Failure(kExitStitchFailed, "cannot write the temporary file " + file);
+}
+
 // The photo's full-size BMP file and its reduced copy at the preview size; the photo
 // keeps its size but not its pixels.
 void Prepare(Photo& photo, int box, const std::string& file, unsigned long* reduced)
 {
     if (!stitchkit::WriteEngineBmp(photo.image, file))
-        throw Failure(kExitStitchFailed, "cannot write the temporary file " + file);
+        ThrowUnwritable(file);
     tagSIZE size = stitchkit::PreviewSize(photo.image.width, photo.image.height, box);
     *reduced = stitchkit::ReduceToDib(photo.image, size.cx, size.cy);
     photo.image.bgr = std::vector<uint8_t>();
     if (!*reduced)
         throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
+}
+
+// The decoder's rows straight into the photo's BMP file; a file that cannot be made is
+// noted, so that it is reported as such and not as the photo's fault.
+class EngineFileSink : public RowSink {
+public:
+    explicit EngineFileSink(stitchkit::EngineBmpFile& file) : m_file(file) {}
+    bool Start(int width, int height) override
+    {
+        m_failed = !m_file.Start(width, height);
+        return !m_failed;
+    }
+    unsigned char* Row(int y) override { return m_file.Row(y); }
+    bool failed() const { return m_failed; }
+
+private:
+    stitchkit::EngineBmpFile& m_file;
+    bool m_failed = false;
+};
+
+// The reduced copy from the photo's BMP file, which is then put in place.
+void PrepareFromFile(stitchkit::EngineBmpFile& file, const Photo& photo, int box,
+                     const std::string& path, unsigned long* reduced)
+{
+    tagSIZE size = stitchkit::PreviewSize(photo.image.width, photo.image.height, box);
+    *reduced = stitchkit::ReduceToDib(file, size.cx, size.cy);
+    if (!*reduced)
+        throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
+    if (!file.Commit())
+        ThrowUnwritable(path);
 }
 
 }  // namespace
@@ -68,10 +104,22 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     auto work = [&] {
         for (size_t i = next++; i < count && i < firstFailed; i = next++) {
             Slot& slot = slots[i];
+            prepared.files[i] = temp.File("QLT" + std::to_string(i) + ".DIB");
+            stitchkit::EngineBmpFile file(prepared.files[i]);
+            EngineFileSink sink(file);
+            bool inFile = false;
             try {
                 if (CancelRequested())
                     throw Failure(kExitCancelled, "cancelled");
-                prepared.photos[i] = ReadPhoto(paths[i]);
+                try {
+                    prepared.photos[i] = ReadPhoto(paths[i], &sink, &inFile);
+                } catch (...) {
+                    if (!sink.failed())
+                        throw;
+                    // The photo's file could not be made: read into memory, and the
+                    // file's failure is reported as such when it is written from there.
+                    prepared.photos[i] = ReadPhoto(paths[i]);
+                }
             } catch (...) {
                 slot.unreadable = std::current_exception();
                 for (size_t known = firstFailed; i < known;)
@@ -80,8 +128,10 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
                 continue;
             }
             try {
-                prepared.files[i] = temp.File("QLT" + std::to_string(i) + ".DIB");
-                Prepare(prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
+                if (inFile)
+                    PrepareFromFile(file, prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
+                else
+                    Prepare(prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
             } catch (...) {
                 slot.unprepared = std::current_exception();
             }

@@ -1,8 +1,9 @@
 // Reading the photos and making the engine's inputs from them, as the desktop
 // application prepares them: each photo's full-size BMP file and its copy reduced to
-// the preview size. Several photos are read and prepared at once, one a thread; each
-// photo's pixels are released as soon as its BMP file and reduced copy are made, so the
-// photos are never all held at once.
+// the preview size. Several photos are read and prepared at once, one a thread. A JPEG
+// that needs no turning is decoded straight into its BMP file and reduced from there;
+// any other photo's pixels are released as soon as its BMP file and reduced copy are
+// made, so the photos are never all held at once.
 #pragma once
 
 #include <exception>

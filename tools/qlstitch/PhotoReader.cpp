@@ -13,12 +13,13 @@ namespace qlstitch {
 
 namespace {
 
-// A JPEG's rows go straight into the photo unless it must first be turned upright.
+// A JPEG's rows go straight into the photo, or into the caller's sink, unless it must
+// first be turned upright.
 class JpegSink : public RowSink {
 public:
-    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts)
+    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts, RowSink* upright)
         : m_path(path), m_photo(photo), m_facts(facts), m_imageSink(m_stored),
-          m_photoSink(photo.image)
+          m_photoSink(photo.image), m_upright(upright ? upright : &m_photoSink)
     {
     }
 
@@ -27,15 +28,22 @@ public:
     bool Start(int width, int height) override
     {
         m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
-        const bool started = Turns() ? m_imageSink.Start(width, height)
-                                     : m_photoSink.Start(width, height);
-        return started;
+        if (Turns())
+            return m_imageSink.Start(width, height);
+        if (!m_upright->Start(width, height))
+            return false;
+        m_photo.image.width = width;
+        m_photo.image.height = height;
+        return true;
     }
 
     unsigned char* Row(int y) override
     {
-        return Turns() ? m_imageSink.Row(y) : m_photoSink.Row(y);
+        return Turns() ? m_imageSink.Row(y) : m_upright->Row(y);
     }
+
+    // Whether the rows went to the caller's sink rather than into the photo.
+    bool IntoCallersSink() const { return !Turns() && m_upright != &m_photoSink; }
 
     // After a good decode: the upright pixels into the photo.
     void Finish()
@@ -55,6 +63,7 @@ private:
     Image m_stored;
     ImageSink m_imageSink;
     ImageSink m_photoSink;
+    RowSink* m_upright;
 };
 
 [[noreturn]] void Refuse(const std::string& path, const platform::ImageStatus& read,
@@ -88,17 +97,23 @@ bool IsRegularJpeg(const std::string& path)
 
 }  // namespace
 
-Photo ReadPhoto(const std::string& path)
+Photo ReadPhoto(const std::string& path) { return ReadPhoto(path, nullptr, nullptr); }
+
+Photo ReadPhoto(const std::string& path, RowSink* upright, bool* intoUpright)
 {
     Photo photo;
     photo.path = path;
+    if (intoUpright)
+        *intoUpright = false;
     if (IsRegularJpeg(path)) {
         platform::ImageFile facts;
-        JpegSink sink(path, photo, facts);
+        JpegSink sink(path, photo, facts, upright);
         platform::ImageStatus read = platform::ReadJpegRows(path, sink, facts);
         if (!read.ok())
             Refuse(path, read, facts.format);
         sink.Finish();
+        if (intoUpright)
+            *intoUpright = sink.IntoCallersSink();
         return photo;
     }
 

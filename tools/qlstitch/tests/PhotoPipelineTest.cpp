@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CropPlan.h"
 #include "ExifFocal.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
@@ -18,7 +19,9 @@
 #include "Progress.h"
 #include "Rows.h"
 #include "SyntheticScene.h"
+#include "ReducedCopy.h"
 #include "image/BmpFileRows.h"
+#include "image/BmpFormat.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
 #include "image/Orientation.h"
@@ -133,6 +136,8 @@ protected:
         // Stored a quarter turn left, with the orientation that turns it back.
         ASSERT_TRUE(WriteJpeg(Path("turned.jpg"), ApplyOrientation(PanPhoto(0), 8), 90,
                               MakeFocalExif(7.2, kFocal35, kHeight, kWidth, 6)));
+        // Rows whose bytes are not a multiple of four: the BMP file pads them.
+        ASSERT_TRUE(WriteJpeg(Path("odd.jpg"), Pattern(333, 251), 90, MakeFocalExif(7.2, kFocal35, 333, 251)));
         ASSERT_TRUE(WriteTiff(Path("photo.tif"), PanPhoto(10)));
         ASSERT_TRUE(WriteBmp(Path("photo.bmp"), PanPhoto(20)));
         const std::string whole = ReadFile(Path("row0.jpg"));
@@ -200,6 +205,56 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsAreTheSameOnOneThreadAndOnFour)
     for (size_t i = 0; i < paths.size(); ++i) {
         EXPECT_TRUE(files[0][i] == files[1][i]) << "BMP file of photo " << i;
         EXPECT_TRUE(reduced[0][i] == reduced[1][i]) << "reduced DIB of photo " << i;
+    }
+}
+
+// Whether a photo's rows go from the decoder straight into its BMP file or through
+// memory (a photo to turn, a TIFF, a BMP), the engine gets the file and the reduced copy
+// of the upright pixels.
+TEST_F(qlstitchPhotoPipeline, PreparedInputsHoldTheUprightPixels)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"row0.jpg", "odd.jpg", "turned.jpg", "photo.tif", "photo.bmp"})
+        paths.push_back(Path(name));
+    TempFolder temp;
+    PreparedPhotos prepared;
+    PreparePhotos(paths, 200, temp, 2, prepared);
+    prepared.ThrowIfUnprepared();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const Image upright = ReadPhoto(paths[i]).image;
+        std::vector<uint8_t> bmp;
+        ASSERT_TRUE(platform::EncodeBmp(upright, bmp).ok());
+        EXPECT_TRUE(ReadFile(prepared.files[i]) == std::string(bmp.begin(), bmp.end()));
+        const tagSIZE size = stitchkit::PreviewSize(upright.width, upright.height, 200);
+        const unsigned long dib = stitchkit::ReduceToDib(upright, size.cx, size.cy);
+        ASSERT_NE(dib, 0u);
+        EXPECT_TRUE(BlockBytes(dib) == BlockBytes(prepared.dibs[i]));
+        GlobalFree(dib);
+    }
+}
+
+// A photo whose BMP file cannot be made is still read, so that the checks of the photos
+// can come first; the file's failure is kept for after them.
+TEST_F(qlstitchPhotoPipeline, AFileThatCannotBeMadeFailsOnlyOnceThePhotosAreRead)
+{
+    TempFolder temp;
+    fs::remove_all(temp.path());
+    PreparedPhotos prepared;
+    PreparePhotos({Path("row0.jpg"), Path("turned.jpg")}, 200, temp, 2, prepared);
+    for (const Photo& photo : prepared.photos) {
+        SCOPED_TRACE(photo.path);
+        EXPECT_EQ(photo.image.width, kWidth);
+        EXPECT_EQ(photo.image.height, kHeight);
+        EXPECT_NEAR(photo.focal35mm, kFocal35, 0.5);
+    }
+    try {
+        prepared.ThrowIfUnprepared();
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.status(), kExitStitchFailed);
+        EXPECT_NE(std::string(failure.what()).find("cannot write the temporary file"), std::string::npos)
+            << failure.what();
     }
 }
 
