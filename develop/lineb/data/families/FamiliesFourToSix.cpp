@@ -114,17 +114,7 @@ int32_t FillAtCapture56(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     s->v2004 = RecordSigned16(*o, 34, 26);
     s->v2005 = RecordSigned16(*o, 34, 24);
     s->v1007 = Record16(*o, 43, 0);
-    if (s->v1007 == 5) {
-        s->v1019 = Record16(*o, 32, 28);
-        s->v1020 = Record16(*o, 32, 30);
-        s->v2009 = 0;
-        s->v2015 = 0;
-    } else {
-        s->v1019 = 0;
-        s->v1020 = 0;
-        s->v2009 = RecordSigned16(*o, 10, 10);
-        s->v2015 = RecordSigned16(*o, 44, 0);
-    }
+    MonochromeCapture(*o, *s, s->v1007 == 5);
     Adjustment(*o, *s, 24, 26);
     return CommonTail(o, s);
 }

@@ -304,6 +304,14 @@ int32_t CameraWhiteBalance(const qlDevT_RAWObject& o)
     return RecordSigned16(o, 6, 0);
 }
 
+void MonochromeCapture(const qlDevT_RAWObject& o, qlDevT_ParamSet& s, bool monochrome)
+{
+    s.v1019 = monochrome ? Record16(o, 32, 28) : 0;
+    s.v1020 = monochrome ? Record16(o, 32, 30) : 0;
+    s.v2009 = monochrome ? 0 : RecordSigned16(o, 10, 10);
+    s.v2015 = monochrome ? 0 : RecordSigned16(o, 44, 0);
+}
+
 bool RecordPresent(const qlDevT_RAWObject& o, uint16_t id)
 {
     return HeaderRecord(o, id) != nullptr;
