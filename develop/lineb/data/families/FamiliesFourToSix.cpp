@@ -200,15 +200,10 @@ int32_t Store4(qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t 
 {
     const int32_t v = int32_t(value);
     switch (item) {
-    case 0x1001: e.whiteBalance = v; return kOk;
-    case 0x2004: e.v2004 = v; return kOk;
-    case 0x2005: e.v2005 = v; return kOk;
-    case 0x2006: e.v2006 = v; return kOk;
-    case 0x2008: e.v2008 = v; return kOk;
-    case 0x200A: e.v200A = v; return kOk;
-    case 0x400D: e.v400D = v; return kOk;
-    case 0x7002: e.clickPoint = v; return kOk;
-    case 0x643003: e.colourTemperature = v; return kOk;
+    case 0x1001: case 0x2004: case 0x2005: case 0x2006: case 0x2008: case 0x200A: case 0x400D: case 0x7002:
+    case 0x643003:
+        *ParamSlot(e, item) = v;
+        return kOk;
     case 0x5016:
         std::memcpy(e.toneCurves5016, reinterpret_cast<const void*>(value), sizeof e.toneCurves5016);
         return kOk;
