@@ -215,14 +215,9 @@ int32_t Store4(qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t 
         if (v >= 1 && v <= 7)
             ApplyPreset(o, e);
         return kOk;
-    case 0x7018: {
-        auto* record = reinterpret_cast<uint8_t*>(value);
-        BigEndianWords16(record, 8);
-        for (uint32_t c = 0; c < 4; ++c)
-            e.clickWB.coefficient[c] = int16_t(Load16(record + 2 * c));
-        e.clickWB.valid = 1;
+    case 0x7018:
+        StoreClickRecord16(e, reinterpret_cast<uint8_t*>(value));
         return kOk;
-    }
     default: return kNotSupported;
     }
 }

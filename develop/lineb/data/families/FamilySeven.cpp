@@ -350,16 +350,11 @@ int32_t Store7(qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t 
     case 0x1022:
         ChangeStyle(o, e, v);
         return kOk;
-    case 0x7018: {
+    case 0x7018:
         if (o.subGeneration < 1)
             return kNotSupported;
-        auto* record = reinterpret_cast<uint8_t*>(value);
-        BigEndianWords16(record, 8);
-        for (uint32_t c = 0; c < 4; ++c)
-            e.clickWB.coefficient[c] = int16_t(Load16(record + 2 * c));
-        e.clickWB.valid = 1;
+        StoreClickRecord16(e, reinterpret_cast<uint8_t*>(value));
         return kOk;
-    }
     default:
         return kNotSupported;
     }
