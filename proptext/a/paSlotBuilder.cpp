@@ -127,15 +127,10 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     r.prop2BCode = s.word(0x5F00, 0xFFFF);
     r.prop8DCode = s.word(0x8D00, 0xFFFF);
     r.prop108Word2 = s.set(0x10800) ? s.get(0x10800).u16At(4) : 0xFFFF;
-    r.prop12Code = 0xFFFF;
-    r.prop12FromProp18 = 0;
-    if (s.set(0x3500)) {
-        const uint16_t v = s.word(0x3500, 0);
-        r.prop12Code = v & 0xFF;
-        r.prop12FromProp18 = (v >> 8) == 0 ? 1 : 0;
-    }
-    const int16_t settings = static_cast<int16_t>(s.word(0xA00, 0));
-    r.prop02Code = s.set(0xA00) && settings != 0 && settings != -1 ? 16 : s.word(0xF00, 0xFFFF);
+    const pt::SlotProp12 prop12 = pt::slotProp12(s);
+    r.prop12Code = prop12.code;
+    r.prop12FromProp18 = prop12.highByteZero;
+    r.prop02Code = pt::slotProp02Code(s);
     pt::putSlotFlash(pt::slotFlash(s, pt::isMakerModel(r.modelName), pt::slotNewerExif(s)), r);
 
     uint32_t fileNumber = 0;

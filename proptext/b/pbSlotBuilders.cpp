@@ -190,13 +190,9 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     r.prop3CValue = s.u32(0x7900);
     r.prop8DCode = s.word(0x8D00, 0xFFFF);
 
-    r.prop12Absent = 0;
-    r.prop12Code = 0xFFFF;
-    if (s.set(0x3500)) {
-        const uint16_t v = s.word(0x3500, 0);
-        r.prop12Absent = (v >> 8) == 0 ? 1 : 0;
-        r.prop12Code = v & 0xFF;
-    }
+    const pt::SlotProp12 prop12 = pt::slotProp12(s);
+    r.prop12Absent = prop12.highByteZero;
+    r.prop12Code = prop12.code;
     pt::slotFileNumber(s, &r.fileNumber, &r.fileInfoWord7, &r.fileInfoWord8);
 
     for (uint16_t& e : r.prop0DList)
@@ -220,11 +216,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
         for (int32_t i = 0; i < 64 && i < limit && (static_cast<uint32_t>(i) + 2) * 2 <= functions.length(); ++i)
             r.customFunctions[i] = functions.word(static_cast<uint32_t>(i) + 1);
     }
-    const int16_t settings = static_cast<int16_t>(s.word(0xA00, 0));
-    if (s.set(0xA00) && settings != 0 && settings != -1)
-        r.prop02Code = 16;
-    else
-        r.prop02Code = s.word(0xF00, 0xFFFF);
+    r.prop02Code = pt::slotProp02Code(s);
 
     movieOf(s, r);
     stepTextsOf(s, r);

@@ -102,6 +102,23 @@ SlotExposure slotExifExposure(const SlotReader& s, bool padded)
     return t;
 }
 
+SlotProp12 slotProp12(const SlotReader& s)
+{
+    SlotProp12 p;
+    if (s.set(0x3500)) {
+        const uint16_t v = s.word(0x3500, 0);
+        p.code = v & 0xFF;
+        p.highByteZero = (v >> 8) == 0 ? 1 : 0;
+    }
+    return p;
+}
+
+uint16_t slotProp02Code(const SlotReader& s)
+{
+    const int16_t settings = static_cast<int16_t>(s.word(0xA00, 0));
+    return s.set(0xA00) && settings != 0 && settings != -1 ? 16 : s.word(0xF00, 0xFFFF);
+}
+
 uint16_t slotColourSpace(const SlotReader& s, bool kind15IsAdobe)
 {
     if (s.set(0x8500))

@@ -58,6 +58,16 @@ struct SlotExposure {
 };
 SlotExposure slotExifExposure(const SlotReader& s, bool padded);
 
+// Property 0x12 from slot 0x3500: its low byte as the code (0xFFFF without the slot) and 1 when
+// its high byte is 0.
+struct SlotProp12 {
+    uint16_t code = 0xFFFF;
+    uint32_t highByteZero = 0;
+};
+SlotProp12 slotProp12(const SlotReader& s);
+// 16 when slot 0xA00 holds settings other than 0 and -1, else slot 0xF00 (0xFFFF unset).
+uint16_t slotProp02Code(const SlotReader& s);
+
 // 1 sRGB, 2 Adobe RGB, 0xFFFF unknown; the second line also takes image kind 15 for Adobe RGB.
 uint16_t slotColourSpace(const SlotReader& s, bool kind15IsAdobe);
 

@@ -76,11 +76,8 @@ qllStatus AreaRow(AreaContext* c, const uint8_t* in)
 void AreaWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     qllStatus ignored;
-    qllStream* w = WrappedOf<AreaContext>(context, status, ignored);
-    if (w == nullptr || buffer == nullptr || length == nullptr || w->write == nullptr) {
-        *status = kStageNoContext;
+    if (WriteTargetOf<AreaContext>(context, buffer, length, status, ignored) == nullptr)
         return;
-    }
     auto* c = static_cast<AreaContext*>(context);
     const auto* in = static_cast<const uint8_t*>(buffer);
     const uint32_t row = c->inWidth * 3;

@@ -103,11 +103,9 @@ void WriterSeek(void* context, uint16_t origin, int32_t offset, qllStatus* statu
 void WriterWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     qllStatus ignored;
-    qllStream* w = WrappedOf<BmpWriterContext>(context, status, ignored);
-    if (w == nullptr || buffer == nullptr || length == nullptr || w->write == nullptr) {
-        *status = kStageNoContext;
+    qllStream* w = WriteTargetOf<BmpWriterContext>(context, buffer, length, status, ignored);
+    if (w == nullptr)
         return;
-    }
     auto* c = static_cast<BmpWriterContext*>(context);
     const bool wide = c->bitsPerSample > 8;
     const uint32_t sampleBytes = wide ? 2 : 1;

@@ -56,11 +56,9 @@ struct EightToSixteenContext {
 void Write8To16(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     qllStatus ignored;
-    qllStream* w = WrappedOf<EightToSixteenContext>(context, status, ignored);
-    if (w == nullptr || buffer == nullptr || length == nullptr || w->write == nullptr) {
-        *status = kStageNoContext;
+    qllStream* w = WriteTargetOf<EightToSixteenContext>(context, buffer, length, status, ignored);
+    if (w == nullptr)
         return;
-    }
     auto* c = static_cast<EightToSixteenContext*>(context);
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
@@ -82,11 +80,9 @@ void Write8To16(void* context, const void* buffer, uint32_t* length, qllStatus* 
 void WriteGrey(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     qllStatus ignored;
-    qllStream* w = WrappedOf<GreyContext>(context, status, ignored);
-    if (w == nullptr || buffer == nullptr || length == nullptr || w->write == nullptr) {
-        *status = kStageNoContext;
+    qllStream* w = WriteTargetOf<GreyContext>(context, buffer, length, status, ignored);
+    if (w == nullptr)
         return;
-    }
     auto* c = static_cast<GreyContext*>(context);
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t produced = 0;

@@ -84,6 +84,20 @@ void ForwardProgress(void* context, uint16_t percent, qllStatus* status)
         w->progress(w->context, percent, status);
 }
 
+// The wrapped stream a write hook passes rows on to; null, with status 2, when the context, the
+// caller's buffer or length, or the wrapped stream's own write is missing.
+template <class Context>
+qllStream* WriteTargetOf(void* context, const void* buffer, const uint32_t* length, qllStatus*& status,
+                         qllStatus& ignored)
+{
+    qllStream* w = WrappedOf<Context>(context, status, ignored);
+    if (w == nullptr || buffer == nullptr || length == nullptr || w->write == nullptr) {
+        *status = kStageNoContext;
+        return nullptr;
+    }
+    return w;
+}
+
 // A read that asks the wrapped stream until the whole length has come, through the line's own
 // whole-transfer call (which names its own status words).
 template <class Context, int32_t (*ReadAll)(qllStream*, void*, uint32_t)>

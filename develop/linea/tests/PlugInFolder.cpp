@@ -98,27 +98,4 @@ ModuleScript PlugInFolder::Module(const std::string& bundle) const
     return ModuleScript(std::move(opened));
 }
 
-MemStream::MemStream(const std::vector<uint8_t>& bytes)
-    : m_stream(qlCreateStepMemStream(4096, QLL_PROGRESS_NONE, nullptr, "test"))
-{
-    if (bytes.empty())
-        return;
-    qllStatus status = 0;
-    m_stream->open(m_stream->context, QLL_OPEN_WRITE, &status);
-    uint32_t length = static_cast<uint32_t>(bytes.size());
-    m_stream->write(m_stream->context, bytes.data(), &length, &status);
-    m_stream->close(m_stream->context, &status);
-}
-
-MemStream::~MemStream()
-{
-    qlDisposeMemStream(m_stream, 1);
-}
-
-std::vector<uint8_t> MemStream::Bytes() const
-{
-    const auto* data = static_cast<const uint8_t*>(qlGetMemStreamBuffer(m_stream));
-    return std::vector<uint8_t>(data, data + qlGetMemStreamLength(m_stream));
-}
-
 }  // namespace devtest

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DevTestMemStream.h"
 #include "bundle/Bundle.h"
 #include "qllStream.h"
 
@@ -62,18 +63,6 @@ private:
     platform::Bundle m_devlib;
 };
 
-// A stepped memory stream of the shared helpers holding the bytes; disposed with the object.
-class MemStream {
-public:
-    explicit MemStream(const std::vector<uint8_t>& bytes = {});
-    ~MemStream();
-    MemStream(const MemStream&) = delete;
-    MemStream& operator=(const MemStream&) = delete;
-    qllStream* get() const { return m_stream; }
-    std::vector<uint8_t> Bytes() const;
-
-private:
-    qllStream* m_stream;
-};
+using MemStream = devsupport::MemStream;
 
 }  // namespace devtest

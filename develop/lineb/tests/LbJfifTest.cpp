@@ -86,17 +86,27 @@ Bytes CodecHead()
     return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 72, 0, 72, 0, 0, 0xFF, 0xDB, 1, 2, 3};
 }
 
-TEST(LbJfifProperty, TheDevelopedBlockFollowsAsASecondApp0)
-{
+// A bound library and a second-line camera file whose developed block is the given bytes.
+struct PropStreamCase {
+    explicit PropStreamCase(Bytes block) : raw(FileWithBlock(std::move(block))) {}
+    static Bytes FileWithBlock(Bytes block)
+    {
+        qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175);
+        file.developedBlock = std::move(block);
+        return file.Build();
+    }
     BoundHere bound;
-    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175);
-    file.developedBlock = Bytes(500, 0x77);
-    MemStream raw(file.Build());
+    MemStream raw;
     MemStream out;
     qlBaseFullViewProperties d{};
-    d.storedXResolution = 300, d.storedYResolution = 200;
+};
+
+TEST(LbJfifProperty, TheDevelopedBlockFollowsAsASecondApp0)
+{
+    PropStreamCase c(Bytes(500, 0x77));
+    c.d.storedXResolution = 300, c.d.storedYResolution = 200;
     int32_t err = -1;
-    qllStream* jfif = devlibb::qlCreateJfifPropStream(raw.get(), out.get(), &d, &err);
+    qllStream* jfif = devlibb::qlCreateJfifPropStream(c.raw.get(), c.out.get(), &c.d, &err);
     ASSERT_NE(jfif, nullptr);
     EXPECT_EQ(err, 0);
     const Bytes chunk = CodecHead();
@@ -107,7 +117,7 @@ TEST(LbJfifProperty, TheDevelopedBlockFollowsAsASecondApp0)
     EXPECT_EQ(s, 0);
     jfif->close(jfif->context, &s);
     EXPECT_EQ(devlibb::qlDisposeJfifPropStream(jfif), 0);
-    const Bytes written = out.Bytes();
+    const Bytes written = c.out.Bytes();
     ASSERT_EQ(written.size(), 20u + 4 + 500 + 5);
     EXPECT_EQ(written[12], 2);  // version 1.02
     EXPECT_EQ(qltest::readU16(written, 14, qltest::Endian::Big), 300);
@@ -118,14 +128,9 @@ TEST(LbJfifProperty, TheDevelopedBlockFollowsAsASecondApp0)
 
 TEST(LbJfifProperty, ABlockLongerThanOneSegmentIsRefused)
 {
-    BoundHere bound;
-    qltest::SecondLineRawFile file = qltest::SecondLineCamera(0x80000175);
-    file.developedBlock = Bytes(70000, 1);
-    MemStream raw(file.Build());
-    MemStream out;
-    qlBaseFullViewProperties d{};
+    PropStreamCase c(Bytes(70000, 1));
     int32_t err = 0;
-    EXPECT_EQ(devlibb::qlCreateJfifPropStream(raw.get(), out.get(), &d, &err), nullptr);
+    EXPECT_EQ(devlibb::qlCreateJfifPropStream(c.raw.get(), c.out.get(), &c.d, &err), nullptr);
     EXPECT_EQ(err, 0x5000060);
 }
 

@@ -105,27 +105,4 @@ BoundInProcess::~BoundInProcess()
     devlibb::qlSetBindingFolderForTests(nullptr);
 }
 
-MemStream::MemStream(const std::vector<uint8_t>& bytes, uint16_t progressMode)
-    : m_stream(qlCreateStepMemStream(uint32_t(bytes.size() + 1024), progressMode, nullptr, nullptr))
-{
-    if (!bytes.empty()) {
-        qllStatus status = 0;
-        m_stream->open(m_stream->context, QLL_OPEN_WRITE, &status);
-        uint32_t n = uint32_t(bytes.size());
-        m_stream->write(m_stream->context, bytes.data(), &n, &status);
-        m_stream->close(m_stream->context, &status);
-    }
-}
-
-MemStream::~MemStream()
-{
-    qlDisposeMemStream(m_stream, 1);
-}
-
-std::vector<uint8_t> MemStream::Bytes() const
-{
-    const auto* data = static_cast<const uint8_t*>(qlGetMemStreamBuffer(m_stream));
-    return std::vector<uint8_t>(data, data + qlGetMemStreamLength(m_stream));
-}
-
 }  // namespace lbtest

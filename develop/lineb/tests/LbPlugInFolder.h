@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DevTestMemStream.h"
 #include "bundle/Bundle.h"
 #include "qllStream.h"
 
@@ -65,19 +66,7 @@ private:
     PlugInFolder m_folder;
 };
 
-// A stepped memory stream of the shared helpers holding the bytes.
-class MemStream {
-public:
-    explicit MemStream(const std::vector<uint8_t>& bytes = {}, uint16_t progressMode = 1);
-    ~MemStream();
-    MemStream(const MemStream&) = delete;
-    MemStream& operator=(const MemStream&) = delete;
-    qllStream* get() const { return m_stream; }
-    std::vector<uint8_t> Bytes() const;
-
-private:
-    qllStream* m_stream;
-};
+using MemStream = devsupport::MemStream;
 
 namespace {
 

@@ -114,17 +114,7 @@ int32_t FillAtCapture56(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     s->v2004 = RecordSigned16(*o, 34, 26);
     s->v2005 = RecordSigned16(*o, 34, 24);
     s->v1007 = Record16(*o, 43, 0);
-    if (s->v1007 == 5) {
-        s->v1019 = Record16(*o, 32, 28);
-        s->v1020 = Record16(*o, 32, 30);
-        s->v2009 = 0;
-        s->v2015 = 0;
-    } else {
-        s->v1019 = 0;
-        s->v1020 = 0;
-        s->v2009 = RecordSigned16(*o, 10, 10);
-        s->v2015 = RecordSigned16(*o, 44, 0);
-    }
+    MonochromeCapture(*o, *s, s->v1007 == 5);
     Adjustment(*o, *s, 24, 26);
     return CommonTail(o, s);
 }
@@ -210,15 +200,10 @@ int32_t Store4(qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t 
 {
     const int32_t v = int32_t(value);
     switch (item) {
-    case 0x1001: e.whiteBalance = v; return kOk;
-    case 0x2004: e.v2004 = v; return kOk;
-    case 0x2005: e.v2005 = v; return kOk;
-    case 0x2006: e.v2006 = v; return kOk;
-    case 0x2008: e.v2008 = v; return kOk;
-    case 0x200A: e.v200A = v; return kOk;
-    case 0x400D: e.v400D = v; return kOk;
-    case 0x7002: e.clickPoint = v; return kOk;
-    case 0x643003: e.colourTemperature = v; return kOk;
+    case 0x1001: case 0x2004: case 0x2005: case 0x2006: case 0x2008: case 0x200A: case 0x400D: case 0x7002:
+    case 0x643003:
+        *ParamSlot(e, item) = v;
+        return kOk;
     case 0x5016:
         std::memcpy(e.toneCurves5016, reinterpret_cast<const void*>(value), sizeof e.toneCurves5016);
         return kOk;
@@ -230,14 +215,9 @@ int32_t Store4(qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t 
         if (v >= 1 && v <= 7)
             ApplyPreset(o, e);
         return kOk;
-    case 0x7018: {
-        auto* record = reinterpret_cast<uint8_t*>(value);
-        BigEndianWords16(record, 8);
-        for (uint32_t c = 0; c < 4; ++c)
-            e.clickWB.coefficient[c] = int16_t(Load16(record + 2 * c));
-        e.clickWB.valid = 1;
+    case 0x7018:
+        StoreClickRecord16(e, reinterpret_cast<uint8_t*>(value));
         return kOk;
-    }
     default: return kNotSupported;
     }
 }

@@ -273,12 +273,9 @@ int32_t FillReflected2(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
 int32_t Store1(qlDevT_ParamSet& e, uint32_t item, intptr_t value)
 {
     switch (item) {
-    case 0x1001: e.whiteBalance = int32_t(value); return kOk;
-    case 0x2008: e.v2008 = int32_t(value); return kOk;
-    case 0x2009: e.v2009 = int32_t(value); return kOk;
-    case 0x200A: e.v200A = int32_t(value); return kOk;
-    case 0x400D: e.v400D = int32_t(value); return kOk;
-    case 0x7002: e.clickPoint = int32_t(value); return kOk;
+    case 0x1001: case 0x2008: case 0x2009: case 0x200A: case 0x400D: case 0x7002:
+        *ParamSlot(e, item) = int32_t(value);
+        return kOk;
     default: return kNotSupported;
     }
 }
@@ -286,13 +283,9 @@ int32_t Store1(qlDevT_ParamSet& e, uint32_t item, intptr_t value)
 int32_t Store2(qlDevT_ParamSet& e, uint32_t item, intptr_t value)
 {
     switch (item) {
-    case 0x1001: e.whiteBalance = int32_t(value); return kOk;
-    case 0x2006: e.v2006 = int32_t(value); return kOk;
-    case 0x200A: e.v200A = int32_t(value); return kOk;
-    case 0x2012: e.v2012 = int32_t(value); return kOk;
-    case 0x400D: e.v400D = int32_t(value); return kOk;
-    case 0x7002: e.clickPoint = int32_t(value); return kOk;
-    case 0x643003: e.colourTemperature = int32_t(value); return kOk;
+    case 0x1001: case 0x2006: case 0x200A: case 0x2012: case 0x400D: case 0x7002: case 0x643003:
+        *ParamSlot(e, item) = int32_t(value);
+        return kOk;
     case 0x1011:
         e.v1011 = int32_t(value);
         e.colourSpace = value == 4 ? 2 : 1;
@@ -317,14 +310,9 @@ int32_t Store2(qlDevT_ParamSet& e, uint32_t item, intptr_t value)
 int32_t Store3(const qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t value)
 {
     switch (item) {
-    case 0x1001: e.whiteBalance = int32_t(value); return kOk;
-    case 0x2006: e.v2006 = int32_t(value); return kOk;
-    case 0x2008: e.v2008 = int32_t(value); return kOk;
-    case 0x2009: e.v2009 = int32_t(value); return kOk;
-    case 0x200A: e.v200A = int32_t(value); return kOk;
-    case 0x2015: e.v2015 = int32_t(value); return kOk;
-    case 0x400D: e.v400D = int32_t(value); return kOk;
-    case 0x7002: e.clickPoint = int32_t(value); return kOk;
+    case 0x1001: case 0x2006: case 0x2008: case 0x2009: case 0x200A: case 0x2015: case 0x400D: case 0x7002:
+        *ParamSlot(e, item) = int32_t(value);
+        return kOk;
     case 0x100C:
         if (o.subGeneration != 2)
             return kNotSupported;

@@ -10,6 +10,7 @@
 #include "LbParamApi.h"
 #include "LbParamTables.h"
 #include "LbStatus.h"
+#include "LooksetByteOrder.h"
 
 namespace devlibb::fam {
 namespace {
@@ -302,6 +303,22 @@ int16_t RecordSigned16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset)
 int32_t CameraWhiteBalance(const qlDevT_RAWObject& o)
 {
     return RecordSigned16(o, 6, 0);
+}
+
+void StoreClickRecord16(qlDevT_ParamSet& e, uint8_t* record)
+{
+    BigEndianWords16(record, 8);
+    for (uint32_t c = 0; c < 4; ++c)
+        e.clickWB.coefficient[c] = int16_t(Load16(record + 2 * c));
+    e.clickWB.valid = 1;
+}
+
+void MonochromeCapture(const qlDevT_RAWObject& o, qlDevT_ParamSet& s, bool monochrome)
+{
+    s.v1019 = monochrome ? Record16(o, 32, 28) : 0;
+    s.v1020 = monochrome ? Record16(o, 32, 30) : 0;
+    s.v2009 = monochrome ? 0 : RecordSigned16(o, 10, 10);
+    s.v2015 = monochrome ? 0 : RecordSigned16(o, 44, 0);
 }
 
 bool RecordPresent(const qlDevT_RAWObject& o, uint16_t id)

@@ -79,6 +79,15 @@ bool RecordPresent(const qlDevT_RAWObject& o, uint16_t id);
 // What white balance -2 (as shot) stands for: the camera's own, record 6 +0.
 int32_t CameraWhiteBalance(const qlDevT_RAWObject& o);
 
+// Item 0x7018 of families 4 and 7: four big-endian 16-bit signed coefficients (turned to host
+// order in the caller's record) become the set's valid click white balance.
+void StoreClickRecord16(qlDevT_ParamSet& e, uint8_t* record);
+
+// The at-capture words a monochrome style switches (families 5 to 7): under it 0x1019 and 0x1020
+// come from record 32 and 0x2009 and 0x2015 are 0; otherwise those two come from records 10 and
+// 44 and the first two are 0.
+void MonochromeCapture(const qlDevT_RAWObject& o, qlDevT_ParamSet& s, bool monochrome);
+
 // The option area stored as record 71, copied into a zeroed image; its length (0 when none).
 uint32_t StoredImage(const qlDevT_RAWObject& o, uint8_t* image);
 

@@ -168,17 +168,7 @@ int32_t FillAtCapture7(qlDevT_RAWObject* o, qlDevT_ParamSet* s)
     if (s->looksetId != -2)
         s->effectiveStyleId = s->looksetId >= 65 && s->looksetId <= 67 ? BasePreset(*s, s->looksetId - 65) : s->looksetId;
     CameraAngelBlock(*o, *s, s->looksetId);
-    if (s->effectiveStyleId == 134) {
-        s->v1019 = Record16(*o, 32, 28);
-        s->v1020 = Record16(*o, 32, 30);
-        s->v2009 = 0;
-        s->v2015 = 0;
-    } else {
-        s->v1019 = 0;
-        s->v1020 = 0;
-        s->v2009 = RecordSigned16(*o, 10, 10);
-        s->v2015 = RecordSigned16(*o, 44, 0);
-    }
+    MonochromeCapture(*o, *s, s->effectiveStyleId == 134);
     s->v4015 = o->customSetting;
     for (int r = 0; r < 6; ++r)
         std::copy(kStyleRows[r], kStyleRows[r] + 6, Row(*s, r));
@@ -360,16 +350,11 @@ int32_t Store7(qlDevT_RAWObject& o, qlDevT_ParamSet& e, uint32_t item, intptr_t 
     case 0x1022:
         ChangeStyle(o, e, v);
         return kOk;
-    case 0x7018: {
+    case 0x7018:
         if (o.subGeneration < 1)
             return kNotSupported;
-        auto* record = reinterpret_cast<uint8_t*>(value);
-        BigEndianWords16(record, 8);
-        for (uint32_t c = 0; c < 4; ++c)
-            e.clickWB.coefficient[c] = int16_t(Load16(record + 2 * c));
-        e.clickWB.valid = 1;
+        StoreClickRecord16(e, reinterpret_cast<uint8_t*>(value));
         return kOk;
-    }
     default:
         return kNotSupported;
     }
