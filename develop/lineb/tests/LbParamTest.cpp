@@ -119,8 +119,9 @@ TEST(LbParams, LimitsAndDefaultsFollowTheFamilyTables)
         auto o = Object(c.family, c.sub);
         int32_t v = 0;
         EXPECT_EQ(GetParamValue(o.get(), c.kind, c.item, &v), c.status) << c.family << " " << std::hex << c.item;
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(v, c.value) << c.family << " " << std::hex << c.item;
+        }
     }
 }
 
