@@ -99,11 +99,12 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
                       const int& mapping, const int& side, tagPOINT* boundary,
                       const int& columns, const int& rows, const CPoint& cell,
                       const CRect* clip, const signed char& colorCorrect,
-                      const unsigned short& direction, const CSize* frameSize)
+                      const unsigned short& direction, const CSize* frameSize,
+               const DibPick* pick)
 {
     RenderCall call;
     const int begun =
-        BeginCall(source, geometry, mapping, side, clip, cell, direction, false, &call);
+        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, false, &call);
     if (begun != QLPROC_OK)
         return begun;
     const CGeometry& g = *geometry;

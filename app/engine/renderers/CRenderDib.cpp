@@ -137,18 +137,23 @@ int CRenderDib::FullSizeProgress(unsigned short start, unsigned short span, int 
     return std::min(94, int(start) + int(step));
 }
 
-int CRenderDib::BeginCall(CDib& source, CGeometry* geometry, const int& mapping,
-                          const int& side, const CRect* clip, const CPoint& cell,
-                          const unsigned short& direction, bool readPitch, RenderCall* call)
+int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry,
+                          const int& mapping, const int& side, const CRect* clip,
+                          const CPoint& cell, const unsigned short& direction, bool readPitch,
+                          RenderCall* call)
 {
     RenderGeometry& g = call->geo;
     if (geometry && readPitch)
         geometry->GetAnglePitch(&g.px, &g.py);
 
-    call->source = RowsOf(source);
-    if (!geometry || !call->source.top) {
+    const RenderRows pixels = RowsOf(source);
+    if (!geometry || !pixels.top) {
         source.UnlockDibHandle();
         return QLPROC_ERR_NOTHING_DRAWN;
+    }
+    if (!call->source.Open(pixels.top, pixels.stride, pixels.width, pixels.height, pick)) {
+        source.UnlockDibHandle();
+        return QLPROC_ERR_MEMORY;
     }
     const int sw = call->source.width, sh = call->source.height;
 
@@ -166,8 +171,9 @@ int CRenderDib::BeginCall(CDib& source, CGeometry* geometry, const int& mapping,
 
     // The target's pixels may not cover all of m_rectPlace; R never leaves them.
     call->target = RowsOf(*this);
-    const CRect pixels(P.left, P.top, P.left + call->target.width, P.top + call->target.height);
-    if (!call->target.top || !IntersectRect(&R, &R, &pixels)) {
+    const CRect covered(P.left, P.top, P.left + call->target.width,
+                        P.top + call->target.height);
+    if (!call->target.top || !IntersectRect(&R, &R, &covered)) {
         UnlockDibHandle();
         source.UnlockDibHandle();
         return QLPROC_ERR_NOTHING_DRAWN;
@@ -259,7 +265,7 @@ int CRenderDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTa
                       const unsigned short& direction)
 {
     return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, nullptr);
+                  clip, colorCorrect, direction, nullptr, nullptr);
 }
 
 int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
@@ -269,5 +275,15 @@ int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const signed char& colorCorrect, const unsigned short& direction)
 {
     return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, &frameSize);
+                  clip, colorCorrect, direction, &frameSize, nullptr);
+}
+
+int CRenderDib::Merge2Picked(CDib& original, const DibPick& pick, CGeometry* geometry,
+                             unsigned char** colorTables, const int& mapping, const int& side,
+                             tagPOINT* boundary, const int& columns, const int& rows,
+                             const CPoint& cell, const CSize& frameSize, const CRect* clip,
+                             const signed char& colorCorrect, const unsigned short& direction)
+{
+    return Render(original, geometry, colorTables, mapping, side, boundary, columns, rows,
+                  cell, clip, colorCorrect, direction, &frameSize, &pick);
 }

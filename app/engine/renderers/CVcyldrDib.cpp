@@ -90,11 +90,12 @@ int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const int& columns, [[maybe_unused]] const int& rows,
                        const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize)
+                       const unsigned short& direction, const CSize* frameSize,
+               const DibPick* pick)
 {
     RenderCall call;
     const int begun =
-        BeginCall(source, geometry, mapping, side, clip, cell, direction, true, &call);
+        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, true, &call);
     if (begun != QLPROC_OK)
         return begun;
     const CGeometry& g = *geometry;
