@@ -14,7 +14,11 @@ public:
 
 
     // The runs go down columns; half comes from the source height.
-    using Run = CylinderRun;
+    struct Run : CylinderRun {
+        // Per row of R, the projection's products that do not depend on the column;
+        // null: computed per pixel.
+        const double* rowTerms;
+    };
 
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <new>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -27,14 +29,41 @@ inline PlaneRow PlaneRowOf(const RenderGeometry& g, const ProjectionScale& s, in
     return {T[1] * v, T[2] * g.f, T[4] * v, T[5] * g.f, T[7] * v, T[8] * g.f};
 }
 
-inline void Project(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
-                    const Shift& t, int x, double* cx, double* cy)
+// The terms of u = kx x - sW / 2 per column of R: T0 u, T3 u, T6 u. Summed in Project's
+// order with the row's terms they give its values exactly.
+constexpr int kColumnTerms = 3;
+
+std::unique_ptr<double[]> ColumnTermsOf(const RenderGeometry& g, const ProjectionScale& s,
+                                        int first, int count)
 {
-    const double u = s.kx * x - 0.5 * s.sW;
-    const double* T = g.T;
-    const double K = T[6] * u + row.T7v + row.T8f + t.t5;
-    *cx = (T[0] * u + row.T1v + row.T2f + t.t3) * g.f / K * g.diag + s.ox;
-    *cy = (T[3] * u + row.T4v + row.T5f + t.t4) * g.f / K * g.diag + s.oy;
+    std::unique_ptr<double[]> terms(
+        count > 0 ? new (std::nothrow) double[size_t(count) * kColumnTerms] : nullptr);
+    if (!terms)
+        return terms;
+    for (int i = 0; i < count; ++i) {
+        const double u = s.kx * (first + i) - 0.5 * s.sW;
+        double* e = &terms[size_t(i) * kColumnTerms];
+        e[0] = g.T[0] * u, e[1] = g.T[3] * u, e[2] = g.T[6] * u;
+    }
+    return terms;
+}
+
+// columns is the call's column table or null (it could not be allocated).
+inline void Project(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
+                    const Shift& t, const double* columns, int left, int x, double* cx,
+                    double* cy)
+{
+    double T0u, T3u, T6u;
+    if (columns) {
+        const double* e = columns + size_t(x - left) * kColumnTerms;
+        T0u = e[0], T3u = e[1], T6u = e[2];
+    } else {
+        const double u = s.kx * x - 0.5 * s.sW;
+        T0u = g.T[0] * u, T3u = g.T[3] * u, T6u = g.T[6] * u;
+    }
+    const double K = T6u + row.T7v + row.T8f + t.t5;
+    *cx = (T0u + row.T1v + row.T2f + t.t3) * g.f / K * g.diag + s.ox;
+    *cy = (T3u + row.T4v + row.T5f + t.t4) * g.f / K * g.diag + s.oy;
 }
 
 // One-direction runs: along rows (HDir) or along columns (VDir), seen from each pixel of
@@ -62,7 +91,7 @@ CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
             continue;
         double cx, cy;
         SourceSample s;
-        Project(g, run.scale, row, shift, x, &cx, &cy);
+        Project(g, run.scale, row, shift, run.columnTerms, call.R.left, x, &cx, &cy);
         if (!SampleSource(call.source, cx, cy, &s))
             continue;
         const double from = double(nearLimit) + band;
@@ -88,7 +117,8 @@ CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
     return GridRowRun<Seam>(run, start, false, call.band1, call.band2,
                             [&](int x, SourceSample* s) {
                                 double cx, cy;
-                                Project(call.geo, run.scale, row, kNoShift, x, &cx, &cy);
+                                Project(call.geo, run.scale, row, kNoShift, run.columnTerms,
+                                        call.R.left, x, &cx, &cy);
                                 return SampleSource(call.source, cx, cy, s);
                             });
 }
@@ -184,6 +214,8 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     run.bottom = limits.bottom.get();
     run.bx = SeamHalfWidth(call.source.width);
     run.by = SeamHalfWidth(call.source.height);
+    const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(call.geo, run.scale, R.left, W);
+    run.columnTerms = columnTerms.get();
 
     CPoint (CPlaneDib::*seam)(const Run&, const CPoint&) const = &CPlaneDib::MergeSeamlessHDir;
     CPoint (CPlaneDib::*inner)(const Run&, const CPoint&) const = &CPlaneDib::MergeInternalHDir;
@@ -202,7 +234,7 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
         auto maps = [&](int x) {
             double cx, cy;
             SourceSample s;
-            Project(call.geo, run.scale, row, scanShift, x, &cx, &cy);
+            Project(call.geo, run.scale, row, scanShift, run.columnTerms, R.left, x, &cx, &cy);
             return SampleSource(call.source, cx, cy, &s);
         };
         ScanGridRow(

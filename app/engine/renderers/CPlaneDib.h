@@ -26,6 +26,9 @@ public:
         const int* top;
         const int* bottom;
         int bx, by;  // seam half-widths
+        // Per column of R, the projection's products that do not depend on the row;
+        // null: computed per pixel.
+        const double* columnTerms;
     };
 
 private:
