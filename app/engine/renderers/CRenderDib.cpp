@@ -58,6 +58,10 @@ LineSpan LineOf(const RenderCall& call, bool byColumns, int i)
 
 void SaveLine(const LineSpan& line, unsigned char* to)
 {
+    if (line.step == 3) {
+        std::memcpy(to, line.first, 3 * size_t(line.pixels));
+        return;
+    }
     const unsigned char* p = line.first;
     for (int k = 0; k < line.pixels; ++k, p += line.step, to += 3)
         std::memcpy(to, p, 3);
@@ -65,12 +69,25 @@ void SaveLine(const LineSpan& line, unsigned char* to)
 
 void RestoreLine(const LineSpan& line, const unsigned char* from)
 {
+    if (line.step == 3) {
+        std::memcpy(line.first, from, 3 * size_t(line.pixels));
+        return;
+    }
     unsigned char* p = line.first;
     for (int k = 0; k < line.pixels; ++k, p += line.step, from += 3)
         std::memcpy(p, from, 3);
 }
 
 }  // namespace
+
+const double kByteValue[256] = {
+#define QL_BYTE_ROW(r) r, r + 1, r + 2, r + 3, r + 4, r + 5, r + 6, r + 7
+#define QL_BYTE_ROWS(r) QL_BYTE_ROW(r), QL_BYTE_ROW(r + 8), QL_BYTE_ROW(r + 16), QL_BYTE_ROW(r + 24)
+    QL_BYTE_ROWS(0),   QL_BYTE_ROWS(32),  QL_BYTE_ROWS(64),  QL_BYTE_ROWS(96),
+    QL_BYTE_ROWS(128), QL_BYTE_ROWS(160), QL_BYTE_ROWS(192), QL_BYTE_ROWS(224),
+#undef QL_BYTE_ROWS
+#undef QL_BYTE_ROW
+};
 
 const unsigned char* IdentityColorTable()
 {

@@ -197,6 +197,10 @@ void ScanGridRow(const RenderCall& call, int y, int maxL, int maxT, const Maps& 
 
 // ---- per-pixel helpers ----------------------------------------------------------------
 
+// Byte v as a double (entry v is v): a load in the per-pixel arithmetic in place of a
+// conversion; the values, and so every result, are the same.
+extern const double kByteValue[256];
+
 // Bilinear sample at real source position (cx, cy). False when the position is outside:
 // the base pixel must satisfy 0 <= c < width - 1 and 0 <= r < height - 1 after truncation
 // toward zero, and the position must be finite and within the 32-bit range.
@@ -216,7 +220,8 @@ inline bool SampleSource(const DibView& src, double cx, double cy, SourceSample*
     const double w00 = (1 - dx) * (1 - dy), w10 = dx * (1 - dy), w01 = (1 - dx) * dy,
                  w11 = dx * dy;
     for (int k = 0; k < 3; ++k)
-        out->v[k] = int(p00[k] * w00 + p10[k] * w10 + p01[k] * w01 + p11[k] * w11 + 0.5);
+        out->v[k] = int(kByteValue[p00[k]] * w00 + kByteValue[p10[k]] * w10 +
+                        kByteValue[p01[k]] * w01 + kByteValue[p11[k]] * w11 + 0.5);
     return true;
 }
 
@@ -238,16 +243,22 @@ inline void CornerCorrect(const unsigned char* const corner[4], double fx, doubl
     const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
     for (int k = 0; k < 3; ++k) {
         const int e = 256 * k + s.v[k];
-        out[k] = int(corner[0][e] * w[0]) + int(corner[1][e] * w[1]) +
-                 int(corner[2][e] * w[2]) + int(corner[3][e] * w[3]);
+        out[k] = int(kByteValue[corner[0][e]] * w[0]) + int(kByteValue[corner[1][e]] * w[1]) +
+                 int(kByteValue[corner[2][e]] * w[2]) + int(kByteValue[corner[3][e]] * w[3]);
     }
 }
 
 // One table faded towards the sampled value: g = 0 is the table, g = 1 the source.
 inline void FadeCorrect(const unsigned char* table, double g, const SourceSample& s, int out[3])
 {
+    // At either end the sum is one of its terms exactly.
+    if (g == 1.0) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = s.v[k];
+        return;
+    }
     for (int k = 0; k < 3; ++k)
-        out[k] = int(table[256 * k + s.v[k]] * (1 - g) + s.v[k] * g);
+        out[k] = int(kByteValue[table[256 * k + s.v[k]]] * (1 - g) + kByteValue[s.v[k]] * g);
 }
 
 // One table, applied or not.
