@@ -176,8 +176,15 @@ void CopyPixels(const DibView& from, const MeshImage& to, int height, int y, int
         std::memcpy(out, from.Pixel(x0, y), 3 * size_t(x1 - x0 + 1));
         return;
     }
-    for (int x = x0; x <= x1; ++x, out += 3)
-        std::memcpy(out, from.Pixel(x, y), 3);
+    // A pick leaves out only a few columns: copy the runs between them whole.
+    for (int x = x0; x <= x1;) {
+        int end = x + 1;
+        while (end <= x1 && from.column[end] == from.column[end - 1] + 3)
+            ++end;
+        std::memcpy(out, from.Pixel(x, y), 3 * size_t(end - x));
+        out += 3 * size_t(end - x);
+        x = end;
+    }
 }
 
 // Pixels first .. last of source row y (or column x, down) as one run of 3-byte pixels
