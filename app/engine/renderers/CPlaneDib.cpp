@@ -66,6 +66,60 @@ inline void Project(const RenderGeometry& g, const ProjectionScale& s, const Pla
     *cy = (T3u + row.T4v + row.T5f + t.t4) * g.f / K * g.diag + s.oy;
 }
 
+// Project for columns first .. last - 1 of a row, into cx and cy, from the column table;
+// one loop the compiler can run on several columns at once.
+void ProjectColumns(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
+                    const Shift& t, const double* columns, int left, int first, int last,
+                    double* cx, double* cy)
+{
+    const double* e = columns + size_t(first - left) * kColumnTerms;
+    const double f = g.f, diag = g.diag, ox = s.ox, oy = s.oy;
+    for (int i = 0; i < last - first; ++i) {
+        const double T0u = e[3 * i], T3u = e[3 * i + 1], T6u = e[3 * i + 2];
+        const double K = T6u + row.T7v + row.T8f + t.t5;
+        cx[i] = (T0u + row.T1v + row.T2f + t.t3) * f / K * diag + ox;
+        cy[i] = (T3u + row.T4v + row.T5f + t.t4) * f / K * diag + oy;
+    }
+}
+
+// The source positions of the pixels start.x .. R.right - 1 of a row: worked out in one
+// pass before the row draws when the column table is there, else per pixel.
+class RowPositions {
+public:
+    RowPositions(const CPlaneDib::Run& run, const PlaneRow& row, const Shift& t, int first)
+        : m_run(run), m_row(row), m_shift(t), m_first(first)
+    {
+        const RenderCall& call = *run.call;
+        const int last = call.R.right;
+        if (!run.columnTerms || last <= first)
+            return;
+        double *cx, *cy;
+        RunPositions(size_t(last - first), &cx, &cy);
+        ProjectColumns(call.geo, run.scale, row, t, run.columnTerms, call.R.left, first, last,
+                       cx, cy);
+        m_cx = cx;
+        m_cy = cy;
+    }
+
+    void At(int x, double* cx, double* cy) const
+    {
+        if (m_cx) {
+            *cx = m_cx[x - m_first];
+            *cy = m_cy[x - m_first];
+            return;
+        }
+        Project(m_run.call->geo, m_run.scale, m_row, m_shift, nullptr, 0, x, cx, cy);
+    }
+
+private:
+    const CPlaneDib::Run& m_run;
+    PlaneRow m_row;
+    Shift m_shift;
+    int m_first;
+    const double* m_cx = nullptr;
+    const double* m_cy = nullptr;
+};
+
 // One-direction runs: along rows (HDir) or along columns (VDir), seen from each pixel of
 // the row. A pixel is drawn from its near limit less the band on; the table fades out
 // from the near limit plus the band to the far limit less the band.
@@ -81,6 +135,7 @@ CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
     const int band = Vertical ? call.band2 : call.band1;
     const int half = Vertical ? run.by : run.bx;
     const bool correct = run.colorCorrect == 1;
+    const RowPositions positions(run, row, shift, start.x);
     unsigned char* t = call.TargetPixel(start.x, y);
     for (int x = start.x; x < call.R.right; ++x, t += 3) {
         const int j = x - call.R.left;
@@ -91,7 +146,7 @@ CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
             continue;
         double cx, cy;
         SourceSample s;
-        Project(g, run.scale, row, shift, run.columnTerms, call.R.left, x, &cx, &cy);
+        positions.At(x, &cx, &cy);
         if (!SampleSource(call.source, cx, cy, &s))
             continue;
         const double from = double(nearLimit) + band;
@@ -114,11 +169,11 @@ CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
 {
     const RenderCall& call = *run.call;
     const PlaneRow row = PlaneRowOf(call.geo, run.scale, start.y);
+    const RowPositions positions(run, row, kNoShift, start.x);
     return GridRowRun<Seam>(run, start, false, call.band1, call.band2,
                             [&](int x, SourceSample* s) {
                                 double cx, cy;
-                                Project(call.geo, run.scale, row, kNoShift, run.columnTerms,
-                                        call.R.left, x, &cx, &cy);
+                                positions.At(x, &cx, &cy);
                                 return SampleSource(call.source, cx, cy, s);
                             });
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
@@ -193,6 +194,20 @@ void ScanGridRow(const RenderCall& call, int y, int maxL, int maxT, const Maps& 
             return;
         }
     }
+}
+
+// Room for the source positions of n pixels of one run, worked out before the run draws
+// so that the projection runs as one loop over the run. Kept per drawing thread from run
+// to run; valid until the thread asks again.
+inline void RunPositions(size_t n, double** cx, double** cy)
+{
+    thread_local std::vector<double> xs, ys;
+    if (xs.size() < n) {
+        xs.resize(n);
+        ys.resize(n);
+    }
+    *cx = xs.data();
+    *cy = ys.data();
 }
 
 // ---- per-pixel helpers ----------------------------------------------------------------

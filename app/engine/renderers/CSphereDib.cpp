@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 #include "renderers/AngleTerms.h"
 #include "renderers/RenderLimits.h"
@@ -93,15 +92,9 @@ CPoint RowRun(const CSphereDib::Run& run, const CPoint& start)
             return SampleSource(call.source, cx, cy, s);
         });
     }
-    // Each drawing thread keeps its buffers from row to row.
-    thread_local std::vector<double> cxs, cys;
-    if (cxs.size() < size_t(last - first)) {
-        cxs.resize(size_t(last - first));
-        cys.resize(size_t(last - first));
-    }
-    ProjectColumns(call.geo, run.scale, lat, longitude, first, last, cxs.data(), cys.data());
-    const double* cx = cxs.data();
-    const double* cy = cys.data();
+    double *cx, *cy;
+    RunPositions(size_t(last - first), &cx, &cy);
+    ProjectColumns(call.geo, run.scale, lat, longitude, first, last, cx, cy);
     return GridRowRun<Seam>(run, start, true, 0, 0, [&](int x, SourceSample* s) {
         return SampleSource(call.source, cx[x - first], cy[x - first], s);
     });

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -86,17 +85,12 @@ public:
         const RenderCall& call = *run.call;
         if (!run.columnTerms || last <= first)
             return;
-        // Each drawing thread keeps its buffers from run to run.
-        thread_local std::vector<double> cx, cy;
-        const size_t n = size_t(last - first);
-        if (cx.size() < n) {
-            cx.resize(n);
-            cy.resize(n);
-        }
+        double *cx, *cy;
+        RunPositions(size_t(last - first), &cx, &cy);
         ProjectColumns(call.geo, run.scale, m_vy, run.c12, run.columnTerms, call.W,
-                       first - call.R.left, last - call.R.left, cx.data(), cy.data());
-        m_cx = cx.data();
-        m_cy = cy.data();
+                       first - call.R.left, last - call.R.left, cx, cy);
+        m_cx = cx;
+        m_cy = cy;
     }
 
     void At(int x, double* cx, double* cy) const
