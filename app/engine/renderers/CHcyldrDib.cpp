@@ -97,7 +97,7 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                        [[maybe_unused]] const int& rows, const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
                        const unsigned short& direction, const CSize* frameSize,
-               const DibPick* pick)
+                       const DibPick* pick)
 {
     RenderCall call;
     const int begun =

@@ -185,7 +185,7 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
                       const int& columns, const int& rows, const CPoint& cell,
                       const CRect* clip, const signed char& colorCorrect,
                       const unsigned short& direction, const CSize* frameSize,
-               const DibPick* pick)
+                      const DibPick* pick)
 {
     RenderCall call;
     const int begun =

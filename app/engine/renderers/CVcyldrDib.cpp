@@ -133,7 +133,7 @@ int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
                        const unsigned short& direction, const CSize* frameSize,
-               const DibPick* pick)
+                       const DibPick* pick)
 {
     RenderCall call;
     const int begun =
