@@ -20,6 +20,8 @@
 
 class CDib;
 class CGeometry;
+class DibView;
+struct DibPick;
 class CObList;
 class CParamBox;
 class CTwoPointList;
@@ -91,6 +93,13 @@ public:
     // output image cannot be created.
     signed char GetWarpImg(CDib* source, CParamBox* record, const int& percent, CDib* output,
                            const CSize& size, const unsigned short& selector);
+    // GetWarpImg of the image that CDib::Create(original, size) would make, where pick
+    // says which of the original's pixels that is, without making it: 1 when the output
+    // holds the bent image, -1 when the image is not bent (the output is empty and the
+    // original is drawn through the pick), 0 when memory runs out.
+    int GetWarpImgPicked(CDib* original, const DibPick& pick, CParamBox* record,
+                         const int& percent, CDib* output, const CSize& size,
+                         const unsigned short& selector);
     int MakeWarpImgBound(CDib* source, CObList* points, CGeometry* geometry, int seam,
                          int band, int direction, CDib* output, unsigned short fallback);
     int MakeWarpImgBound_H(CDib* source, CObList* points, CGeometry* geometry, int seam,
@@ -101,6 +110,13 @@ public:
                                   double* sy, double* dx, double* dy, int height, int width,
                                   int rows, int cols);
     static int warpY_mesh_partial(unsigned long source, unsigned long output, double* sx,
+                                  double* sy, double* dx, double* dy, int height, int width,
+                                  int rows, int cols);
+    // The same passes reading the source through a view.
+    static int warpX_mesh_partial(const DibView& source, unsigned long output, double* sx,
+                                  double* sy, double* dx, double* dy, int height, int width,
+                                  int rows, int cols);
+    static int warpY_mesh_partial(const DibView& source, unsigned long output, double* sx,
                                   double* sy, double* dx, double* dy, int height, int width,
                                   int rows, int cols);
     static int catmullRom(double* x1, double* y1, int n, double* x2, double* y2, int m);

@@ -8,9 +8,11 @@
 #include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
 #include "dib/CDib.h"
+#include "dib/DibPick.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
 #include "numerics/CMatrix.h"
+#include "renderers/CRenderDib.h"
 
 using namespace mergeall;
 
@@ -29,12 +31,10 @@ void SnapEdge(int32_t& edge, int32_t target)
         edge = target;
 }
 
-// Loads an original and brings it to the size it is drawn at. At its own size the
-// loaded block is taken over rather than copied: it is a full-size image.
-bool LoadScaled(const CParamBox& b, const CSize& size, CDib& file, CDib& scaled)
+// Brings a loaded original to the size it is drawn at. At its own size the loaded block
+// is taken over rather than copied: it is a full-size image.
+bool Scale(const CParamBox& b, const CSize& size, CDib& file, CDib& scaled)
 {
-    if (!file.LoadDIB(b.m_strFileName))
-        return false;
     bool ok;
     if (size == b.m_sizeOrg && file.GetDimensions() == size) {
         scaled.SetDibHandle(file.m_hDib);
@@ -85,11 +85,49 @@ int StorePass::Draw(CParamBox& b, const CSize& drawSize, bool warped, CGeometry&
                     const ColorTables& tables, int side, const CSize& frameSize,
                     const CRect* clip)
 {
-    if (!LoadScaled(b, drawSize, m_file, m_scaled))
+    if (!m_file.LoadDIB(b.m_strFileName))
         return QLPROC_ERR_MEMORY;
     CDib& target = *m.m_pMergeDib;
     target.m_nColorRatio = b.m_nColorRatio;
     target.SetProgress(m_rendererProgress, m_p, m_step);
+    ColorTables t = tables;
+    const int mapping = m.m_wMapping;
+    const int columns = m.m_nHorNoOfImg;
+    const int rows = m.m_nVerNoOfImg;
+
+    // A photo drawn within a pixel or so of its own size is the original with a few rows
+    // and columns left out: the renderer and the warp read those pixels of the original
+    // through the pick instead of a reduced copy.
+    auto* renderer = dynamic_cast<CRenderDib*>(&target);
+    DibPick pick;
+    if (renderer && SinglePixelPick(m_file.GetDimensions(), drawSize, &pick)) {
+        int bent = -1;
+        if (warped) {
+            bent = m.GetWarpImgPicked(&m_file, pick, &b, kWarpBandPercent, &m_warp,
+                                      o.GetBaseSize(), 0);
+            if (bent == 0) {
+                m_file.FreeDIB();
+                return QLPROC_ERR_MEMORY;
+            }
+        }
+        int result;
+        if (bent == 1) {
+            m_file.FreeDIB();
+            result = target.Merge2(m_warp, &o, t.table, mapping, side, b.m_pBoundary, columns,
+                                   rows, b.m_ptArrange, frameSize, clip, m.m_chAdjust,
+                                   m.m_wMergeDir);
+        } else {
+            result = renderer->Merge2Picked(m_file, pick, &o, t.table, mapping, side,
+                                            b.m_pBoundary, columns, rows, b.m_ptArrange,
+                                            frameSize, clip, m.m_chAdjust, m.m_wMergeDir);
+        }
+        m_file.FreeDIB();
+        m_warp.FreeDIB();
+        return result;
+    }
+
+    if (!Scale(b, drawSize, m_file, m_scaled))
+        return QLPROC_ERR_MEMORY;
     CDib* drawn = &m_scaled;
     if (warped) {
         if (!m.GetWarpImg(&m_scaled, &b, kWarpBandPercent, &m_warp, o.GetBaseSize(), 0))
@@ -98,10 +136,6 @@ int StorePass::Draw(CParamBox& b, const CSize& drawSize, bool warped, CGeometry&
         m_scaled.FreeDIB();
         drawn = &m_warp;
     }
-    ColorTables t = tables;
-    const int mapping = m.m_wMapping;
-    const int columns = m.m_nHorNoOfImg;
-    const int rows = m.m_nVerNoOfImg;
     const int result = target.Merge2(*drawn, &o, t.table, mapping, side, b.m_pBoundary, columns,
                                      rows, b.m_ptArrange, frameSize, clip, m.m_chAdjust,
                                      m.m_wMergeDir);

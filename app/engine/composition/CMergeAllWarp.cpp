@@ -9,8 +9,10 @@
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
+#include "composition/WarpResample.h"
 #include "composition/WarpTunable.h"
 #include "dib/CDib.h"
+#include "dib/DibPick.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/Mapping.h"
@@ -200,12 +202,13 @@ bool FindSeam(const CMergeAll& composer, CParamBox* record, int slot, const CSiz
 }
 
 // Steps 8 to 10: the band around the entries, the three-line mesh and the mesh pass.
-int WarpAlongSeam(CDib* source, CObList* points, CGeometry* geometry, int seam, int band,
-                  CDib* output, const SeamAxes& axes)
+int WarpAlongSeam(CDib* source, const DibPick* pick, CObList* points, CGeometry* geometry,
+                  int seam, int band, CDib* output, const SeamAxes& axes)
 {
     if (!source || !points || !geometry || !output)
         return 0;
-    const CSize size = source->GetDimensions();
+    const CSize size = pick ? CSize(int(pick->columns.size()), int(pick->rows.size()))
+                            : source->GetDimensions();
     const CSize outSize = output->GetDimensions();
     if (size.cx <= 0 || size.cy <= 0 || outSize.cx != size.cx || outSize.cy != size.cy)
         return 0;
@@ -256,9 +259,98 @@ int WarpAlongSeam(CDib* source, CObList* points, CGeometry* geometry, int seam, 
             dy[at] = target3[l].y;
         }
     }
-    auto pass = axes.alongX ? &CMergeAll::warpY_mesh_partial : &CMergeAll::warpX_mesh_partial;
-    return pass(source->m_hDib, output->m_hDib, sx.data(), sy.data(), dx.data(), dy.data(),
-                height, width, rows, cols);
+    if (!pick) {
+        int (*pass)(unsigned long, unsigned long, double*, double*, double*, double*, int, int,
+                    int, int) = &CMergeAll::warpX_mesh_partial;
+        if (axes.alongX)
+            pass = &CMergeAll::warpY_mesh_partial;
+        return pass(source->m_hDib, output->m_hDib, sx.data(), sy.data(), dx.data(), dy.data(),
+                    height, width, rows, cols);
+    }
+    DibView in;
+    if (!OpenWarpSource(source->m_hDib, pick, &in))
+        return 0;
+    int (*pass)(const DibView&, unsigned long, double*, double*, double*, double*, int, int,
+                int, int) = &CMergeAll::warpX_mesh_partial;
+    if (axes.alongX)
+        pass = &CMergeAll::warpY_mesh_partial;
+    return pass(in, output->m_hDib, sx.data(), sy.data(), dx.data(), dy.data(), height, width,
+                rows, cols);
+}
+
+// How a bend ended: the output holds the bent image, the image needs no bend (or its
+// bend could not be made; the output is empty), or memory ran out.
+enum class Bend { Bent, Unbent, Failed };
+
+}  // namespace
+
+namespace {
+
+// GetWarpImg without its copies: source is the image at the working size, or the
+// original that pick reduces to it.
+Bend BendImage(CMergeAll& m, CDib* source, const DibPick* pick, CParamBox* record,
+               int percent, CDib* output, const CSize& size, unsigned short selector)
+{
+    output->FreeDIB();
+    if (!source || !record)
+        return Bend::Failed;
+
+    const int slot = selector == QLDEF_360 ? 1 : 0;
+    CGeometry* local = record->m_ppLcGeometry ? record->m_ppLcGeometry[slot] : nullptr;
+    CTwoPointList* list = record->m_ppWarpPntList ? record->m_ppWarpPntList[slot] : nullptr;
+    // An image without a reference (the first of a stitch) has nothing to meet.
+    if (!WARP || !list || !local)
+        return Bend::Unbent;
+
+    const CSize base = local->GetBaseSize();
+    CGeometry warp(size, m.m_pdbFocalLength);
+    TakeTransform(warp, *local);
+
+    SeamPlace seam;
+    if (!FindSeam(m, record, slot, size, base, percent, &seam))
+        return Bend::Unbent;
+
+    CObList points(kPointListBlock);
+    if (m.MakeWarpPoint(list, &points, &warp, seam.direction, seam.position) != 1) {
+        CMergeAll::EmptyWarpPointList(&points);
+        return Bend::Unbent;
+    }
+    if (!output->Create(warp.GetDimensions(), 24)) {
+        CMergeAll::EmptyWarpPointList(&points);
+        return Bend::Failed;
+    }
+    const SeamAxes axes{seam.direction == kSeamUpper};
+    const bool known = seam.direction == kSeamLeft || seam.direction == kSeamUpper;
+    if (!known || WarpAlongSeam(source, pick, &points, &warp, seam.position, seam.band, output,
+                                axes) != 1) {
+        CMergeAll::EmptyWarpPointList(&points);
+        output->FreeDIB();
+        return Bend::Unbent;
+    }
+    CMergeAll::EmptyWarpPointList(&points);
+
+    // The second seam bends the first result once more.
+    CGeometry* second = record->m_ppLcGeometry[1];
+    CTwoPointList* secondList = record->m_ppWarpPntList[1];
+    if (selector == QLDEF_360 || !WARP || !secondList || !second)
+        return Bend::Bent;
+    TakeTransform(warp, *second);
+    if (!FindSeam(m, record, 1, size, base, percent, &seam) ||
+        m.MakeWarpPoint(secondList, &points, &warp, seam.direction, seam.position) != 1) {
+        CMergeAll::EmptyWarpPointList(&points);
+        return Bend::Bent;
+    }
+    CDib firstResult;
+    HandOver(*output, firstResult);
+    if (!output->Create(warp.GetDimensions(), 24)) {
+        CMergeAll::EmptyWarpPointList(&points);
+        return Bend::Failed;
+    }
+    if (m.MakeWarpImgBound(&firstResult, &points, &warp, seam.position, seam.band,
+                           seam.direction, output, 0) != 1)
+        HandOver(firstResult, *output);
+    CMergeAll::EmptyWarpPointList(&points);
+    return Bend::Bent;
 }
 
 }  // namespace
@@ -269,63 +361,32 @@ signed char CMergeAll::GetWarpImg(CDib* source, CParamBox* record, const int& pe
 {
     if (!output)
         return 0;
-    output->FreeDIB();
-    if (!source || !record)
-        return 0;
-
-    const int slot = selector == QLDEF_360 ? 1 : 0;
-    CGeometry* local = record->m_ppLcGeometry ? record->m_ppLcGeometry[slot] : nullptr;
-    CTwoPointList* list = record->m_ppWarpPntList ? record->m_ppWarpPntList[slot] : nullptr;
-    // An image without a reference (the first of a stitch) has nothing to meet.
-    if (!WARP || !list || !local)
-        return CopyInto(source, output);
-
-    const CSize base = local->GetBaseSize();
-    CGeometry warp(size, m_pdbFocalLength);
-    TakeTransform(warp, *local);
-
-    SeamPlace seam;
-    if (!FindSeam(*this, record, slot, size, base, percent, &seam))
-        return CopyInto(source, output);
-
-    CObList points(kPointListBlock);
-    if (MakeWarpPoint(list, &points, &warp, seam.direction, seam.position) != 1) {
-        EmptyWarpPointList(&points);
-        return CopyInto(source, output);
-    }
-    if (!output->Create(warp.GetDimensions(), 24)) {
-        EmptyWarpPointList(&points);
-        return 0;
-    }
-    if (MakeWarpImgBound(source, &points, &warp, seam.position, seam.band, seam.direction,
-                         output, 0) != 1) {
-        EmptyWarpPointList(&points);
-        return CopyInto(source, output);
-    }
-    EmptyWarpPointList(&points);
-
-    // The second seam bends the first result once more.
-    CGeometry* second = record->m_ppLcGeometry[1];
-    CTwoPointList* secondList = record->m_ppWarpPntList[1];
-    if (selector == QLDEF_360 || !WARP || !secondList || !second)
+    switch (BendImage(*this, source, nullptr, record, percent, output, size, selector)) {
+    case Bend::Bent:
         return 1;
-    TakeTransform(warp, *second);
-    if (!FindSeam(*this, record, 1, size, base, percent, &seam) ||
-        MakeWarpPoint(secondList, &points, &warp, seam.direction, seam.position) != 1) {
-        EmptyWarpPointList(&points);
-        return 1;
+    case Bend::Unbent:
+        return CopyInto(source, output);
+    case Bend::Failed:
+        break;
     }
-    CDib firstResult;
-    HandOver(*output, firstResult);
-    if (!output->Create(warp.GetDimensions(), 24)) {
-        EmptyWarpPointList(&points);
+    return 0;
+}
+
+int CMergeAll::GetWarpImgPicked(CDib* original, const DibPick& pick, CParamBox* record,
+                                const int& percent, CDib* output, const CSize& size,
+                                const unsigned short& selector)
+{
+    if (!output)
         return 0;
+    switch (BendImage(*this, original, &pick, record, percent, output, size, selector)) {
+    case Bend::Bent:
+        return 1;
+    case Bend::Unbent:
+        return -1;
+    case Bend::Failed:
+        break;
     }
-    if (MakeWarpImgBound(&firstResult, &points, &warp, seam.position, seam.band,
-                         seam.direction, output, 0) != 1)
-        HandOver(firstResult, *output);
-    EmptyWarpPointList(&points);
-    return 1;
+    return 0;
 }
 
 int CMergeAll::MakeWarpImgBound(CDib* source, CObList* points, CGeometry* geometry, int seam,
@@ -344,11 +405,11 @@ int CMergeAll::MakeWarpImgBound(CDib* source, CObList* points, CGeometry* geomet
 int CMergeAll::MakeWarpImgBound_H(CDib* source, CObList* points, CGeometry* geometry, int seam,
                                   int band, CDib* output)
 {
-    return WarpAlongSeam(source, points, geometry, seam, band, output, SeamAxes{false});
+    return WarpAlongSeam(source, nullptr, points, geometry, seam, band, output, SeamAxes{false});
 }
 
 int CMergeAll::MakeWarpImgBound_V(CDib* source, CObList* points, CGeometry* geometry, int seam,
                                   int band, CDib* output)
 {
-    return WarpAlongSeam(source, points, geometry, seam, band, output, SeamAxes{true});
+    return WarpAlongSeam(source, nullptr, points, geometry, seam, band, output, SeamAxes{true});
 }

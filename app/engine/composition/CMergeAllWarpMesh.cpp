@@ -12,6 +12,7 @@
 #include "composition/CMergeAll.h"
 #include "composition/WarpResample.h"
 #include "DibHeader.h"
+#include "dib/DibPick.h"
 #include "GlobalMemory.h"
 #include "port/LinePool.h"
 
@@ -142,12 +143,76 @@ struct ScanlineWork {
     }
 };
 
-void CopyPixels(const MeshImage& from, const MeshImage& to, int height, int y, int x0, int x1)
+// The source of a pass seen as a view of its own pixels.
+bool OpenSource(unsigned long handle, int width, int height, DibView* view)
+{
+    MeshImage image;
+    return OpenImage(handle, width, height, &image) &&
+           view->Open(image.Row(height, 0), image.stride, width, height, nullptr);
+}
+
+}  // namespace
+
+bool OpenWarpSource(unsigned long handle, const DibPick* pick, DibView* view)
+{
+    const auto* header = handle ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(handle))
+                                : nullptr;
+    if (!header || header->biWidth <= 0 || header->biHeight <= 0)
+        return false;
+    const int width = header->biWidth, height = header->biHeight;
+    MeshImage image;
+    return OpenImage(handle, width, height, &image) &&
+           view->Open(image.Row(height, 0), image.stride, width, height, pick);
+}
+
+namespace {
+
+void CopyPixels(const DibView& from, const MeshImage& to, int height, int y, int x0, int x1)
 {
     if (x1 < x0)
         return;
-    std::memcpy(to.Row(height, y) + 3 * size_t(x0), from.Row(height, y) + 3 * size_t(x0),
-                3 * size_t(x1 - x0 + 1));
+    unsigned char* out = to.Row(height, y) + 3 * size_t(x0);
+    if (from.packed) {
+        std::memcpy(out, from.Pixel(x0, y), 3 * size_t(x1 - x0 + 1));
+        return;
+    }
+    // A pick leaves out only a few columns: copy the runs between them whole.
+    for (int x = x0; x <= x1;) {
+        int end = x + 1;
+        while (end <= x1 && from.column[end] == from.column[end - 1] + 3)
+            ++end;
+        std::memcpy(out, from.Pixel(x, y), 3 * size_t(end - x));
+        out += 3 * size_t(end - x);
+        x = end;
+    }
+}
+
+// Pixels first .. last of source row y (or column x, down) as one run of 3-byte pixels
+// the resampler can read: the image itself when its pixels lie that way, else a copy
+// in scratch.
+const unsigned char* RowRun(const DibView& in, int y, int first, int last,
+                            std::vector<unsigned char>& scratch)
+{
+    if (in.packed)
+        return in.Pixel(first, y);
+    scratch.resize(3 * size_t(last - first + 1));
+    for (int x = first; x <= last; ++x)
+        std::memcpy(&scratch[3 * size_t(x - first)], in.Pixel(x, y), 3);
+    return scratch.data();
+}
+
+const unsigned char* ColumnRun(const DibView& in, int x, int first, int last,
+                               std::vector<unsigned char>& scratch, std::ptrdiff_t* step)
+{
+    if (in.packed && in.height > 1) {
+        *step = in.row[1] - in.row[0];
+        return in.Pixel(x, first);
+    }
+    scratch.resize(3 * size_t(last - first + 1));
+    for (int y = first; y <= last; ++y)
+        std::memcpy(&scratch[3 * size_t(y - first)], in.Pixel(x, y), 3);
+    *step = 3;
+    return scratch.data();
 }
 
 bool ValidMesh(const double* sx, const double* sy, const double* dx, const double* dy,
@@ -162,9 +227,19 @@ int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, do
                                   double* sy, double* dx, double* dy, int height, int width,
                                   int rows, int cols)
 {
-    MeshImage in, out;
+    DibView in;
+    if (!OpenSource(source, width, height, &in))
+        return 0;
+    return warpX_mesh_partial(in, output, sx, sy, dx, dy, height, width, rows, cols);
+}
+
+int CMergeAll::warpX_mesh_partial(const DibView& in, unsigned long output, double* sx,
+                                  double* sy, double* dx, double* dy, int height, int width,
+                                  int rows, int cols)
+{
+    MeshImage out;
     Band b;
-    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !OpenImage(source, width, height, &in) ||
+    if (in.width != width || in.height != height || !ValidMesh(sx, sy, dx, dy, rows, cols) ||
         !OpenImage(output, width, height, &out) || !ReadBand(sx, sy, rows * cols, &b))
         return 0;
     // The resampler reads one pixel past the band's last column and needs two columns.
@@ -190,8 +265,10 @@ int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, do
             return;
         }
         CopyPixels(in, out, height, y, 0, b.x0 - 1);
-        ResampleLine(in.Row(height, y) + 3 * size_t(b.x0), b.x0, b.x1, 3, work.forward.data(),
-                     out.Row(height, y) + 3 * size_t(b.x0), work.inpos.data());
+        std::vector<unsigned char> scratch;
+        ResampleLine(RowRun(in, y, b.x0, b.x1 + 1, scratch), b.x0, b.x1, 3,
+                     work.forward.data(), out.Row(height, y) + 3 * size_t(b.x0),
+                     work.inpos.data());
         CopyPixels(in, out, height, y, b.x1 - 1, width - 1);
     }, height, LinesPerThread(width));
     return mapped ? 1 : 0;
@@ -201,9 +278,19 @@ int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, do
                                   double* sy, double* dx, double* dy, int height, int width,
                                   int rows, int cols)
 {
-    MeshImage in, out;
+    DibView in;
+    if (!OpenSource(source, width, height, &in))
+        return 0;
+    return warpY_mesh_partial(in, output, sx, sy, dx, dy, height, width, rows, cols);
+}
+
+int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, double* sx,
+                                  double* sy, double* dx, double* dy, int height, int width,
+                                  int rows, int cols)
+{
+    MeshImage out;
     Band b;
-    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !OpenImage(source, width, height, &in) ||
+    if (in.width != width || in.height != height || !ValidMesh(sx, sy, dx, dy, rows, cols) ||
         !OpenImage(output, width, height, &out) || !ReadBand(sx, sy, rows * cols, &b))
         return 0;
     // The resampler reads one row past the band's last row and needs two rows.
@@ -227,8 +314,6 @@ int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, do
         }
     }, b.y1 - 1, LinesPerThread(width));
     std::vector<double> ys = Ramp(b.y0, b.y1);
-    // Rows are stored bottom-up: one row down is one stride back.
-    const std::ptrdiff_t down = -std::ptrdiff_t(in.stride);
     std::atomic<bool> mapped{true};
     LinePool::Shared().DrawAll([&](int i) {
         const int x = b.x0 + i;
@@ -237,9 +322,13 @@ int CMergeAll::warpY_mesh_partial(unsigned long source, unsigned long output, do
             mapped = false;
             return;
         }
-        ResampleLine(in.Row(height, b.y0) + 3 * size_t(x), b.y0, b.y1, down,
-                     work.forward.data(), out.Row(height, b.y0) + 3 * size_t(x),
-                     work.inpos.data());
+        std::vector<unsigned char> scratch;
+        std::ptrdiff_t step = 0;
+        const unsigned char* run = ColumnRun(in, x, b.y0, b.y1 + 1, scratch, &step);
+        // The output's rows are stored bottom-up: one row down is one stride back.
+        ResampleLine(run, b.y0, b.y1, step, work.forward.data(),
+                     out.Row(height, b.y0) + 3 * size_t(x), work.inpos.data(),
+                     -std::ptrdiff_t(out.stride));
     }, b.x1 - b.x0 + 1, LinesPerThread(b.y1 - b.y0 + 1));
     if (!mapped)
         return 0;

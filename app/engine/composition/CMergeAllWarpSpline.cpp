@@ -108,6 +108,12 @@ int CMergeAll::catmullRom(double* x1, double* y1, int n, double* x2, double* y2,
 void ResampleLine(const unsigned char* src, int start, int end, std::ptrdiff_t step,
                   const double* F, unsigned char* out, double* inpos)
 {
+    ResampleLine(src, start, end, step, F, out, inpos, step);
+}
+
+void ResampleLine(const unsigned char* src, int start, int end, std::ptrdiff_t step,
+                  const double* F, unsigned char* out, double* inpos, std::ptrdiff_t outStep)
+{
     const int n = end - start;
     if (n < 2)
         return;
@@ -145,7 +151,7 @@ void ResampleLine(const unsigned char* src, int start, int end, std::ptrdiff_t s
                 a = b;
                 b = input(next++);
             } else {
-                out[written++ * step + c] = ToByte((outseg * intensity + sum) / norm);
+                out[written++ * outStep + c] = ToByte((outseg * intensity + sum) / norm);
                 sum = 0;
                 inseg -= outseg;
                 outseg = norm = inpos[k + 1] - inpos[k];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dib/CDib.h"
+#include "dib/DibPick.h"
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
 #include "port/LinePool.h"
@@ -43,6 +44,22 @@ struct ResizeAxis {
 };
 
 }  // namespace
+
+bool SinglePixelPick(const CSize& source, const CSize& target, DibPick* pick)
+{
+    if (source.cx <= 0 || source.cy <= 0 || target.cx <= 0 || target.cy <= 0)
+        return false;
+    const ResizeAxis ax(source.cx, target.cx), ay(source.cy, target.cy);
+    if (ax.half != 0 || ay.half != 0)
+        return false;
+    pick->columns.resize(size_t(target.cx));
+    pick->rows.resize(size_t(target.cy));
+    for (int c = 0; c < target.cx; ++c)
+        pick->columns[size_t(c)] = ax.Centre(c);
+    for (int r = 0; r < target.cy; ++r)
+        pick->rows[size_t(r)] = ay.Centre(r);
+    return true;
+}
 
 unsigned long CDib::CopyDIB() const
 {
@@ -96,12 +113,13 @@ bool CDib::Create(CDib& source, const CSize& size)
     // A target within a pixel or so of the source has windows of one pixel: each target
     // pixel is one source pixel, copied without the sums (the full-size pass meets this
     // for every photo).
-    if (ax.half == 0 && ay.half == 0) {
+    DibPick pick;
+    if (SinglePixelPick(sourceSize, size, &pick)) {
         LinePool::Shared().DrawAll([&](int r) {
-            const unsigned char* in = from.Row(ay.Centre(r));
+            const unsigned char* in = from.Row(pick.rows[size_t(r)]);
             unsigned char* out = to.Row(r);
             for (int c = 0; c < W; ++c, out += 3)
-                std::memcpy(out, in + 3 * size_t(firstColumn[c]), 3);
+                std::memcpy(out, in + 3 * size_t(pick.columns[size_t(c)]), 3);
         }, H, kRowsPerThread);
     } else {
         // Each target row is its own: the rows are shared out among the engine's threads.

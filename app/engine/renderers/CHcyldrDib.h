@@ -14,14 +14,19 @@ public:
 
 
     // The runs go down columns; half comes from the source height.
-    using Run = CylinderRun;
+    struct Run : CylinderRun {
+        // Per row of R, the projection's products that do not depend on the column;
+        // null: computed per pixel.
+        const double* rowTerms;
+    };
 
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
                const int& rows, const CPoint& cell, const CRect* clip,
                const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize) override;
+               const CSize* frameSize,
+               const DibPick* pick) override;
 
     // Seam run down column start.x while y < end.cy; returns the pixel where it stopped
     // (the first that maps outside the source, or end).

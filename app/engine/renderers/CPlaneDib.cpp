@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <new>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -27,15 +29,96 @@ inline PlaneRow PlaneRowOf(const RenderGeometry& g, const ProjectionScale& s, in
     return {T[1] * v, T[2] * g.f, T[4] * v, T[5] * g.f, T[7] * v, T[8] * g.f};
 }
 
-inline void Project(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
-                    const Shift& t, int x, double* cx, double* cy)
+// The terms of u = kx x - sW / 2 per column of R: T0 u, T3 u, T6 u. Summed in Project's
+// order with the row's terms they give its values exactly.
+constexpr int kColumnTerms = 3;
+
+std::unique_ptr<double[]> ColumnTermsOf(const RenderGeometry& g, const ProjectionScale& s,
+                                        int first, int count)
 {
-    const double u = s.kx * x - 0.5 * s.sW;
-    const double* T = g.T;
-    const double K = T[6] * u + row.T7v + row.T8f + t.t5;
-    *cx = (T[0] * u + row.T1v + row.T2f + t.t3) * g.f / K * g.diag + s.ox;
-    *cy = (T[3] * u + row.T4v + row.T5f + t.t4) * g.f / K * g.diag + s.oy;
+    std::unique_ptr<double[]> terms(
+        count > 0 ? new (std::nothrow) double[size_t(count) * kColumnTerms] : nullptr);
+    if (!terms)
+        return terms;
+    for (int i = 0; i < count; ++i) {
+        const double u = s.kx * (first + i) - 0.5 * s.sW;
+        double* e = &terms[size_t(i) * kColumnTerms];
+        e[0] = g.T[0] * u, e[1] = g.T[3] * u, e[2] = g.T[6] * u;
+    }
+    return terms;
 }
+
+// columns is the call's column table or null (it could not be allocated).
+inline void Project(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
+                    const Shift& t, const double* columns, int left, int x, double* cx,
+                    double* cy)
+{
+    double T0u, T3u, T6u;
+    if (columns) {
+        const double* e = columns + size_t(x - left) * kColumnTerms;
+        T0u = e[0], T3u = e[1], T6u = e[2];
+    } else {
+        const double u = s.kx * x - 0.5 * s.sW;
+        T0u = g.T[0] * u, T3u = g.T[3] * u, T6u = g.T[6] * u;
+    }
+    const double K = T6u + row.T7v + row.T8f + t.t5;
+    *cx = (T0u + row.T1v + row.T2f + t.t3) * g.f / K * g.diag + s.ox;
+    *cy = (T3u + row.T4v + row.T5f + t.t4) * g.f / K * g.diag + s.oy;
+}
+
+// Project for columns first .. last - 1 of a row, into cx and cy, from the column table;
+// one loop the compiler can run on several columns at once.
+void ProjectColumns(const RenderGeometry& g, const ProjectionScale& s, const PlaneRow& row,
+                    const Shift& t, const double* columns, int left, int first, int last,
+                    double* cx, double* cy)
+{
+    const double* e = columns + size_t(first - left) * kColumnTerms;
+    const double f = g.f, diag = g.diag, ox = s.ox, oy = s.oy;
+    for (int i = 0; i < last - first; ++i) {
+        const double T0u = e[3 * i], T3u = e[3 * i + 1], T6u = e[3 * i + 2];
+        const double K = T6u + row.T7v + row.T8f + t.t5;
+        cx[i] = (T0u + row.T1v + row.T2f + t.t3) * f / K * diag + ox;
+        cy[i] = (T3u + row.T4v + row.T5f + t.t4) * f / K * diag + oy;
+    }
+}
+
+// The source positions of the pixels start.x .. R.right - 1 of a row: worked out in one
+// pass before the row draws when the column table is there, else per pixel.
+class RowPositions {
+public:
+    RowPositions(const CPlaneDib::Run& run, const PlaneRow& row, const Shift& t, int first)
+        : m_run(run), m_row(row), m_shift(t), m_first(first)
+    {
+        const RenderCall& call = *run.call;
+        const int last = call.R.right;
+        if (!run.columnTerms || last <= first)
+            return;
+        double *cx, *cy;
+        RunPositions(size_t(last - first), &cx, &cy);
+        ProjectColumns(call.geo, run.scale, row, t, run.columnTerms, call.R.left, first, last,
+                       cx, cy);
+        m_cx = cx;
+        m_cy = cy;
+    }
+
+    void At(int x, double* cx, double* cy) const
+    {
+        if (m_cx) {
+            *cx = m_cx[x - m_first];
+            *cy = m_cy[x - m_first];
+            return;
+        }
+        Project(m_run.call->geo, m_run.scale, m_row, m_shift, nullptr, 0, x, cx, cy);
+    }
+
+private:
+    const CPlaneDib::Run& m_run;
+    PlaneRow m_row;
+    Shift m_shift;
+    int m_first;
+    const double* m_cx = nullptr;
+    const double* m_cy = nullptr;
+};
 
 // One-direction runs: along rows (HDir) or along columns (VDir), seen from each pixel of
 // the row. A pixel is drawn from its near limit less the band on; the table fades out
@@ -52,6 +135,7 @@ CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
     const int band = Vertical ? call.band2 : call.band1;
     const int half = Vertical ? run.by : run.bx;
     const bool correct = run.colorCorrect == 1;
+    const RowPositions positions(run, row, shift, start.x);
     unsigned char* t = call.TargetPixel(start.x, y);
     for (int x = start.x; x < call.R.right; ++x, t += 3) {
         const int j = x - call.R.left;
@@ -62,7 +146,7 @@ CPoint OneDirectionRun(const CPlaneDib::Run& run, const CPoint& start)
             continue;
         double cx, cy;
         SourceSample s;
-        Project(g, run.scale, row, shift, x, &cx, &cy);
+        positions.At(x, &cx, &cy);
         if (!SampleSource(call.source, cx, cy, &s))
             continue;
         const double from = double(nearLimit) + band;
@@ -85,10 +169,11 @@ CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
 {
     const RenderCall& call = *run.call;
     const PlaneRow row = PlaneRowOf(call.geo, run.scale, start.y);
+    const RowPositions positions(run, row, kNoShift, start.x);
     return GridRowRun<Seam>(run, start, false, call.band1, call.band2,
                             [&](int x, SourceSample* s) {
                                 double cx, cy;
-                                Project(call.geo, run.scale, row, kNoShift, x, &cx, &cy);
+                                positions.At(x, &cx, &cy);
                                 return SampleSource(call.source, cx, cy, s);
                             });
 }
@@ -99,11 +184,12 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
                       const int& mapping, const int& side, tagPOINT* boundary,
                       const int& columns, const int& rows, const CPoint& cell,
                       const CRect* clip, const signed char& colorCorrect,
-                      const unsigned short& direction, const CSize* frameSize)
+                      const unsigned short& direction, const CSize* frameSize,
+                      const DibPick* pick)
 {
     RenderCall call;
     const int begun =
-        BeginCall(source, geometry, mapping, side, clip, cell, direction, false, &call);
+        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, false, &call);
     if (begun != QLPROC_OK)
         return begun;
     const CGeometry& g = *geometry;
@@ -183,6 +269,8 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     run.bottom = limits.bottom.get();
     run.bx = SeamHalfWidth(call.source.width);
     run.by = SeamHalfWidth(call.source.height);
+    const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(call.geo, run.scale, R.left, W);
+    run.columnTerms = columnTerms.get();
 
     CPoint (CPlaneDib::*seam)(const Run&, const CPoint&) const = &CPlaneDib::MergeSeamlessHDir;
     CPoint (CPlaneDib::*inner)(const Run&, const CPoint&) const = &CPlaneDib::MergeInternalHDir;
@@ -201,7 +289,7 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
         auto maps = [&](int x) {
             double cx, cy;
             SourceSample s;
-            Project(call.geo, run.scale, row, scanShift, x, &cx, &cy);
+            Project(call.geo, run.scale, row, scanShift, run.columnTerms, R.left, x, &cx, &cy);
             return SampleSource(call.source, cx, cy, &s);
         };
         ScanGridRow(

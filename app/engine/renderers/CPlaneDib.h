@@ -26,6 +26,9 @@ public:
         const int* top;
         const int* bottom;
         int bx, by;  // seam half-widths
+        // Per column of R, the projection's products that do not depend on the row;
+        // null: computed per pixel.
+        const double* columnTerms;
     };
 
 private:
@@ -33,7 +36,8 @@ private:
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
                const int& rows, const CPoint& cell, const CRect* clip,
                const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize) override;
+               const CSize* frameSize,
+               const DibPick* pick) override;
 
     // Each draws row start.y from start.x to the end of R and returns (R.right, start.y).
     CPoint MergeSeamlessHDir(const Run& run, const CPoint& start) const;

@@ -58,6 +58,10 @@ LineSpan LineOf(const RenderCall& call, bool byColumns, int i)
 
 void SaveLine(const LineSpan& line, unsigned char* to)
 {
+    if (line.step == 3) {
+        std::memcpy(to, line.first, 3 * size_t(line.pixels));
+        return;
+    }
     const unsigned char* p = line.first;
     for (int k = 0; k < line.pixels; ++k, p += line.step, to += 3)
         std::memcpy(to, p, 3);
@@ -65,12 +69,25 @@ void SaveLine(const LineSpan& line, unsigned char* to)
 
 void RestoreLine(const LineSpan& line, const unsigned char* from)
 {
+    if (line.step == 3) {
+        std::memcpy(line.first, from, 3 * size_t(line.pixels));
+        return;
+    }
     unsigned char* p = line.first;
     for (int k = 0; k < line.pixels; ++k, p += line.step, from += 3)
         std::memcpy(p, from, 3);
 }
 
 }  // namespace
+
+const double kByteValue[256] = {
+#define QL_BYTE_ROW(r) r, r + 1, r + 2, r + 3, r + 4, r + 5, r + 6, r + 7
+#define QL_BYTE_ROWS(r) QL_BYTE_ROW(r), QL_BYTE_ROW(r + 8), QL_BYTE_ROW(r + 16), QL_BYTE_ROW(r + 24)
+    QL_BYTE_ROWS(0),   QL_BYTE_ROWS(32),  QL_BYTE_ROWS(64),  QL_BYTE_ROWS(96),
+    QL_BYTE_ROWS(128), QL_BYTE_ROWS(160), QL_BYTE_ROWS(192), QL_BYTE_ROWS(224),
+#undef QL_BYTE_ROWS
+#undef QL_BYTE_ROW
+};
 
 const unsigned char* IdentityColorTable()
 {
@@ -137,18 +154,23 @@ int CRenderDib::FullSizeProgress(unsigned short start, unsigned short span, int 
     return std::min(94, int(start) + int(step));
 }
 
-int CRenderDib::BeginCall(CDib& source, CGeometry* geometry, const int& mapping,
-                          const int& side, const CRect* clip, const CPoint& cell,
-                          const unsigned short& direction, bool readPitch, RenderCall* call)
+int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry,
+                          const int& mapping, const int& side, const CRect* clip,
+                          const CPoint& cell, const unsigned short& direction, bool readPitch,
+                          RenderCall* call)
 {
     RenderGeometry& g = call->geo;
     if (geometry && readPitch)
         geometry->GetAnglePitch(&g.px, &g.py);
 
-    call->source = RowsOf(source);
-    if (!geometry || !call->source.top) {
+    const RenderRows pixels = RowsOf(source);
+    if (!geometry || !pixels.top) {
         source.UnlockDibHandle();
         return QLPROC_ERR_NOTHING_DRAWN;
+    }
+    if (!call->source.Open(pixels.top, pixels.stride, pixels.width, pixels.height, pick)) {
+        source.UnlockDibHandle();
+        return QLPROC_ERR_MEMORY;
     }
     const int sw = call->source.width, sh = call->source.height;
 
@@ -166,8 +188,9 @@ int CRenderDib::BeginCall(CDib& source, CGeometry* geometry, const int& mapping,
 
     // The target's pixels may not cover all of m_rectPlace; R never leaves them.
     call->target = RowsOf(*this);
-    const CRect pixels(P.left, P.top, P.left + call->target.width, P.top + call->target.height);
-    if (!call->target.top || !IntersectRect(&R, &R, &pixels)) {
+    const CRect covered(P.left, P.top, P.left + call->target.width,
+                        P.top + call->target.height);
+    if (!call->target.top || !IntersectRect(&R, &R, &covered)) {
         UnlockDibHandle();
         source.UnlockDibHandle();
         return QLPROC_ERR_NOTHING_DRAWN;
@@ -259,7 +282,7 @@ int CRenderDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTa
                       const unsigned short& direction)
 {
     return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, nullptr);
+                  clip, colorCorrect, direction, nullptr, nullptr);
 }
 
 int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
@@ -269,5 +292,15 @@ int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const signed char& colorCorrect, const unsigned short& direction)
 {
     return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, &frameSize);
+                  clip, colorCorrect, direction, &frameSize, nullptr);
+}
+
+int CRenderDib::Merge2Picked(CDib& original, const DibPick& pick, CGeometry* geometry,
+                             unsigned char** colorTables, const int& mapping, const int& side,
+                             tagPOINT* boundary, const int& columns, const int& rows,
+                             const CPoint& cell, const CSize& frameSize, const CRect* clip,
+                             const signed char& colorCorrect, const unsigned short& direction)
+{
+    return Render(original, geometry, colorTables, mapping, side, boundary, columns, rows,
+                  cell, clip, colorCorrect, direction, &frameSize, &pick);
 }

@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dib/CDib.h"
+#include "dib/DibPick.h"
 
 class CGeometry;
 
@@ -48,9 +50,10 @@ struct ProjectionScale {
     double ox, oy;  // pixel offset added after projecting
 };
 
-// The working frame of one Merge/Merge2 call.
+// The working frame of one Merge/Merge2 call. The source is read through a view, so
+// that a photo can be drawn at a size that only leaves out rows and columns of it.
 struct RenderCall {
-    RenderRows source;
+    DibView source;
     RenderRows target;
     CRect R;               // drawn rectangle, panorama coordinates
     int W = 0, H = 0;      // size of R
@@ -105,22 +108,33 @@ public:
                const int& rows, const CPoint& cell, const CSize& frameSize,
                const CRect* clip, const signed char& colorCorrect,
                const unsigned short& direction) final;
+    // Merge2 of the image that CDib::Create(original, size) would make when the pick
+    // says which of the original's pixels it holds; the same pixels are drawn, without
+    // the copy. 5 when the pick leaves the original.
+    int Merge2Picked(CDib& original, const DibPick& pick, CGeometry* geometry,
+                     unsigned char** colorTables, const int& mapping, const int& side,
+                     tagPOINT* boundary, const int& columns, const int& rows,
+                     const CPoint& cell, const CSize& frameSize, const CRect* clip,
+                     const signed char& colorCorrect, const unsigned short& direction);
 
 protected:
-    // One projection's drawing; frameSize is null for the preview (Merge).
+    // One projection's drawing; frameSize is null for the preview (Merge), pick null
+    // unless the source is seen through one.
     virtual int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
                        const int& columns, const int& rows, const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize) = 0;
+                       const unsigned short& direction, const CSize* frameSize,
+                       const DibPick* pick) = 0;
 
     // Locks source and target, finds the drawn rectangle R (the target's place within
     // the clip, or within the image's own region when there is no clip), and reads the
     // geometry and the bands into the call frame. Returns 0, or 2 when there is nothing
-    // to draw (both images unlocked again, target untouched).
-    int BeginCall(CDib& source, CGeometry* geometry, const int& mapping, const int& side,
-                  const CRect* clip, const CPoint& cell, const unsigned short& direction,
-                  bool readPitch, RenderCall* call);
+    // to draw, 5 when the source view cannot be made (both images unlocked again, target
+    // untouched).
+    int BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry, const int& mapping,
+                  const int& side, const CRect* clip, const CPoint& cell,
+                  const unsigned short& direction, bool readPitch, RenderCall* call);
     void EndCall(CDib& source);
 
     // Draws lines 0..count-1 of R (rows, or columns when byColumns) with
@@ -182,12 +196,30 @@ void ScanGridRow(const RenderCall& call, int y, int maxL, int maxT, const Maps& 
     }
 }
 
+// Room for the source positions of n pixels of one run, worked out before the run draws
+// so that the projection runs as one loop over the run. Kept per drawing thread from run
+// to run; valid until the thread asks again.
+inline void RunPositions(size_t n, double** cx, double** cy)
+{
+    thread_local std::vector<double> xs, ys;
+    if (xs.size() < n) {
+        xs.resize(n);
+        ys.resize(n);
+    }
+    *cx = xs.data();
+    *cy = ys.data();
+}
+
 // ---- per-pixel helpers ----------------------------------------------------------------
+
+// Byte v as a double (entry v is v): a load in the per-pixel arithmetic in place of a
+// conversion; the values, and so every result, are the same.
+extern const double kByteValue[256];
 
 // Bilinear sample at real source position (cx, cy). False when the position is outside:
 // the base pixel must satisfy 0 <= c < width - 1 and 0 <= r < height - 1 after truncation
 // toward zero, and the position must be finite and within the 32-bit range.
-inline bool SampleSource(const RenderRows& src, double cx, double cy, SourceSample* out)
+inline bool SampleSource(const DibView& src, double cx, double cy, SourceSample* out)
 {
     if (!(cx > -2147483649.0 && cx < 2147483648.0 && cy > -2147483649.0 && cy < 2147483648.0))
         return false;
@@ -196,12 +228,15 @@ inline bool SampleSource(const RenderRows& src, double cx, double cy, SourceSamp
         return false;
     const double dx = cx - c > 0 ? cx - c : 0.0;
     const double dy = cy - r > 0 ? cy - r : 0.0;
-    const unsigned char* p0 = src.Row(r) + size_t(c) * 3;
-    const unsigned char* p1 = p0 - src.stride;
+    const unsigned char* row0 = src.row[r];
+    const unsigned char* row1 = src.row[r + 1];
+    const uint32_t c0 = src.column[c], c1 = src.column[c + 1];
+    const unsigned char *p00 = row0 + c0, *p10 = row0 + c1, *p01 = row1 + c0, *p11 = row1 + c1;
     const double w00 = (1 - dx) * (1 - dy), w10 = dx * (1 - dy), w01 = (1 - dx) * dy,
                  w11 = dx * dy;
     for (int k = 0; k < 3; ++k)
-        out->v[k] = int(p0[k] * w00 + p0[3 + k] * w10 + p1[k] * w01 + p1[3 + k] * w11 + 0.5);
+        out->v[k] = int(kByteValue[p00[k]] * w00 + kByteValue[p10[k]] * w10 +
+                        kByteValue[p01[k]] * w01 + kByteValue[p11[k]] * w11 + 0.5);
     return true;
 }
 
@@ -223,16 +258,22 @@ inline void CornerCorrect(const unsigned char* const corner[4], double fx, doubl
     const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
     for (int k = 0; k < 3; ++k) {
         const int e = 256 * k + s.v[k];
-        out[k] = int(corner[0][e] * w[0]) + int(corner[1][e] * w[1]) +
-                 int(corner[2][e] * w[2]) + int(corner[3][e] * w[3]);
+        out[k] = int(kByteValue[corner[0][e]] * w[0]) + int(kByteValue[corner[1][e]] * w[1]) +
+                 int(kByteValue[corner[2][e]] * w[2]) + int(kByteValue[corner[3][e]] * w[3]);
     }
 }
 
 // One table faded towards the sampled value: g = 0 is the table, g = 1 the source.
 inline void FadeCorrect(const unsigned char* table, double g, const SourceSample& s, int out[3])
 {
+    // At either end the sum is one of its terms exactly.
+    if (g == 1.0) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = s.v[k];
+        return;
+    }
     for (int k = 0; k < 3; ++k)
-        out[k] = int(table[256 * k + s.v[k]] * (1 - g) + s.v[k] * g);
+        out[k] = int(kByteValue[table[256 * k + s.v[k]]] * (1 - g) + kByteValue[s.v[k]] * g);
 }
 
 // One table, applied or not.

@@ -53,18 +53,50 @@ int EdgeLimit(const CGeometry& g, const CPoint& p0, const CPoint& p1, const tagP
     return ClampLimit(out.y);
 }
 
+// Project for columns first .. last - 1 of row lat, into cx and cy, from the longitude
+// table; one loop the compiler can run on several columns at once. The same products
+// in the same order: the values are Project's.
+void ProjectColumns(const RenderGeometry& g, const ProjectionScale& s, const Latitude& lat,
+                    const AngleTerms& longitude, int first, int last, double* cx, double* cy)
+{
+    const double* e = &longitude.table[3 * size_t(first - longitude.first)];
+    const double fc = g.f * lat.cosY, Y = g.f * lat.sinY;
+    const double* T = g.T;
+    const double T0 = T[0], T3 = T[3], T6 = T[6], T1Y = T[1] * Y, T4Y = T[4] * Y,
+                 T7Y = T[7] * Y, T2 = T[2], T5 = T[5], T8 = T[8];
+    const double f = g.f, diag = g.diag, ox = s.ox, oy = s.oy;
+    for (int i = 0; i < last - first; ++i) {
+        const double X = fc * e[3 * i + 1];
+        const double Z = fc * e[3 * i + 2];
+        const double K = T6 * X + T7Y + T8 * Z;
+        cx[i] = (T0 * X + T1Y + T2 * Z) * f / K * diag + ox;
+        cy[i] = (T3 * X + T4Y + T5 * Z) * f / K * diag + oy;
+    }
+}
+
 // Row start.y from start.x to the end of R. A pixel is drawn from its left and top
 // limits less the bands on; the interior run overwrites earlier pixels up to the far
-// limits and fills empty ones beyond.
+// limits and fills empty ones beyond. The source positions of the row are worked out
+// first when the longitude table is there.
 template <bool Seam>
 CPoint RowRun(const CSphereDib::Run& run, const CPoint& start)
 {
     const RenderCall& call = *run.call;
     const Latitude lat = LatitudeOf(call.geo, run.scale, start.y);
+    const AngleTerms& longitude = *run.longitude;
+    const int first = start.x, last = call.R.right;
+    if (!longitude.table || last <= first) {
+        return GridRowRun<Seam>(run, start, true, 0, 0, [&](int x, SourceSample* s) {
+            double cx, cy;
+            Project(call.geo, run.scale, lat, longitude, x, &cx, &cy);
+            return SampleSource(call.source, cx, cy, s);
+        });
+    }
+    double *cx, *cy;
+    RunPositions(size_t(last - first), &cx, &cy);
+    ProjectColumns(call.geo, run.scale, lat, longitude, first, last, cx, cy);
     return GridRowRun<Seam>(run, start, true, 0, 0, [&](int x, SourceSample* s) {
-        double cx, cy;
-        Project(call.geo, run.scale, lat, *run.longitude, x, &cx, &cy);
-        return SampleSource(call.source, cx, cy, s);
+        return SampleSource(call.source, cx[x - first], cy[x - first], s);
     });
 }
 
@@ -74,11 +106,12 @@ int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const int& mapping, const int& side, tagPOINT* boundary,
                        const int& columns, const int& rows, const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize)
+                       const unsigned short& direction, const CSize* frameSize,
+                       const DibPick* pick)
 {
     RenderCall call;
     const int begun =
-        BeginCall(source, geometry, mapping, side, clip, cell, direction, true, &call);
+        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, true, &call);
     if (begun != QLPROC_OK)
         return begun;
     const CGeometry& g = *geometry;

@@ -28,8 +28,9 @@ inline double RowHeight(const ProjectionScale& s, int y)
 }
 
 // Of Project's products, those of column x alone: X = f sin, Z = f cos, c10 u and the
-// transform's X and Z columns times them. Summed in Project's order with the row's
-// terms they give Project's values exactly.
+// transform's X and Z columns times them, each kind in a row of its own so that a run of
+// columns reads them in step. Summed in Project's order with the row's terms they give
+// Project's values exactly.
 constexpr int kColumnTerms = 7;
 
 std::unique_ptr<double[]> ColumnTermsOf(const CVcyldrDib::Run& run, int first, int count)
@@ -40,45 +41,86 @@ std::unique_ptr<double[]> ColumnTermsOf(const CVcyldrDib::Run& run, int first, i
         return terms;
     const RenderGeometry& g = run.call->geo;
     const double* T = g.T;
+    double* e[kColumnTerms];
+    for (int k = 0; k < kColumnTerms; ++k)
+        e[k] = &terms[size_t(k) * size_t(count)];
     for (int i = 0; i < count; ++i) {
         double u, sn, cs;
         run.angles->At(first + i, &u, &sn, &cs);
         const double X = g.f * sn, Z = g.f * cs;
-        double* e = &terms[size_t(i) * kColumnTerms];
-        e[0] = run.c10 * u;
-        e[1] = T[0] * X, e[2] = T[2] * Z;
-        e[3] = T[3] * X, e[4] = T[5] * Z;
-        e[5] = T[6] * X, e[6] = T[8] * Z;
+        e[0][i] = run.c10 * u;
+        e[1][i] = T[0] * X, e[2][i] = T[2] * Z;
+        e[3][i] = T[3] * X, e[4][i] = T[5] * Z;
+        e[5][i] = T[6] * X, e[6][i] = T[8] * Z;
     }
     return terms;
 }
 
-// ProjectCylinderPoint with the column's products from the table.
-inline void ProjectColumn(const RenderGeometry& g, const ProjectionScale& s, double vy, double c12,
-                          const double* e, double* cx, double* cy)
+// ProjectCylinderPoint of columns first .. last - 1 of R (indices into the table) in row
+// vy, into cx and cy; one loop the compiler can run on several columns at once.
+void ProjectColumns(const RenderGeometry& g, const ProjectionScale& s, double vy, double c12,
+                    const double* terms, int count, int first, int last, double* cx,
+                    double* cy)
 {
-    const double* T = g.T;
-    const double Y = vy + e[0] + c12;
-    const double K = e[5] + T[7] * Y + e[6] + g.t5;
-    *cx = (e[1] + T[1] * Y + e[2] + g.t3) * g.f / K * g.diag + s.ox;
-    *cy = (e[3] + T[4] * Y + e[4] + g.t4) * g.f / K * g.diag + s.oy;
+    const double *e0 = terms, *e1 = e0 + count, *e2 = e1 + count, *e3 = e2 + count,
+                 *e4 = e3 + count, *e5 = e4 + count, *e6 = e5 + count;
+    const double T1 = g.T[1], T4 = g.T[4], T7 = g.T[7];
+    const double f = g.f, diag = g.diag, t3 = g.t3, t4 = g.t4, t5 = g.t5, ox = s.ox,
+                 oy = s.oy;
+    for (int i = first; i < last; ++i) {
+        const double Y = vy + e0[i] + c12;
+        const double K = e5[i] + T7 * Y + e6[i] + t5;
+        cx[i - first] = (e1[i] + T1 * Y + e2[i] + t3) * f / K * diag + ox;
+        cy[i - first] = (e3[i] + T4 * Y + e4[i] + t4) * f / K * diag + oy;
+    }
 }
 
+// The source positions of one run of a row, worked out before the run draws: from the
+// column table in one pass, or per pixel without one.
+class RowPositions {
+public:
+    RowPositions(const CVcyldrDib::Run& run, int y, int first, int last)
+        : m_run(run), m_vy(RowHeight(run.scale, y)), m_first(first)
+    {
+        const RenderCall& call = *run.call;
+        if (!run.columnTerms || last <= first)
+            return;
+        double *cx, *cy;
+        RunPositions(size_t(last - first), &cx, &cy);
+        ProjectColumns(call.geo, run.scale, m_vy, run.c12, run.columnTerms, call.W,
+                       first - call.R.left, last - call.R.left, cx, cy);
+        m_cx = cx;
+        m_cy = cy;
+    }
+
+    void At(int x, double* cx, double* cy) const
+    {
+        if (m_cx) {
+            *cx = m_cx[x - m_first];
+            *cy = m_cy[x - m_first];
+            return;
+        }
+        double u, sn, cs;
+        m_run.angles->At(x, &u, &sn, &cs);
+        Project(m_run.call->geo, m_run.scale, m_vy, m_run.c10, m_run.c12, u, sn, cs, cx, cy);
+    }
+
+private:
+    const CVcyldrDib::Run& m_run;
+    double m_vy;
+    int m_first;
+    const double* m_cx = nullptr;
+    const double* m_cy = nullptr;
+};
+
 // The run routines' view of row y: the target pixel and source sample of column x.
-inline auto RowAt(const CVcyldrDib::Run& run, int y)
+inline auto RowAt(const CVcyldrDib::Run& run, const RowPositions& positions, int y)
 {
-    return [&run, y, vy = RowHeight(run.scale, y)](int x, unsigned char** t, SourceSample* s) {
+    return [&run, &positions, y](int x, unsigned char** t, SourceSample* s) {
         const RenderCall& call = *run.call;
         *t = call.TargetPixel(x, y);
         double cx, cy;
-        if (run.columnTerms) {
-            ProjectColumn(call.geo, run.scale, vy, run.c12,
-                          run.columnTerms + size_t(x - call.R.left) * kColumnTerms, &cx, &cy);
-        } else {
-            double u, sn, cs;
-            run.angles->At(x, &u, &sn, &cs);
-            Project(call.geo, run.scale, vy, run.c10, run.c12, u, sn, cs, &cx, &cy);
-        }
+        positions.At(x, &cx, &cy);
         return SampleSource(call.source, cx, cy, s);
     };
 }
@@ -90,11 +132,12 @@ int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const int& columns, [[maybe_unused]] const int& rows,
                        const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize)
+                       const unsigned short& direction, const CSize* frameSize,
+                       const DibPick* pick)
 {
     RenderCall call;
     const int begun =
-        BeginCall(source, geometry, mapping, side, clip, cell, direction, true, &call);
+        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, true, &call);
     if (begun != QLPROC_OK)
         return begun;
     const CGeometry& g = *geometry;
@@ -171,8 +214,9 @@ CPoint CVcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint&
                                  int nearLimit) const
 {
     const int stop = std::min(end.cx, int(run.call->R.right));
+    const RowPositions positions(run, start.y, start.x, stop);
     return CPoint(CylinderSeamRun(run.table, run.colorCorrect == 1, run.half, nearLimit, start.x,
-                                  stop, RowAt(run, start.y)),
+                                  stop, RowAt(run, positions, start.y)),
                   start.y);
 }
 
@@ -180,7 +224,9 @@ CPoint CVcyldrDib::MergeInternal(const Run& run, const CSize& end, const CPoint&
                                  int nearLimit, int farLimit) const
 {
     const int stop = std::min(end.cx, int(run.call->R.right));
+    const RowPositions positions(run, start.y, start.x, stop);
     return CPoint(CylinderInteriorRun(run.table, run.colorCorrect == 1, run.ratio, run.band,
-                                      nearLimit, farLimit, start.x, stop, RowAt(run, start.y)),
+                                      nearLimit, farLimit, start.x, stop,
+                                      RowAt(run, positions, start.y)),
                   start.y);
 }

@@ -25,7 +25,8 @@ private:
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
                const int& rows, const CPoint& cell, const CRect* clip,
                const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize) override;
+               const CSize* frameSize,
+               const DibPick* pick) override;
 
     // Seam run along row start.y while x < end.cx; returns the pixel where it stopped
     // (the first that maps outside the source, or end).

@@ -13,6 +13,7 @@
 #include "records/CParamBox.h"
 #include "composition/WarpTunable.h"
 #include "dib/CDib.h"
+#include "dib/DibPick.h"
 #include "dib/DibRows.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
@@ -731,6 +732,43 @@ TEST_F(ImageWarp, InnerImagesBendAtBothSeamsTheRingCopyOnlyAtItsSecond)
         ASSERT_EQ(Warp(1, 1, c.selector), 1) << c.name;
         EXPECT_NEAR(Pixel(output, kSeamX, 20, 0), kSeamX - c.leftShift, 1) << c.name;
         EXPECT_NEAR(Pixel(output, 30, kSeamY, 1), kSeamY - c.upperShift, 1) << c.name;
+    }
+}
+
+// Bending an original seen through a pick gives the bend of the reduced copy the pick
+// describes, byte for byte, at either seam and at both; an image with nothing to meet is
+// left to be drawn through the pick.
+TEST_F(ImageWarp, ABendThroughAPickIsTheBendOfTheReducedCopy)
+{
+    CDib original, reduced;
+    FillRamp(original, kW + 2, kH + 1);
+    DibPick pick;
+    ASSERT_TRUE(SinglePixelPick(CSize(kW + 2, kH + 1), CSize(kW, kH), &pick));
+    ASSERT_TRUE(reduced.Create(original, CSize(kW, kH)));
+    Link(1, 0, 0, 0, 0);  // left neighbour
+    Link(0, 1, 0, 0, 0);  // upper neighbour
+    Link(1, 1, 0, 0, 1);
+    Link(1, 1, 1, 1, 0);
+    struct Case {
+        int c, r;
+        int bent;
+    } cases[] = {{1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {0, 0, -1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.c << "," << k.r);
+        CMergeAll composer(table, nullptr, 2, 2, 0, 0, QLDEF_2DIM, &kFocal, 1, CSize(kW, kH));
+        CDib fromCopy, fromPick;
+        ASSERT_EQ(composer.GetWarpImg(&reduced, table[k.r * 2 + k.c], 5, &fromCopy,
+                                      CSize(kW, kH), 0),
+                  1);
+        ASSERT_EQ(composer.GetWarpImgPicked(&original, pick, table[k.r * 2 + k.c], 5,
+                                            &fromPick, CSize(kW, kH), 0),
+                  k.bent);
+        if (k.bent == 1) {
+            EXPECT_FALSE(SameBlock(fromCopy, reduced));
+            EXPECT_TRUE(SameBlock(fromCopy, fromPick));
+        } else {
+            EXPECT_EQ(fromPick.m_hDib, 0u);
+        }
     }
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "dib/DibPick.h"
 #include "dib/tests/DibTestSupport.h"
+#include "dib/DibRows.h"
 #include "GlobalMemory.h"
 #include "port/LinePool.h"
 
@@ -85,6 +87,58 @@ TEST(DibResize, AveragesBoxWindowsOfTheSource)
         EXPECT_EQ(source.m_lpbi, nullptr);
         ExpectBoxAverages(source, target, c);
     }
+}
+
+// A resize whose windows are single pixels is a pick: seen through it, the source shows
+// exactly the resized image; any other resize averages and is no pick.
+TEST(DibResize, APickShowsWhatASinglePixelResizeCopies)
+{
+    const ResizeCase cases[] = {
+        {5, 3, 9, 7, 0, 0},       {2000, 150, 1998, 149, 0, 0}, {1998, 149, 2000, 150, 0, 0},
+        {8, 6, 8, 6, 0, 0},       {1000, 800, 500, 400, 1, 1},  {9, 1, 4, 1, 1, 0},
+        {2000, 150, 1998, 60, 0, 1},
+    };
+    for (const ResizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ws << "x" << c.hs << " -> " << c.w << "x" << c.h);
+        CDib source, target;
+        FillDib(source, c.ws, c.hs, Noise);
+        DibPick pick;
+        const bool picks = SinglePixelPick(CSize(c.ws, c.hs), CSize(c.w, c.h), &pick);
+        ASSERT_EQ(picks, c.hx == 0 && c.hy == 0);
+        if (!picks)
+            continue;
+        ASSERT_TRUE(target.Create(source, CSize(c.w, c.h)));
+        DibRows rows = LockDibRows(source);
+        DibView view;
+        ASSERT_TRUE(view.Open(rows.Row(0), rows.stride, rows.width, rows.height, &pick));
+        ASSERT_EQ(view.width, c.w);
+        ASSERT_EQ(view.height, c.h);
+        for (int r = 0; r < c.h; ++r)
+            for (int col = 0; col < c.w; ++col)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(view.Pixel(col, r)[k], BlockPixel(target.m_hDib, col, r, k))
+                        << col << "," << r;
+        source.UnlockDibHandle();
+    }
+}
+
+// A pick that names a pixel outside the image opens no view.
+TEST(DibResize, APickOutsideTheImageOpensNoView)
+{
+    unsigned char pixels[2 * 2 * 3] = {};
+    DibPick pick;
+    pick.columns = {0, 2};
+    pick.rows = {0, 1};
+    DibView view;
+    EXPECT_FALSE(view.Open(pixels + 6, 6, 2, 2, &pick));
+    pick.columns = {0, 1};
+    pick.rows = {-1, 1};
+    EXPECT_FALSE(view.Open(pixels + 6, 6, 2, 2, &pick));
+    EXPECT_EQ(view.width, 0);
+    pick.rows = {1, 1, 0};
+    ASSERT_TRUE(view.Open(pixels + 6, 6, 2, 2, &pick));
+    EXPECT_EQ(view.Pixel(1, 2), pixels + 6 + 3);
+    EXPECT_EQ(view.Pixel(0, 0), pixels);
 }
 
 // The rows of a large resize are shared among threads; one thread or four, every row

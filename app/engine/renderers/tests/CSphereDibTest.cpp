@@ -77,11 +77,8 @@ TEST(RenderFrame, SamplingInsideTestAndFractions)
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
                 bits[(2 - r) * 9 + c * 3 + k] = (unsigned char)(10 * c + 100 * r + k);
-    RenderRows src;
-    src.stride = 9;
-    src.width = 3;
-    src.height = 3;
-    src.top = bits + 18;
+    DibView src;
+    ASSERT_TRUE(src.Open(bits + 18, 9, 3, 3, nullptr));
     struct Case {
         double cx, cy;
         bool inside;
