@@ -176,6 +176,8 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     const bool scan = IsScan();
     const bool panning = m.m_wShootingMode == QLDEF_SHOOT_PAN;
     const bool grid = m.m_wMergeDir == QLDEF_2DIM;
+    // The layout, the quads and the progress reports stay those of a drawn preview.
+    const bool drawn = !IsSequential() || m.State().drawStepPreviews;
 
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh;
@@ -189,7 +191,7 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
                 continue;
             CParamBox& b = *closing;
             int result = QLPROC_ERR_NOTHING_DRAWN;
-            if (m.m_wMapping == QLDEF_MAP_VCYLINDER) {
+            if (drawn && m.m_wMapping == QLDEF_MAP_VCYLINDER) {
                 CGeometry g;
                 BuildRingGeometry(g, *ring, params, panning, true);
                 const CSize base = ring->GetBaseSize();
@@ -219,7 +221,7 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
             continue;
         CParamBox& b = *record;
         int result = QLPROC_ERR_NOTHING_DRAWN;
-        if (IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole)) {
+        if (drawn && (IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole))) {
             CGeometry g;
             BuildImageGeometry(g, *whole, params, scan, true);
             const CSize base = whole->GetBaseSize();
