@@ -23,6 +23,7 @@ class CGeometry;
 class CObList;
 class CParamBox;
 class CTwoPointList;
+class PreviewMemo;
 
 // Grid quantities of a pass over images 0..last in row-major order.
 struct MergePassShape {
@@ -149,6 +150,8 @@ public:
     CRect m_rectAngleCrop;
     tagPOINT** m_ppPtSecImgPlace;
     StitchState* m_pState = nullptr;
+    // The stitch's kept preview, for the merge steps' previews; none by default.
+    PreviewMemo* m_pPreviewMemo = nullptr;
 
 private:
     StitchState m_ownState;
