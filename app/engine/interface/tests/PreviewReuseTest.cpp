@@ -22,7 +22,10 @@ struct Arrangement {
     unsigned short mode;
     double stepDeg;
     float focal35;
-    bool reuses;  // whether any step leaves earlier images in place
+    // Images taken over from the last preview: in a grid, a step inside a row changes
+    // its image's left, upper and upper-left neighbours, so the images before the
+    // upper-left one are taken over; every other step moves all earlier images.
+    long reused;
 };
 
 std::vector<std::string> g_panoramas;
@@ -72,7 +75,7 @@ TEST_P(PreviewReuse, EveryPreviewIsTheWholeRedraw)
     const Merged whole = MergeOf(a, false);
     const Merged reused = MergeOf(a, true);
     EXPECT_EQ(whole.reused, 0);
-    EXPECT_EQ(reused.reused > 0, a.reuses) << reused.reused << " images taken over";
+    EXPECT_EQ(reused.reused, a.reused);
     const size_t steps = a.columns * a.rows - (a.dir == QLDEF_360 ? 0 : 1);
     ASSERT_EQ(whole.panoramas.size(), steps);
     ASSERT_EQ(reused.panoramas.size(), steps);
@@ -83,11 +86,12 @@ TEST_P(PreviewReuse, EveryPreviewIsTheWholeRedraw)
 INSTANTIATE_TEST_SUITE_P(
     Stitches, PreviewReuse,
     ::testing::Values(
-        Arrangement{"Row", QLDEF_HDIR, 4, 1, QLDEF_SHOOT_PAN, 25, 35, false},
-        Arrangement{"Column", QLDEF_VDIR, 1, 3, QLDEF_SHOOT_PAN, 25, 35, false},
-        Arrangement{"Ring", QLDEF_360, 8, 1, QLDEF_SHOOT_PAN, 45, 24, false},
-        Arrangement{"SphereGrid3x3", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_PAN, 25, 35, true},
-        Arrangement{"PlaneGrid", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_SHIFT, 0, 35, true}),
+        Arrangement{"Row", QLDEF_HDIR, 4, 1, QLDEF_SHOOT_PAN, 25, 35, 0},
+        Arrangement{"Column", QLDEF_VDIR, 1, 3, QLDEF_SHOOT_PAN, 25, 35, 0},
+        Arrangement{"Ring", QLDEF_360, 8, 1, QLDEF_SHOOT_PAN, 45, 24, 0},
+        // Steps of images 5, 7 and 8 (0-based) take over images 0, 0..2 and 0..3.
+        Arrangement{"SphereGrid3x3", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_PAN, 25, 35, 8},
+        Arrangement{"PlaneGrid", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_SHIFT, 0, 35, 8}),
     [](const ::testing::TestParamInfo<Arrangement>& info) { return info.param.name; });
 
 }  // namespace
