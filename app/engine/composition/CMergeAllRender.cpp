@@ -250,9 +250,10 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     const bool drawn = !IsSequential() || m.State().drawStepPreviews;
 
     // The images a merge step left as they were come from the last preview's pixels. A
-    // ring's closing copy is drawn first of all, so a ring is always drawn whole.
-    PreviewMemo* memo = IsSequential() && drawn ? m.m_pPreviewMemo : nullptr;
-    if (memo && IsRingCylinder()) {
+    // ring's closing copy is drawn first of all, so a ring is always drawn whole; a step
+    // left undrawn may change images the kept pixels show.
+    PreviewMemo* memo = IsSequential() ? m.m_pPreviewMemo : nullptr;
+    if (memo && (!drawn || IsRingCylinder())) {
         memo->Clear();
         memo = nullptr;
     }

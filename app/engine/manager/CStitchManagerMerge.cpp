@@ -256,6 +256,8 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         if (m_bReusePreviews) {
             m_previewMemo.Allow(FirstRecordChanged(step), FirstRecordChanged(step + 1));
             pass->composer.m_pPreviewMemo = &m_previewMemo;
+        } else {
+            m_previewMemo.Clear();
         }
         code = pass->composer.GetMergeAllImg(step, m_sizeOrg, callback, reached, half,
                                              correction);

@@ -29,6 +29,8 @@ struct Arrangement {
 };
 
 std::vector<std::string> g_panoramas;
+// Steps whose panorama report turns the drawing of the following previews off, and on.
+size_t g_drawingOffAfter = 0, g_drawingOnAfter = 0;
 
 signed char KeepPanorama(unsigned short, unsigned long hDib, unsigned short, tagPOINT**,
                          tagRECT, unsigned short, unsigned short, unsigned long,
@@ -37,6 +39,10 @@ signed char KeepPanorama(unsigned short, unsigned long hDib, unsigned short, tag
     if (hDib) {
         const char* block = static_cast<const char*>(GlobalLock(hDib));
         g_panoramas.emplace_back(block, GlobalSize(hDib));
+        if (g_panoramas.size() == g_drawingOffAfter)
+            QLPROC_DrawMergePreviews(0);
+        if (g_panoramas.size() == g_drawingOnAfter)
+            QLPROC_DrawMergePreviews(1);
     }
     return 1;
 }
@@ -93,5 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
         Arrangement{"SphereGrid3x3", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_PAN, 25, 35, 8},
         Arrangement{"PlaneGrid", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_SHIFT, 0, 35, 8}),
     [](const ::testing::TestParamInfo<Arrangement>& info) { return info.param.name; });
+
+TEST(PreviewReuseAfterUndrawnSteps, DrawsWhatAWholeRedrawDraws)
+{
+    // Undrawn steps register and optimise images the kept pixels show: the first drawn
+    // step after them starts afresh.
+    const Arrangement grid{"Grid", QLDEF_2DIM, 3, 3, QLDEF_SHOOT_PAN, 25, 35, 0};
+    const Merged whole = MergeOf(grid, false);
+    g_drawingOffAfter = 4;
+    g_drawingOnAfter = 6;
+    const Merged resumed = MergeOf(grid, true);
+    g_drawingOffAfter = g_drawingOnAfter = 0;
+    ASSERT_EQ(resumed.panoramas.size(), 8u);
+    ASSERT_EQ(whole.panoramas.size(), 8u);
+    for (size_t i : {0u, 1u, 2u, 3u, 6u, 7u})
+        EXPECT_TRUE(resumed.panoramas[i] == whole.panoramas[i]) << "step " << i + 1 << " differs";
+}
 
 }  // namespace
