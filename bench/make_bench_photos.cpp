@@ -2,8 +2,9 @@
 // the stitching benchmark. The cameras, lens and exposure steps are those of the
 // built-in sample row, so the overlap between neighbours is the same at every size. A row
 // too long for that step within kLongestRowDeg gets a longer lens and a smaller step of
-// the same overlap, so that rows of any count stay rows and not rings.
-//   qlbenchphotos DIR WIDTH HEIGHT COUNT
+// the same overlap, so that rows of any count stay rows and not rings. With "ring" the
+// photos go once round, a turn divided by the count apart, with a lens of the same overlap.
+//   qlbenchphotos DIR WIDTH HEIGHT COUNT [ring]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,18 +30,23 @@ const int kQuality = 92;
 int main(int argc, char** argv)
 {
     int width = 0, height = 0, count = 0;
-    if (argc != 5 || !bench::Whole(argv[2], 64, 20000, &width) || !bench::Whole(argv[3], 64, 20000, &height) ||
-        !bench::Whole(argv[4], 2, 32, &count)) {
-        std::fprintf(stderr, "usage: qlbenchphotos DIR WIDTH HEIGHT COUNT (2-32 photos)\n");
+    const bool ring = argc == 6 && std::string(argv[5]) == "ring";
+    if ((argc != 5 && !ring) || !bench::Whole(argv[2], 64, 20000, &width) ||
+        !bench::Whole(argv[3], 64, 20000, &height) || !bench::Whole(argv[4], 2, 32, &count) ||
+        (ring && count < 12)) {
+        std::fprintf(stderr, "usage: qlbenchphotos DIR WIDTH HEIGHT COUNT [ring] (2-32 photos, "
+                             "12 or more in a ring)\n");
         return 2;
     }
     const std::string folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     double step = kPanStepDeg, focal35mm = kFocal35mm;
-    if (step * (count - 1) > kLongestRowDeg) {
+    const double span = ring ? 360.0 : kLongestRowDeg;
+    const int gaps = ring ? count : count - 1;
+    if (ring || step * gaps > span) {
         // The view narrows in proportion to the step, so that the same share of it overlaps.
-        step = kLongestRowDeg / (count - 1);
+        step = span / gaps;
         const double halfView = std::atan(kSceneDiagonal / 2 * 0.8 / kFocal35mm);
         focal35mm = kSceneDiagonal / 2 * 0.8 / std::tan(halfView * step / kPanStepDeg);
     }

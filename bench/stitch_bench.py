@@ -4,7 +4,7 @@ JPEG of the same size. The floor (qlbenchfloor) only decodes the photos on all c
 encodes a picture of the panorama's size with qlstitch's encoder settings: no stitcher
 can do less. Prints wall time, qlstitch's processor time per output megapixel, peak
 memory (the child's peak resident set) and the ratios of qlstitch to the floor and to
-OpenCV, for rows of one count at several photo sizes and rows of several counts.
+OpenCV, for rows of one count at several photo sizes, rows of several counts and a ring.
 
 Run it through bench/run, which builds the programs first.
 """
@@ -39,7 +39,11 @@ def arguments():
                         help="photos per row for the rows of --count-size, comma-separated "
                              "(default %(default)s; empty for none)")
     parser.add_argument("--count-size", default="2000x1500",
-                        help="photo size of the rows of --counts (default %(default)s)")
+                        help="photo size of the rows of --counts and of the ring (default "
+                             "%(default)s)")
+    parser.add_argument("--ring", type=int, default=18,
+                        help="photos of a full circle at --count-size, 12 to 32 (default "
+                             "%(default)s; 0 for none)")
     parser.add_argument("--no-opencv", action="store_true",
                         help="leave OpenCV out: only qlstitch and the floor")
     parser.add_argument("--opencv-runs", type=int, default=None,
@@ -56,6 +60,8 @@ def arguments():
     options.sizes = [parse_size(s) for s in options.sizes.split(",") if s]
     options.counts = [int(c) for c in options.counts.split(",") if c]
     options.count_size = parse_size(options.count_size)
+    if options.ring and not 12 <= options.ring <= 32:
+        parser.error("--ring takes 12 to 32 photos, or 0")
     options.work = options.work or os.path.join(options.build, "bench")
     return options
 
@@ -105,14 +111,15 @@ def jpeg_size(path):
     raise ValueError(f"{path}: no frame header")
 
 
-def make_photos(options, count, width, height):
-    folder = os.path.join(options.work, f"photos-{width}x{height}-{count}")
+def make_photos(options, count, width, height, ring=False):
+    kind = "ring" if ring else "photos"
+    folder = os.path.join(options.work, f"{kind}-{width}x{height}-{count}")
     photos = [os.path.join(folder, f"pan-{i + 1:02d}.jpg") for i in range(count)]
     if not all(os.path.exists(p) for p in photos):
         generator = os.path.join(options.build, "bench", "bin", "qlbenchphotos")
         print(f"rendering {count} photos of {width}x{height} ...", flush=True)
-        subprocess.run([generator, folder, str(width), str(height), str(count)],
-                       check=True)
+        subprocess.run([generator, folder, str(width), str(height), str(count)] +
+                       (["ring"] if ring else []), check=True)
     return photos
 
 
@@ -120,15 +127,17 @@ def fail(tool, run):
     sys.exit(f"stitch_bench: {tool} failed (status {run.status}): {run.stderr.strip()}")
 
 
-def bench_case(options, count, width, height):
-    photos = make_photos(options, count, width, height)
-    name = f"{count}-{width}x{height}"
+def bench_case(options, count, width, height, ring=False):
+    photos = make_photos(options, count, width, height, ring)
+    name = f"{count}-{width}x{height}" + ("-ring" if ring else "")
     qlstitch = os.path.join(options.build, "Panoquilt", "bin", "qlstitch")
     floor = os.path.join(options.build, "bench", "bin", "qlbenchfloor")
     ql_out = os.path.join(options.work, f"qlstitch-{name}.jpg")
     cv_out = os.path.join(options.work, f"opencv-{name}.jpg")
     floor_out = os.path.join(options.work, f"floor-{name}.jpg")
     ql_command = [qlstitch, "--quiet", "--quality", str(QUALITY), "-o", ql_out]
+    if ring:
+        ql_command += ["--arrange", "360"]
     ql_command += options.qlstitch_args.split() + photos
 
     tools = ("ql", "floor") if options.no_opencv else ("ql", "floor", "cv")
@@ -174,7 +183,7 @@ def bench_case(options, count, width, height):
     megapixels = out_size[0] * out_size[1] / 1e6
     row = {
         "count": count,
-        "size": f"{count} x {width}x{height}",
+        "size": f"{count} x {width}x{height}" + (" ring" if ring else ""),
         "output": f"{out_size[0]}x{out_size[1]}",
         "native": native,
         "ql_time": statistics.median(r.seconds for r in runs["ql"]),
@@ -240,7 +249,8 @@ def main():
     rows = [bench_case(options, options.photos, w, h) for w, h in options.sizes]
     width, height = options.count_size
     counts = [bench_case(options, n, width, height) for n in options.counts]
-    print_table(rows + counts, counts)
+    ring = [bench_case(options, options.ring, width, height, True)] if options.ring else []
+    print_table(rows + counts + ring, counts)
     print(f"load average after: {' '.join(f'{v:.2f}' for v in os.getloadavg())}")
 
 

@@ -93,6 +93,9 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
                                          (unsigned short)mapping, float(focal35mm)),
                        "starting the stitch");
     session.initialized = true;
+    // No preview is shown: the render is planned from the reported crop and sizes alone,
+    // so the merge steps need not draw their panoramas.
+    ThrowIfEngineError(QLPROC_DrawMergePreviews(0), "starting the stitch");
 
     BeginStage("merging");
     g_preview = PreviewResult{};

@@ -25,6 +25,7 @@ struct DibPick;
 class CObList;
 class CParamBox;
 class CTwoPointList;
+class PreviewMemo;
 
 // Grid quantities of a pass over images 0..last in row-major order.
 struct MergePassShape {
@@ -165,6 +166,8 @@ public:
     CRect m_rectAngleCrop;
     tagPOINT** m_ppPtSecImgPlace;
     StitchState* m_pState = nullptr;
+    // The stitch's kept preview, for the merge steps' previews; none by default.
+    PreviewMemo* m_pPreviewMemo = nullptr;
 
 private:
     StitchState m_ownState;

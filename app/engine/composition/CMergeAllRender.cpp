@@ -1,12 +1,17 @@
 // The composer's two preview passes: after each merged image, and the re-render of
 // all images after a change of projection or joint.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
+#include "composition/PreviewMemo.h"
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
+#include "numerics/CMatrix.h"
+#include "port/RectFunctions.h"
 
 using namespace mergeall;
 
@@ -20,6 +25,22 @@ void ZeroQuad(CPoint* quad)
 }
 
 enum class PreviewKind { Sequential, Change };
+
+uint64_t HashTables(const ColorTables& tables)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const unsigned char* table : tables.table) {
+        h = (h ^ (table ? 1u : 0u)) * 1099511628211ull;
+        for (int k = 0; table && k < COLOR_TABLE_BYTES; ++k)
+            h = (h ^ table[k]) * 1099511628211ull;
+    }
+    return h;
+}
+
+void AddRect(std::vector<long long>& to, const CRect& r)
+{
+    to.insert(to.end(), {r.left, r.top, r.right, r.bottom});
+}
 
 // What the two preview passes share; the differences are keyed on the kind.
 class PreviewPass {
@@ -53,6 +74,9 @@ private:
     // False when the warp copy cannot be made; otherwise *result is the renderer's.
     bool Draw(CDib& source, CDib& warp, const DrawCall& call, int* result);
     void PlaceQuad(int slot, int c, int r, int result, const CPoint& origin);
+    // What the draws of images 0..last depend on, for the preview memo.
+    std::vector<PreviewDrawKey> DrawKeys(int last, const double* params,
+                                         const MergePassShape& shape) const;
 
     CMergeAll& m;
     PreviewKind m_kind;
@@ -108,6 +132,52 @@ void PreviewPass::PlaceQuad(int slot, int c, int r, int result, const CPoint& or
     } else {
         ZeroQuad(quad);
     }
+}
+
+std::vector<PreviewDrawKey> PreviewPass::DrawKeys(int last, const double* params,
+                                                  const MergePassShape& shape) const
+{
+    std::vector<PreviewDrawKey> keys(size_t(last) + 1);
+    const int nh = m.m_nHorNoOfImg;
+    for (int i = 0; i <= last; ++i) {
+        PreviewDrawKey& key = keys[size_t(i)];
+        const CParamBox* b = m.m_ppParamBox[i];
+        if (!b || !b->m_pWlGeometry) {
+            key.integers.push_back(-1);
+            continue;
+        }
+        CGeometry g;
+        BuildImageGeometry(g, *b->m_pWlGeometry, params, IsScan(), true);
+        const double* t = g.GetTransform();
+        const double* q = g.GetParam();
+        const CMatrix* camera = g.GetCamMatrix();
+        if (t)
+            key.numbers.insert(key.numbers.end(), t, t + 9);
+        if (q)
+            key.numbers.insert(key.numbers.end(), q, q + 6);
+        if (camera && camera->m_pData)
+            key.numbers.insert(key.numbers.end(), camera->m_pData,
+                               camera->m_pData + camera->m_nRow * camera->m_nCol);
+        double w = 0, h = 0;
+        g.GetSnrSize(&w, &h);
+        key.numbers.insert(key.numbers.end(), {g.GetSnrFocal(), w, h});
+        const CSize dims = g.GetDimensions(), base = g.GetBaseSize();
+        key.integers.insert(key.integers.end(),
+                            {(long long)b->m_hDib, dims.cx, dims.cy, base.cx, base.cy,
+                             m.GetSide(i % nh, i / nh, shape), b->m_ptArrange.x,
+                             b->m_ptArrange.y, b->m_nColorRatio});
+        AddRect(key.integers, b->m_rectPlace);
+        CRect drawn(0, 0, 0, 0);
+        IntersectRect(&drawn, &b->m_rectPlace, &m.m_rectWhole);
+        AddRect(key.integers, drawn);
+        // The plane also finds the panorama's own edges.
+        if (m.m_wMapping == QLDEF_MAP_PLANE)
+            AddRect(key.integers, m.m_rectWhole);
+        for (int k = 0; b->m_pBoundary && k < kBoundaryPoints; ++k)
+            key.integers.insert(key.integers.end(), {b->m_pBoundary[k].x, b->m_pBoundary[k].y});
+        key.tables = HashTables(ImageTables(*b, m.m_wMergeDir == QLDEF_2DIM));
+    }
+    return keys;
 }
 
 int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag,
@@ -176,10 +246,41 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     const bool scan = IsScan();
     const bool panning = m.m_wShootingMode == QLDEF_SHOOT_PAN;
     const bool grid = m.m_wMergeDir == QLDEF_2DIM;
+    // The layout, the quads and the progress reports stay those of a drawn preview.
+    const bool drawn = !IsSequential() || m.State().drawStepPreviews;
+
+    // The images a merge step left as they were come from the last preview's pixels. A
+    // ring's closing copy is drawn first of all, so a ring is always drawn whole; a step
+    // left undrawn may change images the kept pixels show.
+    PreviewMemo* memo = IsSequential() ? m.m_pPreviewMemo : nullptr;
+    if (memo && (!drawn || IsRingCylinder())) {
+        memo->Clear();
+        memo = nullptr;
+    }
+    std::vector<PreviewDrawKey> keys;
+    int reused = 0;
+    if (memo) {
+        keys = DrawKeys(last, params, shape);
+        reused = memo->Reusable(keys, params, m.m_wMapping);
+        if (reused > 0)
+            memo->Restore(target, m.m_rectWhole);
+        memo->reused += reused;
+    }
+    bool kept = false;
+    const auto keepBefore = [&](int i) {
+        if (!memo || !memo->KeepsBefore(i))
+            return;
+        // Before the reused images end, the pixels hold more than images 0..i-1.
+        if (i >= reused) {
+            memo->Keep(target, m.m_rectWhole, keys, i, params, m.m_wMapping);
+            kept = true;
+        }
+    };
 
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh;
         const int r = i / nh;
+        keepBefore(i);
 
         const bool ringCopy = c == 0 && (IsSequential() ? IsRingCylinder() : IsRing());
         if (ringCopy) {
@@ -189,7 +290,7 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
                 continue;
             CParamBox& b = *closing;
             int result = QLPROC_ERR_NOTHING_DRAWN;
-            if (m.m_wMapping == QLDEF_MAP_VCYLINDER) {
+            if (drawn && m.m_wMapping == QLDEF_MAP_VCYLINDER) {
                 CGeometry g;
                 BuildRingGeometry(g, *ring, params, panning, true);
                 const CSize base = ring->GetBaseSize();
@@ -219,7 +320,8 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
             continue;
         CParamBox& b = *record;
         int result = QLPROC_ERR_NOTHING_DRAWN;
-        if (IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole)) {
+        const bool shown = IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole);
+        if (drawn && i >= reused && shown) {
             CGeometry g;
             BuildImageGeometry(g, *whole, params, scan, true);
             const CSize base = whole->GetBaseSize();
@@ -249,6 +351,10 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
             return QLPROC_ERR_CANCELLED;
         }
     }
+
+    keepBefore(last + 1);
+    if (memo && !kept)
+        memo->Clear();
 
     CRect& crop = m.m_rectCrop;
     crop.SetRect(crop.left + 1 - origin.x, crop.top + 1 - origin.y, crop.right - 1 - origin.x,

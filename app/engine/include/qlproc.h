@@ -148,6 +148,14 @@ int QLPROC_GetRefusedJoint(tagQLPROC_JOINT* pJoint);
  * and call QLPROC_MergePreview again. QLPROC_ERR_ARGUMENT with no stitch in progress. */
 int QLPROC_KeepRefusedJoints(signed char chKeep);
 
+/* Optional. With chDraw 0, QLPROC_MergePreview lays out and reports every panorama as
+ * before (the same handles, quads, crop, cut positions, sizes and percentages) but leaves
+ * its pixels empty, every byte 255: for a caller that shows no preview, such as one that
+ * only plans its QLPROC_MergeOriginalFile from the reported crop. The other calls draw as
+ * ever. 1, the default, draws them again from the next step on. QLPROC_ERR_ARGUMENT with
+ * no stitch in progress. */
+int QLPROC_DrawMergePreviews(signed char chDraw);
+
 /* 35 mm equivalent focal length from a photograph's shooting information. */
 int QLPROC_Calc35mmF_DC97(unsigned long dwFocalLength, unsigned long dwWidth,
                           unsigned long dwHeight, double* pdbFocal35mm);

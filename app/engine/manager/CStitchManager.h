@@ -6,6 +6,7 @@
 // render pass rewrites and every registration reports its progress with.
 #pragma once
 
+#include "composition/PreviewMemo.h"
 #include "dib/PreviewCallback.h"
 #include "port/CObject.h"
 #include "port/PointTypes.h"
@@ -80,6 +81,11 @@ public:
     // modification parameters.
     void GetCorrection(double* correction) const;
 
+    // The merge steps' previews start from the last one where the step left the earlier
+    // images as they were; false draws every preview whole.
+    bool m_bReusePreviews = true;
+    const PreviewMemo& Memo() const { return m_previewMemo; }
+
     StitchState& State() { return m_state; }
     const StitchState& State() const { return m_state; }
 
@@ -96,6 +102,10 @@ private:
     void DeleteBackup(CParamBox** backup) const;
     // The record's slot-s reference record, null when it has none.
     CParamBox* ReferenceOf(const CParamBox* record, int slot) const;
+    // The first record a merge step writes to when it registers and optimises its
+    // image; -1 past the last step.
+    int FirstRecordChanged(int step) const;
 
     StitchState m_state;
+    PreviewMemo m_previewMemo;
 };

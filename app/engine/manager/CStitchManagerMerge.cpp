@@ -119,6 +119,25 @@ bool RingCloses(JointLog& joints, long columns)
 
 }  // namespace
 
+int CStitchManager::FirstRecordChanged(int step) const
+{
+    const long c = long(m_dwHorNoOfImg);
+    if (step < 0 || step >= Count() || c <= 0)
+        return -1;
+    // A ring's steps turn the whole ring, and its closing step both of its ends.
+    if (step == 0 || m_wMergeDir == QLDEF_360)
+        return 0;
+    const long i = step - 1;
+    const long r = i / c;
+    const long j = i % c;
+    if (j == c - 1)
+        return int(r * c);  // the first image of the row above
+    if (r == 0)
+        return int(j);  // the left neighbour
+    // The upper-left neighbour, whose corner colour table the colour optimisation sets.
+    return int((r - 1) * c + j);
+}
+
 int CStitchManager::MergeSequential(unsigned long* outDib, int step,
                                     QLPROC_PREVIEW_CALLBACK callback, unsigned short progress,
                                     unsigned short stepSize)
@@ -234,6 +253,12 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         AddParams(m_pdbModifyParam, d, 1.0);
         double correction[kParams];
         GetCorrection(correction);
+        if (m_bReusePreviews) {
+            m_previewMemo.Allow(FirstRecordChanged(step), FirstRecordChanged(step + 1));
+            pass->composer.m_pPreviewMemo = &m_previewMemo;
+        } else {
+            m_previewMemo.Clear();
+        }
         code = pass->composer.GetMergeAllImg(step, m_sizeOrg, callback, reached, half,
                                              correction);
         if (code != QLPROC_OK)
@@ -241,6 +266,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     }
     delete pass;
     if (code != QLPROC_OK) {
+        m_previewMemo.Clear();
         FreeDib(slot);
         saved.Restore(m_state);
         return code;
@@ -256,6 +282,8 @@ int CStitchManager::ChangeMapping(unsigned long* outDib, unsigned short mapping,
     if (!m_ppParamBox || !outDib)
         return QLPROC_ERR_ARGUMENT;
     const SavedCropState saved = SavedCropState::Save(m_state);
+    // The records and the projection change: no later preview starts from a kept one.
+    m_previewMemo.Clear();
     const int slot = (m_nCurDib + 1) % 2;
     CDib* target = SlotRenderer(slot, mapping);
     if (!target)
@@ -318,6 +346,7 @@ int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
         return QLPROC_ERR_ARGUMENT;
 
     const unsigned short start = 0, span = 50;
+    m_previewMemo.Clear();
     const SavedCropState savedCrop = SavedCropState::Save(m_state);
     const SavedQuads savedQuads(m_state, m_wMergeDir == QLDEF_360 ? n + 1 : n);
     const int previous = m_nCurDib;

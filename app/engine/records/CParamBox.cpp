@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kNeighbourSlots = 2;
 constexpr int kWholeTables = 4;
-constexpr int kBoundaryPoints = 8;
 constexpr int kCorners = 4;
 
 // Indexes are the callers' to keep in range; a stray one is ignored rather than

@@ -19,6 +19,8 @@ class CTwoPointList;
 
 // Three 256-entry lookup tables, one per pixel byte (B, G, R of the DIB).
 constexpr int COLOR_TABLE_BYTES = 768;
+// Points of a record's seam boundary (m_pBoundary).
+constexpr int kBoundaryPoints = 8;
 
 class CParamBox : public CObject {
 public:

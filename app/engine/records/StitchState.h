@@ -35,4 +35,8 @@ struct StitchState {
     // Refused pairs are placed by the arrangement instead of ending the merge, for the user
     // to correct by hand.
     bool keepRefused = false;
+    // A caller that shows no previews has the merge steps lay their panoramas out
+    // without drawing them: the registration never reads them, and only a shown preview
+    // needs pixels.
+    bool drawStepPreviews = true;
 };
