@@ -7,12 +7,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "module/qlRawModule.h"
-#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
+#include "support/WholeDevelop.h"
 
 using namespace rawtest;
 
@@ -54,12 +53,6 @@ Developed develop(const Settings& s)
     qltest::MosaicOptions m = profile->mosaic;
     m.noise = s.noise;
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
-    BytesStream in(file);
-    qlcRawInfo* raw = nullptr;
-    Developed d;
-    if ((d.status = qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
-        return d;
-    CaptureStream out;
     qlcDevelopParams params{};
     params.valuesGiven = 1;
     params.skip = s.bypass;
@@ -71,10 +64,11 @@ Developed develop(const Settings& s)
     params.noiseReduction = s.noiseReduction;
     params.sharpness = s.sharpness;
     params.effect = s.effect;
-    d.status = qlDevelopRawObject(raw, s.mode, s.request, s.kind, &params, out.stream());
-    qlDisposeRawObject(raw);
-    d.bytes = out.bytes;
-    d.writes = out.writeSizes;
+    WholeDevelop out = developWhole(*profile, file, s.mode, s.request, s.kind, &params);
+    Developed d;
+    d.status = out.status;
+    d.bytes = std::move(out.bytes);
+    d.writes = std::move(out.writeSizes);
     d.bytesPerSample = s.kind == 7 ? 2 : 1;
     return d;
 }
