@@ -141,23 +141,22 @@ TEST_F(Sharpening, BandDetailBlendWeightAndModes)
     // (8 x 4096 - (-1) x 1536 - 9 x 2240) / 8 = (32768 + 1536 - 20160) / 8 = 1768.
     EXPECT_EQ(line[20], 1768);
 
+    // Each setting on a stage of its own.
+    const auto statusOfAFreshStage = [&] {
+        qlcRAPC_Procs fresh("", lineLayout(), 4);
+        feed(fresh, {&notch, &noLevel});
+        int32_t s;
+        pullLine(rig, fresh, 10, 0, &s);
+        return s;
+    };
     rig.setWord(kSet0 + 16, -1);
-    qlcRAPC_Procs negative("", lineLayout(), 4);
-    feed(negative, {&notch, &noLevel});
-    pullLine(rig, negative, 10, 0, &status);
-    EXPECT_EQ(status, 1) << "a negative blend weight";
+    EXPECT_EQ(statusOfAFreshStage(), 1) << "a negative blend weight";
     rig.setWord(kSet0 + 16, 4);
     rig.setWord(kSet0 + 10, 3);
-    qlcRAPC_Procs wide("", lineLayout(), 4);
-    feed(wide, {&notch, &noLevel});
-    pullLine(rig, wide, 10, 0, &status);
-    EXPECT_EQ(status, 1) << "a wide low-pass mode past 2";
+    EXPECT_EQ(statusOfAFreshStage(), 1) << "a wide low-pass mode past 2";
     rig.setWord(kSet0 + 10, 0);
     rig.setWord(kSet0 + 12, 1);
-    qlcRAPC_Procs smoothing("", lineLayout(), 4);
-    feed(smoothing, {&notch, &noLevel});
-    pullLine(rig, smoothing, 10, 0, &status);
-    EXPECT_EQ(status, 96) << "a smoothing mode other than 0, 2 and 3";
+    EXPECT_EQ(statusOfAFreshStage(), 96) << "a smoothing mode other than 0, 2 and 3";
 }
 
 TEST_F(Sharpening, TheBypassWordLeavesThePlanesUntouched)
