@@ -5,7 +5,6 @@
 #include <stdint.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "stages/qlcImgProc.h"
 
@@ -20,22 +19,29 @@ bool qlWindowLines(qlcImgProc& input, int32_t y, int32_t plane, const int32_t* (
 }
 
 // The largest value of the N x N window around each column from ... to of the N lines, into
-// out. The maximum of each column over the lines first, then of those over the window's
-// columns: the same as over all N x N values, for a fraction of the comparisons. columnMax is
-// as wide as the lines; the columns the windows cover must lie inside them.
+// out; the columns the windows cover must lie inside the lines. The maximum of each column over
+// the lines first, kept for the last N columns, then the largest of those: the same as over all
+// N x N values, for a fraction of the comparisons, and nothing kept between calls.
 template <int N>
-void qlWindowMaximum(const int32_t* const* lines, int32_t from, int32_t to, std::vector<int32_t>& columnMax,
-                     int32_t* out)
+void qlWindowMaximum(const int32_t* const* lines, int32_t from, int32_t to, int32_t* out)
 {
     constexpr int32_t reach = N / 2;
     if (to < from)
         return;
-    for (int32_t x = from - reach; x <= to + reach; ++x) {
+    const auto columnMax = [lines](int32_t x) {
         int32_t m = lines[0][x];
         for (int j = 1; j < N; ++j)
             m = std::max(m, lines[j][x]);
-        columnMax[size_t(x)] = m;
+        return m;
+    };
+    // Column c at (c - (from - reach)) % N.
+    int32_t columns[N];
+    for (int i = 0; i < N; ++i)
+        columns[i] = columnMax(from - reach + i);
+    for (int32_t x = from;;) {
+        out[x] = *std::max_element(columns, columns + N);
+        if (++x > to)
+            break;
+        columns[(x - from + 2 * reach) % N] = columnMax(x + reach);
     }
-    for (int32_t x = from; x <= to; ++x)
-        out[x] = *std::max_element(columnMax.begin() + (x - reach), columnMax.begin() + (x + reach + 1));
 }

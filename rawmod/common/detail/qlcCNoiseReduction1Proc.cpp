@@ -18,7 +18,7 @@ constexpr int32_t kBeyondRight = 2;
 }  // namespace
 
 qlcCNoiseReduction1Proc::qlcCNoiseReduction1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, kWindow, layout, sampleSize, 3), m_columnMax(layout.width, 0)
+    : qlcImgProc(name, kWindow, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
@@ -61,7 +61,7 @@ int32_t qlcCNoiseReduction1Proc::DetailMaximum(int32_t first, int32_t last)
             out[x] = D[kReach][x];
         for (int32_t x = std::max(R - kReach + 1, L); x <= R; ++x)
             out[x] = D[kReach][x];
-        qlWindowMaximum<kWindow>(D, L + kReach, R - kReach, m_columnMax, out);
+        qlWindowMaximum<kWindow>(D, L + kReach, R - kReach, out);
     }
     return 0;
 }

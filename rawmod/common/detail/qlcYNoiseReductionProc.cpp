@@ -14,7 +14,7 @@ constexpr int kDetailPlane = 1;  // of the luminance sharpening stage
 }  // namespace
 
 qlcYNoiseReductionProc::qlcYNoiseReductionProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, kWindow, layout, sampleSize, 2), m_columnMax(layout.width, 0)
+    : qlcImgProc(name, kWindow, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
@@ -56,7 +56,7 @@ int32_t qlcYNoiseReductionProc::DetailMaximum(int32_t first, int32_t last)
             return QL_RAW_MISSING;
         for (int32_t x : {L, L + 1, R + 1, R + 2})
             out[x] = D[kReach][x];
-        qlWindowMaximum<kWindow>(D, L + 2, R, m_columnMax, out);
+        qlWindowMaximum<kWindow>(D, L + 2, R, out);
     }
     return 0;
 }

@@ -3,8 +3,6 @@
 // strength of the develop's noise-reduction level.
 #pragma once
 
-#include <vector>
-
 #include "colour/qlColourStage.h"
 #include "detail/qlNoiseReductionRow.h"
 
@@ -20,6 +18,4 @@ private:
     int32_t RowOfDevelop(qlNoiseReductionRow* row) const;
     int32_t DetailMaximum(int32_t first, int32_t last);
     int32_t MedianBlend(int32_t first, int32_t last);
-
-    std::vector<int32_t> m_columnMax;
 };
