@@ -7,6 +7,11 @@ double qlBrightnessUpToTwo(int32_t p)
     return p >= 32 ? 2.0 : std::pow(2.0, p * 0.03125);
 }
 
+double qlBrightnessAboveTwo(int32_t p)
+{
+    return p > 32 ? std::pow(2.0, (p - 32) * 0.03125) : 1.0;
+}
+
 qlcImgProc* qlLastInputOfKind(const qlcImgProc& stage, int32_t kind)
 {
     qlcImgProc* found = nullptr;

@@ -61,6 +61,8 @@ inline bool qlBrightnessInRange(int32_t p)
 
 // The part of the brightness up to a factor of 2; the white-balance stage applies the rest.
 double qlBrightnessUpToTwo(int32_t p);
+// The rest: the part above a factor of 2 (p = 32), 1 up to it.
+double qlBrightnessAboveTwo(int32_t p);
 
 // The input of that kind in the highest slot that holds one.
 qlcImgProc* qlLastInputOfKind(const qlcImgProc& stage, int32_t kind);

@@ -1,7 +1,5 @@
 #include "colour/qlcWBProc.h"
 
-#include <cmath>
-
 #include "colour/qlColourStage.h"
 #include "qlRawModStatus.h"
 #include "stages/qlStageConventions.h"
@@ -11,12 +9,6 @@ namespace {
 constexpr int32_t kSourceKind = 6;
 constexpr double kPedestal = 128.0;
 constexpr int32_t kTop = 4095;
-
-// Only the brightness above p = 32 (a doubling) belongs to this stage.
-double factorAboveTwo(int32_t p)
-{
-    return p > 32 ? std::pow(2.0, (p - 32) * 0.03125) : 1.0;
-}
 
 }  // namespace
 
@@ -33,7 +25,8 @@ int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     if (!qlBrightnessInRange(block.exposure))
         return QL_RAW_BAD_SETTING;
-    const double f = factorAboveTwo(block.exposure);
+    // Only the brightness above a doubling belongs to this stage.
+    const double f = qlBrightnessAboveTwo(block.exposure);
     qlcImgProc* source = Input(0);
     if (!source || source->Kind() != kSourceKind)
         return QL_RAW_MISSING;
