@@ -21,12 +21,10 @@ qlcWBProc::qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
 int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
-    if (block.wbGiven == 0)
-        return QL_RAW_BAD_SETTING;
-    if (!qlBrightnessInRange(block.exposure))
-        return QL_RAW_BAD_SETTING;
     // Only the brightness above a doubling belongs to this stage.
-    const double f = qlBrightnessAboveTwo(block.exposure);
+    double f;
+    if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
+        return s;
     qlcImgProc* source = Input(0);
     if (!source || source->Kind() != kSourceKind)
         return QL_RAW_MISSING;

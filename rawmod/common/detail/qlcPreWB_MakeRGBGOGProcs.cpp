@@ -28,12 +28,10 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double
 int32_t qlcPreWB_MakeRGBGOGProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
-    if (block.wbGiven == 0)
-        return QL_RAW_BAD_SETTING;
-    if (!qlBrightnessInRange(block.exposure))
-        return QL_RAW_BAD_SETTING;
     // The part of the brightness above a doubling; the rest is applied with the sharpening.
-    const double f = qlBrightnessAboveTwo(block.exposure);
+    double f;
+    if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
+        return s;
     auto* front = dynamic_cast<qlcPreMabikiProcs*>(qlLastInputOfKind(*this, kKindPreMabiki));
     if (!front)
         return QL_RAW_BAD_SETTING;
