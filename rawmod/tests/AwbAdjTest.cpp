@@ -7,28 +7,15 @@
 #include <vector>
 
 #include "awb/AwbLibrary.h"
+#include "support/AwbHandTable.h"
 
 namespace {
 
-// A table with unit channel factors and no offsets, bound into every unit.
-struct AwbFixture : ::testing::Test {
-    AwbLibrary library;
-    AwbAdjTable table;
-    AwbStatus status;
-
+// The hand table bound into every unit.
+struct AwbFixture : AwbHandTable {
     void SetUp() override
     {
-        for (int c = 0; c < 4; ++c)
-            table.w[size_t(892 + c)] = 256;
-        table.w[44] = 4096;  // identity transform
-        table.w[47] = 4096;
-        Bind();
-    }
-    void Bind()
-    {
-        library.adj.SetEvalTable(&table, &status);
-        library.adj.SetLocusTable(&table, &status);
-        library.ctrl.SetTable(&table, &status);
+        AwbHandTable::SetUp();
         library.play.SetLimitTable(&table, &status);
     }
     AWBadj& adj() { return library.adj; }

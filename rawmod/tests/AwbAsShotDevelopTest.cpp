@@ -7,15 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "module/qlRawModule.h"
 #include "support/AwbFixtures.h"
-#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
 #include "support/ScenePatches.h"
+#include "support/WholeDevelop.h"
 
 namespace {
 
@@ -44,19 +43,12 @@ Developed developAsShot(int x, int y, uint16_t shot)
     const std::array<double, 3> response = awbTestResponse(x, y);
     std::copy(response.begin(), response.end(), m.response);
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
-    BytesStream in(file);
-    qlcRawInfo* raw = nullptr;
-    Developed d;
-    if ((d.status = qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
-        return d;
-    CaptureStream out;
     qlcDevelopParams params{};
-    d.status = qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, out.stream());
-    qlDisposeRawObject(raw);
+    const WholeDevelop out = developWhole(*profile, file, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params);
+    Developed d;
+    d.status = out.status;
     std::copy(params.wbGains, params.wbGains + 4, d.gains);
-    d.rgb.resize(out.bytes.size() / 2);
-    if (!d.rgb.empty())
-        std::memcpy(d.rgb.data(), out.bytes.data(), d.rgb.size() * 2);
+    d.rgb = samples16(out.bytes);
     return d;
 }
 

@@ -4,24 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "awb/AwbLibrary.h"
+#include "support/AwbHandTable.h"
 
 namespace {
 
-struct AwbColor : ::testing::Test {
-    AwbLibrary library;
-    AwbAdjTable table;
-    AwbStatus status;
-
+struct AwbColor : AwbHandTable {
     void SetUp() override
     {
-        for (int c = 0; c < 4; ++c)
-            table.w[size_t(892 + c)] = 256;
-        table.w[44] = 4096;
-        table.w[47] = 4096;
-        library.adj.SetEvalTable(&table, &status);
-        library.adj.SetLocusTable(&table, &status);
+        AwbHandTable::SetUp();
         library.adj.SetColorTable(&table, &status);
-        library.ctrl.SetTable(&table, &status);
         // Knots at x 500, 300, 100, -100, -300, -500 (reference locus flat: sensor x = x).
         for (int i = 0; i < 6; ++i) {
             table.w[size_t(529 + i)] = int16_t(-500 + 200 * i);

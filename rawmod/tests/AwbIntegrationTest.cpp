@@ -3,24 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "awb/AwbLibrary.h"
+#include "support/AwbHandTable.h"
 
 namespace {
 
-struct AwbIntegration : ::testing::Test {
-    AwbLibrary library;
-    AwbAdjTable table;
-    AwbStatus status;
-
+struct AwbIntegration : AwbHandTable {
     void SetUp() override
     {
-        for (int c = 0; c < 4; ++c)
-            table.w[size_t(892 + c)] = 256;
-        table.w[44] = 4096;
-        table.w[47] = 4096;
-        library.adj.SetEvalTable(&table, &status);
-        library.adj.SetLocusTable(&table, &status);
+        AwbHandTable::SetUp();
         library.adj.SetIntegTable(&table, &status);
-        library.ctrl.SetTable(&table, &status);
         library.play.SetLimitTable(&table, &status);
         ASSERT_TRUE(library.adj.CreateDriverBuffers());
     }

@@ -5,23 +5,14 @@
 #include <cmath>
 
 #include "awb/AwbLibrary.h"
+#include "support/AwbHandTable.h"
 
 namespace {
 
-struct AwbLimits : ::testing::Test {
-    AwbLibrary library;
-    AwbAdjTable table;
-    AwbStatus status;
-
+struct AwbLimits : AwbHandTable {
     void SetUp() override
     {
-        for (int c = 0; c < 4; ++c)
-            table.w[size_t(892 + c)] = 256;
-        table.w[44] = 4096;
-        table.w[47] = 4096;
-        library.adj.SetEvalTable(&table, &status);
-        library.adj.SetLocusTable(&table, &status);
-        library.ctrl.SetTable(&table, &status);
+        AwbHandTable::SetUp();
         library.play.SetLimitTable(&table, &status);
     }
     // Four locus segments, level at their own heights unless a slope is given.

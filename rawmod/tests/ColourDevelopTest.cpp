@@ -5,12 +5,11 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "module/qlRawModule.h"
-#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
 #include "support/ScenePatches.h"
+#include "support/WholeDevelop.h"
 
 using namespace rawtest;
 
@@ -46,12 +45,6 @@ Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1, cons
     for (int c = 0; c < 3; ++c)
         m.response[c] = light.response[c];
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
-    BytesStream in(file);
-    qlcRawInfo* raw = nullptr;
-    Developed d;
-    if ((d.status = qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
-        return d;
-    CaptureStream out;
     qlcDevelopParams params{};
     params.valuesGiven = 1;
     params.skip = bypass;
@@ -59,17 +52,16 @@ Developed develop(uint8_t outputKind, double crosstalk, int16_t bypass = 1, cons
     for (int k = 0; k < 4; ++k)
         params.wbGains[k] = light.gains[k];
     params.chromaMedian = 1;
-    d.status = qlDevelopRawObject(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, outputKind, &params, out.stream());
-    qlDisposeRawObject(raw);
+    const WholeDevelop out =
+        developWhole(*profile, file, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, outputKind, &params);
+    Developed d;
+    d.status = out.status;
     d.writes = out.writeSizes.size();
     d.firstWrite = d.writes ? out.writeSizes[0] : 0;
-    if (outputKind == 7) {
-        d.samples.resize(out.bytes.size() / 2);
-        if (!d.samples.empty())
-            std::memcpy(d.samples.data(), out.bytes.data(), d.samples.size() * 2);
-    } else {
+    if (outputKind == 7)
+        d.samples = samples16(out.bytes);
+    else
         d.samples.assign(out.bytes.begin(), out.bytes.end());
-    }
     return d;
 }
 

@@ -7,12 +7,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "module/qlRawModule.h"
-#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
+#include "support/WholeDevelop.h"
 
 using namespace rawtest;
 
@@ -54,12 +53,6 @@ Developed develop(const Settings& s)
     qltest::MosaicOptions m = profile->mosaic;
     m.noise = s.noise;
     const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
-    BytesStream in(file);
-    qlcRawInfo* raw = nullptr;
-    Developed d;
-    if ((d.status = qlCreateRawObject(profile->profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
-        return d;
-    CaptureStream out;
     qlcDevelopParams params{};
     params.valuesGiven = 1;
     params.skip = s.bypass;
@@ -71,10 +64,11 @@ Developed develop(const Settings& s)
     params.noiseReduction = s.noiseReduction;
     params.sharpness = s.sharpness;
     params.effect = s.effect;
-    d.status = qlDevelopRawObject(raw, s.mode, s.request, s.kind, &params, out.stream());
-    qlDisposeRawObject(raw);
-    d.bytes = out.bytes;
-    d.writes = out.writeSizes;
+    WholeDevelop out = developWhole(*profile, file, s.mode, s.request, s.kind, &params);
+    Developed d;
+    d.status = out.status;
+    d.bytes = std::move(out.bytes);
+    d.writes = std::move(out.writeSizes);
     d.bytesPerSample = s.kind == 7 ? 2 : 1;
     return d;
 }
@@ -124,6 +118,28 @@ constexpr int kZoneX0 = 212 - kLeft - 30, kZoneY0 = 132 - kTop + 4, kZoneX1 = 21
 // Inside the second patch, away from its borders.
 constexpr int kPatchX0 = 424 / 6 + 12 - kLeft, kPatchX1 = 2 * 424 / 6 - 12 - kLeft, kPatchY0 = 12, kPatchY1 = 112;
 
+// Two full-size develops, the second with one setting changed, and a measure of a region of
+// each: the develops kept as pictures, the measures recorded as <property>_before and _after.
+struct Comparison {
+    Developed a, b;
+    double before = 0, after = 0;
+};
+using Measure = double (*)(const Developed&, int w, int x0, int y0, int x1, int y1);
+void compare(const Settings& first, const Settings& second, const std::string& pictureA, const std::string& pictureB,
+             Measure measure, const int (&region)[4], const std::string& property, Comparison* c)
+{
+    c->a = develop(first);
+    c->b = develop(second);
+    ASSERT_EQ(c->a.status, 0);
+    ASSERT_EQ(c->b.status, 0);
+    keepPicture(c->a, kWidth, kHeight, pictureA);
+    keepPicture(c->b, kWidth, kHeight, pictureB);
+    c->before = measure(c->a, kWidth, region[0], region[1], region[2], region[3]);
+    c->after = measure(c->b, kWidth, region[0], region[1], region[2], region[3]);
+    ::testing::Test::RecordProperty(property + "_before", std::to_string(c->before));
+    ::testing::Test::RecordProperty(property + "_after", std::to_string(c->after));
+}
+
 TEST(DetailDevelop, EveryModeWritesTheLinesOfItsGeometry)
 {
     struct Case {
@@ -170,16 +186,10 @@ TEST(DetailDevelop, SharpeningAddsDetailToTheZonePlate)
     plain.sharpness = 0;
     Settings sharpened = plain;
     sharpened.sharpness = 10;
-    const Developed a = develop(plain), b = develop(sharpened);
-    ASSERT_EQ(a.status, 0);
-    ASSERT_EQ(b.status, 0);
-    keepPicture(a, kWidth, kHeight, "zone-sharpness0");
-    keepPicture(b, kWidth, kHeight, "zone-sharpness10");
-    const double before = detailEnergy(a, kWidth, kZoneX0, kZoneY0, kZoneX1, kZoneY1);
-    const double after = detailEnergy(b, kWidth, kZoneX0, kZoneY0, kZoneX1, kZoneY1);
-    RecordProperty("zone_detail_before", std::to_string(before));
-    RecordProperty("zone_detail_after", std::to_string(after));
-    EXPECT_GT(after, before * 1.1);
+    Comparison c;
+    ASSERT_NO_FATAL_FAILURE(compare(plain, sharpened, "zone-sharpness0", "zone-sharpness10", &detailEnergy,
+                                    {kZoneX0, kZoneY0, kZoneX1, kZoneY1}, "zone_detail", &c));
+    EXPECT_GT(c.after, c.before * 1.1);
 }
 
 TEST(DetailDevelop, NoiseReductionSmoothsFlatPatchesAndKeepsTheEdge)
@@ -188,16 +198,12 @@ TEST(DetailDevelop, NoiseReductionSmoothsFlatPatchesAndKeepsTheEdge)
     noisy.noise = 160;
     Settings reduced = noisy;
     reduced.noiseReduction = 10;
-    const Developed a = develop(noisy), b = develop(reduced);
-    ASSERT_EQ(a.status, 0);
-    ASSERT_EQ(b.status, 0);
-    keepPicture(a, kWidth, kHeight, "noise-level0");
-    keepPicture(b, kWidth, kHeight, "noise-level10");
-    const double before = spread(a, kWidth, kPatchX0, kPatchY0, kPatchX1, kPatchY1);
-    const double after = spread(b, kWidth, kPatchX0, kPatchY0, kPatchX1, kPatchY1);
-    RecordProperty("patch_spread_before", std::to_string(before));
-    RecordProperty("patch_spread_after", std::to_string(after));
-    EXPECT_LT(after, before * 0.9);
+    Comparison c;
+    ASSERT_NO_FATAL_FAILURE(compare(noisy, reduced, "noise-level0", "noise-level10", &spread,
+                                    {kPatchX0, kPatchY0, kPatchX1, kPatchY1}, "patch_spread", &c));
+    EXPECT_LT(c.after, c.before * 0.9);
+    const Developed& a = c.a;
+    const Developed& b = c.b;
     // Across the patch border the step stays as steep: no smearing of the edge.
     const int y = (kPatchY0 + kPatchY1) / 2, border = 2 * 424 / 6 - kLeft;
     const int stepBefore = std::abs(a.at(kWidth, border + 3, y, 1) - a.at(kWidth, border - 4, y, 1));

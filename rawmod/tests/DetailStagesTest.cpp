@@ -53,8 +53,7 @@ TEST(BrightnessGain, FlatNotchGivesTheTableLevelAndAStrongEdgeHalvesIt)
     PlanesStage notchFlat(37, lineLayout(), {constant(500)});
     PlanesStage suppression(13, lineLayout(), {nullptr, nullptr, constant(y)});
     qlcY2BC_BcGainProcs flat("", lineLayout(), 4);
-    flat.AddInput(&notchFlat);
-    flat.AddInput(&suppression);
+    feed(flat, {&notchFlat, &suppression});
     int32_t status;
     const auto level = pullLine(rig, flat, 10, 1, &status);
     ASSERT_EQ(status, 0);
@@ -65,8 +64,7 @@ TEST(BrightnessGain, FlatNotchGivesTheTableLevelAndAStrongEdgeHalvesIt)
     // Every fourth line, column pairs alternately bright: strong detail all along that line.
     PlanesStage notchEdges(37, lineLayout(), {[](int x, int line) { return line % 4 == 0 ? (x / 2) % 2 * 4000 : 0; }});
     qlcY2BC_BcGainProcs edges("", lineLayout(), 4);
-    edges.AddInput(&notchEdges);
-    edges.AddInput(&suppression);
+    feed(edges, {&notchEdges, &suppression});
     const auto lowered = pullLine(rig, edges, 12, 1, &status);
     ASSERT_EQ(status, 0);
     for (int x = 8; x <= 30; ++x)
@@ -82,8 +80,7 @@ TEST(BrightnessGain, BrightnessOutsideTheTableTakesItsEnds)
                                                   return x < 12 ? -64 : x < 20 ? 70000 : 2000000000;
                                               }});
     qlcY2BC_BcGainProcs stage("", lineLayout(), 4);
-    stage.AddInput(&notch);
-    stage.AddInput(&suppression);
+    feed(stage, {&notch, &suppression});
     int32_t status;
     const auto level = pullLine(rig, stage, 10, 1, &status);
     ASSERT_EQ(status, 0);
@@ -116,8 +113,7 @@ TEST(BandDetail, AConstantNotchSignalGivesNoDetail)
     PlanesStage notch(37, lineLayout(), {constant(77)});
     PlanesStage gain(24, lineLayout(), {nullptr, constant(0)});
     qlcRAPC_Procs stage("", lineLayout(), 4);
-    stage.AddInput(&notch);
-    stage.AddInput(&gain);
+    feed(stage, {&notch, &gain});
     int32_t status;
     const auto detail = pullLine(rig, stage, 10, 0, &status);
     ASSERT_EQ(status, 0);
@@ -163,8 +159,7 @@ protected:
         PlanesStage chain(41, lineLayout(), {nullptr, constant(detail)});
         PlanesStage main(29, lineLayout(), {[](int x, int y) { return x == 20 && y == 20 ? 9000 : 1000; }});
         qlcYNoiseReductionProc stage("", lineLayout(), 4);
-        stage.AddInput(&chain);
-        stage.AddInput(&main);
+        feed(stage, {&chain, &main});
         return pullLine(rig, stage, 20, 1, status);
     }
     ColourRig rig;
@@ -219,8 +214,7 @@ protected:
             PlanesStage chain(41, lineLayout(), {nullptr, constant(detail)});
             PlanesStage suppression(13, lineLayout(), {red, constant(-300)});
             qlcCNoiseReduction1Proc first("", lineLayout(), 4);
-            first.AddInput(&chain);
-            first.AddInput(&suppression);
+            feed(first, {&chain, &suppression});
             qlcCNoiseReduction2Proc second("", lineLayout(), 4);
             second.AddInput(&first);
             planes.push_back(stages == 1 ? pullLine(rig, first, 20, 1, status) : pullLine(rig, second, 20, 0, status));
@@ -293,8 +287,7 @@ TEST(ChromaNoiseDetail, MaximumOverSeventeenBySeventeenAndTheEdgeColumns)
     PlanesStage chain(41, layoutOf(60, 60, 4, 49), {nullptr, detail});
     PlanesStage suppression(13, layoutOf(60, 60, 4, 49), {constant(0), constant(0)});
     qlcCNoiseReduction1Proc stage("", layoutOf(60, 60, 4, 49), 4);
-    stage.AddInput(&chain);
-    stage.AddInput(&suppression);
+    feed(stage, {&chain, &suppression});
     int32_t status;
     const auto line = pullLine(rig, stage, 30, 0, &status);
     ASSERT_EQ(status, 0);

@@ -59,8 +59,7 @@ TEST_F(Sharpening, HorizontalDetailOfABrightColumn)
 {
     PlanesStage mix(34, lineLayout(), {nullptr, [](int x, int) { return x == 16 ? 8 : 0; }});
     qlcHAPC_Procs stage("", lineLayout(), 4);
-    stage.AddInput(&mix);
-    stage.AddInput(&noLevel);
+    feed(stage, {&mix, &noLevel});
     int32_t status;
     const auto seven = pullLine(rig, stage, 5, 0, &status);
     ASSERT_EQ(status, 0);
@@ -69,8 +68,7 @@ TEST_F(Sharpening, HorizontalDetailOfABrightColumn)
     EXPECT_EQ(seven[14], -4);
     EXPECT_EQ(seven[13], 1);
     qlcHAPC_Procs again("", lineLayout(), 4);
-    again.AddInput(&mix);
-    again.AddInput(&noLevel);
+    feed(again, {&mix, &noLevel});
     const auto three = pullLine(rig, again, 5, 1, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(three[16], 8);
@@ -84,8 +82,7 @@ TEST_F(Sharpening, HorizontalDetailEdgeColumnsAreZero)
     PlanesStage mix(34, lineLayout(), {nullptr, [](int x, int) { return x * x; }});
     for (int plane : {0, 1}) {
         qlcHAPC_Procs stage("", lineLayout(), 4);
-        stage.AddInput(&mix);
-        stage.AddInput(&noLevel);
+        feed(stage, {&mix, &noLevel});
         int32_t status;
         const auto line = pullLine(rig, stage, 5, plane, &status);
         ASSERT_EQ(status, 0);
@@ -108,8 +105,7 @@ TEST_F(Sharpening, VerticalDetailByTheSetsType)
     for (const auto& [type, expected] : cases) {
         rig.setWord(kSet0 + 6, type);
         qlcVAPC_Procs stage("", lineLayout(), 4);
-        stage.AddInput(&rows);
-        stage.AddInput(&noLevel);
+        feed(stage, {&rows, &noLevel});
         int32_t status;
         const auto lines = pull(rig, stage, 10, 13, 0, &status);
         ASSERT_EQ(status, 0);
@@ -122,8 +118,7 @@ TEST_F(Sharpening, ACopiesTheAFilterDetail)
 {
     PlanesStage filter(33, lineLayout(), {[](int x, int) { return x - 20; }});
     qlcAAPC_Procs stage("", lineLayout(), 4);
-    stage.AddInput(&filter);
-    stage.AddInput(&noLevel);
+    feed(stage, {&filter, &noLevel});
     int32_t status;
     const auto line = pullLine(rig, stage, 5, 0, &status);
     ASSERT_EQ(status, 0);
@@ -137,8 +132,7 @@ TEST_F(Sharpening, BandDetailBlendWeightAndModes)
     PlanesStage notch(37, lineLayout(), {impulse(20, 10, 64)});
     rig.setWord(kSet0 + 16, 9);
     qlcRAPC_Procs stage("", lineLayout(), 4);
-    stage.AddInput(&notch);
-    stage.AddInput(&noLevel);
+    feed(stage, {&notch, &noLevel});
     int32_t status;
     const auto line = pullLine(rig, stage, 10, 0, &status);
     ASSERT_EQ(status, 0);
@@ -147,26 +141,22 @@ TEST_F(Sharpening, BandDetailBlendWeightAndModes)
     // (8 x 4096 - (-1) x 1536 - 9 x 2240) / 8 = (32768 + 1536 - 20160) / 8 = 1768.
     EXPECT_EQ(line[20], 1768);
 
+    // Each setting on a stage of its own.
+    const auto statusOfAFreshStage = [&] {
+        qlcRAPC_Procs fresh("", lineLayout(), 4);
+        feed(fresh, {&notch, &noLevel});
+        int32_t s;
+        pullLine(rig, fresh, 10, 0, &s);
+        return s;
+    };
     rig.setWord(kSet0 + 16, -1);
-    qlcRAPC_Procs negative("", lineLayout(), 4);
-    negative.AddInput(&notch);
-    negative.AddInput(&noLevel);
-    pullLine(rig, negative, 10, 0, &status);
-    EXPECT_EQ(status, 1) << "a negative blend weight";
+    EXPECT_EQ(statusOfAFreshStage(), 1) << "a negative blend weight";
     rig.setWord(kSet0 + 16, 4);
     rig.setWord(kSet0 + 10, 3);
-    qlcRAPC_Procs wide("", lineLayout(), 4);
-    wide.AddInput(&notch);
-    wide.AddInput(&noLevel);
-    pullLine(rig, wide, 10, 0, &status);
-    EXPECT_EQ(status, 1) << "a wide low-pass mode past 2";
+    EXPECT_EQ(statusOfAFreshStage(), 1) << "a wide low-pass mode past 2";
     rig.setWord(kSet0 + 10, 0);
     rig.setWord(kSet0 + 12, 1);
-    qlcRAPC_Procs smoothing("", lineLayout(), 4);
-    smoothing.AddInput(&notch);
-    smoothing.AddInput(&noLevel);
-    pullLine(rig, smoothing, 10, 0, &status);
-    EXPECT_EQ(status, 96) << "a smoothing mode other than 0, 2 and 3";
+    EXPECT_EQ(statusOfAFreshStage(), 96) << "a smoothing mode other than 0, 2 and 3";
 }
 
 TEST_F(Sharpening, TheBypassWordLeavesThePlanesUntouched)
@@ -209,9 +199,7 @@ TEST_F(Sharpening, LaplacianThroughTheBrightnessGainAndItsExcess)
     PlanesStage mix(34, lineLayout(), {nullptr, nullptr, constant(300)});
     PlanesStage main(43, lineLayout(), {constant(1000)});
     qlcYRAPC2_Procs stage("", lineLayout(), 4);
-    for (qlcImgProc* in : {static_cast<qlcImgProc*>(&low), static_cast<qlcImgProc*>(&noLevel),
-                           static_cast<qlcImgProc*>(&mix), static_cast<qlcImgProc*>(&main)})
-        stage.AddInput(in);
+    feed(stage, {&low, &noLevel, &mix, &main});
     int32_t status;
     const auto weighted = pullLine(rig, stage, 10, 1, &status);
     ASSERT_EQ(status, 0);
@@ -225,9 +213,7 @@ TEST_F(Sharpening, LaplacianThroughTheBrightnessGainAndItsExcess)
 
     rig.block.exposure = 65;
     qlcYRAPC2_Procs bright("", lineLayout(), 4);
-    for (qlcImgProc* in : {static_cast<qlcImgProc*>(&low), static_cast<qlcImgProc*>(&noLevel),
-                           static_cast<qlcImgProc*>(&mix), static_cast<qlcImgProc*>(&main)})
-        bright.AddInput(in);
+    feed(bright, {&low, &noLevel, &mix, &main});
     pullLine(rig, bright, 10, 1, &status);
     EXPECT_EQ(status, 96) << "a brightness past 64";
 }
@@ -237,8 +223,7 @@ TEST_F(Sharpening, BlendOfTheTwoSharpeningSignals)
     PlanesStage detail(40, lineLayout(), {constant(100), constant(200), constant(1152)});
     PlanesStage gain(25, lineLayout(), {nullptr, constant(50000), constant(-300)});
     qlcYRAPC3_Procs full("", lineLayout(), 4);
-    full.AddInput(&detail);
-    full.AddInput(&gain);
+    feed(full, {&detail, &gain});
     int32_t status;
     const auto signal = pullLine(rig, full, 10, 0, &status);
     ASSERT_EQ(status, 0);
@@ -249,8 +234,7 @@ TEST_F(Sharpening, BlendOfTheTwoSharpeningSignals)
     rig.request.kind = 1;
     PlanesStage reduced(47, lineLayout(), {nullptr, constant(200000)});
     qlcYRAPC3_Procs small("", lineLayout(), 4);
-    small.AddInput(&detail);
-    small.AddInput(&reduced);
+    feed(small, {&detail, &reduced});
     const auto blended = pullLine(rig, small, 10, 0, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(blended[20], 896 * 200 / 3840 + int32_t(int64_t(2944) * 131071 / 3840));
@@ -283,9 +267,7 @@ TEST_F(Sharpening, ReducedPathLaplacianCurveAndGain)
     PlanesStage balance(46, lineLayout(), {nullptr, nullptr, nullptr, nullptr, impulse(20, 10, 100)});
     PlanesStage mix(34, lineLayout(), {nullptr, nullptr, constant(0)});
     qlcPreAPCProcs stage("", lineLayout(), 4);
-    stage.AddInput(&balance);
-    stage.AddInput(&noReducedLevel);
-    stage.AddInput(&mix);
+    feed(stage, {&balance, &noReducedLevel, &mix});
     int32_t status;
     const auto signal = pullLine(rig, stage, 10, 1, &status);
     ASSERT_EQ(status, 0);
@@ -299,9 +281,7 @@ TEST_F(Sharpening, ReducedPathLaplacianCurveAndGain)
     // The first and last column use the vertical part only.
     PlanesStage edge(46, lineLayout(), {nullptr, nullptr, nullptr, nullptr, impulse(kLeft, 10, 100)});
     qlcPreAPCProcs atEdge("", lineLayout(), 4);
-    atEdge.AddInput(&edge);
-    atEdge.AddInput(&noReducedLevel);
-    atEdge.AddInput(&mix);
+    feed(atEdge, {&edge, &noReducedLevel, &mix});
     pullLine(rig, atEdge, 10, 1, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(atEdge.GetLineData(0, 0)[kLeft], 200 * 8 / 2);
@@ -314,9 +294,7 @@ TEST_F(Sharpening, ReducedPathGainIsLimited)
     PlanesStage balance(46, lineLayout(), {nullptr, nullptr, nullptr, nullptr, impulse(20, 10, 4000)});
     PlanesStage mix(34, lineLayout(), {nullptr, nullptr, constant(300)});
     qlcPreAPCProcs stage("", lineLayout(), 4);
-    stage.AddInput(&balance);
-    stage.AddInput(&noReducedLevel);
-    stage.AddInput(&mix);
+    feed(stage, {&balance, &noReducedLevel, &mix});
     int32_t status;
     const auto signal = pullLine(rig, stage, 10, 1, &status);
     ASSERT_EQ(status, 0);

@@ -17,6 +17,18 @@ void Put(AwbAdjTable& t, int word, int value)
     t.w[size_t(word)] = int16_t(value);
 }
 
+// The x limits taken into this camera's plane: count words from the reference word from on,
+// into the words from to on.
+struct SensorXWords {
+    int to, from, count;
+};
+constexpr SensorXWords kLimitsA[] = {{304, 390, 7}, {314, 398, 7}, {311, 933, 1}, {312, 935, 1},
+                                     {313, 937, 1}, {321, 934, 1}, {322, 936, 1}, {323, 938, 1},
+                                     {324, 397, 1}, {325, 405, 1}};
+constexpr SensorXWords kLimitsB[] = {{326, 410, 7}, {336, 417, 7}, {333, 939, 1}, {334, 941, 1},
+                                     {335, 943, 1}, {343, 940, 1}, {344, 942, 1}, {345, 944, 1},
+                                     {346, 424, 3}, {349, 429, 3}};
+
 }  // namespace
 
 AwbPoint AWBadj::ToSensor(const AwbAdjTable& table, int xWord, int yWord) const
@@ -51,36 +63,16 @@ void AWBadj::DeriveLocusSegments(AwbAdjTable& t) const
 
 void AWBadj::DeriveLimitsA(AwbAdjTable& t) const
 {
-    for (int i = 0; i < 7; ++i) {
-        Put(t, 304 + i, ToSensorX(t, 390 + i));
-        Put(t, 314 + i, ToSensorX(t, 398 + i));
-    }
-    Put(t, 311, ToSensorX(t, 933));
-    Put(t, 312, ToSensorX(t, 935));
-    Put(t, 313, ToSensorX(t, 937));
-    Put(t, 321, ToSensorX(t, 934));
-    Put(t, 322, ToSensorX(t, 936));
-    Put(t, 323, ToSensorX(t, 938));
-    Put(t, 324, ToSensorX(t, 397));
-    Put(t, 325, ToSensorX(t, 405));
+    for (const SensorXWords& r : kLimitsA)
+        for (int i = 0; i < r.count; ++i)
+            Put(t, r.to + i, ToSensorX(t, r.from + i));
 }
 
 void AWBadj::DeriveLimitsB(AwbAdjTable& t) const
 {
-    for (int i = 0; i < 7; ++i) {
-        Put(t, 326 + i, ToSensorX(t, 410 + i));
-        Put(t, 336 + i, ToSensorX(t, 417 + i));
-    }
-    Put(t, 333, ToSensorX(t, 939));
-    Put(t, 334, ToSensorX(t, 941));
-    Put(t, 335, ToSensorX(t, 943));
-    Put(t, 343, ToSensorX(t, 940));
-    Put(t, 344, ToSensorX(t, 942));
-    Put(t, 345, ToSensorX(t, 944));
-    for (int i = 0; i < 3; ++i) {
-        Put(t, 346 + i, ToSensorX(t, 424 + i));
-        Put(t, 349 + i, ToSensorX(t, 429 + i));
-    }
+    for (const SensorXWords& r : kLimitsB)
+        for (int i = 0; i < r.count; ++i)
+            Put(t, r.to + i, ToSensorX(t, r.from + i));
     // The flash bands sit around the x of a reference point's temperature, held within a
     // window of temperatures.
     const WbVkfPlay& play = m_library.play;

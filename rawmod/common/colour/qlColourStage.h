@@ -61,6 +61,10 @@ inline bool qlBrightnessInRange(int32_t p)
 
 // The part of the brightness up to a factor of 2; the white-balance stage applies the rest.
 double qlBrightnessUpToTwo(int32_t p);
+// What the two white-balance stages require of the block: given gains and a brightness in
+// range (96 otherwise); then *f is the rest of the brightness, the part above a factor of 2
+// (p = 32), 1 up to it.
+int32_t qlWhiteBalanceBrightness(const qlcDevelopParams& block, double* f);
 
 // The input of that kind in the highest slot that holds one.
 qlcImgProc* qlLastInputOfKind(const qlcImgProc& stage, int32_t kind);

@@ -13,6 +13,32 @@ constexpr int32_t kSuppressionKind = 13;
 constexpr int32_t kChromaNoiseKind = 53;
 constexpr int32_t kTintedEffect = 4;
 
+// The symmetric horizontal low-pass filters: the centre tap first, then those at distance 1,
+// 2, ...; both leave the same four columns at each edge of the area, which keep the input.
+struct HorLpfTaps {
+    int32_t taps[5];
+    int count;
+    int32_t divisor;
+};
+constexpr HorLpfTaps kHorLpf7 = {{16, 13, 8, 3}, 4, 64};
+constexpr HorLpfTaps kHorLpf9 = {{28, 21, 18, 7, 4}, 5, 128};
+constexpr int32_t kHorLpfMargin = 4;
+
+void horizontalLowPass(const qlcImgLayout& layout, int32_t first, int32_t last, qlcImgData& source,
+                       qlcImgData& destination, const HorLpfTaps& filter)
+{
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* s = source.GetLineData(l);
+        int32_t* d = destination.GetLineData(l);
+        for (int32_t x = layout.left + kHorLpfMargin; x <= layout.right - kHorLpfMargin; ++x) {
+            int32_t sum = filter.taps[0] * s[x];
+            for (int i = 1; i < filter.count; ++i)
+                sum += filter.taps[i] * (s[x - i] + s[x + i]);
+            d[x] = sum / filter.divisor;
+        }
+    }
+}
+
 // Byte offsets of the colour processing words of the module table.
 enum : int {
     kFilterSelector = 8,
@@ -135,12 +161,7 @@ int32_t qlcColorProcs::HorLpf7(int32_t first, int32_t last, qlcImgData* source, 
 {
     if (const int32_t st = CopyPlane(first, last, source, destination))
         return st;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* s = source->GetLineData(l);
-        int32_t* d = destination->GetLineData(l);
-        for (int32_t x = m_layout.left + 4; x <= m_layout.right - 4; ++x)
-            d[x] = (3 * (s[x - 3] + s[x + 3]) + 8 * (s[x - 2] + s[x + 2]) + 13 * (s[x - 1] + s[x + 1]) + 16 * s[x]) / 64;
-    }
+    horizontalLowPass(m_layout, first, last, *source, *destination, kHorLpf7);
     return 0;
 }
 
@@ -148,13 +169,7 @@ int32_t qlcColorProcs::HorLpf9(int32_t first, int32_t last, qlcImgData* source, 
 {
     if (const int32_t st = CopyPlane(first, last, source, destination))
         return st;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* s = source->GetLineData(l);
-        int32_t* d = destination->GetLineData(l);
-        for (int32_t x = m_layout.left + 4; x <= m_layout.right - 4; ++x)
-            d[x] = (4 * (s[x - 4] + s[x + 4]) + 7 * (s[x - 3] + s[x + 3]) + 18 * (s[x - 2] + s[x + 2]) +
-                    21 * (s[x - 1] + s[x + 1]) + 28 * s[x]) / 128;
-    }
+    horizontalLowPass(m_layout, first, last, *source, *destination, kHorLpf9);
     return 0;
 }
 

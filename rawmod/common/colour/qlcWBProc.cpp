@@ -1,7 +1,5 @@
 #include "colour/qlcWBProc.h"
 
-#include <cmath>
-
 #include "colour/qlColourStage.h"
 #include "qlRawModStatus.h"
 #include "stages/qlStageConventions.h"
@@ -11,12 +9,6 @@ namespace {
 constexpr int32_t kSourceKind = 6;
 constexpr double kPedestal = 128.0;
 constexpr int32_t kTop = 4095;
-
-// Only the brightness above p = 32 (a doubling) belongs to this stage.
-double factorAboveTwo(int32_t p)
-{
-    return p > 32 ? std::pow(2.0, (p - 32) * 0.03125) : 1.0;
-}
 
 }  // namespace
 
@@ -29,11 +21,10 @@ qlcWBProc::qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
 int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
-    if (block.wbGiven == 0)
-        return QL_RAW_BAD_SETTING;
-    if (!qlBrightnessInRange(block.exposure))
-        return QL_RAW_BAD_SETTING;
-    const double f = factorAboveTwo(block.exposure);
+    // Only the brightness above a doubling belongs to this stage.
+    double f;
+    if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
+        return s;
     qlcImgProc* source = Input(0);
     if (!source || source->Kind() != kSourceKind)
         return QL_RAW_MISSING;

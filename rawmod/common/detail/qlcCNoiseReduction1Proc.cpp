@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlNoiseWindow.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int32_t kBeyondRight = 2;
 }  // namespace
 
 qlcCNoiseReduction1Proc::qlcCNoiseReduction1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, kWindow, layout, sampleSize, 3), m_columnMax(layout.width, 0)
+    : qlcImgProc(name, kWindow, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
@@ -51,9 +52,8 @@ int32_t qlcCNoiseReduction1Proc::DetailMaximum(int32_t first, int32_t last)
     const int32_t L = m_layout.left, R = m_layout.right;
     for (int32_t y = first; y <= last; ++y) {
         const int32_t* D[kWindow];
-        for (int j = 0; j < kWindow; ++j)
-            if (!(D[j] = chain->GetLineData(y + j - kReach, 1)))
-                return QL_RAW_MISSING;
+        if (!qlWindowLines(*chain, y, 1, D))
+            return QL_RAW_MISSING;
         int32_t* out = GetLineData(y, 0);
         if (!out)
             return QL_RAW_MISSING;
@@ -61,16 +61,7 @@ int32_t qlcCNoiseReduction1Proc::DetailMaximum(int32_t first, int32_t last)
             out[x] = D[kReach][x];
         for (int32_t x = std::max(R - kReach + 1, L); x <= R; ++x)
             out[x] = D[kReach][x];
-        // The maximum of each column over the window's lines, then of those over its columns:
-        // the same as over all 289 values, for a fraction of the comparisons.
-        for (int32_t x = L; x <= R; ++x) {
-            int32_t m = D[0][x];
-            for (int j = 1; j < kWindow; ++j)
-                m = std::max(m, D[j][x]);
-            m_columnMax[size_t(x)] = m;
-        }
-        for (int32_t x = L + kReach; x <= R - kReach; ++x)
-            out[x] = *std::max_element(m_columnMax.begin() + (x - kReach), m_columnMax.begin() + (x + kReach + 1));
+        qlWindowMaximum<kWindow>(D, L + kReach, R - kReach, out);
     }
     return 0;
 }

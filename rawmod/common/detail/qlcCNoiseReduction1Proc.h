@@ -3,8 +3,6 @@
 // breaks blotchy colour noise into fine grain while edges keep their colour.
 #pragma once
 
-#include <vector>
-
 #include "colour/qlColourStage.h"
 #include "detail/qlChromaNoiseDraws.h"
 #include "detail/qlNoiseReductionRow.h"
@@ -28,5 +26,4 @@ private:
     int32_t NeighbourPass(int32_t first, int32_t last);
 
     qlChromaNoiseDraws m_draws;
-    std::vector<int32_t> m_columnMax;
 };

@@ -2,6 +2,37 @@
 
 #include "detail/qlDetailStage.h"
 
+namespace {
+
+// How many of the written columns F ... R' + 2 at each end are zero: the band's taps would
+// reach past the work columns there.
+struct ZeroEdges {
+    int32_t left;   // from F
+    int32_t right;  // up to R'
+};
+
+// One band of the horizontal detail of the mixed luminance, into plane of the stage.
+template <class Filter>
+int32_t horizontalDetail(qlcImgProc& stage, int32_t first, int32_t last, int32_t plane, ZeroEdges zero,
+                         Filter filter)
+{
+    qlcImgProc* mix = qlLastInputOfKind(stage, kKindRamen2YMix);
+    if (!mix)
+        return QL_RAW_BAD_SETTING;
+    const qlEvenColumns c = qlEvenColumnsOf(stage.Layout());
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* X = mix->GetLineData(l, 1);
+        int32_t* out = stage.GetLineData(l, plane);
+        if (!X || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
+            out[x] = x < c.F + zero.left || x > c.R2 - zero.right ? 0 : filter(X, x);
+    }
+    return 0;
+}
+
+}  // namespace
+
 qlcHAPC_Procs::qlcHAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 2)
 {
@@ -23,43 +54,20 @@ int32_t qlcHAPC_Procs::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlcHAPC_Procs::MakeDetail7(int32_t first, int32_t last)
 {
-    qlcImgProc* mix = qlLastInputOfKind(*this, kKindRamen2YMix);
-    if (!mix)
-        return QL_RAW_BAD_SETTING;
-    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* X = mix->GetLineData(l, 1);
-        int32_t* out = GetLineData(l, 0);
-        if (!X || !out)
-            return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
-            if (x < c.F + 2 || x > c.R2) {
-                out[x] = 0;
-                continue;
-            }
-            const int64_t d = 8 * int64_t(X[x]) - X[x - 1] - X[x + 1] - 4 * (int64_t(X[x - 2]) + X[x + 2]) +
-                              X[x - 3] + X[x + 3];
-            out[x] = int32_t(d / 8);
-        }
-    }
-    return 0;
+    const auto tap7 = [](const int32_t* X, int32_t x) {
+        const int64_t d = 8 * int64_t(X[x]) - X[x - 1] - X[x + 1] - 4 * (int64_t(X[x - 2]) + X[x + 2]) + X[x - 3] +
+                          X[x + 3];
+        return int32_t(d / 8);
+    };
+    return horizontalDetail(*this, first, last, 0, {2, 0}, tap7);
 }
 
 int32_t qlcHAPC_Procs::MakeDetail3(int32_t first, int32_t last)
 {
-    qlcImgProc* mix = qlLastInputOfKind(*this, kKindRamen2YMix);
-    if (!mix)
-        return QL_RAW_BAD_SETTING;
-    const qlEvenColumns c = qlEvenColumnsOf(m_layout);
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* X = mix->GetLineData(l, 1);
-        int32_t* out = GetLineData(l, 1);
-        if (!X || !out)
-            return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = x < c.F + 3 || x > c.R2 - 1 ? 0 : int32_t((2 * int64_t(X[x]) - X[x - 2] - X[x + 2]) / 2);
-    }
-    return 0;
+    const auto tap3 = [](const int32_t* X, int32_t x) {
+        return int32_t((2 * int64_t(X[x]) - X[x - 2] - X[x + 2]) / 2);
+    };
+    return horizontalDetail(*this, first, last, 1, {3, 1}, tap3);
 }
 
 int32_t qlcHAPC_Procs::ApplyCurve0(int32_t first, int32_t last)

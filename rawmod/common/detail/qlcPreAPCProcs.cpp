@@ -4,6 +4,7 @@
 
 #include "detail/qlDetailGainTable.h"
 #include "detail/qlDetailStage.h"
+#include "detail/qlLuminanceDetail.h"
 #include "detail/qlcYRAPC2_Procs.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr int kGreenPlane = 4;
 constexpr int kLuminancePlane = 2;
 constexpr int32_t kCurveDivisor = 2;
+constexpr int32_t kLaplacianScale = 8;
+constexpr int32_t kDetailDivisor = 8;
 
 }  // namespace
 
@@ -57,20 +60,7 @@ int32_t qlcPreAPCProcs::Laplacian(int32_t first, int32_t last)
     qlcImgProc* balance = qlLastInputOfKind(*this, kKindPreWB);
     if (!balance)
         return QL_RAW_BAD_SETTING;
-    const int32_t L = m_layout.left, R = m_layout.right;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* G[3];
-        int32_t* out = GetLineData(l, 0);
-        if (!qlThreeLines(*balance, l, kGreenPlane, G) || !out)
-            return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            int64_t v = 2 * int64_t(G[1][x]) - G[0][x] - G[2][x];
-            if (x != L && x != R)
-                v += 2 * int64_t(G[1][x]) - G[1][x - 1] - G[1][x + 1];
-            out[x] = int32_t(v * 8);
-        }
-    }
-    return 0;
+    return qlLaplacianInto(*this, *balance, kGreenPlane, first, last, kLaplacianScale);
 }
 
 int32_t qlcPreAPCProcs::SharpeningCurve(int32_t first, int32_t last)
@@ -91,26 +81,7 @@ int32_t qlcPreAPCProcs::BrightnessGain(int32_t first, int32_t last)
     if (!m_neg)
         if (const int32_t s = MakeNegGainTable())
             return s;
-    qlcImgProc* mix = qlLastInputOfKind(*this, kKindRamen2YMix);
-    if (!mix)
-        return QL_RAW_BAD_SETTING;
-    const int32_t p = qlBodyOf(m_raw).exposure;
-    if (!qlBrightnessInRange(p))
-        return QL_RAW_BAD_SETTING;
-    const double f = qlBrightnessUpToTwo(p);
-    const int32_t L = m_layout.left, R = m_layout.right;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* Y = mix->GetLineData(l, kLuminancePlane);
-        const int32_t* P0 = GetLineData(l, 0);
-        int32_t* P1 = GetLineData(l, 1);
-        if (!Y || !P0 || !P1)
-            return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            const int32_t d = P0[x] / 8;
-            const uint16_t* T = d > 0 ? m_pos.get() : m_neg.get();
-            const int64_t v = int64_t(d) * T[qlBrightnessIndex(Y, x, L, R, f)];
-            P1[x] = int32_t(v < -16384 ? -16384 : v > 16383 ? 16383 : v);
-        }
-    }
-    return 0;
+    const auto clamp = [](int64_t v) { return int32_t(v < -16384 ? -16384 : v > 16383 ? 16383 : v); };
+    return qlBrightnessWeightedDetail(*this, m_raw, first, last, kLuminancePlane, m_pos.get(), m_neg.get(),
+                                      kDetailDivisor, clamp);
 }

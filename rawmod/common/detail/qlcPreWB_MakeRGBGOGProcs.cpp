@@ -1,7 +1,6 @@
 #include "detail/qlcPreWB_MakeRGBGOGProcs.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "detail/qlDetailStage.h"
 #include "stages/qlcCashImgProc.h"
@@ -9,12 +8,6 @@
 namespace {
 
 enum { kGainR = 0, kGainG = 1, kGainB = 3 };
-
-// The part of the brightness above a doubling; the rest is applied with the sharpening.
-double factorAboveTwo(int32_t p)
-{
-    return p > 32 ? std::pow(2.0, (p - 32) / 32.0) : 1.0;
-}
 
 }  // namespace
 
@@ -35,11 +28,10 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double
 int32_t qlcPreWB_MakeRGBGOGProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
-    if (block.wbGiven == 0)
-        return QL_RAW_BAD_SETTING;
-    if (!qlBrightnessInRange(block.exposure))
-        return QL_RAW_BAD_SETTING;
-    const double f = factorAboveTwo(block.exposure);
+    // The part of the brightness above a doubling; the rest is applied with the sharpening.
+    double f;
+    if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
+        return s;
     auto* front = dynamic_cast<qlcPreMabikiProcs*>(qlLastInputOfKind(*this, kKindPreMabiki));
     if (!front)
         return QL_RAW_BAD_SETTING;

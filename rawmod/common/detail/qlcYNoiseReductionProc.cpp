@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlNoiseWindow.h"
 
 namespace {
 
@@ -48,21 +49,14 @@ int32_t qlcYNoiseReductionProc::DetailMaximum(int32_t first, int32_t last)
     const int32_t L = m_layout.left, R = m_layout.right;
     for (int32_t y = first; y <= last; ++y) {
         const int32_t* D[kWindow];
-        for (int j = 0; j < kWindow; ++j)
-            if (!(D[j] = chain->GetLineData(y + j - kReach, kDetailPlane)))
-                return QL_RAW_MISSING;
+        if (!qlWindowLines(*chain, y, kDetailPlane, D))
+            return QL_RAW_MISSING;
         int32_t* out = GetLineData(y, 0);
         if (!out)
             return QL_RAW_MISSING;
         for (int32_t x : {L, L + 1, R + 1, R + 2})
             out[x] = D[kReach][x];
-        for (int32_t x = L + 2; x <= R; ++x) {
-            int32_t m = D[0][x - kReach];
-            for (int j = 0; j < kWindow; ++j)
-                for (int32_t i = x - kReach; i <= x + kReach; ++i)
-                    m = std::max(m, D[j][i]);
-            out[x] = m;
-        }
+        qlWindowMaximum<kWindow>(D, L + 2, R, out);
     }
     return 0;
 }
@@ -82,9 +76,8 @@ int32_t qlcYNoiseReductionProc::MedianBlend(int32_t first, int32_t last)
     const int32_t L = m_layout.left, R = m_layout.right;
     for (int32_t y = first; y <= last; ++y) {
         const int32_t* Y[kWindow];
-        for (int j = 0; j < kWindow; ++j)
-            if (!(Y[j] = main->GetLineData(y + j - kReach, 0)))
-                return QL_RAW_MISSING;
+        if (!qlWindowLines(*main, y, 0, Y))
+            return QL_RAW_MISSING;
         const int32_t* detail = GetLineData(y, 0);
         int32_t* out = GetLineData(y, 1);
         if (!detail || !out)

@@ -2,6 +2,7 @@
 
 #include "detail/qlDetailGainTable.h"
 #include "detail/qlDetailStage.h"
+#include "detail/qlLuminanceDetail.h"
 
 qlcYRAPC2_Procs::qlcYRAPC2_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 3, layout, sampleSize, 3)
@@ -37,19 +38,7 @@ int32_t qlcYRAPC2_Procs::Laplacian(int32_t first, int32_t last)
     qlcImgProc* low = qlLastInputOfKind(*this, kKindYRAPC);
     if (!low)
         return QL_RAW_BAD_SETTING;
-    const int32_t L = m_layout.left, R = m_layout.right;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* Y[3];
-        int32_t* out = GetLineData(l, 0);
-        if (!qlThreeLines(*low, l, 0, Y) || !out)
-            return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            const int64_t vertical = 2 * int64_t(Y[1][x]) - Y[0][x] - Y[2][x];
-            out[x] = x == L || x == R ? int32_t(vertical)
-                                      : int32_t(vertical + 2 * int64_t(Y[1][x]) - Y[1][x - 1] - Y[1][x + 1]);
-        }
-    }
-    return 0;
+    return qlLaplacianInto(*this, *low, 0, first, last, 1);
 }
 
 int32_t qlcYRAPC2_Procs::SharpeningCurve(int32_t first, int32_t last)
@@ -70,27 +59,8 @@ int32_t qlcYRAPC2_Procs::BrightnessGain(int32_t first, int32_t last)
     if (!m_neg)
         if (const int32_t s = MakeNegGainTable())
             return s;
-    qlcImgProc* mix = qlLastInputOfKind(*this, kKindRamen2YMix);
-    if (!mix)
-        return QL_RAW_BAD_SETTING;
-    const int32_t p = qlBodyOf(m_raw).exposure;
-    if (!qlBrightnessInRange(p))
-        return QL_RAW_BAD_SETTING;
-    const double f = qlBrightnessUpToTwo(p);
-    const int32_t L = m_layout.left, R = m_layout.right;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* Y = mix->GetLineData(l, 2);
-        const int32_t* P0 = GetLineData(l, 0);
-        int32_t* P1 = GetLineData(l, 1);
-        if (!Y || !P0 || !P1)
-            return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            const int32_t d = P0[x] / 4;
-            const uint16_t* T = d > 0 ? m_pos.get() : m_neg.get();
-            P1[x] = int32_t((int64_t(d) * T[qlBrightnessIndex(Y, x, L, R, f)]) >> 2);
-        }
-    }
-    return 0;
+    const auto quarter = [](int64_t v) { return int32_t(v >> 2); };
+    return qlBrightnessWeightedDetail(*this, m_raw, first, last, 2, m_pos.get(), m_neg.get(), 4, quarter);
 }
 
 int32_t qlcYRAPC2_Procs::Excess(int32_t first, int32_t last)

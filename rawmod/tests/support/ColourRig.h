@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,13 @@ public:
 private:
     std::vector<PlaneFunction> m_planes;
 };
+
+// Connects the inputs to the stage's slots, in order.
+inline void feed(qlcImgProc& stage, std::initializer_list<qlcImgProc*> inputs)
+{
+    for (qlcImgProc* in : inputs)
+        stage.AddInput(in);
+}
 
 inline PlaneFunction constant(int32_t v)
 {

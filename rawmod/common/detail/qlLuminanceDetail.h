@@ -1,0 +1,61 @@
+// What the luminance detail chain and the reduced-size sharpening compute alike: the Laplacian
+// of a plane over three lines, and the detail weighted by the gain table its sign picks at the
+// brightness of the mixed luminance.
+#pragma once
+
+#include <stdint.h>
+
+#include "detail/qlDetailGainTable.h"
+#include "detail/qlDetailStage.h"
+
+// Plane 0 of the stage over the area: the vertical second difference of plane of source, plus
+// the horizontal one away from the area's two end columns, times scale.
+inline int32_t qlLaplacianInto(qlcImgProc& stage, const qlcImgProc& source, int plane, int32_t first, int32_t last,
+                               int32_t scale)
+{
+    const int32_t L = stage.Layout().left, R = stage.Layout().right;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* Y[3];
+        int32_t* out = stage.GetLineData(l, 0);
+        if (!qlThreeLines(source, l, plane, Y) || !out)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= R; ++x) {
+            int64_t v = 2 * int64_t(Y[1][x]) - Y[0][x] - Y[2][x];
+            if (x != L && x != R)
+                v += 2 * int64_t(Y[1][x]) - Y[1][x - 1] - Y[1][x + 1];
+            out[x] = int32_t(v * scale);
+        }
+    }
+    return 0;
+}
+
+// Plane 1 of the stage over the area: weigh(d, gain) of the detail d of plane 0 divided by
+// divisor, gain the entry of the positive table for d > 0, else of the negative one, at the
+// brightness of the luminance plane of the develop's mix.
+template <class Weigh>
+int32_t qlBrightnessWeightedDetail(qlcImgProc& stage, const qlcRawInfo* raw, int32_t first, int32_t last,
+                                   int luminancePlane, const uint16_t* positive, const uint16_t* negative,
+                                   int32_t divisor, Weigh weigh)
+{
+    qlcImgProc* mix = qlLastInputOfKind(stage, kKindRamen2YMix);
+    if (!mix)
+        return QL_RAW_BAD_SETTING;
+    const int32_t p = qlBodyOf(raw).exposure;
+    if (!qlBrightnessInRange(p))
+        return QL_RAW_BAD_SETTING;
+    const double f = qlBrightnessUpToTwo(p);
+    const int32_t L = stage.Layout().left, R = stage.Layout().right;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* Y = mix->GetLineData(l, luminancePlane);
+        const int32_t* P0 = stage.GetLineData(l, 0);
+        int32_t* P1 = stage.GetLineData(l, 1);
+        if (!Y || !P0 || !P1)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= R; ++x) {
+            const int32_t d = P0[x] / divisor;
+            const uint16_t* T = d > 0 ? positive : negative;
+            P1[x] = weigh(int64_t(d) * T[qlBrightnessIndex(Y, x, L, R, f)]);
+        }
+    }
+    return 0;
+}

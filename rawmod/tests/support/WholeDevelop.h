@@ -1,0 +1,27 @@
+// Whole develops of the fixture kit's files, as a client makes them: the RAW object created,
+// developed into a stream that keeps what is written, and disposed of.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "support/RawFixtures.h"
+
+namespace rawtest {
+
+// What a whole develop wrote: the status of the RAW object's creation or, once it was created,
+// of the develop; the bytes written and the size of each write.
+struct WholeDevelop {
+    int32_t status = -1;
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> writeSizes;
+};
+// A file developed whole: a RAW object created from it for the profile through the linked parse
+// library, developed with the parameters (which the develop fills in) and disposed of.
+WholeDevelop developWhole(const TestProfile& profile, const qltest::Bytes& file, uint32_t mode,
+                          qlcDevelopRequest request, uint8_t outputKind, qlcDevelopParams* params);
+// Bytes written as 16-bit samples, in the machine's order.
+std::vector<uint16_t> samples16(const std::vector<uint8_t>& bytes);
+
+}  // namespace rawtest
