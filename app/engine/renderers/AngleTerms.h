@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <new>
 
 #include "renderers/CRenderDib.h"
 
@@ -20,7 +19,7 @@ struct AngleTerms {
     void Init(double k_, double s_, double m_, double n_, double p_, int first_, int count)
     {
         k = k_, s = s_, m = m_, n = n_, p = p_, first = first_;
-        table.reset(count > 0 ? new (std::nothrow) double[size_t(count) * 3] : nullptr);
+        table = NewTermsTable(count, 3);
         if (!table)
             return;
         for (int i = 0; i < count; ++i)

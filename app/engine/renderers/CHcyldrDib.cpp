@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -32,8 +31,7 @@ void ComputeRowTerms(const RenderGeometry& g, const AngleTerms& angles, int y, d
 std::unique_ptr<double[]> RowTermsOf(const RenderGeometry& g, const AngleTerms& angles,
                                      int first, int count)
 {
-    std::unique_ptr<double[]> terms(
-        count > 0 ? new (std::nothrow) double[size_t(count) * kRowTerms] : nullptr);
+    std::unique_ptr<double[]> terms = NewTermsTable(count, kRowTerms);
     if (terms)
         for (int i = 0; i < count; ++i)
             ComputeRowTerms(g, angles, first + i, &terms[size_t(i) * kRowTerms]);

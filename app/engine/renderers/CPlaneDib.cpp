@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <new>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -36,8 +35,7 @@ constexpr int kColumnTerms = 3;
 std::unique_ptr<double[]> ColumnTermsOf(const RenderGeometry& g, const ProjectionScale& s,
                                         int first, int count)
 {
-    std::unique_ptr<double[]> terms(
-        count > 0 ? new (std::nothrow) double[size_t(count) * kColumnTerms] : nullptr);
+    std::unique_ptr<double[]> terms = NewTermsTable(count, kColumnTerms);
     if (!terms)
         return terms;
     for (int i = 0; i < count; ++i) {

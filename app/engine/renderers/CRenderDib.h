@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "dib/CDib.h"
@@ -194,6 +196,15 @@ void ScanGridRow(const RenderCall& call, int y, int maxL, int maxT, const Maps& 
             return;
         }
     }
+}
+
+// A table of `count` entries of `terms` doubles each, worked out once per call; null when
+// there are no entries or the memory is not there, and the renderer then works each entry
+// out where it needs it.
+inline std::unique_ptr<double[]> NewTermsTable(int count, int terms)
+{
+    return std::unique_ptr<double[]>(
+        count > 0 ? new (std::nothrow) double[size_t(count) * size_t(terms)] : nullptr);
 }
 
 // Room for the source positions of n pixels of one run, worked out before the run draws

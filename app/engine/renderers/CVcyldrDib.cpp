@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "renderers/RenderLimits.h"
 #include "geometry/CGeometry.h"
@@ -35,8 +34,7 @@ constexpr int kColumnTerms = 7;
 
 std::unique_ptr<double[]> ColumnTermsOf(const CVcyldrDib::Run& run, int first, int count)
 {
-    std::unique_ptr<double[]> terms(count > 0 ? new (std::nothrow) double[size_t(count) * kColumnTerms]
-                                              : nullptr);
+    std::unique_ptr<double[]> terms = NewTermsTable(count, kColumnTerms);
     if (!terms)
         return terms;
     const RenderGeometry& g = run.call->geo;
