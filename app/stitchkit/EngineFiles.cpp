@@ -46,10 +46,11 @@ bool EngineBmpFile::Start(int width, int height)
     if (fd < 0)
         return false;
     // The file's blocks are claimed now, so that a full disk fails here and not as a
-    // fault while the rows are written.
+    // fault while the rows are written; its pages are mapped in one go, since taking
+    // them one fault at a time costs about as much as decoding into them.
     void* bytes = MAP_FAILED;
     if (posix_fallocate(fd, 0, off_t(m_length)) == 0)
-        bytes = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        bytes = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     close(fd);
     if (bytes == MAP_FAILED)
         return false;

@@ -226,6 +226,29 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     return ImageStatus::Ok();
 }
 
+bool ReadJpegSize(const std::string& path, int* width, int* height)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    InitErrors(errors, info.err);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    *width = int(info.image_width);
+    *height = int(info.image_height);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return true;
+}
+
 ImageStatus ReadJpeg(const std::string& path, ImageFile& out, const ReadOptions& options)
 {
     RgbImageSink sink(out.pixels);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class PrivateTempFolder;
@@ -14,15 +15,24 @@ namespace qlstitch {
 
 // The folder the run's folder is made in: $TMPDIR when the user set it; else the
 // desktop's memory-backed $XDG_RUNTIME_DIR when it is a folder of this user that no one
-// else may enter and has leastFree bytes free; else "" (the platform's default, /tmp).
-// The photos' copies and the panorama pass through it, so memory spares the disk.
-std::string ChooseTempBase(const char* tmpdir, const char* runtimeDir, uint64_t leastFree);
+// else may enter and has leastFree bytes free; else the system's shared-memory folder
+// (sharedDir) when it is memory-backed, lets only each file's owner remove it and has
+// leastFree bytes free; else "" (the platform's default, /tmp). The photos' copies and
+// the panorama pass through it, so memory spares the disk.
+std::string ChooseTempBase(const char* tmpdir, const char* runtimeDir, const char* sharedDir,
+                           uint64_t leastFree);
+
+// About how many bytes a run's files take: an uncompressed copy of every photo and the
+// panorama at scalePercent. JPEGs are measured by their frame headers; any other file is
+// taken at four times its length, more than its pixels need.
+uint64_t WorkBytesFor(const std::vector<std::string>& photos, double scalePercent);
 
 class TempFolder {
 public:
-    // Under ChooseTempBase's folder from the environment, after removing the folders that
-    // runs which no longer exist left there; throws Failure when it cannot be made.
-    TempFolder();
+    // Under ChooseTempBase's folder from the environment, for files of about workBytes,
+    // after removing the folders that runs which no longer exist left there; throws
+    // Failure when it cannot be made.
+    explicit TempFolder(uint64_t workBytes = 0);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

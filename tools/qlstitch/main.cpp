@@ -44,7 +44,7 @@ int Run(int argc, char** argv)
     }
     OutputWriter writer(options.output, options.quality);
 
-    TempFolder temp;
+    TempFolder temp(WorkBytesFor(options.photos, options.scalePercent));
     PreparedPhotos prepared;
     PreparePhotos(options.photos, options.previewSize, temp, 0, prepared);
     double focal = CheckPhotos(prepared.photos, options);

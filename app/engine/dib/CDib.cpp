@@ -6,8 +6,12 @@
 
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
+#include "port/LinePool.h"
 
 namespace {
+
+// Bytes below which filling on one thread beats waking the others.
+constexpr size_t kFillBytesPerThread = size_t(2) << 20;
 
 constexpr uint32_t kHeaderSize = sizeof(BITMAPINFOHEADER);
 
@@ -197,8 +201,12 @@ bool CDib::Initialize(const unsigned char& grey)
     DibRows rows = LockDibRows(*this);
     // Rows too short for the width hold no 24-bit pixels to fill.
     if (rows.valid() && rows.width > 0 && rows.stride >= 3 * uint32_t(rows.width)) {
-        for (int y = 0; y < rows.height; ++y)
-            std::memset(rows.Row(y), grey, 3 * size_t(rows.width));
+        // A panorama's block is often fresh from the kernel: filled on all the engine's
+        // threads, its pages are also faulted in on all of them.
+        const size_t rowBytes = 3 * size_t(rows.width);
+        const int perThread = int(std::max<size_t>(1, kFillBytesPerThread / rowBytes));
+        LinePool::Shared().DrawAll([&](int y) { std::memset(rows.Row(y), grey, rowBytes); },
+                                   rows.height, perThread);
     }
     UnlockDibHandle();
     return true;

@@ -1,6 +1,7 @@
 #include "GlobalMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,8 @@ bool InjectedFailure()
 constexpr size_t kLargeBlock = size_t(1) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 
+void ReleaseLarge(void* data, size_t capacity);
+
 // Freed large blocks kept for the next large allocation of about their size: the
 // full-size render loads and warps one photograph after another, all of one size, and
 // reusing a block spares faulting in fresh pages for each. Off under AddressSanitizer,
@@ -43,13 +46,14 @@ public:
     static constexpr size_t kKept = 2;
 #endif
 
-    // A kept block of at least `bytes` that wastes no more than a quarter of itself.
+    // A kept block of at least `bytes` that wastes no more than half of itself (blocks
+    // are made with a quarter to spare).
     void* Take(size_t bytes, size_t* capacity)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (size_t i = 0; i < m_kept.size(); ++i) {
             const Kept k = m_kept[i];
-            if (k.capacity >= bytes && k.capacity - bytes <= k.capacity / 4) {
+            if (k.capacity >= bytes && k.capacity - bytes <= k.capacity / 2) {
                 m_kept.erase(m_kept.begin() + std::ptrdiff_t(i));
                 *capacity = k.capacity;
                 return k.data;
@@ -60,21 +64,22 @@ public:
 
     // Keeps the block, in place of the smallest kept one when the cache is full, since
     // the full-size render's blocks are the largest. Returns the block the caller is to
-    // free: the smallest one, or null.
-    void* Keep(void* data, size_t capacity)
+    // release, with its capacity in *capacity: the smallest one, or null.
+    void* Keep(void* data, size_t* capacity)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_kept.size() < kKept) {
-            m_kept.push_back({data, capacity});
+            m_kept.push_back({data, *capacity});
             return nullptr;
         }
         auto smallest = std::min_element(m_kept.begin(), m_kept.end(),
                                          [](const Kept& a, const Kept& b) { return a.capacity < b.capacity; });
-        if (smallest == m_kept.end() || smallest->capacity >= capacity)
+        if (smallest == m_kept.end() || smallest->capacity >= *capacity)
             return data;
-        void* evicted = smallest->data;
-        *smallest = Kept{data, capacity};
-        return evicted;
+        const Kept evicted = *smallest;
+        *smallest = Kept{data, *capacity};
+        *capacity = evicted.capacity;
+        return evicted.data;
     }
 
     void ReleaseAll()
@@ -85,7 +90,7 @@ public:
             kept.swap(m_kept);
         }
         for (const Kept& k : kept)
-            std::free(k.data);
+            ReleaseLarge(k.data, k.capacity);
     }
 
 private:
@@ -103,6 +108,54 @@ LargeBlockCache& Cache()
     return *cache;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLarge = false;  // AddressSanitizer sees only blocks of the allocator
+#else
+constexpr bool kMapLarge = true;
+#endif
+
+size_t RoundUp(size_t bytes, size_t unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// A fresh large block straight from the kernel, which hands its pages over zeroed, so
+// that they are not cleared twice; on a huge-page boundary, with room to grow by a
+// quarter: each merge step's preview is a little larger than the last, and a kept block
+// with that room serves the next one. Room never touched costs address space only.
+void* MapLarge(size_t bytes, size_t* capacity)
+{
+    const size_t room = RoundUp(bytes + bytes / 4, kHugePage);
+    void* raw = mmap(nullptr, room + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = RoundUp(start, kHugePage);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + room + kHugePage;
+    if (end > aligned + room)
+        munmap(reinterpret_cast<void*>(aligned + room), end - (aligned + room));
+    void* data = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // The advice changes speed, never content.
+    madvise(data, room, MADV_HUGEPAGE);
+#endif
+    *capacity = room;
+    return data;
+}
+
+void ReleaseLarge(void* data, size_t capacity)
+{
+    if (!data)
+        return;
+    if (kMapLarge)
+        munmap(data, capacity);
+    else
+        std::free(data);
+}
+
 void* AllocateData(short flags, size_t bytes, size_t* capacity)
 {
     const bool zero = flags & GMEM_ZEROINIT;
@@ -110,11 +163,12 @@ void* AllocateData(short flags, size_t bytes, size_t* capacity)
     if (bytes < kLargeBlock)
         return zero ? std::calloc(1, bytes) : std::malloc(bytes);
     void* data = Cache().Take(bytes, capacity);
+    if (!data && kMapLarge)
+        return MapLarge(bytes, capacity);
     if (!data) {
         if (posix_memalign(&data, kHugePage, bytes) != 0)
             return nullptr;
 #ifdef MADV_HUGEPAGE
-        // Only whole huge pages inside the block; the advice changes speed, never content.
         madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
     }
@@ -125,7 +179,12 @@ void* AllocateData(short flags, size_t bytes, size_t* capacity)
 
 void FreeData(void* data, size_t capacity)
 {
-    std::free(capacity < kLargeBlock ? data : Cache().Keep(data, capacity));
+    if (capacity < kLargeBlock) {
+        std::free(data);
+        return;
+    }
+    void* released = Cache().Keep(data, &capacity);
+    ReleaseLarge(released, capacity);
 }
 
 }  // namespace

@@ -200,15 +200,36 @@ bool CTmpltMatch::SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage,
                              const CPoint& centre, CPoint* peak, int* score,
                              const PeakRule& rule, double* fraction) const
 {
+    return SearchPeakIn(tmpltImage, srchImage, m_rectSrch, centre, peak, score, rule, fraction);
+}
+
+void CTmpltMatch::RunSearches(CProcImage* tmpltImage, CProcImage* srchImage,
+                              std::vector<PendingSearch>& searches, const PeakRule& rule,
+                              bool fractions) const
+{
+    // Locked here, once: the searches then only read the images' pixel pointers.
+    if (searches.empty() || !tmpltImage->LockProcImgHandle() || !srchImage->LockProcImgHandle())
+        return;
+    LinePool::Shared().DrawAll([&](int i) {
+        PendingSearch& s = searches[size_t(i)];
+        s.accepted = SearchPeakIn(tmpltImage, srchImage, s.search, s.centre, &s.peak, &s.score,
+                                  rule, fractions ? s.fraction : nullptr);
+    }, int(searches.size()), 1);
+}
+
+bool CTmpltMatch::SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage,
+                               const CRect& search, const CPoint& centre, CPoint* peak,
+                               int* score, const PeakRule& rule, double* fraction) const
+{
     const int hw = HalfWidth(), hh = HalfHeight();
     if (!tmpltImage->LockProcImgHandle() || !srchImage->LockProcImgHandle() ||
         !WindowInside(*tmpltImage, centre.x, centre.y, hw, hh))
         return false;
     // Candidates whose window would leave the search image are not considered.
-    const int left = std::max(m_rectSrch.left, hw);
-    const int top = std::max(m_rectSrch.top, hh);
-    const int right = std::min(m_rectSrch.right, srchImage->m_nWidth - 1 - hw);
-    const int bottom = std::min(m_rectSrch.bottom, srchImage->m_nHeight - 1 - hh);
+    const int left = std::max(search.left, hw);
+    const int top = std::max(search.top, hh);
+    const int right = std::min(search.right, srchImage->m_nWidth - 1 - hw);
+    const int bottom = std::min(search.bottom, srchImage->m_nHeight - 1 - hh);
     if (left > right || top > bottom)
         return false;
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "port/PointTypes.h"
 
@@ -71,6 +72,28 @@ protected:
     bool SearchPeak(CProcImage* tmpltImage, CProcImage* srchImage, const CPoint& centre,
                     CPoint* peak, int* score, const PeakRule& rule,
                     double* fraction = nullptr) const;
+    // The same over the candidate centres `search` in place of m_rectSrch.
+    bool SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage, const CRect& search,
+                      const CPoint& centre, CPoint* peak, int* score, const PeakRule& rule,
+                      double* fraction) const;
+
+    // One template's search, noted while the grid is walked and run with the others
+    // afterwards, so that the searches of a pair share the engine's threads.
+    struct PendingSearch {
+        CPoint centre;       // template centre in the template image
+        CRect search;        // candidate centres in the search image
+        CPoint gridPoint;    // the grid point the template was taken at
+        bool accepted = false;
+        CPoint peak;
+        int score = 0;
+        double fraction[2] = {0, 0};
+    };
+    // Runs every search as SearchPeakIn would, each on one of the engine's threads; the
+    // results are those of running them one after another. fractions asks for the
+    // peaks' offsets below a pixel.
+    void RunSearches(CProcImage* tmpltImage, CProcImage* srchImage,
+                     std::vector<PendingSearch>& searches, const PeakRule& rule,
+                     bool fractions) const;
 
     // The peak's offset below a whole pixel along x and y, from the template buffer of
     // SearchPeak and its energy.

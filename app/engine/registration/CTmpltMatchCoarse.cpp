@@ -1,6 +1,7 @@
 #include "registration/CTmpltMatchCoarse.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
@@ -165,6 +166,7 @@ int CTmpltMatchCoarse::MatchStrip(CGeometry* geometry, CTwoPointList* list)
     }
     const CPoint origin(warped->m_nLeft, warped->m_nTop);
 
+    std::vector<PendingSearch> searches;
     ScanGrid(m_rectCut, m_sizeTmpltShift, m_sizeTmplt, m_nPairDir, side.stripAtFarSide,
              [&](int x, int y) {
                  CPoint p;
@@ -179,22 +181,28 @@ int CTmpltMatchCoarse::MatchStrip(CGeometry* geometry, CTwoPointList* list)
                  if (!warped->RectInRegion(T))
                      return false;
                  SetRectSrchTmplt(CPoint(x, y), nullptr);
-                 CPoint peak;
-                 int score = 0;
-                 if (GetPointPeakTmplt2(warped, srch, c, &peak, &score)) {
-                     auto* pair = new CTwoPoint<int>;
-                     if (side.pairThroughGeometry) {
-                         geometry->GetPoint(peak, &pair->m_ptFst, MAPPING_PLANE);
-                         geometry->GetPoint(centre, &pair->m_ptSnd, MAPPING_PLANE);
-                     } else {
-                         pair->m_ptFst = centre;
-                         pair->m_ptSnd = peak;
-                     }
-                     pair->m_nValue = score;
-                     list->AddTail(pair);
-                 }
+                 PendingSearch search;
+                 search.centre = c;
+                 search.search = m_rectSrch;
+                 search.gridPoint = centre;  // the template's centre in its own image
+                 searches.push_back(search);
                  return true;
              });
+    RunSearches(warped, srch, searches, PeakRule{DIFF_PEAK, MAX_PEAK}, false);
+    for (const PendingSearch& s : searches) {
+        if (!s.accepted)
+            continue;
+        auto* pair = new CTwoPoint<int>;
+        if (side.pairThroughGeometry) {
+            geometry->GetPoint(s.peak, &pair->m_ptFst, MAPPING_PLANE);
+            geometry->GetPoint(s.gridPoint, &pair->m_ptSnd, MAPPING_PLANE);
+        } else {
+            pair->m_ptFst = s.gridPoint;
+            pair->m_ptSnd = s.peak;
+        }
+        pair->m_nValue = s.score;
+        list->AddTail(pair);
+    }
 
     delete warped;
     return 1;

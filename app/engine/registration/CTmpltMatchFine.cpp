@@ -1,6 +1,7 @@
 #include "registration/CTmpltMatchFine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
@@ -89,8 +90,7 @@ bool CTmpltMatchFine::GetPointPeakTmplt2(CProcImage* tmpltImage, CProcImage* src
                                          const CPoint& centre, CPoint* peak, int* score,
                                          double* fraction) const
 {
-    return SearchPeak(tmpltImage, srchImage, centre, peak, score, PeakRule{1.0, 500.0},
-                      fraction);
+    return SearchPeak(tmpltImage, srchImage, centre, peak, score, kFinePeak, fraction);
 }
 
 // Both directions: the overlap carried back into the first frame, the second image
@@ -116,6 +116,7 @@ int CTmpltMatchFine::MatchOverlap(CGeometry* geometry, CTwoPointList* list,
     const CPoint origin(warped->m_nLeft, warped->m_nTop);
     const bool sideBySide = m_nPairDir == 0;
 
+    std::vector<PendingSearch> searches;
     ScanGrid(m_rectCut, m_sizeTmpltShift, m_sizeTmplt, m_nPairDir, false, [&](int x, int y) {
         const CRect T(x - hw, y - hh, x - hw + tw, y - hh + th);
         const CPoint local = CPoint(x, y) - origin;
@@ -126,22 +127,27 @@ int CTmpltMatchFine::MatchOverlap(CGeometry* geometry, CTwoPointList* list,
         if (!feature)
             return false;
         SetRectSrchTmplt(CPoint(x, y), nullptr);
-        CPoint peak;
-        int score = 0;
-        // The fit refines the whole geometry from these pairs: they need the peak's
-        // position below a pixel, which whole pixels of a 160-pixel copy cannot give.
-        double fraction[2] = {0, 0};
-        if (GetPointPeakTmplt2(warped, m_pImgFst, local, &peak, &score, fraction)) {
-            auto* pair = new CTwoPoint<int>;
-            pair->m_ptFst = peak;
-            pair->m_dbFstFracX = fraction[0];
-            pair->m_dbFstFracY = fraction[1];
-            pair->m_ptSnd = CPoint(x, y);
-            pair->m_nValue = score;
-            list->AddTail(pair);
-        }
+        PendingSearch search;
+        search.centre = local;
+        search.search = m_rectSrch;
+        search.gridPoint = CPoint(x, y);
+        searches.push_back(search);
         return true;
     });
+    // The fit refines the whole geometry from these pairs: they need the peak's
+    // position below a pixel, which whole pixels of a 160-pixel copy cannot give.
+    RunSearches(warped, m_pImgFst, searches, kFinePeak, true);
+    for (const PendingSearch& s : searches) {
+        if (!s.accepted)
+            continue;
+        auto* pair = new CTwoPoint<int>;
+        pair->m_ptFst = s.peak;
+        pair->m_dbFstFracX = s.fraction[0];
+        pair->m_dbFstFracY = s.fraction[1];
+        pair->m_ptSnd = s.gridPoint;
+        pair->m_nValue = s.score;
+        list->AddTail(pair);
+    }
 
     delete warped;
     return 1;

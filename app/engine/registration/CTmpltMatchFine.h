@@ -31,5 +31,8 @@ public:
     CSize m_sizeSrchRange;
 
 private:
+    // Fine peaks: no ambiguity test to speak of, and only a very weak best refused.
+    static constexpr PeakRule kFinePeak{1.0, 500.0};
+
     int MatchOverlap(CGeometry* geometry, CTwoPointList* list, const CRect& overlapInSecond);
 };

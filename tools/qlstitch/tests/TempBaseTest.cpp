@@ -1,8 +1,10 @@
 // Where the run's files go: a folder the user named wins, the desktop's runtime folder
-// serves only when it is private to this user and has room, else the default.
+// serves only when it is private to this user and has room, then a memory-backed shared
+// folder with room whose entries only their owners may remove, else the default.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,9 +60,32 @@ TEST_F(TempBase, ChoosesTheNamedFolderThenAPrivateRuntimeFolder)
         {nullptr, runtime, UINT64_MAX, ""},                 // no room
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseTempBase(c.tmpdir, c.runtimeDir.c_str(), c.leastFree), c.chosen)
+        EXPECT_EQ(ChooseTempBase(c.tmpdir, c.runtimeDir.c_str(), nullptr, c.leastFree), c.chosen)
             << (c.tmpdir ? c.tmpdir : "(no TMPDIR)") << " / " << c.runtimeDir;
-    EXPECT_EQ(ChooseTempBase(nullptr, nullptr, 0), "");
+    EXPECT_EQ(ChooseTempBase(nullptr, nullptr, nullptr, 0), "");
+}
+
+// The shared-memory folder comes after the runtime folder, and only when it lives in
+// memory: a disk folder open to all, as /tmp is, gains nothing over the default.
+TEST_F(TempBase, TakesTheSharedMemoryFolderOnlyWhenItIsInMemoryAndRoomy)
+{
+    const std::string runtime = Folder("runtime", 0700);
+    const std::string onDisk = Folder("sticky", 01777);
+    struct statfs kind;
+    if (statfs(m_dir.c_str(), &kind) == 0 && kind.f_type == 0x01021994)
+        GTEST_SKIP() << m_dir << " is itself in memory";
+    EXPECT_EQ(ChooseTempBase(nullptr, nullptr, onDisk.c_str(), 0), "");
+    EXPECT_EQ(ChooseTempBase(nullptr, nullptr, "relative/shm", 0), "");
+
+    const char* shared = "/dev/shm";
+    struct stat info;
+    if (lstat(shared, &info) != 0 || statfs(shared, &kind) != 0 || kind.f_type != 0x01021994 ||
+        access(shared, W_OK | X_OK) != 0)
+        GTEST_SKIP() << "no writable shared-memory folder here";
+    EXPECT_EQ(ChooseTempBase(nullptr, nullptr, shared, 0), shared);
+    EXPECT_EQ(ChooseTempBase(nullptr, runtime.c_str(), shared, 0), runtime);
+    EXPECT_EQ(ChooseTempBase("/somewhere", runtime.c_str(), shared, 0), "/somewhere");
+    EXPECT_EQ(ChooseTempBase(nullptr, nullptr, shared, UINT64_MAX), "");  // no room
 }
 
 }  // namespace
