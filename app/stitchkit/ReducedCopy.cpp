@@ -95,24 +95,30 @@ unsigned long ReduceToDib(const platform::SharedRows& image, int width, int heig
     std::vector<int> firstColumn(static_cast<size_t>(width));
     for (int c = 0; c < width; ++c)
         firstColumn[size_t(c)] = ax.Centre(c) - ax.half;
-    const size_t windowBytes = 3 * size_t(2 * ax.half + 1);
+    const int windowWidth = 2 * ax.half + 1, windowHeight = 2 * ay.half + 1;
     const size_t stride = Stride(width);
-    std::vector<const uint8_t*> window(size_t(2 * ay.half + 1));
+    // Each output row first sums its window's rows into one row of column sums, a pass
+    // over whole rows that the compiler runs many bytes at a time; the windows are then
+    // summed across from it. Whole-number sums in any order are the same sums.
+    std::vector<uint32_t> columns(size_t(image.Width()) * 3);
 
     for (int r = 0; r < height; ++r) {
         const int top = ay.Centre(r) - ay.half;
-        for (size_t k = 0; k < window.size(); ++k)
-            window[k] = image.Row(top + int(k));
+        std::fill(columns.begin(), columns.end(), 0u);
+        for (int k = 0; k < windowHeight; ++k) {
+            const uint8_t* row = image.Row(top + k);
+            uint32_t* sums = columns.data();
+            for (size_t i = 0, n = columns.size(); i < n; ++i)
+                sums[i] += row[i];
+        }
         unsigned char* out = bits + size_t(height - 1 - r) * stride;
         for (int c = 0; c < width; ++c, out += 3) {
+            const uint32_t* p = columns.data() + 3 * size_t(firstColumn[size_t(c)]);
             uint32_t sum[3] = {0, 0, 0};
-            for (const uint8_t* row : window) {
-                const uint8_t* p = row + 3 * size_t(firstColumn[size_t(c)]);
-                for (const uint8_t* end = p + windowBytes; p != end; p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
+            for (int k = 0; k < windowWidth; ++k, p += 3) {
+                sum[0] += p[0];
+                sum[1] += p[1];
+                sum[2] += p[2];
             }
             for (int k = 0; k < 3; ++k)
                 out[k] = static_cast<unsigned char>(sum[k] / count);
