@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <unistd.h>
+
 #include "image/BmpFileHeader.h"
 
 namespace platform {
@@ -60,7 +62,7 @@ bool BmpFileRows::Open(const std::string& path, std::string& reason)
     return true;
 }
 
-bool BmpFileRows::ReadBand(int first)
+bool BmpFileRows::LoadBand(int first)
 {
     const int count = std::min(m_bandRows, m_height - first);
     // Bottom-up files hold the band's rows in reverse, ending at file row H - first.
@@ -73,12 +75,34 @@ bool BmpFileRows::ReadBand(int first)
     return true;
 }
 
+bool BmpFileRows::ReadBand(int first, int count, std::vector<uint8_t>& buffer,
+                           std::vector<const uint8_t*>& rows) const
+{
+    if (!m_file || first < 0 || count <= 0 || count > m_height - first)
+        return false;
+    // pread leaves the stream's own position alone, so bands may be read side by side.
+    const uint64_t fileRow = m_topDown ? uint64_t(first) : uint64_t(m_height - first - count);
+    buffer.resize(size_t(count) * m_stride);
+    const int fd = fileno(m_file);
+    for (size_t done = 0; done < buffer.size();) {
+        const ssize_t got = pread(fd, buffer.data() + done, buffer.size() - done,
+                                  off_t(m_rowsOffset + fileRow * m_stride + done));
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    rows.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows[size_t(i)] = buffer.data() + size_t(m_topDown ? i : count - 1 - i) * m_stride;
+    return true;
+}
+
 const uint8_t* BmpFileRows::Row(int y)
 {
     if (!m_file || y < 0 || y >= m_height)
         return nullptr;
     if (y < m_bandFirst || y >= m_bandFirst + m_bandRows) {
-        if (!ReadBand(y))
+        if (!LoadBand(y))
             return nullptr;
     }
     const int k = y - m_bandFirst;

@@ -1,5 +1,6 @@
 // The rows of an uncompressed 24-bit BMP file, read from the file a band at a time so
-// that a panorama never has to be held whole.
+// that a panorama never has to be held whole: one after another, or as bands that
+// several threads read at once.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,11 @@
 #include <vector>
 
 #include "image/ImageRows.h"
+#include "image/JpegBands.h"
 
 namespace platform {
 
-class BmpFileRows : public RowSource {
+class BmpFileRows : public RowSource, public BandSource {
 public:
     BmpFileRows() = default;
     ~BmpFileRows() override;
@@ -23,9 +25,11 @@ public:
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
     const uint8_t* Row(int y) override;
+    bool ReadBand(int first, int count, std::vector<uint8_t>& buffer,
+                  std::vector<const uint8_t*>& rows) const override;
 
 private:
-    bool ReadBand(int first);
+    bool LoadBand(int first);
 
     FILE* m_file = nullptr;
     int m_width = 0;

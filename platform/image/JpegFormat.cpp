@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "image/DecodeLimit.h"
+#include "image/JpegLibParts.h"
 #include "image/Orientation.h"
 #include "image/RgbImageSink.h"
 
@@ -21,27 +22,19 @@ namespace platform {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool damaged;
-};
-
 void OnError(j_common_ptr info)
 {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     info->err->format_message(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
 
 // libjpeg only warns of a truncated or damaged stream and fills in grey; a picture like
-// that must not
-// pass as sound; the decode stops at the first such warning, so that a truncated file
-// fails before the rest of its picture is made up.
+// that must not pass as sound; the decode stops at the first such warning, so that a
+// truncated file fails before the rest of its picture is made up.
 void OnMessage(j_common_ptr info, int level)
 {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     if (level < 0 && !errors->damaged) {
         errors->damaged = true;
         info->err->format_message(info, errors->message);
@@ -50,7 +43,9 @@ void OnMessage(j_common_ptr info, int level)
     }
 }
 
-void InitErrors(ErrorManager& errors, jpeg_error_mgr*& slot)
+}  // namespace
+
+void InitJpegErrors(JpegErrors& errors, jpeg_error_mgr*& slot)
 {
     slot = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
@@ -58,6 +53,31 @@ void InitErrors(ErrorManager& errors, jpeg_error_mgr*& slot)
     errors.damaged = false;
     errors.message[0] = 0;
 }
+
+void SetJpegEncoderDefaults(jpeg_compress_struct& info, int width, int height, int quality)
+{
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+}
+
+ImageStatus CheckJpegWritable(int width, int height, const WriteOptions& options)
+{
+    if (width <= 0 || height <= 0)
+        return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
+    for (const JpegSegment& segment : options.jpegSegments) {
+        bool app = segment.marker >= 0xE0 && segment.marker <= 0xEF;
+        // A segment's length field is 16 bits and counts itself.
+        if ((!app && segment.marker != 0xFE) || segment.payload.size() > 65533)
+            return ImageStatus::Fail(ImageCode::Unsupported, "a JPEG segment cannot be written");
+    }
+    return CheckFormatLimits(ImageFormat::Jpeg, width, height);
+}
+
+namespace {
 
 int OrientationOf(jpeg_decompress_struct& info)
 {
@@ -107,13 +127,7 @@ uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info)
 // when the source could not give every row, and then the stream is left unfinished.
 bool Compress(jpeg_compress_struct& info, RowSource& rows, const WriteOptions& options)
 {
-    info.image_width = JDIMENSION(rows.Width());
-    info.image_height = JDIMENSION(rows.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    int quality = options.jpegQuality < 1 ? 1 : options.jpegQuality > 100 ? 100 : options.jpegQuality;
-    jpeg_set_quality(&info, quality, TRUE);
+    SetJpegEncoderDefaults(info, rows.Width(), rows.Height(), options.jpegQuality);
     jpeg_start_compress(&info, TRUE);
     for (const JpegSegment& segment : options.jpegSegments)
         jpeg_write_marker(&info, segment.marker, segment.payload.data(),
@@ -128,24 +142,11 @@ bool Compress(jpeg_compress_struct& info, RowSource& rows, const WriteOptions& o
     return true;
 }
 
-ImageStatus CheckWritable(int width, int height, const WriteOptions& options)
-{
-    if (width <= 0 || height <= 0)
-        return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
-    for (const JpegSegment& segment : options.jpegSegments) {
-        bool app = segment.marker >= 0xE0 && segment.marker <= 0xEF;
-        // A segment's length field is 16 bits and counts itself.
-        if ((!app && segment.marker != 0xFE) || segment.payload.size() > 65533)
-            return ImageStatus::Fail(ImageCode::Unsupported, "a JPEG segment cannot be written");
-    }
-    return CheckFormatLimits(ImageFormat::Jpeg, width, height);
-}
-
 ImageStatus CheckWritable(const RgbImage& image, const WriteOptions& options)
 {
     if (image.empty() || image.bgr.size() != size_t(image.width) * image.height * 3)
         return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
-    return CheckWritable(image.width, image.height, options);
+    return CheckJpegWritable(image.width, image.height, options);
 }
 
 }  // namespace
@@ -156,8 +157,8 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     if (!file)
         return ImageStatus::Fail(ImageCode::CannotOpen, "cannot be opened");
     jpeg_decompress_struct info;
-    ErrorManager errors;
-    InitErrors(errors, info.err);
+    JpegErrors errors;
+    InitJpegErrors(errors, info.err);
     std::vector<uint8_t> cmykRow;  // declared before the jump point, so that it is freed on every road
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -232,8 +233,8 @@ bool ReadJpegSize(const std::string& path, int* width, int* height)
     if (!file)
         return false;
     jpeg_decompress_struct info;
-    ErrorManager errors;
-    InitErrors(errors, info.err);
+    JpegErrors errors;
+    InitJpegErrors(errors, info.err);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
@@ -264,14 +265,14 @@ ImageStatus ReadJpeg(const std::string& path, ImageFile& out, const ReadOptions&
 
 ImageStatus WriteJpegRows(const std::string& path, RowSource& rows, const WriteOptions& options)
 {
-    if (ImageStatus checked = CheckWritable(rows.Width(), rows.Height(), options); !checked.ok())
+    if (ImageStatus checked = CheckJpegWritable(rows.Width(), rows.Height(), options); !checked.ok())
         return checked;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return ImageStatus::Fail(ImageCode::CannotOpen, "cannot be created");
     jpeg_compress_struct info;
-    ErrorManager errors;
-    InitErrors(errors, info.err);
+    JpegErrors errors;
+    InitJpegErrors(errors, info.err);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&info);
         std::fclose(file);
@@ -304,8 +305,8 @@ ImageStatus EncodeJpeg(const RgbImage& image, const WriteOptions& options, std::
     if (ImageStatus checked = CheckWritable(image, options); !checked.ok())
         return checked;
     jpeg_compress_struct info;
-    ErrorManager errors;
-    InitErrors(errors, info.err);
+    JpegErrors errors;
+    InitJpegErrors(errors, info.err);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(errors.jump)) {

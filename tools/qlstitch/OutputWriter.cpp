@@ -1,5 +1,6 @@
 #include "OutputWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "files/SiblingTempFile.h"
 #include "image/BmpFileRows.h"
 #include "image/ImageFile.h"
+#include "image/JpegBands.h"
 #include "image/JpegFormat.h"
 #include "image/TiffFormat.h"
 
@@ -101,10 +103,16 @@ void OutputWriter::Write(const std::string& resultBmp)
             m_temp->discard();
             throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
         }
-        CancellableRows cancellable(rows);
-        written = m_format == platform::ImageFormat::Jpeg
-                      ? platform::WriteJpegRows(m_temp->path(), cancellable, options)
-                      : platform::WriteTiffRows(m_temp->path(), cancellable, options);
+        if (m_format == platform::ImageFormat::Jpeg) {
+            // Bands of the panorama are encoded on all cores at once.
+            written = platform::WriteJpegBands(m_temp->path(), rows, options, 0, [&](int done) {
+                ReportPercent(unsigned(int64_t(done) * 100 / std::max(1, rows.Height())));
+                return !CancelRequested();
+            });
+        } else {
+            CancellableRows cancellable(rows);
+            written = platform::WriteTiffRows(m_temp->path(), cancellable, options);
+        }
     }
     EndStage();
     // A stop asked for at any time before the rename keeps the old output.

@@ -353,6 +353,21 @@ TEST_F(qlstitchBmpFileRows, RowsComeFromTheTopWhicheverWayTheFileStoresThem)
         EXPECT_EQ(rows.Height(), image.height);
         EXPECT_TRUE(Drain(rows).bgr == image.bgr);
         EXPECT_EQ(rows.Row(image.height), nullptr);
+        // Bands, as the encoder's threads read them: any rows, top down, the stream's
+        // own reading left where it was.
+        for (const auto& [first, count] : {std::pair{0, 1}, {7, 640}, {1299, 1}, {650, 650}}) {
+            SCOPED_TRACE(first);
+            std::vector<uint8_t> buffer;
+            std::vector<const uint8_t*> band;
+            ASSERT_TRUE(rows.ReadBand(first, count, buffer, band));
+            ASSERT_EQ(band.size(), size_t(count));
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(std::memcmp(band[size_t(i)], image.pixel(0, first + i), size_t(image.width) * 3), 0) << i;
+        }
+        std::vector<uint8_t> buffer;
+        std::vector<const uint8_t*> band;
+        EXPECT_FALSE(rows.ReadBand(1200, 101, buffer, band));
+        EXPECT_FALSE(rows.ReadBand(-1, 2, buffer, band));
     }
 }
 

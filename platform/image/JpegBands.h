@@ -1,0 +1,57 @@
+// A large JPEG encoded on several threads at once. The picture is cut into bands of whole
+// rows of 16 x 16 blocks, each band one restart interval, and each band is encoded on its
+// own: the file is byte for byte the one a single encoder writes with that restart
+// interval, and it decodes to exactly the pixels of a file without restarts. The bands
+// depend on the picture's width alone, never on the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/ImageFile.h"
+
+namespace platform {
+
+// Rows that several threads may read at once, a band at a time.
+class BandSource {
+public:
+    virtual ~BandSource() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Rows first .. first + count - 1, top down: rows[i] points at 3 * Width() bytes of
+    // blue, green, red, which may lie in `buffer`. False when they cannot be had.
+    virtual bool ReadBand(int first, int count, std::vector<uint8_t>& buffer,
+                          std::vector<const uint8_t*>& rows) const = 0;
+};
+
+// The rows of a picture in memory.
+class RgbImageBands : public BandSource {
+public:
+    explicit RgbImageBands(const RgbImage& image) : m_image(image) {}
+    int Width() const override { return m_image.width; }
+    int Height() const override { return m_image.height; }
+    bool ReadBand(int first, int count, std::vector<uint8_t>& buffer,
+                  std::vector<const uint8_t*>& rows) const override;
+
+private:
+    const RgbImage& m_image;
+};
+
+// Rows per band for a picture of this width: about kJpegBandBytes of pixels, at least
+// one row of blocks, and never more blocks than a restart interval can count.
+int JpegBandRows(int width);
+constexpr size_t kJpegBandBytes = size_t(4) << 20;
+
+// Called on the writing thread after each band is written, with the rows written so far;
+// false stops the encode (the result is then WriteFailed).
+using JpegBandProgress = std::function<bool(int rowsWritten)>;
+
+// Encodes as WriteJpegRows would, with `threads` threads (0: one per core). A picture of
+// a single band is written without restarts, exactly as WriteJpegRows writes it.
+ImageStatus WriteJpegBands(const std::string& path, const BandSource& rows,
+                           const WriteOptions& options, int threads,
+                           const JpegBandProgress& progress = {});
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// The banded JPEG writer against libjpeg used directly: a file of several bands must be
+// the very file one encoder writes with a restart at every band, decode to the pixels of
+// a file without restarts, and come out the same on any number of threads.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "ImageTestSupport.h"
+#include "image/JpegBands.h"
+#include "image/JpegFormat.h"
+
+namespace {
+
+using imagetest::ScratchTest;
+using platform::RgbImage;
+
+struct Jump {
+    jpeg_error_mgr manager;
+    std::jmp_buf buffer;
+};
+
+void JumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Jump*>(info->err)->buffer, 1);
+}
+
+// One encoder over the whole picture, restarting every `interval` blocks of 16 x 16.
+std::vector<uint8_t> EncodeWithRestarts(const RgbImage& image, int quality, unsigned interval,
+                                        const std::vector<uint8_t>& app1)
+{
+    jpeg_compress_struct info;
+    Jump errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpOut;
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.buffer)) {
+        jpeg_destroy_compress(&info);
+        std::free(bytes);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &bytes, &size);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.restart_interval = interval;
+    jpeg_start_compress(&info, TRUE);
+    if (!app1.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    for (int y = 0; y < image.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.row(y));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(bytes, bytes + size);
+    std::free(bytes);
+    return out;
+}
+
+RgbImage Decode(const std::vector<uint8_t>& stream)
+{
+    jpeg_decompress_struct info;
+    Jump errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpOut;
+    RgbImage image;
+    if (setjmp(errors.buffer)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, stream.data(), (unsigned long)stream.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    image.Resize(int(info.output_width), int(info.output_height));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.row(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
+}
+
+std::vector<uint8_t> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class JpegBands : public ScratchTest {};
+
+// Wide enough that a band is a few rows of blocks; heights that end on a block row and
+// that end inside one, widths that do and do not fill their last block.
+TEST_F(JpegBands, EqualOneEncoderWithARestartAtEveryBand)
+{
+    const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42};
+    const struct Case {
+        int width, height, quality;
+    } cases[] = {{16000, 320, 90}, {16003, 301, 75}, {12345, 500, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const RgbImage image = imagetest::Panorama(c.width, c.height);
+        const int bandRows = platform::JpegBandRows(c.width);
+        ASSERT_EQ(bandRows % 16, 0);
+        ASSERT_LT(bandRows, c.height) << "the case must make several bands";
+        const unsigned interval = unsigned((c.width + 15) / 16 * (bandRows / 16));
+        ASSERT_LE(interval, 65535u);
+        const std::vector<uint8_t> expected = EncodeWithRestarts(image, c.quality, interval, exif);
+        ASSERT_FALSE(expected.empty());
+
+        platform::WriteOptions options;
+        options.jpegQuality = c.quality;
+        options.jpegSegments.push_back({uint8_t(0xE1), exif});
+        const platform::RgbImageBands bands(image);
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const std::string path = File("banded.jpg");
+            ASSERT_TRUE(platform::WriteJpegBands(path, bands, options, threads).ok());
+            EXPECT_TRUE(Bytes(path) == expected);
+        }
+        // Restarts change the stream, never the picture.
+        const std::string plain = File("plain.jpg");
+        ASSERT_TRUE(platform::WriteJpeg(plain, image, options).ok());
+        const RgbImage a = Decode(Bytes(File("banded.jpg"))), b = Decode(Bytes(plain));
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a.bgr == b.bgr);
+    }
+}
+
+TEST_F(JpegBands, APictureOfOneBandIsWrittenWithoutRestarts)
+{
+    const RgbImage image = imagetest::Panorama(300, 200);
+    ASSERT_GE(platform::JpegBandRows(image.width), image.height);
+    platform::WriteOptions options;
+    options.jpegQuality = 85;
+    ASSERT_TRUE(platform::WriteJpegBands(File("banded.jpg"), platform::RgbImageBands(image), options, 4).ok());
+    ASSERT_TRUE(platform::WriteJpeg(File("plain.jpg"), image, options).ok());
+    EXPECT_TRUE(Bytes(File("banded.jpg")) == Bytes(File("plain.jpg")));
+}
+
+// A band that cannot be read, or progress that says stop, fails the write; the caller
+// throws the partial file away.
+TEST_F(JpegBands, RowsThatRunOutAndAStopFailTheWrite)
+{
+    const RgbImage image = imagetest::Panorama(16000, 400);
+    class RunsDry : public platform::RgbImageBands {
+    public:
+        using RgbImageBands::RgbImageBands;
+        bool ReadBand(int first, int count, std::vector<uint8_t>& buffer,
+                      std::vector<const uint8_t*>& rows) const override
+        {
+            return first < 200 && RgbImageBands::ReadBand(first, count, buffer, rows);
+        }
+    };
+    platform::WriteOptions options;
+    options.jpegQuality = 90;
+    const platform::ImageStatus dry = platform::WriteJpegBands(File("dry.jpg"), RunsDry(image), options, 4);
+    EXPECT_EQ(dry.code, platform::ImageCode::WriteFailed);
+
+    std::vector<int> reported;
+    const platform::ImageStatus stopped = platform::WriteJpegBands(
+        File("stopped.jpg"), platform::RgbImageBands(image), options, 4, [&](int rows) {
+            reported.push_back(rows);
+            return rows < 150;
+        });
+    EXPECT_EQ(stopped.code, platform::ImageCode::WriteFailed);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_GE(reported.back(), 150);
+    EXPECT_LT(reported.back(), image.height);
+    for (size_t i = 1; i < reported.size(); ++i)
+        EXPECT_GT(reported[i], reported[i - 1]);
+}
+
+}  // namespace
