@@ -212,9 +212,8 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     m.m_rectCrop = m.m_rectWhole;
 
     CDib& target = *m.m_pMergeDib;
-    if (!target.Create(m.m_rectWhole.Size(), 24))
+    if (!target.CreateFilled(m.m_rectWhole.Size(), kEmptyByte))
         return QLPROC_ERR_MEMORY;
-    target.Initialize(kEmptyByte);
     target.m_rectPlace = m.m_rectWhole;
     target.m_rectViewAngle = m.m_rectViewAngle;
     if (!IsSequential()) {

@@ -224,9 +224,8 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
 
     const CRect dst(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
     CDib& target = *m.m_pMergeDib;
-    if (!target.Create(size, 24))
+    if (!target.CreateFilled(size, kEmptyByte))
         return QLPROC_ERR_MEMORY;
-    target.Initialize(kEmptyByte);
     target.m_rectPlace = dst;
 
     if (callback && !callback(kFirstReport))

@@ -143,7 +143,7 @@ unsigned char* CDib::FindDibBits()
     return reinterpret_cast<unsigned char*>(m_lpbi) + m_lpbi->biSize + 4 * m_lpbi->biClrUsed;
 }
 
-bool CDib::Create(const CSize& size, const int& bitCount)
+bool CDib::CreateBlock(const CSize& size, const int& bitCount, short flags)
 {
     FreeDIB();
     int colors = ColorsForBitCount(bitCount);
@@ -160,7 +160,7 @@ bool CDib::Create(const CSize& size, const int& bitCount)
         m_nColors = 0;
         return false;
     }
-    unsigned long hDib = GlobalAlloc(GHND, static_cast<unsigned long>(blockSize));
+    unsigned long hDib = GlobalAlloc(flags, static_cast<unsigned long>(blockSize));
     if (!hDib) {
         m_nColors = 0;
         return false;
@@ -188,6 +188,16 @@ bool CDib::Create(const CSize& size, const int& bitCount)
     return true;
 }
 
+bool CDib::Create(const CSize& size, const int& bitCount)
+{
+    return CreateBlock(size, bitCount, GHND);
+}
+
+bool CDib::CreateFilled(const CSize& size, const unsigned char& grey)
+{
+    return CreateBlock(size, 24, GMEM_MOVEABLE) && Initialize(grey);
+}
+
 unsigned char CDib::GetPixel(const int& x, const int& y, const int& channel)
 {
     DibRows rows = LockDibRows(*this);
@@ -203,10 +213,12 @@ bool CDib::Initialize(const unsigned char& grey)
     if (rows.valid() && rows.width > 0 && rows.stride >= 3 * uint32_t(rows.width)) {
         // A panorama's block is often fresh from the kernel: filled on all the engine's
         // threads, its pages are also faulted in on all of them.
-        const size_t rowBytes = 3 * size_t(rows.width);
-        const int perThread = int(std::max<size_t>(1, kFillBytesPerThread / rowBytes));
-        LinePool::Shared().DrawAll([&](int y) { std::memset(rows.Row(y), grey, rowBytes); },
-                                   rows.height, perThread);
+        const size_t rowBytes = 3 * size_t(rows.width), padding = rows.stride - rowBytes;
+        const int perThread = int(std::max<size_t>(1, kFillBytesPerThread / rows.stride));
+        LinePool::Shared().DrawAll([&](int y) {
+            std::memset(rows.Row(y), grey, rowBytes);
+            std::memset(rows.Row(y) + rowBytes, 0, padding);
+        }, rows.height, perThread);
     }
     UnlockDibHandle();
     return true;

@@ -53,6 +53,9 @@ public:
 
     // A zero-filled DIB; false (object empty) when the block cannot be had.
     bool Create(const CSize& size, const int& bitCount);
+    // A 24-bit DIB whose pixels are all `grey` and whose row padding is zero: Create and
+    // Initialize, with the block written once rather than cleared first.
+    bool CreateFilled(const CSize& size, const unsigned char& grey);
     // A 24-bit DIB of the given size whose pixels are box averages of a 24-bit source.
     bool Create(CDib& source, const CSize& size);
     unsigned long CopyDIB() const;
@@ -67,6 +70,7 @@ public:
 
     // Pixels.
     unsigned char GetPixel(const int& x, const int& y, const int& channel);
+    // Sets every byte of every 24-bit pixel to grey and the rows' padding to zero.
     bool Initialize(const unsigned char& grey);
     int GetAvgPixel(const int& x, const int& y, const CSize& window, const int& channel);
     int GetCorValue(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
@@ -95,4 +99,8 @@ public:
     QLPROC_PREVIEW_CALLBACK m_pfnProgress;
     uint16_t m_wProgressStart;
     uint16_t m_wProgressSpan;
+
+private:
+    // Create's block, allocated with the given GlobalAlloc flags.
+    bool CreateBlock(const CSize& size, const int& bitCount, short flags);
 };

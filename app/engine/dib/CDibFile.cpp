@@ -19,8 +19,9 @@ using platform::LoadLE32;
 namespace {
 
 // Steps shared by both readers: the file header, then the info header into bi.
-// Returns the handle of a zero-filled block of blockSize bytes (or of the file's length
-// when blockSize is 0), or 0 after freeing it.
+// Returns the handle of a block of blockSize bytes (or of the file's length when
+// blockSize is 0), or 0 after freeing it. The block is not cleared: each reader writes
+// every byte of it, and a photograph's worth of zeros is not free.
 unsigned long ReadHeaders(CFile& file, unsigned long blockSize, BmpFileHeader* fileHeader,
                           BITMAPINFOHEADER* bi, unsigned long* fileLength)
 {
@@ -35,7 +36,7 @@ unsigned long ReadHeaders(CFile& file, unsigned long blockSize, BmpFileHeader* f
         TRACE("CDib::ReadFromFile -> bmfHeader type error\n");
         return 0;
     }
-    unsigned long hDib = GlobalAlloc(GHND, blockSize ? blockSize : *fileLength);
+    unsigned long hDib = GlobalAlloc(GMEM_MOVEABLE, blockSize ? blockSize : *fileLength);
     if (!hDib) {
         TRACE("CDib::ReadFromFile -> Not enough memory\n");
         return 0;
@@ -111,6 +112,8 @@ unsigned long CDib::ReadFromFile(CFile& file)
     unsigned long pixelBytes = fileLength - fileHeader.bfOffBits;
     if (file.ReadHuge(block + kDibInfoSize, pixelBytes) != pixelBytes)
         return GlobalFree(hDib);
+    // The block is as long as the file, so the headers' length is left over at its end.
+    std::memset(block + kDibInfoSize + pixelBytes, 0, fileLength - kDibInfoSize - pixelBytes);
     if (layout.topDown) {
         platform::ReverseDibRows(block + kDibInfoSize, layout);
         bi.biHeight = int32_t(layout.rows);
