@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "image/BmpFileHeader.h"
@@ -18,6 +19,8 @@ const size_t kBandBytes = size_t(4) << 20;
 
 BmpFileRows::~BmpFileRows()
 {
+    if (m_map)
+        munmap(const_cast<uint8_t*>(m_map), m_mapBytes);
     if (m_file)
         std::fclose(m_file);
 }
@@ -59,6 +62,13 @@ bool BmpFileRows::Open(const std::string& path, std::string& reason)
     m_stride = size_t(stride);
     m_bandRows = int(std::max<size_t>(1, std::min<size_t>(rows, kBandBytes / m_stride)));
     m_bandFirst = -m_bandRows;  // no band read yet
+    // Bands are read straight from the file's pages where it can be mapped: copying a
+    // panorama out of them costs about as much as encoding it.
+    void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fileno(m_file), 0);
+    if (map != MAP_FAILED) {
+        m_map = static_cast<const uint8_t*>(map);
+        m_mapBytes = size_t(length);
+    }
     return true;
 }
 
@@ -80,8 +90,22 @@ bool BmpFileRows::ReadBand(int first, int count, std::vector<uint8_t>& buffer,
 {
     if (!m_file || first < 0 || count <= 0 || count > m_height - first)
         return false;
-    // pread leaves the stream's own position alone, so bands may be read side by side.
     const uint64_t fileRow = m_topDown ? uint64_t(first) : uint64_t(m_height - first - count);
+    rows.resize(size_t(count));
+    if (m_map) {
+        const uint8_t* band = m_map + m_rowsOffset + fileRow * m_stride;
+#ifdef MADV_POPULATE_READ
+        // The band's pages in one call rather than one fault each; only speed depends on it.
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = uintptr_t(band) / page * page;
+        madvise(reinterpret_cast<void*>(start), uintptr_t(band) + size_t(count) * m_stride - start,
+                MADV_POPULATE_READ);
+#endif
+        for (int i = 0; i < count; ++i)
+            rows[size_t(i)] = band + size_t(m_topDown ? i : count - 1 - i) * m_stride;
+        return true;
+    }
+    // pread leaves the stream's own position alone, so bands may be read side by side.
     buffer.resize(size_t(count) * m_stride);
     const int fd = fileno(m_file);
     for (size_t done = 0; done < buffer.size();) {
@@ -91,7 +115,6 @@ bool BmpFileRows::ReadBand(int first, int count, std::vector<uint8_t>& buffer,
             return false;
         done += size_t(got);
     }
-    rows.resize(size_t(count));
     for (int i = 0; i < count; ++i)
         rows[size_t(i)] = buffer.data() + size_t(m_topDown ? i : count - 1 - i) * m_stride;
     return true;

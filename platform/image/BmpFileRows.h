@@ -32,6 +32,8 @@ private:
     bool LoadBand(int first);
 
     FILE* m_file = nullptr;
+    const uint8_t* m_map = nullptr;  // the whole file, read-only, when it could be mapped
+    size_t m_mapBytes = 0;
     int m_width = 0;
     int m_height = 0;
     bool m_topDown = false;

@@ -1,7 +1,22 @@
 #include "port/CFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
+
+#include "port/LinePool.h"
+
+namespace {
+
+// Reads this large are photographs and panoramas: they are read in pieces of this size
+// on the engine's threads, since one thread copying from the page cache is the limit.
+constexpr unsigned long kParallelRead = 8ul << 20;
+constexpr unsigned long kReadPiece = 2ul << 20;
+
+}  // namespace
 
 CFile::~CFile()
 {
@@ -53,7 +68,43 @@ unsigned long CFile::ReadHuge(void* buffer, unsigned long count)
 {
     if (!m_pStream)
         return 0;
-    return std::fread(buffer, 1, count, m_pStream);
+    const long start = count >= kParallelRead ? std::ftell(m_pStream) : -1;
+    if (start < 0)
+        return std::fread(buffer, 1, count, m_pStream);
+    // The pieces are read at their offsets, past the stream's buffer; the stream is then
+    // set behind the last byte read, as one fread would leave it.
+    const int fd = fileno(m_pStream);
+    const int pieces = int((count + kReadPiece - 1) / kReadPiece);
+    std::atomic<unsigned long> shortBy{0};
+    LinePool::Shared().DrawAll([&](int i) {
+        const unsigned long from = (unsigned long)(i) * kReadPiece;
+        const unsigned long want = std::min(kReadPiece, count - from);
+        unsigned long got = 0;
+        while (got < want) {
+            const ssize_t n = pread(fd, static_cast<char*>(buffer) + from + got, want - got,
+                                    off_t(start) + off_t(from + got));
+            if (n <= 0)
+                break;
+            got += (unsigned long)(n);
+        }
+        shortBy += want - got;
+    }, pieces, 1);
+    // A short piece anywhere means the file ended early: nothing past the first gap is
+    // counted, as with fread.
+    unsigned long read = count;
+    if (shortBy != 0) {
+        read = 0;
+        for (int i = 0; i < pieces; ++i) {
+            const unsigned long from = (unsigned long)(i) * kReadPiece;
+            const unsigned long want = std::min(kReadPiece, count - from);
+            const ssize_t n = pread(fd, static_cast<char*>(buffer) + from, want, off_t(start) + off_t(from));
+            read += n > 0 ? (unsigned long)(n) : 0;
+            if (n < ssize_t(want))
+                break;
+        }
+    }
+    std::fseek(m_pStream, start + long(read), SEEK_SET);
+    return read;
 }
 
 void CFile::Write(const void* buffer, unsigned int count)
