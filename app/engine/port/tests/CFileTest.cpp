@@ -72,3 +72,41 @@ TEST_F(CFileTest, ReadingAMissingFileFails)
     char c;
     EXPECT_EQ(file.Read(&c, 1), 0u);
 }
+
+// Photograph-sized reads go in pieces on several threads: every byte lands where one
+// fread would put it, a file that ends early gives what it has, and the next read goes
+// on behind the bytes read.
+TEST_F(CFileTest, LargeReadsMatchOneSequentialRead)
+{
+    const size_t size = (9u << 20) + 12345;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const struct Case {
+        long offset;
+        unsigned long count;
+        unsigned long expected;
+    } cases[] = {
+        {100, (8ul << 20) + 7, (8ul << 20) + 7},
+        {0, (unsigned long)size, (unsigned long)size},
+        {4096, (unsigned long)size, (unsigned long)size - 4096},  // runs past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::shareDenyWrite));
+        char head[10];
+        ASSERT_EQ(file.Read(head, 10), 10u);  // the stream has buffered ahead
+        ASSERT_EQ(file.Seek(c.offset, CFile::begin), c.offset);
+        std::string got(c.count, '\0');
+        ASSERT_EQ(file.ReadHuge(got.data(), c.count), c.expected);
+        EXPECT_TRUE(got.compare(0, c.expected, bytes, size_t(c.offset), c.expected) == 0);
+        char next = 0;
+        const size_t after = size_t(c.offset) + c.expected;
+        EXPECT_EQ(file.Read(&next, 1), after < size ? 1u : 0u);
+        if (after < size)
+            EXPECT_EQ(next, bytes[after]);
+        file.Close();
+    }
+}
