@@ -313,6 +313,17 @@ bool RgbImageBands::ReadBand(int first, int count, std::vector<uint8_t>&,
     return true;
 }
 
+bool BottomUpBands::ReadBand(int first, int count, std::vector<uint8_t>&,
+                             std::vector<const uint8_t*>& rows) const
+{
+    if (first < 0 || count < 0 || first + count > m_height)
+        return false;
+    rows.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows[size_t(i)] = m_bits + size_t(m_height - 1 - (first + i)) * m_stride;
+    return true;
+}
+
 int JpegBandRows(int width)
 {
     const int blocksAcross = std::max(1, (width + kBlockSize - 1) / kBlockSize);

@@ -39,6 +39,26 @@ private:
     const RgbImage& m_image;
 };
 
+// The rows of a 24-bit DIB in memory, stored from the bottom up: `bits` is the lowest
+// row, each row `stride` bytes.
+class BottomUpBands : public BandSource {
+public:
+    BottomUpBands(const uint8_t* bits, size_t stride, int width, int height)
+        : m_bits(bits), m_stride(stride), m_width(width), m_height(height)
+    {
+    }
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    bool ReadBand(int first, int count, std::vector<uint8_t>& buffer,
+                  std::vector<const uint8_t*>& rows) const override;
+
+private:
+    const uint8_t* m_bits;
+    size_t m_stride;
+    int m_width;
+    int m_height;
+};
+
 // Rows per band for a picture of this width: about kJpegBandBytes of pixels, at least
 // one row of blocks, and never more blocks than a restart interval can count.
 int JpegBandRows(int width);

@@ -3,6 +3,7 @@
 // a file without restarts, and come out the same on any number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -132,6 +133,15 @@ TEST_F(JpegBands, EqualOneEncoderWithARestartAtEveryBand)
             ASSERT_TRUE(platform::WriteJpegBands(path, bands, options, threads).ok());
             EXPECT_TRUE(Bytes(path) == expected);
         }
+        // The same rows stored from the bottom up, as a DIB holds them, padded rows.
+        const size_t stride = (size_t(c.width) * 3 + 3) / 4 * 4;
+        std::vector<uint8_t> dib(stride * size_t(c.height));
+        for (int y = 0; y < c.height; ++y)
+            std::copy_n(image.row(y), size_t(c.width) * 3, dib.data() + size_t(c.height - 1 - y) * stride);
+        ASSERT_TRUE(platform::WriteJpegBands(File("dib.jpg"),
+                                             platform::BottomUpBands(dib.data(), stride, c.width, c.height),
+                                             options, 3).ok());
+        EXPECT_TRUE(Bytes(File("dib.jpg")) == expected);
         // Restarts change the stream, never the picture.
         const std::string plain = File("plain.jpg");
         ASSERT_TRUE(platform::WriteJpeg(plain, image, options).ok());

@@ -73,11 +73,10 @@ OutputWriter::OutputWriter(const std::string& target, int quality)
 
 OutputWriter::~OutputWriter() = default;
 
-void OutputWriter::Write(const std::string& resultBmp)
+bool OutputWriter::TakesBands() const { return m_format == platform::ImageFormat::Jpeg; }
+
+void OutputWriter::StartTemp()
 {
-    platform::WriteOptions options;
-    options.jpegQuality = m_quality;
-    options.tiffLzw = true;
     errno = 0;
     m_temp = std::make_unique<platform::SiblingTempFile>(m_target);
     if (!m_temp->ok())
@@ -85,8 +84,28 @@ void OutputWriter::Write(const std::string& resultBmp)
                       m_target + ": cannot be written" +
                           (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     BeginStage("writing");
+}
+
+void OutputWriter::WriteBands(const platform::BandSource& rows)
+{
+    StartTemp();
+    platform::WriteOptions options;
+    options.jpegQuality = m_quality;
+    // Bands of the panorama are encoded on all cores at once.
+    Finish(platform::WriteJpegBands(m_temp->path(), rows, options, 0, [&](int done) {
+        ReportPercent(unsigned(int64_t(done) * 100 / std::max(1, rows.Height())));
+        return !CancelRequested();
+    }));
+}
+
+void OutputWriter::Write(const std::string& resultBmp)
+{
+    platform::WriteOptions options;
+    options.jpegQuality = m_quality;
+    options.tiffLzw = true;
     platform::ImageStatus written;
     if (m_format == platform::ImageFormat::Bmp) {
+        StartTemp();
         platform::ImageFile panorama;
         if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok()) {
             m_temp->discard();
@@ -95,25 +114,25 @@ void OutputWriter::Write(const std::string& resultBmp)
         }
         if (!CancelRequested())
             written = platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
-    } else {
-        // The panorama goes to the encoder a band of rows at a time, never whole.
-        platform::BmpFileRows rows;
-        std::string reason;
-        if (!rows.Open(resultBmp, reason)) {
-            m_temp->discard();
-            throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
-        }
-        if (m_format == platform::ImageFormat::Jpeg) {
-            // Bands of the panorama are encoded on all cores at once.
-            written = platform::WriteJpegBands(m_temp->path(), rows, options, 0, [&](int done) {
-                ReportPercent(unsigned(int64_t(done) * 100 / std::max(1, rows.Height())));
-                return !CancelRequested();
-            });
-        } else {
-            CancellableRows cancellable(rows);
-            written = platform::WriteTiffRows(m_temp->path(), cancellable, options);
-        }
+        Finish(written);
+        return;
     }
+    // The panorama goes to the encoder a band of rows at a time, never whole.
+    platform::BmpFileRows rows;
+    std::string reason;
+    if (!rows.Open(resultBmp, reason))
+        throw Failure(kExitStitchFailed, "the engine's panorama " + reason);
+    if (m_format == platform::ImageFormat::Jpeg) {
+        WriteBands(rows);
+        return;
+    }
+    StartTemp();
+    CancellableRows cancellable(rows);
+    Finish(platform::WriteTiffRows(m_temp->path(), cancellable, options));
+}
+
+void OutputWriter::Finish(const platform::ImageStatus& written)
+{
     EndStage();
     // A stop asked for at any time before the rename keeps the old output.
     if (CancelRequested()) {

@@ -9,6 +9,8 @@
 #include "image/ImageFormat.h"
 
 namespace platform {
+class BandSource;
+struct ImageStatus;
 class SiblingTempFile;
 }
 
@@ -25,8 +27,18 @@ public:
     // beside the target and puts it in place; a Ctrl-C or SIGTERM before the rename
     // throws the cancel and leaves the target as it was.
     void Write(const std::string& resultBmp);
+    // Whether the target is written from rows in memory (WriteBands) rather than from the
+    // engine's BMP file: a JPEG is.
+    bool TakesBands() const;
+    // The same from the panorama's rows, encoded on all cores.
+    void WriteBands(const platform::BandSource& rows);
 
 private:
+    void StartTemp();
+    // Whatever the encoder answered: the temporary file put in place, or thrown away
+    // with the failure or the cancel thrown.
+    void Finish(const platform::ImageStatus& written);
+
     std::string m_target;
     platform::ImageFormat m_format;
     int m_quality;

@@ -1,15 +1,18 @@
 #include "Stitcher.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "CropPlan.h"
 #include "EngineMessages.h"
 #include "ExitStatus.h"
 #include "OutputLimits.h"
+#include "OutputWriter.h"
 #include "Progress.h"
 #include "Projection.h"
 #include "qlproc.h"
+#include "image/JpegBands.h"
 
 namespace qlstitch {
 
@@ -55,6 +58,26 @@ void ThrowIfPairRefused(int engineCode)
                   "photos " + std::to_string(a) + " and " + std::to_string(b) + " do not overlap");
 }
 
+// The writer's encode of the panorama in the engine's memory; what it throws is kept
+// for the caller, since it must not pass through the engine.
+struct Handover {
+    OutputWriter* writer;
+    std::exception_ptr failure;
+};
+
+signed char TakePanorama(const unsigned char* bits, unsigned long stride, unsigned long width,
+                         unsigned long height, void* user)
+{
+    auto* handover = static_cast<Handover*>(user);
+    try {
+        handover->writer->WriteBands(platform::BottomUpBands(bits, size_t(stride), int(width), int(height)));
+        return 1;
+    } catch (...) {
+        handover->failure = std::current_exception();
+        return 0;
+    }
+}
+
 void CheckCancel()
 {
     if (CancelRequested())
@@ -64,7 +87,7 @@ void CheckCancel()
 }  // namespace
 
 std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,
-                   const TempFolder& temp)
+                   const TempFolder& temp, OutputWriter& writer)
 {
     const int count = int(prepared.photos.size());
     int longest = 0;
@@ -123,13 +146,24 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     RenderRequest request = PlanRender(preview, k, options.scalePercent);
     CheckOutputFits(options.output, options.scalePercent,
                     [&](double percent) { return PlanRender(preview, k, percent).size; });
-    std::string result = temp.File("panorama.bmp");
     float angle = 0;
     BeginStage("rendering");
-    ThrowIfEngineError(QLPROC_MergeOriginalFile(ProgressCallback, request.middleRect,
-                                                (unsigned short)mapping, request.size,
-                                                result.data(), &angle),
-                       "rendering the panorama");
+    std::string result;
+    if (writer.TakesBands()) {
+        Handover handover{&writer, nullptr};
+        const int code = QLPROC_MergeOriginalRows(ProgressCallback, request.middleRect,
+                                                  (unsigned short)mapping, request.size,
+                                                  TakePanorama, &handover, &angle);
+        if (handover.failure)
+            std::rethrow_exception(handover.failure);
+        ThrowIfEngineError(code, "rendering the panorama");
+    } else {
+        result = temp.File("panorama.bmp");
+        ThrowIfEngineError(QLPROC_MergeOriginalFile(ProgressCallback, request.middleRect,
+                                                    (unsigned short)mapping, request.size,
+                                                    result.data(), &angle),
+                           "rendering the panorama");
+    }
     EndStage();
     CheckCancel();
     return result;

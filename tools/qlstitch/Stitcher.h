@@ -12,9 +12,12 @@
 
 namespace qlstitch {
 
-// Stitches the prepared photos and returns the path of the full-size panorama, a BMP
-// file in `temp`. Throws Failure.
+class OutputWriter;
+
+// Stitches the prepared photos. A writer that takes bands is handed the full-size
+// panorama straight from the engine, and "" is returned; otherwise the path of the
+// panorama, a BMP file in `temp`, is. Throws Failure.
 std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,
-                   const TempFolder& temp);
+                   const TempFolder& temp, OutputWriter& writer);
 
 }  // namespace qlstitch

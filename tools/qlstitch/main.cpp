@@ -50,10 +50,13 @@ int Run(int argc, char** argv)
     double focal = CheckPhotos(prepared.photos, options);
     prepared.ThrowIfUnprepared();
 
-    std::string panorama = Stitch(prepared, options, focal, temp);
+    // A JPEG is written while the engine still holds the panorama; any other format from
+    // the engine's file once the engine is done.
+    std::string panorama = Stitch(prepared, options, focal, temp, writer);
     if (CancelRequested())
         throw Failure(kExitCancelled, "cancelled");
-    writer.Write(panorama);
+    if (!panorama.empty())
+        writer.Write(panorama);
     return kExitOk;
 }
 

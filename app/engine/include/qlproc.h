@@ -113,6 +113,20 @@ int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, struct tagREC
                              unsigned short wMapping, struct tagSIZE sizeOut,
                              char* pszPathName, float* pfHorAngle);
 
+/* The full-size panorama handed over in memory: the rows of a 24-bit DIB from the bottom
+ * up (pBits is the lowest row, each row dwStride bytes, padded to 4), valid only until the
+ * callback returns. Nonzero: it was taken; 0: it could not be. */
+typedef signed char (*QLPROC_PANORAMA_CALLBACK)(const unsigned char* pBits, unsigned long dwStride,
+                                                unsigned long dwWidth, unsigned long dwHeight,
+                                                void* pUser);
+
+/* Optional. QLPROC_MergeOriginalFile for a caller that stores the panorama itself: the
+ * same render, progress and angle, with the pixels handed to pfnTake instead of written
+ * as a BMP file; QLPROC_ERR_WRITE when pfnTake answers 0. */
+int QLPROC_MergeOriginalRows(QLPROC_PROGRESS_CALLBACK pfnProgress, struct tagRECT rectCrop,
+                             unsigned short wMapping, struct tagSIZE sizeOut,
+                             QLPROC_PANORAMA_CALLBACK pfnTake, void* pUser, float* pfHorAngle);
+
 /* Ends the stitch in progress, if any, and frees everything the engine holds for it
  * (never the caller's DIB handles or files). */
 int QLPROC_Terminate(void);

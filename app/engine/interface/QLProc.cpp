@@ -287,6 +287,24 @@ extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, ta
     return QLPROC_OK;
 }
 
+extern "C" int QLPROC_MergeOriginalRows(QLPROC_PROGRESS_CALLBACK pfnProgress, tagRECT rectCrop,
+                                        unsigned short wMapping, tagSIZE sizeOut,
+                                        QLPROC_PANORAMA_CALLBACK pfnTake, void* pUser,
+                                        float* pfHorAngle)
+{
+    if (IsInverted(rectCrop) || wMapping > kMaxMapping || sizeOut.cx <= 0 || sizeOut.cy <= 0 ||
+        !pfnTake || !pfHorAngle || !HasPanorama() || !pfnProgress)
+        return QLPROC_ERR_ARGUMENT;
+    if (!pfnProgress(1))
+        return QLPROC_ERR_CANCELLED;
+    int code = s_pStitchManager->HandMergeImg(rectCrop, sizeOut, pfnTake, pUser, pfnProgress,
+                                              pfHorAngle);
+    if (code != QLPROC_OK)
+        return code;
+    pfnProgress(100);
+    return QLPROC_OK;
+}
+
 extern "C" int QLPROC_Terminate(void)
 {
     // The application ends the stitch before every new one, the first included, so

@@ -6,6 +6,8 @@
 // render pass rewrites and every registration reports its progress with.
 #pragma once
 
+#include <functional>
+
 #include "composition/PreviewMemo.h"
 #include "dib/PreviewCallback.h"
 #include "port/CObject.h"
@@ -45,6 +47,14 @@ public:
                     QLPROC_PROGRESS_CALLBACK callback);
     int StoreMergeImg(tagRECT crop, unsigned short mapping, tagSIZE size, char* path,
                       QLPROC_PROGRESS_CALLBACK callback, float* outAngle);
+    // StoreMergeImg with the panorama's rows handed to `take` rather than written.
+    int HandMergeImg(tagRECT crop, tagSIZE size, QLPROC_PANORAMA_CALLBACK take, void* user,
+                     QLPROC_PROGRESS_CALLBACK callback, float* outAngle);
+
+    // The full-size render of StoreMergeImg, its result given to `keep` before the
+    // renderer goes; keep's code is the result.
+    int RenderOriginal(tagRECT crop, tagSIZE size, QLPROC_PROGRESS_CALLBACK callback,
+                       float* outAngle, const std::function<int(CDib&)>& keep);
 
     // Optimisation passes on an inner grid record (column and row both >= 1).
     // Optimize3: 1 done or fit failed, -1 rejected.

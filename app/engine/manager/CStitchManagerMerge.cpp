@@ -12,6 +12,7 @@
 #include "dib/CDib.h"
 #include "geometry/CGeometry.h"
 #include "port/CString.h"
+#include "dib/DibRows.h"
 #include "registration/CMergeTwo.h"
 
 namespace {
@@ -477,8 +478,32 @@ int CStitchManager::StoreMergeImg(tagRECT crop, unsigned short /*mapping*/, tagS
                                   char* path, QLPROC_PROGRESS_CALLBACK callback,
                                   float* outAngle)
 {
+    if (!path)
+        return QLPROC_ERR_ARGUMENT;
+    return RenderOriginal(crop, size, callback, outAngle, [&](CDib& panorama) {
+        return panorama.StoreDIB(CString(path)) ? QLPROC_OK : QLPROC_ERR_WRITE;
+    });
+}
+
+int CStitchManager::HandMergeImg(tagRECT crop, tagSIZE size, QLPROC_PANORAMA_CALLBACK take,
+                                 void* user, QLPROC_PROGRESS_CALLBACK callback, float* outAngle)
+{
+    if (!take)
+        return QLPROC_ERR_ARGUMENT;
+    return RenderOriginal(crop, size, callback, outAngle, [&](CDib& panorama) {
+        const DibRows rows = LockDibRows(panorama);
+        const bool taken = rows.valid() && take(rows.bits, rows.stride, (unsigned long)rows.width,
+                                                (unsigned long)rows.height, user) != 0;
+        panorama.UnlockDibHandle();
+        return taken ? QLPROC_OK : QLPROC_ERR_WRITE;
+    });
+}
+
+int CStitchManager::RenderOriginal(tagRECT crop, tagSIZE size, QLPROC_PROGRESS_CALLBACK callback,
+                                   float* outAngle, const std::function<int(CDib&)>& keep)
+{
     // The full-size render reads the placement of the current preview panorama.
-    if (!m_ppParamBox || !path || !outAngle || m_nCurDib < 0 || !m_ppMergeDib[m_nCurDib])
+    if (!m_ppParamBox || !outAngle || m_nCurDib < 0 || !m_ppMergeDib[m_nCurDib])
         return QLPROC_ERR_ARGUMENT;
     if (size.cx <= 0 || size.cy <= 0 || crop.right < crop.left || crop.bottom < crop.top)
         return QLPROC_ERR_ARGUMENT;
@@ -504,7 +529,7 @@ int CStitchManager::StoreMergeImg(tagRECT crop, unsigned short /*mapping*/, tagS
     const bool fullRing = m_wMergeDir == QLDEF_360 && crop.left == m_state.rectCrop.left &&
                           crop.right == m_state.rectCrop.right;
     *outAngle = fullRing ? 360.0f : float(angles.cx);
-    const bool written = renderer->StoreDIB(CString(path));
+    const int kept = keep(*renderer);
     delete renderer;
-    return written ? QLPROC_OK : QLPROC_ERR_WRITE;
+    return kept;
 }

@@ -63,6 +63,11 @@ int Save(tagRECT crop, unsigned short mapping, tagSIZE size, char* path, float* 
     return QLPROC_MergeOriginalFile(RecordProgress, crop, mapping, size, path, angle);
 }
 
+signed char TakeNothing(const unsigned char*, unsigned long, unsigned long, unsigned long, void*)
+{
+    return 1;
+}
+
 char g_path[] = "/nonexistent-folder/out.bmp";
 const tagRECT kCrop{0, 0, 100, 80};
 const tagSIZE kSize{200, 160};
@@ -74,6 +79,10 @@ std::vector<Call> MergedStateCalls()
         {"ChangeMapping", [] { return ChangeMapping(QLDEF_MAP_SPHERE); }},
         {"ModifyJoint", [] { return ModifyJoint(0, 1, 1, Pack(2, g_points)); }},
         {"MergeOriginalFile", [] { return Save(kCrop, 1, kSize, g_path, &g_out.angle); }},
+        {"MergeOriginalRows", [] {
+             return QLPROC_MergeOriginalRows(RecordProgress, kCrop, 1, kSize, TakeNothing, nullptr,
+                                             &g_out.angle);
+         }},
         {"AdjustBrightness", [] { return QLPROC_AdjustBrightness(1, RecordProgress, &g_out.dib); }},
     };
 }

@@ -159,6 +159,41 @@ TEST_P(QLProcLayouts, MergesAndSavesAtTheRequestedSize)
         EXPECT_EQ(angle, 360.0f);
     else
         EXPECT_GT(angle, 0.0f);
+
+    // Handed over in memory, the panorama is the file's rows, with the same progress
+    // and angle; a caller that cannot take it makes the call fail as a write does.
+    const std::string file = ReadFile(path);
+    struct Taken {
+        std::string rows;
+        unsigned long stride = 0, width = 0, height = 0;
+    } taken;
+    auto take = [](const unsigned char* bits, unsigned long stride, unsigned long width,
+                   unsigned long height, void* user) -> signed char {
+        auto* t = static_cast<Taken*>(user);
+        t->rows.assign(reinterpret_cast<const char*>(bits), stride * height);
+        t->stride = stride, t->width = width, t->height = height;
+        return 1;
+    };
+    ResetRecorder();
+    float handedAngle = -1;
+    ASSERT_EQ(QLPROC_MergeOriginalRows(RecordProgress, CurrentStitch()->State().rectCrop, 1, size,
+                                       take, &taken, &handedAngle),
+              QLPROC_OK);
+    EXPECT_EQ(taken.width, (unsigned long)size.cx);
+    EXPECT_EQ(taken.height, (unsigned long)size.cy);
+    EXPECT_EQ(taken.stride, (unsigned long)(size.cx * 3 + 3) / 4 * 4);
+    EXPECT_TRUE(file.size() > 54 && taken.rows == file.substr(54)) << "the rows differ from the file's";
+    EXPECT_EQ(handedAngle, angle);
+    EXPECT_EQ(g_recorder.all.front(), 1);
+    EXPECT_EQ(g_recorder.all.back(), 100);
+    auto refuse = [](const unsigned char*, unsigned long, unsigned long, unsigned long,
+                     void*) -> signed char { return 0; };
+    EXPECT_EQ(QLPROC_MergeOriginalRows(RecordProgress, CurrentStitch()->State().rectCrop, 1, size,
+                                       refuse, nullptr, &handedAngle),
+              QLPROC_ERR_WRITE);
+    EXPECT_EQ(QLPROC_MergeOriginalRows(RecordProgress, CurrentStitch()->State().rectCrop, 1, size,
+                                       nullptr, nullptr, &handedAngle),
+              QLPROC_ERR_ARGUMENT);
 }
 
 INSTANTIATE_TEST_SUITE_P(
