@@ -10,6 +10,7 @@
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "port/CRgn.h"
+#include "port/LinePool.h"
 #include "GlobalMemory.h"
 #include "port/PathRef.h"
 #include "port/Trace.h"
@@ -48,6 +49,16 @@ bool InsideHalfOpen(const CRect& r, int x, int y)
 }
 
 // What the resampling reads of a geometry, gathered before the pixel loop.
+// Pixel operations per thread below which handing rows out costs more than it saves.
+constexpr int64_t kLeastWorkPerJob = int64_t(1) << 18;
+// A mapped and sampled pixel counts as this many operations.
+constexpr int64_t kMapCost = 16;
+
+int RowsPerJob(int64_t workPerRow)
+{
+    return int(std::min<int64_t>(kLeastWorkPerJob / std::max<int64_t>(1, workPerRow) + 1, 1 << 30));
+}
+
 struct SampleFrame {
     double sw, sh;    // sensor size of the image
     double sw2, sh2;  // reference size in sensor units
@@ -219,7 +230,7 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
 
     const ReduceAxis ax(W, cx), ay(H, cy);
     const unsigned count = unsigned(2 * ax.half + 1) * unsigned(2 * ay.half + 1);
-    for (int i = 0; i < cy; ++i) {
+    LinePool::Shared().DrawAll([&](int i) {
         const unsigned top = ay.Centre(i) - ay.half;
         for (int j = 0; j < cx; ++j) {
             const unsigned left = ax.Centre(j) - ax.half;
@@ -232,7 +243,7 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
             const uint64_t mean = sum / count;
             out[size_t(i) * cx + j] = static_cast<unsigned char>(std::min<uint64_t>(mean, 255));
         }
-    }
+    }, cy, RowsPerJob(int64_t(cx) * count));
 
     dib.UnlockDibHandle();
     m_hImage = h;
@@ -296,14 +307,14 @@ bool CProcImage::Resample(CGeometry* geometry, CProcImage* source, const CRect& 
     // samples "outside" rather than past the source's block.
     const SampleFrame fr(*geometry);
     const int sw = source->m_nWidth, sh = source->m_nHeight;
-    for (int k = 0; k < height; ++k) {
+    LinePool::Shared().DrawAll([&](int k) {
         unsigned char* row = out + size_t(k) * width;
         for (int c = 0; c < width; ++c) {
             double x, y;
             row[c] = fr.Map(m_nLeft + c, m_nTop + k, &x, &y) ? Sample(s, sw, sh, x, y)
                                                              : kOutside;
         }
-    }
+    }, height, RowsPerJob(int64_t(width) * kMapCost));
 
     source->UnlockProcImgHandle();
     m_hImage = h;
