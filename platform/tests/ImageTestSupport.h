@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <csetjmp>
+
+#include <jpeglib.h>
+
 #include "SyntheticScene.h"
 #include "image/RgbImage.h"
 
@@ -154,6 +158,60 @@ inline double MeanDifference(const platform::RgbImage& a, const platform::RgbIma
     for (size_t i = 0; i < a.bgr.size(); ++i)
         sum += std::abs(int(a.bgr[i]) - int(b.bgr[i]));
     return sum / double(a.bgr.size());
+}
+
+namespace detail {
+struct LibjpegJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf buffer;
+};
+inline void LibjpegJumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<LibjpegJump*>(info->err)->buffer, 1);
+}
+}  // namespace detail
+
+// libjpeg itself over the picture, as an independent encoder to hold ours against: the
+// library's defaults at the quality, then `configure` before the stream starts and
+// `started` once it has (for markers). Empty when the library fails.
+inline std::vector<uint8_t> LibjpegEncode(
+    const platform::RgbImage& image, int quality,
+    const std::function<void(jpeg_compress_struct&)>& configure = {},
+    const std::function<void(jpeg_compress_struct&)>& started = {})
+{
+    jpeg_compress_struct info;
+    detail::LibjpegJump errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = detail::LibjpegJumpOut;
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.buffer)) {
+        jpeg_destroy_compress(&info);
+        std::free(bytes);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &bytes, &size);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (configure)
+        configure(info);
+    jpeg_start_compress(&info, TRUE);
+    if (started)
+        started(info);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.row(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(bytes, bytes + size);
+    std::free(bytes);
+    return out;
 }
 
 }  // namespace imagetest

@@ -22,60 +22,23 @@ namespace {
 using imagetest::ScratchTest;
 using platform::RgbImage;
 
-struct Jump {
-    jpeg_error_mgr manager;
-    std::jmp_buf buffer;
-};
-
-void JumpOut(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<Jump*>(info->err)->buffer, 1);
-}
-
 // One encoder over the whole picture, restarting every `interval` blocks of 16 x 16.
 std::vector<uint8_t> EncodeWithRestarts(const RgbImage& image, int quality, unsigned interval,
                                         const std::vector<uint8_t>& app1)
 {
-    jpeg_compress_struct info;
-    Jump errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpOut;
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    if (setjmp(errors.buffer)) {
-        jpeg_destroy_compress(&info);
-        std::free(bytes);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &bytes, &size);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.restart_interval = interval;
-    jpeg_start_compress(&info, TRUE);
-    if (!app1.empty())
-        jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
-    for (int y = 0; y < image.height; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(y));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> out(bytes, bytes + size);
-    std::free(bytes);
-    return out;
+    return imagetest::LibjpegEncode(
+        image, quality, [&](jpeg_compress_struct& info) { info.restart_interval = interval; },
+        [&](jpeg_compress_struct& info) {
+            jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+        });
 }
 
 RgbImage Decode(const std::vector<uint8_t>& stream)
 {
     jpeg_decompress_struct info;
-    Jump errors;
+    imagetest::detail::LibjpegJump errors;
     info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpOut;
+    errors.manager.error_exit = imagetest::detail::LibjpegJumpOut;
     RgbImage image;
     if (setjmp(errors.buffer)) {
         jpeg_destroy_decompress(&info);

@@ -37,37 +37,16 @@ public:
 // A baseline JPEG of the tile with the given sampling of the luma (the chroma is 1 x 1), or grey.
 std::vector<uint8_t> JpegWithSampling(const RgbImage& tile, int h, int v, bool grey)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(tile.width);
-    info.image_height = JDIMENSION(tile.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (grey) {
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    } else {
-        info.comp_info[0].h_samp_factor = h;
-        info.comp_info[0].v_samp_factor = v;
-        for (int c = 1; c < 3; ++c)
-            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(tile.row(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return imagetest::LibjpegEncode(tile, 90, [&](jpeg_compress_struct& info) {
+        if (grey) {
+            jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+        } else {
+            info.comp_info[0].h_samp_factor = h;
+            info.comp_info[0].v_samp_factor = v;
+            for (int c = 1; c < 3; ++c)
+                info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        }
+    });
 }
 
 // Widths that end mid-block of the scaler's 8 and 16 pixel loops, and heights with a last
