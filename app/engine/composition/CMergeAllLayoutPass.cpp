@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "geometry/PixelRounding.h"
 #include "numerics/CMatrix.h"
+#include "port/LinePool.h"
 #include "port/RectFunctions.h"
 
 namespace {
@@ -32,6 +34,70 @@ void CopyCamera(CGeometry& to, const CGeometry& from)
     if (source && target && source->m_pData && source->m_nRow == 3 && source->m_nCol == 3)
         target->SetData(source->m_pData);
 }
+
+// g for one image of the layout: the image's own geometry within the panorama-wide
+// parameters.
+void PlaceImage(CGeometry& g, const CGeometry& w, unsigned short shootingMode,
+                const double* wholeParam, bool withCamera)
+{
+    const CSize size = w.GetDimensions();
+    if (shootingMode == QLDEF_SHOOT_SCAN)
+        g.SetDimensions(size, w.GetBaseSize(), w.GetRefSize(), 4);
+    else
+        g.SetDimensions(size, w.GetFocal());
+    g.SetParam(wholeParam);
+    g.SetTransform(nullptr);
+    g.Multiply2(&w, &g);
+    if (withCamera)
+        CopyCamera(g, w);
+}
+
+// Under a curved mapping an image's placement rectangle is the box of its whole outline,
+// one point mapping per border pixel, and every merge step lays out every earlier image
+// again. So the outlines are mapped for all images at once on the line threads, each
+// with a geometry set up on its own; the layout takes a box only where its own geometry
+// at that point maps alike, and maps the outline itself otherwise.
+class OutlineBoxes {
+public:
+    // setUp(i, geometry, frame, side) prepares image i, or answers false to leave it out.
+    template <typename SetUp>
+    void Map(int count, int mapping, const SetUp& setUp)
+    {
+        m_boxes.resize(size_t(std::max(0, count)));
+        for (int i = 0; i < count; ++i) {
+            Box& box = m_boxes[size_t(i)];
+            box.ready = setUp(i, box.geometry, &box.frame, &box.side);
+        }
+        LinePool::Shared().DrawAll([&](int i) {
+            Box& box = m_boxes[size_t(i)];
+            if (box.ready)
+                box.code = box.geometry.GetRectInv2(box.frame, &box.rect, mapping, box.side);
+        }, count, 1);
+    }
+
+    bool Take(int i, const CGeometry& g, const CRect& frame, int side, CRect* rect,
+              int* code) const
+    {
+        if (i < 0 || size_t(i) >= m_boxes.size())
+            return false;
+        const Box& box = m_boxes[size_t(i)];
+        if (!box.ready || box.side != side || !(box.frame == frame)
+            || !box.geometry.SameMapping(g))
+            return false;
+        *rect = box.rect;
+        *code = box.code;
+        return true;
+    }
+
+private:
+    struct Box {
+        CGeometry geometry;
+        CRect frame, rect;
+        int side = 0, code = 0;
+        bool ready = false;
+    };
+    std::vector<Box> m_boxes;
+};
 
 // The corner codes that betray an image mapped across the seam of the projection or
 // beyond its reach (codes of the inverse mapping, in quad order).
@@ -123,6 +189,22 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
         return Quad(slot);
     };
 
+    OutlineBoxes outlines;
+    if (IsCurvedMapping(mapping)) {
+        const int count = std::min(last + 1, nh * nv);
+        outlines.Map(count, mapping, [&](int i, CGeometry& image, CRect* frame, int* side) {
+            const CParamBox* box = m_ppParamBox[i];
+            if (!box || !box->m_pWlGeometry)
+                return false;
+            const CGeometry& w = *box->m_pWlGeometry;
+            PlaceImage(image, w, m_wShootingMode, m_pdbWholeParam, ringCylinder);
+            const CSize size = w.GetDimensions();
+            *frame = CRect(0, 0, size.cx, size.cy);
+            *side = GetSide(i % nh, i / nh, shape);
+            return true;
+        });
+    }
+
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh, r = i / nh;
         if (r >= nv)
@@ -175,15 +257,7 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
         const CGeometry* w = box->m_pWlGeometry;
         const CSize size = w->GetDimensions();
         const CRect frame(0, 0, size.cx, size.cy);
-        if (m_wShootingMode == QLDEF_SHOOT_SCAN)
-            g.SetDimensions(size, w->GetBaseSize(), w->GetRefSize(), 4);
-        else
-            g.SetDimensions(size, w->GetFocal());
-        g.SetParam(m_pdbWholeParam);
-        g.SetTransform(nullptr);
-        g.Multiply2(w, &g);
-        if (ringCylinder)
-            CopyCamera(g, *w);
+        PlaceImage(g, *w, m_wShootingMode, m_pdbWholeParam, ringCylinder);
 
         const int side = GetSide(c, r, shape);
         CPoint* quad = quadAt(QuadSlot(c, r));
@@ -203,7 +277,10 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
         SetCropRect(quad, c, r);
 
         CRect rect;
-        if (g.GetRectInv2(frame, &rect, mapping, side) == INV_BEYOND_LATITUDE)
+        int outlineCode;
+        if (!outlines.Take(i, g, frame, side, &rect, &outlineCode))
+            outlineCode = g.GetRectInv2(frame, &rect, mapping, side);
+        if (outlineCode == INV_BEYOND_LATITUDE)
             return kRejected;
         if (angleMode != 3) {
             if (r > 0 && r <= nv - 1) {

@@ -1,7 +1,9 @@
 #include "geometry/CGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "geometry/PixelRounding.h"
@@ -417,4 +419,39 @@ void CGeometry::GetConvImgPoint(const double& xs, const double& ys, CPoint* p) c
 CMatrix* CGeometry::GetCamMatrix() const
 {
     return m_pCamMatrix;
+}
+
+namespace {
+
+template <typename T>
+bool SameBits(const T* a, const T* b, size_t count)
+{
+    if (!a || !b)
+        return a == b;
+    return std::memcmp(a, b, count * sizeof(T)) == 0;
+}
+
+bool SameCamera(const CMatrix* a, const CMatrix* b)
+{
+    if (!a || !b)
+        return a == b;
+    return a->m_nRow == b->m_nRow && a->m_nCol == b->m_nCol
+           && SameBits(a->m_pData, b->m_pData, size_t(std::max(0, a->m_nRow * a->m_nCol)));
+}
+
+}  // namespace
+
+bool CGeometry::SameMapping(const CGeometry& g) const
+{
+    // Bits rather than values: -0.0 and 0.0 compare equal but need not map alike.
+    return SameBits(m_dbSnrK2, g.m_dbSnrK2, 2) && SameBits(m_dbSnrC2, g.m_dbSnrC2, 2)
+           && SameBits(&m_dbSnrWidth2, &g.m_dbSnrWidth2, 1)
+           && SameBits(&m_dbSnrHeight2, &g.m_dbSnrHeight2, 1) && m_sizeBase == g.m_sizeBase
+           && m_sizeRef == g.m_sizeRef && m_wOriginType == g.m_wOriginType
+           && m_dbFocal == g.m_dbFocal && SameBits(&m_dbSnrWidth, &g.m_dbSnrWidth, 1)
+           && SameBits(&m_dbSnrHeight, &g.m_dbSnrHeight, 1)
+           && SameBits(m_dbAnglePitch, g.m_dbAnglePitch, 2) && m_sizeDim == g.m_sizeDim
+           && SameBits(m_pdbParam, g.m_pdbParam, 6) && SameBits(m_pdbTrans, g.m_pdbTrans, 9)
+           && SameBits(m_pdbTransInv, g.m_pdbTransInv, 9)
+           && SameCamera(m_pCamMatrix, g.m_pCamMatrix);
 }

@@ -60,6 +60,9 @@ public:
     virtual int GetLineParam(const CPoint& p1, const CPoint& p2, double* slope,
                              double* intercept, const int& units) const;
     virtual CMatrix* GetCamMatrix() const;
+    // Whether every value the point mappings read is the same in both, bit for bit: two
+    // such geometries map every point alike.
+    bool SameMapping(const CGeometry& g) const;
     virtual void GetGakaku(double* hDeg, double* vDeg) const;
 
     // Parameters and transforms.

@@ -55,12 +55,6 @@ std::vector<CPoint> OutlineTrace(const CRect& r)
     return points;
 }
 
-bool IsCurved(int mapping)
-{
-    return mapping == MAPPING_SPHERE || mapping == MAPPING_VCYLINDER
-           || mapping == MAPPING_HCYLINDER;
-}
-
 // The region's bounding box into out; a region that could not be made leaves out alone.
 void BoxOfRegion(const CRgn& rgn, CRect* out)
 {
@@ -91,7 +85,7 @@ int CGeometry::GetRectInv(const CRect& r, CRect* out, const int& mapping, const 
             if (GetPointInv(c[i], &m[i], mapping, side) == kNoPoint)
                 return kNoPoint;
         *out = BoxRule(m);
-    } else if (IsCurved(mapping)) {
+    } else if (IsCurvedMapping(mapping)) {
         CRgn rgn;
         GetRegionInv(r, &rgn, mapping, side);
         BoxOfRegion(rgn, out);
@@ -110,7 +104,7 @@ int CGeometry::GetRectInv2(const CRect& r, CRect* out, const int& mapping,
             if (GetPointInv2(c[i], &m[i], mapping, side) == kNoPoint)
                 return kNoPoint;
         *out = BoxRule(m);
-    } else if (IsCurved(mapping)) {
+    } else if (IsCurvedMapping(mapping)) {
         CRgn rgn;
         if (GetRegionInv2(r, &rgn, mapping, side) == INV_BEYOND_LATITUDE)
             result = INV_BEYOND_LATITUDE;
@@ -126,7 +120,7 @@ int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
     if (mapping == MAPPING_PLANE) {
         source.resize(4);
         Corners(r, source.data());
-    } else if (IsCurved(mapping)) {
+    } else if (IsCurvedMapping(mapping)) {
         source = OutlineTrace(r);
     } else {
         return 1;
@@ -149,7 +143,7 @@ int CGeometry::GetRegionInv2(const CRect& r, CRgn* rgn, const int& mapping,
     if (mapping == MAPPING_PLANE) {
         source.resize(4);
         Corners(r, source.data());
-    } else if (IsCurved(mapping)) {
+    } else if (IsCurvedMapping(mapping)) {
         source = OutlineTrace(r);
     } else {
         return 1;

@@ -9,6 +9,14 @@ enum MappingKind : int {
     MAPPING_NONE = 4,
 };
 
+// The mappings whose outlines bend, so that a rectangle's image is found from its whole
+// border rather than its corners.
+inline bool IsCurvedMapping(int mapping)
+{
+    return mapping == MAPPING_SPHERE || mapping == MAPPING_VCYLINDER
+           || mapping == MAPPING_HCYLINDER;
+}
+
 // Side argument of the inverse mappings: which side of a 360-degree seam is wanted.
 enum SeamSide : int {
     SIDE_LEFT = -1,

@@ -361,3 +361,46 @@ TEST(CGeometryUnits, ResizePointScalesToTheImageOrReferenceSize)
     EXPECT_EQ(g.GetResizePoint(CSize(1280, 960), CPoint(-3, -3)), CPoint(-1, -1));
     EXPECT_EQ(g.GetResizePoint2(CSize(640, 480), CPoint(101, 51)), CPoint(50, 25));
 }
+
+// A geometry that maps alike may stand in for another, so every value a mapping reads
+// must take part, down to the sign of a zero.
+TEST(CGeometry, SameMappingOnlyWhereEveryMappedValueAgrees)
+{
+    const double focal = 0.9;
+    const auto made = [&](double pan) {
+        CGeometry g(CSize(400, 300), &focal);
+        SetAngles(g, 0.05, pan, 0.01);
+        return g;
+    };
+    const CGeometry a = made(0.3);
+    EXPECT_TRUE(a.SameMapping(made(0.3)));
+    EXPECT_FALSE(a.SameMapping(made(0.3000001)));
+
+    const CGeometry zero = made(0.0);
+    EXPECT_FALSE(zero.SameMapping(made(-0.0)));
+
+    CGeometry wider(CSize(401, 300), &focal);
+    SetAngles(wider, 0.05, 0.3, 0.01);
+    EXPECT_FALSE(a.SameMapping(wider));
+
+    const double otherFocal = 0.9;
+    CGeometry elsewhere(CSize(400, 300), &otherFocal);
+    SetAngles(elsewhere, 0.05, 0.3, 0.01);
+    EXPECT_FALSE(a.SameMapping(elsewhere));
+
+    CGeometry scanned(CSize(400, 300), CSize(400, 300), CSize(400, 300), 4);
+    SetAngles(scanned, 0.05, 0.3, 0.01);
+    EXPECT_FALSE(a.SameMapping(scanned));
+
+    CGeometry shifted = made(0.3);
+    shifted.SetParamAt(3, 0.5);
+    EXPECT_FALSE(a.SameMapping(shifted));
+
+    CGeometry camera = made(0.3);
+    const double m[9] = {1, 0, 2, 0, 1, 0, 0, 0, 1};
+    camera.GetCamMatrix()->SetData(m);
+    EXPECT_FALSE(a.SameMapping(camera));
+    CGeometry sameCamera = made(0.3);
+    sameCamera.GetCamMatrix()->SetData(m);
+    EXPECT_TRUE(camera.SameMapping(sameCamera));
+}
