@@ -61,7 +61,6 @@ bool BmpFileRows::Open(const std::string& path, std::string& reason)
     m_rowsOffset = file.bfOffBits;
     m_stride = size_t(stride);
     m_bandRows = int(std::max<size_t>(1, std::min<size_t>(rows, kBandBytes / m_stride)));
-    m_bandFirst = -m_bandRows;  // no band read yet
     // Bands are read straight from the file's pages where it can be mapped: copying a
     // panorama out of them costs about as much as encoding it.
     void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fileno(m_file), 0);
@@ -69,19 +68,6 @@ bool BmpFileRows::Open(const std::string& path, std::string& reason)
         m_map = static_cast<const uint8_t*>(map);
         m_mapBytes = size_t(length);
     }
-    return true;
-}
-
-bool BmpFileRows::LoadBand(int first)
-{
-    const int count = std::min(m_bandRows, m_height - first);
-    // Bottom-up files hold the band's rows in reverse, ending at file row H - first.
-    const uint64_t fileRow = m_topDown ? uint64_t(first) : uint64_t(m_height - first - count);
-    m_band.resize(size_t(count) * m_stride);
-    if (std::fseek(m_file, long(m_rowsOffset + fileRow * m_stride), SEEK_SET) != 0 ||
-        std::fread(m_band.data(), 1, m_band.size(), m_file) != m_band.size())
-        return false;
-    m_bandFirst = first;
     return true;
 }
 
@@ -124,14 +110,14 @@ const uint8_t* BmpFileRows::Row(int y)
 {
     if (!m_file || y < 0 || y >= m_height)
         return nullptr;
-    if (y < m_bandFirst || y >= m_bandFirst + m_bandRows) {
-        if (!LoadBand(y))
+    if (y < m_bandFirst || y >= m_bandFirst + int(m_bandRowsAt.size())) {
+        if (!ReadBand(y, std::min(m_bandRows, m_height - y), m_band, m_bandRowsAt)) {
+            m_bandRowsAt.clear();
             return nullptr;
+        }
+        m_bandFirst = y;
     }
-    const int k = y - m_bandFirst;
-    const int count = int(m_band.size() / m_stride);
-    const int inBand = m_topDown ? k : count - 1 - k;
-    return m_band.data() + size_t(inBand) * m_stride;
+    return m_bandRowsAt[size_t(y - m_bandFirst)];
 }
 
 }  // namespace platform

@@ -29,8 +29,6 @@ public:
                   std::vector<const uint8_t*>& rows) const override;
 
 private:
-    bool LoadBand(int first);
-
     FILE* m_file = nullptr;
     const uint8_t* m_map = nullptr;  // the whole file, read-only, when it could be mapped
     size_t m_mapBytes = 0;
@@ -39,7 +37,9 @@ private:
     bool m_topDown = false;
     uint64_t m_rowsOffset = 0;
     size_t m_stride = 0;
+    // The band Row() serves from: its rows, top down, in m_band or in the mapped file.
     std::vector<uint8_t> m_band;
+    std::vector<const uint8_t*> m_bandRowsAt;
     int m_bandFirst = 0;  // top-down index of the band's first row
     int m_bandRows = 0;
 };

@@ -110,10 +110,6 @@ bool WholeHeader(const BandSource& rows, const WriteOptions& options, int interv
     return ScanDataStart(header) == header.size();
 }
 
-// One band as a picture of its own; its coded data, without headers and end marker,
-// into `data`. The band's rows end on a block row unless it is the last band, so its
-// blocks are those of the whole picture, and a band starts where a restart starts:
-// with the DC predictions at zero.
 // The room one thread reuses from band to band: fresh pages for every band would cost
 // more than encoding it.
 struct BandRoom {
@@ -121,6 +117,10 @@ struct BandRoom {
     std::vector<const uint8_t*> pointers;
 };
 
+// One band as a picture of its own; its coded data, without headers and end marker,
+// into `data`. The band's rows end on a block row unless it is the last band, so its
+// blocks are those of the whole picture, and a band starts where a restart starts:
+// with the DC predictions at zero.
 bool EncodeBand(const BandSource& rows, const WriteOptions& options, int first, int count,
                 BandRoom& room, std::vector<uint8_t>& data)
 {
@@ -186,6 +186,10 @@ bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int thre
     const int bands = (height + bandRows - 1) / bandRows;
     const int workers = std::max(1, std::min(threads, bands));
     const int ahead = 2 * workers;
+    const auto encode = [&](int band, BandRoom& room, std::vector<uint8_t>& data) {
+        const int first = band * bandRows;
+        return EncodeBand(rows, options, first, std::min(bandRows, height - first), room, data);
+    };
 
     struct Slot {
         std::vector<uint8_t> data;
@@ -209,10 +213,8 @@ bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int thre
                     return;
                 band = next++;
             }
-            const int first = band * bandRows;
             std::vector<uint8_t> data;
-            const bool ok =
-                EncodeBand(rows, options, first, std::min(bandRows, height - first), room, data);
+            const bool ok = encode(band, room, data);
             std::lock_guard<std::mutex> lock(mutex);
             slots[size_t(band)].data = std::move(data);
             slots[size_t(band)].ok = ok;
@@ -230,10 +232,8 @@ bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int thre
     if (pool.empty()) {
         BandRoom room;
         for (int band = 0; band < bands; ++band) {
-            const int first = band * bandRows;
             std::vector<uint8_t> data;
-            if (!EncodeBand(rows, options, first, std::min(bandRows, height - first), room, data) ||
-                !write(data, band))
+            if (!encode(band, room, data) || !write(data, band))
                 return false;
         }
         return true;

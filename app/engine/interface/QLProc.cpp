@@ -3,6 +3,7 @@
 // checks its arguments and the state of the stitch before it touches anything, so a
 // refused call (6) changes nothing and calls none of the caller's callbacks.
 #include <cmath>
+#include <functional>
 #include <new>
 
 #include "interface/CurrentStitch.h"
@@ -270,21 +271,37 @@ extern "C" int QLPROC_ModifyJoint(unsigned short wFstImg, unsigned short wSndImg
     return QLPROC_OK;
 }
 
-extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, tagRECT rectCrop,
-                                        unsigned short wMapping, tagSIZE sizeOut,
-                                        char* pszPathName, float* pfHorAngle)
+namespace {
+
+// What both full-size saves share around the render: the checks, the first report, and
+// the last one once the panorama is stored.
+int SaveOriginal(QLPROC_PROGRESS_CALLBACK pfnProgress, const tagRECT& rectCrop,
+                 unsigned short wMapping, const tagSIZE& sizeOut, bool hasTarget,
+                 const float* pfHorAngle, const std::function<int()>& render)
 {
     if (IsInverted(rectCrop) || wMapping > kMaxMapping || sizeOut.cx <= 0 || sizeOut.cy <= 0 ||
-        !pszPathName || !pfHorAngle || !HasPanorama() || !pfnProgress)
+        !hasTarget || !pfHorAngle || !HasPanorama() || !pfnProgress)
         return QLPROC_ERR_ARGUMENT;
     if (!pfnProgress(1))
         return QLPROC_ERR_CANCELLED;
-    int code = s_pStitchManager->StoreMergeImg(rectCrop, wMapping, sizeOut, pszPathName,
-                                               pfnProgress, pfHorAngle);
+    const int code = render();
     if (code != QLPROC_OK)
         return code;
     pfnProgress(100);
     return QLPROC_OK;
+}
+
+}  // namespace
+
+extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, tagRECT rectCrop,
+                                        unsigned short wMapping, tagSIZE sizeOut,
+                                        char* pszPathName, float* pfHorAngle)
+{
+    return SaveOriginal(pfnProgress, rectCrop, wMapping, sizeOut, pszPathName != nullptr,
+                        pfHorAngle, [&] {
+        return s_pStitchManager->StoreMergeImg(rectCrop, wMapping, sizeOut, pszPathName,
+                                               pfnProgress, pfHorAngle);
+    });
 }
 
 extern "C" int QLPROC_MergeOriginalRows(QLPROC_PROGRESS_CALLBACK pfnProgress, tagRECT rectCrop,
@@ -292,17 +309,11 @@ extern "C" int QLPROC_MergeOriginalRows(QLPROC_PROGRESS_CALLBACK pfnProgress, ta
                                         QLPROC_PANORAMA_CALLBACK pfnTake, void* pUser,
                                         float* pfHorAngle)
 {
-    if (IsInverted(rectCrop) || wMapping > kMaxMapping || sizeOut.cx <= 0 || sizeOut.cy <= 0 ||
-        !pfnTake || !pfHorAngle || !HasPanorama() || !pfnProgress)
-        return QLPROC_ERR_ARGUMENT;
-    if (!pfnProgress(1))
-        return QLPROC_ERR_CANCELLED;
-    int code = s_pStitchManager->HandMergeImg(rectCrop, sizeOut, pfnTake, pUser, pfnProgress,
+    return SaveOriginal(pfnProgress, rectCrop, wMapping, sizeOut, pfnTake != nullptr,
+                        pfHorAngle, [&] {
+        return s_pStitchManager->HandMergeImg(rectCrop, sizeOut, pfnTake, pUser, pfnProgress,
                                               pfHorAngle);
-    if (code != QLPROC_OK)
-        return code;
-    pfnProgress(100);
-    return QLPROC_OK;
+    });
 }
 
 extern "C" int QLPROC_Terminate(void)

@@ -1,9 +1,9 @@
 #include "port/CFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -75,33 +75,25 @@ unsigned long CFile::ReadHuge(void* buffer, unsigned long count)
     // set behind the last byte read, as one fread would leave it.
     const int fd = fileno(m_pStream);
     const int pieces = int((count + kReadPiece - 1) / kReadPiece);
-    std::atomic<unsigned long> shortBy{0};
+    std::vector<unsigned long> got(size_t(pieces), 0);
     LinePool::Shared().DrawAll([&](int i) {
         const unsigned long from = (unsigned long)(i) * kReadPiece;
         const unsigned long want = std::min(kReadPiece, count - from);
-        unsigned long got = 0;
-        while (got < want) {
-            const ssize_t n = pread(fd, static_cast<char*>(buffer) + from + got, want - got,
-                                    off_t(start) + off_t(from + got));
+        unsigned long& done = got[size_t(i)];
+        while (done < want) {
+            const ssize_t n = pread(fd, static_cast<char*>(buffer) + from + done, want - done,
+                                    off_t(start) + off_t(from + done));
             if (n <= 0)
                 break;
-            got += (unsigned long)(n);
+            done += (unsigned long)(n);
         }
-        shortBy += want - got;
     }, pieces, 1);
-    // A short piece anywhere means the file ended early: nothing past the first gap is
-    // counted, as with fread.
-    unsigned long read = count;
-    if (shortBy != 0) {
-        read = 0;
-        for (int i = 0; i < pieces; ++i) {
-            const unsigned long from = (unsigned long)(i) * kReadPiece;
-            const unsigned long want = std::min(kReadPiece, count - from);
-            const ssize_t n = pread(fd, static_cast<char*>(buffer) + from, want, off_t(start) + off_t(from));
-            read += n > 0 ? (unsigned long)(n) : 0;
-            if (n < ssize_t(want))
-                break;
-        }
+    // A short piece means the file ended there: nothing past it is counted, as with fread.
+    unsigned long read = 0;
+    for (int i = 0; i < pieces; ++i) {
+        read += got[size_t(i)];
+        if (got[size_t(i)] < std::min(kReadPiece, count - (unsigned long)(i) * kReadPiece))
+            break;
     }
     std::fseek(m_pStream, start + long(read), SEEK_SET);
     return read;

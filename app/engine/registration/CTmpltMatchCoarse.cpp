@@ -128,10 +128,15 @@ void CTmpltMatchCoarse::SetRectSrchTmplt(const CPoint& p, CGeometry*)
     }
 }
 
+CTmpltMatch::PeakRule CTmpltMatchCoarse::TunedPeak()
+{
+    return PeakRule{DIFF_PEAK, MAX_PEAK};
+}
+
 bool CTmpltMatchCoarse::GetPointPeakTmplt2(CProcImage* tmpltImage, CProcImage* srchImage,
                                            const CPoint& centre, CPoint* peak, int* score) const
 {
-    return SearchPeak(tmpltImage, srchImage, centre, peak, score, PeakRule{DIFF_PEAK, MAX_PEAK});
+    return SearchPeak(tmpltImage, srchImage, centre, peak, score, TunedPeak());
 }
 
 int CTmpltMatchCoarse::MatchStrip(CGeometry* geometry, CTwoPointList* list)
@@ -188,7 +193,7 @@ int CTmpltMatchCoarse::MatchStrip(CGeometry* geometry, CTwoPointList* list)
                  searches.push_back(search);
                  return true;
              });
-    RunSearches(warped, srch, searches, PeakRule{DIFF_PEAK, MAX_PEAK}, false);
+    RunSearches(warped, srch, searches, TunedPeak(), false);
     for (const PendingSearch& s : searches) {
         if (!s.accepted)
             continue;

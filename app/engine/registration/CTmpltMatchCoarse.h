@@ -37,6 +37,8 @@ protected:
     virtual const CoarseSide& Side() const = 0;
 
 private:
+    // Coarse peaks follow the tunables as they are when the search runs.
+    static PeakRule TunedPeak();
     CProcImage* TemplateImage() const;
     CProcImage* SearchImage() const;
     int MatchStrip(CGeometry* geometry, CTwoPointList* list);

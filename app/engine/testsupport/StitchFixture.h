@@ -211,6 +211,23 @@ inline signed char RecordProgress(unsigned short percent)
 
 inline void ResetRecorder() { g_recorder = Recorder(); }
 
+// What a re-render of the panorama hands back; the warning starts at -1, which the
+// engine never answers.
+struct Outputs {
+    unsigned long dib = 0;
+    tagPOINT** quads = nullptr;
+    tagRECT crop{};
+    unsigned short leftCut = 0, rightCut = 0;
+    signed char warning = -1;
+    unsigned long width = 0, height = 0;
+};
+
+inline int ChangeMapping(unsigned short mapping, Outputs& o)
+{
+    return QLPROC_ChangeMapping(mapping, RecordProgress, &o.dib, &o.quads, &o.crop, &o.leftCut,
+                                &o.rightCut, &o.warning, &o.width, &o.height);
+}
+
 // The fields of a packed DIB's header that the engine promises.
 struct DibShape {
     uint32_t headerSize;

@@ -353,8 +353,7 @@ TEST_F(qlstitchBmpFileRows, RowsComeFromTheTopWhicheverWayTheFileStoresThem)
         EXPECT_EQ(rows.Height(), image.height);
         EXPECT_TRUE(Drain(rows).bgr == image.bgr);
         EXPECT_EQ(rows.Row(image.height), nullptr);
-        // Bands, as the encoder's threads read them: any rows, top down, the stream's
-        // own reading left where it was.
+        // Bands, as the encoder's threads read them: any run of rows, top down.
         for (const auto& [first, count] : {std::pair{0, 1}, {7, 640}, {1299, 1}, {650, 650}}) {
             SCOPED_TRACE(first);
             std::vector<uint8_t> buffer;

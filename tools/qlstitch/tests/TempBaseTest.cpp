@@ -17,6 +17,14 @@ using qlstitch::ChooseTempBase;
 
 namespace {
 
+constexpr long kTmpfsMagic = 0x01021994;
+
+bool InMemory(const char* folder)
+{
+    struct statfs kind;
+    return statfs(folder, &kind) == 0 && long(kind.f_type) == kTmpfsMagic;
+}
+
 class TempBase : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,21 +79,34 @@ TEST_F(TempBase, TakesTheSharedMemoryFolderOnlyWhenItIsInMemoryAndRoomy)
 {
     const std::string runtime = Folder("runtime", 0700);
     const std::string onDisk = Folder("sticky", 01777);
-    struct statfs kind;
-    if (statfs(m_dir.c_str(), &kind) == 0 && kind.f_type == 0x01021994)
+    if (InMemory(m_dir.c_str()))
         GTEST_SKIP() << m_dir << " is itself in memory";
     EXPECT_EQ(ChooseTempBase(nullptr, nullptr, onDisk.c_str(), 0), "");
     EXPECT_EQ(ChooseTempBase(nullptr, nullptr, "relative/shm", 0), "");
 
     const char* shared = "/dev/shm";
-    struct stat info;
-    if (lstat(shared, &info) != 0 || statfs(shared, &kind) != 0 || kind.f_type != 0x01021994 ||
-        access(shared, W_OK | X_OK) != 0)
+    if (!InMemory(shared) || access(shared, W_OK | X_OK) != 0)
         GTEST_SKIP() << "no writable shared-memory folder here";
     EXPECT_EQ(ChooseTempBase(nullptr, nullptr, shared, 0), shared);
     EXPECT_EQ(ChooseTempBase(nullptr, runtime.c_str(), shared, 0), runtime);
     EXPECT_EQ(ChooseTempBase("/somewhere", runtime.c_str(), shared, 0), "/somewhere");
     EXPECT_EQ(ChooseTempBase(nullptr, nullptr, shared, UINT64_MAX), "");  // no room
+
+    // A folder in memory that others may write to serves only where they cannot remove
+    // or rename this user's entries.
+    std::string inMemory = std::string(shared) + "/qlstitch-base-XXXXXX";
+    ASSERT_NE(mkdtemp(inMemory.data()), nullptr);
+    const struct {
+        mode_t mode;
+        bool chosen;
+    } modes[] = {{0700, true}, {0755, true}, {01777, true}, {0777, false}, {0770, false}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        ASSERT_EQ(chmod(inMemory.c_str(), m.mode), 0);
+        EXPECT_EQ(ChooseTempBase(nullptr, nullptr, inMemory.c_str(), 0),
+                  m.chosen ? inMemory : std::string());
+    }
+    rmdir(inMemory.c_str());
 }
 
 }  // namespace

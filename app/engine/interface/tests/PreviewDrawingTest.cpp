@@ -197,17 +197,10 @@ TEST(UndrawnPreviewsSetting, LeavesTheLaterRendersDrawn)
     g_drawnPanoramas = 0;
     ASSERT_EQ(QLPROC_MergePreview(Record), QLPROC_OK);
     EXPECT_EQ(g_drawnPanoramas, 0);
-    unsigned long dib = 0;
-    tagPOINT** quads = nullptr;
-    tagRECT crop{};
-    unsigned short leftCut = 0, rightCut = 0;
-    signed char warning = 0;
-    unsigned long width = 0, height = 0;
-    ASSERT_EQ(QLPROC_ChangeMapping(QLDEF_MAP_SPHERE, RecordProgress, &dib, &quads, &crop,
-                                   &leftCut, &rightCut, &warning, &width, &height),
-              QLPROC_OK);
-    ASSERT_NE(dib, 0u);
-    EXPECT_FALSE(AllEmpty(dib));
+    Outputs o;
+    ASSERT_EQ(ChangeMapping(QLDEF_MAP_SPHERE, o), QLPROC_OK);
+    ASSERT_NE(o.dib, 0u);
+    EXPECT_FALSE(AllEmpty(o.dib));
 }
 
 }  // namespace

@@ -28,26 +28,18 @@ struct Call {
 };
 
 // Valid arguments for every call, so that each case spoils exactly one.
-struct Outputs {
-    unsigned long dib = 0;
-    tagPOINT** quads = nullptr;
-    tagRECT crop{};
-    unsigned short leftCut = 0, rightCut = 0;
-    signed char warning = 0;
-    unsigned long width = 0, height = 0;
+struct CallOutputs : Outputs {
     float angle = 0;
 };
 
-Outputs g_out;
+CallOutputs g_out;
 HGLOBAL g_points = 0;  // two point pairs
 
 tagTWO_POINTS_PACK Pack(unsigned long count, HGLOBAL h) { return tagTWO_POINTS_PACK{count, h}; }
 
 int ChangeMapping(unsigned short mapping)
 {
-    return QLPROC_ChangeMapping(mapping, RecordProgress, &g_out.dib, &g_out.quads, &g_out.crop,
-                                &g_out.leftCut, &g_out.rightCut, &g_out.warning, &g_out.width,
-                                &g_out.height);
+    return stitchtest::ChangeMapping(mapping, g_out);
 }
 
 int ModifyJoint(unsigned short first, unsigned short second, unsigned short kind,
@@ -93,7 +85,7 @@ protected:
     {
         QLPROC_Terminate();
         ResetRecorder();
-        g_out = Outputs();
+        g_out = CallOutputs();
         g_points = GlobalAlloc(GHND, 32);
     }
     void TearDown() override

@@ -28,21 +28,6 @@ void AddPanRow(StitchInputs& inputs, int count, double tilt = 0)
         inputs.AddPan(PanFocal(), {tilt, -25.0 * i, 0});
 }
 
-struct Outputs {
-    unsigned long dib = 0;
-    tagPOINT** quads = nullptr;
-    tagRECT crop{};
-    unsigned short leftCut = 0, rightCut = 0;
-    signed char warning = -1;
-    unsigned long width = 0, height = 0;
-};
-
-int ChangeMapping(unsigned short mapping, Outputs& o)
-{
-    return QLPROC_ChangeMapping(mapping, RecordProgress, &o.dib, &o.quads, &o.crop, &o.leftCut,
-                                &o.rightCut, &o.warning, &o.width, &o.height);
-}
-
 int ModifyJoint(unsigned short first, unsigned short second, unsigned short kind,
                 tagTWO_POINTS_PACK pack, Outputs& o)
 {
