@@ -273,7 +273,7 @@ ImageStatus EncodeBands(const BandSource& rows, const WriteOptions& options, int
                         const JpegBandProgress& progress,
                         const std::function<bool(const uint8_t*, size_t)>& emit)
 {
-    const int bandRows = JpegBandRows(rows.Width());
+    const int bandRows = JpegBandRows(rows.Width(), rows.Height());
     const int interval = (rows.Width() + kBlockSize - 1) / kBlockSize * (bandRows / kBlockSize);
     std::vector<uint8_t> header;
     if (!WholeHeader(rows, options, interval, header))
@@ -324,11 +324,13 @@ bool BottomUpBands::ReadBand(int first, int count, std::vector<uint8_t>&,
     return true;
 }
 
-int JpegBandRows(int width)
+int JpegBandRows(int width, int height)
 {
     const int blocksAcross = std::max(1, (width + kBlockSize - 1) / kBlockSize);
     const size_t blockRowBytes = size_t(std::max(1, width)) * 3 * kBlockSize;
-    const int wanted = int(std::max<size_t>(1, kJpegBandBytes / blockRowBytes));
+    const size_t share = size_t(std::max(1, width)) * 3 * size_t(std::max(1, height)) / kJpegBands;
+    const size_t bandBytes = std::clamp(share, kJpegLeastBandBytes, kJpegBandBytes);
+    const int wanted = int(std::max<size_t>(1, bandBytes / blockRowBytes));
     const int allowed = std::max(1, kMostBlocksPerInterval / blocksAcross);
     return std::min(wanted, allowed) * kBlockSize;
 }
@@ -339,7 +341,7 @@ ImageStatus WriteJpegBands(const std::string& path, const BandSource& rows,
 {
     if (ImageStatus checked = CheckJpegWritable(rows.Width(), rows.Height(), options); !checked.ok())
         return checked;
-    if (rows.Height() <= JpegBandRows(rows.Width())) {
+    if (rows.Height() <= JpegBandRows(rows.Width(), rows.Height())) {
         BandRows single(rows);
         return WriteJpegRows(path, single, options);
     }

@@ -2,7 +2,7 @@
 // rows of 16 x 16 blocks, each band one restart interval, and each band is encoded on its
 // own: the file is byte for byte the one a single encoder writes with that restart
 // interval, and it decodes to exactly the pixels of a file without restarts. The bands
-// depend on the picture's width alone, never on the number of threads.
+// depend on the picture's size alone, never on the number of threads.
 #pragma once
 
 #include <cstdint>
@@ -59,10 +59,14 @@ private:
     int m_height;
 };
 
-// Rows per band for a picture of this width: about kJpegBandBytes of pixels, at least
-// one row of blocks, and never more blocks than a restart interval can count.
-int JpegBandRows(int width);
+// Rows per band for a picture of this size: a sixteenth of its pixels, so that a small
+// panorama still keeps every core busy, but at least kJpegLeastBandBytes (a band's own
+// encoder costs its set-up) and at most kJpegBandBytes; at least one row of blocks, and
+// never more blocks than a restart interval can count.
+int JpegBandRows(int width, int height);
 constexpr size_t kJpegBandBytes = size_t(4) << 20;
+constexpr size_t kJpegLeastBandBytes = size_t(256) << 10;
+constexpr int kJpegBands = 16;
 
 // Called on the writing thread after each band is written, with the rows written so far;
 // false stops the encode (the result is then WriteFailed).

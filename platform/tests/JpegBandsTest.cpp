@@ -78,7 +78,7 @@ TEST_F(JpegBands, EqualOneEncoderWithARestartAtEveryBand)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const RgbImage image = imagetest::Panorama(c.width, c.height);
-        const int bandRows = platform::JpegBandRows(c.width);
+        const int bandRows = platform::JpegBandRows(c.width, c.height);
         ASSERT_EQ(bandRows % 16, 0);
         ASSERT_LT(bandRows, c.height) << "the case must make several bands";
         const unsigned interval = unsigned((c.width + 15) / 16 * (bandRows / 16));
@@ -114,10 +114,31 @@ TEST_F(JpegBands, EqualOneEncoderWithARestartAtEveryBand)
     }
 }
 
+// A panorama of a few megapixels is cut into enough bands for every core, a large one
+// into bands of at most 4 MB; tiny bands, whose encoders cost more to set up than they
+// save, are not made.
+TEST(JpegBandRows, KeepEveryCoreBusyWithinBounds)
+{
+    const struct Case {
+        int width, height, leastBands;
+    } cases[] = {{3843, 666, 8}, {9970, 1325, 8}, {37345, 1450, 16}, {22515, 3495, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const int rows = platform::JpegBandRows(c.width, c.height);
+        const size_t bandBytes = size_t(c.width) * 3 * size_t(rows);
+        EXPECT_EQ(rows % 16, 0);
+        EXPECT_GE((c.height + rows - 1) / rows, c.leastBands);
+        EXPECT_LE(bandBytes, size_t(4) << 20);
+        EXPECT_TRUE(rows == 16 || bandBytes >= size_t(256) << 10);
+    }
+    // Below a quarter megabyte the whole picture is one band.
+    EXPECT_GE(platform::JpegBandRows(300, 250), 250);
+}
+
 TEST_F(JpegBands, APictureOfOneBandIsWrittenWithoutRestarts)
 {
     const RgbImage image = imagetest::Panorama(300, 200);
-    ASSERT_GE(platform::JpegBandRows(image.width), image.height);
+    ASSERT_GE(platform::JpegBandRows(image.width, image.height), image.height);
     platform::WriteOptions options;
     options.jpegQuality = 85;
     ASSERT_TRUE(platform::WriteJpegBands(File("banded.jpg"), platform::RgbImageBands(image), options, 4).ok());

@@ -82,6 +82,23 @@ public:
         return evicted.data;
     }
 
+    // The kept block with the most room that fits within `room`, for its pages to be
+    // moved into a new block; null when none does.
+    void* TakeLargestWithin(size_t room, size_t* capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto best = m_kept.end();
+        for (auto k = m_kept.begin(); k != m_kept.end(); ++k)
+            if (k->capacity <= room && (best == m_kept.end() || k->capacity > best->capacity))
+                best = k;
+        if (best == m_kept.end())
+            return nullptr;
+        void* data = best->data;
+        *capacity = best->capacity;
+        m_kept.erase(best);
+        return data;
+    }
+
     void ReleaseAll()
     {
         std::vector<Kept> kept;
@@ -146,6 +163,28 @@ void* MapLarge(size_t bytes, size_t* capacity)
     return data;
 }
 
+// A fresh block whose first pages are those of a kept block too small for the request,
+// moved rather than faulted in anew: a preview panorama grows a little at every merge
+// step, and on a virtual machine a fresh page costs far more than filling it. Sets
+// *moved to the bytes that hold an earlier owner's contents.
+void* MapLargeReusing(size_t bytes, size_t* capacity, size_t* moved)
+{
+    *moved = 0;
+    void* data = MapLarge(bytes, capacity);
+    if (!data)
+        return nullptr;
+    size_t keptCapacity = 0;
+    void* kept = Cache().TakeLargestWithin(*capacity, &keptCapacity);
+    if (!kept)
+        return data;
+    // Both start on a huge-page boundary, so whole huge pages move as they are.
+    if (mremap(kept, keptCapacity, keptCapacity, MREMAP_MAYMOVE | MREMAP_FIXED, data) == MAP_FAILED)
+        munmap(kept, keptCapacity);
+    else
+        *moved = keptCapacity;
+    return data;
+}
+
 void ReleaseLarge(void* data, size_t capacity)
 {
     if (!data)
@@ -163,8 +202,13 @@ void* AllocateData(short flags, size_t bytes, size_t* capacity)
     if (bytes < kLargeBlock)
         return zero ? std::calloc(1, bytes) : std::malloc(bytes);
     void* data = Cache().Take(bytes, capacity);
-    if (!data && kMapLarge)
-        return MapLarge(bytes, capacity);
+    if (!data && kMapLarge) {
+        size_t moved = 0;
+        data = MapLargeReusing(bytes, capacity, &moved);
+        if (data && zero)
+            std::memset(data, 0, std::min(bytes, moved));
+        return data;
+    }
     if (!data) {
         if (posix_memalign(&data, kHugePage, bytes) != 0)
             return nullptr;

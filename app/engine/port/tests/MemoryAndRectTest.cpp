@@ -23,7 +23,10 @@ TEST(GlobalMemory, ZeroInitialisedBlockKeepsItsRequestedSize)
 // wrote must never show through a zero-initialised block, whatever its size.
 TEST(GlobalMemory, LargeZeroInitialisedBlocksAreZeroAfterOthersWereFreed)
 {
-    const unsigned long sizes[] = {12u << 20, 11u << 20, 12u << 20, 5u << 20, 12u << 20};
+    // Shrinking, then growing past every earlier block, as a merge's previews do: the
+    // pages of a kept block are moved into the larger one.
+    const unsigned long sizes[] = {12u << 20, 11u << 20, 12u << 20, 5u << 20, 12u << 20,
+                                   1u << 20,  3u << 20,  7u << 20,  15u << 20, 31u << 20};
     for (unsigned long size : sizes) {
         SCOPED_TRACE(size);
         HGLOBAL h = GlobalAlloc(GHND, size);
