@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 
+#include "registration/PairSearch.h"
 #include "renderers/CHcyldrDib.h"
 #include "records/CParamBox.h"
 #include "renderers/CPlaneDib.h"

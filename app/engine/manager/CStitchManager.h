@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "composition/PreviewMemo.h"
 #include "dib/PreviewCallback.h"
@@ -16,7 +18,10 @@
 #include "records/StitchState.h"
 
 class CDib;
+class CMergeTwo;
 class CParamBox;
+struct PairSearchInputs;
+struct PairSearchOutcome;
 
 class CStitchManager : public CObject {
 public:
@@ -116,6 +121,25 @@ private:
     // image; -1 past the last step.
     int FirstRecordChanged(int step) const;
 
+    // A pair a merge step registers: the second image against the first, placed.
+    struct StepPair {
+        CParamBox* first;
+        CParamBox* second;
+        unsigned short pairDir;  // 0 side by side, 1 one above the other
+    };
+    // The pairs of a step in the order it registers them: a ring's closing pair at step
+    // 0; then two neighbours in the first row, or the first images of two rows, or
+    // further down a grid the left neighbour and then the one above.
+    std::vector<StepPair> PairsOfStep(int step) const;
+    // The registrar set up for a pair with the stitch's focal length, modes and sizes.
+    void SetUpRegistrar(CMergeTwo& registrar, CParamBox** pair, unsigned short pairDir) const;
+    // Searches the pairs of this step and of the next ones, one per thread of the
+    // engine, unless this step's pairs were searched already; nothing on one thread.
+    void SearchAhead(int step);
+    // The search made ahead for these inputs, taken out of the store; null when none.
+    std::unique_ptr<PairSearchOutcome> TakeSearchAhead(const PairSearchInputs& inputs);
+
     StitchState m_state;
     PreviewMemo m_previewMemo;
+    std::vector<std::unique_ptr<PairSearchOutcome>> m_searchesAhead;
 };

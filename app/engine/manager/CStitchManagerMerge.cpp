@@ -14,6 +14,7 @@
 #include "port/CString.h"
 #include "dib/DibRows.h"
 #include "registration/CMergeTwo.h"
+#include "registration/PairSearch.h"
 
 namespace {
 
@@ -179,30 +180,30 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
                                       registrar.m_evidence, joined,
                                       joined ? d[1] * 180.0 / M_PI : 0.0));
     };
-    auto registerPair = [&](CParamBox* first, CParamBox* second, unsigned short pairDir,
-                            int refSlot, const CPoint& ref, unsigned short span) {
-        pair[0] = first;
-        pair[1] = second;
-        second->SetRefArrangeInfo(ref, refSlot);
-        registrar.Initialize(pair, pairDir, &m_dbFocalLength, m_wShootingMode, m_wMapping,
-                             m_sizeOrg, m_sizeMid);
+    // The registration of a pair, from its search made ahead when there is one.
+    auto registerAuto = [&](const StepPair& p, int refSlot, unsigned short span) {
+        pair[0] = p.first;
+        pair[1] = p.second;
+        SetUpRegistrar(registrar, pair, p.pairDir);
+        std::unique_ptr<PairSearchOutcome> ahead = TakeSearchAhead(registrar.SearchInputs());
         const int result = registrar.GetMergeAuto(refSlot, d, callback, progress, span, nullptr,
-                                                  m_state.rectCrop);
-        logRegistration(first, second, result);
+                                                  m_state.rectCrop, ahead.get());
+        logRegistration(p.first, p.second, result);
         return result;
     };
+    auto registerPair = [&](const StepPair& p, int refSlot, const CPoint& ref,
+                            unsigned short span) {
+        p.second->SetRefArrangeInfo(ref, refSlot);
+        return registerAuto(p, refSlot, span);
+    };
 
+    SearchAhead(step);
+    const std::vector<StepPair> pairs = PairsOfStep(step);
     int code = QLPROC_OK;
     if (step == 0) {
         // Closing the ring: the last image against image 0.
-        CParamBox* last = RecordAt(c - 1, 0);
-        pair[0] = last;
-        pair[1] = RecordAt(0, 0);
-        last->SetRefArrangeInfo(CPoint(0, 0), 1);
-        registrar.Initialize(pair, 0, &m_dbFocalLength, m_wShootingMode, m_wMapping, m_sizeOrg,
-                             m_sizeMid);
-        code = registrar.GetMergeAuto(1, d, callback, progress, half, nullptr, m_state.rectCrop);
-        logRegistration(pair[0], pair[1], code);
+        pairs[0].first->SetRefArrangeInfo(CPoint(0, 0), 1);
+        code = registerAuto(pairs[0], 1, half);
         d[0] = d[2] = 0;
     } else {
         const long i = step - 1;
@@ -210,14 +211,12 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         const long j = i % c;
         if (j == c - 1) {
             // The first image of the next row, against the first image of this one.
-            code = registerPair(RecordAt(0, r), RecordAt(0, r + 1), 1, 0, CPoint(0, int(r)),
-                                half);
+            code = registerPair(pairs[0], 0, CPoint(0, int(r)), half);
             d[1] = 0;
             if (m_wMergeDir == QLDEF_2DIM)
                 d[2] = 0;
         } else if (r == 0) {
-            code = registerPair(RecordAt(j, 0), RecordAt(j + 1, 0), 0, 0, CPoint(int(j), 0),
-                                half);
+            code = registerPair(pairs[0], 0, CPoint(int(j), 0), half);
             if (code == QLPROC_OK) {
                 d[0] = 0;
                 if (ring) {
@@ -229,11 +228,10 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
                 }
             }
         } else {
-            CParamBox* current = RecordAt(j + 1, r);
-            code = registerPair(RecordAt(j, r), current, 0, 0, CPoint(int(j), int(r)), 0);
+            CParamBox* current = pairs[1].second;
+            code = registerPair(pairs[0], 0, CPoint(int(j), int(r)), 0);
             if (code == QLPROC_OK)
-                code = registerPair(RecordAt(j + 1, r - 1), current, 1, 1,
-                                    CPoint(int(j + 1), int(r - 1)), half);
+                code = registerPair(pairs[1], 1, CPoint(int(j + 1), int(r - 1)), half);
             if (code == QLPROC_OK) {
                 Optimize3(current);
                 if (!Optimize2(current))
@@ -266,6 +264,9 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
             AddParams(m_pdbModifyParam, d, -1.0);
     }
     delete pass;
+    // Searches made ahead serve only the steps of this merge.
+    if (code != QLPROC_OK || step == Count() - 1)
+        m_searchesAhead.clear();
     if (code != QLPROC_OK) {
         m_previewMemo.Clear();
         FreeDib(slot);

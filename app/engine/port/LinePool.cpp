@@ -84,7 +84,10 @@ int LinePool::ThreadCount()
     const int n = g_threadCount;
     if (n > 0)
         return n;
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    // Asked once: the count is read from the system at every call, and the searches ask
+    // for it thousands of times per stitch.
+    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return cores;
 }
 
 LinePool::LinePool() : m_crew(new Crew) {}

@@ -70,11 +70,14 @@ void CExpntManager::BeginSearch(QLPROC_PREVIEW_CALLBACK progress, unsigned short
     m_wProgressSpan = span;
 }
 
-bool CExpntManager::ReportProgress(unsigned short percent, const tagRECT& crop) const
+bool CExpntManager::ReportAt(int quarters, bool withCrop) const
 {
-    if (!m_pfnProgress)
+    if (m_pReportLog) {
+        m_pReportLog->push_back(SearchReport{quarters, withCrop});
         return true;
-    return m_pfnProgress(percent, 0, 0, nullptr, crop, 0, 0, 0, 0) != 0;
+    }
+    return ReportSearchProgress(m_pfnProgress, m_wProgressStart, m_wProgressSpan,
+                                SearchReport{quarters, withCrop}, m_rectProgressCrop);
 }
 
 bool CExpntManager::MakeProcImages(const CSize& fstSize, double s)
@@ -133,11 +136,10 @@ void CExpntManager::PrepareWorkList(const CTwoPointList& list, CTwoPointList* wo
 }
 
 int CExpntManager::FinishWithFine(CGeometry* geometry, CTwoPointList* list,
-                                  CTwoPointList* work, const tagRECT& crop)
+                                  CTwoPointList* work, bool withCrop)
 {
     work->RemoveAll();
-    if (!ReportProgress(static_cast<unsigned short>(m_wProgressStart + m_wProgressSpan / 2),
-                        crop))
+    if (!ReportAt(2, withCrop))
         return 7;
     const int result = GetExpntFine(geometry, work);
     if (result == 0)

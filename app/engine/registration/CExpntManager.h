@@ -9,10 +9,13 @@
 // GetNoCoPointsParam) once, delete.
 #pragma once
 
+#include <vector>
+
 #include "dib/PreviewCallback.h"
 #include "port/CObject.h"
 #include "port/PointTypes.h"
 #include "registration/ConsistentCluster.h"
+#include "registration/SearchReport.h"
 
 class CAnalysis;
 class CDib;
@@ -72,18 +75,21 @@ public:
     // The crop rectangle the panning search passes its progress callback: the current
     // panorama's, which the stitch hands down.
     void SetProgressCrop(const tagRECT& crop) { m_rectProgressCrop = crop; }
+    // Progress goes into the log instead of to the callback, every report going on.
+    void LogReportsTo(std::vector<SearchReport>* log) { m_pReportLog = log; }
 
 protected:
     // Stores the callback and its range for the stages.
     void BeginSearch(QLPROC_PREVIEW_CALLBACK progress, unsigned short start,
                      unsigned short span);
-    // Calls the callback at percent (no callback means go on); false asks to stop.
-    bool ReportProgress(unsigned short percent, const tagRECT& crop) const;
+    // Calls the callback `quarters` fourths into the range, with the progress crop or
+    // an empty one (no callback means go on); false asks to stop.
+    bool ReportAt(int quarters, bool withCrop) const;
     // The end of every mode once the initial geometry is known: the progress call half
     // way (7 when it stops the search), then the fine stage on the emptied working
     // list, whose pairs become the caller's on success.
     int FinishWithFine(CGeometry* geometry, CTwoPointList* list, CTwoPointList* work,
-                       const tagRECT& crop);
+                       bool withCrop);
     // What both coarse scorings do with a candidate's pairs: rebuilds the clusters of
     // analysis (polar, over list), copies the list reduced to the dominant cluster
     // into dominant, and returns how many clustered pairs point the dominant way.
@@ -110,4 +116,7 @@ protected:
     // with the second carried back through the geometry.
     static void AppendOverlapCorners(CGeometry* geometry, CTwoPointList* list,
                                      const CSize& fstSize, const CSize& sndSize);
+
+private:
+    std::vector<SearchReport>* m_pReportLog = nullptr;
 };

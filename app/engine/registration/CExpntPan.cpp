@@ -87,7 +87,7 @@ int CExpntPan::GetExpntList(CGeometry* geometry, CTwoPointList* list,
     default:
         return 6;
     }
-    return FinishWithFine(geometry, list, &work, m_rectProgressCrop);
+    return FinishWithFine(geometry, list, &work, true);
 }
 
 void CExpntPan::FitStartingGeometry(CGeometry* geometry, CTwoPointList* coarse, double roll)

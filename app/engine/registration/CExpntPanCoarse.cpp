@@ -83,9 +83,7 @@ int CExpntPan::ResultRoleTemp(const int& angle, int* score, int* clusters, CTwoP
     first.SetTransform(nullptr);
     m_pMatchFst->GetMatchList(&first, list);
 
-    if (automatic &&
-        !ReportProgress(static_cast<unsigned short>(m_wProgressStart + m_wProgressSpan / 4),
-                        m_rectProgressCrop))
+    if (automatic && !ReportAt(1, true))
         return kCancelledRoll;
 
     // The second image's templates turn the other way, so that the pairs of both

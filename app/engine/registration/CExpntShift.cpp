@@ -109,7 +109,7 @@ int CExpntShift::GetExpntList(CGeometry* geometry, CTwoPointList* list,
     default:
         return 6;
     }
-    return FinishWithFine(geometry, list, &work, tagRECT{0, 0, 0, 0});
+    return FinishWithFine(geometry, list, &work, false);
 }
 
 void CExpntShift::SetJointGeometry(CGeometry* geometry, CGmtyAffine& affine,

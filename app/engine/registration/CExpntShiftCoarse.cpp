@@ -82,9 +82,7 @@ int CExpntShift::ResultMagniTemp(const int& magnification, int* score, int* clus
     first.SetTransform(nullptr);
     m_pMatchFst->GetMatchList(&first, list);
 
-    if (automatic &&
-        !ReportProgress(static_cast<unsigned short>(m_wProgressStart + m_wProgressSpan / 4),
-                        tagRECT{0, 0, 0, 0}))
+    if (automatic && !ReportAt(1, false))
         return kCancelledStep;
 
     // The second image's templates are scaled the other way.

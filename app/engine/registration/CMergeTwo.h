@@ -21,6 +21,8 @@ class CGeometry;
 class CParamBox;
 class CTwoPointList;
 struct LocalModelRules;
+struct PairSearchInputs;
+struct PairSearchOutcome;
 
 class CMergeTwo : public CObject {
 public:
@@ -45,10 +47,19 @@ public:
 
     // Automatic registration. result receives the three rotation angles (radians) and
     // three zeros. 0, 6 (cannot be fitted), 7 (cancelled) or the search's code. crop is
-    // the current panorama's, which the progress calls report.
+    // the current panorama's, which the progress calls report. A search made ahead
+    // for the same inputs, without a start transform, stands in for the search: its
+    // progress reports are made here, and its outcome is taken over.
     int GetMergeAuto(const int& slot, double* result, QLPROC_PREVIEW_CALLBACK progress,
                      const unsigned short& start, const unsigned short& span,
-                     const double* startTransform, const tagRECT& crop = {0, 0, 0, 0});
+                     const double* startTransform, const tagRECT& crop = {0, 0, 0, 0},
+                     PairSearchOutcome* ahead = nullptr);
+    // What the automatic search of the pair set up by Initialize reads.
+    PairSearchInputs SearchInputs() const;
+    // That search without a start transform, its progress reports logged in the
+    // outcome. Reads the records and the focal length only, so that searches of
+    // different pairs may run at once.
+    void SearchAhead(PairSearchOutcome* outcome) const;
 
     // Registration from the user's corresponding points: joint kind 1 (the first pair,
     // then matched pairs), 2 (all pairs), 3 (the first pair, shift only). 0, 6, 7, 10
@@ -93,6 +104,11 @@ private:
     // A search object for the shooting mode; null for an unknown mode.
     CExpntManager* NewSearch(CDib* first, CDib* second, CSize* size,
                              const unsigned short& mode) const;
+    // The automatic search into `out`: its progress through the callback, or into the
+    // outcome's reports when `log` is set.
+    void Search(PairSearchOutcome& out, QLPROC_PREVIEW_CALLBACK progress, unsigned short start,
+                unsigned short span, const double* startTransform, const tagRECT& crop,
+                bool log) const;
     // The local geometry set up like the initial one (size, focal or scan sizes).
     void SetUpLocal(CGeometry& local, const CGeometry& initial) const;
     // The fit of a row or column of panning shots: a choice between a pan-only, a

@@ -9,6 +9,7 @@
 #include "registration/CMergeTwo.h"
 #include "registration/LocalModelRules.h"
 #include "registration/PairEvidence.h"
+#include "registration/PairSearch.h"
 
 namespace {
 
@@ -51,46 +52,91 @@ void AddStartHint(CTwoPointList& list, const CSize& secondSize, const double* tr
 
 }  // namespace
 
+PairSearchInputs CMergeTwo::SearchInputs() const
+{
+    PairSearchInputs in;
+    const CParamBox* first = m_ppParamBox[0];
+    const CParamBox* second = m_ppParamBox[1];
+    in.firstDib = first->m_hDib;
+    in.secondDib = second->m_hDib;
+    // The handles' images as they are now: a handle freed and reused for another image
+    // of another size is not taken for the one searched.
+    in.firstSize = BorrowedDib(first->m_hDib).Size();
+    in.secondSize = BorrowedDib(second->m_hDib).Size();
+    in.searchSize = first->m_sizeMid;
+    in.pairDir = m_wPairDir;
+    in.shootingMode = m_wShootingMode;
+    in.mergeDir = m_wMergeDir;
+    in.focal = m_pdbFocal ? *m_pdbFocal : 0.0;
+    return in;
+}
+
+void CMergeTwo::Search(PairSearchOutcome& out, QLPROC_PREVIEW_CALLBACK progress,
+                       unsigned short start, unsigned short span, const double* startTransform,
+                       const tagRECT& crop, bool log) const
+{
+    out.inputs = SearchInputs();
+    BorrowedDib firstDib(m_ppParamBox[0]->m_hDib);
+    BorrowedDib secondDib(m_ppParamBox[1]->m_hDib);
+    if (firstDib.IsEmpty() || secondDib.IsEmpty()) {
+        out.found = QLPROC_ERR_ARGUMENT;
+        return;
+    }
+    out.matches.m_sizeFst = firstDib.Size();
+    out.matches.m_sizeSnd = secondDib.Size();
+    if (startTransform)
+        AddStartHint(out.matches, secondDib.Size(), startTransform, IsScan(), m_pdbFocal);
+
+    // The search writes its working size back, the frame its pairs are measured in; the
+    // record keeps its own.
+    out.searchSize = m_ppParamBox[0]->m_sizeMid;
+    std::unique_ptr<CExpntManager> search(
+        NewSearch(firstDib.get(), secondDib.get(), &out.searchSize, QLDEF_AUTO));
+    if (!search) {
+        out.found = QLPROC_ERR_ARGUMENT;
+        return;
+    }
+    search->SetProgressCrop(crop);
+    if (log)
+        search->LogReportsTo(&out.reports);
+    out.found = search->GetExpntList(&out.initial, &out.matches, progress, start, span, nullptr);
+    if (search->m_pHistList)
+        out.matched = int(search->m_pHistList->GetCount());
+}
+
+void CMergeTwo::SearchAhead(PairSearchOutcome* outcome) const
+{
+    Search(*outcome, nullptr, 0, 0, nullptr, tagRECT{0, 0, 0, 0}, true);
+}
+
 int CMergeTwo::GetMergeAuto(const int& slot, double* result,
                             QLPROC_PREVIEW_CALLBACK progress, const unsigned short& start,
                             const unsigned short& span, const double* startTransform,
-                            const tagRECT& crop)
+                            const tagRECT& crop, PairSearchOutcome* ahead)
 {
-    CParamBox* first = m_ppParamBox[0];
     CParamBox* second = m_ppParamBox[1];
     const unsigned short half = static_cast<unsigned short>(span >> 1);
 
-    CTwoPointList matches;
-    CGeometry initial;
     m_evidence = PairEvidence{};
     m_bRefused = false;
-    int matched = 0;  // fine matches before the consistent cluster was chosen
-    int found = 0;
-    CSize searchSize;
-    {
-        BorrowedDib firstDib(first->m_hDib);
-        BorrowedDib secondDib(second->m_hDib);
-        if (firstDib.IsEmpty() || secondDib.IsEmpty())
-            return QLPROC_ERR_ARGUMENT;
-        matches.m_sizeFst = firstDib.Size();
-        matches.m_sizeSnd = secondDib.Size();
-        if (startTransform)
-            AddStartHint(matches, secondDib.Size(), startTransform, IsScan(), m_pdbFocal);
-
-        // The search writes its working size back, the frame its pairs are measured
-        // in; the record keeps its own.
-        searchSize = first->m_sizeMid;
-        std::unique_ptr<CExpntManager> search(
-            NewSearch(firstDib.get(), secondDib.get(), &searchSize, QLDEF_AUTO));
-        if (!search)
-            return QLPROC_ERR_ARGUMENT;
-        search->SetProgressCrop(crop);
-        found = search->GetExpntList(&initial, &matches, progress, start, half, nullptr);
-        if (static_cast<unsigned>(found) > 1)
-            return found;
-        if (search->m_pHistList)
-            matched = int(search->m_pHistList->GetCount());
+    PairSearchOutcome own;
+    PairSearchOutcome* searched = &own;
+    if (ahead && !startTransform && ahead->inputs == SearchInputs()) {
+        // A report the caller stops ends the search there, as it would have ended it.
+        for (const SearchReport& report : ahead->reports)
+            if (!ReportSearchProgress(progress, start, half, report, crop))
+                return QLPROC_ERR_CANCELLED;
+        searched = ahead;
+    } else {
+        Search(own, progress, start, half, startTransform, crop, false);
     }
+    const int found = searched->found;
+    if (static_cast<unsigned>(found) > 1)
+        return found;
+    CTwoPointList& matches = searched->matches;
+    CGeometry& initial = searched->initial;
+    const CSize searchSize = searched->searchSize;
+    const int matched = searched->matched;
 
     const unsigned short position = static_cast<unsigned short>(start + half);
     if (progress && !progress(position, 0, 0, nullptr, crop, 0, 0, 0, 0))

@@ -99,6 +99,46 @@ WindowSums Correlate(const unsigned char* T, CProcImage& srch, int k, int j, int
     return sums;
 }
 
+// The window sums of a row of candidates, centres (left + k, j) for k below count: the
+// same sums as Correlate's, made for the whole row at once so that the inner loops run
+// along image rows. Every template pixel weighs a run of a search row; the squares are
+// summed down each column of the window once, then slid across. Unsigned sums wrap
+// alike in any order, so the sums equal Correlate's exactly.
+struct RowSums {
+    std::vector<uint32_t> c, eS, columns;
+};
+
+void SumCandidateRow(const unsigned char* T, CProcImage& srch, int left, int count, int j,
+                     int hw, int hh, RowSums& sums)
+{
+    const int ww = 2 * hw + 1, wh = 2 * hh + 1;
+    const int span = count + ww - 1;
+    sums.c.assign(size_t(count), 0);
+    sums.eS.resize(size_t(count));
+    sums.columns.assign(size_t(span), 0);
+    uint32_t* c = sums.c.data();
+    uint32_t* columns = sums.columns.data();
+    for (int r = 0; r < wh; ++r, T += ww) {
+        const unsigned char* s = srch.GetPixel(left - hw, j - hh + r);
+        for (int x = 0; x < span; ++x)
+            columns[x] += uint32_t(s[x]) * s[x];
+        for (int q = 0; q < ww; ++q) {
+            const uint32_t t = T[q];
+            const unsigned char* run = s + q;
+            for (int k = 0; k < count; ++k)
+                c[k] += t * run[k];
+        }
+    }
+    uint32_t window = 0;
+    for (int x = 0; x < ww - 1; ++x)
+        window += columns[x];
+    for (int k = 0; k < count; ++k) {
+        window += columns[k + ww - 1];
+        sums.eS[size_t(k)] = window;
+        window -= columns[k];
+    }
+}
+
 // The vertex of the parabola through three equally spaced values, as an offset from the
 // middle one; 0 when the middle is no minimum of them. Kept within half a pixel, where
 // the whole-pixel search has already put the peak.
@@ -247,14 +287,15 @@ bool CTmpltMatch::SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage,
     // threads; the rows' pairs, taken in scan order through the same rule, give the
     // lowest and the next lowest of all, ties going to the earlier as in one scan.
     std::vector<TwoLowest> rowLowest(size_t(bottom - top + 1));
+    const int candidates = right - left + 1;
     LinePool::Shared().DrawAll([&](int i) {
         const int j = top + i;
         TwoLowest& row = rowLowest[size_t(i)];
-        for (int k = left; k <= right; ++k) {
-            const WindowSums sums = Correlate(T.data(), *srchImage, k, j, hw, hh);
-            row.Offer(Dissimilarity(sums.c, eT, sums.eS), CPoint(k, j));
-        }
-    }, bottom - top + 1, RowsPerThread(int64_t(right - left + 1) * ww * wh));
+        RowSums sums;
+        SumCandidateRow(T.data(), *srchImage, left, candidates, j, hw, hh, sums);
+        for (int k = 0; k < candidates; ++k)
+            row.Offer(Dissimilarity(sums.c[size_t(k)], eT, sums.eS[size_t(k)]), CPoint(left + k, j));
+    }, bottom - top + 1, RowsPerThread(int64_t(candidates) * ww * wh));
     TwoLowest all;
     for (const TwoLowest& row : rowLowest)
         row.OfferBothTo(all);

@@ -1,9 +1,13 @@
 // However many threads draw, the stitch is the same: the preview and the saved panorama
 // of one thread equal those of several byte for byte, for each projection's renderer and
-// for a ring (whose previews are redrawn as it closes).
+// for a ring (whose previews are redrawn as it closes). On several threads the pairs of
+// later steps are searched ahead: the merge still reports the same progress, logs the
+// same joints and stops where a cancel asks it to, as on one thread.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "interface/CurrentStitch.h"
 #include "manager/CStitchManager.h"
@@ -68,6 +72,97 @@ TEST_P(ThreadCount, OneThreadDrawsWhatSeveralDraw)
         const Result several = StitchWith(threads, GetParam());
         EXPECT_TRUE(several.preview == one.preview) << threads << " threads: the preview differs";
         EXPECT_TRUE(several.saved == one.saved) << threads << " threads: the saved panorama differs";
+    }
+}
+
+// Every report of a merge, in order: percentage, whether a panorama came with it, and
+// the crop; the merge stops at the report numbered stopAt.
+struct MergeReports {
+    std::vector<std::vector<long>> seen;
+    size_t stopAt = size_t(-1);
+};
+MergeReports g_merge;
+
+signed char RecordMerge(unsigned short percent, unsigned long hDib, unsigned short,
+                        tagPOINT**, tagRECT crop, unsigned short, unsigned short, unsigned long,
+                        unsigned long)
+{
+    g_merge.seen.push_back({percent, hDib != 0, crop.left, crop.top, crop.right, crop.bottom});
+    return g_merge.seen.size() - 1 == g_merge.stopAt ? 0 : 1;
+}
+
+std::string JointLog()
+{
+    std::string log;
+    tagQLPROC_JOINT joint;
+    for (unsigned long i = 0; QLPROC_GetJoint(i, &joint) == QLPROC_OK; ++i) {
+        log += std::to_string(joint.wFstImg) + "-" + std::to_string(joint.wSndImg) + ":" +
+               std::to_string(joint.chJoined) + "," + std::to_string(joint.nMatched) + "," +
+               std::to_string(joint.nConsistent) + "," + std::to_string(joint.dbScore) + "," +
+               std::to_string(joint.dbPan) + ";";
+    }
+    return log;
+}
+
+struct Merged {
+    std::vector<std::vector<long>> reports;
+    std::string joints;
+    int code = -1;
+    std::string saved;
+};
+
+// The merge, stopped at report stopAt and then resumed when a stop is asked for, and the
+// panorama it saves.
+Merged MergeWith(int threads, const Arrangement& a, size_t stopAt = size_t(-1))
+{
+    CRenderDib::SetThreadCount(threads);
+    StitchInputs inputs;
+    for (unsigned long r = 0; r < a.rows; ++r)
+        for (unsigned long c = 0; c < a.columns; ++c)
+            inputs.AddPan(FL35toIMG(a.focal35), {20.0 * r, -a.stepDeg * c, 0});
+    EXPECT_EQ(inputs.Initialize(a.dir, a.columns, a.rows, QLDEF_SHOOT_PAN, a.mapping, a.focal35), QLPROC_OK);
+    g_merge = MergeReports{};
+    g_merge.stopAt = stopAt;
+    Merged m;
+    m.code = QLPROC_MergePreview(RecordMerge);
+    m.reports = g_merge.seen;
+    if (m.code == QLPROC_ERR_CANCELLED) {
+        g_merge.stopAt = size_t(-1);
+        EXPECT_EQ(QLPROC_MergePreview(RecordMerge), QLPROC_OK);
+    }
+    m.joints = JointLog();
+    const std::string path = inputs.File("panorama.bmp");
+    float angle = 0;
+    EXPECT_EQ(QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, a.mapping,
+                                       {601, 205}, const_cast<char*>(path.c_str()), &angle),
+              QLPROC_OK);
+    m.saved = ReadFile(path);
+    return m;
+}
+
+TEST_P(ThreadCount, ReportsJointsAndCancelsAsOnOneThread)
+{
+    const Merged one = MergeWith(1, GetParam());
+    ASSERT_EQ(one.code, QLPROC_OK);
+    ASSERT_GT(one.reports.size(), 3u);
+    ASSERT_FALSE(one.joints.empty());
+    const Merged several = MergeWith(8, GetParam());
+    EXPECT_EQ(several.code, QLPROC_OK);
+    EXPECT_TRUE(several.reports == one.reports) << "the progress reports differ";
+    EXPECT_EQ(several.joints, one.joints);
+    // A stop ends the merge there on both, and the resumed merge saves the panorama of
+    // an uninterrupted one: at each of the first reports, which the first pairs'
+    // searches make, and at a few further on.
+    const size_t n = one.reports.size();
+    for (size_t stop : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(6), n / 3, n / 2, n - 1}) {
+        SCOPED_TRACE(stop);
+        const Merged a = MergeWith(1, GetParam(), stop);
+        const Merged b = MergeWith(8, GetParam(), stop);
+        EXPECT_EQ(a.code, QLPROC_ERR_CANCELLED);
+        EXPECT_EQ(b.code, a.code);
+        EXPECT_TRUE(b.reports == a.reports);
+        EXPECT_EQ(b.joints, a.joints);
+        EXPECT_TRUE(b.saved == one.saved) << "the resumed merge saves another panorama";
     }
 }
 
