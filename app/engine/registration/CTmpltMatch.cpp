@@ -150,14 +150,28 @@ double ParabolaVertex(double before, double at, double after)
     return std::clamp((before - after) / (2 * curvature), -0.5, 0.5);
 }
 
-uint32_t Dissimilarity(uint32_t c, uint32_t eT, uint32_t eS)
+// 10000 (1 - c / sqrt(eT eS)) in whole units; rootT is sqrt(eT).
+uint32_t Dissimilarity(uint32_t c, uint32_t eT, double rootT, uint32_t eS)
 {
     if (eT == 0 || eS == 0)
         return kUndefined;
-    const double d = 10000.0 - 10000.0 * c / (std::sqrt(double(eT)) * std::sqrt(double(eS)));
+    const double d = 10000.0 - 10000.0 * c / (rootT * std::sqrt(double(eS)));
     if (d <= 0)
         return 0;
     return d >= double(kNoPeak) ? kNoPeak : uint32_t(d);
+}
+
+// Whether a candidate's Dissimilarity is certainly no lower than `bound`, found without
+// its square root and division: 10000 c / sqrt(eT eS) <= 10000 - bound, squared, with a
+// margin far beyond any rounding of either computation, so that no candidate that could
+// come in below the bound is passed over.
+bool CertainlyNotBelow(uint32_t c, uint32_t eT, uint32_t eS, uint32_t bound)
+{
+    if (eT == 0 || eS == 0 || bound > 10000)
+        return false;
+    const double x = 10000.0 * c;
+    const double limit = 10000.0 - bound;
+    return x * x < limit * limit * double(eT) * double(eS) * (1.0 - 1e-9);
 }
 
 }  // namespace
@@ -288,13 +302,18 @@ bool CTmpltMatch::SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage,
     // lowest and the next lowest of all, ties going to the earlier as in one scan.
     std::vector<TwoLowest> rowLowest(size_t(bottom - top + 1));
     const int candidates = right - left + 1;
+    const double rootT = std::sqrt(double(eT));
     LinePool::Shared().DrawAll([&](int i) {
         const int j = top + i;
         TwoLowest& row = rowLowest[size_t(i)];
         RowSums sums;
         SumCandidateRow(T.data(), *srchImage, left, candidates, j, hw, hh, sums);
-        for (int k = 0; k < candidates; ++k)
-            row.Offer(Dissimilarity(sums.c[size_t(k)], eT, sums.eS[size_t(k)]), CPoint(left + k, j));
+        for (int k = 0; k < candidates; ++k) {
+            const uint32_t c = sums.c[size_t(k)], eS = sums.eS[size_t(k)];
+            // Most candidates lie above the row's two lowest, which Offer ignores.
+            if (!CertainlyNotBelow(c, eT, eS, row.second))
+                row.Offer(Dissimilarity(c, eT, rootT, eS), CPoint(left + k, j));
+        }
     }, bottom - top + 1, RowsPerThread(int64_t(candidates) * ww * wh));
     TwoLowest all;
     for (const TwoLowest& row : rowLowest)
