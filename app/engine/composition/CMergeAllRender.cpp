@@ -212,7 +212,11 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     m.m_rectCrop = m.m_rectWhole;
 
     CDib& target = *m.m_pMergeDib;
-    if (!target.CreateFilled(m.m_rectWhole.Size(), kEmptyByte))
+    // The layout, the quads and the progress reports stay those of a drawn preview.
+    const bool drawn = !IsSequential() || m.State().drawStepPreviews;
+    // An undrawn preview is handed out empty, every byte of it.
+    if (!(drawn ? target.CreateFilled(m.m_rectWhole.Size(), kEmptyByte)
+                : target.CreateUniform(m.m_rectWhole.Size(), kEmptyByte)))
         return QLPROC_ERR_MEMORY;
     target.m_rectPlace = m.m_rectWhole;
     target.m_rectViewAngle = m.m_rectViewAngle;
@@ -245,8 +249,6 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
     const bool scan = IsScan();
     const bool panning = m.m_wShootingMode == QLDEF_SHOOT_PAN;
     const bool grid = m.m_wMergeDir == QLDEF_2DIM;
-    // The layout, the quads and the progress reports stay those of a drawn preview.
-    const bool drawn = !IsSequential() || m.State().drawStepPreviews;
 
     // The images a merge step left as they were come from the last preview's pixels. A
     // ring's closing copy is drawn first of all, so a ring is always drawn whole; a step

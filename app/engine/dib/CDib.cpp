@@ -7,6 +7,7 @@
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
 #include "port/LinePool.h"
+#include "port/UniformBlocks.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ unsigned char* CDib::FindDibBits()
     return reinterpret_cast<unsigned char*>(m_lpbi) + m_lpbi->biSize + 4 * m_lpbi->biClrUsed;
 }
 
-bool CDib::CreateBlock(const CSize& size, const int& bitCount, short flags)
+bool CDib::CreateBlock(const CSize& size, const int& bitCount, short flags, int uniformByte)
 {
     FreeDIB();
     int colors = ColorsForBitCount(bitCount);
@@ -160,7 +161,10 @@ bool CDib::CreateBlock(const CSize& size, const int& bitCount, short flags)
         m_nColors = 0;
         return false;
     }
-    unsigned long hDib = GlobalAlloc(flags, static_cast<unsigned long>(blockSize));
+    unsigned long hDib = uniformByte >= 0
+                             ? GlobalAllocUniform(static_cast<unsigned long>(blockSize),
+                                                  static_cast<unsigned char>(uniformByte))
+                             : GlobalAlloc(flags, static_cast<unsigned long>(blockSize));
     if (!hDib) {
         m_nColors = 0;
         return false;
@@ -196,6 +200,11 @@ bool CDib::Create(const CSize& size, const int& bitCount)
 bool CDib::CreateFilled(const CSize& size, const unsigned char& grey)
 {
     return CreateBlock(size, 24, GMEM_MOVEABLE) && Initialize(grey);
+}
+
+bool CDib::CreateUniform(const CSize& size, const unsigned char& byte)
+{
+    return CreateBlock(size, 24, GMEM_MOVEABLE, byte);
 }
 
 unsigned char CDib::GetPixel(const int& x, const int& y, const int& channel)

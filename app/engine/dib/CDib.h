@@ -56,6 +56,9 @@ public:
     // A 24-bit DIB whose pixels are all `grey` and whose row padding is zero: Create and
     // Initialize, with the block written once rather than cleared first.
     bool CreateFilled(const CSize& size, const unsigned char& grey);
+    // A 24-bit DIB every byte of whose pixels, row padding included, is `byte`, for a
+    // picture nothing is drawn into: it costs memory only where it is written.
+    bool CreateUniform(const CSize& size, const unsigned char& byte);
     // A 24-bit DIB of the given size whose pixels are box averages of a 24-bit source.
     bool Create(CDib& source, const CSize& size);
     unsigned long CopyDIB() const;
@@ -101,6 +104,7 @@ public:
     uint16_t m_wProgressSpan;
 
 private:
-    // Create's block, allocated with the given GlobalAlloc flags.
-    bool CreateBlock(const CSize& size, const int& bitCount, short flags);
+    // Create's block, allocated with the given GlobalAlloc flags, or every byte
+    // uniformByte when that is 0 to 255.
+    bool CreateBlock(const CSize& size, const int& bitCount, short flags, int uniformByte = -1);
 };

@@ -1,13 +1,16 @@
 #include "GlobalMemory.h"
+#include "port/UniformBlocks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +18,7 @@ struct GlobalBlock {
     void* data;
     unsigned long size;
     size_t capacity;  // bytes behind data, at least size
+    bool uniform;     // a copy-on-write mapping of a uniform source, unmapped when freed
 };
 
 int g_failCountdown = 0;
@@ -231,6 +235,68 @@ void FreeData(void* data, size_t capacity)
     ReleaseLarge(released, capacity);
 }
 
+// The in-memory files behind uniform blocks, one per byte value, each as long as the
+// largest block asked of it so far. The files only ever grow, so what a mapping shows
+// of them stays the value.
+class UniformSources {
+public:
+    void* Map(size_t bytes, unsigned char byte)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Source& source = m_sources[byte];
+        if (source.fd < 0)
+            source.fd = memfd_create("qlengine-uniform", MFD_CLOEXEC);
+        if (source.fd < 0 || !Grow(source, bytes, byte))
+            return nullptr;
+        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, source.fd, 0);
+        return data == MAP_FAILED ? nullptr : data;
+    }
+
+    void ReleaseAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [byte, source] : m_sources)
+            if (source.fd >= 0)
+                close(source.fd);
+        m_sources.clear();
+    }
+
+private:
+    struct Source {
+        int fd = -1;
+        size_t size = 0;
+    };
+
+    static bool Grow(Source& source, size_t bytes, unsigned char byte)
+    {
+        if (bytes <= source.size)
+            return true;
+        if (ftruncate(source.fd, off_t(bytes)) != 0)
+            return false;
+        // A small chunk, written again and again: a large one would itself be fresh
+        // memory to fault in.
+        unsigned char chunk[size_t(16) << 10];
+        std::memset(chunk, byte, sizeof chunk);
+        for (size_t at = source.size; at < bytes;) {
+            const ssize_t written = pwrite(source.fd, chunk, std::min(sizeof chunk, bytes - at), off_t(at));
+            if (written <= 0)
+                return false;
+            at += size_t(written);
+        }
+        source.size = bytes;
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::map<unsigned char, Source> m_sources;
+};
+
+UniformSources& Uniform()
+{
+    static UniformSources* sources = new UniformSources;  // outlives every static CDib
+    return *sources;
+}
+
 }  // namespace
 
 void GlobalAllocFailAfter(int n)
@@ -241,6 +307,7 @@ void GlobalAllocFailAfter(int n)
 void GlobalReleaseKept()
 {
     Cache().ReleaseAll();
+    Uniform().ReleaseAll();
 }
 
 HGLOBAL GlobalAlloc(short flags, unsigned long size)
@@ -258,6 +325,7 @@ HGLOBAL GlobalAlloc(short flags, unsigned long size)
         return 0;
     }
     block->size = size;
+    block->uniform = false;
     return reinterpret_cast<HGLOBAL>(block);
 }
 
@@ -265,10 +333,42 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 {
     if (handle) {
         auto* block = reinterpret_cast<GlobalBlock*>(handle);
-        FreeData(block->data, block->capacity);
+        if (block->uniform)
+            munmap(block->data, block->capacity);
+        else
+            FreeData(block->data, block->capacity);
         std::free(block);
     }
     return 0;
+}
+
+HGLOBAL GlobalAllocUniform(unsigned long size, unsigned char byte)
+{
+    // AddressSanitizer sees only blocks of the allocator, and a system without in-memory
+    // files still has those: an ordinary block, filled.
+    auto ordinary = [&] {
+        const HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, size);
+        if (handle)
+            std::memset(GlobalLock(handle), byte, size);
+        return handle;
+    };
+    if (!kMapLarge)
+        return ordinary();
+    if (InjectedFailure())
+        return 0;
+    auto* block = static_cast<GlobalBlock*>(std::malloc(sizeof(GlobalBlock)));
+    if (!block)
+        return 0;
+    const size_t bytes = size ? size : 1;
+    block->data = Uniform().Map(bytes, byte);
+    if (!block->data) {
+        std::free(block);
+        return ordinary();
+    }
+    block->size = size;
+    block->capacity = bytes;
+    block->uniform = true;
+    return reinterpret_cast<HGLOBAL>(block);
 }
 
 void* GlobalLock(HGLOBAL handle)

@@ -220,7 +220,9 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
         return false;
     }
 
-    const HGLOBAL h = GlobalAlloc(GHND, (unsigned long)W * (unsigned long)H);
+    // Every byte of the reduced copy is written below: no clearing, and no more than
+    // its own size.
+    const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (unsigned long)cx * (unsigned long)cy);
     if (!h) {
         TRACE("ProcImage::Create -> Not enough memory\n");
         dib.UnlockDibHandle();

@@ -108,8 +108,11 @@ struct RowSums {
     std::vector<uint32_t> c, eS, columns;
 };
 
-void SumCandidateRow(const unsigned char* T, CProcImage& srch, int left, int count, int j,
-                     int hw, int hh, RowSums& sums)
+// Integer sums come out the same on any instruction set: the wider vectors of a
+// processor that has them are taken when the program runs.
+__attribute__((target_clones("avx2", "default"))) void SumCandidateRow(
+    const unsigned char* T, CProcImage& srch, int left, int count, int j, int hw, int hh,
+    RowSums& sums)
 {
     const int ww = 2 * hw + 1, wh = 2 * hh + 1;
     const int span = count + ww - 1;

@@ -14,9 +14,12 @@
 
 namespace {
 
-// Lines each thread draws between two progress reports; large enough that handing out a
-// block costs little next to drawing it, small enough that progress stays smooth.
+// Lines a thread needs to be worth waking.
 constexpr int kLinesPerThread = 16;
+// Lines each thread draws of a block, between two rounds of progress reports: large
+// enough that waking the threads costs little next to drawing, small enough that a stop
+// is heard soon.
+constexpr int kBlockLinesPerThread = 64;
 
 // The rows of a locked 24-bit DIB, or an empty view when its block cannot hold the rows
 // its header claims (a row shorter than its pixels, pixel data beyond the block).
@@ -39,43 +42,6 @@ RenderRows RowsOf(CDib& dib)
     rows.width = h->biWidth;
     rows.height = h->biHeight;
     return rows;
-}
-
-// Where line i of R lies in the target: its first pixel and the step between pixels.
-struct LineSpan {
-    unsigned char* first;
-    ptrdiff_t step;
-    int pixels;
-};
-
-LineSpan LineOf(const RenderCall& call, bool byColumns, int i)
-{
-    if (byColumns)
-        return {call.TargetPixel(call.R.left + i, call.R.top), -ptrdiff_t(call.target.stride),
-                call.H};
-    return {call.TargetPixel(call.R.left, call.R.top + i), 3, call.W};
-}
-
-void SaveLine(const LineSpan& line, unsigned char* to)
-{
-    if (line.step == 3) {
-        std::memcpy(to, line.first, 3 * size_t(line.pixels));
-        return;
-    }
-    const unsigned char* p = line.first;
-    for (int k = 0; k < line.pixels; ++k, p += line.step, to += 3)
-        std::memcpy(to, p, 3);
-}
-
-void RestoreLine(const LineSpan& line, const unsigned char* from)
-{
-    if (line.step == 3) {
-        std::memcpy(line.first, from, 3 * size_t(line.pixels));
-        return;
-    }
-    unsigned char* p = line.first;
-    for (int k = 0; k < line.pixels; ++k, p += line.step, from += 3)
-        std::memcpy(p, from, 3);
 }
 
 }  // namespace
@@ -250,27 +216,21 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
     }
 
     // Lines are drawn a block at a time on several threads; each line writes only its
-    // own target pixels, so the order does not matter. The block's old pixels are kept
-    // so that a stop in its middle can undo the lines drawn beyond the stopping one; the
-    // thread that draws a line keeps its old pixels first, so the copying is shared too.
-    const int block = threads * kLinesPerThread;
-    const int lineBytes = (byColumns ? call.H : call.W) * 3;
-    std::vector<unsigned char> saved(size_t(block) * size_t(lineBytes));
-    int first = 0;
-    const std::function<void(int)> saveAndDraw = [&](int i) {
-        SaveLine(LineOf(call, byColumns, i), &saved[size_t(i - first) * lineBytes]);
-        draw(i);
-    };
-    for (; first < count; first += block) {
-        const int last = std::min(count, first + block);
-        LinePool::Shared().Draw(saveAndDraw, first, last, threads - 1);
-        for (int i = first; i < last; ++i) {
+    // own target pixels, so the order does not matter. A block's lines are reported
+    // before they are drawn, in order: a stop at line i leaves the lines up to i drawn
+    // and no other, as drawing and reporting line after line on one thread does.
+    const int block = threads * kBlockLinesPerThread;
+    for (int first = 0; first < count; first += block) {
+        int last = std::min(count, first + block);
+        bool stopped = false;
+        for (int i = first; i < last; ++i)
             if (!ReportLine(fullSize, i, count)) {
-                for (int j = i + 1; j < last; ++j)
-                    RestoreLine(LineOf(call, byColumns, j), &saved[size_t(j - first) * lineBytes]);
-                return QLPROC_ERR_CANCELLED;
+                last = i + 1;
+                stopped = true;
             }
-        }
+        LinePool::Shared().Draw(draw, first, last, threads - 1);
+        if (stopped)
+            return QLPROC_ERR_CANCELLED;
     }
     return QLPROC_OK;
 }

@@ -1,5 +1,6 @@
 #include "GlobalMemory.h"
 #include "port/RectFunctions.h"
+#include "port/UniformBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,49 @@ TEST(GlobalMemory, LargeZeroInitialisedBlocksAreZeroAfterOthersWereFreed)
     EXPECT_NE(GlobalLock(a), GlobalLock(b));
     GlobalFree(a);
     GlobalFree(b);
+}
+
+size_t BytesOtherThan(HGLOBAL h, unsigned char value)
+{
+    const auto* bytes = static_cast<const unsigned char*>(GlobalLock(h));
+    size_t other = 0;
+    for (unsigned long i = 0; i < GlobalSize(h); ++i)
+        other += bytes[i] != value;
+    return other;
+}
+
+// Uniform blocks share their pages until written: what one block's owner writes shows
+// in no other block, held at the same time or made later, larger or smaller.
+TEST(GlobalMemory, UniformBlocksHoldTheirValueWhateverOthersWrite)
+{
+    const unsigned long sizes[] = {100, 3u << 20, 7u << 20, 2u << 20};
+    HGLOBAL written = GlobalAllocUniform(1u << 20, 255);
+    ASSERT_NE(written, 0u);
+    std::memset(GlobalLock(written), 7, 1u << 20);
+    for (unsigned long size : sizes) {
+        SCOPED_TRACE(size);
+        HGLOBAL a = GlobalAllocUniform(size, 255), b = GlobalAllocUniform(size, 255);
+        ASSERT_NE(a, 0u);
+        ASSERT_NE(b, 0u);
+        EXPECT_EQ(GlobalSize(a), size);
+        EXPECT_EQ(BytesOtherThan(a, 255), 0u);
+        std::memset(GlobalLock(a), 1, size);
+        EXPECT_EQ(BytesOtherThan(b, 255), 0u);
+        EXPECT_EQ(BytesOtherThan(a, 1), 0u);
+        GlobalFree(a);
+        GlobalFree(b);
+    }
+    EXPECT_EQ(BytesOtherThan(written, 7), 0u);
+    HGLOBAL other = GlobalAllocUniform(5000, 9);
+    ASSERT_NE(other, 0u);
+    EXPECT_EQ(BytesOtherThan(other, 9), 0u);
+    GlobalFree(other);
+    GlobalFree(written);
+    GlobalReleaseKept();
+    HGLOBAL again = GlobalAllocUniform(4096, 255);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(BytesOtherThan(again, 255), 0u);
+    GlobalFree(again);
 }
 
 TEST(GlobalMemory, FreeingTheNullHandleDoesNothing)
