@@ -10,6 +10,7 @@
 
 #include "image/JpegFormat.h"
 #include "image/JpegLibParts.h"
+#include "threads/LinePool.h"
 
 namespace platform {
 
@@ -176,9 +177,11 @@ private:
     std::vector<const uint8_t*> m_rows;
 };
 
-// The bands' coded data, each handed to `write` in order on the calling thread as soon
-// as it and those before it are done; workers run at most a few bands ahead of the
-// writer, so that memory stays a few bands' worth.
+// The bands' coded data, each handed to `write` in order as soon as it and those before
+// it are done, by whichever thread finished the band the file waits for, one band at a
+// time. The bands are dealt out in order on the shared line threads, which stay a few
+// bands ahead of the file, so memory stays a few bands' worth; the rooms and coded data
+// of written bands serve later ones, since fresh pages cost more than encoding.
 bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int threads,
                    int bandRows, const std::function<bool(const std::vector<uint8_t>&, int)>& write)
 {
@@ -186,10 +189,6 @@ bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int thre
     const int bands = (height + bandRows - 1) / bandRows;
     const int workers = std::max(1, std::min(threads, bands));
     const int ahead = 2 * workers;
-    const auto encode = [&](int band, BandRoom& room, std::vector<uint8_t>& data) {
-        const int first = band * bandRows;
-        return EncodeBand(rows, options, first, std::min(bandRows, height - first), room, data);
-    };
 
     struct Slot {
         std::vector<uint8_t> data;
@@ -197,69 +196,61 @@ bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int thre
         bool ok = false;
     };
     std::vector<Slot> slots(static_cast<size_t>(bands));
+    std::vector<BandRoom> rooms;
+    std::vector<std::vector<uint8_t>> spare;
     std::mutex mutex;
     std::condition_variable changed;
-    int next = 0, written = 0;
-    bool stop = false;
+    int written = 0;
+    bool writing = false, failed = false;
 
-    auto work = [&] {
+    const auto encode = [&](int band) {
         BandRoom room;
-        for (;;) {
-            int band;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= bands || next < written + ahead; });
-                if (stop || next >= bands)
-                    return;
-                band = next++;
-            }
-            std::vector<uint8_t> data;
-            const bool ok = encode(band, room, data);
-            std::lock_guard<std::mutex> lock(mutex);
-            slots[size_t(band)].data = std::move(data);
-            slots[size_t(band)].ok = ok;
-            slots[size_t(band)].done = true;
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (int t = 0; t < workers; ++t)
-            pool.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked for still encode every band.
-    }
-    if (pool.empty()) {
-        BandRoom room;
-        for (int band = 0; band < bands; ++band) {
-            std::vector<uint8_t> data;
-            if (!encode(band, room, data) || !write(data, band))
-                return false;
-        }
-        return true;
-    }
-    bool ok = true;
-    for (int band = 0; ok && band < bands; ++band) {
         std::vector<uint8_t> data;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return slots[size_t(band)].done; });
-            ok = slots[size_t(band)].ok;
-            data.swap(slots[size_t(band)].data);
+            // Every band before this one is already taken, so the file never waits on
+            // a thread that waits here.
+            changed.wait(lock, [&] { return failed || band < written + ahead; });
+            if (failed)
+                return;
+            if (!rooms.empty()) {
+                room = std::move(rooms.back());
+                rooms.pop_back();
+            }
+            if (!spare.empty()) {
+                data = std::move(spare.back());
+                spare.pop_back();
+            }
         }
-        ok = ok && write(data, band);
-        std::lock_guard<std::mutex> lock(mutex);
-        written = band + 1;
-        changed.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-        changed.notify_all();
-    }
-    for (std::thread& t : pool)
-        t.join();
-    return ok;
+        const int first = band * bandRows;
+        const bool ok = EncodeBand(rows, options, first, std::min(bandRows, height - first), room, data);
+        std::unique_lock<std::mutex> lock(mutex);
+        rooms.push_back(std::move(room));
+        Slot& slot = slots[size_t(band)];
+        slot.data = std::move(data);
+        slot.ok = ok;
+        slot.done = true;
+        if (writing)
+            return;  // the thread writing now takes this band in its turn
+        writing = true;
+        while (!failed && written < bands && slots[size_t(written)].done) {
+            Slot& next = slots[size_t(written)];
+            std::vector<uint8_t> out;
+            out.swap(next.data);
+            const bool good = next.ok;
+            const int at = written;
+            lock.unlock();
+            const bool wrote = good && write(out, at);
+            lock.lock();
+            spare.push_back(std::move(out));
+            failed = !wrote;
+            ++written;
+            changed.notify_all();
+        }
+        writing = false;
+    };
+    LinePool::Shared().Draw(encode, 0, bands, workers - 1);
+    return !failed && written == bands;
 }
 
 int ThreadsFor(int threads)

@@ -68,8 +68,9 @@ constexpr size_t kJpegBandBytes = size_t(4) << 20;
 constexpr size_t kJpegLeastBandBytes = size_t(256) << 10;
 constexpr int kJpegBands = 16;
 
-// Called on the writing thread after each band is written, with the rows written so far;
-// false stops the encode (the result is then WriteFailed).
+// Called after each band is written, with the rows written so far: in order and one call
+// at a time, on whichever thread wrote the band. False stops the encode (the result is
+// then WriteFailed).
 using JpegBandProgress = std::function<bool(int rowsWritten)>;
 
 // Encodes as WriteJpegRows would, with `threads` threads (0: one per core). A picture of

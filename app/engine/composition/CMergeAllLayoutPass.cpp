@@ -13,7 +13,7 @@
 #include "geometry/Mapping.h"
 #include "geometry/PixelRounding.h"
 #include "numerics/CMatrix.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "port/RectFunctions.h"
 
 namespace {
@@ -68,7 +68,7 @@ public:
             Box& box = m_boxes[size_t(i)];
             box.ready = setUp(i, box.geometry, &box.frame, &box.side);
         }
-        LinePool::Shared().DrawAll([&](int i) {
+        platform::LinePool::Shared().DrawAll([&](int i) {
             Box& box = m_boxes[size_t(i)];
             if (box.ready)
                 box.code = box.geometry.GetRectInv2(box.frame, &box.rect, mapping, box.side);

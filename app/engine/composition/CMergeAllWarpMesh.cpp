@@ -14,7 +14,7 @@
 #include "DibHeader.h"
 #include "dib/DibPick.h"
 #include "GlobalMemory.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ int CMergeAll::warpX_mesh_partial(const DibView& in, unsigned long output, doubl
 
     std::vector<double> xs = Ramp(b.x0, b.x1);
     std::atomic<bool> mapped{true};
-    LinePool::Shared().DrawAll([&](int y) {
+    platform::LinePool::Shared().DrawAll([&](int y) {
         if (y < b.y0 || y > b.y1) {
             CopyPixels(in, out, height, y, 0, width - 1);
             return;
@@ -305,7 +305,7 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
 
     // Rows above the band and the sides of its rows first, then the band's columns,
     // then its last two rows and those below in full, over what the columns wrote.
-    LinePool::Shared().DrawAll([&](int y) {
+    platform::LinePool::Shared().DrawAll([&](int y) {
         if (y < b.y0) {
             CopyPixels(in, out, height, y, 0, width - 1);
         } else {
@@ -315,7 +315,7 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
     }, b.y1 - 1, LinesPerThread(width));
     std::vector<double> ys = Ramp(b.y0, b.y1);
     std::atomic<bool> mapped{true};
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         const int x = b.x0 + i;
         ScanlineWork work(rows, int(ys.size()));
         if (!work.Map(lines, size_t(i), ys)) {
@@ -332,7 +332,7 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
     }, b.x1 - b.x0 + 1, LinesPerThread(b.y1 - b.y0 + 1));
     if (!mapped)
         return 0;
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         CopyPixels(in, out, height, b.y1 - 1 + i, 0, width - 1);
     }, height - (b.y1 - 1), LinesPerThread(width));
     return 1;

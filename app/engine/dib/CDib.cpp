@@ -6,7 +6,7 @@
 
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "port/UniformBlocks.h"
 
 namespace {
@@ -224,7 +224,7 @@ bool CDib::Initialize(const unsigned char& grey)
         // threads, its pages are also faulted in on all of them.
         const size_t rowBytes = 3 * size_t(rows.width), padding = rows.stride - rowBytes;
         const int perThread = int(std::max<size_t>(1, kFillBytesPerThread / rows.stride));
-        LinePool::Shared().DrawAll([&](int y) {
+        platform::LinePool::Shared().DrawAll([&](int y) {
             std::memset(rows.Row(y), grey, rowBytes);
             std::memset(rows.Row(y) + rowBytes, 0, padding);
         }, rows.height, perThread);

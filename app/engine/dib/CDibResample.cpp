@@ -10,7 +10,7 @@
 #include "dib/DibPick.h"
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ bool CDib::Create(CDib& source, const CSize& size)
     // for every photo).
     DibPick pick;
     if (SinglePixelPick(sourceSize, size, &pick)) {
-        LinePool::Shared().DrawAll([&](int r) {
+        platform::LinePool::Shared().DrawAll([&](int r) {
             const unsigned char* in = from.Row(pick.rows[size_t(r)]);
             unsigned char* out = to.Row(r);
             for (int c = 0; c < W; ++c, out += 3)
@@ -123,7 +123,7 @@ bool CDib::Create(CDib& source, const CSize& size)
         }, H, kRowsPerThread);
     } else {
         // Each target row is its own: the rows are shared out among the engine's threads.
-        LinePool::Shared().DrawAll([&](int r) {
+        platform::LinePool::Shared().DrawAll([&](int r) {
             const int top = ay.Centre(r) - ay.half;
             unsigned char* out = to.Row(r);
             for (int c = 0; c < W; ++c, out += 3) {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "manager/CStitchManager.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "records/CParamBox.h"
 #include "registration/CMergeTwo.h"
 #include "registration/PairSearch.h"
@@ -47,7 +47,7 @@ struct AheadJob {
 
 void CStitchManager::SearchAhead(int step)
 {
-    const int threads = LinePool::ThreadCount();
+    const int threads = platform::LinePool::ThreadCount();
     if (threads <= 1)
         return;
     auto searched = [&](const PairSearchInputs& inputs) {
@@ -69,7 +69,7 @@ void CStitchManager::SearchAhead(int step)
         if (s == step && jobs.empty())
             return;
     }
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         AheadJob& job = jobs[size_t(i)];
         // A search that runs out of memory here is made again by its step, which
         // reports the shortage as a step does.

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ unsigned long CFile::ReadHuge(void* buffer, unsigned long count)
     const int fd = fileno(m_pStream);
     const int pieces = int((count + kReadPiece - 1) / kReadPiece);
     std::vector<unsigned long> got(size_t(pieces), 0);
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         const unsigned long from = (unsigned long)(i) * kReadPiece;
         const unsigned long want = std::min(kReadPiece, count - from);
         unsigned long& done = got[size_t(i)];

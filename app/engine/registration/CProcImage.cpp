@@ -10,7 +10,7 @@
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "port/CRgn.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "GlobalMemory.h"
 #include "port/PathRef.h"
 #include "port/Trace.h"
@@ -232,7 +232,7 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
 
     const ReduceAxis ax(W, cx), ay(H, cy);
     const unsigned count = unsigned(2 * ax.half + 1) * unsigned(2 * ay.half + 1);
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         const unsigned top = ay.Centre(i) - ay.half;
         for (int j = 0; j < cx; ++j) {
             const unsigned left = ax.Centre(j) - ax.half;
@@ -309,7 +309,7 @@ bool CProcImage::Resample(CGeometry* geometry, CProcImage* source, const CRect& 
     // samples "outside" rather than past the source's block.
     const SampleFrame fr(*geometry);
     const int sw = source->m_nWidth, sh = source->m_nHeight;
-    LinePool::Shared().DrawAll([&](int k) {
+    platform::LinePool::Shared().DrawAll([&](int k) {
         unsigned char* row = out + size_t(k) * width;
         for (int c = 0; c < width; ++c) {
             double x, y;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/CTwoPointList.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "registration/CProcImage.h"
 #include "registration/TemplateGrid.h"
 #include "registration/Tunables.h"
@@ -267,7 +267,7 @@ void CTmpltMatch::RunSearches(CProcImage* tmpltImage, CProcImage* srchImage,
     // Locked here, once: the searches then only read the images' pixel pointers.
     if (searches.empty() || !tmpltImage->LockProcImgHandle() || !srchImage->LockProcImgHandle())
         return;
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         PendingSearch& s = searches[size_t(i)];
         s.accepted = SearchPeakIn(tmpltImage, srchImage, s.search, s.centre, &s.peak, &s.score,
                                   rule, fractions ? s.fraction : nullptr);
@@ -306,7 +306,7 @@ bool CTmpltMatch::SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage,
     std::vector<TwoLowest> rowLowest(size_t(bottom - top + 1));
     const int candidates = right - left + 1;
     const double rootT = std::sqrt(double(eT));
-    LinePool::Shared().DrawAll([&](int i) {
+    platform::LinePool::Shared().DrawAll([&](int i) {
         const int j = top + i;
         TwoLowest& row = rowLowest[size_t(i)];
         RowSums sums;

@@ -9,7 +9,7 @@
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "GlobalMemory.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "port/RectFunctions.h"
 
 namespace {
@@ -92,12 +92,12 @@ ProjectionScale RenderCall::RunScale() const
 
 void CRenderDib::SetThreadCount(int count)
 {
-    LinePool::SetThreadCount(count);
+    platform::LinePool::SetThreadCount(count);
 }
 
 int CRenderDib::ThreadCount()
 {
-    return LinePool::ThreadCount();
+    return platform::LinePool::ThreadCount();
 }
 
 void CRenderDib::Bands(int sw, int sh, const CPoint& cell, unsigned short direction,
@@ -228,7 +228,7 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
                 last = i + 1;
                 stopped = true;
             }
-        LinePool::Shared().Draw(draw, first, last, threads - 1);
+        platform::LinePool::Shared().Draw(draw, first, last, threads - 1);
         if (stopped)
             return QLPROC_ERR_CANCELLED;
     }

@@ -10,7 +10,7 @@
 #include "dib/tests/DibTestSupport.h"
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 
 using namespace dibtest;
 
@@ -146,14 +146,14 @@ TEST(DibResize, APickOutsideTheImageOpensNoView)
 TEST(DibResize, RowsAreTheSameOnOneThreadAndOnFour)
 {
     struct Restore {
-        ~Restore() { LinePool::SetThreadCount(0); }
+        ~Restore() { platform::LinePool::SetThreadCount(0); }
     } restore;
     const ResizeCase c{1203, 901, 401, 300, 1, 1};
     CDib source;
     FillDib(source, c.ws, c.hs, Noise);
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        LinePool::SetThreadCount(threads);
+        platform::LinePool::SetThreadCount(threads);
         CDib target;
         ASSERT_TRUE(target.Create(source, CSize(c.w, c.h)));
         ExpectBoxAverages(source, target, c);

@@ -6,7 +6,7 @@
 
 #include "MatchFixtures.h"
 #include "geometry/CTwoPointList.h"
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 #include "registration/CTmpltMatchFine.h"
 #include "registration/CTmpltMatchFstBase.h"
 #include "registration/CTmpltMatchSndBase.h"
@@ -139,7 +139,7 @@ TEST(TemplatePeak, EqualMinimaFarApartInBothAxesAreAmbiguous)
     // must come out as in one scan, the earlier of equal minima first.
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
-        LinePool::SetThreadCount(threads);
+        platform::LinePool::SetThreadCount(threads);
         CProcImage tmplt;
         Fill(tmplt, 3, 3, [](int x, int y) { return Noise(x + 100, y + 100); });
         struct Case {
@@ -185,7 +185,7 @@ TEST(TemplatePeak, EqualMinimaFarApartInBothAxesAreAmbiguous)
             }
         }
     }
-    LinePool::SetThreadCount(0);
+    platform::LinePool::SetThreadCount(0);
 }
 
 TEST(TemplatePeak, ZeroWindowsAndEmptyOrOversizedSearchRectangles)

@@ -1,4 +1,4 @@
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+namespace platform {
 
 namespace {
 
@@ -146,3 +148,5 @@ void LinePool::DrawAll(const std::function<void(int)>& draw, int count, int minL
     }
     Draw(draw, 0, count, threads - 1);
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace platform {
+
 class LinePool {
 public:
     // The process's pool; its threads are joined at exit.
@@ -34,3 +36,5 @@ private:
     Crew* m_crew;  // a forked child leaves it alone: its locks may be held by threads
                    // that exist only in the parent
 };
+
+}  // namespace platform

@@ -1,6 +1,6 @@
 // The shared pool hands every line of a job to exactly one thread, and a job never
 // waits on the pool: from two threads at once, or from inside another job's line.
-#include "port/LinePool.h"
+#include "threads/LinePool.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 namespace {
+
+using platform::LinePool;
 
 // Counts how often each line was drawn.
 struct Tally {
