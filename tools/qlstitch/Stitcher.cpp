@@ -62,6 +62,8 @@ void ThrowIfPairRefused(int engineCode)
 // for the caller, since it must not pass through the engine.
 struct Handover {
     OutputWriter* writer;
+    TempFolder* temp;
+    const std::vector<std::string>* photoFiles;
     std::exception_ptr failure;
 };
 
@@ -70,6 +72,8 @@ signed char TakePanorama(const unsigned char* bits, unsigned long stride, unsign
 {
     auto* handover = static_cast<Handover*>(user);
     try {
+        // The render has read every photo's copy: they go while the panorama is encoded.
+        handover->temp->RemoveSoon(*handover->photoFiles);
         handover->writer->WriteBands(platform::BottomUpBands(bits, size_t(stride), int(width), int(height)));
         return 1;
     } catch (...) {
@@ -87,7 +91,7 @@ void CheckCancel()
 }  // namespace
 
 std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,
-                   const TempFolder& temp, OutputWriter& writer)
+                   TempFolder& temp, OutputWriter& writer)
 {
     const int count = int(prepared.photos.size());
     int longest = 0;
@@ -150,7 +154,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     BeginStage("rendering");
     std::string result;
     if (writer.TakesBands()) {
-        Handover handover{&writer, nullptr};
+        Handover handover{&writer, &temp, &prepared.files, nullptr};
         const int code = QLPROC_MergeOriginalRows(ProgressCallback, request.middleRect,
                                                   (unsigned short)mapping, request.size,
                                                   TakePanorama, &handover, &angle);
@@ -163,6 +167,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
                                                     (unsigned short)mapping, request.size,
                                                     result.data(), &angle),
                            "rendering the panorama");
+        temp.RemoveSoon(prepared.files);
     }
     EndStage();
     CheckCancel();

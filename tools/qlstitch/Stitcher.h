@@ -16,8 +16,9 @@ class OutputWriter;
 
 // Stitches the prepared photos. A writer that takes bands is handed the full-size
 // panorama straight from the engine, and "" is returned; otherwise the path of the
-// panorama, a BMP file in `temp`, is. Throws Failure.
+// panorama, a BMP file in `temp`, is. The photos' copies in `temp` are removed once the
+// render has read them. Throws Failure.
 std::string Stitch(PreparedPhotos& prepared, const Options& options, double focal35mm,
-                   const TempFolder& temp, OutputWriter& writer);
+                   TempFolder& temp, OutputWriter& writer);
 
 }  // namespace qlstitch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -114,7 +115,26 @@ TempFolder::TempFolder(uint64_t workBytes)
         throw Failure(kExitStitchFailed, m_folder->error());
 }
 
-TempFolder::~TempFolder() = default;
+TempFolder::~TempFolder()
+{
+    if (m_removing.joinable())
+        m_removing.join();
+}
+
+void TempFolder::RemoveSoon(const std::vector<std::string>& files)
+{
+    auto remove = [](const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            unlink(name.c_str());
+    };
+    if (m_removing.joinable())
+        m_removing.join();
+    try {
+        m_removing = std::thread(remove, files);
+    } catch (const std::system_error&) {
+        remove(files);  // no thread to be had: the files go now
+    }
+}
 
 const std::string& TempFolder::path() const { return m_folder->path(); }
 

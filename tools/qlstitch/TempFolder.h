@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -40,8 +41,14 @@ public:
     const std::string& path() const;
     std::string File(const std::string& name) const;
 
+    // Removes these files of the folder on a thread of its own while the run goes on:
+    // handing a large file's memory back takes a while, and the run no longer needs
+    // them. The folder waits for the removal before it goes.
+    void RemoveSoon(const std::vector<std::string>& files);
+
 private:
     std::unique_ptr<platform::PrivateTempFolder> m_folder;
+    std::thread m_removing;
 };
 
 }  // namespace qlstitch

@@ -37,6 +37,11 @@ void CStitchManager::SetUpRegistrar(CMergeTwo& registrar, CParamBox** pair,
 
 namespace {
 
+// Pairs searched in one round, per thread: enough that the threads' shares even out
+// (pairs differ in cost), few enough that a step whose inputs change, or that fails,
+// leaves little work wasted.
+constexpr int kPairsAheadPerThread = 4;
+
 struct AheadJob {
     CParamBox* pair[2];
     unsigned short pairDir;
@@ -56,7 +61,7 @@ void CStitchManager::SearchAhead(int step)
     };
     CMergeTwo probe(m_wMergeDir, 0.0);
     std::vector<AheadJob> jobs;
-    for (int s = step; s < Count() && int(jobs.size()) < threads; ++s) {
+    for (int s = step; s < Count() && int(jobs.size()) < kPairsAheadPerThread * threads; ++s) {
         for (const StepPair& p : PairsOfStep(s)) {
             if (!p.first || !p.second)
                 continue;

@@ -7,8 +7,10 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 
@@ -110,3 +112,29 @@ TEST_F(TempBase, TakesTheSharedMemoryFolderOnlyWhenItIsInMemoryAndRoomy)
 }
 
 }  // namespace
+
+// Files handed over for removal go, the others stay until the folder goes, and the
+// folder waits for a removal still under way.
+TEST(TempFolderRemoval, RemovesTheNamedFilesAndWaitsForThemBeforeItGoes)
+{
+    std::string folder;
+    std::vector<std::string> photos;
+    {
+        qlstitch::TempFolder temp;
+        folder = temp.path();
+        for (const char* name : {"QLT0.DIB", "QLT1.DIB", "panorama.bmp"}) {
+            FILE* file = std::fopen(temp.File(name).c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs("pixels", file);
+            std::fclose(file);
+        }
+        photos = {temp.File("QLT0.DIB"), temp.File("QLT1.DIB")};
+        temp.RemoveSoon(photos);
+        temp.RemoveSoon({});  // waits for the first removal
+        for (const std::string& photo : photos)
+            EXPECT_FALSE(fs::exists(photo)) << photo;
+        EXPECT_TRUE(fs::exists(temp.File("panorama.bmp")));
+        temp.RemoveSoon({temp.File("panorama.bmp")});
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
