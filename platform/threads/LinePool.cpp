@@ -15,19 +15,31 @@ namespace {
 
 std::atomic<int> g_threadCount{0};
 
+// One call's lines: handed out one at a time to the calling thread and to the helpers
+// that join it.
+struct Job {
+    const std::function<void(int)>* draw;
+    std::atomic<int> next;
+    int last;
+    int room;         // helpers that may still join
+    int working = 0;  // helpers drawing its lines now
+
+    bool Open() const { return room > 0 && next.load(std::memory_order_relaxed) < last; }
+
+    void DrawShare()
+    {
+        for (int i = next++; i < last; i = next++)
+            (*draw)(i);
+    }
+};
+
 }  // namespace
 
 struct LinePool::Crew {
-    std::mutex use;  // held by the job that has the crew
     std::mutex mutex;
     std::condition_variable wake, finished;
     std::vector<std::thread> threads;
-    const std::function<void(int)>* draw = nullptr;
-    std::atomic<int> next{0};
-    int last = 0;
-    int wanted = 0;   // helpers that take part in this round
-    int working = 0;  // of them, those not yet done
-    unsigned round = 0;
+    std::vector<Job*> jobs;  // the jobs being drawn
     bool closing = false;
     const pid_t owner = getpid();  // the process whose threads these are
 
@@ -35,37 +47,37 @@ struct LinePool::Crew {
     {
         // A thread that cannot be started leaves its share to the others.
         try {
-            while (int(threads.size()) < helpers) {
-                const int index = int(threads.size());
-                threads.emplace_back([this, index] { Serve(index); });
-            }
+            while (int(threads.size()) < helpers)
+                threads.emplace_back([this] { Serve(); });
         } catch (...) {
         }
     }
 
-    void DrawShare()
+    // The open job with the fewest helpers: jobs drawn side by side share the threads.
+    Job* Pick() const
     {
-        for (int i = next++; i < last; i = next++)
-            (*draw)(i);
+        Job* best = nullptr;
+        for (Job* job : jobs)
+            if (job->Open() && (!best || job->working < best->working))
+                best = job;
+        return best;
     }
 
-    void Serve(int index)
+    void Serve()
     {
-        unsigned seen = 0;
+        std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return closing || round != seen; });
-                if (closing)
-                    return;
-                seen = round;
-                if (index >= wanted)
-                    continue;
-            }
-            DrawShare();
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--working == 0)
-                finished.notify_one();
+            Job* job = nullptr;
+            wake.wait(lock, [&] { return closing || (job = Pick()) != nullptr; });
+            if (closing)
+                return;
+            --job->room;
+            ++job->working;
+            lock.unlock();
+            job->DrawShare();
+            lock.lock();
+            if (--job->working == 0)
+                finished.notify_all();
         }
     }
 };
@@ -111,30 +123,22 @@ LinePool::~LinePool()
 void LinePool::Draw(const std::function<void(int)>& draw, int first, int last, int helpers)
 {
     Crew& c = *m_crew;
-    auto drawHere = [&] {
+    if (c.owner != getpid() || helpers <= 0 || last - first <= 1) {
         for (int i = first; i < last; ++i)
             draw(i);
-    };
-    if (c.owner != getpid())
-        return drawHere();
-    std::unique_lock<std::mutex> use(c.use, std::try_to_lock);
-    if (!use.owns_lock())
-        return drawHere();
+        return;
+    }
+    Job job{&draw, {first}, last, helpers};
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.Grow(helpers);
-        c.draw = &draw;
-        c.next = first;
-        c.last = last;
-        c.wanted = std::min(helpers, int(c.threads.size()));
-        c.working = c.wanted;
-        ++c.round;
+        c.jobs.push_back(&job);
     }
     c.wake.notify_all();
-    c.DrawShare();
+    job.DrawShare();
     std::unique_lock<std::mutex> lock(c.mutex);
-    c.finished.wait(lock, [&] { return c.working == 0; });
-    c.draw = nullptr;
+    c.jobs.erase(std::find(c.jobs.begin(), c.jobs.end(), &job));
+    c.finished.wait(lock, [&] { return job.working == 0; });
 }
 
 void LinePool::DrawAll(const std::function<void(int)>& draw, int count, int minLinesPerThread)

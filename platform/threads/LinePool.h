@@ -24,9 +24,10 @@ public:
     LinePool& operator=(const LinePool&) = delete;
 
     // Draws lines first..last-1 with draw(i), on the calling thread and up to `helpers`
-    // of the pool's threads, and returns once every line is drawn. While another job
-    // has the pool, and in a child made by fork, the calling thread draws them all: the
-    // lines come out the same.
+    // of the pool's threads, and returns once every line is drawn. Jobs from several
+    // threads at once, or from inside a line of another job, share the pool's threads:
+    // each waits only for its own lines. In a child made by fork the calling thread
+    // draws them all. Whoever draws a line, the lines come out the same.
     void Draw(const std::function<void(int)>& draw, int first, int last, int helpers);
     // The same with as many helpers as the thread count allows and each takes lines.
     void DrawAll(const std::function<void(int)>& draw, int count, int minLinesPerThread);
