@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
@@ -13,6 +18,7 @@
 #include "geometry/Units.h"
 #include "numerics/CMatrix.h"
 #include "renderers/CRenderDib.h"
+#include "threads/LinePool.h"
 
 using namespace mergeall;
 
@@ -60,6 +66,42 @@ void GiveOutput(CGeometry& o, const CGeometry& g, const CMatrix* m, const CGeome
     }
 }
 
+// One photo's draw of the pass, planned before any is drawn, so that the next photo can
+// be loaded and bent while the one before it draws: nothing a draw writes changes what
+// the photos after it are drawn with.
+struct PlannedDraw {
+    CParamBox* record = nullptr;
+    CSize drawSize;
+    bool warped = false;
+    CGeometry output;  // the output geometry as this photo is drawn with it
+    ColorTables tables;
+    int side = 0;
+    CSize frameSize;
+    bool clipped = false;
+    CRect clip;
+    bool closing = false;  // the ring's closing copy, drawn before the first photo
+    int index = 0;         // the photo's place in the pass
+};
+
+// A photo loaded and, where it is warped, bent: ready to be drawn.
+struct PreparedPhoto {
+    CDib file;    // the original, drawn through the pick when not bent
+    CDib scaled;  // the photo at its drawing size, where no pick serves
+    CDib warp;    // the bent copy
+    DibPick pick;
+    bool picked = false;
+    int bent = -1;
+    int status = QLPROC_OK;
+};
+
+// O as a draw is to see it: a geometry's copy leaves out the camera matrix, which bends
+// the ring.
+void TakeSnapshot(CGeometry& snapshot, const CGeometry& o)
+{
+    snapshot = o;
+    snapshot.GetCamMatrix()->SetData(o.GetCamMatrix()->m_pData);
+}
+
 class StorePass {
 public:
     explicit StorePass(CMergeAll& owner) : m(owner) {}
@@ -67,80 +109,95 @@ public:
             CSize* angles, const double* params, QLPROC_PROGRESS_CALLBACK callback);
 
 private:
-    // One image at its drawing size through the warp into the renderer; 0 or the
-    // renderer's non-zero result, 5 when a copy cannot be made.
-    int Draw(CParamBox& b, const CSize& drawSize, bool warped, CGeometry& o,
-             const ColorTables& tables, int side, const CSize& frameSize, const CRect* clip);
+    // Loads the photo and brings it to its drawing size through the warp; touches
+    // nothing the draws write, so that it may run beside one.
+    void Prepare(const PlannedDraw& d, PreparedPhoto& p) const;
+    // The prepared photo into the renderer; 0 or the renderer's non-zero result, 5 when
+    // a copy could not be made.
+    int Draw(PlannedDraw& d, PreparedPhoto& p);
+    // Prepare on a thread of its own; what it throws is kept for the caller.
+    void PrepareAside(const PlannedDraw& d, PreparedPhoto& p, std::exception_ptr& failure) const;
 
     CMergeAll& m;
-    CDib m_file;
-    CDib m_scaled;
-    CDib m_warp;
+    bool m_renderer = false;  // the target is a renderer, which can draw through a pick
     QLPROC_PREVIEW_CALLBACK m_rendererProgress = nullptr;
     unsigned short m_p = 0;
     unsigned short m_step = 0;
 };
 
-int StorePass::Draw(CParamBox& b, const CSize& drawSize, bool warped, CGeometry& o,
-                    const ColorTables& tables, int side, const CSize& frameSize,
-                    const CRect* clip)
+void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
 {
-    if (!m_file.LoadDIB(b.m_strFileName))
-        return QLPROC_ERR_MEMORY;
-    CDib& target = *m.m_pMergeDib;
-    target.m_nColorRatio = b.m_nColorRatio;
-    target.SetProgress(m_rendererProgress, m_p, m_step);
-    ColorTables t = tables;
-    const int mapping = m.m_wMapping;
-    const int columns = m.m_nHorNoOfImg;
-    const int rows = m.m_nVerNoOfImg;
-
+    CParamBox& b = *d.record;
+    if (!p.file.LoadDIB(b.m_strFileName)) {
+        p.status = QLPROC_ERR_MEMORY;
+        return;
+    }
     // A photo drawn within a pixel or so of its own size is the original with a few rows
     // and columns left out: the renderer and the warp read those pixels of the original
     // through the pick instead of a reduced copy.
-    auto* renderer = dynamic_cast<CRenderDib*>(&target);
-    DibPick pick;
-    if (renderer && SinglePixelPick(m_file.GetDimensions(), drawSize, &pick)) {
-        int bent = -1;
-        if (warped) {
-            bent = m.GetWarpImgPicked(&m_file, pick, &b, kWarpBandPercent, &m_warp,
-                                      o.GetBaseSize(), 0);
-            if (bent == 0) {
-                m_file.FreeDIB();
-                return QLPROC_ERR_MEMORY;
-            }
+    if (m_renderer && SinglePixelPick(p.file.GetDimensions(), d.drawSize, &p.pick)) {
+        p.picked = true;
+        if (d.warped) {
+            p.bent = m.GetWarpImgPicked(&p.file, p.pick, &b, kWarpBandPercent, &p.warp,
+                                        d.output.GetBaseSize(), 0);
+            if (p.bent != -1)
+                p.file.FreeDIB();
+            if (p.bent == 0)
+                p.status = QLPROC_ERR_MEMORY;
         }
-        int result;
-        if (bent == 1) {
-            m_file.FreeDIB();
-            result = target.Merge2(m_warp, &o, t.table, mapping, side, b.m_pBoundary, columns,
-                                   rows, b.m_ptArrange, frameSize, clip, m.m_chAdjust,
-                                   m.m_wMergeDir);
-        } else {
-            result = renderer->Merge2Picked(m_file, pick, &o, t.table, mapping, side,
-                                            b.m_pBoundary, columns, rows, b.m_ptArrange,
-                                            frameSize, clip, m.m_chAdjust, m.m_wMergeDir);
-        }
-        m_file.FreeDIB();
-        m_warp.FreeDIB();
-        return result;
+        return;
     }
-
-    if (!Scale(b, drawSize, m_file, m_scaled))
-        return QLPROC_ERR_MEMORY;
-    CDib* drawn = &m_scaled;
-    if (warped) {
-        if (!m.GetWarpImg(&m_scaled, &b, kWarpBandPercent, &m_warp, o.GetBaseSize(), 0))
-            return QLPROC_ERR_MEMORY;
+    if (!Scale(b, d.drawSize, p.file, p.scaled)) {
+        p.status = QLPROC_ERR_MEMORY;
+        return;
+    }
+    if (d.warped) {
+        if (!m.GetWarpImg(&p.scaled, &b, kWarpBandPercent, &p.warp, d.output.GetBaseSize(), 0)) {
+            p.status = QLPROC_ERR_MEMORY;
+            return;
+        }
         // Only one full-size image is kept: the warped copy replaces the scaled one.
-        m_scaled.FreeDIB();
-        drawn = &m_warp;
+        p.scaled.FreeDIB();
     }
-    const int result = target.Merge2(*drawn, &o, t.table, mapping, side, b.m_pBoundary, columns,
-                                     rows, b.m_ptArrange, frameSize, clip, m.m_chAdjust,
-                                     m.m_wMergeDir);
-    m_scaled.FreeDIB();
-    m_warp.FreeDIB();
+}
+
+void StorePass::PrepareAside(const PlannedDraw& d, PreparedPhoto& p,
+                             std::exception_ptr& failure) const
+{
+    try {
+        Prepare(d, p);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
+{
+    if (p.status != QLPROC_OK)
+        return p.status;
+    CParamBox& b = *d.record;
+    CDib& target = *m.m_pMergeDib;
+    target.m_nColorRatio = b.m_nColorRatio;
+    target.SetProgress(m_rendererProgress, m_p, m_step);
+    ColorTables t = d.tables;
+    const int mapping = m.m_wMapping;
+    const int columns = m.m_nHorNoOfImg;
+    const int rows = m.m_nVerNoOfImg;
+    const CRect* clip = d.clipped ? &d.clip : nullptr;
+    int result;
+    if (p.picked && p.bent != 1) {
+        result = static_cast<CRenderDib&>(target).Merge2Picked(
+            p.file, p.pick, &d.output, t.table, mapping, d.side, b.m_pBoundary, columns, rows,
+            b.m_ptArrange, d.frameSize, clip, m.m_chAdjust, m.m_wMergeDir);
+    } else {
+        CDib& drawn = p.picked || d.warped ? p.warp : p.scaled;
+        result = target.Merge2(drawn, &d.output, t.table, mapping, d.side, b.m_pBoundary,
+                               columns, rows, b.m_ptArrange, d.frameSize, clip, m.m_chAdjust,
+                               m.m_wMergeDir);
+    }
+    p.file.FreeDIB();
+    p.scaled.FreeDIB();
+    p.warp.FreeDIB();
     return result;
 }
 
@@ -227,14 +284,10 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     if (!target.CreateFilled(size, kEmptyByte))
         return QLPROC_ERR_MEMORY;
     target.m_rectPlace = dst;
+    m_renderer = dynamic_cast<CRenderDib*>(&target) != nullptr;
 
-    if (callback && !callback(kFirstReport))
-        return QLPROC_ERR_CANCELLED;
-    PlainProgressBridge bridge(callback);
-    m_rendererProgress = bridge.Get();
-    m_p = kFirstReport;
-    m_step = static_cast<unsigned short>(int(kImagesSpan / (last + 2)));
-
+    // A deque, since its entries never move: a geometry's copy is not the whole of it.
+    std::deque<PlannedDraw> plan;
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh;
         const int r = i / nh;
@@ -249,11 +302,16 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
             CRect rect;
             o.GetRectInv(scaledRect, &rect, mapping, -1);
             if (Intersects(rect, dst)) {
-                const int result = Draw(*closing, scaled, true, o, RingTables(*closing), -1,
-                                        ringGeometry->GetDimensions(), nullptr);
-                if (result != QLPROC_OK)
-                    return result;
-                m_p = static_cast<unsigned short>(m_p + m_step);
+                PlannedDraw& d = plan.emplace_back();
+                d.record = closing;
+                d.drawSize = scaled;
+                d.warped = true;
+                TakeSnapshot(d.output, o);
+                d.tables = RingTables(*closing);
+                d.side = -1;
+                d.frameSize = ringGeometry->GetDimensions();
+                d.closing = true;
+                d.index = i;
             }
         }
 
@@ -283,16 +341,65 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         SnapEdge(place.right, dst.right);
         SnapEdge(place.bottom, dst.bottom);
 
-        const int result = Draw(b, drawSize, !scan, o, ImageTables(b, grid), m.GetSide(c, r, shape),
-                                whole->GetDimensions(), &place);
+        PlannedDraw& d = plan.emplace_back();
+        d.record = &b;
+        d.drawSize = drawSize;
+        d.warped = !scan;
+        TakeSnapshot(d.output, o);
+        d.tables = ImageTables(b, grid);
+        d.side = m.GetSide(c, r, shape);
+        d.frameSize = whole->GetDimensions();
+        d.clipped = true;
+        d.clip = place;
+        d.index = i;
+    }
+
+    if (callback && !callback(kFirstReport))
+        return QLPROC_ERR_CANCELLED;
+    PlainProgressBridge bridge(callback);
+    m_rendererProgress = bridge.Get();
+    m_p = kFirstReport;
+    m_step = static_cast<unsigned short>(int(kImagesSpan / (last + 2)));
+
+    // With more than one thread the next photo is prepared while this one draws; the
+    // draws themselves keep their order, so the panorama is the same.
+    const bool ahead = platform::LinePool::ThreadCount() > 1;
+    auto current = std::make_unique<PreparedPhoto>();
+    bool currentReady = false;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        if (!currentReady)
+            Prepare(plan[k], *current);
+        std::unique_ptr<PreparedPhoto> next;
+        std::thread aside;
+        std::exception_ptr failure;
+        if (ahead && k + 1 < plan.size()) {
+            next = std::make_unique<PreparedPhoto>();
+            try {
+                aside = std::thread([&, k] { PrepareAside(plan[k + 1], *next, failure); });
+            } catch (const std::system_error&) {
+                next.reset();  // no thread to be had: the next photo is prepared in its turn
+            }
+        }
+        const int result = Draw(plan[k], *current);
+        if (aside.joinable())
+            aside.join();
+        if (failure)
+            std::rethrow_exception(failure);
         if (result != QLPROC_OK)
             return result;
 
-        const int byShare = int((i + 1) * double(kLastReport) / (last + 1));
-        m_p = static_cast<unsigned short>(
-            std::min(kLastReport, std::max(int(m_p) + m_step, byShare)));
-        if (callback && !callback(m_p))
-            return QLPROC_ERR_CANCELLED;
+        const PlannedDraw& d = plan[k];
+        if (d.closing) {
+            m_p = static_cast<unsigned short>(m_p + m_step);
+        } else {
+            const int byShare = int((d.index + 1) * double(kLastReport) / (last + 1));
+            m_p = static_cast<unsigned short>(
+                std::min(kLastReport, std::max(int(m_p) + m_step, byShare)));
+            if (callback && !callback(m_p))
+                return QLPROC_ERR_CANCELLED;
+        }
+        currentReady = next != nullptr;
+        current = next ? std::move(next) : std::make_unique<PreparedPhoto>();
     }
     return QLPROC_OK;
 }

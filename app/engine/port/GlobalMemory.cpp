@@ -2,6 +2,7 @@
 #include "port/UniformBlocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +22,16 @@ struct GlobalBlock {
     bool uniform;     // a copy-on-write mapping of a uniform source, unmapped when freed
 };
 
-int g_failCountdown = 0;
+// Atomic, since photos are loaded on a thread of their own while another draws.
+std::atomic<int> g_failCountdown{0};
 
 bool InjectedFailure()
 {
-    if (g_failCountdown <= 0)
-        return false;
-    return --g_failCountdown == 0;
+    int left = g_failCountdown.load();
+    while (left > 0)
+        if (g_failCountdown.compare_exchange_weak(left, left - 1))
+            return left == 1;
+    return false;
 }
 
 // Blocks this large are photographs and panoramas. They start on a huge-page boundary

@@ -2,7 +2,9 @@
 // of one thread equal those of several byte for byte, for each projection's renderer and
 // for a ring (whose previews are redrawn as it closes). On several threads the pairs of
 // later steps are searched ahead: the merge still reports the same progress, logs the
-// same joints and stops where a cancel asks it to, as on one thread.
+// same joints and stops where a cancel asks it to, as on one thread; the save of the
+// full-size panorama, which loads and bends the next photo while one draws, reports and
+// stops as on one thread too.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,6 +165,58 @@ TEST_P(ThreadCount, ReportsJointsAndCancelsAsOnOneThread)
         EXPECT_TRUE(b.reports == a.reports);
         EXPECT_EQ(b.joints, a.joints);
         EXPECT_TRUE(b.saved == one.saved) << "the resumed merge saves another panorama";
+    }
+}
+
+// The saved panorama's progress reports, the save stopped at the first report of
+// percentage stopAt (none when negative). On several threads the next photo is loaded
+// and bent while one draws.
+struct Saved {
+    std::vector<unsigned short> reports;
+    int code = -1;
+    std::string bytes;
+};
+
+Saved SaveWith(int threads, const Arrangement& a, int stopAt)
+{
+    CRenderDib::SetThreadCount(threads);
+    StitchInputs inputs;
+    for (unsigned long r = 0; r < a.rows; ++r)
+        for (unsigned long c = 0; c < a.columns; ++c)
+            inputs.AddPan(FL35toIMG(a.focal35), {20.0 * r, -a.stepDeg * c, 0});
+    EXPECT_EQ(inputs.Initialize(a.dir, a.columns, a.rows, QLDEF_SHOOT_PAN, a.mapping, a.focal35), QLPROC_OK);
+    EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
+    ResetRecorder();
+    g_recorder.refuseOnlyAt = stopAt;
+    const std::string path = inputs.File("panorama.bmp");
+    float angle = 0;
+    Saved s;
+    s.code = QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, a.mapping,
+                                      {1203, 411}, const_cast<char*>(path.c_str()), &angle);
+    s.reports = g_recorder.all;
+    if (s.code == QLPROC_OK)
+        s.bytes = ReadFile(path);
+    ResetRecorder();
+    return s;
+}
+
+TEST_P(ThreadCount, TheSaveReportsAndStopsAsOnOneThread)
+{
+    const Saved one = SaveWith(1, GetParam(), -1);
+    ASSERT_EQ(one.code, QLPROC_OK);
+    ASSERT_GT(one.reports.size(), 3u);
+    const Saved several = SaveWith(8, GetParam(), -1);
+    EXPECT_EQ(several.code, QLPROC_OK);
+    EXPECT_EQ(several.reports, one.reports);
+    EXPECT_TRUE(several.bytes == one.bytes);
+    const size_t n = one.reports.size();
+    for (size_t i : {size_t(1), n / 2, n - 2}) {
+        SCOPED_TRACE(i);
+        const Saved a = SaveWith(1, GetParam(), one.reports[i]);
+        const Saved b = SaveWith(8, GetParam(), one.reports[i]);
+        EXPECT_EQ(a.code, QLPROC_ERR_CANCELLED);
+        EXPECT_EQ(b.code, a.code);
+        EXPECT_EQ(b.reports, a.reports);
     }
 }
 
