@@ -9,15 +9,23 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include <tiffio.h>
-
 #include "image/DecodeLimit.h"
 #include "image/Orientation.h"
 #include "image/RgbImageSink.h"
+#include "image/TiffLibrary.h"
 
 namespace platform {
 
 namespace {
+
+// Called once the library is known to be loaded.
+const TiffLibrary& Tiff() { return *LoadTiffLibrary(); }
+
+ImageStatus Unavailable()
+{
+    return ImageStatus::Fail(ImageCode::Unsupported, std::string("needs ") + TiffLibraryName() +
+                                                         ", which cannot be loaded");
+}
 
 // libtiff reports through process-wide handlers; keep the last error for our own
 // message instead of letting it print.
@@ -34,8 +42,8 @@ void OnWarning(const char*, const char*, va_list) {}
 
 void QuietLibtiff()
 {
-    TIFFSetErrorHandler(OnError);
-    TIFFSetWarningHandler(OnWarning);
+    Tiff().SetErrorHandler(OnError);
+    Tiff().SetWarningHandler(OnWarning);
     t_lastError.clear();
 }
 
@@ -43,10 +51,10 @@ SourceDepth DepthOf(TIFF* tif)
 {
     uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_RGB, extraCount = 0;
     uint16_t* extra = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Tiff().GetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     SourceDepth depth;
     depth.bitsPerSample = bits;
     depth.samplesPerPixel = samples;
@@ -68,32 +76,32 @@ uint64_t FileLength(const std::string& path)
 ImageStatus CheckStriles(TIFF* tif, uint64_t fileLength)
 {
     uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const bool tiled = TIFFIsTiled(tif);
-    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool tiled = Tiff().IsTiled(tif);
+    const uint32_t count = tiled ? Tiff().NumberOfTiles(tif) : Tiff().NumberOfStrips(tif);
     uint32_t height = 0, rowsPerStrip = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    Tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     // Separate planes repeat the strips of one plane once for every sample.
     const uint64_t stripsPerPlane = rowsPerStrip ? (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip : 1;
     if (count == 0)
         return ImageStatus::Fail(ImageCode::Damaged, "has no strips or tiles");
     for (uint32_t i = 0; i < count; ++i) {
         int err = 0;
-        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
-        const uint64_t bytes = err ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &err);
+        const uint64_t offset = Tiff().GetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t bytes = err ? 0 : Tiff().GetStrileByteCountWithErr(tif, i, &err);
         if (err || bytes == 0 || offset > fileLength || bytes > fileLength - offset)
             return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its pixel data end before the header says");
         if (compression != COMPRESSION_NONE)
             continue;
         uint64_t needed;
         if (tiled) {
-            needed = uint64_t(TIFFTileSize64(tif));
+            needed = uint64_t(Tiff().TileSize64(tif));
         } else {
             // The last strip of a plane may hold fewer rows.
             uint64_t first = (i % stripsPerPlane) * rowsPerStrip;
             uint32_t rows = uint32_t(std::min<uint64_t>(rowsPerStrip, first < height ? height - first : 0));
-            needed = uint64_t(TIFFVStripSize64(tif, rows));
+            needed = uint64_t(Tiff().VStripSize64(tif, rows));
         }
         if (bytes < needed)
             return ImageStatus::Fail(ImageCode::Damaged, "is truncated: a strip holds fewer bytes than its pixels");
@@ -107,12 +115,12 @@ ImageStatus CheckStriles(TIFF* tif, uint64_t fileLength)
 ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
 {
     uint32_t width = 0, height = 0, band = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    if (TIFFIsTiled(tif))
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    Tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    if (Tiff().IsTiled(tif))
+        Tiff().GetField(tif, TIFFTAG_TILELENGTH, &band);
     else
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+        Tiff().GetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
     band = std::clamp<uint32_t>(band, 1, height);
     // A band a strip high reads every strip once; a turned picture is copied once more.
     const uint64_t bandBytes = uint64_t(width) * band * 4;
@@ -120,7 +128,7 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
         return fits;
     char message[1024] = "";
     TIFFRGBAImage image;
-    if (!TIFFRGBAImageBegin(&image, tif, 1, message))
+    if (!Tiff().RGBAImageBegin(&image, tif, 1, message))
         return ImageStatus::Fail(ImageCode::Unsupported, message);
     image.req_orientation = uint16_t(orientation);
     // Left uninitialised: its pages are taken only as libtiff fills them.
@@ -134,7 +142,7 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
         ok = false;
     }
     if (!ok) {
-        TIFFRGBAImageEnd(&image);
+        Tiff().RGBAImageEnd(&image);
         return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     }
     for (uint32_t top = 0; top < height && ok; top += band) {
@@ -143,7 +151,7 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
         image.col_offset = 0;
         // With stop-on-error set, a strip that cannot be read fails the call; an error
         // reported along the way counts too.
-        ok = TIFFRGBAImageGet(&image, raster.get(), width, rows) && t_lastError.empty();
+        ok = Tiff().RGBAImageGet(&image, raster.get(), width, rows) && t_lastError.empty();
         for (uint32_t r = 0; r < rows && ok; ++r) {
             uint8_t* to = sink.Row(int(top + r));
             const uint32_t* from = raster.get() + size_t(r) * width;
@@ -154,7 +162,7 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
             }
         }
     }
-    TIFFRGBAImageEnd(&image);
+    Tiff().RGBAImageEnd(&image);
     if (!ok)
         return ImageStatus::Fail(ImageCode::Damaged, t_lastError.empty() ? "cannot be decoded" : t_lastError);
     return ImageStatus::Ok();
@@ -164,8 +172,10 @@ ImageStatus ReadBands(TIFF* tif, int orientation, RgbImage& pixels)
 
 ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions& options)
 {
+    if (!LoadTiffLibrary())
+        return Unavailable();
     QuietLibtiff();
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = Tiff().Open(path.c_str(), "r");
     if (!tif)
         return ImageStatus::Fail(ImageCode::Damaged,
                                  t_lastError.empty() ? "cannot be opened" : t_lastError);
@@ -175,30 +185,30 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
     tdir_t widest = 0;
     for (tdir_t page = 0;; ++page) {
         uint32_t pageWidth = 0;
-        if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &pageWidth) && pageWidth > width) {
+        if (Tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &pageWidth) && pageWidth > width) {
             width = pageWidth;
             widest = page;
         }
-        if (!TIFFReadDirectory(tif))
+        if (!Tiff().ReadDirectory(tif))
             break;
     }
     t_lastError.clear();  // the end of the chain reads as an error
     width = 0;
-    if (!TIFFSetDirectory(tif, widest)) {
-        TIFFClose(tif);
+    if (!Tiff().SetDirectory(tif, widest)) {
+        Tiff().Close(tif);
         return ImageStatus::Fail(ImageCode::Damaged, t_lastError.empty() ? "cannot be read" : t_lastError);
     }
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    Tiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    Tiff().GetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     if (!width || !height) {
-        TIFFClose(tif);
+        Tiff().Close(tif);
         return ImageStatus::Fail(ImageCode::Damaged, "has no usable image size");
     }
     char message[1024] = "";
-    if (!TIFFRGBAImageOK(tif, message)) {
-        TIFFClose(tif);
+    if (!Tiff().RGBAImageOK(tif, message)) {
+        Tiff().Close(tif);
         return ImageStatus::Fail(ImageCode::Unsupported, message);
     }
     out.format = ImageFormat::Tiff;
@@ -207,7 +217,7 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
     ImageStatus read = CheckStriles(tif, FileLength(path));
     if (read.ok())
         read = ReadBands(tif, out.orientation, out.pixels);
-    TIFFClose(tif);
+    Tiff().Close(tif);
     if (!read.ok()) {
         out.pixels = RgbImage();
         return read;
@@ -224,20 +234,22 @@ ImageStatus WriteTiffRows(const std::string& path, RowSource& rows, const WriteO
         return ImageStatus::Fail(ImageCode::Unsupported, "the picture is empty");
     if (ImageStatus limits = CheckFormatLimits(ImageFormat::Tiff, width, height); !limits.ok())
         return limits;
+    if (!LoadTiffLibrary())
+        return Unavailable();
     QuietLibtiff();
     errno = 0;
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = Tiff().Open(path.c_str(), "w");
     if (!tif)
         return ImageStatus::Fail(ImageCode::CannotOpen, "cannot be created");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, options.tiffLzw ? COMPRESSION_LZW : COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    Tiff().SetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    Tiff().SetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    Tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    Tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    Tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    Tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    Tiff().SetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    Tiff().SetField(tif, TIFFTAG_COMPRESSION, options.tiffLzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+    Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP, Tiff().DefaultStripSize(tif, 0));
     std::vector<uint8_t> row(size_t(width) * 3);
     bool ok = true, complete = true;
     for (int y = 0; y < height && ok; ++y) {
@@ -251,11 +263,11 @@ ImageStatus WriteTiffRows(const std::string& path, RowSource& rows, const WriteO
             row[3 * x + 1] = from[3 * x + 1];
             row[3 * x + 2] = from[3 * x];
         }
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+        ok = Tiff().WriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
     }
-    ok = ok && TIFFFlush(tif) == 1;
+    ok = ok && Tiff().Flush(tif) == 1;
     int error = errno;
-    TIFFClose(tif);
+    Tiff().Close(tif);
     if (!complete)
         return ImageStatus::Fail(ImageCode::WriteFailed, "a row of the picture could not be had");
     if (!ok || !t_lastError.empty())
