@@ -40,15 +40,21 @@ std::string DibBytes(HGLOBAL h)
     return bytes;
 }
 
-Result StitchWith(int threads, const Arrangement& a)
+// The arrangement's photos handed to the engine, which is to draw on `threads` threads.
+void Start(StitchInputs& inputs, int threads, const Arrangement& a)
 {
     CRenderDib::SetThreadCount(threads);
-    Result result;
-    StitchInputs inputs;
     for (unsigned long r = 0; r < a.rows; ++r)
         for (unsigned long c = 0; c < a.columns; ++c)
             inputs.AddPan(FL35toIMG(a.focal35), {20.0 * r, -a.stepDeg * c, 0});
     EXPECT_EQ(inputs.Initialize(a.dir, a.columns, a.rows, QLDEF_SHOOT_PAN, a.mapping, a.focal35), QLPROC_OK);
+}
+
+Result StitchWith(int threads, const Arrangement& a)
+{
+    Result result;
+    StitchInputs inputs;
+    Start(inputs, threads, a);
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
     result.preview = DibBytes(CurrentStitch()->GetDibHandle(CurrentStitch()->m_nCurDib));
     const std::string path = inputs.File("panorama.bmp");
@@ -117,12 +123,8 @@ struct Merged {
 // panorama it saves.
 Merged MergeWith(int threads, const Arrangement& a, size_t stopAt = size_t(-1))
 {
-    CRenderDib::SetThreadCount(threads);
     StitchInputs inputs;
-    for (unsigned long r = 0; r < a.rows; ++r)
-        for (unsigned long c = 0; c < a.columns; ++c)
-            inputs.AddPan(FL35toIMG(a.focal35), {20.0 * r, -a.stepDeg * c, 0});
-    EXPECT_EQ(inputs.Initialize(a.dir, a.columns, a.rows, QLDEF_SHOOT_PAN, a.mapping, a.focal35), QLPROC_OK);
+    Start(inputs, threads, a);
     g_merge = MergeReports{};
     g_merge.stopAt = stopAt;
     Merged m;
@@ -179,12 +181,8 @@ struct Saved {
 
 Saved SaveWith(int threads, const Arrangement& a, int stopAt)
 {
-    CRenderDib::SetThreadCount(threads);
     StitchInputs inputs;
-    for (unsigned long r = 0; r < a.rows; ++r)
-        for (unsigned long c = 0; c < a.columns; ++c)
-            inputs.AddPan(FL35toIMG(a.focal35), {20.0 * r, -a.stepDeg * c, 0});
-    EXPECT_EQ(inputs.Initialize(a.dir, a.columns, a.rows, QLDEF_SHOOT_PAN, a.mapping, a.focal35), QLPROC_OK);
+    Start(inputs, threads, a);
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
     ResetRecorder();
     g_recorder.refuseOnlyAt = stopAt;
