@@ -1,6 +1,7 @@
 // The composer's full-size pass: the cropped panorama at the user's size, drawn from
 // the original BMP files one image at a time.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
@@ -102,6 +104,33 @@ void TakeSnapshot(CGeometry& snapshot, const CGeometry& o)
     snapshot.GetCamMatrix()->SetData(o.GetCamMatrix()->m_pData);
 }
 
+class StorePass;
+
+// A photo prepared on a thread of its own while the caller goes on.
+class PrepareAside {
+public:
+    PrepareAside() = default;
+    PrepareAside(const PrepareAside&) = delete;
+    PrepareAside& operator=(const PrepareAside&) = delete;
+    ~PrepareAside() { Finish(); }
+
+    // Starts preparing p; false, with nothing started, when no thread is to be had.
+    bool Start(const StorePass& pass, const PlannedDraw& d, PreparedPhoto& p);
+    // Waits for the preparation; what it threw is thrown here.
+    void Rejoin();
+
+private:
+    void Finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::thread m_thread;
+    std::atomic<bool> m_started{false};
+    std::exception_ptr m_failure;
+};
+
 class StorePass {
 public:
     explicit StorePass(CMergeAll& owner) : m(owner) {}
@@ -109,14 +138,14 @@ public:
             CSize* angles, const double* params, QLPROC_PROGRESS_CALLBACK callback);
 
 private:
+    friend class PrepareAside;
+
     // Loads the photo and brings it to its drawing size through the warp; touches
     // nothing the draws write, so that it may run beside one.
     void Prepare(const PlannedDraw& d, PreparedPhoto& p) const;
     // The prepared photo into the renderer; 0 or the renderer's non-zero result, 5 when
     // a copy could not be made.
     int Draw(PlannedDraw& d, PreparedPhoto& p);
-    // Prepare on a thread of its own; what it throws is kept for the caller.
-    void PrepareAside(const PlannedDraw& d, PreparedPhoto& p, std::exception_ptr& failure) const;
 
     CMergeAll& m;
     bool m_renderer = false;  // the target is a renderer, which can draw through a pick
@@ -161,14 +190,33 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
     }
 }
 
-void StorePass::PrepareAside(const PlannedDraw& d, PreparedPhoto& p,
-                             std::exception_ptr& failure) const
+bool PrepareAside::Start(const StorePass& pass, const PlannedDraw& d, PreparedPhoto& p)
 {
+    m_started = false;
     try {
-        Prepare(d, p);
-    } catch (...) {
-        failure = std::current_exception();
+        m_thread = std::thread([this, &pass, &d, &p] {
+            m_started = true;
+            m_started.notify_one();
+            try {
+                pass.Prepare(d, p);
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;
     }
+    // The draws keep every core busy, and a thread that has not yet run by then waits
+    // for a turn their threads seldom give up.
+    m_started.wait(false);
+    return true;
+}
+
+void PrepareAside::Rejoin()
+{
+    Finish();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
 int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
@@ -281,9 +329,6 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
 
     const CRect dst(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
     CDib& target = *m.m_pMergeDib;
-    if (!target.CreateFilled(size, kEmptyByte))
-        return QLPROC_ERR_MEMORY;
-    target.m_rectPlace = dst;
     m_renderer = dynamic_cast<CRenderDib*>(&target) != nullptr;
 
     // A deque, since its entries never move: a geometry's copy is not the whole of it.
@@ -354,6 +399,22 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         d.index = i;
     }
 
+    // With more than one thread the next photo is prepared while this one draws, and the
+    // first while the panorama's blank is made; the draws themselves keep their order, so
+    // the panorama is the same.
+    const bool ahead = platform::LinePool::ThreadCount() > 1;
+    auto current = std::make_unique<PreparedPhoto>();
+    bool currentReady = false;
+    {
+        PrepareAside first;
+        currentReady = ahead && !plan.empty() && first.Start(*this, plan[0], *current);
+        const bool filled = target.CreateFilled(size, kEmptyByte);
+        first.Rejoin();
+        if (!filled)
+            return QLPROC_ERR_MEMORY;
+    }
+    target.m_rectPlace = dst;
+
     if (callback && !callback(kFirstReport))
         return QLPROC_ERR_CANCELLED;
     PlainProgressBridge bridge(callback);
@@ -361,30 +422,18 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     m_p = kFirstReport;
     m_step = static_cast<unsigned short>(int(kImagesSpan / (last + 2)));
 
-    // With more than one thread the next photo is prepared while this one draws; the
-    // draws themselves keep their order, so the panorama is the same.
-    const bool ahead = platform::LinePool::ThreadCount() > 1;
-    auto current = std::make_unique<PreparedPhoto>();
-    bool currentReady = false;
     for (size_t k = 0; k < plan.size(); ++k) {
         if (!currentReady)
             Prepare(plan[k], *current);
         std::unique_ptr<PreparedPhoto> next;
-        std::thread aside;
-        std::exception_ptr failure;
+        PrepareAside aside;
         if (ahead && k + 1 < plan.size()) {
             next = std::make_unique<PreparedPhoto>();
-            try {
-                aside = std::thread([&, k] { PrepareAside(plan[k + 1], *next, failure); });
-            } catch (const std::system_error&) {
+            if (!aside.Start(*this, plan[k + 1], *next))
                 next.reset();  // no thread to be had: the next photo is prepared in its turn
-            }
         }
         const int result = Draw(plan[k], *current);
-        if (aside.joinable())
-            aside.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        aside.Rejoin();
         if (result != QLPROC_OK)
             return result;
 
