@@ -37,13 +37,17 @@ struct Job {
 
 struct LinePool::Crew {
     std::mutex mutex;
-    std::condition_variable wake, finished;
+    std::condition_variable wake, finished, ready;
     std::vector<std::thread> threads;
+    int started = 0;  // threads that have begun to serve
     std::vector<Job*> jobs;  // the jobs being drawn
     bool closing = false;
     const pid_t owner = getpid();  // the process whose threads these are
 
-    void Grow(int helpers)
+    // With `lock` on `mutex`. Returns once every thread has started: a thread still
+    // starting holds locks of the runtime, and a fork then would leave a child that can
+    // never take them.
+    void Grow(int helpers, std::unique_lock<std::mutex>& lock)
     {
         // A thread that cannot be started leaves its share to the others.
         try {
@@ -51,6 +55,7 @@ struct LinePool::Crew {
                 threads.emplace_back([this] { Serve(); });
         } catch (...) {
         }
+        ready.wait(lock, [&] { return started == int(threads.size()); });
     }
 
     // The open job with the fewest helpers: jobs drawn side by side share the threads.
@@ -66,6 +71,8 @@ struct LinePool::Crew {
     void Serve()
     {
         std::unique_lock<std::mutex> lock(mutex);
+        ++started;
+        ready.notify_all();
         for (;;) {
             Job* job = nullptr;
             wake.wait(lock, [&] { return closing || (job = Pick()) != nullptr; });
@@ -130,8 +137,8 @@ void LinePool::Draw(const std::function<void(int)>& draw, int first, int last, i
     }
     Job job{&draw, {first}, last, helpers};
     {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        c.Grow(helpers);
+        std::unique_lock<std::mutex> lock(c.mutex);
+        c.Grow(helpers, lock);
         c.jobs.push_back(&job);
     }
     c.wake.notify_all();
