@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "DibHeader.h"
 #include "GlobalMemory.h"
@@ -26,6 +27,28 @@ platform::RgbImage Ramp(int width, int height)
             p[2] = 200;
         }
     return image;
+}
+
+platform::RgbImage Noise(int width, int height)
+{
+    platform::RgbImage image;
+    image.Resize(width, height);
+    std::mt19937 random(uint32_t(width * 7919 + height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                image.pixel(x, y)[k] = uint8_t(random());
+    return image;
+}
+
+// The whole-number mean of channel k over the box, rounded down.
+int BoxMean(const platform::RgbImage& image, int left, int top, int width, int height, int k)
+{
+    uint64_t sum = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            sum += image.pixel(x, y)[k];
+    return int(sum / (uint64_t(width) * uint64_t(height)));
 }
 
 struct Dib {
@@ -78,6 +101,26 @@ TEST(StitchReducedCopy, ASinglePixelTargetAveragesTheWholeCentredSpan)
     ASSERT_NE(dib.handle, 0u);
     EXPECT_EQ(dib.At(0, 0, 0), 4);
     EXPECT_EQ(dib.At(0, 0, 1), 2);
+}
+
+TEST(StitchReducedCopy, EachPixelIsItsWindowsMeanRoundedDown)
+{
+    // Three times the target's size: every window is the 3 x 3 block its pixel stands for.
+    const platform::RgbImage image = Noise(120, 90);
+    Dib dib(ReduceToDib(image, 40, 30));
+    ASSERT_NE(dib.handle, 0u);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(dib.At(x, y, k), BoxMean(image, 3 * x, 3 * y, 3, 3, k))
+                    << x << "," << y << " channel " << k;
+
+    // One pixel: the whole of an odd-sized image.
+    const platform::RgbImage whole = Noise(301, 201);
+    Dib one(ReduceToDib(whole, 1, 1));
+    ASSERT_NE(one.handle, 0u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(one.At(0, 0, k), BoxMean(whole, 0, 0, 301, 201, k)) << "channel " << k;
 }
 
 TEST(StitchReducedCopy, RefusesWhatItCannotReduce)
