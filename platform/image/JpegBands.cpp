@@ -1,7 +1,6 @@
 #include "image/JpegBands.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -111,8 +110,8 @@ bool WholeHeader(const BandSource& rows, const WriteOptions& options, int interv
     return ScanDataStart(header) == header.size();
 }
 
-// The room one thread reuses from band to band: fresh pages for every band would cost
-// more than encoding it.
+// A band's room, handed from band to band among the threads: fresh pages for every band
+// would cost more than encoding it.
 struct BandRoom {
     std::vector<uint8_t> buffer;
     std::vector<const uint8_t*> pointers;
@@ -258,19 +257,29 @@ int ThreadsFor(int threads)
     return threads > 0 ? threads : std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-// The whole stream through `emit`: the header with its restart interval, each band's
+// The whole stream through `write`: the header with its restart interval, each band's
 // data with a restart marker between bands, and the end marker.
 ImageStatus EncodeBands(const BandSource& rows, const WriteOptions& options, int threads,
                         const JpegBandProgress& progress,
-                        const std::function<bool(const uint8_t*, size_t)>& emit)
+                        const std::function<bool(const uint8_t*, size_t)>& write)
 {
+    // Bands are written on whichever thread finished the band the file waits for, and
+    // errno is that thread's: the reason a write failed is kept where it happened.
+    int writeError = 0;
+    auto emit = [&](const uint8_t* bytes, size_t size) {
+        errno = 0;
+        const bool written = write(bytes, size);
+        if (!written)
+            writeError = errno;
+        return written;
+    };
     const int bandRows = JpegBandRows(rows.Width(), rows.Height());
     const int interval = (rows.Width() + kBlockSize - 1) / kBlockSize * (bandRows / kBlockSize);
     std::vector<uint8_t> header;
     if (!WholeHeader(rows, options, interval, header))
         return ImageStatus::Fail(ImageCode::WriteFailed, "the JPEG header could not be made");
     if (!emit(header.data(), header.size()))
-        return ImageStatus::Fail(ImageCode::WriteFailed, "could not be written completely", errno);
+        return ImageStatus::Fail(ImageCode::WriteFailed, "could not be written completely", writeError);
     bool emitted = true;
     const bool encoded = EncodeInOrder(rows, options, ThreadsFor(threads), bandRows,
                                        [&](const std::vector<uint8_t>& data, int band) {
@@ -285,7 +294,7 @@ ImageStatus EncodeBands(const BandSource& rows, const WriteOptions& options, int
     if (encoded && emitted)
         emitted = emit(end, 2);
     if (!emitted)
-        return ImageStatus::Fail(ImageCode::WriteFailed, "could not be written completely", errno);
+        return ImageStatus::Fail(ImageCode::WriteFailed, "could not be written completely", writeError);
     if (!encoded)
         return ImageStatus::Fail(ImageCode::WriteFailed, "a row of the picture could not be had");
     return ImageStatus::Ok();

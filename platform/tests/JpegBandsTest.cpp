@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -177,6 +178,21 @@ TEST_F(JpegBands, RowsThatRunOutAndAStopFailTheWrite)
     EXPECT_LT(reported.back(), image.height);
     for (size_t i = 1; i < reported.size(); ++i)
         EXPECT_GT(reported[i], reported[i - 1]);
+}
+
+// A full disk fails the write with its reason, whichever thread wrote the band that
+// found it full.
+TEST_F(JpegBands, AFullDiskIsReportedWithItsReason)
+{
+    const RgbImage image = imagetest::Panorama(16000, 400);
+    platform::WriteOptions options;
+    options.jpegQuality = 90;
+    for (int threads : {1, 8}) {
+        const platform::ImageStatus full =
+            platform::WriteJpegBands("/dev/full", platform::RgbImageBands(image), options, threads);
+        EXPECT_EQ(full.code, platform::ImageCode::WriteFailed) << threads;
+        EXPECT_EQ(full.systemError, ENOSPC) << threads;
+    }
 }
 
 }  // namespace
