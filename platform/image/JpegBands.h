@@ -60,9 +60,9 @@ private:
 };
 
 // Rows per band for a picture of this size: a sixteenth of its pixels, so that a small
-// panorama still keeps every core busy, but at least kJpegLeastBandBytes (a band's own
-// encoder costs its set-up) and at most kJpegBandBytes; at least one row of blocks, and
-// never more blocks than a restart interval can count.
+// panorama still keeps every core busy, but about kJpegLeastBandBytes at least (a band's
+// own encoder costs its set-up) and at most kJpegBandBytes, in whole rows of blocks and
+// at least one; never more blocks than a restart interval can count.
 int JpegBandRows(int width, int height);
 constexpr size_t kJpegBandBytes = size_t(4) << 20;
 constexpr size_t kJpegLeastBandBytes = size_t(256) << 10;

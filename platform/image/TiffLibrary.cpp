@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #ifndef PANOQUILT_TIFF_SONAME
-#define PANOQUILT_TIFF_SONAME "libtiff.so.6"
+#error "PANOQUILT_TIFF_SONAME, the name of the libtiff found at configure time, is not set"
 #endif
 
 namespace platform {

@@ -34,7 +34,7 @@ struct TiffLibrary {
     decltype(&::TIFFDefaultStripSize) DefaultStripSize;
 };
 
-// libtiff, loaded on the first call by the name the build linked against; null, at this
+// libtiff, loaded on the first call by the name the build found; null, at this
 // call and every later one, when it cannot be loaded or lacks a function.
 const TiffLibrary* LoadTiffLibrary();
 

@@ -122,15 +122,17 @@ TEST(JpegBandRows, KeepEveryCoreBusyWithinBounds)
 {
     const struct Case {
         int width, height, leastBands;
-    } cases[] = {{3843, 666, 8}, {9970, 1325, 8}, {37345, 1450, 16}, {22515, 3495, 16}};
+    } cases[] = {{3843, 666, 8}, {9970, 1325, 8}, {37345, 1450, 16}, {22515, 3495, 16}, {1000, 1000, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const int rows = platform::JpegBandRows(c.width, c.height);
-        const size_t bandBytes = size_t(c.width) * 3 * size_t(rows);
+        const size_t blockRowBytes = size_t(c.width) * 3 * 16;
+        const size_t bandBytes = blockRowBytes * size_t(rows / 16);
         EXPECT_EQ(rows % 16, 0);
         EXPECT_GE((c.height + rows - 1) / rows, c.leastBands);
-        EXPECT_LE(bandBytes, size_t(4) << 20);
-        EXPECT_TRUE(rows == 16 || bandBytes >= size_t(256) << 10);
+        EXPECT_LE(bandBytes, platform::kJpegBandBytes);
+        // Whole rows of blocks: short of the least by less than one.
+        EXPECT_GT(bandBytes + blockRowBytes, platform::kJpegLeastBandBytes);
     }
     // Below a quarter megabyte the whole picture is one band.
     EXPECT_GE(platform::JpegBandRows(300, 250), 250);

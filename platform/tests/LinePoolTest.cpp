@@ -1,10 +1,12 @@
 // The shared pool hands every line of a job to exactly one thread, and a job never
-// waits on the pool: from two threads at once, or from inside another job's line.
+// waits on the pool: from two threads at once, or from inside another job's line, where
+// idle threads help it.
 #include "threads/LinePool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -75,6 +77,34 @@ TEST(LinePool, AJobInsideALineOfAnotherFinishes)
         0, 64, 3);
     EXPECT_TRUE(outer.EachOnce());
     EXPECT_TRUE(inner.EachOnce());
+}
+
+// A job started inside a line of another is helped by the pool's idle threads: its first
+// line, which waits for its second to start elsewhere, would wait in vain if the thread
+// drawing it had to draw every line itself.
+TEST(LinePool, AJobInsideALineOfAnotherGetsIdleHelpers)
+{
+    // Four helpers for two outer lines: at least two stay idle for the inner jobs.
+    std::atomic<int> met{0};
+    LinePool::Shared().Draw(
+        [&](int) {
+            std::atomic<bool> secondStarted{false};
+            LinePool::Shared().Draw(
+                [&](int k) {
+                    if (k == 1) {
+                        secondStarted = true;
+                        return;
+                    }
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (!secondStarted && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    if (secondStarted)
+                        ++met;
+                },
+                0, 2, 1);
+        },
+        0, 2, 4);
+    EXPECT_EQ(met, 2);
 }
 
 // A child made by fork has only the thread that forked: it must not wait for the

@@ -43,7 +43,7 @@ public:
 
     // Removes these files of the folder on a thread of its own while the run goes on:
     // handing a large file's memory back takes a while, and the run no longer needs
-    // them. The folder waits for the removal before it goes.
+    // them. A later call, and the folder before it goes, first wait for the removal.
     void RemoveSoon(const std::vector<std::string>& files);
 
 private:

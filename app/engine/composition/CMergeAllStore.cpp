@@ -75,34 +75,30 @@ struct PlannedDraw {
     CParamBox* record = nullptr;
     CSize drawSize;
     bool warped = false;
-    CGeometry output;  // the output geometry as this photo is drawn with it
+    // The output geometry as this photo is drawn with it; a geometry's copy leaves out
+    // the camera matrix, which bends the ring, so that is copied on its own.
+    CGeometry output;
     ColorTables tables;
     int side = 0;
     CSize frameSize;
-    bool clipped = false;
-    CRect clip;
+    CRect clip;            // where the photo may draw; the closing copy is not clipped
     bool closing = false;  // the ring's closing copy, drawn before the first photo
     int index = 0;         // the photo's place in the pass
 };
 
 // A photo loaded and, where it is warped, bent: ready to be drawn.
 struct PreparedPhoto {
-    CDib file;    // the original, drawn through the pick when not bent
+    PreparedPhoto() = default;
+    PreparedPhoto(const PreparedPhoto&) = delete;  // drawn points into the photo itself
+    PreparedPhoto& operator=(const PreparedPhoto&) = delete;
+
+    CDib file;    // the original, drawn through the pick when nothing else is drawn
     CDib scaled;  // the photo at its drawing size, where no pick serves
     CDib warp;    // the bent copy
     DibPick pick;
-    bool picked = false;
-    int bent = -1;
+    CDib* drawn = nullptr;  // scaled or warp; none: the file through the pick
     int status = QLPROC_OK;
 };
-
-// O as a draw is to see it: a geometry's copy leaves out the camera matrix, which bends
-// the ring.
-void TakeSnapshot(CGeometry& snapshot, const CGeometry& o)
-{
-    snapshot = o;
-    snapshot.GetCamMatrix()->SetData(o.GetCamMatrix()->m_pData);
-}
 
 class StorePass;
 
@@ -165,14 +161,15 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
     // and columns left out: the renderer and the warp read those pixels of the original
     // through the pick instead of a reduced copy.
     if (m_renderer && SinglePixelPick(p.file.GetDimensions(), d.drawSize, &p.pick)) {
-        p.picked = true;
         if (d.warped) {
-            p.bent = m.GetWarpImgPicked(&p.file, p.pick, &b, kWarpBandPercent, &p.warp,
-                                        d.output.GetBaseSize(), 0);
-            if (p.bent != -1)
+            const int bent = m.GetWarpImgPicked(&p.file, p.pick, &b, kWarpBandPercent, &p.warp,
+                                                d.output.GetBaseSize(), 0);
+            if (bent != -1)
                 p.file.FreeDIB();
-            if (p.bent == 0)
+            if (bent == 0)
                 p.status = QLPROC_ERR_MEMORY;
+            if (bent == 1)
+                p.drawn = &p.warp;
         }
         return;
     }
@@ -180,6 +177,7 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
         p.status = QLPROC_ERR_MEMORY;
         return;
     }
+    p.drawn = &p.scaled;
     if (d.warped) {
         if (!m.GetWarpImg(&p.scaled, &b, kWarpBandPercent, &p.warp, d.output.GetBaseSize(), 0)) {
             p.status = QLPROC_ERR_MEMORY;
@@ -187,6 +185,7 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
         }
         // Only one full-size image is kept: the warped copy replaces the scaled one.
         p.scaled.FreeDIB();
+        p.drawn = &p.warp;
     }
 }
 
@@ -227,22 +226,18 @@ int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
     CDib& target = *m.m_pMergeDib;
     target.m_nColorRatio = b.m_nColorRatio;
     target.SetProgress(m_rendererProgress, m_p, m_step);
-    ColorTables t = d.tables;
     const int mapping = m.m_wMapping;
     const int columns = m.m_nHorNoOfImg;
     const int rows = m.m_nVerNoOfImg;
-    const CRect* clip = d.clipped ? &d.clip : nullptr;
-    int result;
-    if (p.picked && p.bent != 1) {
-        result = static_cast<CRenderDib&>(target).Merge2Picked(
-            p.file, p.pick, &d.output, t.table, mapping, d.side, b.m_pBoundary, columns, rows,
-            b.m_ptArrange, d.frameSize, clip, m.m_chAdjust, m.m_wMergeDir);
-    } else {
-        CDib& drawn = p.picked || d.warped ? p.warp : p.scaled;
-        result = target.Merge2(drawn, &d.output, t.table, mapping, d.side, b.m_pBoundary,
-                               columns, rows, b.m_ptArrange, d.frameSize, clip, m.m_chAdjust,
-                               m.m_wMergeDir);
-    }
+    const CRect* clip = d.closing ? nullptr : &d.clip;
+    const int result =
+        p.drawn ? target.Merge2(*p.drawn, &d.output, d.tables.table, mapping, d.side,
+                                b.m_pBoundary, columns, rows, b.m_ptArrange, d.frameSize, clip,
+                                m.m_chAdjust, m.m_wMergeDir)
+                : static_cast<CRenderDib&>(target).Merge2Picked(
+                      p.file, p.pick, &d.output, d.tables.table, mapping, d.side, b.m_pBoundary,
+                      columns, rows, b.m_ptArrange, d.frameSize, clip, m.m_chAdjust,
+                      m.m_wMergeDir);
     p.file.FreeDIB();
     p.scaled.FreeDIB();
     p.warp.FreeDIB();
@@ -351,7 +346,8 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
                 d.record = closing;
                 d.drawSize = scaled;
                 d.warped = true;
-                TakeSnapshot(d.output, o);
+                d.output = o;
+                CopyCamera(d.output, o);
                 d.tables = RingTables(*closing);
                 d.side = -1;
                 d.frameSize = ringGeometry->GetDimensions();
@@ -390,11 +386,11 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         d.record = &b;
         d.drawSize = drawSize;
         d.warped = !scan;
-        TakeSnapshot(d.output, o);
+        d.output = o;
+        CopyCamera(d.output, o);
         d.tables = ImageTables(b, grid);
         d.side = m.GetSide(c, r, shape);
         d.frameSize = whole->GetDimensions();
-        d.clipped = true;
         d.clip = place;
         d.index = i;
     }

@@ -104,7 +104,7 @@ public:
     uint16_t m_wProgressSpan;
 
 private:
-    // Create's block, allocated with the given GlobalAlloc flags, or every byte
-    // uniformByte when that is 0 to 255.
+    // Create's block, allocated with the given GlobalAlloc flags, or, when uniformByte
+    // is 0 to 255, a uniform block of that byte (the flags then go unused).
     bool CreateBlock(const CSize& size, const int& bitCount, short flags, int uniformByte = -1);
 };

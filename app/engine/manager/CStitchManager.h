@@ -133,13 +133,17 @@ private:
     std::vector<StepPair> PairsOfStep(int step) const;
     // The registrar set up for a pair with the stitch's focal length, modes and sizes.
     void SetUpRegistrar(CMergeTwo& registrar, CParamBox** pair, unsigned short pairDir) const;
-    // Searches the pairs of this step and of the next ones, one per thread of the
-    // engine, unless this step's pairs were searched already; nothing on one thread.
+    // Searches the pairs of this step and of the next ones in one round on the engine's
+    // threads, a few per thread, unless this step's pairs were searched already; nothing
+    // on one thread.
     void SearchAhead(int step);
+    using SearchesAhead = std::vector<std::unique_ptr<PairSearchOutcome>>;
+    // The search made ahead for these inputs in the store, or its end.
+    SearchesAhead::iterator FindSearchAhead(const PairSearchInputs& inputs);
     // The search made ahead for these inputs, taken out of the store; null when none.
     std::unique_ptr<PairSearchOutcome> TakeSearchAhead(const PairSearchInputs& inputs);
 
     StitchState m_state;
     PreviewMemo m_previewMemo;
-    std::vector<std::unique_ptr<PairSearchOutcome>> m_searchesAhead;
+    SearchesAhead m_searchesAhead;
 };

@@ -402,8 +402,7 @@ int CStitchManager::MergeModify(unsigned long* outDib, unsigned short first,
 
     pass->pair[0] = recordA;
     pass->pair[1] = recordB;
-    pass->registrar.Initialize(pass->pair, pairDir, &m_dbFocalLength, m_wShootingMode,
-                               m_wMapping, m_sizeOrg, m_sizeMid);
+    SetUpRegistrar(pass->registrar, pass->pair, pairDir);
     int code = pass->registrar.GetMergeModify(s, kind, pack, callback, start, span, o);
     if (ringJoint)
         o[0] = o[2] = 0;

@@ -55,10 +55,6 @@ void CStitchManager::SearchAhead(int step)
     const int threads = platform::LinePool::ThreadCount();
     if (threads <= 1)
         return;
-    auto searched = [&](const PairSearchInputs& inputs) {
-        return std::any_of(m_searchesAhead.begin(), m_searchesAhead.end(),
-                           [&](const auto& outcome) { return outcome->inputs == inputs; });
-    };
     CMergeTwo probe(m_wMergeDir, 0.0);
     std::vector<AheadJob> jobs;
     for (int s = step; s < Count() && int(jobs.size()) < kPairsAheadPerThread * threads; ++s) {
@@ -67,7 +63,7 @@ void CStitchManager::SearchAhead(int step)
                 continue;
             AheadJob job{{p.first, p.second}, p.pairDir, nullptr};
             SetUpRegistrar(probe, job.pair, p.pairDir);
-            if (!searched(probe.SearchInputs()))
+            if (FindSearchAhead(probe.SearchInputs()) == m_searchesAhead.end())
                 jobs.push_back(std::move(job));
         }
         // This step's pairs searched already need no new round.
@@ -92,13 +88,18 @@ void CStitchManager::SearchAhead(int step)
             m_searchesAhead.push_back(std::move(job.outcome));
 }
 
+CStitchManager::SearchesAhead::iterator CStitchManager::FindSearchAhead(const PairSearchInputs& inputs)
+{
+    return std::find_if(m_searchesAhead.begin(), m_searchesAhead.end(),
+                        [&](const auto& outcome) { return outcome->inputs == inputs; });
+}
+
 std::unique_ptr<PairSearchOutcome> CStitchManager::TakeSearchAhead(const PairSearchInputs& inputs)
 {
-    for (auto k = m_searchesAhead.begin(); k != m_searchesAhead.end(); ++k)
-        if ((*k)->inputs == inputs) {
-            std::unique_ptr<PairSearchOutcome> taken = std::move(*k);
-            m_searchesAhead.erase(k);
-            return taken;
-        }
-    return nullptr;
+    const auto k = FindSearchAhead(inputs);
+    if (k == m_searchesAhead.end())
+        return nullptr;
+    std::unique_ptr<PairSearchOutcome> taken = std::move(*k);
+    m_searchesAhead.erase(k);
+    return taken;
 }

@@ -314,10 +314,11 @@ void GlobalReleaseKept()
     Uniform().ReleaseAll();
 }
 
-HGLOBAL GlobalAlloc(short flags, unsigned long size)
+namespace {
+
+// A block of the allocator, the injected failures aside.
+HGLOBAL AllocateBlock(short flags, unsigned long size)
 {
-    if (InjectedFailure())
-        return 0;
     auto* block = static_cast<GlobalBlock*>(std::malloc(sizeof(GlobalBlock)));
     if (!block)
         return 0;
@@ -331,6 +332,13 @@ HGLOBAL GlobalAlloc(short flags, unsigned long size)
     block->size = size;
     block->uniform = false;
     return reinterpret_cast<HGLOBAL>(block);
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(short flags, unsigned long size)
+{
+    return InjectedFailure() ? 0 : AllocateBlock(flags, size);
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle)
@@ -351,15 +359,15 @@ HGLOBAL GlobalAllocUniform(unsigned long size, unsigned char byte)
     // AddressSanitizer sees only blocks of the allocator, and a system without in-memory
     // files still has those: an ordinary block, filled.
     auto ordinary = [&] {
-        const HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, size);
+        const HGLOBAL handle = AllocateBlock(GMEM_MOVEABLE, size);
         if (handle)
             std::memset(GlobalLock(handle), byte, size);
         return handle;
     };
-    if (!kMapLarge)
-        return ordinary();
     if (InjectedFailure())
         return 0;
+    if (!kMapLarge)
+        return ordinary();
     auto* block = static_cast<GlobalBlock*>(std::malloc(sizeof(GlobalBlock)));
     if (!block)
         return 0;

@@ -57,8 +57,8 @@ public:
     // What the automatic search of the pair set up by Initialize reads.
     PairSearchInputs SearchInputs() const;
     // That search without a start transform, its progress reports logged in the
-    // outcome. Reads the records and the focal length only, so that searches of
-    // different pairs may run at once.
+    // outcome. Reads only what SearchInputs names and writes nothing of the records, so
+    // that searches of different pairs may run at once.
     void SearchAhead(PairSearchOutcome* outcome) const;
 
     // Registration from the user's corresponding points: joint kind 1 (the first pair,

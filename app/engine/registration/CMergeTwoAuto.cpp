@@ -75,7 +75,6 @@ void CMergeTwo::Search(PairSearchOutcome& out, QLPROC_PREVIEW_CALLBACK progress,
                        unsigned short start, unsigned short span, const double* startTransform,
                        const tagRECT& crop, bool log) const
 {
-    out.inputs = SearchInputs();
     BorrowedDib firstDib(m_ppParamBox[0]->m_hDib);
     BorrowedDib secondDib(m_ppParamBox[1]->m_hDib);
     if (firstDib.IsEmpty() || secondDib.IsEmpty()) {
@@ -106,6 +105,7 @@ void CMergeTwo::Search(PairSearchOutcome& out, QLPROC_PREVIEW_CALLBACK progress,
 
 void CMergeTwo::SearchAhead(PairSearchOutcome* outcome) const
 {
+    outcome->inputs = SearchInputs();
     Search(*outcome, nullptr, 0, 0, nullptr, tagRECT{0, 0, 0, 0}, true);
 }
 

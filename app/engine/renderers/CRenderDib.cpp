@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <vector>
 
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
@@ -223,11 +221,13 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
     for (int first = 0; first < count; first += block) {
         int last = std::min(count, first + block);
         bool stopped = false;
-        for (int i = first; i < last; ++i)
+        for (int i = first; i < last; ++i) {
             if (!ReportLine(fullSize, i, count)) {
                 last = i + 1;
                 stopped = true;
+                break;
             }
+        }
         platform::LinePool::Shared().Draw(draw, first, last, threads - 1);
         if (stopped)
             return QLPROC_ERR_CANCELLED;

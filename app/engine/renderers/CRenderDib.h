@@ -140,13 +140,14 @@ protected:
     void EndCall(CDib& source);
 
     // Draws lines 0..count-1 of R (rows, or columns when byColumns) with
-    // draw(i), and after each line calls the progress callback on the calling thread,
-    // in line order. Returns 7 when the callback asks to stop; then exactly the lines up
-    // to and including that one are drawn, as on one thread. Otherwise 0.
+    // draw(i), and reports each line to the progress callback on the calling thread, in
+    // line order: after drawing it on one thread, before drawing its block on several.
+    // Returns 7 when the callback asks to stop; then exactly the lines up to and
+    // including that one are drawn, as on one thread. Otherwise 0.
     int DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
                   const std::function<void(int)>& draw);
 
-    // Reports one finished line; false when the callback asks to stop.
+    // Reports line i of n; false when the callback asks to stop.
     bool ReportLine(bool fullSize, int i, int n);
 };
 

@@ -228,6 +228,13 @@ inline int ChangeMapping(unsigned short mapping, Outputs& o)
                                 &o.rightCut, &o.warning, &o.width, &o.height);
 }
 
+inline int ModifyJoint(unsigned short first, unsigned short second, unsigned short kind,
+                       tagTWO_POINTS_PACK pack, Outputs& o)
+{
+    return QLPROC_ModifyJoint(first, second, kind, pack, RecordProgress, &o.dib, &o.quads, &o.crop,
+                              &o.leftCut, &o.rightCut, &o.width, &o.height);
+}
+
 // The fields of a packed DIB's header that the engine promises.
 struct DibShape {
     uint32_t headerSize;

@@ -45,9 +45,7 @@ int ChangeMapping(unsigned short mapping)
 int ModifyJoint(unsigned short first, unsigned short second, unsigned short kind,
                 tagTWO_POINTS_PACK pack)
 {
-    return QLPROC_ModifyJoint(first, second, kind, pack, RecordProgress, &g_out.dib, &g_out.quads,
-                              &g_out.crop, &g_out.leftCut, &g_out.rightCut, &g_out.width,
-                              &g_out.height);
+    return stitchtest::ModifyJoint(first, second, kind, pack, g_out);
 }
 
 int Save(tagRECT crop, unsigned short mapping, tagSIZE size, char* path, float* angle)

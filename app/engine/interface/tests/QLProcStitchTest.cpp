@@ -28,13 +28,6 @@ void AddPanRow(StitchInputs& inputs, int count, double tilt = 0)
         inputs.AddPan(PanFocal(), {tilt, -25.0 * i, 0});
 }
 
-int ModifyJoint(unsigned short first, unsigned short second, unsigned short kind,
-                tagTWO_POINTS_PACK pack, Outputs& o)
-{
-    return QLPROC_ModifyJoint(first, second, kind, pack, RecordProgress, &o.dib, &o.quads,
-                              &o.crop, &o.leftCut, &o.rightCut, &o.width, &o.height);
-}
-
 // One point pair as the user would click it.
 HGLOBAL PointPair(int x1, int y1, int x2, int y2)
 {

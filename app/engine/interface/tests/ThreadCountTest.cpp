@@ -50,6 +50,19 @@ void Start(StitchInputs& inputs, int threads, const Arrangement& a)
     EXPECT_EQ(inputs.Initialize(a.dir, a.columns, a.rows, QLDEF_SHOOT_PAN, a.mapping, a.focal35), QLPROC_OK);
 }
 
+// The merged stitch's full-size panorama saved at this size: the engine's code, and the
+// file's bytes once saved.
+int SaveFull(StitchInputs& inputs, const Arrangement& a, tagSIZE size, std::string* bytes)
+{
+    const std::string path = inputs.File("panorama.bmp");
+    float angle = 0;
+    const int code = QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop,
+                                              a.mapping, size, const_cast<char*>(path.c_str()), &angle);
+    if (code == QLPROC_OK)
+        *bytes = ReadFile(path);
+    return code;
+}
+
 Result StitchWith(int threads, const Arrangement& a)
 {
     Result result;
@@ -57,12 +70,7 @@ Result StitchWith(int threads, const Arrangement& a)
     Start(inputs, threads, a);
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
     result.preview = DibBytes(CurrentStitch()->GetDibHandle(CurrentStitch()->m_nCurDib));
-    const std::string path = inputs.File("panorama.bmp");
-    float angle = 0;
-    EXPECT_EQ(QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, a.mapping,
-                                       {1203, 411}, const_cast<char*>(path.c_str()), &angle),
-              QLPROC_OK);
-    result.saved = ReadFile(path);
+    EXPECT_EQ(SaveFull(inputs, a, {1203, 411}, &result.saved), QLPROC_OK);
     return result;
 }
 
@@ -135,12 +143,7 @@ Merged MergeWith(int threads, const Arrangement& a, size_t stopAt = size_t(-1))
         EXPECT_EQ(QLPROC_MergePreview(RecordMerge), QLPROC_OK);
     }
     m.joints = JointLog();
-    const std::string path = inputs.File("panorama.bmp");
-    float angle = 0;
-    EXPECT_EQ(QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, a.mapping,
-                                       {601, 205}, const_cast<char*>(path.c_str()), &angle),
-              QLPROC_OK);
-    m.saved = ReadFile(path);
+    EXPECT_EQ(SaveFull(inputs, a, {601, 205}, &m.saved), QLPROC_OK);
     return m;
 }
 
@@ -186,14 +189,9 @@ Saved SaveWith(int threads, const Arrangement& a, int stopAt)
     EXPECT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
     ResetRecorder();
     g_recorder.refuseOnlyAt = stopAt;
-    const std::string path = inputs.File("panorama.bmp");
-    float angle = 0;
     Saved s;
-    s.code = QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, a.mapping,
-                                      {1203, 411}, const_cast<char*>(path.c_str()), &angle);
+    s.code = SaveFull(inputs, a, {1203, 411}, &s.bytes);
     s.reports = g_recorder.all;
-    if (s.code == QLPROC_OK)
-        s.bytes = ReadFile(path);
     ResetRecorder();
     return s;
 }

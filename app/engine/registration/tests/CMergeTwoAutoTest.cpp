@@ -12,6 +12,7 @@
 
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
+#include "registration/PairSearch.h"
 #include "registration/tests/PairFixture.h"
 
 using namespace testsupport;
@@ -265,6 +266,59 @@ TEST(CMergeTwoAuto, CancelLeavesTheRecordsUntouched)
         EXPECT_EQ(f.Second().m_ppLcGeometry[0], nullptr);
         EXPECT_EQ(f.Second().m_ppWarpPntList[0], nullptr);
     }
+}
+
+// A pair's search made ahead, on another thread, is taken over by the registration when
+// it was made for the same inputs: the result and the reports are those of the
+// registration's own search. One made for other inputs is passed over.
+TEST(CMergeTwoAuto, ASearchMadeAheadIsTakenOnlyForTheSameInputs)
+{
+    struct Run {
+        int code;
+        std::vector<double> result;
+        std::vector<unsigned short> seen;
+    };
+    // change: what becomes of the search made ahead before it is handed over; none:
+    // no search is made ahead.
+    auto run = [](void (*change)(PairSearchOutcome&), bool ahead) {
+        PairFixture f(PanView(0, 0, 0), PanView(2, -20, 1), PanFocal());
+        CMergeTwo registrar(QLDEF_HDIR, 3.0);
+        f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+        PairSearchOutcome outcome;
+        if (ahead) {
+            registrar.SearchAhead(&outcome);
+            if (change)
+                change(outcome);
+        }
+        g_seen.clear();
+        g_refuseFrom = 0xFFFF;
+        Run r{0, std::vector<double>(6, 9.0), {}};
+        r.code = registrar.GetMergeAuto(0, r.result.data(), RecordingCallback, 10, 41, nullptr,
+                                        tagRECT{0, 0, 0, 0}, ahead ? &outcome : nullptr);
+        r.seen = g_seen;
+        return r;
+    };
+    const Run own = run(nullptr, false);
+    ASSERT_EQ(own.code, QLPROC_OK);
+    ASSERT_GT(own.seen.size(), 2u);
+
+    const Run taken = run(nullptr, true);
+    EXPECT_EQ(taken.code, QLPROC_OK);
+    EXPECT_EQ(taken.result, own.result);
+    EXPECT_EQ(taken.seen, own.seen);
+
+    // What the outcome says is what the registration goes by...
+    auto failed = [](PairSearchOutcome& o) { o.found = QLPROC_ERR_ARGUMENT; };
+    EXPECT_EQ(run(failed, true).code, QLPROC_ERR_ARGUMENT);
+    // ... unless it was made for another focal length, when the pair is searched again.
+    auto otherFocal = [](PairSearchOutcome& o) {
+        o.found = QLPROC_ERR_ARGUMENT;
+        o.inputs.focal += 1;
+    };
+    const Run searchedAgain = run(otherFocal, true);
+    EXPECT_EQ(searchedAgain.code, QLPROC_OK);
+    EXPECT_EQ(searchedAgain.result, own.result);
+    EXPECT_EQ(searchedAgain.seen, own.seen);
 }
 
 TEST(CMergeTwoAuto, RecordWithoutImageIsRefused)
