@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "CropPlan.h"
 #include "EngineFiles.h"
@@ -12,6 +11,7 @@
 #include "Progress.h"
 #include "ReducedCopy.h"
 #include "Rows.h"
+#include "threads/LinePool.h"
 
 namespace qlstitch {
 
@@ -141,18 +141,12 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     };
 
     BeginStage("reading");
-    const size_t wanted =
-        threads > 0 ? size_t(threads) : std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    // A thread that cannot be started leaves its photos to the others.
-    try {
-        for (size_t t = 1; t < std::min(count, wanted); ++t)
-            pool.emplace_back(work);
-    } catch (...) {
-    }
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    // The readers are the engine's line threads, which the stitch then goes on with: a
+    // thread started costs about as much as reading a small photo. Each reader takes
+    // photos until none is left.
+    const size_t wanted = threads > 0 ? size_t(threads) : size_t(platform::LinePool::ThreadCount());
+    const int readers = int(std::max<size_t>(1, std::min(count, wanted)));
+    platform::LinePool::Shared().Draw([&](int) { work(); }, 0, readers, readers - 1);
     EndStage();
 
     for (const Slot& slot : slots)

@@ -39,9 +39,9 @@ private:
     std::exception_ptr m_unprepared;
 };
 
-// On up to `threads` threads (0: one per core); what is made does not depend on how
-// many. Throws the read failure of the first photo (in the order given) that cannot be
-// read, or the cancel.
+// On up to `threads` threads (0: the engine's thread count); what is made does not
+// depend on how many. Throws the read failure of the first photo (in the order given)
+// that cannot be read, or the cancel.
 void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
                    const TempFolder& temp, int threads, PreparedPhotos& prepared);
 

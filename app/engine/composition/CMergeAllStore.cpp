@@ -1,15 +1,12 @@
 // The composer's full-size pass: the cropped panorama at the user's size, drawn from
 // the original BMP files one image at a time.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
@@ -20,7 +17,9 @@
 #include "geometry/Units.h"
 #include "numerics/CMatrix.h"
 #include "renderers/CRenderDib.h"
+#include "renderers/LineCover.h"
 #include "threads/LinePool.h"
+#include "threads/SerialWorker.h"
 
 using namespace mergeall;
 
@@ -32,6 +31,9 @@ constexpr int kSnapDistance = 9;
 constexpr unsigned short kFirstReport = 5;
 constexpr double kImagesSpan = 90.0;
 constexpr int kLastReport = 95;
+// Photos up to this size in memory are drawn with the next one prepared beforehand (see
+// Run); about a 13-megapixel photo.
+constexpr int64_t kCoveredPhotoBytes = int64_t(40) << 20;
 
 void SnapEdge(int32_t& edge, int32_t target)
 {
@@ -102,31 +104,6 @@ struct PreparedPhoto {
 
 class StorePass;
 
-// A photo prepared on a thread of its own while the caller goes on.
-class PrepareAside {
-public:
-    PrepareAside() = default;
-    PrepareAside(const PrepareAside&) = delete;
-    PrepareAside& operator=(const PrepareAside&) = delete;
-    ~PrepareAside() { Finish(); }
-
-    // Starts preparing p; false, with nothing started, when no thread is to be had.
-    bool Start(const StorePass& pass, const PlannedDraw& d, PreparedPhoto& p);
-    // Waits for the preparation; what it threw is thrown here.
-    void Rejoin();
-
-private:
-    void Finish()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    std::thread m_thread;
-    std::atomic<bool> m_started{false};
-    std::exception_ptr m_failure;
-};
-
 class StorePass {
 public:
     explicit StorePass(CMergeAll& owner) : m(owner) {}
@@ -134,14 +111,17 @@ public:
             CSize* angles, const double* params, QLPROC_PROGRESS_CALLBACK callback);
 
 private:
-    friend class PrepareAside;
-
     // Loads the photo and brings it to its drawing size through the warp; touches
     // nothing the draws write, so that it may run beside one.
     void Prepare(const PlannedDraw& d, PreparedPhoto& p) const;
     // The prepared photo into the renderer; 0 or the renderer's non-zero result, 5 when
     // a copy could not be made.
     int Draw(PlannedDraw& d, PreparedPhoto& p);
+    // What the prepared photo's draw will overwrite up to `limit` along the lines of the
+    // panorama at `panorama`; the cover stays empty when it cannot be told. Touches
+    // nothing the draws write, so that it may run beside one.
+    void Cover(const PlannedDraw& d, PreparedPhoto& p, const CRect& panorama, int limit,
+               LineCover* cover) const;
 
     CMergeAll& m;
     bool m_renderer = false;  // the target is a renderer, which can draw through a pick
@@ -189,35 +169,6 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
     }
 }
 
-bool PrepareAside::Start(const StorePass& pass, const PlannedDraw& d, PreparedPhoto& p)
-{
-    m_started = false;
-    try {
-        m_thread = std::thread([this, &pass, &d, &p] {
-            m_started = true;
-            m_started.notify_one();
-            try {
-                pass.Prepare(d, p);
-            } catch (...) {
-                m_failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    // The draws keep every core busy, and a thread that has not yet run by then waits
-    // for a turn their threads seldom give up.
-    m_started.wait(false);
-    return true;
-}
-
-void PrepareAside::Rejoin()
-{
-    Finish();
-    if (m_failure)
-        std::rethrow_exception(std::exchange(m_failure, nullptr));
-}
-
 int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
 {
     if (p.status != QLPROC_OK)
@@ -242,6 +193,27 @@ int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
     p.scaled.FreeDIB();
     p.warp.FreeDIB();
     return result;
+}
+
+void StorePass::Cover(const PlannedDraw& d, PreparedPhoto& p, const CRect& panorama,
+                      int limit, LineCover* cover) const
+{
+    cover->Reset(0, 0);
+    if (!m_renderer || p.status != QLPROC_OK)
+        return;
+    CParamBox& b = *d.record;
+    auto& target = static_cast<CRenderDib&>(*m.m_pMergeDib);
+    // A copy, since the renderer takes a geometry it may change and the draw gets this
+    // one; a copy leaves out the camera matrix.
+    CGeometry output = d.output;
+    CopyCamera(output, d.output);
+    const CRect* clip = d.closing ? nullptr : &d.clip;
+    const int found = target.CoverOf(p.drawn ? *p.drawn : p.file, p.drawn ? nullptr : &p.pick,
+                                     &output, m.m_wMapping, d.side, b.m_pBoundary,
+                                     int(m.m_nHorNoOfImg), int(m.m_nVerNoOfImg), b.m_ptArrange,
+                                     d.frameSize, clip, m.m_wMergeDir, panorama, limit, cover);
+    if (found != QLPROC_OK)
+        cover->Reset(0, 0);
 }
 
 int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
@@ -395,20 +367,50 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         d.index = i;
     }
 
-    // With more than one thread the next photo is prepared while this one draws, and the
-    // first while the panorama's blank is made; the draws themselves keep their order, so
-    // the panorama is the same.
-    const bool ahead = platform::LinePool::ThreadCount() > 1;
-    auto current = std::make_unique<PreparedPhoto>();
-    bool currentReady = false;
-    {
-        PrepareAside first;
-        currentReady = ahead && !plan.empty() && first.Start(*this, plan[0], *current);
-        const bool filled = target.CreateFilled(size, kEmptyByte);
-        first.Rejoin();
-        if (!filled)
-            return QLPROC_ERR_MEMORY;
-    }
+    // A photo leaves out what the next one's interior overwrites when the next one is
+    // ready, with its cover, by the time the photo draws: on one thread always, on more
+    // whenever its preparation beside the draw before has ended, since waiting for it
+    // would cost more than the draw saves. That holds one more photo in memory, so large
+    // photos are drawn whole. With more than one thread the photos ahead are prepared on
+    // a thread of their own while the one before draws, the first ones while the
+    // panorama's blank is made; the draws keep their order, and what a draw leaves out
+    // is overwritten anyway, so the panorama is the same.
+    const bool covered = m_renderer && int64_t(scaled.cx) * scaled.cy * 3 <= kCoveredPhotoBytes;
+    const size_t ahead = platform::LinePool::ThreadCount() > 1 ? (covered ? 2 : 1) : 0;
+    const CRect panorama(dst.left, dst.top, dst.left + size.cx, dst.top + size.cy);
+    std::deque<PreparedPhoto> photos(plan.size());
+    std::deque<LineCover> covers(plan.size());  // photo j's, for the draw of photo j - 1
+    // The photo, and its cover where the photo before it is drawn with one; the ring's
+    // closing copy has no clip to bound what it draws.
+    auto prepare = [&](size_t j) {
+        Prepare(plan[j], photos[j]);
+        if (covered && j > 0 && !plan[j - 1].closing)
+            Cover(plan[j], photos[j], panorama, plan[j - 1].clip.right, &covers[j]);
+    };
+    // Per photo: the aside thread's task number; -1 when there is no thread for it, to
+    // be prepared in its turn; or one of these.
+    constexpr long kUnasked = -2, kReady = -3;
+    std::vector<long> ticket(plan.size(), kUnasked);
+    platform::SerialWorker aside;  // declared after what its tasks use: they end first
+    auto askAhead = [&](size_t j) {
+        if (j < plan.size() && ticket[j] == kUnasked)
+            ticket[j] = aside.Post([&prepare, j] { prepare(j); });
+    };
+    auto ready = [&](size_t j) -> PreparedPhoto& {
+        if (ticket[j] >= 0)
+            aside.Wait(ticket[j]);
+        else if (ticket[j] != kReady)
+            prepare(j);
+        ticket[j] = kReady;
+        return photos[j];
+    };
+    // Whether photo j can be had without waiting for the aside thread.
+    auto atHand = [&](size_t j) { return ticket[j] < 0 || aside.Done(ticket[j]); };
+
+    for (size_t j = 0; j < ahead; ++j)
+        askAhead(j);
+    if (!target.CreateFilled(size, kEmptyByte))
+        return QLPROC_ERR_MEMORY;
     target.m_rectPlace = dst;
 
     if (callback && !callback(kFirstReport))
@@ -418,18 +420,20 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     m_p = kFirstReport;
     m_step = static_cast<unsigned short>(int(kImagesSpan / (last + 2)));
 
+    auto& renderer = static_cast<CRenderDib&>(target);
     for (size_t k = 0; k < plan.size(); ++k) {
-        if (!currentReady)
-            Prepare(plan[k], *current);
-        std::unique_ptr<PreparedPhoto> next;
-        PrepareAside aside;
-        if (ahead && k + 1 < plan.size()) {
-            next = std::make_unique<PreparedPhoto>();
-            if (!aside.Start(*this, plan[k + 1], *next))
-                next.reset();  // no thread to be had: the next photo is prepared in its turn
-        }
-        const int result = Draw(plan[k], *current);
-        aside.Rejoin();
+        PreparedPhoto& current = ready(k);
+        const LineCover* later = nullptr;
+        if (covered && k + 1 < plan.size() && atHand(k + 1) && ready(k + 1).status == QLPROC_OK &&
+            !covers[k + 1].Empty())
+            later = &covers[k + 1];
+        for (size_t j = k + 1; j <= k + ahead; ++j)
+            askAhead(j);
+        if (m_renderer)
+            renderer.SetLaterCover(later);
+        const int result = Draw(plan[k], current);
+        if (m_renderer)
+            renderer.SetLaterCover(nullptr);
         if (result != QLPROC_OK)
             return result;
 
@@ -443,8 +447,6 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
             if (callback && !callback(m_p))
                 return QLPROC_ERR_CANCELLED;
         }
-        currentReady = next != nullptr;
-        current = next ? std::move(next) : std::make_unique<PreparedPhoto>();
     }
     return QLPROC_OK;
 }

@@ -152,7 +152,7 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
         }
     };
     const int result = DrawLines(call, true, fullSize, drawColumn);
-    EndCall(source);
+    EndCall(source, call);
     return result;
 }
 

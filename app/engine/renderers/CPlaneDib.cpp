@@ -201,7 +201,7 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
 
     LimitArrays limits;
     if (!limits.Allocate(W, H)) {
-        EndCall(source);
+        EndCall(source, call);
         return QLPROC_ERR_MEMORY;
     }
 
@@ -295,7 +295,7 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
             [&](int x) { (this->*seam)(run, CPoint(x, y)); });
     };
     const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
-    EndCall(source);
+    EndCall(source, call);
     return result;
 }
 

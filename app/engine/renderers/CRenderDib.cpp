@@ -138,7 +138,7 @@ int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry
     }
     const int sw = call->source.width, sh = call->source.height;
 
-    const CRect P = m_rectPlace;
+    const CRect P = call->cover ? call->cover->panorama : m_rectPlace;
     CRect Q(0, 0, 0, 0);
     if (clip)
         Q = *clip;
@@ -150,14 +150,18 @@ int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry
         return QLPROC_ERR_NOTHING_DRAWN;
     }
 
-    // The target's pixels may not cover all of m_rectPlace; R never leaves them.
-    call->target = RowsOf(*this);
-    const CRect covered(P.left, P.top, P.left + call->target.width,
-                        P.top + call->target.height);
-    if (!call->target.top || !IntersectRect(&R, &R, &covered)) {
-        UnlockDibHandle();
-        source.UnlockDibHandle();
-        return QLPROC_ERR_NOTHING_DRAWN;
+    // The target's pixels may not cover all of m_rectPlace; R never leaves them. A cover
+    // is found from the panorama's place alone, the pixels it names: the target may be
+    // drawn meanwhile.
+    if (!call->cover) {
+        call->target = RowsOf(*this);
+        const CRect covered(P.left, P.top, P.left + call->target.width,
+                            P.top + call->target.height);
+        if (!call->target.top || !IntersectRect(&R, &R, &covered)) {
+            UnlockDibHandle();
+            source.UnlockDibHandle();
+            return QLPROC_ERR_NOTHING_DRAWN;
+        }
     }
     call->R = R;
     call->W = R.right - R.left;
@@ -183,9 +187,10 @@ int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry
     return QLPROC_OK;
 }
 
-void CRenderDib::EndCall(CDib& source)
+void CRenderDib::EndCall(CDib& source, const RenderCall& call)
 {
-    UnlockDibHandle();
+    if (!call.cover)
+        UnlockDibHandle();
     source.UnlockDibHandle();
 }
 
@@ -232,6 +237,25 @@ int CRenderDib::DrawLines(const RenderCall& call, bool byColumns, bool fullSize,
         if (stopped)
             return QLPROC_ERR_CANCELLED;
     }
+    return QLPROC_OK;
+}
+
+void CRenderDib::ForEachLine(int count, const std::function<void(int)>& line)
+{
+    const int threads = std::min(ThreadCount(), std::max(1, count / kLinesPerThread));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            line(i);
+        return;
+    }
+    platform::LinePool::Shared().Draw(line, 0, count, threads - 1);
+}
+
+int CRenderDib::CoverOf(CDib&, const DibPick*, CGeometry*, const int&, const int&, tagPOINT*,
+                        const int&, const int&, const CPoint&, const CSize&, const CRect*,
+                        const unsigned short&, const CRect&, int, LineCover* cover)
+{
+    cover->Reset(0, 0);
     return QLPROC_OK;
 }
 

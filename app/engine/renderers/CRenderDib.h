@@ -1,6 +1,7 @@
 // CRenderDib: the frame the projection renderers share. A renderer is the panorama
 // image itself; Merge/Merge2 draw one source image into it through the image's
-// geometry. This class adds no data to CDib: it holds the steps every renderer runs
+// geometry. Of data it adds only what ties one full-size draw to the next (LineCover);
+// it holds the steps every renderer runs
 // (locking, the drawn rectangle, the geometry quantities read once per call, bands,
 // progress and cancel), the per-pixel helpers (sampling, colour correction, writing,
 // seam ramps) and the row scan and runs of the renderers with limits on all four sides
@@ -18,6 +19,7 @@
 
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
+#include "renderers/LineCover.h"
 
 class CGeometry;
 
@@ -52,9 +54,18 @@ struct ProjectionScale {
     double ox, oy;  // pixel offset added after projecting
 };
 
+// What a CoverOf call asks of the renderer's drawing code: to find the cover and draw
+// nothing, with the panorama's pixels at `panorama`.
+struct CoverRequest {
+    CRect panorama;
+    int limit = 0;
+    LineCover* cover = nullptr;
+};
+
 // The working frame of one Merge/Merge2 call. The source is read through a view, so
 // that a photo can be drawn at a size that only leaves out rows and columns of it.
 struct RenderCall {
+    const CoverRequest* cover = nullptr;  // set before BeginCall: the target is not touched
     DibView source;
     RenderRows target;
     CRect R;               // drawn rectangle, panorama coordinates
@@ -119,7 +130,27 @@ public:
                      const CPoint& cell, const CSize& frameSize, const CRect* clip,
                      const signed char& colorCorrect, const unsigned short& direction);
 
+    // What Merge2 of the source (Merge2Picked when pick is given) would overwrite on each
+    // line, up to `limit` along the lines, found without drawing, with the panorama's
+    // pixels at `panorama` (in panorama coordinates). It reads nothing the draws change,
+    // so it may run beside one. A renderer that cannot tell leaves the cover empty.
+    // Returns 0, or what the draw would return before drawing.
+    virtual int CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry,
+                        const int& mapping, const int& side, tagPOINT* boundary,
+                        const int& columns, const int& rows, const CPoint& cell,
+                        const CSize& frameSize, const CRect* clip,
+                        const unsigned short& direction, const CRect& panorama, int limit,
+                        LineCover* cover);
+    // The full-size draws that follow leave out what `cover` says the next one will
+    // overwrite; null draws everything.
+    void SetLaterCover(const LineCover* cover) { m_laterCover = cover; }
+
 protected:
+    // Runs line(i) for lines 0 .. count - 1 on the line threads, reporting none.
+    static void ForEachLine(int count, const std::function<void(int)>& line);
+
+    const LineCover* m_laterCover = nullptr;
+
     // One projection's drawing; frameSize is null for the preview (Merge), pick null
     // unless the source is seen through one.
     virtual int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
@@ -137,7 +168,7 @@ protected:
     int BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry, const int& mapping,
                   const int& side, const CRect* clip, const CPoint& cell,
                   const unsigned short& direction, bool readPitch, RenderCall* call);
-    void EndCall(CDib& source);
+    void EndCall(CDib& source, const RenderCall& call);
 
     // Draws lines 0..count-1 of R (rows, or columns when byColumns) with
     // draw(i), and reports each line to the progress callback on the calling thread, in
@@ -228,15 +259,24 @@ inline void RunPositions(size_t n, double** cx, double** cy)
 // conversion; the values, and so every result, are the same.
 extern const double kByteValue[256];
 
-// Bilinear sample at real source position (cx, cy). False when the position is outside:
-// the base pixel must satisfy 0 <= c < width - 1 and 0 <= r < height - 1 after truncation
-// toward zero, and the position must be finite and within the 32-bit range.
-inline bool SampleSource(const DibView& src, double cx, double cy, SourceSample* out)
+// The base pixel (c, r) of a bilinear sample at real source position (cx, cy). False when
+// the position is outside: the base pixel must satisfy 0 <= c < width - 1 and
+// 0 <= r < height - 1 after truncation toward zero, and the position must be finite and
+// within the 32-bit range.
+inline bool SampleBase(const DibView& src, double cx, double cy, int* c, int* r)
 {
     if (!(cx > -2147483649.0 && cx < 2147483648.0 && cy > -2147483649.0 && cy < 2147483648.0))
         return false;
-    const int c = int(cx), r = int(cy);
-    if (c < 0 || c >= src.width - 1 || r < 0 || r >= src.height - 1)
+    *c = int(cx);
+    *r = int(cy);
+    return *c >= 0 && *c < src.width - 1 && *r >= 0 && *r < src.height - 1;
+}
+
+// Bilinear sample at real source position (cx, cy); false where SampleBase is.
+inline bool SampleSource(const DibView& src, double cx, double cy, SourceSample* out)
+{
+    int c, r;
+    if (!SampleBase(src, cx, cy, &c, &r))
         return false;
     const double dx = cx - c > 0 ? cx - c : 0.0;
     const double dy = cy - r > 0 ? cy - r : 0.0;

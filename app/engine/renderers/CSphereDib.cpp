@@ -123,7 +123,7 @@ int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
 
     LimitArrays limits;
     if (!limits.Allocate(W, H)) {
-        EndCall(source);
+        EndCall(source, call);
         return QLPROC_ERR_MEMORY;
     }
 
@@ -181,7 +181,7 @@ int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
             [&](int x) { MergeSeamless(run, CPoint(x, y)); });
     };
     const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
-    EndCall(source);
+    EndCall(source, call);
     return result;
 }
 

@@ -127,13 +127,38 @@ inline auto RowAt(const CVcyldrDib::Run& run, const RowPositions& positions, int
 
 int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, [[maybe_unused]] const int& rows,
-                       const CPoint& cell,
+                       const int& columns, const int& rows, const CPoint& cell,
                        const CRect* clip, const signed char& colorCorrect,
                        const unsigned short& direction, const CSize* frameSize,
                        const DibPick* pick)
 {
+    return Draw(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
+                clip, colorCorrect, direction, frameSize, pick, nullptr);
+}
+
+int CVcyldrDib::CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry,
+                        const int& mapping, const int& side, tagPOINT* boundary,
+                        const int& columns, const int& rows, const CPoint& cell,
+                        const CSize& frameSize, const CRect* clip,
+                        const unsigned short& direction, const CRect& panorama, int limit,
+                        LineCover* cover)
+{
+    cover->Reset(0, 0);
+    const CoverRequest request{panorama, limit, cover};
+    const signed char noCorrection = 0;
+    return Draw(source, geometry, nullptr, mapping, side, boundary, columns, rows, cell, clip,
+                noCorrection, direction, &frameSize, pick, &request);
+}
+
+int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+                     const int& mapping, const int& side, tagPOINT* boundary,
+                     const int& columns, [[maybe_unused]] const int& rows, const CPoint& cell,
+                     const CRect* clip, const signed char& colorCorrect,
+                     const unsigned short& direction, const CSize* frameSize,
+                     const DibPick* pick, const CoverRequest* coverRequest)
+{
     RenderCall call;
+    call.cover = coverRequest;
     const int begun =
         BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, true, &call);
     if (begun != QLPROC_OK)
@@ -173,39 +198,86 @@ int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                                           c02, call.geo.px, R.left, call.W);
 
     Run run{};
-    run.Init(call, colorTables, angles, runScale, colorCorrect, m_nColorRatio, band,
-             SeamHalfWidth(call.source.width));
+    // The colour ratio changes from draw to draw, and a cover has no use for it.
+    run.Init(call, colorTables, angles, runScale, colorCorrect, coverRequest ? 0 : m_nColorRatio,
+             band, SeamHalfWidth(call.source.width));
     run.c10 = c10;
     run.c12 = c12;
     const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(run, R.left, call.W);
     run.columnTerms = columnTerms.get();
 
-    const CSize end(R.right, R.bottom);
+    // Where the scan of row y finds the first pixel that maps into the source, from
+    // which the row's runs start; `stop` when none does before it.
+    auto scanRow = [&](int y, int xL, int stop) {
+        const double vy = RowHeight(scan, y);
+        // The full-size render gates one pixel later (strict comparisons).
+        for (int x = std::max(R.left, xL - band + (fullSize ? 1 : 0)); x < stop; ++x) {
+            double u, sn, cs, cx, cy;
+            int c, r;
+            scanAngles.At(x, &u, &sn, &cs);
+            Project(call.geo, scan, vy, c10, c12, u, sn, cs, &cx, &cy);
+            if (SampleBase(call.source, cx, cy, &c, &r))
+                return x;
+        }
+        return stop;
+    };
+    // Whether the row's runs start with the seam run.
+    auto startsOnSeam = [&](int x, int xL) {
+        const int d = std::abs(x - xL);
+        return band != 0 && (fullSize ? d < band : d <= band);
+    };
+
+    if (coverRequest) {
+        LineCover* cover = coverRequest->cover;
+        cover->Reset(R.top, call.H);
+        const int limit = std::min(int(R.right), coverRequest->limit);
+        ForEachLine(call.H, [&](int i) {
+            const int y = R.top + i;
+            const int xL = left.AtRow(y, offset) + shift;
+            const int x = scanRow(y, xL, limit);
+            if (x >= limit)
+                return;
+            // The seam run blends up to its end or the first pixel outside the source;
+            // the interior run writes every pixel from there that maps.
+            const int interior =
+                startsOnSeam(x, xL) ? FirstOutside(run, y, x, std::min(xL + band, limit)) : x;
+            cover->Set(y, interior, FirstOutside(run, y, interior, limit));
+        });
+        EndCall(source, call);
+        return QLPROC_OK;
+    }
+
+    const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
         const int y = R.top + i;
         const int xL = left.AtRow(y, offset) + shift;
         const int xR = right.AtRow(y, 0);
-        const double vy = RowHeight(scan, y);
-        // The full-size render gates one pixel later (strict comparisons).
-        const int first = std::max(R.left, xL - band + (fullSize ? 1 : 0));
-        for (int x = first; x < R.right; ++x) {
-            double u, sn, cs, cx, cy;
-            SourceSample s;
-            scanAngles.At(x, &u, &sn, &cs);
-            Project(call.geo, scan, vy, c10, c12, u, sn, cs, &cx, &cy);
-            if (!SampleSource(call.source, cx, cy, &s))
-                continue;
-            CPoint at(x, y);
-            const int d = std::abs(x - xL);
-            if (band != 0 && (fullSize ? d < band : d <= band))
-                at = MergeSeamless(run, CSize(xL + band, 0), at, xL);
-            MergeInternal(run, end, at, xL, xR);
+        // What the next draw overwrites is left out: every run stops there.
+        const int stop = later ? later->StopFor(y, R.right) : int(R.right);
+        const int x = scanRow(y, xL, stop);
+        if (x >= stop)
             return;
-        }
+        CPoint at(x, y);
+        if (startsOnSeam(x, xL))
+            at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL);
+        MergeInternal(run, CSize(stop, R.bottom), at, xL, xR);
     };
     const int result = DrawLines(call, false, fullSize, drawRow);
-    EndCall(source);
+    EndCall(source, call);
     return result;
+}
+
+int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const
+{
+    const RowPositions positions(run, y, from, to);
+    for (int x = from; x < to; ++x) {
+        double cx, cy;
+        int c, r;
+        positions.At(x, &cx, &cy);
+        if (!SampleBase(run.call->source, cx, cy, &c, &r))
+            return x;
+    }
+    return std::max(from, to);
 }
 
 CPoint CVcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint& start,

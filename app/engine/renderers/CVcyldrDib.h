@@ -20,6 +20,12 @@ public:
         const double* columnTerms;
     };
 
+    int CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry, const int& mapping,
+                const int& side, tagPOINT* boundary, const int& columns, const int& rows,
+                const CPoint& cell, const CSize& frameSize, const CRect* clip,
+                const unsigned short& direction, const CRect& panorama, int limit,
+                LineCover* cover) override;
+
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
@@ -28,10 +34,19 @@ private:
                const CSize* frameSize,
                const DibPick* pick) override;
 
+    // Render's drawing, or with a cover request the cover found instead.
+    int Draw(CDib& source, CGeometry* geometry, unsigned char** colorTables,
+             const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
+             const int& rows, const CPoint& cell, const CRect* clip,
+             const signed char& colorCorrect, const unsigned short& direction,
+             const CSize* frameSize, const DibPick* pick, const CoverRequest* coverRequest);
     // Seam run along row start.y while x < end.cx; returns the pixel where it stopped
     // (the first that maps outside the source, or end).
     CPoint MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
                          int nearLimit) const;
+    // The first pixel of row y in from .. to - 1 whose run position lies outside the
+    // source; `to` when none does.
+    int FirstOutside(const Run& run, int y, int from, int to) const;
     // Interior run from start to end.cx; returns the pixel one past it.
     CPoint MergeInternal(const Run& run, const CSize& end, const CPoint& start,
                          int nearLimit, int farLimit) const;
