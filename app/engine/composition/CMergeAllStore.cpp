@@ -31,9 +31,10 @@ constexpr int kSnapDistance = 9;
 constexpr unsigned short kFirstReport = 5;
 constexpr double kImagesSpan = 90.0;
 constexpr int kLastReport = 95;
-// Photos up to this size in memory are drawn with the next one prepared beforehand (see
-// Run); about a 13-megapixel photo.
-constexpr int64_t kCoveredPhotoBytes = int64_t(40) << 20;
+// Photos up to this size in memory, about 5 megapixels, are drawn with the next one
+// prepared beforehand (see Run); for larger ones the photo held the longer costs more
+// memory than leaving out its pixels saves time.
+constexpr int64_t kCoveredPhotoBytes = int64_t(16) << 20;
 
 void SnapEdge(int32_t& edge, int32_t target)
 {
@@ -420,7 +421,7 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     m_p = kFirstReport;
     m_step = static_cast<unsigned short>(int(kImagesSpan / (last + 2)));
 
-    auto& renderer = static_cast<CRenderDib&>(target);
+    CRenderDib* renderer = m_renderer ? static_cast<CRenderDib*>(&target) : nullptr;
     for (size_t k = 0; k < plan.size(); ++k) {
         PreparedPhoto& current = ready(k);
         const LineCover* later = nullptr;
@@ -429,11 +430,11 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
             later = &covers[k + 1];
         for (size_t j = k + 1; j <= k + ahead; ++j)
             askAhead(j);
-        if (m_renderer)
-            renderer.SetLaterCover(later);
+        if (renderer)
+            renderer->SetLaterCover(later);
         const int result = Draw(plan[k], current);
-        if (m_renderer)
-            renderer.SetLaterCover(nullptr);
+        if (renderer)
+            renderer->SetLaterCover(nullptr);
         if (result != QLPROC_OK)
             return result;
 
