@@ -425,9 +425,11 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     for (size_t k = 0; k < plan.size(); ++k) {
         PreparedPhoto& current = ready(k);
         const LineCover* later = nullptr;
-        if (covered && k + 1 < plan.size() && atHand(k + 1) && ready(k + 1).status == QLPROC_OK &&
-            !covers[k + 1].Empty())
-            later = &covers[k + 1];
+        if (covered && k + 1 < plan.size() && atHand(k + 1)) {
+            ready(k + 1);  // what its preparation threw is thrown now
+            if (!covers[k + 1].Empty())
+                later = &covers[k + 1];
+        }
         for (size_t j = k + 1; j <= k + ahead; ++j)
             askAhead(j);
         if (renderer)
@@ -435,6 +437,8 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         const int result = Draw(plan[k], current);
         if (renderer)
             renderer->SetLaterCover(nullptr);
+        if (later)
+            covers[k + 1].Reset(0, 0);
         if (result != QLPROC_OK)
             return result;
 
