@@ -94,13 +94,13 @@ public:
     // output image cannot be created.
     signed char GetWarpImg(CDib* source, CParamBox* record, const int& percent, CDib* output,
                            const CSize& size, const unsigned short& selector);
-    // GetWarpImg of the image that CDib::Create(original, size) would make, where pick
-    // says which of the original's pixels that is, without making it: 1 when the output
-    // holds the bent image, -1 when the image is not bent (the output is empty and the
-    // original is drawn through the pick), 0 when memory runs out.
-    int GetWarpImgPicked(CDib* original, const DibPick& pick, CParamBox* record,
-                         const int& percent, CDib* output, const CSize& size,
-                         const unsigned short& selector);
+    // GetWarpImg made in the image itself, for a pass with no further use for the image
+    // unbent; with a pick, of the image that CDib::Create(image, size) would make, the
+    // bent pixels written where the pick reads them. 1 when the image is bent, -1 when it
+    // is left as it was (nothing to bend, or a bend that cannot be made), 0 when memory
+    // runs out.
+    int BendInPlace(CDib* image, const DibPick* pick, CParamBox* record, const int& percent,
+                    const CSize& size, const unsigned short& selector);
     int MakeWarpImgBound(CDib* source, CObList* points, CGeometry* geometry, int seam,
                          int band, int direction, CDib* output, unsigned short fallback);
     int MakeWarpImgBound_H(CDib* source, CObList* points, CGeometry* geometry, int seam,
@@ -120,6 +120,12 @@ public:
     static int warpY_mesh_partial(const DibView& source, unsigned long output, double* sx,
                                   double* sy, double* dx, double* dy, int height, int width,
                                   int rows, int cols);
+    // The passes made in the image the view sees: only the band changes. 1 bent, 0 not
+    // (the image is as it was), -1 out of memory.
+    static int warpX_mesh_inplace(const DibView& image, double* sx, double* sy, double* dx,
+                                  double* dy, int height, int width, int rows, int cols);
+    static int warpY_mesh_inplace(const DibView& image, double* sx, double* sy, double* dx,
+                                  double* dy, int height, int width, int rows, int cols);
     static int catmullRom(double* x1, double* y1, int n, double* x2, double* y2, int m);
     static void resample_partial(unsigned char* src, int start, int end, int step, double* F,
                                  unsigned char* out, long size);

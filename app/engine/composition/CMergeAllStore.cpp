@@ -89,7 +89,8 @@ struct PlannedDraw {
     int index = 0;         // the photo's place in the pass
 };
 
-// A photo loaded and, where it is warped, bent: ready to be drawn.
+// A photo loaded and, where it is warped, bent: ready to be drawn. The bend is made in
+// the loaded pixels, which the pass has no other use for.
 struct PreparedPhoto {
     PreparedPhoto() = default;
     PreparedPhoto(const PreparedPhoto&) = delete;  // drawn points into the photo itself
@@ -97,9 +98,8 @@ struct PreparedPhoto {
 
     CDib file;    // the original, drawn through the pick when nothing else is drawn
     CDib scaled;  // the photo at its drawing size, where no pick serves
-    CDib warp;    // the bent copy
     DibPick pick;
-    CDib* drawn = nullptr;  // scaled or warp; none: the file through the pick
+    CDib* drawn = nullptr;  // scaled; none: the file through the pick
     int status = QLPROC_OK;
 };
 
@@ -112,7 +112,7 @@ public:
             CSize* angles, const double* params, QLPROC_PROGRESS_CALLBACK callback);
 
 private:
-    // Loads the photo and brings it to its drawing size through the warp; touches
+    // Loads the photo, brings it to its drawing size and bends it there; touches
     // nothing the draws write, so that it may run beside one.
     void Prepare(const PlannedDraw& d, PreparedPhoto& p) const;
     // The prepared photo into the renderer; 0 or the renderer's non-zero result, 5 when
@@ -139,19 +139,12 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
         return;
     }
     // A photo drawn within a pixel or so of its own size is the original with a few rows
-    // and columns left out: the renderer and the warp read those pixels of the original
+    // and columns left out: the renderer and the bend read those pixels of the original
     // through the pick instead of a reduced copy.
     if (m_renderer && SinglePixelPick(p.file.GetDimensions(), d.drawSize, &p.pick)) {
-        if (d.warped) {
-            const int bent = m.GetWarpImgPicked(&p.file, p.pick, &b, kWarpBandPercent, &p.warp,
-                                                d.output.GetBaseSize(), 0);
-            if (bent != -1)
-                p.file.FreeDIB();
-            if (bent == 0)
-                p.status = QLPROC_ERR_MEMORY;
-            if (bent == 1)
-                p.drawn = &p.warp;
-        }
+        if (d.warped && m.BendInPlace(&p.file, &p.pick, &b, kWarpBandPercent,
+                                      d.output.GetBaseSize(), 0) == 0)
+            p.status = QLPROC_ERR_MEMORY;
         return;
     }
     if (!Scale(b, d.drawSize, p.file, p.scaled)) {
@@ -159,15 +152,9 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
         return;
     }
     p.drawn = &p.scaled;
-    if (d.warped) {
-        if (!m.GetWarpImg(&p.scaled, &b, kWarpBandPercent, &p.warp, d.output.GetBaseSize(), 0)) {
-            p.status = QLPROC_ERR_MEMORY;
-            return;
-        }
-        // Only one full-size image is kept: the warped copy replaces the scaled one.
-        p.scaled.FreeDIB();
-        p.drawn = &p.warp;
-    }
+    if (d.warped && m.BendInPlace(&p.scaled, nullptr, &b, kWarpBandPercent,
+                                  d.output.GetBaseSize(), 0) == 0)
+        p.status = QLPROC_ERR_MEMORY;
 }
 
 int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
@@ -192,7 +179,6 @@ int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
                       m.m_wMergeDir);
     p.file.FreeDIB();
     p.scaled.FreeDIB();
-    p.warp.FreeDIB();
     return result;
 }
 

@@ -201,21 +201,21 @@ bool FindSeam(const CMergeAll& composer, CParamBox* record, int slot, const CSiz
     return ScaleToWork(neighbour->m_pBoundary[4].y, size.cy, base.cy, &seam->position);
 }
 
-// Steps 8 to 10: the band around the entries, the three-line mesh and the mesh pass.
-int WarpAlongSeam(CDib* source, const DibPick* pick, CObList* points, CGeometry* geometry,
-                  int seam, int band, CDib* output, const SeamAxes& axes)
+// The three-line mesh of a seam: rows x cols knots, each with its source and
+// destination position.
+struct SeamMesh {
+    int rows = 0, cols = 0;
+    std::vector<double> sx, sy, dx, dy;
+};
+
+// Steps 8 and 9: the band around the entries and the three-line mesh, for an image of
+// width x height; false when no control point is left to drive it.
+bool MakeSeamMesh(CObList* points, CGeometry* geometry, int seam, int band, int width,
+                  int height, const SeamAxes& axes, SeamMesh* mesh)
 {
-    if (!source || !points || !geometry || !output)
-        return 0;
-    const CSize size = pick ? CSize(int(pick->columns.size()), int(pick->rows.size()))
-                            : source->GetDimensions();
-    const CSize outSize = output->GetDimensions();
-    if (size.cx <= 0 || size.cy <= 0 || outSize.cx != size.cx || outSize.cy != size.cy)
-        return 0;
-    const int width = size.cx, height = size.cy;
     std::vector<MeshEntry> entries = SeamEntries(points, geometry, seam, width, height, axes);
     if (entries.empty())
-        return 0;
+        return false;
 
     // The warp may bend an image to meet its neighbour, never stretch it: a pair model
     // that does not hold (a focal length far off) asks for shifts that, squeezed into a
@@ -242,9 +242,13 @@ int WarpAlongSeam(CDib* source, const DibPick* pick, CObList* points, CGeometry*
     // Mesh line 0 and 2 are the band's edges, line 1 runs through the entries; the
     // lines run down the mesh columns for a vertical seam and along its rows otherwise.
     const int count = int(entries.size());
-    const int rows = axes.alongX ? 3 : count;
-    const int cols = axes.alongX ? count : 3;
-    std::vector<double> sx(size_t(rows * cols)), sy(sx.size()), dx(sx.size()), dy(sx.size());
+    mesh->rows = axes.alongX ? 3 : count;
+    mesh->cols = axes.alongX ? count : 3;
+    const size_t knots = size_t(mesh->rows * mesh->cols);
+    mesh->sx.assign(knots, 0);
+    mesh->sy.assign(knots, 0);
+    mesh->dx.assign(knots, 0);
+    mesh->dy.assign(knots, 0);
     for (int k = 0; k < count; ++k) {
         const MeshEntry& e = entries[size_t(k)];
         const CDoublePoint source3[3] = {axes.Make(edge0, e.qAlong), e.snd,
@@ -252,20 +256,43 @@ int WarpAlongSeam(CDib* source, const DibPick* pick, CObList* points, CGeometry*
         const CDoublePoint target3[3] = {source3[0], axes.Make(e.qAcross, e.qAlong),
                                          source3[2]};
         for (int l = 0; l < 3; ++l) {
-            const size_t at = axes.alongX ? size_t(l * cols + k) : size_t(k * cols + l);
-            sx[at] = source3[l].x;
-            sy[at] = source3[l].y;
-            dx[at] = target3[l].x;
-            dy[at] = target3[l].y;
+            const size_t at =
+                axes.alongX ? size_t(l * mesh->cols + k) : size_t(k * mesh->cols + l);
+            mesh->sx[at] = source3[l].x;
+            mesh->sy[at] = source3[l].y;
+            mesh->dx[at] = target3[l].x;
+            mesh->dy[at] = target3[l].y;
         }
     }
+    return true;
+}
+
+// Steps 8 to 10: the mesh and the mesh pass from the source into the output.
+int WarpAlongSeam(CDib* source, const DibPick* pick, CObList* points, CGeometry* geometry,
+                  int seam, int band, CDib* output, const SeamAxes& axes)
+{
+    if (!source || !points || !geometry || !output)
+        return 0;
+    const CSize size = pick ? CSize(int(pick->columns.size()), int(pick->rows.size()))
+                            : source->GetDimensions();
+    const CSize outSize = output->GetDimensions();
+    if (size.cx <= 0 || size.cy <= 0 || outSize.cx != size.cx || outSize.cy != size.cy)
+        return 0;
+    const int width = size.cx, height = size.cy;
+    SeamMesh mesh;
+    if (!MakeSeamMesh(points, geometry, seam, band, width, height, axes, &mesh))
+        return 0;
+    double* sx = mesh.sx.data();
+    double* sy = mesh.sy.data();
+    double* dx = mesh.dx.data();
+    double* dy = mesh.dy.data();
     if (!pick) {
         int (*pass)(unsigned long, unsigned long, double*, double*, double*, double*, int, int,
                     int, int) = &CMergeAll::warpX_mesh_partial;
         if (axes.alongX)
             pass = &CMergeAll::warpY_mesh_partial;
-        return pass(source->m_hDib, output->m_hDib, sx.data(), sy.data(), dx.data(), dy.data(),
-                    height, width, rows, cols);
+        return pass(source->m_hDib, output->m_hDib, sx, sy, dx, dy, height, width, mesh.rows,
+                    mesh.cols);
     }
     DibView in;
     if (!OpenWarpSource(source->m_hDib, pick, &in))
@@ -274,27 +301,40 @@ int WarpAlongSeam(CDib* source, const DibPick* pick, CObList* points, CGeometry*
                 int, int) = &CMergeAll::warpX_mesh_partial;
     if (axes.alongX)
         pass = &CMergeAll::warpY_mesh_partial;
-    return pass(in, output->m_hDib, sx.data(), sy.data(), dx.data(), dy.data(), height, width,
-                rows, cols);
+    return pass(in, output->m_hDib, sx, sy, dx, dy, height, width, mesh.rows, mesh.cols);
 }
 
-// How a bend ended: the output holds the bent image, the image needs no bend (or its
-// bend could not be made; the output is empty), or memory ran out.
+// The same bend made in the image the view sees, as large as the geometry: 1 bent, 0 not
+// (the image as it was), -1 out of memory.
+int BendAlongSeamInPlace(const DibView& image, CObList* points, CGeometry* geometry, int seam,
+                         int band, const SeamAxes& axes)
+{
+    const CSize size = geometry->GetDimensions();
+    if (image.width <= 0 || image.height <= 0 || size.cx != image.width ||
+        size.cy != image.height)
+        return 0;
+    SeamMesh mesh;
+    if (!MakeSeamMesh(points, geometry, seam, band, image.width, image.height, axes, &mesh))
+        return 0;
+    auto pass = axes.alongX ? &CMergeAll::warpY_mesh_inplace : &CMergeAll::warpX_mesh_inplace;
+    return pass(image, mesh.sx.data(), mesh.sy.data(), mesh.dx.data(), mesh.dy.data(),
+                image.height, image.width, mesh.rows, mesh.cols);
+}
+
+// How a bend ended: the image is bent, it needs no bend (or its bend could not be made),
+// or memory ran out.
 enum class Bend { Bent, Unbent, Failed };
 
-}  // namespace
+// What one seam's bend came to.
+enum class SeamBend { Done, NotDone, NoMemory };
 
-namespace {
-
-// GetWarpImg without its copies: source is the image at the working size, or the
-// original that pick reduces to it.
-Bend BendImage(CMergeAll& m, CDib* source, const DibPick* pick, CParamBox* record,
-               int percent, CDib* output, const CSize& size, unsigned short selector)
+// The seam bends of an image in turn, each handed to bend(points, warp, seam, second):
+// the seam with its reference and then, off the ring, the seam with a second reference,
+// which bends the first result once more. The image is bent once the first is done.
+template <class BendSeam>
+Bend BendSeams(CMergeAll& m, CParamBox* record, int percent, const CSize& size,
+               unsigned short selector, BendSeam&& bend)
 {
-    output->FreeDIB();
-    if (!source || !record)
-        return Bend::Failed;
-
     const int slot = selector == QLDEF_360 ? 1 : 0;
     CGeometry* local = record->m_ppLcGeometry ? record->m_ppLcGeometry[slot] : nullptr;
     CTwoPointList* list = record->m_ppWarpPntList ? record->m_ppWarpPntList[slot] : nullptr;
@@ -315,21 +355,11 @@ Bend BendImage(CMergeAll& m, CDib* source, const DibPick* pick, CParamBox* recor
         CMergeAll::EmptyWarpPointList(&points);
         return Bend::Unbent;
     }
-    if (!output->Create(warp.GetDimensions(), 24)) {
-        CMergeAll::EmptyWarpPointList(&points);
-        return Bend::Failed;
-    }
-    const SeamAxes axes{seam.direction == kSeamUpper};
-    const bool known = seam.direction == kSeamLeft || seam.direction == kSeamUpper;
-    if (!known || WarpAlongSeam(source, pick, &points, &warp, seam.position, seam.band, output,
-                                axes) != 1) {
-        CMergeAll::EmptyWarpPointList(&points);
-        output->FreeDIB();
-        return Bend::Unbent;
-    }
+    const SeamBend first = bend(&points, &warp, seam, false);
     CMergeAll::EmptyWarpPointList(&points);
+    if (first != SeamBend::Done)
+        return first == SeamBend::NoMemory ? Bend::Failed : Bend::Unbent;
 
-    // The second seam bends the first result once more.
     CGeometry* second = record->m_ppLcGeometry[1];
     CTwoPointList* secondList = record->m_ppWarpPntList[1];
     if (selector == QLDEF_360 || !WARP || !secondList || !second)
@@ -340,17 +370,48 @@ Bend BendImage(CMergeAll& m, CDib* source, const DibPick* pick, CParamBox* recor
         CMergeAll::EmptyWarpPointList(&points);
         return Bend::Bent;
     }
-    CDib firstResult;
-    HandOver(*output, firstResult);
-    if (!output->Create(warp.GetDimensions(), 24)) {
-        CMergeAll::EmptyWarpPointList(&points);
-        return Bend::Failed;
-    }
-    if (m.MakeWarpImgBound(&firstResult, &points, &warp, seam.position, seam.band,
-                           seam.direction, output, 0) != 1)
-        HandOver(firstResult, *output);
+    const SeamBend then = bend(&points, &warp, seam, true);
     CMergeAll::EmptyWarpPointList(&points);
-    return Bend::Bent;
+    return then == SeamBend::NoMemory ? Bend::Failed : Bend::Bent;
+}
+
+bool KnownSeam(const SeamPlace& seam)
+{
+    return seam.direction == kSeamLeft || seam.direction == kSeamUpper;
+}
+
+// GetWarpImg without its copies: source is the image at the working size, or the
+// original that pick reduces to it.
+Bend BendImage(CMergeAll& m, CDib* source, const DibPick* pick, CParamBox* record,
+               int percent, CDib* output, const CSize& size, unsigned short selector)
+{
+    output->FreeDIB();
+    if (!source || !record)
+        return Bend::Failed;
+    return BendSeams(m, record, percent, size, selector,
+                     [&](CObList* points, CGeometry* warp, const SeamPlace& seam, bool second) {
+        if (!second) {
+            if (!output->Create(warp->GetDimensions(), 24))
+                return SeamBend::NoMemory;
+            if (!KnownSeam(seam) ||
+                WarpAlongSeam(source, pick, points, warp, seam.position, seam.band, output,
+                              SeamAxes{seam.direction == kSeamUpper}) != 1) {
+                output->FreeDIB();
+                return SeamBend::NotDone;
+            }
+            return SeamBend::Done;
+        }
+        CDib firstResult;
+        HandOver(*output, firstResult);
+        if (!output->Create(warp->GetDimensions(), 24))
+            return SeamBend::NoMemory;
+        if (m.MakeWarpImgBound(&firstResult, points, warp, seam.position, seam.band,
+                               seam.direction, output, 0) != 1) {
+            HandOver(firstResult, *output);
+            return SeamBend::NotDone;
+        }
+        return SeamBend::Done;
+    });
 }
 
 }  // namespace
@@ -372,13 +433,23 @@ signed char CMergeAll::GetWarpImg(CDib* source, CParamBox* record, const int& pe
     return 0;
 }
 
-int CMergeAll::GetWarpImgPicked(CDib* original, const DibPick& pick, CParamBox* record,
-                                const int& percent, CDib* output, const CSize& size,
-                                const unsigned short& selector)
+int CMergeAll::BendInPlace(CDib* image, const DibPick* pick, CParamBox* record,
+                           const int& percent, const CSize& size, const unsigned short& selector)
 {
-    if (!output)
+    if (!image || !record)
         return 0;
-    switch (BendImage(*this, original, &pick, record, percent, output, size, selector)) {
+    DibView view;
+    if (!OpenWarpSource(image->m_hDib, pick, &view))
+        return -1;
+    const Bend bend = BendSeams(*this, record, percent, size, selector,
+                                [&](CObList* points, CGeometry* warp, const SeamPlace& seam, bool) {
+        if (!KnownSeam(seam))
+            return SeamBend::NotDone;
+        const int bent = BendAlongSeamInPlace(view, points, warp, seam.position, seam.band,
+                                              SeamAxes{seam.direction == kSeamUpper});
+        return bent == 1 ? SeamBend::Done : bent == 0 ? SeamBend::NotDone : SeamBend::NoMemory;
+    });
+    switch (bend) {
     case Bend::Bent:
         return 1;
     case Bend::Unbent:

@@ -1,12 +1,14 @@
 // The two passes of the separable mesh warp: rows shifted sideways inside a vertical
-// band (warpX), columns shifted up or down inside a horizontal band (warpY). Everything
-// outside the band is copied byte for byte. Every scanline is its own, so the lines are
-// shared out among the engine's threads; each thread maps its lines with its own work.
+// band (warpX), columns shifted up or down inside a horizontal band (warpY). The copying
+// passes copy everything outside the band byte for byte; the passes in place touch only
+// the band. Every scanline is its own, so the lines are shared out among the engine's
+// threads; each thread maps its lines with its own work.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "composition/CMergeAll.h"
@@ -221,6 +223,107 @@ bool ValidMesh(const double* sx, const double* sy, const double* dx, const doubl
     return sx && sy && dx && dy && rows >= 2 && cols >= 2;
 }
 
+// A pass's band and its mesh lines, sampled at every scanline of the band.
+struct PassMesh {
+    Band band{};
+    MeshLines lines;
+};
+
+// The band and lines of the sideways pass, which shifts the band's rows; false for a
+// mesh or a band it cannot make.
+bool SidewaysMesh(const double* sx, const double* sy, const double* dx, const double* dy,
+                  int height, int width, int rows, int cols, PassMesh* mesh)
+{
+    Band& b = mesh->band;
+    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !ReadBand(sx, sy, rows * cols, &b))
+        return false;
+    // The resampler reads one pixel past the band's last column and needs two columns.
+    if (b.x0 < 0 || b.x1 > width - 2 || b.x1 - b.x0 < 2 || b.y0 < 0 || b.y1 > height - 1 ||
+        b.y1 < b.y0)
+        return false;
+    return mesh->lines.Build(sy, sx, dy, dx, cols, rows, 1, cols, Ramp(b.y0, b.y1));
+}
+
+// The band and lines of the up-and-down pass, which shifts the band's columns.
+bool UpDownMesh(const double* sx, const double* sy, const double* dx, const double* dy,
+                int height, int width, int rows, int cols, PassMesh* mesh)
+{
+    Band& b = mesh->band;
+    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !ReadBand(sx, sy, rows * cols, &b))
+        return false;
+    // The resampler reads one row past the band's last row and needs two rows.
+    if (b.y0 < 0 || b.y1 > height - 2 || b.y1 - b.y0 < 2 || b.x0 < 0 || b.x1 > width - 1 ||
+        b.x1 < b.x0)
+        return false;
+    return mesh->lines.Build(sx, sy, dx, dy, rows, cols, cols, 1, Ramp(b.x0, b.x1));
+}
+
+// Pixels first .. last of line `line` of the view, a row or (down) a column, to and from
+// a run of 3-byte pixels.
+void GatherLine(const DibView& view, bool down, int line, int first, int last,
+                unsigned char* to)
+{
+    if (!down && view.packed) {
+        std::memcpy(to, view.Pixel(first, line), 3 * size_t(last - first + 1));
+        return;
+    }
+    for (int k = first; k <= last; ++k, to += 3)
+        std::memcpy(to, down ? view.Pixel(line, k) : view.Pixel(k, line), 3);
+}
+
+void PutLine(const DibView& view, bool down, int line, int first, int last,
+             const unsigned char* from)
+{
+    if (!down && view.packed) {
+        std::memcpy(view.WritablePixel(first, line), from, 3 * size_t(last - first + 1));
+        return;
+    }
+    for (int k = first; k <= last; ++k, from += 3)
+        std::memcpy(down ? view.WritablePixel(line, k) : view.WritablePixel(k, line), from, 3);
+}
+
+// A pass made in the image itself: every scanline of the band (a row when sideways, a
+// column when down) is read from the band's first pixel to one past its last and
+// written from the first to two before the last, which is what the copying passes
+// leave of the resampled line. The band's lines are kept as they were, to be read from
+// and to be put back should a scanline not map, so that the image is bent whole or not
+// at all: 1 bent, 0 not, -1 without memory for the kept lines.
+int BendBandInPlace(const DibView& image, bool down, const PassMesh& mesh, int meshLines)
+{
+    const Band& b = mesh.band;
+    const int lineFrom = down ? b.x0 : b.y0, lineTo = down ? b.x1 : b.y1;
+    const int first = down ? b.y0 : b.x0, last = down ? b.y1 : b.x1;
+    const int count = lineTo - lineFrom + 1;
+    const size_t run = 3 * size_t(last - first + 2);
+    std::vector<unsigned char> kept;
+    try {
+        kept.resize(run * size_t(count));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    std::vector<double> positions = Ramp(first, last);  // the mapper takes it unconst
+    std::atomic<bool> mapped{true};
+    platform::LinePool::Shared().DrawAll([&](int i) {
+        unsigned char* line = kept.data() + run * size_t(i);
+        GatherLine(image, down, lineFrom + i, first, last + 1, line);
+        ScanlineWork work(meshLines, int(positions.size()));
+        if (!work.Map(mesh.lines, size_t(i), positions)) {
+            mapped = false;
+            return;
+        }
+        std::vector<unsigned char> bent(3 * size_t(last - first - 1));
+        ResampleLine(line, first, last, 3, work.forward.data(), bent.data(),
+                     work.inpos.data());
+        PutLine(image, down, lineFrom + i, first, last - 2, bent.data());
+    }, count, LinesPerThread(last - first + 1));
+    if (mapped)
+        return 1;
+    platform::LinePool::Shared().DrawAll([&](int i) {
+        PutLine(image, down, lineFrom + i, first, last + 1, kept.data() + run * size_t(i));
+    }, count, LinesPerThread(last - first + 1));
+    return 0;
+}
+
 }  // namespace
 
 int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, double* sx,
@@ -238,19 +341,12 @@ int CMergeAll::warpX_mesh_partial(const DibView& in, unsigned long output, doubl
                                   int rows, int cols)
 {
     MeshImage out;
-    Band b;
-    if (in.width != width || in.height != height || !ValidMesh(sx, sy, dx, dy, rows, cols) ||
-        !OpenImage(output, width, height, &out) || !ReadBand(sx, sy, rows * cols, &b))
+    PassMesh mesh;
+    if (in.width != width || in.height != height || !OpenImage(output, width, height, &out) ||
+        !SidewaysMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
         return 0;
-    // The resampler reads one pixel past the band's last column and needs two columns.
-    if (b.x0 < 0 || b.x1 > width - 2 || b.x1 - b.x0 < 2 || b.y0 < 0 || b.y1 > height - 1 ||
-        b.y1 < b.y0)
-        return 0;
-
-    std::vector<double> ys = Ramp(b.y0, b.y1);
-    MeshLines lines;
-    if (!lines.Build(sy, sx, dy, dx, cols, rows, 1, cols, ys))
-        return 0;
+    const Band& b = mesh.band;
+    const MeshLines& lines = mesh.lines;
 
     std::vector<double> xs = Ramp(b.x0, b.x1);
     std::atomic<bool> mapped{true};
@@ -289,19 +385,12 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
                                   int rows, int cols)
 {
     MeshImage out;
-    Band b;
-    if (in.width != width || in.height != height || !ValidMesh(sx, sy, dx, dy, rows, cols) ||
-        !OpenImage(output, width, height, &out) || !ReadBand(sx, sy, rows * cols, &b))
+    PassMesh mesh;
+    if (in.width != width || in.height != height || !OpenImage(output, width, height, &out) ||
+        !UpDownMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
         return 0;
-    // The resampler reads one row past the band's last row and needs two rows.
-    if (b.y0 < 0 || b.y1 > height - 2 || b.y1 - b.y0 < 2 || b.x0 < 0 || b.x1 > width - 1 ||
-        b.x1 < b.x0)
-        return 0;
-
-    std::vector<double> xs = Ramp(b.x0, b.x1);
-    MeshLines lines;
-    if (!lines.Build(sx, sy, dx, dy, rows, cols, cols, 1, xs))
-        return 0;
+    const Band& b = mesh.band;
+    const MeshLines& lines = mesh.lines;
 
     // Rows above the band and the sides of its rows first, then the band's columns,
     // then its last two rows and those below in full, over what the columns wrote.
@@ -336,4 +425,24 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
         CopyPixels(in, out, height, b.y1 - 1 + i, 0, width - 1);
     }, height - (b.y1 - 1), LinesPerThread(width));
     return 1;
+}
+
+int CMergeAll::warpX_mesh_inplace(const DibView& image, double* sx, double* sy, double* dx,
+                                  double* dy, int height, int width, int rows, int cols)
+{
+    PassMesh mesh;
+    if (image.width != width || image.height != height ||
+        !SidewaysMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        return 0;
+    return BendBandInPlace(image, false, mesh, cols);
+}
+
+int CMergeAll::warpY_mesh_inplace(const DibView& image, double* sx, double* sy, double* dx,
+                                  double* dy, int height, int width, int rows, int cols)
+{
+    PassMesh mesh;
+    if (image.width != width || image.height != height ||
+        !UpDownMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        return 0;
+    return BendBandInPlace(image, true, mesh, rows);
 }

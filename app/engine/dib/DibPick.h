@@ -41,6 +41,11 @@ public:
     const uint32_t* column = nullptr;
 
     const unsigned char* Pixel(int c, int r) const { return row[r] + column[c]; }
+    // For a view of an image its holder may change, such as a bend made in place.
+    unsigned char* WritablePixel(int c, int r) const
+    {
+        return const_cast<unsigned char*>(Pixel(c, r));
+    }
 
 private:
     std::vector<const unsigned char*> m_rows;

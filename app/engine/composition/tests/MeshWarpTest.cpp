@@ -11,6 +11,7 @@
 
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
+#include "composition/WarpResample.h"
 #include "composition/WarpTunable.h"
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
@@ -620,6 +621,97 @@ TEST(MeshWarpWide, RowsWiderThanSixteenBitsAreAddressedWhole)
     EXPECT_NEAR(Pixel(output, seam, 8, 1), 8, 1);  // the row came from its own row
 }
 
+// A three-line mesh of the sideways pass (lines down the image at source columns
+// edge0, middle and edge1, the middle one moved to `to`) or, turned, of the up-and-down
+// pass; knots every 20 pixels along the lines. `bulge` moves the first line's middle
+// knot into the band, which the scanlines there cannot map.
+struct HandMesh {
+    bool down;
+    int rows = 0, cols = 0;
+    std::vector<double> sx, sy, dx, dy;
+
+    HandMesh(bool down_, int edge0, int middle, int to, int edge1, int bulge = 0)
+        : down(down_)
+    {
+        const int length = down ? kW : kH;
+        std::vector<int> along;
+        for (int a = 0; a < length - 1; a += 20)
+            along.push_back(a);
+        along.push_back(length - 1);
+        const int n = int(along.size());
+        rows = down ? 3 : n;
+        cols = down ? n : 3;
+        sx.resize(size_t(rows * cols));
+        sy.resize(sx.size());
+        dx.resize(sx.size());
+        dy.resize(sx.size());
+        for (int k = 0; k < n; ++k) {
+            const double source[3] = {double(edge0 + (k == n / 2 ? bulge : 0)), double(middle),
+                                      double(edge1)};
+            const double target[3] = {source[0], double(to), double(edge1)};
+            for (int l = 0; l < 3; ++l) {
+                const size_t at = down ? size_t(l * cols + k) : size_t(k * cols + l);
+                (down ? sy : sx)[at] = source[l];
+                (down ? dy : dx)[at] = target[l];
+                (down ? sx : sy)[at] = along[size_t(k)];
+                (down ? dx : dy)[at] = along[size_t(k)];
+            }
+        }
+    }
+
+    int Copying(CDib& source, CDib& output)
+    {
+        int (*pass)(unsigned long, unsigned long, double*, double*, double*, double*, int, int,
+                    int, int) = &CMergeAll::warpX_mesh_partial;
+        if (down)
+            pass = &CMergeAll::warpY_mesh_partial;
+        return pass(source.m_hDib, output.m_hDib, sx.data(), sy.data(), dx.data(), dy.data(),
+                    kH, kW, rows, cols);
+    }
+
+    int InPlace(CDib& image)
+    {
+        DibView view;
+        if (!OpenWarpSource(image.m_hDib, nullptr, &view))
+            return -2;
+        auto pass = down ? &CMergeAll::warpY_mesh_inplace : &CMergeAll::warpX_mesh_inplace;
+        return pass(view, sx.data(), sy.data(), dx.data(), dy.data(), kH, kW, rows, cols);
+    }
+};
+
+TEST(MeshWarpInPlace, EitherPassGivesTheCopyingPassesImage)
+{
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down ? "up and down" : "sideways");
+        HandMesh mesh(down, 20, 50, 44, 80);
+        CDib source, copied;
+        FillRamp(source, kW, kH);
+        ASSERT_TRUE(copied.Create(CSize(kW, kH), 24));
+        ASSERT_EQ(mesh.Copying(source, copied), 1);
+        CDib bent;
+        bent = source;
+        ASSERT_EQ(mesh.InPlace(bent), 1);
+        EXPECT_FALSE(SameBlock(bent, source));
+        EXPECT_TRUE(SameBlock(bent, copied));
+    }
+}
+
+TEST(MeshWarpInPlace, AScanlineThatCannotMapLeavesTheImageAsItWas)
+{
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down ? "up and down" : "sideways");
+        HandMesh mesh(down, 20, 50, 44, 80, 10);
+        CDib source, copied;
+        FillRamp(source, kW, kH);
+        ASSERT_TRUE(copied.Create(CSize(kW, kH), 24));
+        ASSERT_EQ(mesh.Copying(source, copied), 0);
+        CDib bent;
+        bent = source;
+        ASSERT_EQ(mesh.InPlace(bent), 0);
+        EXPECT_TRUE(SameBlock(bent, source));
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // The composer's warp of one image.
 
@@ -735,10 +827,11 @@ TEST_F(ImageWarp, InnerImagesBendAtBothSeamsTheRingCopyOnlyAtItsSecond)
     }
 }
 
-// Bending an original seen through a pick gives the bend of the reduced copy the pick
-// describes, byte for byte, at either seam and at both; an image with nothing to meet is
-// left to be drawn through the pick.
-TEST_F(ImageWarp, ABendThroughAPickIsTheBendOfTheReducedCopy)
+// A bend made in place gives what the copying bend gives, byte for byte, at either seam
+// and at both: made in the reduced copy itself, or in the original that a pick reduces
+// to it, where the bent pixels are written where the pick reads them. An image with
+// nothing to meet is left as it was.
+TEST_F(ImageWarp, ABendInPlaceIsTheCopyingBend)
 {
     CDib original, reduced;
     FillRamp(original, kW + 2, kH + 1);
@@ -756,19 +849,22 @@ TEST_F(ImageWarp, ABendThroughAPickIsTheBendOfTheReducedCopy)
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.c << "," << k.r);
         CMergeAll composer(table, nullptr, 2, 2, 0, 0, QLDEF_2DIM, &kFocal, 1, CSize(kW, kH));
-        CDib fromCopy, fromPick;
-        ASSERT_EQ(composer.GetWarpImg(&reduced, table[k.r * 2 + k.c], 5, &fromCopy,
-                                      CSize(kW, kH), 0),
-                  1);
-        ASSERT_EQ(composer.GetWarpImgPicked(&original, pick, table[k.r * 2 + k.c], 5,
-                                            &fromPick, CSize(kW, kH), 0),
+        CParamBox* record = table[k.r * 2 + k.c];
+        CDib fromCopy;
+        ASSERT_EQ(composer.GetWarpImg(&reduced, record, 5, &fromCopy, CSize(kW, kH), 0), 1);
+
+        CDib inReduced, inOriginal;
+        inReduced = reduced;
+        inOriginal = original;
+        ASSERT_EQ(composer.BendInPlace(&inReduced, nullptr, record, 5, CSize(kW, kH), 0),
                   k.bent);
-        if (k.bent == 1) {
-            EXPECT_FALSE(SameBlock(fromCopy, reduced));
-            EXPECT_TRUE(SameBlock(fromCopy, fromPick));
-        } else {
-            EXPECT_EQ(fromPick.m_hDib, 0u);
-        }
+        ASSERT_EQ(composer.BendInPlace(&inOriginal, &pick, record, 5, CSize(kW, kH), 0),
+                  k.bent);
+        CDib seen;
+        ASSERT_TRUE(seen.Create(inOriginal, CSize(kW, kH)));
+        EXPECT_TRUE(SameBlock(fromCopy, inReduced));
+        EXPECT_TRUE(SameBlock(fromCopy, seen));
+        EXPECT_EQ(SameBlock(fromCopy, reduced), k.bent != 1);
     }
 }
 
