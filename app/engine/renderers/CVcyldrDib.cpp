@@ -91,6 +91,11 @@ public:
         m_cy = cy;
     }
 
+    // The positions from the run's first pixel on; null when they are worked out per
+    // pixel.
+    const double* Xs() const { return m_cx; }
+    const double* Ys() const { return m_cy; }
+
     void At(int x, double* cx, double* cy) const
     {
         if (m_cx) {
@@ -205,6 +210,8 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     run.c12 = c12;
     const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(run, R.left, call.W);
     run.columnTerms = columnTerms.get();
+    const TableValues values(run.table);
+    run.values = &values;
 
     // Where the scan of row y finds the first pixel that maps into the source, from
     // which the row's runs start; `stop` when none does before it.
@@ -295,6 +302,13 @@ CPoint CVcyldrDib::MergeInternal(const Run& run, const CSize& end, const CPoint&
 {
     const int stop = std::min(end.cx, int(run.call->R.right));
     const RowPositions positions(run, start.y, start.x, stop);
+    if (positions.Xs() && start.x < stop) {
+        const InteriorRow row{&run.call->source, run.table, run.values, run.colorCorrect == 1,
+                              run.ratio, run.band};
+        return CPoint(DrawInteriorRow(row, nearLimit, farLimit, start.x, stop, positions.Xs(),
+                                      positions.Ys(), run.call->TargetPixel(start.x, start.y)),
+                      start.y);
+    }
     return CPoint(CylinderInteriorRun(run.table, run.colorCorrect == 1, run.ratio, run.band,
                                       nearLimit, farLimit, start.x, stop,
                                       RowAt(run, positions, start.y)),

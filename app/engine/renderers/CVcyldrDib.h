@@ -5,12 +5,12 @@
 
 #include "renderers/CRenderDib.h"
 #include "renderers/CylinderTerms.h"
+#include "renderers/InteriorRow.h"
 
 class CVcyldrDib : public CRenderDib {
 public:
     CVcyldrDib() = default;
     ~CVcyldrDib() override = default;
-
 
     // The runs go along rows; half comes from the source width.
     struct Run : CylinderRun {
@@ -18,6 +18,7 @@ public:
         // Per column of R, the projection's products that do not depend on the row;
         // null: computed per pixel.
         const double* columnTerms;
+        const TableValues* values;  // the colour table's
     };
 
     int CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry, const int& mapping,
