@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "renderers/RenderLimits.h"
+#include "renderers/ColumnProjection.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "numerics/CMatrix.h"
@@ -30,7 +31,6 @@ inline double RowHeight(const ProjectionScale& s, int y)
 // transform's X and Z columns times them, each kind in a row of its own so that a run of
 // columns reads them in step. Summed in Project's order with the row's terms they give
 // Project's values exactly.
-constexpr int kColumnTerms = 7;
 
 std::unique_ptr<double[]> ColumnTermsOf(const CVcyldrDib::Run& run, int first, int count)
 {
@@ -52,25 +52,6 @@ std::unique_ptr<double[]> ColumnTermsOf(const CVcyldrDib::Run& run, int first, i
         e[5][i] = T[6] * X, e[6][i] = T[8] * Z;
     }
     return terms;
-}
-
-// ProjectCylinderPoint of columns first .. last - 1 of R (indices into the table) in row
-// vy, into cx and cy; one loop the compiler can run on several columns at once.
-void ProjectColumns(const RenderGeometry& g, const ProjectionScale& s, double vy, double c12,
-                    const double* terms, int count, int first, int last, double* cx,
-                    double* cy)
-{
-    const double *e0 = terms, *e1 = e0 + count, *e2 = e1 + count, *e3 = e2 + count,
-                 *e4 = e3 + count, *e5 = e4 + count, *e6 = e5 + count;
-    const double T1 = g.T[1], T4 = g.T[4], T7 = g.T[7];
-    const double f = g.f, diag = g.diag, t3 = g.t3, t4 = g.t4, t5 = g.t5, ox = s.ox,
-                 oy = s.oy;
-    for (int i = first; i < last; ++i) {
-        const double Y = vy + e0[i] + c12;
-        const double K = e5[i] + T7 * Y + e6[i] + t5;
-        cx[i - first] = (e1[i] + T1 * Y + e2[i] + t3) * f / K * diag + ox;
-        cy[i - first] = (e3[i] + T4 * Y + e4[i] + t4) * f / K * diag + oy;
-    }
 }
 
 // The source positions of one run of a row, worked out before the run draws: from the

@@ -6,19 +6,12 @@
 #include <immintrin.h>
 
 #include "renderers/CylinderTerms.h"
+#include "renderers/WideLoops.h"
 
 namespace {
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-#define QL_WIDE __attribute__((target("avx2")))
-
 // Channel k of four pixels' words as doubles.
-QL_WIDE inline __m256d ChannelOf(__m128i words, int k)
+QL_AVX2 inline __m256d ChannelOf(__m128i words, int k)
 {
     return _mm256_cvtepi32_pd(_mm_and_si128(
         _mm_srl_epi32(words, _mm_cvtsi32_si128(8 * (k + 1))), _mm_set1_epi32(255)));
@@ -28,7 +21,7 @@ QL_WIDE inline __m256d ChannelOf(__m128i words, int k)
 // order, without fused multiply-adds, so each lane's value is the plain run's bit for
 // bit; pixels outside the source are left as they are. Returns the first pixel not
 // drawn, fewer than four before stop.
-QL_WIDE int DrawFours(const InteriorRow& row, double from, double span, int pos, int stop,
+QL_AVX2 int DrawFours(const InteriorRow& row, double from, double span, int pos, int stop,
                       const double* cx, const double* cy, unsigned char* target)
 {
     const DibView& src = *row.source;
@@ -170,7 +163,7 @@ int DrawInteriorRowPlain(const InteriorRow& row, int nearLimit, int farLimit, in
 int DrawInteriorRow(const InteriorRow& row, int nearLimit, int farLimit, int pos, int stop,
                     const double* cx, const double* cy, unsigned char* target)
 {
-    if (!HasAvx2() || stop - pos < 4)
+    if (!ProcessorHasAvx2() || stop - pos < 4)
         return DrawInteriorRowPlain(row, nearLimit, farLimit, pos, stop, cx, cy, target);
     // CylinderInteriorRun's fade limits.
     const double from = double(nearLimit) + row.band;
