@@ -359,9 +359,11 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     // whenever its preparation beside the draw before has ended, since waiting for it
     // would cost more than the draw saves. That holds one more photo in memory, so large
     // photos are drawn whole. With more than one thread the photos ahead are prepared on
-    // a thread of their own while the one before draws, the first ones while the
-    // panorama's blank is made; the draws keep their order, and what a draw leaves out
-    // is overwritten anyway, so the panorama is the same.
+    // threads of their own while the one before draws, the first ones while the
+    // panorama's blank is made, one thread a photo ahead: a preparation takes about as
+    // long as a draw, so that on one thread the draws would wait for it. The draws keep
+    // their order, and what a draw leaves out is overwritten anyway, so the panorama is
+    // the same.
     const bool covered = m_renderer && int64_t(scaled.cx) * scaled.cy * 3 <= kCoveredPhotoBytes;
     const size_t ahead = platform::LinePool::ThreadCount() > 1 ? (covered ? 2 : 1) : 0;
     const CRect panorama(dst.left, dst.top, dst.left + size.cx, dst.top + size.cy);
@@ -374,25 +376,25 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         if (covered && j > 0 && !plan[j - 1].closing)
             Cover(plan[j], photos[j], panorama, plan[j - 1].clip.right, &covers[j]);
     };
-    // Per photo: the aside thread's task number; -1 when there is no thread for it, to
-    // be prepared in its turn; or one of these.
+    // Per photo: its task number on aside thread j % ahead; -1 when there is no thread
+    // for it, to be prepared in its turn; or one of these.
     constexpr long kUnasked = -2, kReady = -3;
     std::vector<long> ticket(plan.size(), kUnasked);
-    platform::SerialWorker aside;  // declared after what its tasks use: they end first
+    std::deque<platform::SerialWorker> aside(ahead);  // after what their tasks use: they end first
     auto askAhead = [&](size_t j) {
         if (j < plan.size() && ticket[j] == kUnasked)
-            ticket[j] = aside.Post([&prepare, j] { prepare(j); });
+            ticket[j] = aside[j % ahead].Post([&prepare, j] { prepare(j); });
     };
     auto ready = [&](size_t j) -> PreparedPhoto& {
         if (ticket[j] >= 0)
-            aside.Wait(ticket[j]);
+            aside[j % ahead].Wait(ticket[j]);
         else if (ticket[j] != kReady)
             prepare(j);
         ticket[j] = kReady;
         return photos[j];
     };
-    // Whether photo j can be had without waiting for the aside thread.
-    auto atHand = [&](size_t j) { return ticket[j] < 0 || aside.Done(ticket[j]); };
+    // Whether photo j can be had without waiting for an aside thread.
+    auto atHand = [&](size_t j) { return ticket[j] < 0 || aside[j % ahead].Done(ticket[j]); };
 
     for (size_t j = 0; j < ahead; ++j)
         askAhead(j);
