@@ -6,6 +6,7 @@
 
 #include "renderers/RenderLimits.h"
 #include "renderers/ColumnProjection.h"
+#include "renderers/SeamRow.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "numerics/CMatrix.h"
@@ -273,6 +274,12 @@ CPoint CVcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint&
 {
     const int stop = std::min(end.cx, int(run.call->R.right));
     const RowPositions positions(run, start.y, start.x, stop);
+    if (positions.Xs() && start.x < stop) {
+        const SeamRow row{&run.call->source, run.table, run.colorCorrect == 1, run.half};
+        return CPoint(DrawSeamRow(row, nearLimit, start.x, stop, positions.Xs(), positions.Ys(),
+                                  run.call->TargetPixel(start.x, start.y)),
+                      start.y);
+    }
     return CPoint(CylinderSeamRun(run.table, run.colorCorrect == 1, run.half, nearLimit, start.x,
                                   stop, RowAt(run, positions, start.y)),
                   start.y);

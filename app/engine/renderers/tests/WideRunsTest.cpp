@@ -1,7 +1,9 @@
-// The interior row drawn several pixels at a time writes the bytes the plain run writes,
-// whatever the positions (inside, on the edges, outside, not numbers), the fade and the
-// source (a DIB of its own or one seen through a pick).
+// The runs of a row drawn several pixels at a time write the bytes the plain runs write,
+// whatever the positions (inside, on the edges, outside, not numbers), the fade or the
+// ramp, the target (empty or written pixels) and the source (a DIB of its own or one
+// seen through a pick).
 #include "renderers/InteriorRow.h"
+#include "renderers/SeamRow.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,19 @@ double Position(std::mt19937& random, int extent)
     return inside(random);
 }
 
-TEST(InteriorRow, FourAtATimeWritesThePlainRunsBytes)
+// A target row of written pixels and, now and then, empty ones (byte 0 is 255).
+std::vector<unsigned char> TargetRow(std::mt19937& random, int n)
+{
+    std::vector<unsigned char> row(3 * size_t(n));
+    for (unsigned char& b : row)
+        b = static_cast<unsigned char>(random());
+    for (size_t i = 0; i < row.size(); i += 3)
+        if (random() % 3 == 0)
+            row[i] = 255;
+    return row;
+}
+
+TEST(WideRuns, TheInteriorRunFourAtATimeWritesThePlainRunsBytes)
 {
     std::mt19937 random(17);
     for (bool picked : {false, true}) {
@@ -90,9 +104,7 @@ TEST(InteriorRow, FourAtATimeWritesThePlainRunsBytes)
                 cx[size_t(i)] = Position(random, kW);
                 cy[size_t(i)] = Position(random, kH);
             }
-            std::vector<unsigned char> plain(3 * size_t(n));
-            for (unsigned char& b : plain)
-                b = static_cast<unsigned char>(random());
+            std::vector<unsigned char> plain = TargetRow(random, n);
             std::vector<unsigned char> wide = plain;
             EXPECT_EQ(DrawInteriorRowPlain(row, nearLimit, farLimit, pos, pos + n, cx.data(),
                                            cy.data(), plain.data()),
@@ -100,6 +112,41 @@ TEST(InteriorRow, FourAtATimeWritesThePlainRunsBytes)
             EXPECT_EQ(DrawInteriorRow(row, nearLimit, farLimit, pos, pos + n, cx.data(),
                                       cy.data(), wide.data()),
                       pos + n);
+            ASSERT_EQ(wide, plain);
+        }
+    }
+}
+
+// The seam run stops at its first pixel outside the source: most runs here have one
+// somewhere, so the wide run's stop is tried in every lane.
+TEST(WideRuns, TheSeamRunFourAtATimeWritesThePlainRunsBytesAndStopsWhereItStops)
+{
+    std::mt19937 random(29);
+    for (bool picked : {false, true}) {
+        SourceView source(random, picked);
+        std::vector<unsigned char> table(3 * 256);
+        for (unsigned char& t : table)
+            t = static_cast<unsigned char>(random());
+        for (int trial = 0; trial < 400; ++trial) {
+            SCOPED_TRACE(testing::Message() << (picked ? "picked " : "") << "trial " << trial);
+            const int n = 1 + int(random() % 45);
+            const int pos = int(random() % 200) - 100;
+            const SeamRow row{&source.view, table.data(), random() % 4 != 0, int(random() % 9)};
+            const int nearLimit = pos + int(random() % 40) - 10;
+            std::vector<double> cx(static_cast<size_t>(n)), cy(static_cast<size_t>(n));
+            std::uniform_real_distribution<double> inX(0.0, kW - 1.0), inY(0.0, kH - 1.0);
+            for (int i = 0; i < n; ++i) {
+                const bool outside = random() % 24 == 0;
+                cx[size_t(i)] = outside ? Position(random, kW) : inX(random);
+                cy[size_t(i)] = outside ? Position(random, kH) : inY(random);
+            }
+            std::vector<unsigned char> plain = TargetRow(random, n);
+            std::vector<unsigned char> wide = plain;
+            const int plainStop = DrawSeamRowPlain(row, nearLimit, pos, pos + n, cx.data(),
+                                                   cy.data(), plain.data());
+            const int wideStop =
+                DrawSeamRow(row, nearLimit, pos, pos + n, cx.data(), cy.data(), wide.data());
+            EXPECT_EQ(wideStop, plainStop);
             ASSERT_EQ(wide, plain);
         }
     }
