@@ -1,15 +1,36 @@
 #include "EngineFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "files/SiblingTempFile.h"
 #include "image/BmpFormat.h"
 
 namespace stitchkit {
+
+namespace {
+
+// A band's rows fit the cache with the decoder's own buffers.
+constexpr size_t kBandBytes = size_t(128) << 10;
+
+bool WriteAt(int fd, const uint8_t* bytes, size_t count, off_t at)
+{
+    while (count > 0) {
+        const ssize_t written = pwrite(fd, bytes, count, at);
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= size_t(written);
+        at += off_t(written);
+    }
+    return true;
+}
+
+}  // namespace
 
 EngineBmpFile::EngineBmpFile(std::string path) : m_path(std::move(path)) {}
 
@@ -20,16 +41,11 @@ EngineBmpFile::~EngineBmpFile()
         m_temp->discard();
 }
 
-size_t EngineBmpFile::RowOffset(int y) const
-{
-    return platform::kBmpHeadBytes + size_t(m_height - 1 - y) * m_stride;
-}
-
 void EngineBmpFile::Close()
 {
-    if (m_bytes)
-        munmap(m_bytes, m_length);
-    m_bytes = nullptr;
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
 }
 
 bool EngineBmpFile::Start(int width, int height)
@@ -41,32 +57,60 @@ bool EngineBmpFile::Start(int width, int height)
     if (!m_temp->ok())
         return false;
     m_stride = (size_t(width) * 3 + 3) / 4 * 4;
-    m_length = platform::kBmpHeadBytes + m_stride * size_t(height);
-    const int fd = open(m_temp->path().c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    const size_t length = platform::kBmpHeadBytes + m_stride * size_t(height);
+    m_fd = open(m_temp->path().c_str(), O_RDWR | O_CLOEXEC);
+    // The file's blocks are claimed now, so that a full disk fails here and not while
+    // the rows are written.
+    if (m_fd < 0 || posix_fallocate(m_fd, 0, off_t(length)) != 0 ||
+        !WriteAt(m_fd, head, sizeof head, 0)) {
+        Close();
         return false;
-    // The file's blocks are claimed now, so that a full disk fails here and not as a
-    // fault while the rows are written; its pages are mapped in one go, since taking
-    // them one fault at a time costs about as much as decoding into them.
-    void* bytes = MAP_FAILED;
-    if (posix_fallocate(fd, 0, off_t(m_length)) == 0)
-        bytes = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    close(fd);
-    if (bytes == MAP_FAILED)
+    }
+    m_bandRows = int(std::clamp<size_t>(kBandBytes / m_stride, 1, size_t(height)));
+    try {
+        // Zeroed once: the decoder writes only the pixels, so the rows' padding stays 0.
+        m_band.assign(size_t(m_bandRows) * m_stride, 0);
+    } catch (const std::bad_alloc&) {
+        Close();
         return false;
-    m_bytes = static_cast<uint8_t*>(bytes);
-    std::memcpy(m_bytes, head, sizeof head);
+    }
     m_width = width;
     m_height = height;
     return true;
 }
 
+uint8_t* EngineBmpFile::Row(int y)
+{
+    const int band = y / m_bandRows;
+    if (band != m_bandIndex) {
+        Flush();
+        m_bandIndex = band;
+    }
+    const int top = band * m_bandRows;
+    const int rows = std::min(m_bandRows, m_height - top);
+    return m_band.data() + size_t(rows - 1 - (y - top)) * m_stride;
+}
+
+// The band's rows, bottom-up in the buffer as in the file, in one write.
+void EngineBmpFile::Flush()
+{
+    if (m_bandIndex < 0)
+        return;
+    const int top = m_bandIndex * m_bandRows;
+    const int rows = std::min(m_bandRows, m_height - top);
+    const off_t at = off_t(platform::kBmpHeadBytes + size_t(m_height - top - rows) * m_stride);
+    if (!m_failed && !WriteAt(m_fd, m_band.data(), size_t(rows) * m_stride, at))
+        m_failed = true;
+    m_bandIndex = -1;
+}
+
 bool EngineBmpFile::Commit()
 {
-    if (!m_bytes || !m_temp)
+    if (m_fd < 0 || !m_temp)
         return false;
+    Flush();
     Close();
-    const bool committed = m_temp->commit();
+    const bool committed = !m_failed && m_temp->commit();
     if (!committed)
         m_temp->discard();
     m_temp.reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/ImageRows.h"
 #include "image/RgbImage.h"
@@ -16,36 +17,41 @@ class SiblingTempFile;
 
 namespace stitchkit {
 
-// The engine's BMP file made in place: the file is sized and mapped, a decoder writes
-// the rows straight into it, and it replaces `path` only once committed, so that a
-// photograph's pixels need not first gather in memory and then be copied out.
-class EngineBmpFile : public platform::SharedRows {
+// The engine's BMP file written as a decoder gives the rows: the file is sized at once
+// and the rows go out a band at a time from a small buffer, and it replaces `path`
+// only once committed, so that a photograph's pixels need not first gather in memory.
+// Written rather than mapped: on a virtual machine, mapping the file's pages costs about
+// as much as decoding into them, and a write lets the kernel fill them from the cache.
+class EngineBmpFile {
 public:
     explicit EngineBmpFile(std::string path);
     // Without a commit, the file is removed.
-    ~EngineBmpFile() override;
+    ~EngineBmpFile();
     EngineBmpFile(const EngineBmpFile&) = delete;
     EngineBmpFile& operator=(const EngineBmpFile&) = delete;
 
     // Makes the file for a picture of this size, black, its headers written; false, with
     // nothing left behind, when it cannot be made.
     bool Start(int width, int height);
-    int Width() const override { return m_width; }
-    int Height() const override { return m_height; }
-    // Row y from the top, once started.
-    uint8_t* Row(int y) { return m_bytes + RowOffset(y); }
-    const uint8_t* Row(int y) const override { return m_bytes + RowOffset(y); }
-    // Puts the complete file in place; false when it could not be.
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Room for row y from the top, once started. Rows are asked for from the top down,
+    // each once; a row's room may be reused once the next row is asked for.
+    uint8_t* Row(int y);
+    // Writes what is left and puts the complete file in place; false when it could not.
     bool Commit();
 
 private:
-    size_t RowOffset(int y) const;
+    void Flush();
     void Close();
 
     std::string m_path;
     std::unique_ptr<platform::SiblingTempFile> m_temp;
-    uint8_t* m_bytes = nullptr;
-    size_t m_length = 0;
+    int m_fd = -1;
+    std::vector<uint8_t> m_band;  // a band's rows, bottom-up as in the file
+    int m_bandRows = 0;
+    int m_bandIndex = -1;  // the band in the buffer, -1 for none
+    bool m_failed = false;
     size_t m_stride = 0;
     int m_width = 0;
     int m_height = 0;

@@ -80,51 +80,102 @@ unsigned long ReduceToDib(const platform::RgbImage& image, int width, int height
     return ReduceToDib(Rows(image), width, height);
 }
 
+RowReducer::RowReducer(int sourceWidth, int sourceHeight, int width, int height)
+    : m_sourceWidth(sourceWidth), m_sourceHeight(sourceHeight), m_width(width), m_height(height)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0 || width > sourceWidth ||
+        height > sourceHeight)
+        return;
+    const ReduceAxis ax(sourceWidth, width), ay(sourceHeight, height);
+    m_halfX = ax.half;
+    m_halfY = ay.half;
+    m_lastY = ay.last;
+    m_stepY = ay.step;
+    m_count = uint32_t(2 * ax.half + 1) * uint32_t(2 * ay.half + 1);
+    m_firstColumn.resize(size_t(width));
+    for (int c = 0; c < width; ++c)
+        m_firstColumn[size_t(c)] = ax.Centre(c) - ax.half;
+    m_handle = NewDib(width, height, &m_bits);
+}
+
+RowReducer::~RowReducer()
+{
+    if (m_handle)
+        GlobalFree(m_handle);
+}
+
+int RowReducer::Top(int row) const
+{
+    return std::clamp(int((row + 0.5) * m_stepY), m_halfY, m_lastY) - m_halfY;
+}
+
+void RowReducer::Add(const uint8_t* row)
+{
+    if (!m_handle || m_added >= m_sourceHeight)
+        return;
+    const int y = m_added++;
+    const size_t n = size_t(m_sourceWidth) * 3;
+    // The windows that begin at this row; the tops never go down, so each window opens
+    // at its first row and every open one holds this row.
+    for (; m_nextOpen < m_height && Top(m_nextOpen) <= y; ++m_nextOpen) {
+        std::vector<uint32_t> sums;
+        if (!m_spare.empty()) {
+            sums = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        sums.assign(n, 0u);
+        m_open.push_back(Open{m_nextOpen, std::move(sums)});
+    }
+    // A pass over the whole row that the compiler runs many bytes at a time; whole-number
+    // sums in any order are the same sums.
+    for (Open& open : m_open) {
+        uint32_t* sums = open.sums.data();
+        for (size_t i = 0; i < n; ++i)
+            sums[i] += row[i];
+    }
+    const int windowHeight = 2 * m_halfY + 1;
+    while (!m_open.empty() && Top(m_open.front().row) + windowHeight - 1 == y) {
+        Close(m_open.front());
+        m_spare.push_back(std::move(m_open.front().sums));
+        m_open.pop_front();
+    }
+}
+
+// The output row from its window's column sums, summed across.
+void RowReducer::Close(const Open& open)
+{
+    const int windowWidth = 2 * m_halfX + 1;
+    unsigned char* out = m_bits + size_t(m_height - 1 - open.row) * Stride(m_width);
+    for (int c = 0; c < m_width; ++c, out += 3) {
+        const uint32_t* p = open.sums.data() + 3 * size_t(m_firstColumn[size_t(c)]);
+        uint32_t sum[3] = {0, 0, 0};
+        for (int k = 0; k < windowWidth; ++k, p += 3) {
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+        }
+        for (int k = 0; k < 3; ++k)
+            out[k] = static_cast<unsigned char>(sum[k] / m_count);
+    }
+}
+
+unsigned long RowReducer::Take()
+{
+    if (!m_handle || m_added < m_sourceHeight || m_nextOpen < m_height || !m_open.empty())
+        return 0;
+    const unsigned long handle = m_handle;
+    m_handle = 0;
+    return handle;
+}
+
 unsigned long ReduceToDib(const platform::SharedRows& image, int width, int height)
 {
-    if (image.Width() <= 0 || image.Height() <= 0 || width <= 0 || height <= 0 ||
-        width > image.Width() || height > image.Height())
+    RowReducer reducer(image.Width(), image.Height(), width, height);
+    if (!reducer.ok())
         return 0;
-    unsigned char* bits = nullptr;
-    const unsigned long handle = NewDib(width, height, &bits);
-    if (!handle)
-        return 0;
-
-    const ReduceAxis ax(image.Width(), width), ay(image.Height(), height);
-    const uint32_t count = uint32_t(2 * ax.half + 1) * uint32_t(2 * ay.half + 1);
-    std::vector<int> firstColumn(static_cast<size_t>(width));
-    for (int c = 0; c < width; ++c)
-        firstColumn[size_t(c)] = ax.Centre(c) - ax.half;
-    const int windowWidth = 2 * ax.half + 1, windowHeight = 2 * ay.half + 1;
-    const size_t stride = Stride(width);
-    // Each output row first sums its window's rows into one row of column sums, a pass
-    // over whole rows that the compiler runs many bytes at a time; the windows are then
-    // summed across from it. Whole-number sums in any order are the same sums.
-    std::vector<uint32_t> columns(size_t(image.Width()) * 3);
-
-    for (int r = 0; r < height; ++r) {
-        const int top = ay.Centre(r) - ay.half;
-        std::fill(columns.begin(), columns.end(), 0u);
-        for (int k = 0; k < windowHeight; ++k) {
-            const uint8_t* row = image.Row(top + k);
-            uint32_t* sums = columns.data();
-            for (size_t i = 0, n = columns.size(); i < n; ++i)
-                sums[i] += row[i];
-        }
-        unsigned char* out = bits + size_t(height - 1 - r) * stride;
-        for (int c = 0; c < width; ++c, out += 3) {
-            const uint32_t* p = columns.data() + 3 * size_t(firstColumn[size_t(c)]);
-            uint32_t sum[3] = {0, 0, 0};
-            for (int k = 0; k < windowWidth; ++k, p += 3) {
-                sum[0] += p[0];
-                sum[1] += p[1];
-                sum[2] += p[2];
-            }
-            for (int k = 0; k < 3; ++k)
-                out[k] = static_cast<unsigned char>(sum[k] / count);
-        }
-    }
-    return handle;
+    for (int y = 0; y < image.Height(); ++y)
+        reducer.Add(image.Row(y));
+    return reducer.Take();
 }
 
 unsigned long CopyToDib(const platform::RgbImage& image)

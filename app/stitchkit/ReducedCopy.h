@@ -2,6 +2,10 @@
 // packed DIBs in memory handles, bottom-up rows as the engine reads them.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <vector>
+
 #include "image/ImageRows.h"
 #include "image/RgbImage.h"
 
@@ -18,6 +22,46 @@ namespace stitchkit {
 unsigned long ReduceToDib(const platform::RgbImage& image, int width, int height);
 // The same from rows wherever they are, such as the photograph's BMP file.
 unsigned long ReduceToDib(const platform::SharedRows& image, int width, int height);
+
+// The same copy made from rows handed over from the top down as a decoder gives them,
+// so that the picture need not be whole anywhere to be reduced: each row is summed into
+// the windows it belongs to while it is still in the cache.
+class RowReducer {
+public:
+    // From a source of sourceWidth x sourceHeight to width x height, under the same
+    // rules as ReduceToDib; not ok() when they break them or there is no memory.
+    RowReducer(int sourceWidth, int sourceHeight, int width, int height);
+    ~RowReducer();
+    RowReducer(const RowReducer&) = delete;
+    RowReducer& operator=(const RowReducer&) = delete;
+
+    bool ok() const { return m_handle != 0; }
+    // The source's next row, sourceWidth pixels of three bytes.
+    void Add(const uint8_t* row);
+    // The copy once every source row was added, handed to the caller; 0 before then
+    // or when not ok().
+    unsigned long Take();
+
+private:
+    struct Open {
+        int row;                     // the output row
+        std::vector<uint32_t> sums;  // its window's column sums so far
+    };
+    int Top(int row) const;
+    void Close(const Open& open);
+
+    unsigned long m_handle = 0;
+    unsigned char* m_bits = nullptr;
+    int m_sourceWidth, m_sourceHeight, m_width, m_height;
+    int m_halfX = 0, m_halfY = 0, m_lastY = 0;
+    double m_stepY = 0;
+    uint32_t m_count = 0;
+    std::vector<int> m_firstColumn;
+    int m_added = 0;     // source rows so far
+    int m_nextOpen = 0;  // the next output row whose window has not begun
+    std::deque<Open> m_open;
+    std::vector<std::vector<uint32_t>> m_spare;
+};
 
 // The image as it is, in a new DIB handle; 0 when it is empty or there is no memory.
 unsigned long CopyToDib(const platform::RgbImage& image);

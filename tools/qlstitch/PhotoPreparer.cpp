@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "CropPlan.h"
@@ -40,30 +41,56 @@ void Prepare(Photo& photo, int box, const std::string& file, unsigned long* redu
         throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
 }
 
-// The decoder's rows straight into the photo's BMP file; a file that cannot be made is
-// noted, so that it is reported as such and not as the photo's fault.
+// The decoder's rows straight into the photo's BMP file and into its reduced copy, each
+// row reduced while the cache still holds it; a file that cannot be made is noted, so
+// that it is reported as such and not as the photo's fault.
 class EngineFileSink : public RowSink {
 public:
-    explicit EngineFileSink(stitchkit::EngineBmpFile& file) : m_file(file) {}
+    EngineFileSink(stitchkit::EngineBmpFile& file, int box) : m_file(file), m_box(box) {}
     bool Start(int width, int height) override
     {
         m_failed = !m_file.Start(width, height);
-        return !m_failed;
+        if (m_failed)
+            return false;
+        const tagSIZE size = stitchkit::PreviewSize(width, height, m_box);
+        m_reducer = std::make_unique<stitchkit::RowReducer>(width, height, size.cx, size.cy);
+        return true;
     }
-    unsigned char* Row(int y) override { return m_file.Row(y); }
+    // A row is asked for once the one before it is complete.
+    unsigned char* Row(int y) override
+    {
+        if (m_last)
+            m_reducer->Add(m_last);
+        m_last = m_file.Row(y);
+        return m_last;
+    }
     bool failed() const { return m_failed; }
+
+    // The reduced copy once the decoder is done; 0 without memory for it.
+    unsigned long TakeReduced()
+    {
+        if (!m_reducer)
+            return 0;
+        if (m_last)
+            m_reducer->Add(m_last);
+        m_last = nullptr;
+        return m_reducer->Take();
+    }
 
 private:
     stitchkit::EngineBmpFile& m_file;
+    const int m_box;
+    std::unique_ptr<stitchkit::RowReducer> m_reducer;
+    unsigned char* m_last = nullptr;
     bool m_failed = false;
 };
 
-// The reduced copy from the photo's BMP file, which is then put in place.
-void PrepareFromFile(stitchkit::EngineBmpFile& file, const Photo& photo, int box,
+// The reduced copy made while the photo was decoded into its BMP file, and the file put
+// in place.
+void PrepareFromFile(stitchkit::EngineBmpFile& file, EngineFileSink& sink, const Photo& photo,
                      const std::string& path, unsigned long* reduced)
 {
-    tagSIZE size = stitchkit::PreviewSize(photo.image.width, photo.image.height, box);
-    *reduced = stitchkit::ReduceToDib(file, size.cx, size.cy);
+    *reduced = sink.TakeReduced();
     if (!*reduced)
         throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
     if (!file.Commit())
@@ -106,7 +133,7 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
             Slot& slot = slots[i];
             prepared.files[i] = temp.File("QLT" + std::to_string(i) + ".DIB");
             stitchkit::EngineBmpFile file(prepared.files[i]);
-            EngineFileSink sink(file);
+            EngineFileSink sink(file, previewSize);
             bool inFile = false;
             try {
                 if (CancelRequested())
@@ -129,7 +156,7 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
             }
             try {
                 if (inFile)
-                    PrepareFromFile(file, prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
+                    PrepareFromFile(file, sink, prepared.photos[i], prepared.files[i], &prepared.dibs[i]);
                 else
                     Prepare(prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
             } catch (...) {

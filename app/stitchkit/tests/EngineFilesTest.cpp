@@ -1,4 +1,4 @@
-// The engine's BMP files made in place: the bytes of the format's own writer, and the
+// The engine's BMP files written as the rows come: the bytes of the format's own writer, and the
 // target replaced only by a complete file.
 #include <gtest/gtest.h>
 
@@ -49,9 +49,13 @@ protected:
 // Made from an image in memory or row by row in place, the file is the same.
 TEST_F(StitchEngineFiles, AreTheBmpWritersBytes)
 {
-    for (int width : {1, 2, 3, 4, 333}) {
-        SCOPED_TRACE(width);
-        const platform::RgbImage image = Pattern(width, 7);
+    // The last size's rows go out in several bands, the last of them short.
+    struct Size {
+        int width, height;
+    } sizes[] = {{1, 7}, {2, 7}, {3, 7}, {4, 7}, {333, 7}, {2001, 50}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.width);
+        const platform::RgbImage image = Pattern(size.width, size.height);
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(platform::EncodeBmp(image, bytes).ok());
         const std::string expected(bytes.begin(), bytes.end());

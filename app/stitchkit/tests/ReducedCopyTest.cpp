@@ -123,6 +123,29 @@ TEST(StitchReducedCopy, EachPixelIsItsWindowsMeanRoundedDown)
         EXPECT_EQ(one.At(0, 0, k), BoxMean(whole, 0, 0, 301, 201, k)) << "channel " << k;
 }
 
+TEST(StitchReducedCopy, RowsHandedOverOneByOneFillWindowsThatShareRows)
+{
+    // Seven to five along each axis: windows of three starting at 0, 1, 2, 3 and 4, so a
+    // row is in up to three windows at once.
+    const platform::RgbImage image = Noise(7, 7);
+    RowReducer reducer(7, 7, 5, 5);
+    ASSERT_TRUE(reducer.ok());
+    for (int y = 0; y < 6; ++y)
+        reducer.Add(image.row(y));
+    EXPECT_EQ(reducer.Take(), 0u) << "a row is missing";
+    reducer.Add(image.row(6));
+    reducer.Add(image.row(6));  // past the last row: left out
+    Dib dib(reducer.Take());
+    ASSERT_NE(dib.handle, 0u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(dib.At(x, y, k), BoxMean(image, x, y, 3, 3, k))
+                    << x << "," << y << " channel " << k;
+    EXPECT_EQ(reducer.Take(), 0u) << "handed over once";
+    EXPECT_FALSE(RowReducer(7, 7, 8, 5).ok());
+}
+
 TEST(StitchReducedCopy, RefusesWhatItCannotReduce)
 {
     const platform::RgbImage image = Ramp(20, 10);
