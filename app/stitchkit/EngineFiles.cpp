@@ -14,8 +14,11 @@ namespace stitchkit {
 
 namespace {
 
-// A band's rows fit the cache with the decoder's own buffers.
-constexpr size_t kBandBytes = size_t(128) << 10;
+// A band's rows fit the cache with the decoder's own buffers, and its few pages cost
+// little to touch for the first time; a band of a few rows at least, so that a wide
+// photo is not written a row at a time.
+constexpr size_t kBandBytes = size_t(32) << 10;
+constexpr size_t kBandRowsAtLeast = 4;
 
 bool WriteAt(int fd, const uint8_t* bytes, size_t count, off_t at)
 {
@@ -66,7 +69,7 @@ bool EngineBmpFile::Start(int width, int height)
         Close();
         return false;
     }
-    m_bandRows = int(std::clamp<size_t>(kBandBytes / m_stride, 1, size_t(height)));
+    m_bandRows = int(std::min(std::max(kBandBytes / m_stride, kBandRowsAtLeast), size_t(height)));
     try {
         // Zeroed once: the decoder writes only the pixels, so the rows' padding stays 0.
         m_band.assign(size_t(m_bandRows) * m_stride, 0);

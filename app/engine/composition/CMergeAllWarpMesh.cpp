@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -295,16 +296,15 @@ int BendBandInPlace(const DibView& image, bool down, const PassMesh& mesh, int m
     const int first = down ? b.y0 : b.x0, last = down ? b.y1 : b.x1;
     const int count = lineTo - lineFrom + 1;
     const size_t run = 3 * size_t(last - first + 2);
-    std::vector<unsigned char> kept;
-    try {
-        kept.resize(run * size_t(count));
-    } catch (const std::bad_alloc&) {
+    // Left unset: each line's threads gather it before anything reads it, so its pages
+    // are first touched there, on all threads, rather than here on one.
+    std::unique_ptr<unsigned char[]> kept(new (std::nothrow) unsigned char[run * size_t(count)]);
+    if (!kept)
         return -1;
-    }
     std::vector<double> positions = Ramp(first, last);  // the mapper takes it unconst
     std::atomic<bool> mapped{true};
     platform::LinePool::Shared().DrawAll([&](int i) {
-        unsigned char* line = kept.data() + run * size_t(i);
+        unsigned char* line = kept.get() + run * size_t(i);
         GatherLine(image, down, lineFrom + i, first, last + 1, line);
         ScanlineWork work(meshLines, int(positions.size()));
         if (!work.Map(mesh.lines, size_t(i), positions)) {
@@ -319,7 +319,7 @@ int BendBandInPlace(const DibView& image, bool down, const PassMesh& mesh, int m
     if (mapped)
         return 1;
     platform::LinePool::Shared().DrawAll([&](int i) {
-        PutLine(image, down, lineFrom + i, first, last + 1, kept.data() + run * size_t(i));
+        PutLine(image, down, lineFrom + i, first, last + 1, kept.get() + run * size_t(i));
     }, count, LinesPerThread(last - first + 1));
     return 0;
 }

@@ -52,7 +52,7 @@ TEST_F(StitchEngineFiles, AreTheBmpWritersBytes)
     // The last size's rows go out in several bands, the last of them short.
     struct Size {
         int width, height;
-    } sizes[] = {{1, 7}, {2, 7}, {3, 7}, {4, 7}, {333, 7}, {2001, 50}};
+    } sizes[] = {{1, 7}, {2, 7}, {3, 7}, {4, 7}, {333, 7}, {2001, 53}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(size.width);
         const platform::RgbImage image = Pattern(size.width, size.height);
