@@ -1,6 +1,7 @@
 #include "port/CFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,10 +12,12 @@
 
 namespace {
 
-// Reads this large are photographs and panoramas: they are read in pieces of this size
-// on the engine's threads, since one thread copying from the page cache is the limit.
-constexpr unsigned long kParallelRead = 8ul << 20;
+// Reads that span more than one huge page are photographs and panoramas: they are read
+// in pieces that end on the huge pages' bounds, one piece to a thread, since one thread
+// copying from the page cache is the limit, and a fresh block's pages are then faulted
+// in side by side, none of them by two threads at once.
 constexpr unsigned long kReadPiece = 2ul << 20;
+constexpr unsigned long kParallelRead = 1ul << 20;
 
 }  // namespace
 
@@ -68,17 +71,24 @@ unsigned long CFile::ReadHuge(void* buffer, unsigned long count)
 {
     if (!m_pStream)
         return 0;
-    const long start = count >= kParallelRead ? std::ftell(m_pStream) : -1;
+    // The bytes up to the first huge page bound of the buffer, then whole huge pages.
+    const unsigned long lead = kReadPiece - (unsigned long)(reinterpret_cast<uintptr_t>(buffer) % kReadPiece);
+    const long start = count >= kParallelRead && count > lead ? std::ftell(m_pStream) : -1;
     if (start < 0)
         return std::fread(buffer, 1, count, m_pStream);
     // The pieces are read at their offsets, past the stream's buffer; the stream is then
     // set behind the last byte read, as one fread would leave it.
     const int fd = fileno(m_pStream);
-    const int pieces = int((count + kReadPiece - 1) / kReadPiece);
+    const int pieces = 1 + int((count - lead + kReadPiece - 1) / kReadPiece);
+    auto pieceStart = [&](int i) { return i == 0 ? 0ul : lead + (unsigned long)(i - 1) * kReadPiece; };
+    auto pieceLength = [&](int i) {
+        const unsigned long end = i + 1 < pieces ? pieceStart(i + 1) : count;
+        return end - pieceStart(i);
+    };
     std::vector<unsigned long> got(size_t(pieces), 0);
     platform::LinePool::Shared().DrawAll([&](int i) {
-        const unsigned long from = (unsigned long)(i) * kReadPiece;
-        const unsigned long want = std::min(kReadPiece, count - from);
+        const unsigned long from = pieceStart(i);
+        const unsigned long want = pieceLength(i);
         unsigned long& done = got[size_t(i)];
         while (done < want) {
             const ssize_t n = pread(fd, static_cast<char*>(buffer) + from + done, want - done,
@@ -92,7 +102,7 @@ unsigned long CFile::ReadHuge(void* buffer, unsigned long count)
     unsigned long read = 0;
     for (int i = 0; i < pieces; ++i) {
         read += got[size_t(i)];
-        if (got[size_t(i)] < std::min(kReadPiece, count - (unsigned long)(i) * kReadPiece))
+        if (got[size_t(i)] < pieceLength(i))
             break;
     }
     std::fseek(m_pStream, start + long(read), SEEK_SET);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -73,9 +76,9 @@ TEST_F(CFileTest, ReadingAMissingFileFails)
     EXPECT_EQ(file.Read(&c, 1), 0u);
 }
 
-// Photograph-sized reads go in pieces on several threads: every byte lands where one
-// fread would put it, a file that ends early gives what it has, and the next read goes
-// on behind the bytes read.
+// Photograph-sized reads go in pieces on several threads, cut where the buffer crosses
+// a huge page: every byte lands where one fread would put it, a file that ends early
+// gives what it has, and the next read goes on behind the bytes read.
 TEST_F(CFileTest, LargeReadsMatchOneSequentialRead)
 {
     const size_t size = (9u << 20) + 12345;
@@ -83,30 +86,38 @@ TEST_F(CFileTest, LargeReadsMatchOneSequentialRead)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = char((i * 2654435761u) >> 13);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    constexpr size_t kHuge = size_t(2) << 20;
     const struct Case {
         long offset;
         unsigned long count;
         unsigned long expected;
+        size_t lead;  // the buffer's bytes before a huge page begins
     } cases[] = {
-        {100, (8ul << 20) + 7, (8ul << 20) + 7},
-        {0, (unsigned long)size, (unsigned long)size},
-        {4096, (unsigned long)size, (unsigned long)size - 4096},  // runs past the end
+        {100, (8ul << 20) + 7, (8ul << 20) + 7, 40},  // behind a block's header
+        {100, (2ul << 20) + (1ul << 18), (2ul << 20) + (1ul << 18), 40},
+        {0, (unsigned long)size, (unsigned long)size, 3},
+        {4096, (unsigned long)size, (unsigned long)size - 4096, kHuge},  // runs past the end
     };
+    std::unique_ptr<char, decltype(&std::free)> room(
+        static_cast<char*>(std::aligned_alloc(kHuge, size + 2 * kHuge)), &std::free);
+    ASSERT_TRUE(room);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
+        SCOPED_TRACE(c.count);
         CFile file;
         ASSERT_TRUE(file.Open(path.c_str(), CFile::shareDenyWrite));
         char head[10];
         ASSERT_EQ(file.Read(head, 10), 10u);  // the stream has buffered ahead
         ASSERT_EQ(file.Seek(c.offset, CFile::begin), c.offset);
-        std::string got(c.count, '\0');
-        ASSERT_EQ(file.ReadHuge(got.data(), c.count), c.expected);
-        EXPECT_TRUE(got.compare(0, c.expected, bytes, size_t(c.offset), c.expected) == 0);
+        char* got = room.get() + kHuge - c.lead;
+        std::memset(got, 0, c.count);
+        ASSERT_EQ(file.ReadHuge(got, c.count), c.expected);
+        EXPECT_TRUE(bytes.compare(size_t(c.offset), c.expected, got, c.expected) == 0);
         char next = 0;
         const size_t after = size_t(c.offset) + c.expected;
         EXPECT_EQ(file.Read(&next, 1), after < size ? 1u : 0u);
-        if (after < size)
+        if (after < size) {
             EXPECT_EQ(next, bytes[after]);
+        }
         file.Close();
     }
 }
