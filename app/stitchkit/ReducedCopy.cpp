@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "DibHeader.h"
 #include "GlobalMemory.h"
 
@@ -58,6 +61,15 @@ unsigned long NewDib(int width, int height, unsigned char** rows)
     header->biCompression = BI_RGB;
     header->biSizeImage = uint32_t(Stride(width) * size_t(height));
     *rows = reinterpret_cast<unsigned char*>(header + 1);
+#ifdef MADV_POPULATE_WRITE
+    // Every byte is written next: the pages in one call rather than one fault each,
+    // which on a virtual machine costs several times as much. Only speed depends on it.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(header) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(header) + bytes) / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
     return handle;
 }
 
