@@ -230,33 +230,23 @@ struct PassMesh {
     MeshLines lines;
 };
 
-// The band and lines of the sideways pass, which shifts the band's rows; false for a
-// mesh or a band it cannot make.
-bool SidewaysMesh(const double* sx, const double* sy, const double* dx, const double* dy,
-                  int height, int width, int rows, int cols, PassMesh* mesh)
+// The band and lines of a pass: sideways, which shifts the band's rows, or up and down,
+// which shifts its columns; false for a mesh or a band it cannot make.
+bool MakePassMesh(bool down, const double* sx, const double* sy, const double* dx,
+                  const double* dy, int height, int width, int rows, int cols, PassMesh* mesh)
 {
     Band& b = mesh->band;
     if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !ReadBand(sx, sy, rows * cols, &b))
         return false;
-    // The resampler reads one pixel past the band's last column and needs two columns.
-    if (b.x0 < 0 || b.x1 > width - 2 || b.x1 - b.x0 < 2 || b.y0 < 0 || b.y1 > height - 1 ||
-        b.y1 < b.y0)
+    // Along the lines the pass shifts, the resampler reads one pixel past the band's
+    // last and needs two.
+    const int first = down ? b.y0 : b.x0, last = down ? b.y1 : b.x1;
+    const int from = down ? b.x0 : b.y0, to = down ? b.x1 : b.y1;
+    const int along = down ? height : width, across = down ? width : height;
+    if (first < 0 || last > along - 2 || last - first < 2 || from < 0 || to > across - 1 || to < from)
         return false;
-    return mesh->lines.Build(sy, sx, dy, dx, cols, rows, 1, cols, Ramp(b.y0, b.y1));
-}
-
-// The band and lines of the up-and-down pass, which shifts the band's columns.
-bool UpDownMesh(const double* sx, const double* sy, const double* dx, const double* dy,
-                int height, int width, int rows, int cols, PassMesh* mesh)
-{
-    Band& b = mesh->band;
-    if (!ValidMesh(sx, sy, dx, dy, rows, cols) || !ReadBand(sx, sy, rows * cols, &b))
-        return false;
-    // The resampler reads one row past the band's last row and needs two rows.
-    if (b.y0 < 0 || b.y1 > height - 2 || b.y1 - b.y0 < 2 || b.x0 < 0 || b.x1 > width - 1 ||
-        b.x1 < b.x0)
-        return false;
-    return mesh->lines.Build(sx, sy, dx, dy, rows, cols, cols, 1, Ramp(b.x0, b.x1));
+    return down ? mesh->lines.Build(sx, sy, dx, dy, rows, cols, cols, 1, Ramp(from, to))
+                : mesh->lines.Build(sy, sx, dy, dx, cols, rows, 1, cols, Ramp(from, to));
 }
 
 // Pixels first .. last of line `line` of the view, a row or (down) a column, to and from
@@ -343,7 +333,7 @@ int CMergeAll::warpX_mesh_partial(const DibView& in, unsigned long output, doubl
     MeshImage out;
     PassMesh mesh;
     if (in.width != width || in.height != height || !OpenImage(output, width, height, &out) ||
-        !SidewaysMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        !MakePassMesh(false, sx, sy, dx, dy, height, width, rows, cols, &mesh))
         return 0;
     const Band& b = mesh.band;
     const MeshLines& lines = mesh.lines;
@@ -387,7 +377,7 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
     MeshImage out;
     PassMesh mesh;
     if (in.width != width || in.height != height || !OpenImage(output, width, height, &out) ||
-        !UpDownMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        !MakePassMesh(true, sx, sy, dx, dy, height, width, rows, cols, &mesh))
         return 0;
     const Band& b = mesh.band;
     const MeshLines& lines = mesh.lines;
@@ -432,7 +422,7 @@ int CMergeAll::warpX_mesh_inplace(const DibView& image, double* sx, double* sy, 
 {
     PassMesh mesh;
     if (image.width != width || image.height != height ||
-        !SidewaysMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        !MakePassMesh(false, sx, sy, dx, dy, height, width, rows, cols, &mesh))
         return 0;
     return BendBandInPlace(image, false, mesh, cols);
 }
@@ -442,7 +432,7 @@ int CMergeAll::warpY_mesh_inplace(const DibView& image, double* sx, double* sy, 
 {
     PassMesh mesh;
     if (image.width != width || image.height != height ||
-        !UpDownMesh(sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        !MakePassMesh(true, sx, sy, dx, dy, height, width, rows, cols, &mesh))
         return 0;
     return BendBandInPlace(image, true, mesh, rows);
 }

@@ -679,37 +679,28 @@ struct HandMesh {
     }
 };
 
-TEST(MeshWarpInPlace, EitherPassGivesTheCopyingPassesImage)
+// Either pass bends the image itself into what the copying pass makes of it; where a
+// scanline cannot map (a bulge that folds it), the copying pass fails and the image is
+// left as it was.
+TEST(MeshWarpInPlace, EitherPassGivesTheCopyingPassesImageOrLeavesItAsItWas)
 {
-    for (bool down : {false, true}) {
-        SCOPED_TRACE(down ? "up and down" : "sideways");
-        HandMesh mesh(down, 20, 50, 44, 80);
-        CDib source, copied;
-        FillRamp(source, kW, kH);
-        ASSERT_TRUE(copied.Create(CSize(kW, kH), 24));
-        ASSERT_EQ(mesh.Copying(source, copied), 1);
-        CDib bent;
-        bent = source;
-        ASSERT_EQ(mesh.InPlace(bent), 1);
-        EXPECT_FALSE(SameBlock(bent, source));
-        EXPECT_TRUE(SameBlock(bent, copied));
-    }
-}
-
-TEST(MeshWarpInPlace, AScanlineThatCannotMapLeavesTheImageAsItWas)
-{
-    for (bool down : {false, true}) {
-        SCOPED_TRACE(down ? "up and down" : "sideways");
-        HandMesh mesh(down, 20, 50, 44, 80, 10);
-        CDib source, copied;
-        FillRamp(source, kW, kH);
-        ASSERT_TRUE(copied.Create(CSize(kW, kH), 24));
-        ASSERT_EQ(mesh.Copying(source, copied), 0);
-        CDib bent;
-        bent = source;
-        ASSERT_EQ(mesh.InPlace(bent), 0);
-        EXPECT_TRUE(SameBlock(bent, source));
-    }
+    for (int bulge : {0, 10})
+        for (bool down : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (down ? "up and down" : "sideways") << ", bulge " << bulge);
+            HandMesh mesh(down, 20, 50, 44, 80, bulge);
+            CDib source, copied;
+            FillRamp(source, kW, kH);
+            ASSERT_TRUE(copied.Create(CSize(kW, kH), 24));
+            const int expected = bulge ? 0 : 1;
+            ASSERT_EQ(mesh.Copying(source, copied), expected);
+            CDib bent;
+            bent = source;
+            ASSERT_EQ(mesh.InPlace(bent), expected);
+            EXPECT_EQ(SameBlock(bent, source), !expected);
+            if (expected) {
+                EXPECT_TRUE(SameBlock(bent, copied));
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------------

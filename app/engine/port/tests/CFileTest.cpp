@@ -99,7 +99,7 @@ TEST_F(CFileTest, LargeReadsMatchOneSequentialRead)
         {4096, (unsigned long)size, (unsigned long)size - 4096, kHuge},  // runs past the end
     };
     std::unique_ptr<char, decltype(&std::free)> room(
-        static_cast<char*>(std::aligned_alloc(kHuge, size + 2 * kHuge)), &std::free);
+        static_cast<char*>(std::aligned_alloc(kHuge, (size / kHuge + 2) * kHuge)), &std::free);
     ASSERT_TRUE(room);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
