@@ -314,6 +314,18 @@ int BendBandInPlace(const DibView& image, bool down, const PassMesh& mesh, int m
     return 0;
 }
 
+// A pass made in the image itself, sideways or up and down; 0 for a mesh or a band it
+// cannot make, otherwise as BendBandInPlace.
+int BendPassInPlace(bool down, const DibView& image, const double* sx, const double* sy,
+                    const double* dx, const double* dy, int height, int width, int rows, int cols)
+{
+    PassMesh mesh;
+    if (image.width != width || image.height != height ||
+        !MakePassMesh(down, sx, sy, dx, dy, height, width, rows, cols, &mesh))
+        return 0;
+    return BendBandInPlace(image, down, mesh, down ? rows : cols);
+}
+
 }  // namespace
 
 int CMergeAll::warpX_mesh_partial(unsigned long source, unsigned long output, double* sx,
@@ -420,19 +432,11 @@ int CMergeAll::warpY_mesh_partial(const DibView& in, unsigned long output, doubl
 int CMergeAll::warpX_mesh_inplace(const DibView& image, double* sx, double* sy, double* dx,
                                   double* dy, int height, int width, int rows, int cols)
 {
-    PassMesh mesh;
-    if (image.width != width || image.height != height ||
-        !MakePassMesh(false, sx, sy, dx, dy, height, width, rows, cols, &mesh))
-        return 0;
-    return BendBandInPlace(image, false, mesh, cols);
+    return BendPassInPlace(false, image, sx, sy, dx, dy, height, width, rows, cols);
 }
 
 int CMergeAll::warpY_mesh_inplace(const DibView& image, double* sx, double* sy, double* dx,
                                   double* dy, int height, int width, int rows, int cols)
 {
-    PassMesh mesh;
-    if (image.width != width || image.height != height ||
-        !MakePassMesh(true, sx, sy, dx, dy, height, width, rows, cols, &mesh))
-        return 0;
-    return BendBandInPlace(image, true, mesh, rows);
+    return BendPassInPlace(true, image, sx, sy, dx, dy, height, width, rows, cols);
 }

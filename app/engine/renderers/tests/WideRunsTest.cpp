@@ -67,6 +67,15 @@ double Position(std::mt19937& random, int extent)
     return inside(random);
 }
 
+// A colour table of random entries, 256 to a channel.
+std::vector<unsigned char> RandomTable(std::mt19937& random)
+{
+    std::vector<unsigned char> table(3 * 256);
+    for (unsigned char& t : table)
+        t = static_cast<unsigned char>(random());
+    return table;
+}
+
 // A target row of written pixels and, now and then, empty ones (byte 0 is 255).
 std::vector<unsigned char> TargetRow(std::mt19937& random, int n)
 {
@@ -84,9 +93,7 @@ TEST(WideRuns, TheInteriorRunFourAtATimeWritesThePlainRunsBytes)
     std::mt19937 random(17);
     for (bool picked : {false, true}) {
         SourceView source(random, picked);
-        std::vector<unsigned char> table(3 * 256);
-        for (unsigned char& t : table)
-            t = static_cast<unsigned char>(random());
+        const std::vector<unsigned char> table = RandomTable(random);
         const TableValues values(table.data());
         for (int trial = 0; trial < 400; ++trial) {
             SCOPED_TRACE(testing::Message() << (picked ? "picked " : "") << "trial " << trial);
@@ -124,9 +131,7 @@ TEST(WideRuns, TheSeamRunFourAtATimeWritesThePlainRunsBytesAndStopsWhereItStops)
     std::mt19937 random(29);
     for (bool picked : {false, true}) {
         SourceView source(random, picked);
-        std::vector<unsigned char> table(3 * 256);
-        for (unsigned char& t : table)
-            t = static_cast<unsigned char>(random());
+        const std::vector<unsigned char> table = RandomTable(random);
         for (int trial = 0; trial < 400; ++trial) {
             SCOPED_TRACE(testing::Message() << (picked ? "picked " : "") << "trial " << trial);
             const int n = 1 + int(random() % 45);
