@@ -21,7 +21,8 @@ struct Photo {
 // kExitUnsupportedFormat, or std::bad_alloc when the photo does not fit the memory.
 Photo ReadPhoto(const std::string& path);
 // The same, but a JPEG that needs no turning gives its rows straight to `upright` (which
-// the decoder starts with the size) and comes back without pixels, *intoUpright set;
+// the decoder starts with the size), from the top down, each asked for once the one
+// before it is complete, and comes back without pixels, *intoUpright set;
 // any other photo comes back with its pixels and leaves `upright` unstarted.
 Photo ReadPhoto(const std::string& path, platform::RowSink* upright, bool* intoUpright);
 
