@@ -99,14 +99,15 @@ RowReducer::RowReducer(int sourceWidth, int sourceHeight, int width, int height)
         height > sourceHeight)
         return;
     const ReduceAxis ax(sourceWidth, width), ay(sourceHeight, height);
-    m_halfX = ax.half;
-    m_halfY = ay.half;
-    m_lastY = ay.last;
-    m_stepY = ay.step;
-    m_count = uint32_t(2 * ax.half + 1) * uint32_t(2 * ay.half + 1);
+    m_windowWidth = 2 * ax.half + 1;
+    m_windowHeight = 2 * ay.half + 1;
+    m_count = uint32_t(m_windowWidth) * uint32_t(m_windowHeight);
     m_firstColumn.resize(size_t(width));
     for (int c = 0; c < width; ++c)
         m_firstColumn[size_t(c)] = ax.Centre(c) - ax.half;
+    m_firstRow.resize(size_t(height));
+    for (int r = 0; r < height; ++r)
+        m_firstRow[size_t(r)] = ay.Centre(r) - ay.half;
     m_handle = NewDib(width, height, &m_bits);
 }
 
@@ -114,11 +115,6 @@ RowReducer::~RowReducer()
 {
     if (m_handle)
         GlobalFree(m_handle);
-}
-
-int RowReducer::Top(int row) const
-{
-    return std::clamp(int((row + 0.5) * m_stepY), m_halfY, m_lastY) - m_halfY;
 }
 
 void RowReducer::Add(const uint8_t* row)
@@ -129,7 +125,7 @@ void RowReducer::Add(const uint8_t* row)
     const size_t n = size_t(m_sourceWidth) * 3;
     // The windows that begin at this row; the tops never go down, so each window opens
     // at its first row and every open one holds this row.
-    for (; m_nextOpen < m_height && Top(m_nextOpen) <= y; ++m_nextOpen) {
+    for (; m_nextOpen < m_height && m_firstRow[size_t(m_nextOpen)] <= y; ++m_nextOpen) {
         std::vector<uint32_t> sums;
         if (!m_spare.empty()) {
             sums = std::move(m_spare.back());
@@ -145,8 +141,7 @@ void RowReducer::Add(const uint8_t* row)
         for (size_t i = 0; i < n; ++i)
             sums[i] += row[i];
     }
-    const int windowHeight = 2 * m_halfY + 1;
-    while (!m_open.empty() && Top(m_open.front().row) + windowHeight - 1 == y) {
+    while (!m_open.empty() && m_firstRow[size_t(m_open.front().row)] + m_windowHeight - 1 == y) {
         Close(m_open.front());
         m_spare.push_back(std::move(m_open.front().sums));
         m_open.pop_front();
@@ -156,12 +151,11 @@ void RowReducer::Add(const uint8_t* row)
 // The output row from its window's column sums, summed across.
 void RowReducer::Close(const Open& open)
 {
-    const int windowWidth = 2 * m_halfX + 1;
     unsigned char* out = m_bits + size_t(m_height - 1 - open.row) * Stride(m_width);
     for (int c = 0; c < m_width; ++c, out += 3) {
         const uint32_t* p = open.sums.data() + 3 * size_t(m_firstColumn[size_t(c)]);
         uint32_t sum[3] = {0, 0, 0};
-        for (int k = 0; k < windowWidth; ++k, p += 3) {
+        for (int k = 0; k < m_windowWidth; ++k, p += 3) {
             sum[0] += p[0];
             sum[1] += p[1];
             sum[2] += p[2];

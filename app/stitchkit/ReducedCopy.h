@@ -47,16 +47,16 @@ private:
         int row;                     // the output row
         std::vector<uint32_t> sums;  // its window's column sums so far
     };
-    int Top(int row) const;
     void Close(const Open& open);
 
     unsigned long m_handle = 0;
     unsigned char* m_bits = nullptr;
     int m_sourceWidth, m_sourceHeight, m_width, m_height;
-    int m_halfX = 0, m_halfY = 0, m_lastY = 0;
-    double m_stepY = 0;
+    int m_windowWidth = 0, m_windowHeight = 0;
     uint32_t m_count = 0;
+    // Where the window of each output column and of each output row begins.
     std::vector<int> m_firstColumn;
+    std::vector<int> m_firstRow;
     int m_added = 0;     // source rows so far
     int m_nextOpen = 0;  // the next output row whose window has not begun
     std::deque<Open> m_open;

@@ -71,6 +71,14 @@ void GiveOutput(CGeometry& o, const CGeometry& g, const CMatrix* m, const CGeome
     }
 }
 
+// O as a draw is to see it: a geometry's copy leaves out the camera matrix, which bends
+// the ring.
+void TakeSnapshot(CGeometry& snapshot, const CGeometry& o)
+{
+    snapshot = o;
+    CopyCamera(snapshot, o);
+}
+
 // One photo's draw of the pass, planned before any is drawn, so that the next photo can
 // be loaded and bent while the one before it draws: nothing a draw writes changes what
 // the photos after it are drawn with.
@@ -78,9 +86,7 @@ struct PlannedDraw {
     CParamBox* record = nullptr;
     CSize drawSize;
     bool warped = false;
-    // The output geometry as this photo is drawn with it; a geometry's copy leaves out
-    // the camera matrix, which bends the ring, so that is copied on its own.
-    CGeometry output;
+    CGeometry output;  // the output geometry as this photo is drawn with it
     ColorTables tables;
     int side = 0;
     CSize frameSize;
@@ -102,8 +108,6 @@ struct PreparedPhoto {
     CDib* drawn = nullptr;  // scaled; none: the file through the pick
     int status = QLPROC_OK;
 };
-
-class StorePass;
 
 class StorePass {
 public:
@@ -190,10 +194,9 @@ void StorePass::Cover(const PlannedDraw& d, PreparedPhoto& p, const CRect& panor
         return;
     CParamBox& b = *d.record;
     auto& target = static_cast<CRenderDib&>(*m.m_pMergeDib);
-    // A copy, since the renderer takes a geometry it may change and the draw gets this
-    // one; a copy leaves out the camera matrix.
-    CGeometry output = d.output;
-    CopyCamera(output, d.output);
+    // A copy, since the renderer takes a geometry it may change and the draw gets this one.
+    CGeometry output;
+    TakeSnapshot(output, d.output);
     const CRect* clip = d.closing ? nullptr : &d.clip;
     const int found = target.CoverOf(p.drawn ? *p.drawn : p.file, p.drawn ? nullptr : &p.pick,
                                      &output, m.m_wMapping, d.side, b.m_pBoundary,
@@ -305,8 +308,7 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
                 d.record = closing;
                 d.drawSize = scaled;
                 d.warped = true;
-                d.output = o;
-                CopyCamera(d.output, o);
+                TakeSnapshot(d.output, o);
                 d.tables = RingTables(*closing);
                 d.side = -1;
                 d.frameSize = ringGeometry->GetDimensions();
@@ -345,8 +347,7 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         d.record = &b;
         d.drawSize = drawSize;
         d.warped = !scan;
-        d.output = o;
-        CopyCamera(d.output, o);
+        TakeSnapshot(d.output, o);
         d.tables = ImageTables(b, grid);
         d.side = m.GetSide(c, r, shape);
         d.frameSize = whole->GetDimensions();

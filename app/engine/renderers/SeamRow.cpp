@@ -34,17 +34,8 @@ QL_AVX2 int SeamFours(const SeamRow& row, int nearLimit, int pos, int stop, cons
             return x;
         // SwitchCorrect.
         __m128i out[3];
-        for (int k = 0; k < 3; ++k) {
-            if (!row.correct) {
-                out[k] = s.value[k];
-                continue;
-            }
-            alignas(16) int at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), s.value[k]);
-            const unsigned char* entries = row.table + 256 * k;
-            out[k] = _mm_setr_epi32(entries[at[0]], entries[at[1]], entries[at[2]],
-                                    entries[at[3]]);
-        }
+        for (int k = 0; k < 3; ++k)
+            out[k] = row.correct ? LookUpFour(row.table + 256 * k, s.value[k]) : s.value[k];
         // SeamRampRise of d = x - nearLimit.
         const __m128i d = _mm_sub_epi32(_mm_add_epi32(_mm_set1_epi32(x), lanes), nearV);
         const __m256d ramp =

@@ -104,6 +104,14 @@ QL_AVX2 inline __m256d LookUpFour(const double* table, __m128i v)
     return _mm256_setr_pd(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
 }
 
+// The same from a table of bytes, as four 32-bit lanes.
+QL_AVX2 inline __m128i LookUpFour(const unsigned char* table, __m128i v)
+{
+    alignas(16) int at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
+    return _mm_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+}
+
 // WritePlain's caps of four pixels' channels: 254 for channel 0, 255 for the others, and
 // nothing below 0.
 QL_AVX2 inline __m128i CapFour(__m128i v, int k)
