@@ -87,15 +87,22 @@ void record(const std::string& name, uint64_t hash)
         }
         return;
     }
-    if (const uint64_t expected = recordedDevelopHash(name))
+    if (const uint64_t expected = recordedDevelopHash(name)) {
         EXPECT_EQ(hash, expected) << name << " no longer writes the bytes recorded for it "
                                   << "(rawmod/tests/retake-develop-hashes retakes the table)";
+    }
 }
 
+// A develop made while a suite sets itself up belongs to the suite: every process that runs one
+// of its tests makes it.
 std::string currentTestName()
 {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    return t ? std::string(t->test_suite_name()) + "." + t->name() : std::string("outside-a-test");
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (const ::testing::TestInfo* t = unit.current_test_info())
+        return std::string(t->test_suite_name()) + "." + t->name();
+    if (const ::testing::TestSuite* suite = unit.current_test_suite())
+        return std::string(suite->name()) + ".SetUpTestSuite";
+    return "outside-a-test";
 }
 
 }  // namespace
