@@ -348,7 +348,7 @@ TEST_F(AwbFixture, EventsAreConsumedAndTheIntegrationResultIsCopiedOnce)
 
 TEST(AwbLibraryInstances, TwoLibrariesKeepTheirOwnTables)
 {
-    AwbLibrary a, b;
+    AwbLibrary a{kTestAwbGeneration}, b{kTestAwbGeneration};
     AwbAdjTable words{};
     words.w[5] = 1234;
     const std::vector<uint8_t> block = Block(words);

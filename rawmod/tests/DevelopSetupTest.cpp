@@ -79,7 +79,7 @@ TEST(DevelopExport, RefusesBadArgumentsBeforeTouchingTheObject)
 
 TEST(DevelopParams, TheBodyFromTheFileAndTheExposureRounding)
 {
-    auto info = std::make_unique<qlVKFdevelopInfo>();
+    auto info = std::make_unique<qlDevelopInfo>();
     std::memset(info.get(), 0, sizeof *info);
     info->shot[7] = 3;
     info->cameraSettings[13] = uint16_t(-1);

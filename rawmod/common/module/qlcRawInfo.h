@@ -6,11 +6,12 @@
 #include <stdint.h>
 
 #include <memory>
+#include <vector>
 
 #include "cache/qlcCash.h"
 #include "develop/qlDevelopRequest.h"
+#include "info/qlDevelopInfo.h"
 #include "module/qlDevelopTable.h"
-#include "qlVKFdevelopInfo.h"
 #include "qllStream.h"
 
 enum {
@@ -25,7 +26,10 @@ constexpr uint64_t kSpillFreeMiB = 150;
 
 class qlcRawInfo {
 public:
-    qlcRawInfo(const qlRawModProfile& profile, qllStream* source, const qlVKFdevelopInfo& info);
+    // record: the module's develop-information record, unscrambled; info: the framework's
+    // reading of it.
+    qlcRawInfo(const qlRawModProfile& profile, qllStream* source, std::vector<uint8_t> record,
+               const qlDevelopInfo& info);
     virtual ~qlcRawInfo();
     qlcRawInfo(const qlcRawInfo&) = delete;
     qlcRawInfo& operator=(const qlcRawInfo&) = delete;
@@ -65,7 +69,8 @@ public:
     uint8_t lastBody[QL_PARAMETER_BODY_BYTES] = {};
     uint8_t lastRequest[QL_DEVELOP_REQUEST_BYTES] = {};
     std::unique_ptr<qlcCash> cash;
-    qlVKFdevelopInfo info;
+    std::vector<uint8_t> record;
+    qlDevelopInfo info;
     qllStream* source;
     qllStream* output = nullptr;
     int32_t blackCounts[4] = {};

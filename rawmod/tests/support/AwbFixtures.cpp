@@ -7,6 +7,18 @@
 
 namespace {
 
+constexpr AwbCodecRows kTestAwbRows[] = {
+    {0x1380000, true, 31, 3, 16, 2},
+    {0x1400000, true, 31, 3, 16, 2},
+    {0x1390000, false, 15, 12, 32, 4},
+};
+
+}  // namespace
+
+const AwbGeneration kTestAwbGeneration = {kAwbTableWords, {}, kTestAwbRows};
+
+namespace {
+
 constexpr int kLocusX[5] = {-800, -400, 0, 400, 800};
 constexpr int kRange = 700;
 constexpr int kTemperatureX[6] = {600, 300, 100, -100, -300, -600};
