@@ -30,6 +30,11 @@ constexpr AwbCodecRows kAwbRows[] = {
     {0x1400000, true, 31, 3, 16, 2},
 };
 
+// Flash preset records of the light codes that have one of their own.
+constexpr AwbFlashPreset kFlashPresets[] = {
+    {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112}, {140, 116},
+};
+
 constexpr uint32_t kTen = 0x41200000;  // 10.0f
 constexpr uint32_t kOne = 0x3F800000;  // 1.0f
 
@@ -101,7 +106,7 @@ constexpr auto kReferenceWords = joinWords();
 
 }  // namespace
 
-const AwbGeneration kEC140AwbGeneration = {kAwbTableWords, {}, kAwbRows};
+const AwbGeneration kEC140AwbGeneration = {kAwbTableWords, {}, kAwbRows, kFlashPresets};
 
 const qlRawModProfile kEC140Profile = {
     "EC140",

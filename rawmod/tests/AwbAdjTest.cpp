@@ -365,7 +365,7 @@ TEST(AwbLibraryInstances, TwoLibrariesKeepTheirOwnTables)
 TEST(AwbLibraryInstances, AGenerationsWordMapPlacesTheFilesWordsAtTheLibrarysPositions)
 {
     constexpr AwbWordRange kMap[] = {{0, 116, 0}, {120, 855, 116}};
-    const AwbGeneration shifted = {kAwbTableWords, kMap, {}};
+    const AwbGeneration shifted = {kAwbTableWords, kMap, {}, {}};
     AwbLibrary library{shifted};
     AwbAdjTable file{};
     for (int i = 0; i < 971; ++i)

@@ -25,10 +25,18 @@ struct AwbWordRange {
     uint16_t fileWord;
 };
 
+// The flash preset gains of a light code: the first of its four words (a light code the
+// generation does not list takes the record at word 100).
+struct AwbFlashPreset {
+    int16_t lightCode;
+    int16_t word;
+};
+
 struct AwbGeneration {
     int tableWords;                          // words of the library's table a load fills
     std::span<const AwbWordRange> wordMap;   // empty: each word at its own position
     std::span<const AwbCodecRows> codecs;
+    std::span<const AwbFlashPreset> flashPresets;
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const

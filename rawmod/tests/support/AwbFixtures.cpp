@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qlEC140Profile.h"
 #include "streams/qlStreams.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr AwbCodecRows kTestAwbRows[] = {
 
 }  // namespace
 
-const AwbGeneration kTestAwbGeneration = {kAwbTableWords, {}, kTestAwbRows};
+const AwbGeneration kTestAwbGeneration = {kAwbTableWords, {}, kTestAwbRows, kEC140AwbGeneration.flashPresets};
 
 namespace {
 
