@@ -31,6 +31,9 @@ struct qlCodecSwitches {
     bool shotAmountChecked = false;
     bool shotAmountAdded = false;
     bool shotBonusAdded = false;
+    // The chroma suppression takes the knee code, knee level and second break of its highlight
+    // table from the develop table instead of the white-balance result.
+    bool chromaKneeFromTable = false;
 };
 
 // One codec of a module, the id of its built-in develop parameter table, and the words in which
