@@ -16,7 +16,9 @@ namespace {
 // The library is freed with the state block, on failure without any call: it must hold
 // nothing outside itself.
 static_assert(std::is_trivially_destructible_v<AwbLibrary>);
-static_assert(sizeof(AwbWorkArea) <= QL_WB_WORK_BYTES);
+// The RAW object's work area holds the statistics of one integration.
+constexpr uint32_t kWorkAreaBytes = 18432;
+static_assert(sizeof(AwbWorkArea) <= kWorkAreaBytes);
 
 struct State {
     uint32_t made;  // the library below has been constructed
@@ -48,6 +50,7 @@ AwbWorkArea ReadWork(const uint8_t* bytes)
 namespace awbdriver {
 
 const uint32_t kStateBytes = sizeof(State);
+const uint32_t kWorkBytes = kWorkAreaBytes;
 
 int32_t SetupGeometry(const AwbGeneration& g, void* state, const qlDevelopInfo* info, qlAwbGeometry* out)
 {

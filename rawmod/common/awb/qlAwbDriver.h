@@ -12,6 +12,7 @@
 namespace awbdriver {
 
 extern const uint32_t kStateBytes;
+extern const uint32_t kWorkBytes;
 int32_t SetupGeometry(const AwbGeneration& g, void* state, const qlDevelopInfo* info, qlAwbGeometry* out);
 int32_t MeasureBlackLevel(void* state, qlAwbGeometry* geometry, const qlDevelopInfo* info, qllStream* plane,
                           int32_t sums[4], int32_t counts[4]);
@@ -75,4 +76,5 @@ inline const qlWhiteBalanceLibrary kAwbWhiteBalance = {
     &awbdriver::Binding<Key, G>::Evaluate,
     &awbdriver::Binding<Key, G>::ColourResult,
     &awbdriver::Binding<Key, G>::Release,
+    awbdriver::kWorkBytes,
 };

@@ -33,4 +33,7 @@ struct qlWhiteBalanceLibrary {
                         int16_t* wbResult, const uint8_t* body, uint8_t* workArea);
     int32_t (*colourResult)(void* state, const int32_t gains[4], int16_t result[29]);
     int32_t (*release)(void* state);
+    // The size of the work area of the integration statistics, which the RAW object keeps
+    // from the first preparation to the next release of the caches.
+    uint32_t workBytes = 18432;
 };

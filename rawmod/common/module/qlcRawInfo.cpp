@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "decode/qlVkfDecoder.h"
+#include "develop/qlWhiteBalanceLibrary.h"
 #include "temp/qlTempFiles.h"
 
 qlcRawInfo::qlcRawInfo(const qlRawModProfile& profile, qllStream* source, std::vector<uint8_t> accepted,
@@ -10,6 +11,8 @@ qlcRawInfo::qlcRawInfo(const qlRawModProfile& profile, qllStream* source, std::v
     : record(std::move(accepted)), info(fields), source(source)
 {
     context.profile = &profile;
+    if (profile.whiteBalance)
+        wbWork.assign(profile.whiteBalance->workBytes, 0);
     cash = std::make_unique<qlcCash>(info, source, profile.decoder ? profile.decoder : &qlVkfDecode);
 }
 

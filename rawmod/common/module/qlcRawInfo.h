@@ -17,7 +17,6 @@
 enum {
     QL_PARAMETER_BODY_BYTES = 300,
     QL_DEVELOP_REQUEST_BYTES = 22,
-    QL_WB_WORK_BYTES = 18432,
     QL_WB_RESULT_VALUES = 29
 };
 
@@ -75,7 +74,7 @@ public:
     qllStream* output = nullptr;
     int32_t blackCounts[4] = {};
     int32_t blackSums[4] = {};
-    uint8_t wbWork[QL_WB_WORK_BYTES] = {};
+    std::vector<uint8_t> wbWork;  // as large as the module's white-balance library asks
     int16_t wbResult[QL_WB_RESULT_VALUES] = {};
     qlRawModContext context;
 };
