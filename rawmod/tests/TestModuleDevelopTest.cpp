@@ -111,9 +111,17 @@ struct StepCalls {
 };
 StepCalls g_steps;
 
+// The module's own state in a RAW object: the develops it has seen.
+struct DevelopCount : qlModuleState {
+    int develops = 0;
+};
+
 const qlDevelopSteps kCountedSteps = {
     [](qlcRawInfo& raw) {
         ++g_steps.check;
+        if (!raw.moduleState)
+            raw.moduleState = std::make_unique<DevelopCount>();
+        ++static_cast<DevelopCount&>(*raw.moduleState).develops;
         return qlCheckDevelopTable(raw.context, raw.info);
     },
     [](const qlcDevelopParams* given, qlcDevelopParams& block) {
@@ -158,6 +166,19 @@ TEST(TestModule, AModulesOwnDevelopStepsTakeThePlaceOfTheFrameworks)
     EXPECT_EQ(g_steps.give, 1);
     EXPECT_EQ(g_steps.geometry, 1);
     EXPECT_EQ(g_steps.lines, 1);
+
+    // The module's state lives with the RAW object from develop to develop.
+    BytesStream in(plainFile());
+    qlcRawInfo* raw = nullptr;
+    ASSERT_EQ(qlCreateRawObject(stepped.profile, &readInfoWithLinkedParse, in.stream, &raw), 0);
+    for (int n = 0; n < 2; ++n) {
+        qlcDevelopParams params = givenGains(false);
+        CaptureStream out;
+        ASSERT_EQ(rawtest::develop(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 512}, 7, &params, out.stream()), 0);
+    }
+    ASSERT_NE(raw->moduleState, nullptr);
+    EXPECT_EQ(static_cast<DevelopCount&>(*raw->moduleState).develops, 2);
+    qlDisposeRawObject(raw);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ enum {
 // Above this many MiB free, an idle object's caches go to temporary files instead of away.
 constexpr uint64_t kSpillFreeMiB = 150;
 
+// What a module keeps in its RAW objects beside the framework's fields; the module's own develop
+// steps make it and read it.
+struct qlModuleState {
+    virtual ~qlModuleState() = default;
+};
+
 class qlcRawInfo {
 public:
     // record: the module's develop-information record, unscrambled; info: the framework's
@@ -77,4 +83,5 @@ public:
     std::vector<uint8_t> wbWork;  // as large as the module's white-balance library asks
     int16_t wbResult[QL_WB_RESULT_VALUES] = {};
     qlRawModContext context;
+    std::unique_ptr<qlModuleState> moduleState;
 };
