@@ -26,12 +26,9 @@
 #include "image/RgbImage.h"
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
-#include "support/RawFixtures.h"
+#include "support/BenchFixture.h"
 
 namespace {
-
-// 4160 x 3104 samples, an active area of 4096 x 3072 (12.58 megapixels).
-const std::vector<uint16_t> kSensor = {34, 4160, 3104, 1, 1, 32, 16, 4127, 3087, 8, 16, 11, 3087, 0, 0, 0, 0};
 
 // Keeps every line, so that the lines of each thread count can be compared.
 struct Sink {
@@ -87,21 +84,8 @@ bool writeBmp(const std::string& path, const std::vector<uint8_t>& rgb, int widt
     return ok;
 }
 
-struct Settings {
-    uint8_t kind = 7;
-    bool givenGains = false;
-    bool sharpen = false;
-    int32_t noiseReduction = 0;
-};
-
-struct Develop {
-    std::string name;
-    uint32_t mode;
-    qlcDevelopRequest request;
-    uint8_t kind;
-    int width;
-    int height;
-};
+using rawtest::BenchDevelop;
+using rawtest::BenchSettings;
 
 struct Result {
     int32_t status = 0;
@@ -113,8 +97,8 @@ struct Result {
     std::vector<uint8_t> bytes;
 };
 
-Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& file, const Develop& d,
-                   const Settings& settings, int32_t threads)
+Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& file, const BenchDevelop& d,
+                   const BenchSettings& settings, int32_t threads)
 {
     Result result;
     rawtest::BytesStream in(file);
@@ -131,16 +115,7 @@ Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& fil
     sink.record.open = &sinkOpen;
     sink.record.close = &sinkClose;
     sink.record.write = &sinkWrite;
-    qlcDevelopParams params{};
-    params.valuesGiven = 1;
-    params.skip = settings.sharpen ? 0 : 1;
-    params.detail = settings.sharpen ? 1 : 0;
-    params.noiseReduction = settings.noiseReduction;
-    // As shot, the module's white balance measures the plane and evaluates the gains.
-    params.wbGiven = settings.givenGains ? 1 : 0;
-    for (int32_t& g : params.wbGains)
-        g = settings.givenGains ? 1024 : 0;
-    params.chromaMedian = 1;
+    qlcDevelopParams params = rawtest::benchParams(settings);
     qlMemTestResetPeak();
     const auto start = std::chrono::steady_clock::now();
     result.status = qlDevelopRawObject(raw, d.mode, d.request, d.kind, &params, &sink.record);
@@ -154,21 +129,6 @@ Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& fil
     return result;
 }
 
-Develop developOf(const std::string& name, uint8_t kind, int activeWidth, int activeHeight)
-{
-    Develop d{name, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, 0, 0};
-    if (name == "eighth") {
-        d.mode = 2;
-        d.request.scale = 512;
-    } else if (name == "thumbnail") {
-        d.mode = 1;
-        d.kind = 4;
-    }
-    d.width = d.mode == 1 ? 160 : (activeWidth * d.request.scale + 2048) / 4096;
-    d.height = d.mode == 1 ? 120 : (activeHeight * d.request.scale + 2048) / 4096;
-    return d;
-}
-
 // The best of the repeats, which the other jobs on the machine disturb least.
 struct Best {
     double seconds = 1e30;
@@ -179,7 +139,7 @@ struct Best {
 
 int main(int argc, char** argv)
 {
-    Settings settings;
+    BenchSettings settings;
     int repeats = 3;
     std::string bmp;
     std::string developKind = "full";
@@ -219,14 +179,9 @@ int main(int argc, char** argv)
                              "[--noise-reduction N] [--given-gains]\n");
         return 2;
     }
-    auto profile = rawtest::profileOfSensor("Bench12MP", kSensor);
-    // A plain shooting code, which the sharpening parameters follow.
-    profile->desc.shootingCode = 15;
-    qltest::MosaicOptions m = profile->mosaic;
-    m.noise = 0;
-    m.crosstalk = 0.2;
-    const qltest::Bytes file = qltest::buildVkfRawFile(profile->desc, qltest::makeRggbMosaic(m));
-    const int activeWidth = kSensor[7] - kSensor[5] + 1, activeHeight = kSensor[8] - kSensor[6] + 1;
+    const rawtest::BenchFixture& fixture = rawtest::benchFixture();
+    const qltest::Bytes& file = fixture.file;
+    const int activeWidth = fixture.activeWidth, activeHeight = fixture.activeHeight;
     const double megapixels = double(activeWidth) * activeHeight / 1e6;
     std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n",
                 activeWidth, activeHeight, megapixels, file.size() / 1e6, peakKiB());
@@ -236,14 +191,14 @@ int main(int argc, char** argv)
     const std::vector<int> threadCounts = threads == 1 ? std::vector<int>{1} : std::vector<int>{1, threads};
     std::vector<std::string> summary;
     for (const std::string& name : names) {
-        const Develop d = developOf(name, settings.kind, activeWidth, activeHeight);
+        const BenchDevelop d = rawtest::benchDevelopOf(name, settings.kind, activeWidth, activeHeight);
         std::printf("develop: %s, %d x %d out, %s, noise-reduction level %d\n", name.c_str(), d.width, d.height,
                     settings.sharpen ? "sharpened" : "processing bypass", settings.noiseReduction);
         std::vector<Best> best(threadCounts.size());
         for (int r = 0; r < repeats; ++r) {
             std::vector<uint8_t> oneThread;
             for (size_t t = 0; t < threadCounts.size(); ++t) {
-                Result result = developOnce(*profile, file, d, settings, threadCounts[t]);
+                Result result = developOnce(*fixture.profile, file, d, settings, threadCounts[t]);
                 if (result.status) {
                     std::fprintf(stderr, "develop: %d\n", result.status);
                     return 1;

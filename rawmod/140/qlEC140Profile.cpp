@@ -2,9 +2,11 @@
 
 #include <cstddef>
 
+#include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
-#include "develop/qlPipelineTable.h"
+#include "qlEC140Pipeline.h"
 #include "qlEC140ColourWords.h"
+#include "qlEC140DevelopInfo.h"
 #include "qlEC140DetailWords.h"
 
 namespace {
@@ -12,13 +14,25 @@ namespace {
 // Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
 constexpr uint32_t kScrambleKey = 0x6D2B79F5;
 
-#define QL_AT(field) uint16_t(offsetof(qlVKFdevelopInfo, field))
+#define QL_AT(field) uint16_t(offsetof(ec140::qlVKFdevelopInfo, field))
 
 constexpr auto kWordsOf312 = ec140::makeWordsOf312();
 
+// The EC138 files check and add the shot's own sharpening amount; the EC140 files have none.
 constexpr qlRawModCodec kCodecs[] = {
-    {0x1380000, 312, kWordsOf312},
+    {0x1380000, 312, kWordsOf312, {true, true, true}},
     {0x1400000, 320},
+};
+
+// Both codecs read two of every five sensor rows for the white balance.
+constexpr AwbCodecRows kAwbRows[] = {
+    {0x1380000, true, 31, 3, 16, 2},
+    {0x1400000, true, 31, 3, 16, 2},
+};
+
+// Flash preset records of the light codes that have one of their own.
+constexpr AwbFlashPreset kFlashPresets[] = {
+    {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112}, {140, 116},
 };
 
 constexpr uint32_t kTen = 0x41200000;  // 10.0f
@@ -92,6 +106,8 @@ constexpr auto kReferenceWords = joinWords();
 
 }  // namespace
 
+const AwbGeneration kEC140AwbGeneration = {kAwbTableWords, {}, kAwbRows, kFlashPresets};
+
 const qlRawModProfile kEC140Profile = {
     "EC140",
     kCodecs,
@@ -102,5 +118,6 @@ const qlRawModProfile kEC140Profile = {
     3,
     kReferenceWords,
     &qlEC140Pipeline,
-    &kAwbWhiteBalance<kScrambleKey>,
+    &kAwbWhiteBalance<kScrambleKey, kEC140AwbGeneration>,
+    &ec140::kDevelopInfoLayout,
 };

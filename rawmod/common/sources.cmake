@@ -1,5 +1,6 @@
 # The framework's sources, shared by the main build and the separate fuzzing build.
 set(RAWMOD_COMMON_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/info/qlDevelopInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/info/qlDevelopInfoReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/module/qlCreationChecks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/module/qlDevelopTable.cpp
@@ -19,6 +20,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlThumbnail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlWhiteBalancePrep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineDerivation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineAssembly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopThreads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandStart.cpp

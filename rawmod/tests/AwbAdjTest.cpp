@@ -348,7 +348,7 @@ TEST_F(AwbFixture, EventsAreConsumedAndTheIntegrationResultIsCopiedOnce)
 
 TEST(AwbLibraryInstances, TwoLibrariesKeepTheirOwnTables)
 {
-    AwbLibrary a, b;
+    AwbLibrary a{kTestAwbGeneration}, b{kTestAwbGeneration};
     AwbAdjTable words{};
     words.w[5] = 1234;
     const std::vector<uint8_t> block = Block(words);
@@ -358,6 +358,27 @@ TEST(AwbLibraryInstances, TwoLibrariesKeepTheirOwnTables)
     EXPECT_FALSE(b.adj.LoadTable(nullptr));
     // A unit used before a table is bound reads zeros.
     EXPECT_EQ(b.ctrl.LocusY(100), 0);
+}
+
+// A generation whose file keeps the words from 120 on four words lower and has no words
+// 116-119: each library word is read from where that file keeps it.
+TEST(AwbLibraryInstances, AGenerationsWordMapPlacesTheFilesWordsAtTheLibrarysPositions)
+{
+    constexpr AwbWordRange kMap[] = {{0, 116, 0}, {120, 855, 116}};
+    const AwbGeneration shifted = {kAwbTableWords, kMap, {}, {}};
+    AwbLibrary library{shifted};
+    AwbAdjTable file{};
+    for (int i = 0; i < 971; ++i)
+        file.w[size_t(i)] = int16_t(i + 1);
+    const std::vector<uint8_t> block = Block(file);
+    ASSERT_TRUE(library.adj.LoadTable(block.data()));
+    const AwbAdjTable& t = *library.adj.GetTable(0);
+    EXPECT_EQ(t.w[115], 116);
+    for (int w = 116; w < 120; ++w)
+        EXPECT_EQ(t.w[size_t(w)], 0) << w;
+    EXPECT_EQ(t.w[120], 117) << "file word 116";
+    EXPECT_EQ(t.w[974], 971) << "file word 970";
+    EXPECT_EQ(t.w[975], 0) << "past the words a load fills";
 }
 
 }  // namespace

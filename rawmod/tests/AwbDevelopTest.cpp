@@ -36,8 +36,8 @@ struct Scene {
 
 struct AwbDevelop : ::testing::Test {
     AwbTestTable table;
-    AwbLibrary library;
-    std::unique_ptr<qlVKFdevelopInfo> info = std::make_unique<qlVKFdevelopInfo>();
+    AwbLibrary library{kTestAwbGeneration};
+    std::unique_ptr<qlDevelopInfo> info = std::make_unique<qlDevelopInfo>();
     AwbTestPlane plane{kWidth, kHeight, kBlack};
     int16_t awbDone = 0;
     int32_t sums[4] = {}, counts[4] = {};

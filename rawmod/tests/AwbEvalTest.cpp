@@ -14,7 +14,7 @@ struct AwbEval : ::testing::Test {
     AwbTestTable fixture;
     AwbAdjTable table;
     AwbStatus status;
-    AwbLibrary library;
+    AwbLibrary library{kTestAwbGeneration};
     AwbLists lists;
 
     void SetUp() override

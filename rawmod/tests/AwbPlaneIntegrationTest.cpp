@@ -74,7 +74,7 @@ struct PlaneIntegration : ::testing::Test {
                 plane.At(r, x) = uint16_t(4 * v);
             }
     }
-    int32_t Run() { return qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 0x1400000); }
+    int32_t Run() { return qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2); }
     int32_t ZoneCount(int k, bool inner) const
     {
         int32_t n = 0;
@@ -149,7 +149,7 @@ TEST_F(PlaneIntegration, RowPatternsAndBlockSizesThatCannotWorkAreRefused)
 
 TEST(AwbGeometry, TheStripAndTheBlackLevelOfEachChannel)
 {
-    std::unique_ptr<qlVKFdevelopInfo> info = std::make_unique<qlVKFdevelopInfo>();
+    std::unique_ptr<qlDevelopInfo> info = std::make_unique<qlDevelopInfo>();
     std::memset(info.get(), 0, sizeof *info);
     qlcImgLayout& s = info->sensor;
     s.width = 48;

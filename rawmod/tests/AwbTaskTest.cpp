@@ -10,7 +10,7 @@ namespace {
 
 struct AwbTask : ::testing::Test {
     AwbTestTable fixture;
-    AwbLibrary library;
+    AwbLibrary library{kTestAwbGeneration};
     AwbShootingMode shooting;
     AwbExposureRecord exposure;
 

@@ -13,6 +13,7 @@
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;
@@ -77,7 +78,7 @@ Calls develop(const Case& c, int32_t threads)
     params.noiseReduction = c.noiseReduction;
     params.sharpness = 5;
     params.chromaMedian = 1;
-    d.status = qlDevelopRawObject(raw, c.mode, c.request, c.kind, &params, out.stream());
+    d.status = rawtest::develop(raw, c.mode, c.request, c.kind, &params, out.stream());
     qlDisposeRawObject(raw);
     d.liveBlocksAfter = qlMemTestLiveBlocks();
     d.bytes = std::move(out.bytes);

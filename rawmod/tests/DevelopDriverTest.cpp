@@ -8,6 +8,7 @@
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 #include "support/StandInColourStages.h"
 
@@ -63,7 +64,7 @@ TEST(DevelopDriver, AFullSizeDevelopWritesTheActiveAreaLineByLine)
         ASSERT_EQ(o.status, 0);
         CaptureStream out;
         qlcDevelopParams params = givenGains();
-        ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, &params, out.stream()), 0);
+        ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, &params, out.stream()), 0);
         const int sampleBytes = kind == 7 ? 2 : 1;
         ASSERT_EQ(out.writeSizes.size(), size_t(height)) << "one write a line";
         EXPECT_EQ(out.writeSizes[0], uint32_t(width * 3 * sampleBytes));
@@ -92,7 +93,7 @@ TEST(DevelopDriver, AWholeDevelopReportsEveryPercentOfItsLinesOnce)
     ASSERT_EQ(o.status, 0);
     CaptureStream out(QLL_PROGRESS_EVERY_STEP, false);
     qlcDevelopParams params = givenGains();
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 1024}, 4, &params, out.stream()), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 1024}, 4, &params, out.stream()), 0);
     // 3 at the set-up; the decode of 45 full slabs reports 5, 6 and 7 (twenty, twenty and five
     // times); 5 when prepared; then the lines 7 ... 99 once each; 100 at the end.
     std::vector<uint16_t> want = {3};
@@ -118,7 +119,7 @@ TEST(DevelopDriver, TheProgressModeDecidesWhichReportsAreMade)
         Created o(p);
         CaptureStream out(mode);
         qlcDevelopParams params = givenGains();
-        ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()), 0);
+        ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()), 0);
         EXPECT_EQ(out.reports, want) << mode;
     }
 }
@@ -132,7 +133,7 @@ TEST(DevelopDriver, ModeSevenOnlyComputesTheWhiteBalance)
     qlcDevelopParams params{};
     params.valuesGiven = 1;
     params.chromaMedian = 1;
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 0);
     EXPECT_EQ(+params.wbGiven, 1) << "the result is written back";
     EXPECT_EQ(+params.wbGains[0], 1024);
     EXPECT_EQ(+params.wbGains[3], 1024);
@@ -140,10 +141,10 @@ TEST(DevelopDriver, ModeSevenOnlyComputesTheWhiteBalance)
     EXPECT_EQ(o.raw->wbResult[0], 1024 >> 4) << "the colour result the colour stages read";
     EXPECT_EQ(o.raw->prepared, 1);
     // A second develop of the prepared object measures nothing again.
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 0);
     EXPECT_EQ(whiteBalanceCalls().measured, before.measured + 1);
     EXPECT_EQ(whiteBalanceCalls().evaluated, before.evaluated + 1) << "the gains came back as given";
-    EXPECT_EQ(qlDevelopRawObject(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 98);
+    EXPECT_EQ(rawtest::develop(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), 98);
 }
 
 // The thumbnail of the 1/8 cache computed straight from the mosaic: 8 x 8 block sums by site,
@@ -196,12 +197,12 @@ TEST(DevelopDriver, TheThumbnailModesWriteOneHundredSixtyByOneHundredTwenty)
         ASSERT_EQ(o.status, 0);
         CaptureStream out;
         qlcDevelopParams params = givenGains();
-        ASSERT_EQ(qlDevelopRawObject(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()), 0);
+        ASSERT_EQ(rawtest::develop(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()), 0);
         EXPECT_EQ(out.writeSizes, std::vector<uint32_t>(120, 480)) << mode;
         EXPECT_EQ(out.bytes, want) << mode;
         EXPECT_EQ(o.raw->cash->DecodedPlane(), nullptr) << "released at the end";
         CaptureStream wide;
-        EXPECT_EQ(qlDevelopRawObject(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, wide.stream()),
+        EXPECT_EQ(rawtest::develop(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, wide.stream()),
                   96)
             << "16-bit output cannot be made into the 3-byte thumbnail";
         EXPECT_TRUE(wide.writeSizes.empty());
@@ -220,7 +221,7 @@ TEST(DevelopDriver, ARectangleAtHalfScaleIsCutFromTheHalfSizeGrid)
     for (const Case c : {Case{0, 99, 0}, Case{10, 109, 1}}) {
         CaptureStream out;
         qlcDevelopParams params = givenGains();
-        ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, c.left, c.right, 0, 49, 2048}, 4, &params,
+        ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, c.left, c.right, 0, 49, 2048}, 4, &params,
                                      out.stream()),
                   0);
         EXPECT_EQ(out.writeSizes, std::vector<uint32_t>(50, 300)) << c.left;
@@ -228,7 +229,7 @@ TEST(DevelopDriver, ARectangleAtHalfScaleIsCutFromTheHalfSizeGrid)
     }
     CaptureStream out;
     qlcDevelopParams params = givenGains();
-    EXPECT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 2000, 0, 49, 2048}, 4, &params, out.stream()), 96)
+    EXPECT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 0, 2000, 0, 49, 2048}, 4, &params, out.stream()), 96)
         << "a rectangle beyond the half-size image";
     EXPECT_TRUE(out.writeSizes.empty());
 }
@@ -248,7 +249,7 @@ TEST(DevelopDriver, ACancelledDevelopStillEndsTheDevelop)
         CaptureStream out;
         out.cancelAt = c.cancelAt;
         qlcDevelopParams params = givenGains();
-        EXPECT_EQ(qlDevelopRawObject(o.raw, c.mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()),
+        EXPECT_EQ(rawtest::develop(o.raw, c.mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()),
                   1002)
             << c.mode << " at " << c.cancelAt;
         EXPECT_EQ(o.raw->output, nullptr);
@@ -272,7 +273,7 @@ TEST(DevelopDriver, AFailingWriteEndsTheDevelopWithItsStatusAndLeavesNothingBehi
         CaptureStream out;
         out.failWrite = 5;
         qlcDevelopParams params = givenGains();
-        EXPECT_EQ(qlDevelopRawObject(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()),
+        EXPECT_EQ(rawtest::develop(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()),
                   0x30000 - 34);
         EXPECT_EQ(out.closes, 0) << "the caller disposes of a failed stream";
         if (mode != 2) {
@@ -291,11 +292,11 @@ TEST(DevelopDriver, WithoutColourStagesOrAWhiteBalanceLibraryTheModuleSaysSo)
     ASSERT_EQ(qlCreateRawObject(p.profile, &readInfoWithLinkedParse, file.stream, &raw), 0);
     CaptureStream out;
     qlcDevelopParams computed{};
-    EXPECT_EQ(qlDevelopRawObject(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &computed, out.stream()), 7)
+    EXPECT_EQ(rawtest::develop(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &computed, out.stream()), 7)
         << "no library to compute the white balance";
     EXPECT_EQ(raw->prepared, 1) << "the plane was decoded all the same";
     qlcDevelopParams given = givenGains();
-    EXPECT_EQ(qlDevelopRawObject(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &given, out.stream()), 96)
+    EXPECT_EQ(rawtest::develop(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &given, out.stream()), 96)
         << "at full size a file without a shooting code has no sharpness amount";
     EXPECT_TRUE(out.writeSizes.empty());
     qlDisposeRawObject(raw);
@@ -312,7 +313,7 @@ TEST(DevelopDriver, AFilteredScaleIsDevelopedFromTheReadyCache)
     ASSERT_EQ(o.status, 0);
     CaptureStream out;
     qlcDevelopParams params = givenGains();
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 1024}, 4, &params, out.stream()), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 1024}, 4, &params, out.stream()), 0);
     const int width = 768, height = 576;
     ASSERT_EQ(out.writeSizes, std::vector<uint32_t>(height, width * 3));
     qlcRG1G2B_DataCash* cache = o.raw->cash->RG1G2B();
@@ -349,7 +350,7 @@ TEST(DevelopDriver, ADevelopUnderATightMemoryLimitStillCompletes)
         qlMemTestResetPeak();
         qlMemTestLimitLiveBytes(c.limit);
         const int32_t status =
-            qlDevelopRawObject(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, out.stream());
+            rawtest::develop(o.raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, &params, out.stream());
         qlMemTestLimitLiveBytes(0);
         ASSERT_EQ(status, c.status) << c.limit;
         EXPECT_LE(qlMemTestPeakLiveBytes(), c.limit);
@@ -372,14 +373,14 @@ TEST(DevelopDriver, AfterASpillTheNextDevelopReadsTheSpilledPlaneBack)
     ASSERT_EQ(o.status, 0);
     CaptureStream first;
     qlcDevelopParams params = givenGains();
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, first.stream()), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, first.stream()), 0);
     const int measured = whiteBalanceCalls().measured;
     o.raw->UnFocusWithFreeSpace(int64_t(1) << 40);
     ASSERT_NE(o.raw->cash->DecodedPlane(), nullptr);
     EXPECT_FALSE(o.raw->cash->DecodedPlane()->InMemory());
     CaptureStream second;
     params = givenGains();
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, second.stream()), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, second.stream()), 0);
     EXPECT_EQ(second.bytes, first.bytes);
     EXPECT_TRUE(o.raw->cash->DecodedPlane()->InMemory());
     EXPECT_EQ(whiteBalanceCalls().measured, measured) << "still prepared: nothing decoded or measured again";
@@ -398,7 +399,7 @@ TEST(DevelopDriver, ARectangleAtFullScaleIsDevelopedAtSensorResolution)
     ASSERT_EQ(o.status, 0);
     CaptureStream out;
     qlcDevelopParams params = givenGains();
-    ASSERT_EQ(qlDevelopRawObject(o.raw, 2, qlcDevelopRequest{2, 5, 14, 3, 8, 4096}, 4, &params, out.stream()), 0);
+    ASSERT_EQ(rawtest::develop(o.raw, 2, qlcDevelopRequest{2, 5, 14, 3, 8, 4096}, 4, &params, out.stream()), 0);
     ASSERT_EQ(out.writeSizes, std::vector<uint32_t>(6, 30));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 10; ++x)

@@ -5,6 +5,7 @@
 
 #include "develop/qlDevelopRequest.h"
 #include "module/qlDevelopTable.h"
+#include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;
@@ -48,7 +49,7 @@ TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
         EXPECT_EQ(qlCheckDevelopTable(o.raw->context, o.raw->info), c.status) << c.name;
         if (c.status == 7) {
             BytesStream out(file);
-            EXPECT_EQ(qlDevelopRawObject(o.raw, 0, qlcDevelopRequest{}, 4, nullptr, out.stream), 7) << c.name;
+            EXPECT_EQ(rawtest::develop(o.raw, 0, qlcDevelopRequest{}, 4, nullptr, out.stream), 7) << c.name;
         }
     }
 }
@@ -62,23 +63,23 @@ TEST(DevelopExport, RefusesBadArgumentsBeforeTouchingTheObject)
     ASSERT_EQ(o.status, 0);
     BytesStream out(rawFileOf(p).bytes);
     const qlcDevelopRequest whole{2, 0, 0, 0, 0, 4096};
-    EXPECT_EQ(qlDevelopRawObject(nullptr, 0, whole, 4, nullptr, out.stream), 96);
-    EXPECT_EQ(qlDevelopRawObject(o.raw, 0, whole, 5, nullptr, out.stream), 96);
-    EXPECT_EQ(qlDevelopRawObject(o.raw, 0, whole, 4, nullptr, nullptr), 98);
+    EXPECT_EQ(rawtest::develop(nullptr, 0, whole, 4, nullptr, out.stream), 96);
+    EXPECT_EQ(rawtest::develop(o.raw, 0, whole, 5, nullptr, out.stream), 96);
+    EXPECT_EQ(rawtest::develop(o.raw, 0, whole, 4, nullptr, nullptr), 98);
     qlcDevelopParams params{};
     params.valuesGiven = 1;
     params.effect = 7;
-    EXPECT_EQ(qlDevelopRawObject(o.raw, 2, whole, 0x87, &params, out.stream), 96) << "effect code 7";
+    EXPECT_EQ(rawtest::develop(o.raw, 2, whole, 0x87, &params, out.stream), 96) << "effect code 7";
     EXPECT_EQ(o.raw->output, nullptr) << "the object keeps nothing of a refused develop";
     params.effect = 0;
     // Without a white-balance library no develop can prepare; it says so instead of writing.
-    EXPECT_EQ(qlDevelopRawObject(o.raw, 7, whole, 7, &params, nullptr), 7);
+    EXPECT_EQ(rawtest::develop(o.raw, 7, whole, 7, &params, nullptr), 7);
     EXPECT_EQ(o.raw->parameterBody, nullptr);
 }
 
 TEST(DevelopParams, TheBodyFromTheFileAndTheExposureRounding)
 {
-    auto info = std::make_unique<qlVKFdevelopInfo>();
+    auto info = std::make_unique<qlDevelopInfo>();
     std::memset(info.get(), 0, sizeof *info);
     info->shot[7] = 3;
     info->cameraSettings[13] = uint16_t(-1);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bundle/Bundle.h"
+#include "qlEC140DevelopInfo.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
 
@@ -18,7 +19,7 @@ struct Exports {
     int32_t (*replace)(qlcRawInfo*, qllStream*) = nullptr;
     int32_t (*unfocus)(qlcRawInfo*) = nullptr;
     int32_t (*develop)(qlcRawInfo*, uint32_t, qlcDevelopRequest, uint8_t, qlcDevelopParams*, qllStream*) = nullptr;
-    int32_t (*readInfo)(qllStream*, qlVKFdevelopInfo*) = nullptr;
+    int32_t (*readInfo)(qllStream*, ec140::qlVKFdevelopInfo*) = nullptr;
 
     bool bind(platform::Bundle& b)
     {
@@ -67,7 +68,7 @@ TEST(ModuleBundle, TheDevelopInformationArrivesAsTheFileHoldsIt)
     BytesStream s(f.bytes);
     qllStatus st = 0;
     s.stream->open(s.stream->context, 1, &st);
-    auto info = std::make_unique<qlVKFdevelopInfo>();
+    auto info = std::make_unique<ec140::qlVKFdevelopInfo>();
     ASSERT_EQ(e.readInfo(s.stream, info.get()), 0);
     EXPECT_EQ(info->sensor.width, 96);
     EXPECT_EQ(info->decoder[2], 514u);

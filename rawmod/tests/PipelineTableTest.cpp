@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "develop/qlPipelineTable.h"
+#include "qlEC140Pipeline.h"
 #include "support/TestStages.h"
 
 using namespace rawtest;
@@ -167,9 +167,9 @@ TEST(PipelineAssembly, OnlyAStageOnTheDevelopsRoadMustBeMade)
     {
         qlcPipeline stage;
         qlPipelineTable outputOnly = table;
-        const qlStageLink links[] = {{kYuv2RgbOut, kColor, qlLinkWhen::Always},
-                                     {kYuv2RgbOut, kYComp, qlLinkWhen::Always},
-                                     {kYuv2RgbOut, kTintset, qlLinkWhen::Always}};
+        const qlStageLink links[] = {{kYuv2RgbOut, kColor, &qlLinkWhen::Always},
+                                     {kYuv2RgbOut, kYComp, &qlLinkWhen::Always},
+                                     {kYuv2RgbOut, kTintset, &qlLinkWhen::Always}};
         outputOnly.full = links;
         ASSERT_EQ(stage.Build(outputOnly, nullptr, smallBuild(), {false, false, false, 4096}, true, nullptr), 0);
         EXPECT_EQ(stage.Stage(kWB), nullptr) << "off the road and without a maker: not built";

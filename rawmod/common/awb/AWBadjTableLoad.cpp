@@ -48,8 +48,11 @@ bool AWBadj::LoadTable(const uint8_t* block)
         return false;
     if (!m_table0)
         m_table0.emplace();
-    for (int i = 0; i < m_library.tableWords(); ++i)
-        m_table0->w[size_t(i)] = int16_t(Word(block, size_t(i)));
+    const AwbGeneration& generation = m_library.generation();
+    for (int i = 0; i < m_library.tableWords(); ++i) {
+        const int from = generation.FileWord(i);
+        m_table0->w[size_t(i)] = from < 0 ? 0 : int16_t(Word(block, size_t(from)));
+    }
     return true;
 }
 

@@ -13,13 +13,6 @@ constexpr int kType1Preset = 56;
 // Preset records of the light-source types: first word by type (0: none of its own).
 constexpr int kPresetWord[12] = {0, 56, 60, 64, 68, 72, 0, 0, 0, 76, 80, 84};
 
-struct FlashPreset {
-    int lightCode;
-    int word;
-};
-constexpr FlashPreset kFlashPresets[] = {
-    {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112}, {140, 116},
-};
 constexpr int kOtherFlashPreset = 100;
 
 AwbGains Record(const AwbAdjTable& t, int word)
@@ -129,7 +122,7 @@ void AWBadj::GetFlashPreset(AwbGains* gains) const
 {
     const int code = AwbStatusOf(m_eval).lightCode;
     int word = kOtherFlashPreset;
-    for (const FlashPreset& p : kFlashPresets)
+    for (const AwbFlashPreset& p : m_library.generation().flashPresets)
         if (p.lightCode == code)
             word = p.word;
     *gains = Record(AwbTableOf(m_eval), word);

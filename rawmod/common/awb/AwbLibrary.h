@@ -7,6 +7,7 @@
 
 #include "awb/AWBadj.h"
 #include "awb/AWBtask.h"
+#include "awb/AwbGeneration.h"
 #include "awb/AwbRecords.h"
 #include "awb/IntegDrv.h"
 #include "awb/WbCtrl.h"
@@ -14,15 +15,16 @@
 
 class AwbLibrary {
 public:
-    // tableWords: how many words of the camera file's AWB block the module's table holds.
-    explicit AwbLibrary(int tableWords = kAwbTableWords)
-        : adj(*this), ctrl(*this), play(*this), integ(*this), task(*this), m_tableWords(tableWords < kAwbTableCapacity ? tableWords : kAwbTableCapacity)
+    explicit AwbLibrary(const AwbGeneration& generation)
+        : adj(*this), ctrl(*this), play(*this), integ(*this), task(*this), m_generation(&generation),
+          m_tableWords(generation.tableWords < kAwbTableCapacity ? generation.tableWords : kAwbTableCapacity)
     {
     }
     AwbLibrary(const AwbLibrary&) = delete;
     AwbLibrary& operator=(const AwbLibrary&) = delete;
 
     int tableWords() const { return m_tableWords; }
+    const AwbGeneration& generation() const { return *m_generation; }
 
     AWBadj adj;
     WbCtrl ctrl;
@@ -31,5 +33,6 @@ public:
     AWBtask task;
 
 private:
+    const AwbGeneration* m_generation;
     int m_tableWords;
 };

@@ -7,11 +7,12 @@
 namespace {
 
 // Rows of the block grid come in steps of whole sensor line groups, which differ by codec.
-int RowStep(uint32_t codec, bool alternative)
+int RowStep(const AwbGeneration& generation, uint32_t codec, bool alternative)
 {
     if (alternative)
         return 16;
-    return codec == 0x1390000 ? 32 : 16;
+    const AwbCodecRows* rows = generation.RowsOf(codec);
+    return rows ? rows->gridRowStep : 16;
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ void IntegDrv::SetSensorArea(int16_t x, int16_t y, int16_t width, int16_t height
 int IntegDrv::SetWindow(uint16_t scale, int placement, const Area& from, bool alternative)
 {
     m_integ = from;
-    const int d = RowStep(m_library.play.GetCodec(), alternative);
+    const int d = RowStep(m_library.generation(), m_library.play.GetCodec(), alternative);
     const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0);
     const uint16_t h = uint16_t(m_integ.y1 - m_integ.y0);
     int width = w, height = h, left = m_integ.x0;

@@ -8,13 +8,10 @@
 
 namespace {
 
-constexpr uint32_t kCodecEC138 = 0x1380000;
-constexpr uint32_t kCodecEC139 = 0x1390000;
-constexpr uint32_t kCodecEC140 = 0x1400000;
-
-bool TwoRowsInFive(uint32_t codec)
+bool TwoRowsInFive(const AwbLibrary& library, uint32_t codec)
 {
-    return codec == kCodecEC138 || codec == kCodecEC140;
+    const AwbCodecRows* rows = library.generation().RowsOf(codec);
+    return rows && rows->twoRowsInFive;
 }
 
 uint16_t U16(const uint8_t* b)
@@ -27,10 +24,10 @@ uint16_t Quotient(uint32_t sum, uint32_t count)
     return count == 0 ? 0 : uint16_t(sum / count);
 }
 
-// Two driver rows stand for every five sensor rows of these codecs.
-int16_t SensorRow(uint32_t codec, int16_t v)
+// Two driver rows stand for every five sensor rows of some codecs.
+int16_t SensorRow(const AwbLibrary& library, uint32_t codec, int16_t v)
 {
-    if (!TwoRowsInFive(codec))
+    if (!TwoRowsInFive(library, codec))
         return v;
     return int16_t((v / 2) * 5 + v % 2 + 2);
 }
@@ -208,7 +205,7 @@ int WbVkfPlay::GetBlockGrid(uint16_t* widthCode, uint16_t* rowCode, uint16_t* st
     int16_t x, y, width, height;
     m_library.integ.GetIntegArea(&x, &y, &width, &height);
     *widthCode = uint16_t(uint16_t(width) / 8 - 1);
-    if (TwoRowsInFive(m_codec))
+    if (TwoRowsInFive(m_library, m_codec))
         *rowCode = uint16_t(uint16_t((uint16_t(height) / 2) * 5) / 16 - 1);
     else
         *rowCode = uint16_t(uint16_t(height) / 32 - 1);
@@ -222,8 +219,8 @@ int WbVkfPlay::GetIntegWindow(int16_t* x0, int16_t* x1, int16_t* y0, int16_t* y1
     m_library.integ.GetIntegArea(&x, &y, &width, &height);
     *x0 = x;
     *x1 = int16_t(x + width);
-    *y0 = SensorRow(m_codec, y);
-    *y1 = SensorRow(m_codec, int16_t(y + height));
+    *y0 = SensorRow(m_library, m_codec, y);
+    *y1 = SensorRow(m_library, m_codec, int16_t(y + height));
     return 0;
 }
 
@@ -233,8 +230,8 @@ int WbVkfPlay::GetBlockWindow(int16_t* x0, int16_t* x1, int16_t* y0, int16_t* y1
     m_library.integ.GetBlockArea(&x, &y, &width, &height);
     *x0 = x;
     *x1 = int16_t(x + width);
-    *y0 = SensorRow(m_codec, y);
-    *y1 = SensorRow(m_codec, int16_t(y + height));
+    *y0 = SensorRow(m_library, m_codec, y);
+    *y1 = SensorRow(m_library, m_codec, int16_t(y + height));
     return 0;
 }
 
@@ -328,17 +325,12 @@ int WbVkfPlay::GetLocusLimits(int16_t* upper, int16_t* lower)
 
 int WbVkfPlay::GetCodecConsts(int32_t* rowMask, int32_t* rowSelect) const
 {
-    if (TwoRowsInFive(m_codec)) {
-        *rowMask = 31;
-        *rowSelect = 3;
-        return 0;
-    }
-    if (m_codec == kCodecEC139) {
-        *rowMask = 15;
-        *rowSelect = 12;
-        return 0;
-    }
-    return 1;
+    const AwbCodecRows* rows = m_library.generation().RowsOf(m_codec);
+    if (!rows)
+        return 1;
+    *rowMask = rows->rowMask;
+    *rowSelect = rows->rowSelect;
+    return 0;
 }
 
 int WbVkfPlay::GetBlockWeights(uint8_t out[64]) const

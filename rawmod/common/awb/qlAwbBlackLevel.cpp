@@ -14,7 +14,7 @@ using awbplane::Session;
 
 }  // namespace
 
-int32_t qlAwbSetupGeometry(qlVKFdevelopInfo& info, qlAwbGeometry* g)
+int32_t qlAwbSetupGeometry(qlDevelopInfo& info, qlAwbGeometry* g)
 {
     qlcImgLayout& s = info.sensor;
     s.top2 = uint16_t(s.top2 & ~1u);

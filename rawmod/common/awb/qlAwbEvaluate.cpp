@@ -55,7 +55,7 @@ int32_t qlAwbLightSourceCode(int32_t setting, int32_t* code)
     }
 }
 
-int32_t qlAwbSetParameters(AwbLibrary& library, const qlVKFdevelopInfo& info, const int32_t sums[4],
+int32_t qlAwbSetParameters(AwbLibrary& library, const qlDevelopInfo& info, const int32_t sums[4],
                            const int32_t counts[4], int32_t setting)
 {
     WbVkfPlay& play = library.play;
@@ -84,7 +84,7 @@ int32_t qlAwbSetWbMode(AwbLibrary& library, int32_t setting)
 }
 
 int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry& geometry,
-                      const qlVKFdevelopInfo& info, uint32_t key, const AwbWorkArea& work, qlcDevelopParams& block)
+                      const qlDevelopInfo& info, uint32_t key, const AwbWorkArea& work, qlcDevelopParams& block)
 {
     WbVkfPlay& play = library.play;
     const int32_t setting = block.wbSetting;

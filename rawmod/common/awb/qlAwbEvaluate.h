@@ -10,7 +10,7 @@
 
 #include "awb/qlAwbRecords.h"
 #include "develop/qlDevelopRequest.h"
-#include "qlVKFdevelopInfo.h"
+#include "info/qlDevelopInfo.h"
 #include "qllStream.h"
 
 class AwbLibrary;
@@ -18,19 +18,19 @@ class AwbLibrary;
 // The library's light-source code of a develop white-balance setting: 0 with the code, 1 for
 // the settings that set none (9 and -1), 96 for a setting outside the table.
 int32_t qlAwbLightSourceCode(int32_t setting, int32_t* code);
-int32_t qlAwbSetParameters(AwbLibrary& library, const qlVKFdevelopInfo& info, const int32_t sums[4],
+int32_t qlAwbSetParameters(AwbLibrary& library, const qlDevelopInfo& info, const int32_t sums[4],
                            const int32_t counts[4], int32_t setting);
 int32_t qlAwbSetWbMode(AwbLibrary& library, int32_t setting);
 // Evaluates the block's setting unless its done flag is set, then writes the gains (cell
 // order) and the flag.
 int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry& geometry,
-                      const qlVKFdevelopInfo& info, uint32_t key, const AwbWorkArea& work, qlcDevelopParams& block);
+                      const qlDevelopInfo& info, uint32_t key, const AwbWorkArea& work, qlcDevelopParams& block);
 int32_t qlAwbRelease(AwbLibrary& library);
 
 // What the white-balance preparation of a develop works on: the RAW object's parts.
 struct qlAwbPreparation {
     AwbLibrary& library;
-    qlVKFdevelopInfo& info;
+    qlDevelopInfo& info;
     uint32_t scrambleKey;
     int16_t& awbDone;  // 1 once the black level is measured, the plane integrated and subtracted
     int32_t* blackSums;

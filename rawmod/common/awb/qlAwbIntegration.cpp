@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kDivisor = 4;
 
-bool TwoOfFiveRowsCodec(uint32_t codec)
-{
-    return codec == 0x1370000 || codec == 0x1380000 || codec == 0x1400000;
-}
-
 int32_t Mean(const int32_t q[4])
 {
     return ((((q[0] + q[1] + 1) >> 1) + ((q[2] + q[3] + 1) >> 1)) + 1) >> 1;
@@ -136,7 +131,7 @@ void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t s
     }
 }
 
-int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const qlVKFdevelopInfo& info,
+int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const qlDevelopInfo& info,
                              qllStream* plane, AwbWorkArea* work)
 {
     *work = AwbWorkArea{};
@@ -144,7 +139,7 @@ int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const 
 }
 
 int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
-                               const qlVKFdevelopInfo& info)
+                               const qlDevelopInfo& info)
 {
     AwbIntegRecord records[kAwbModes];
     for (int k = 0; k < kAwbModes; ++k) {
@@ -165,18 +160,19 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
         }
         work->blocks = {};
     }
-    return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, info.codecId);
+    const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
+    return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4);
 }
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, uint32_t codec)
+                            int divisor, int width, int height, int blockRowFactor)
 {
     const AwbIntegRecord& r0 = records[0];
     int group = 0, first = 0, second = 0;
     if (!RowGroup(r0.rowMask, r0.rowSelect, &group, &first, &second))
         return QL_RAW_BAD_SETTING;
     const int bw = (r0.blockWidthCode + 1) & ~3;
-    const int e = TwoOfFiveRowsCodec(codec) ? 2 : 4;
+    const int e = blockRowFactor;
     const int bh = (e * (r0.blockHeightCode + 1)) & ~3;
     // Blocks without size would be divided by; a window outside the plane would be read past.
     if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || r0.integY0 < 0 ||

@@ -8,22 +8,22 @@
 #include <stdint.h>
 
 #include "awb/qlAwbRecords.h"
-#include "qlVKFdevelopInfo.h"
+#include "info/qlDevelopInfo.h"
 #include "qllStream.h"
 
 class AwbLibrary;
 
 // Fills the geometry and clears bit 0 of the strip's top and bottom in the information; 96
 // when the active area or the strip does not lie inside the sensor.
-int32_t qlAwbSetupGeometry(qlVKFdevelopInfo& info, qlAwbGeometry* geometry);
+int32_t qlAwbSetupGeometry(qlDevelopInfo& info, qlAwbGeometry* geometry);
 // Per-channel sums and counts of the optical-black strip.
 int32_t qlAwbMeasureBlackLevel(const qlAwbGeometry& geometry, qllStream* plane, int32_t sums[4], int32_t counts[4]);
-int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& geometry, const qlVKFdevelopInfo& info,
+int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& geometry, const qlDevelopInfo& info,
                              qllStream* plane, AwbWorkArea* work);
 int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
-                               const qlVKFdevelopInfo& info);
+                               const qlDevelopInfo& info);
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, uint32_t codec);
+                            int divisor, int width, int height, int blockRowFactor);
 void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t sign[16], const uint8_t shift[16],
                             const uint8_t enable[16]);
 // About (a - b) * 1024 / c, without a division.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "decode/qlVkfDecoder.h"
 #include "qlRawModStatus.h"
 #include "streams/qlStreams.h"
 
@@ -75,7 +74,7 @@ qllStream* qlcCash::GetPlaneStream(const qllStream* progress, int32_t* status)
         *status = QL_RAW_NO_MEMORY;
         return nullptr;
     }
-    if (const int32_t s = qlVkfDecode(m_source, m_info, stream, progress)) {
+    if (const int32_t s = m_decoder(m_source, m_info, stream, progress)) {
         *status = s;
         return nullptr;
     }

@@ -6,12 +6,17 @@
 
 #include "cache/qlcPlaneCash.h"
 #include "cache/qlcRG1G2B_DataCash.h"
-#include "qlVKFdevelopInfo.h"
+#include "info/qlDevelopInfo.h"
+#include "qlDevelopSteps.h"
 #include "qllStream.h"
 
 class qlcCash {
 public:
-    qlcCash(const qlVKFdevelopInfo& info, qllStream* source) : m_info(info), m_source(source) {}
+    // decoder: the module's decoder of the file's sensor data.
+    qlcCash(const qlDevelopInfo& info, qllStream* source, qlSensorDecoder decoder)
+        : m_info(info), m_source(source), m_decoder(decoder)
+    {
+    }
     virtual ~qlcCash() = default;
 
     void SetSourceStream(qllStream* source) { m_source = source; }
@@ -60,8 +65,9 @@ private:
     int32_t MakeBoxCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress,
                         int16_t crop);
 
-    const qlVKFdevelopInfo& m_info;
+    const qlDevelopInfo& m_info;
     qllStream* m_source;
+    qlSensorDecoder m_decoder;
     std::unique_ptr<qlcRG1G2B_DataCash> m_rgb;
     std::unique_ptr<qlcRG1G2B_DataCash> m_eighth;
     std::unique_ptr<qlcPlaneCash> m_plane;

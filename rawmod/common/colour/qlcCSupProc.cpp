@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "module/qlcRawInfo.h"
+#include "qlRawModProfile.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -161,8 +163,8 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
     const int32_t kR = 1024 + 32 * qlAwbWord(m_raw, 26);
     const int32_t kG = 1024 + 32 * qlAwbWord(m_raw, 27);
     const int32_t kB = 1024 + 32 * qlAwbWord(m_raw, 28);
-    const int16_t tableId = qlTableWordAt(m_raw, 0);
-    const bool tableKnee = tableId == 311 || tableId == 313;
+    const qlRawModCodec* codec = qlCodecOf(*m_raw->context.profile, m_raw->info.codecId);
+    const bool tableKnee = codec && codec->switches.chromaKneeFromTable;
     const uint16_t a = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableKneeCode) : qlAwbWord(m_raw, 20));
     const uint16_t b = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableKneeLevel) : qlAwbWord(m_raw, 21));
     const uint16_t c = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableSecondBreak) : qlAwbWord(m_raw, 22));

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "module/qlcRawInfo.h"
+#include "qlRawModProfile.h"
 #include "qlRawModStatus.h"
 
 namespace {
 
 enum : int32_t { kHAPC = 19, kRAPC = 20, kAAPC = 21, kVAPC = 23, kMix = 34 };
-constexpr uint32_t kCodec138 = 0x1380000;
-constexpr uint32_t kCodec140 = 0x1400000;
 constexpr int kAmountOffsets = 5754;   // byte offset, one word every 4 bytes by shot word 10
 constexpr int kShotAmountWord = 10;
 constexpr int kShotBonusWord = 4;
@@ -26,14 +26,13 @@ int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcPa
 {
     if (!set)
         return QL_RAW_BAD_SETTING;
-    const uint32_t codec = m_raw->info.codecId;
-    const int32_t shotAmount = m_raw->info.shot[kShotAmountWord];
-    if (codec == kCodec138) {
-        if (shotAmount < 0 || shotAmount > 8)
-            return QL_RAW_BAD_SETTING;
-    } else if (codec != kCodec140) {
+    const qlRawModCodec* codec = qlCodecOf(*m_raw->context.profile, m_raw->info.codecId);
+    if (!codec)
         return QL_RAW_UNSUPPORTED;
-    }
+    const qlCodecSwitches& switches = codec->switches;
+    const int32_t shotAmount = m_raw->info.shot[kShotAmountWord];
+    if (switches.shotAmountChecked && (shotAmount < 0 || shotAmount > 8))
+        return QL_RAW_BAD_SETTING;
     qlBrightnessGainRecord record;
     std::memcpy(&record, set->words + recordWord, sizeof record);
     int32_t amount = 256;
@@ -42,9 +41,9 @@ int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcPa
         amount = record.initialAmount;
         int32_t second = 0;
         status = qlGetSharpnessAmount(&amount, &second, m_raw);
-        if (qlRequestOf(m_raw).scale >= 4096 && codec == kCodec138) {
+        if (qlRequestOf(m_raw).scale >= 4096 && switches.shotAmountAdded) {
             const int32_t offset = qlTableWordAt(m_raw, kAmountOffsets + 4 * shotAmount);
-            const int32_t bonus = m_raw->info.shot[kShotBonusWord] == 192 ? 16 : 0;
+            const int32_t bonus = switches.shotBonusAdded && m_raw->info.shot[kShotBonusWord] == 192 ? 16 : 0;
             amount += offset + bonus;
         }
     }

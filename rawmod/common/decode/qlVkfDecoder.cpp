@@ -16,7 +16,7 @@ constexpr uint32_t kPredictorStart = 512;
 // One decode's state; made per call, so decodes of two RAW objects never share it.
 class qlVkfDecoder {
 public:
-    qlVkfDecoder(qllStream* source, const qlVKFdevelopInfo& info, qllStream* plane, const qllStream* progress)
+    qlVkfDecoder(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress)
         : m_source(source), m_info(info), m_plane(plane), m_progress(progress)
     {
     }
@@ -37,7 +37,7 @@ private:
     int32_t FlushSlab(uint32_t samples, bool report);
 
     qllStream* m_source;
-    const qlVKFdevelopInfo& m_info;
+    const qlDevelopInfo& m_info;
     qllStream* m_plane;
     const qllStream* m_progress;
     bool m_sourceOpened = false;
@@ -345,7 +345,7 @@ int32_t qlVkfDecoder::DecodeBlock()
 
 }  // namespace
 
-int32_t qlVkfDecode(qllStream* source, const qlVKFdevelopInfo& info, qllStream* plane, const qllStream* progress)
+int32_t qlVkfDecode(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress)
 {
     qlVkfDecoder decoder(source, info, plane, progress);
     return decoder.Decode();

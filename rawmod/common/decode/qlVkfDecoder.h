@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "qlVKFdevelopInfo.h"
+#include "info/qlDevelopInfo.h"
 #include "qllStream.h"
 
 enum {
@@ -18,4 +18,4 @@ enum {
 // may be null; only its progress operation is used. 0, or the status of the failure: 98 for a
 // stream without the operations needed, 32 when the plane refuses to open, 3 without memory, 2
 // for corrupt or missing coded data, else the status a stream or the progress reported.
-int32_t qlVkfDecode(qllStream* source, const qlVKFdevelopInfo& info, qllStream* plane, const qllStream* progress);
+int32_t qlVkfDecode(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress);

@@ -31,13 +31,26 @@ bool sameAsLastDevelop(const qlcRawInfo& raw, int32_t mode, const qlcDevelopRequ
            r.right == last.right && r.top == last.top && r.bottom == last.bottom;
 }
 
+// The module's own steps where it has them, else the framework's.
+const qlDevelopSteps& stepsOf(const qlcRawInfo& raw)
+{
+    static const qlDevelopSteps kFramework;
+    const qlDevelopSteps* steps = raw.context.profile ? raw.context.profile->steps : nullptr;
+    return steps ? *steps : kFramework;
+}
+
 int32_t developSteps(qlcRawInfo& raw, uint32_t mode, qlcDevelopRequest& request, uint8_t outputKind,
                      qlcDevelopParams* params, qllStream* out)
 {
+    const qlDevelopSteps& steps = stepsOf(raw);
     qlcDevelopParams block{};
-    if (params)
+    if (steps.takeParams)
+        steps.takeParams(params, block);
+    else if (params)
         std::memcpy(&block, params, QL_PARAMS_READ_BYTES);
-    if (const int32_t s = raw.SetDevelopRequest(int32_t(mode), &block, &request, out)) {
+    const int32_t set = steps.setRequest ? steps.setRequest(raw, int32_t(mode), &block, &request, out)
+                                         : raw.SetDevelopRequest(int32_t(mode), &block, &request, out);
+    if (const int32_t s = set) {
         raw.EndDevelop();
         return s;
     }
@@ -49,7 +62,9 @@ int32_t developSteps(qlcRawInfo& raw, uint32_t mode, qlcDevelopRequest& request,
             return s;
         }
     const int32_t prepared = raw.PrepareDevelop();
-    if (params)
+    if (params && steps.giveResult)
+        steps.giveResult(block, *params);
+    else if (params)
         std::memcpy(reinterpret_cast<uint8_t*>(params) + QL_WB_RESULT_OFFSET,
                     reinterpret_cast<uint8_t*>(&block) + QL_WB_RESULT_OFFSET, QL_WB_RESULT_BYTES);
     if (prepared || mode == kValuesOnly) {
@@ -60,7 +75,8 @@ int32_t developSteps(qlcRawInfo& raw, uint32_t mode, qlcDevelopRequest& request,
         raw.EndDevelop();
         return s;
     }
-    const int32_t s = raw.DevelopLines(outputKind, out);
+    const int32_t s =
+        steps.developLines ? steps.developLines(raw, outputKind, out) : raw.DevelopLines(outputKind, out);
     raw.EndDevelop();
     return s;
 }
@@ -113,7 +129,8 @@ int32_t qlDevelopRawObject(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest req
 {
     if (!raw)
         return QL_RAW_BAD_SETTING;
-    if (const int32_t s = qlCheckDevelopTable(raw->context, raw->info))
+    const qlDevelopSteps& steps = stepsOf(*raw);
+    if (const int32_t s = steps.checkTable ? steps.checkTable(*raw) : qlCheckDevelopTable(raw->context, raw->info))
         return s;
     if (!isOutputKind(outputKind) || !modeDelivers(mode, outputKind))
         return QL_RAW_BAD_SETTING;

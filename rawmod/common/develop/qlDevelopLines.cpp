@@ -66,7 +66,9 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
     if (!context.profile || !context.profile->pipeline)
         return QL_RAW_UNSUPPORTED;
     qlDevelopGeometry g;
-    if (const int32_t s = qlComputeDevelopGeometry(info.sensor, uint32_t(mode), *request, g))
+    const qlDevelopSteps* steps = context.profile->steps;
+    const auto geometry = steps && steps->geometry ? steps->geometry : &qlComputeDevelopGeometry;
+    if (const int32_t s = geometry(info.sensor, uint32_t(mode), *request, g))
         return s;
     WorkStream work;
     if (g.thumbnail) {
@@ -87,7 +89,8 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
     const qlPipelineRecipe recipe{&context.profile->pipeline(),
                                   &qlColourStageMaker,
                                   {g.processing, g.output, info.sensor, g.scale, outputKind, plane},
-                                  {block.detail == 1, block.noiseReduction != 0, request->kind == 1, request->scale},
+                                  {block.detail == 1, block.noiseReduction != 0, request->kind == 1, request->scale,
+                                   this},
                                   block.chromaMedian != 0,
                                   this};
     int32_t s = 0;

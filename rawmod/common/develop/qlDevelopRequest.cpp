@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "qlRawModStatus.h"
-#include "qlVKFdevelopInfo.h"
+#include "info/qlDevelopInfo.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool qlRequestHasRectangle(const qlcDevelopRequest& r)
     return uint32_t(r.left) < uint32_t(r.right) && uint32_t(r.top) < uint32_t(r.bottom);
 }
 
-int32_t qlFillBodyFromFile(qlcDevelopParams& p, qlcDevelopRequest& request, const qlVKFdevelopInfo& info)
+int32_t qlFillBodyFromFile(qlcDevelopParams& p, qlcDevelopRequest& request, const qlDevelopInfo& info)
 {
     p.skip = 0;
     p.detail = 0;

@@ -1,7 +1,7 @@
 // The stage graph of a develop as data: the stages a module constructs, and the links of the
 // full and the reduced-size pipelines, each consumer's inputs in slot order, some taken only
-// under a condition of the parameter body or the request. A module that adds stages gives its
-// own table; the linker is the same for all.
+// under a named condition of the parameter body or the request. A module gives its own table,
+// usually derived from another module's (qlPipelineDerivation.h); the linker is the same for all.
 #pragma once
 
 #include <stdint.h>
@@ -10,6 +10,7 @@
 #include <span>
 
 class qlcImgProc;
+class qlcRawInfo;
 struct qlStageBuild;
 
 enum qlStageId : uint8_t {
@@ -18,7 +19,7 @@ enum qlStageId : uint8_t {
     kHpaiNotch, kAFilter, kRamen2YMix, kYMain, kYComp, kYNoiseReduction, kHAPC, kRAPC, kAAPC, kVAPC, kY2BC_BcGain,
     kYRAPC, kYRAPC2, kYRAPC3, kYGAPC, kYGAPC2, kYApcGain, kYuv2RgbOut, kPreMabiki, kPreHokanVH, kPreWB_MakeRGBGOG,
     kPreY2BC_BcGain, kPreAPC,
-    kEC140StageCount,
+    kFrameworkStageCount,
     // Stages that only some modules build take ids from here on.
     kFirstModuleStage = 64,
     kMaxStages = 128
@@ -37,12 +38,36 @@ struct qlStageSpec {
     int32_t planes;
 };
 
-enum class qlLinkWhen : uint8_t { Always, Detail, NoiseReduction, DetailOrNoiseReduction, ScaleNonZero, ScaleZero };
+struct qlPipelineConditions {
+    bool detail;
+    bool noiseReduction;
+    bool reduced;
+    int32_t requestScale;
+    // The RAW object of the develop, for conditions of a module's own switches; null when a
+    // graph is linked outside a develop.
+    const qlcRawInfo* raw = nullptr;
+};
+
+// A condition under which a link is taken, known by its name. The framework's conditions are
+// below; a module that switches its stages by settings of its own defines conditions like them.
+struct qlLinkCondition {
+    const char* name;
+    bool (*holds)(const qlPipelineConditions& conditions);
+};
+
+namespace qlLinkWhen {
+extern const qlLinkCondition Always;
+extern const qlLinkCondition Detail;                  // the luminance-detail switch is 1
+extern const qlLinkCondition NoiseReduction;          // a noise-reduction level above 0
+extern const qlLinkCondition DetailOrNoiseReduction;
+extern const qlLinkCondition ScaleNonZero;            // the request's scale
+extern const qlLinkCondition ScaleZero;
+}  // namespace qlLinkWhen
 
 struct qlStageLink {
     qlStageId consumer;
     qlStageId input;
-    qlLinkWhen when;
+    const qlLinkCondition* when;  // null: always
 };
 
 struct qlPipelineTable {
@@ -54,17 +79,8 @@ struct qlPipelineTable {
     qlStageMakerLookup moduleMakers;
 };
 
-struct qlPipelineConditions {
-    bool detail;
-    bool noiseReduction;
-    bool reduced;
-    int32_t requestScale;
-};
-
 // Whether a link of the table is taken under the conditions.
-bool qlLinkHolds(qlLinkWhen when, const qlPipelineConditions& conditions);
-
-const qlPipelineTable& qlEC140Pipeline();
+bool qlLinkHolds(const qlLinkCondition* when, const qlPipelineConditions& conditions);
 
 // Connects the constructed stages (indexed by stage id) along the table's links for the
 // conditions; 0 or the first refusal of AddInput.

@@ -68,7 +68,8 @@ int32_t qlcRawInfo::CalcWhiteBalance()
             return s;
         if (const int32_t s = wb->setParameters(st, &info, blackSums, blackCounts, setting))
             return s;
-        if (const int32_t s = wb->integrateBlocks(st, &geometry, &info, plane, blackSums, blackCounts, setting, wbWork))
+        if (const int32_t s =
+                wb->integrateBlocks(st, &geometry, &info, plane, blackSums, blackCounts, setting, wbWork.data()))
             return s;
         if (const int32_t s = wb->subtractBlackLevel(st, &geometry, &info, plane, blackSums, blackCounts))
             return s;
@@ -87,7 +88,7 @@ int32_t qlcRawInfo::CalcWhiteBalance()
             return status;
         int16_t result[9] = {};  // the flag and the four 32-bit gains, as the block holds them
         std::memcpy(result, reinterpret_cast<const uint8_t*>(&block) + QL_WB_RESULT_OFFSET, QL_WB_RESULT_BYTES);
-        if (const int32_t s = wb->evaluate(st, plane, &geometry, &info, result, parameterBody, wbWork))
+        if (const int32_t s = wb->evaluate(st, plane, &geometry, &info, result, parameterBody, wbWork.data()))
             return s;
         std::memcpy(reinterpret_cast<uint8_t*>(&block) + QL_WB_RESULT_OFFSET, result, QL_WB_RESULT_BYTES);
     }

@@ -9,8 +9,10 @@
 
 #include <span>
 
+#include "qlDevelopInfoLayout.h"
+#include "qlDevelopSteps.h"
 #include "qlRawModStatus.h"
-#include "qlVKFdevelopInfo.h"
+#include "qlcImgLayout.h"
 
 struct qlPipelineTable;
 struct qlWhiteBalanceLibrary;
@@ -21,12 +23,26 @@ struct qlTableWord {
     uint16_t value;
 };
 
+// Where the shared stages treat the codecs of a line differently, each codec says which way.
+struct qlCodecSwitches {
+    // The sharpening gain tables: shot word 10 must be 0 ... 8 (else 96); at full scale the
+    // amount gains the develop-table word that shot word chooses, and 16 more when shot word 4
+    // is 192.
+    bool shotAmountChecked = false;
+    bool shotAmountAdded = false;
+    bool shotBonusAdded = false;
+    // The chroma suppression takes the knee code, knee level and second break of its highlight
+    // table from the develop table instead of the white-balance result.
+    bool chromaKneeFromTable = false;
+};
+
 // One codec of a module, the id of its built-in develop parameter table, and the words in which
 // that table differs from the module's common reference words.
 struct qlRawModCodec {
     uint32_t codecId;
     uint16_t tableId;
     std::span<const qlTableWord> ownWords = {};
+    qlCodecSwitches switches = {};
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it).
@@ -34,7 +50,7 @@ struct qlFixedValue {
     enum Width : uint8_t { U16, U32, F32 };
     enum Rule : uint8_t { Equal, AtMost };
     uint16_t tag;        // the heap record, for messages and tests
-    uint16_t slot;       // byte offset of the record's slot in qlVKFdevelopInfo
+    uint16_t slot;       // byte offset of the record's slot in the module's develop information
     uint8_t index;       // the value's position inside the record, in units of its width
     Width width;
     Rule rule;
@@ -42,7 +58,7 @@ struct qlFixedValue {
 };
 
 struct qlRawModProfile {
-    const char* name;                          // the module's family name, e.g. "EC140"
+    const char* name;                          // the module's family name
     std::span<const qlRawModCodec> codecs;
     std::span<const qlFixedValue> fixedValues;
     qlcImgLayout sensor;                       // the only sensor record the module accepts
@@ -54,4 +70,19 @@ struct qlRawModProfile {
     // Null while the module has no white-balance library: a develop then decodes and prepares
     // the plane but develops only with white-balance gains the caller gives.
     const qlWhiteBalanceLibrary* whiteBalance;
+    // The module's develop-information record: its size, request template and layout map.
+    const qlDevelopInfoLayout* developInfo;
+    // The module's sensor decoder; null for the framework's.
+    qlSensorDecoder decoder = nullptr;
+    // The develop steps the module makes its own; null when it makes none.
+    const qlDevelopSteps* steps = nullptr;
 };
+
+// The profile's entry for a codec; null when the module does not develop it.
+inline const qlRawModCodec* qlCodecOf(const qlRawModProfile& profile, uint32_t codecId)
+{
+    for (const qlRawModCodec& c : profile.codecs)
+        if (c.codecId == codecId)
+            return &c;
+    return nullptr;
+}

@@ -4,61 +4,22 @@
 #include <string>
 
 #include "bundle/Bundle.h"
+#include "qlRawModEntry.h"
 
-namespace {
-
-struct RequestTemplate {
-    uint16_t tag;
-    uint32_t capacity;
-    ptrdiff_t slot;  // offset of the destination slot; -1 for entries that open or end a sub-heap
-};
-
-#define QL_SLOT(field) static_cast<ptrdiff_t>(offsetof(qlVKFdevelopInfo, field))
-
-constexpr RequestTemplate kRequests[QL_DEVELOP_INFO_REQUESTS] = {
-    {0x1803, 8, QL_SLOT(version)},
-    {0x1810, 28, QL_SLOT(image)},
-    {0x100a, 2, QL_SLOT(r100a)},
-    {0x3003, 0, -1},
-    {0x1814, 4, QL_SLOT(r1814)},
-    {0, 0, -1},
-    {0x2807, 0, -1},
-    {0x080a, 64, QL_SLOT(makerModel)},
-    {0x3004, 0, -1},
-    {0x180b, 4, QL_SLOT(r180b)},
-    {0, 0, -1},
-    {0, 0, -1},
-    {0x300b, 0, -1},
-    {0x1028, 8, QL_SLOT(r1028)},
-    {0x102c, 256, QL_SLOT(r102c)},
-    {0x0032, QL_WB_BLOCK_BYTES, QL_SLOT(wbBlock)},
-    {0x0041, 256, QL_SLOT(cameraInfo)},
-    {0x1029, 8, QL_SLOT(r1029)},
-    {0x102a, 66, QL_SLOT(shot)},
-    {0x102d, 92, QL_SLOT(cameraSettings)},
-    {0x1030, 118, QL_SLOT(r1030)},
-    {0x1834, 4, QL_SLOT(codecId)},
-    {0x1031, 34, QL_SLOT(sensor)},
-    {0x1835, 16, QL_SLOT(decoder)},
-    {0x0036, QL_DEVELOP_TABLE_BYTES, QL_SLOT(developTable)},
-    {0, 0, -1},
-    {0, 0, -1},
-};
-
-#undef QL_SLOT
-
-}  // namespace
-
-void qlSetDevelopInfoRequests(qlHeapRequest* list, qlVKFdevelopInfo* info)
+int32_t qlSetDevelopInfoRequests(qlHeapRequest* list, const qlDevelopInfoLayout& layout, void* record)
 {
-    auto* base = reinterpret_cast<uint8_t*>(info);
-    for (int i = 0; i < QL_DEVELOP_INFO_REQUESTS; ++i) {
-        const RequestTemplate& t = kRequests[i];
+    auto* base = static_cast<uint8_t*>(record);
+    for (size_t i = 0; i < layout.requests.size(); ++i) {
+        const qlInfoRequest& t = layout.requests[i];
+        // The parse library copies up to the capacity: the slot must hold that much.
+        if (t.offset >= 0 && (uint64_t(t.offset) + t.capacity > layout.recordBytes))
+            return QL_RAW_UNSUPPORTED;
         list[i].type = t.tag;
         list[i].found = 1;
-        list[i].destination = t.slot >= 0 ? base + t.slot : nullptr;
+        list[i].destination = t.offset >= 0 ? base + t.offset : nullptr;
         list[i].size = t.capacity;
     }
+    return 0;
 }
 
 int32_t qlFindParseLibrary(const void* ownAddress, qlParseCalls* calls)
@@ -85,9 +46,12 @@ int32_t qlFindParseLibrary(const void* ownAddress, qlParseCalls* calls)
     return 0;
 }
 
-int32_t qlReadVKFdevelopInfo(const qlParseCalls& calls, qllStream* rawFile, qlVKFdevelopInfo* info)
+int32_t qlReadDevelopInfo(const qlParseCalls& calls, const qlDevelopInfoLayout& layout, qllStream* rawFile,
+                          void* record)
 {
-    std::memset(info, 0, sizeof *info);
+    std::memset(record, 0, layout.recordBytes);
+    if (layout.requests.size() > QL_MOST_DEVELOP_INFO_REQUESTS)
+        return QL_RAW_UNSUPPORTED;
     uint8_t kind = 0;
     qlPropHeapObject heap{};
     qlSofInfo sof{};
@@ -100,9 +64,21 @@ int32_t qlReadVKFdevelopInfo(const qlParseCalls& calls, qllStream* rawFile, qlVK
         calls.freeHeapObject(heap);
         return QL_RAW_UNSUPPORTED;
     }
-    qlHeapRequest list[QL_DEVELOP_INFO_REQUESTS];
-    qlSetDevelopInfoRequests(list, info);
+    qlHeapRequest list[QL_MOST_DEVELOP_INFO_REQUESTS];
+    if (const int32_t s = qlSetDevelopInfoRequests(list, layout, record)) {
+        calls.freeHeapObject(heap);
+        return s;
+    }
     const int32_t status = calls.parseHeapObject(heap, list);
     calls.freeHeapObject(heap);
     return status;
+}
+
+int32_t qlReadModuleDevelopInfo(const void* ownAddress, const qlDevelopInfoLayout& layout, qllStream* rawFile,
+                                void* record)
+{
+    qlParseCalls calls{};
+    if (const int32_t s = qlFindParseLibrary(ownAddress, &calls))
+        return s;
+    return qlReadDevelopInfo(calls, layout, rawFile, record);
 }

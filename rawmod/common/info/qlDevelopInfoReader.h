@@ -1,11 +1,11 @@
 // Reading the develop information of a VKF file through the parse library: the module does not
-// walk the heap itself, it hands the parse library a fixed list of records to copy into the
-// slots of qlVKFdevelopInfo.
+// walk the heap itself, it hands the parse library its list of records to copy into the slots
+// of its own record (the layout's request template).
 #pragma once
 
+#include "qlDevelopInfoLayout.h"
 #include "qlParseRecords.h"
 #include "qlRawModStatus.h"
-#include "qlVKFdevelopInfo.h"
 #include "qllStream.h"
 
 // The three functions of the parse library that the reader calls.
@@ -16,14 +16,18 @@ struct qlParseCalls {
     int32_t (*freeHeapObject)(qlPropHeapObject heap);
 };
 
-enum { QL_DEVELOP_INFO_REQUESTS = 27 };
+// The most entries a request template may have.
+enum { QL_MOST_DEVELOP_INFO_REQUESTS = 64 };
 
-// Copies the request template into list and points its destinations at the slots of info.
-void qlSetDevelopInfoRequests(qlHeapRequest* list, qlVKFdevelopInfo* info);
+// Copies the layout's request template into list (room for as many entries) and points its
+// destinations at the slots of record; 7 when a template entry does not fit the record.
+int32_t qlSetDevelopInfoRequests(qlHeapRequest* list, const qlDevelopInfoLayout& layout, void* record);
 
 // Loads parselib.bundle from the folder that holds the code at ownAddress (the module's own
 // bundle folder's parent) and resolves the three calls; 98 when any of that fails.
 int32_t qlFindParseLibrary(const void* ownAddress, qlParseCalls* calls);
 
-// Clears info and has the parse library fill it from the already opened file stream.
-int32_t qlReadVKFdevelopInfo(const qlParseCalls& calls, qllStream* rawFile, qlVKFdevelopInfo* info);
+// Clears the record (layout.recordBytes) and has the parse library fill it from the already
+// opened file stream.
+int32_t qlReadDevelopInfo(const qlParseCalls& calls, const qlDevelopInfoLayout& layout, qllStream* rawFile,
+                          void* record);

@@ -6,9 +6,12 @@
 
 namespace {
 
-bool fixedValueHolds(const qlFixedValue& v, const qlVKFdevelopInfo& info)
+bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
 {
-    const auto* slot = reinterpret_cast<const uint8_t*>(&info) + v.slot;
+    const size_t width = v.width == qlFixedValue::U16 ? 2 : 4;
+    if (size_t(v.slot) + width * (size_t(v.index) + 1) > record.size())
+        return false;
+    const uint8_t* slot = record.data() + v.slot;
     uint32_t value = 0;
     if (v.width == qlFixedValue::U16) {
         uint16_t h;
@@ -22,12 +25,12 @@ bool fixedValueHolds(const qlFixedValue& v, const qlVKFdevelopInfo& info)
 
 }  // namespace
 
-int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlVKFdevelopInfo& info)
+int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& info, std::span<const uint8_t> record)
 {
     if (qlTableIdOfCodec(profile, info.codecId) == 0)
         return QL_RAW_UNSUPPORTED;
     for (const qlFixedValue& v : profile.fixedValues)
-        if (!fixedValueHolds(v, info))
+        if (!fixedValueHolds(v, record))
             return QL_RAW_FIXED_VALUE_DIFFERS;
     if (std::memcmp(&info.sensor, &profile.sensor, sizeof info.sensor) != 0)
         return QL_RAW_UNSUPPORTED;

@@ -4,11 +4,14 @@
 
 #include <stdint.h>
 
+#include <span>
+
+#include "info/qlDevelopInfo.h"
 #include "qlRawModProfile.h"
 
-// 7 for a foreign codec id, 45 for a fixed value that differs, 7 for a foreign sensor record;
-// the first failing group decides.
-int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlVKFdevelopInfo& info);
+// 7 for a foreign codec id, 45 for a fixed value of the record that differs (or lies outside
+// it), 7 for a foreign sensor record; the first failing group decides.
+int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& info, std::span<const uint8_t> record);
 
 // XORs each little-endian 32-bit word of the block (byteCount / 4 of them) with the key. Always 0.
 int32_t qlDescrambleBlock(uint32_t key, int32_t byteCount, void* block);

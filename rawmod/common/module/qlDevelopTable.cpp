@@ -29,9 +29,11 @@ int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, 
     return 0;
 }
 
-int32_t qlCheckDevelopTable(qlRawModContext& context, const qlVKFdevelopInfo& info)
+int32_t qlCheckDevelopTable(qlRawModContext& context, const qlDevelopInfo& info)
 {
-    std::memcpy(context.developTable, info.developTable, QL_DEVELOP_TABLE_BYTES);
+    // A table shorter than the framework's leaves the rest of the copy zero.
+    std::memset(context.developTable, 0, sizeof context.developTable);
+    std::memcpy(context.developTable, info.developTable, info.developTableBytes);
     const uint16_t tableId = qlTableIdOfCodec(*context.profile, info.codecId);
     if (tableId == 0)
         return QL_RAW_UNSUPPORTED;

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "info/qlDevelopInfo.h"
 #include "qlRawModProfile.h"
 
 enum { QL_DEVELOP_TABLE_WORDS = QL_DEVELOP_TABLE_BYTES / 2 };
@@ -25,7 +26,7 @@ int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, 
 // Copies the (unscrambled) table of info into the context and checks it against the reference
 // table of the file's codec: 7 for a foreign codec or table id, or a table with the reference
 // header that differs anywhere; a table whose header differs is accepted unread.
-int32_t qlCheckDevelopTable(qlRawModContext& context, const qlVKFdevelopInfo& info);
+int32_t qlCheckDevelopTable(qlRawModContext& context, const qlDevelopInfo& info);
 
 // Reads a 16-bit word of the context's table (the stages' settings).
 inline uint16_t qlTableSetting(const qlRawModContext& context, int word)

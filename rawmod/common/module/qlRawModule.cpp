@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "module/qlCreationChecks.h"
 #include "qlRawModStatus.h"
@@ -29,23 +30,33 @@ int32_t qlCreateRawObject(const qlRawModProfile& profile, qlDevelopInfoReader re
         return QL_RAW_BAD_SETTING;
     if (!canRead(rawFile))
         return QL_RAW_MISSING;
-    auto info = std::make_unique<qlVKFdevelopInfo>();
-    std::memset(info.get(), 0, sizeof *info);
+    if (!profile.developInfo)
+        return QL_RAW_UNSUPPORTED;
+    const qlDevelopInfoLayout& layout = *profile.developInfo;
+    std::vector<uint8_t> record;
+    auto info = std::make_unique<qlDevelopInfo>();
+    try {
+        record.assign(layout.recordBytes, 0);
+    } catch (const std::bad_alloc&) {
+        return QL_RAW_NO_MEMORY;
+    }
     qllStatus status = 0;
     rawFile->open(rawFile->context, QLL_OPEN_READ, &status);
     if (status)
         return status;
-    int32_t s = reader(rawFile, info.get());
-    if (s == 0)
-        s = qlCheckDevelopInfo(profile, *info);
+    int32_t s = reader(rawFile, layout, record.data());
+    if (s == 0) {
+        qlReadDevelopInfoFields(layout, record, *info);
+        s = qlCheckDevelopInfo(profile, *info, record);
+    }
     if (s) {
         closeStream(rawFile);
         return s;
     }
-    qlDescrambleBlock(profile.scrambleKey, QL_WB_BLOCK_BYTES, info->wbBlock);
-    qlDescrambleBlock(profile.scrambleKey, QL_DEVELOP_TABLE_BYTES, info->developTable);
+    qlDescrambleDevelopInfo(layout, profile.scrambleKey, record);
+    qlReadDevelopInfoFields(layout, record, *info);
     const int32_t closed = closeStream(rawFile);
-    auto* raw = new (std::nothrow) qlcRawInfo(profile, rawFile, *info);
+    auto* raw = new (std::nothrow) qlcRawInfo(profile, rawFile, std::move(record), *info);
     if (!raw)
         return QL_RAW_NO_MEMORY;
     *out = raw;

@@ -2,13 +2,18 @@
 
 #include <sys/statvfs.h>
 
+#include "decode/qlVkfDecoder.h"
+#include "develop/qlWhiteBalanceLibrary.h"
 #include "temp/qlTempFiles.h"
 
-qlcRawInfo::qlcRawInfo(const qlRawModProfile& profile, qllStream* source, const qlVKFdevelopInfo& accepted)
-    : info(accepted), source(source)
+qlcRawInfo::qlcRawInfo(const qlRawModProfile& profile, qllStream* source, std::vector<uint8_t> accepted,
+                       const qlDevelopInfo& fields)
+    : record(std::move(accepted)), info(fields), source(source)
 {
     context.profile = &profile;
-    cash = std::make_unique<qlcCash>(info, source);
+    if (profile.whiteBalance)
+        wbWork.assign(profile.whiteBalance->workBytes, 0);
+    cash = std::make_unique<qlcCash>(info, source, profile.decoder ? profile.decoder : &qlVkfDecode);
 }
 
 qlcRawInfo::~qlcRawInfo() = default;

@@ -6,26 +6,35 @@
 #include <stdint.h>
 
 #include <memory>
+#include <vector>
 
 #include "cache/qlcCash.h"
 #include "develop/qlDevelopRequest.h"
+#include "info/qlDevelopInfo.h"
 #include "module/qlDevelopTable.h"
-#include "qlVKFdevelopInfo.h"
 #include "qllStream.h"
 
 enum {
     QL_PARAMETER_BODY_BYTES = 300,
     QL_DEVELOP_REQUEST_BYTES = 22,
-    QL_WB_WORK_BYTES = 18432,
     QL_WB_RESULT_VALUES = 29
 };
 
 // Above this many MiB free, an idle object's caches go to temporary files instead of away.
 constexpr uint64_t kSpillFreeMiB = 150;
 
+// What a module keeps in its RAW objects beside the framework's fields; the module's own develop
+// steps make it and read it.
+struct qlModuleState {
+    virtual ~qlModuleState() = default;
+};
+
 class qlcRawInfo {
 public:
-    qlcRawInfo(const qlRawModProfile& profile, qllStream* source, const qlVKFdevelopInfo& info);
+    // record: the module's develop-information record, unscrambled; info: the framework's
+    // reading of it.
+    qlcRawInfo(const qlRawModProfile& profile, qllStream* source, std::vector<uint8_t> record,
+               const qlDevelopInfo& info);
     virtual ~qlcRawInfo();
     qlcRawInfo(const qlcRawInfo&) = delete;
     qlcRawInfo& operator=(const qlcRawInfo&) = delete;
@@ -65,12 +74,14 @@ public:
     uint8_t lastBody[QL_PARAMETER_BODY_BYTES] = {};
     uint8_t lastRequest[QL_DEVELOP_REQUEST_BYTES] = {};
     std::unique_ptr<qlcCash> cash;
-    qlVKFdevelopInfo info;
+    std::vector<uint8_t> record;
+    qlDevelopInfo info;
     qllStream* source;
     qllStream* output = nullptr;
     int32_t blackCounts[4] = {};
     int32_t blackSums[4] = {};
-    uint8_t wbWork[QL_WB_WORK_BYTES] = {};
+    std::vector<uint8_t> wbWork;  // as large as the module's white-balance library asks
     int16_t wbResult[QL_WB_RESULT_VALUES] = {};
     qlRawModContext context;
+    std::unique_ptr<qlModuleState> moduleState;
 };

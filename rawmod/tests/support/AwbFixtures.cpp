@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qlEC140Profile.h"
 #include "streams/qlStreams.h"
+
+namespace {
+
+constexpr AwbCodecRows kTestAwbRows[] = {
+    {0x1380000, true, 31, 3, 16, 2},
+    {0x1400000, true, 31, 3, 16, 2},
+    {0x1390000, false, 15, 12, 32, 4},
+};
+
+}  // namespace
+
+const AwbGeneration kTestAwbGeneration = {kAwbTableWords, {}, kTestAwbRows, kEC140AwbGeneration.flashPresets};
 
 namespace {
 

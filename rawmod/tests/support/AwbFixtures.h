@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "awb/AwbGeneration.h"
 #include "awb/AwbRecords.h"
 #include "qllStream.h"
 
@@ -15,6 +16,10 @@
 // kAwbTestBand above and below the locus, twelve zones of equal weight across the range, and
 // preset records that hold the gains of the light sources below. (With a band much wider, the
 // kit's blue patch under the warmest of them would pass for grey.)
+// The library generation of the AWB tests: the EC140 module's two codecs and a codec that
+// reads rows 2 and 3 of every four with its integration rows in steps of 32.
+extern const AwbGeneration kTestAwbGeneration;
+
 constexpr int kAwbTestBand = 100;
 struct AwbTestTable {
     std::array<int16_t, 975> w{};

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "awb/AwbLibrary.h"
+#include "support/AwbFixtures.h"
 
 struct AwbHandTable : ::testing::Test {
-    AwbLibrary library;
+    AwbLibrary library{kTestAwbGeneration};
     AwbAdjTable table;
     AwbStatus status;
 

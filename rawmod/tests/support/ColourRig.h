@@ -18,9 +18,9 @@ namespace rawtest {
 struct ColourRig {
     explicit ColourRig(uint32_t codec = 0x1400000)
     {
-        info = std::make_unique<qlVKFdevelopInfo>();
+        info = std::make_unique<qlDevelopInfo>();
         info->codecId = codec;
-        raw = std::make_unique<qlcRawInfo>(kEC140Profile, nullptr, *info);
+        raw = std::make_unique<qlcRawInfo>(kEC140Profile, nullptr, std::vector<uint8_t>{}, *info);
         qlBuildReferenceTable(kEC140Profile, qlTableIdOfCodec(kEC140Profile, codec), raw->context.developTable);
         raw->parameterBody = reinterpret_cast<uint8_t*>(&block) + QL_PARAMS_BODY_OFFSET;
         raw->request = &request;
@@ -37,7 +37,7 @@ struct ColourRig {
     void setWord(int byteOffset, int16_t value) { raw->context.developTable[byteOffset / 2] = uint16_t(value); }
     int16_t word(int byteOffset) const { return int16_t(raw->context.developTable[byteOffset / 2]); }
 
-    std::unique_ptr<qlVKFdevelopInfo> info;
+    std::unique_ptr<qlDevelopInfo> info;
     std::unique_ptr<qlcRawInfo> raw;
     qlcDevelopParams block{};
     qlcDevelopRequest request{};

@@ -73,10 +73,10 @@ std::shared_ptr<TestProfile> ec140Profile()
     return p;
 }
 
-int32_t readInfoWithLinkedParse(qllStream* rawFile, qlVKFdevelopInfo* info)
+int32_t readInfoWithLinkedParse(qllStream* rawFile, const qlDevelopInfoLayout& layout, void* record)
 {
     const qlParseCalls calls{&qlParseGetPropHeapObject, &qlParseHeapObject, &qlParseFreeHeapObject};
-    return qlReadVKFdevelopInfo(calls, rawFile, info);
+    return qlReadDevelopInfo(calls, layout, rawFile, record);
 }
 
 BytesStream::BytesStream(const qltest::Bytes& bytes)

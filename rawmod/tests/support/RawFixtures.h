@@ -31,7 +31,7 @@ std::shared_ptr<TestProfile> ec140Profile();
 std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor);
 
 // The develop information reader of the tests: the parse library linked in.
-int32_t readInfoWithLinkedParse(qllStream* rawFile, qlVKFdevelopInfo* info);
+int32_t readInfoWithLinkedParse(qllStream* rawFile, const qlDevelopInfoLayout& layout, void* record);
 
 // A read-only stream over bytes that outlive it.
 struct BytesStream {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "develop/qlStageMakers.h"
+#include "qlEC140Pipeline.h"
 #include "stages/qlcCashImgProc.h"
 #include "stages/qlcOutputProc.h"
 
@@ -129,16 +130,16 @@ constexpr std::array<qlStageMaker, sizeof...(I)> allStandIns(std::index_sequence
 
 qlStageMaker standInMaker(qlStageId id)
 {
-    static constexpr auto kMakers = allStandIns(std::make_index_sequence<kEC140StageCount>());
+    static constexpr auto kMakers = allStandIns(std::make_index_sequence<kFrameworkStageCount>());
     // Only what the framework leaves to the colour stages.
-    if (id >= kEC140StageCount || qlFrameworkStageMaker(id))
+    if (id >= kFrameworkStageCount || qlFrameworkStageMaker(id))
         return nullptr;
     return kMakers[id];
 }
 
 WhiteBalanceCalls g_calls;
 
-int32_t geometry(void*, const qlVKFdevelopInfo* info, qlAwbGeometry* g)
+int32_t geometry(void*, const qlDevelopInfo* info, qlAwbGeometry* g)
 {
     const qlcImgLayout& s = info->sensor;
     *g = qlAwbGeometry{};
@@ -149,7 +150,7 @@ int32_t geometry(void*, const qlVKFdevelopInfo* info, qlAwbGeometry* g)
     return 0;
 }
 
-int32_t measure(void*, qlAwbGeometry*, const qlVKFdevelopInfo*, qllStream* plane, int32_t sums[4], int32_t counts[4])
+int32_t measure(void*, qlAwbGeometry*, const qlDevelopInfo*, qllStream* plane, int32_t sums[4], int32_t counts[4])
 {
     ++g_calls.measured;
     for (int k = 0; k < 4; ++k)
@@ -157,18 +158,18 @@ int32_t measure(void*, qlAwbGeometry*, const qlVKFdevelopInfo*, qllStream* plane
     return plane ? 0 : 98;
 }
 
-int32_t setParameters(void*, const qlVKFdevelopInfo*, const int32_t*, const int32_t*, int32_t)
+int32_t setParameters(void*, const qlDevelopInfo*, const int32_t*, const int32_t*, int32_t)
 {
     return 0;
 }
 
-int32_t integrate(void*, qlAwbGeometry*, const qlVKFdevelopInfo*, qllStream*, const int32_t*, const int32_t*, int32_t,
+int32_t integrate(void*, qlAwbGeometry*, const qlDevelopInfo*, qllStream*, const int32_t*, const int32_t*, int32_t,
                   uint8_t*)
 {
     return 0;
 }
 
-int32_t subtract(void*, qlAwbGeometry*, const qlVKFdevelopInfo*, qllStream*, const int32_t*, const int32_t*)
+int32_t subtract(void*, qlAwbGeometry*, const qlDevelopInfo*, qllStream*, const int32_t*, const int32_t*)
 {
     return 0;
 }
@@ -178,7 +179,7 @@ int32_t setting(void*, int32_t)
     return 0;
 }
 
-int32_t evaluate(void*, qllStream*, qlAwbGeometry*, const qlVKFdevelopInfo*, int16_t* result, const uint8_t*, uint8_t*)
+int32_t evaluate(void*, qllStream*, qlAwbGeometry*, const qlDevelopInfo*, int16_t* result, const uint8_t*, uint8_t*)
 {
     ++g_calls.evaluated;
     result[0] = 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
 
 namespace rawtest {
 
@@ -15,7 +16,7 @@ WholeDevelop developWhole(const TestProfile& profile, const qltest::Bytes& file,
     if ((d.status = qlCreateRawObject(profile.profile, &readInfoWithLinkedParse, in.stream, &raw)) != 0)
         return d;
     CaptureStream out;
-    d.status = qlDevelopRawObject(raw, mode, request, outputKind, params, out.stream());
+    d.status = rawtest::develop(raw, mode, request, outputKind, params, out.stream());
     qlDisposeRawObject(raw);
     d.bytes = out.bytes;
     d.writeSizes = out.writeSizes;

@@ -1,4 +1,4 @@
-// The develop information of a VKF file: fixed slots, each receiving the raw bytes of one heap
+// The develop information of an EC140 file: fixed slots, each receiving the raw bytes of one heap
 // record as the parse library delivers them. The slots keep their natural alignment, which is
 // what makes the record 10856 bytes.
 #pragma once
@@ -6,14 +6,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qlDevelopInfoLayout.h"
 #include "qlcImgLayout.h"
 
-enum {
-    QL_DEVELOP_TABLE_BYTES = 5788,
-    QL_WB_BLOCK_BYTES = 4096
-};
+namespace ec140 {
 
-typedef struct qlVKFdevelopInfo {
+struct qlVKFdevelopInfo {
     uint32_t version[2];             // 0x1803: format version, then a float
     uint32_t image[7];               // 0x1810: width, height, float aspect, -, 8, 24, 0x101
     uint16_t r100a;                  // 0x100a
@@ -22,7 +20,7 @@ typedef struct qlVKFdevelopInfo {
     uint32_t r180b;                  // 0x180b
     uint32_t codecId;                // 0x1834
     uint16_t r102c[128];             // 0x102c
-    uint8_t wbBlock[QL_WB_BLOCK_BYTES];  // 0x0032, scrambled in the file
+    uint8_t wbBlock[4096];           // 0x0032, scrambled in the file
     uint8_t cameraInfo[256];         // 0x0041
     uint16_t r1028[4];               // 0x1028
     uint16_t r1029[4];               // 0x1029
@@ -31,14 +29,17 @@ typedef struct qlVKFdevelopInfo {
     uint16_t r1030[59];              // 0x1030
     qlcImgLayout sensor;             // 0x1031
     uint32_t decoder[4];             // 0x1835: table set, coded-data offsets A and B, -
-    uint16_t developTable[QL_DEVELOP_TABLE_BYTES / 2];  // 0x0036, scrambled in the file
-} qlVKFdevelopInfo;
+    uint16_t developTable[5788 / 2]; // 0x0036, scrambled in the file
+};
 
-#ifdef __cplusplus
 static_assert(sizeof(qlVKFdevelopInfo) == 10856, "develop information size");
 static_assert(offsetof(qlVKFdevelopInfo, r1814) == 40, "develop information layout");
 static_assert(offsetof(qlVKFdevelopInfo, wbBlock) == 372, "develop information layout");
 static_assert(offsetof(qlVKFdevelopInfo, sensor) == 5016, "develop information layout");
 static_assert(offsetof(qlVKFdevelopInfo, decoder) == 5052, "develop information layout");
 static_assert(offsetof(qlVKFdevelopInfo, developTable) == 5068, "develop information layout");
-#endif
+
+// Its size, request template and layout map.
+extern const qlDevelopInfoLayout kDevelopInfoLayout;
+
+}  // namespace ec140

@@ -1,0 +1,59 @@
+// What one generation of the white-balance library is in a module: where each word of its
+// adjustment table sits in the camera file's AWB block, and how the integration walks the
+// sensor rows of each codec. The library's code addresses its table by the reference layout's
+// word positions; a generation whose file keeps a word elsewhere maps it on load.
+#pragma once
+
+#include <stdint.h>
+
+#include <span>
+
+// The sensor-row pattern of one codec.
+struct AwbCodecRows {
+    uint32_t codec;
+    bool twoRowsInFive;     // the driver's rows stand for two of every five sensor rows
+    int32_t rowMask;        // the row group and the rows read of it (GetCodecConsts)
+    int32_t rowSelect;
+    int16_t gridRowStep;    // the integration window's rows come in steps of this many
+    int16_t blockRowFactor; // block height = factor x (row code + 1), rounded down to 4
+};
+
+// Library words first .. first + count - 1 are the file's words from fileWord on.
+struct AwbWordRange {
+    uint16_t first;
+    uint16_t count;
+    uint16_t fileWord;
+};
+
+// The flash preset gains of a light code: the first of its four words (a light code the
+// generation does not list takes the record at word 100).
+struct AwbFlashPreset {
+    int16_t lightCode;
+    int16_t word;
+};
+
+struct AwbGeneration {
+    int tableWords;                          // words of the library's table a load fills
+    std::span<const AwbWordRange> wordMap;   // empty: each word at its own position
+    std::span<const AwbCodecRows> codecs;
+    std::span<const AwbFlashPreset> flashPresets;
+
+    // The file position of a library word, -1 when the generation's file has none.
+    int FileWord(int word) const
+    {
+        if (wordMap.empty())
+            return word;
+        for (const AwbWordRange& r : wordMap)
+            if (word >= r.first && word < r.first + r.count)
+                return r.fileWord + (word - r.first);
+        return -1;
+    }
+    // The rows of a codec; null for one the generation does not know.
+    const AwbCodecRows* RowsOf(uint32_t codecId) const
+    {
+        for (const AwbCodecRows& r : codecs)
+            if (r.codec == codecId)
+                return &r;
+        return nullptr;
+    }
+};

@@ -1,0 +1,39 @@
+// The develop information as the framework reads it: the fields of a module's record that the
+// shared stages, caches and white balance use, at the framework's sizes, copied out of the
+// record through the module's layout map. What is the module's own stays in the record, which
+// the RAW object keeps beside this.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <span>
+
+#include "qlDevelopInfoLayout.h"
+#include "qlcImgLayout.h"
+
+enum {
+    QL_DEVELOP_TABLE_BYTES = 5788,  // the most a module's develop table holds
+    QL_WB_BLOCK_BYTES = 4096        // the most a module's white-balance block holds
+};
+
+struct qlDevelopInfo {
+    uint32_t codecId;
+    qlcImgLayout sensor;
+    uint32_t decoder[4];
+    uint16_t r1028[4];           // the flash-mix words
+    uint16_t shot[33];
+    uint16_t cameraSettings[46];
+    uint16_t r1030[59];          // the white-sample record
+    uint8_t cameraInfo[256];
+    uint8_t wbBlock[QL_WB_BLOCK_BYTES];
+    uint16_t developTable[QL_DEVELOP_TABLE_BYTES / 2];
+    uint32_t wbBlockBytes;       // the sizes in this module's record
+    uint32_t developTableBytes;
+};
+
+// The framework's reading of a record of layout's form (layout.recordBytes long).
+void qlReadDevelopInfoFields(const qlDevelopInfoLayout& layout, std::span<const uint8_t> record, qlDevelopInfo& info);
+
+// Unscrambles the record's white-balance block and develop table in place.
+void qlDescrambleDevelopInfo(const qlDevelopInfoLayout& layout, uint32_t key, std::span<uint8_t> record);

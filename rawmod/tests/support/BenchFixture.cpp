@@ -1,0 +1,65 @@
+#include "support/BenchFixture.h"
+
+#include <vector>
+
+namespace rawtest {
+
+namespace {
+
+// 4160 x 3104 samples, an active area of 4096 x 3072 (12.58 megapixels).
+const std::vector<uint16_t> kSensor = {34, 4160, 3104, 1, 1, 32, 16, 4127, 3087, 8, 16, 11, 3087, 0, 0, 0, 0};
+
+BenchFixture makeFixture()
+{
+    BenchFixture f;
+    f.profile = profileOfSensor("Bench12MP", kSensor);
+    // A plain shooting code, which the sharpening parameters follow.
+    f.profile->desc.shootingCode = 15;
+    qltest::MosaicOptions m = f.profile->mosaic;
+    m.noise = 0;
+    m.crosstalk = 0.2;
+    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(m));
+    f.activeWidth = kSensor[7] - kSensor[5] + 1;
+    f.activeHeight = kSensor[8] - kSensor[6] + 1;
+    return f;
+}
+
+}  // namespace
+
+const BenchFixture& benchFixture()
+{
+    static const BenchFixture fixture = makeFixture();
+    return fixture;
+}
+
+BenchDevelop benchDevelopOf(const std::string& name, uint8_t kind, int activeWidth, int activeHeight)
+{
+    BenchDevelop d{name, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, kind, 0, 0};
+    if (name == "eighth") {
+        d.mode = 2;
+        d.request.scale = 512;
+    } else if (name == "thumbnail") {
+        d.mode = 1;
+        d.kind = 4;
+    }
+    d.width = d.mode == 1 ? 160 : (activeWidth * d.request.scale + 2048) / 4096;
+    d.height = d.mode == 1 ? 120 : (activeHeight * d.request.scale + 2048) / 4096;
+    return d;
+}
+
+qlcDevelopParams benchParams(const BenchSettings& settings)
+{
+    qlcDevelopParams params{};
+    params.valuesGiven = 1;
+    params.skip = settings.sharpen ? 0 : 1;
+    params.detail = settings.sharpen ? 1 : 0;
+    params.noiseReduction = settings.noiseReduction;
+    // As shot, the module's white balance measures the plane and evaluates the gains.
+    params.wbGiven = settings.givenGains ? 1 : 0;
+    for (int32_t& g : params.wbGains)
+        g = settings.givenGains ? 1024 : 0;
+    params.chromaMedian = 1;
+    return params;
+}
+
+}  // namespace rawtest

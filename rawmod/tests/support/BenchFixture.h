@@ -1,0 +1,44 @@
+// The develop benchmark's fixture, shared with the test that holds its develops to their
+// recorded bytes: a 12-megapixel file of the EC140 kind and the develops the benchmark makes
+// of it.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "support/RawFixtures.h"
+
+namespace rawtest {
+
+struct BenchFixture {
+    std::shared_ptr<TestProfile> profile;
+    qltest::Bytes file;
+    int activeWidth;
+    int activeHeight;
+};
+// Built on first use and kept.
+const BenchFixture& benchFixture();
+
+struct BenchSettings {
+    uint8_t kind = 7;
+    bool givenGains = false;
+    bool sharpen = false;
+    int32_t noiseReduction = 0;
+};
+
+struct BenchDevelop {
+    std::string name;
+    uint32_t mode;
+    qlcDevelopRequest request;
+    uint8_t kind;
+    int width;
+    int height;
+};
+// "full", "eighth" or "thumbnail" of the fixture's active area.
+BenchDevelop benchDevelopOf(const std::string& name, uint8_t kind, int activeWidth, int activeHeight);
+// The parameter block of a benchmark develop.
+qlcDevelopParams benchParams(const BenchSettings& settings);
+
+}  // namespace rawtest

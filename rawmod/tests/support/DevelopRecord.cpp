@@ -1,0 +1,146 @@
+#include "support/DevelopRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "develop/qlDevelopRequest.h"
+
+namespace rawtest {
+
+namespace {
+
+struct Recorded {
+    const char* name;
+    uint64_t hash;
+};
+
+constexpr Recorded kRecorded[] = {
+#include "support/DevelopHashes.inc"
+    {nullptr, 0},
+};
+
+constexpr uint64_t kFnvStart = 0xcbf29ce484222325ull;
+
+uint64_t fnv(uint64_t h, const void* bytes, size_t n)
+{
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= b[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// Forwards every operation to the develop's own stream and hashes what that stream took.
+struct Tee {
+    qllStream* inner;
+    uint64_t hash = kFnvStart;
+    qllStream record{};
+
+    explicit Tee(qllStream* s) : inner(s)
+    {
+        record = *s;
+        record.context = this;
+        record.open = s->open ? &open : nullptr;
+        record.close = s->close ? &close : nullptr;
+        record.read = s->read ? &read : nullptr;
+        record.write = s->write ? &write : nullptr;
+        record.seek = s->seek ? &seek : nullptr;
+        record.tell = s->tell ? &tell : nullptr;
+        record.progress = s->progress ? &progress : nullptr;
+    }
+    static qllStream* in(void* c) { return static_cast<Tee*>(c)->inner; }
+    static void open(void* c, uint16_t mode, qllStatus* s) { in(c)->open(in(c)->context, mode, s); }
+    static void close(void* c, qllStatus* s) { in(c)->close(in(c)->context, s); }
+    static void read(void* c, void* b, uint32_t* n, qllStatus* s) { in(c)->read(in(c)->context, b, n, s); }
+    static void seek(void* c, uint16_t o, int32_t d, qllStatus* s) { in(c)->seek(in(c)->context, o, d, s); }
+    static uint32_t tell(void* c, qllStatus* s) { return in(c)->tell(in(c)->context, s); }
+    static void progress(void* c, uint16_t v, qllStatus* s) { in(c)->progress(in(c)->context, v, s); }
+    static void write(void* c, const void* b, uint32_t* n, qllStatus* s)
+    {
+        in(c)->write(in(c)->context, b, n, s);
+        auto* self = static_cast<Tee*>(c);
+        self->hash = fnv(self->hash, b, *n);
+    }
+};
+
+std::mutex& recordLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void record(const std::string& name, uint64_t hash)
+{
+    const char* file = std::getenv("PANOQUILT_DEVELOP_HASHES");
+    if (file && *file) {
+        std::lock_guard<std::mutex> hold(recordLock());
+        if (std::FILE* f = std::fopen(file, "a")) {
+            std::fprintf(f, "%s 0x%016llx\n", name.c_str(), (unsigned long long)hash);
+            std::fclose(f);
+        }
+        return;
+    }
+    if (const uint64_t expected = recordedDevelopHash(name)) {
+        EXPECT_EQ(hash, expected) << name << " no longer writes the bytes recorded for it "
+                                  << "(rawmod/tests/retake-develop-hashes retakes the table)";
+    }
+}
+
+// A develop made while a suite sets itself up belongs to the suite: every process that runs one
+// of its tests makes it.
+std::string currentTestName()
+{
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (const ::testing::TestInfo* t = unit.current_test_info())
+        return std::string(t->test_suite_name()) + "." + t->name();
+    if (const ::testing::TestSuite* suite = unit.current_test_suite())
+        return std::string(suite->name()) + ".SetUpTestSuite";
+    return "outside-a-test";
+}
+
+}  // namespace
+
+uint64_t recordedDevelopHash(const std::string& name)
+{
+    for (const Recorded& r : kRecorded)
+        if (r.name && name == r.name)
+            return r.hash;
+    return 0;
+}
+
+namespace {
+
+int32_t developNamed(const std::string& name, qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request,
+                     uint8_t outputKind, qlcDevelopParams* params, qllStream* out)
+{
+    std::unique_ptr<Tee> tee = out ? std::make_unique<Tee>(out) : nullptr;
+    const int32_t status = qlDevelopRawObject(raw, mode, request, outputKind, params, tee ? &tee->record : nullptr);
+    // Only a develop that ran to its end is the same at every thread count.
+    if (status == 0 && (tee || params)) {
+        uint64_t h = tee ? tee->hash : kFnvStart;
+        if (params)
+            h = fnv(h, reinterpret_cast<const uint8_t*>(params) + QL_WB_RESULT_OFFSET, QL_WB_RESULT_BYTES);
+        record(name, h);
+    }
+    return status;
+}
+
+}  // namespace
+
+int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
+                qlcDevelopParams* params, qllStream* out)
+{
+    static std::map<std::string, int> counts;
+    const std::string test = currentTestName();
+    const int n = counts[test]++;
+    return developNamed(test + "#" + std::to_string(n), raw, mode, request, outputKind, params, out);
+}
+
+}  // namespace rawtest

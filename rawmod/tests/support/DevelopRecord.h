@@ -1,0 +1,26 @@
+// Every whole develop the framework's tests and the develop benchmark make goes through here, so
+// that each one's output can be held to the bytes recorded for it. A develop is known by the
+// test that makes it and its place among that test's develops; its record is a hash of the
+// bytes it wrote and of the white-balance result it handed back.
+//
+// Without PANOQUILT_DEVELOP_HASHES a develop that has a record must match it (one the table
+// does not know yet is not checked). With PANOQUILT_DEVELOP_HASHES=<file> the records are
+// appended to that file instead; rawmod/tests/retake-develop-hashes makes the table from them.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "module/qlRawModule.h"
+
+namespace rawtest {
+
+// qlDevelopRawObject, recorded or checked as above.
+int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
+                qlcDevelopParams* params, qllStream* out);
+
+// The recorded hash of a develop, or 0 when the table has none.
+uint64_t recordedDevelopHash(const std::string& name);
+
+}  // namespace rawtest
