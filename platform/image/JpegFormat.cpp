@@ -208,7 +208,9 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
 
 bool ReadJpegSize(const std::string& path, int* width, int* height)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Not a regular file is no JPEG to measure: a named pipe would block the open until a
+    // writer came.
+    FILE* file = OpenRegularFile(path);
     if (!file)
         return false;
     jpeg_decompress_struct info;
