@@ -219,15 +219,16 @@ using ParseFreeAppMarkerDataFn = int32_t (*)(AppMarkerRecord* marker);
 
 // Property strings.
 using HqvCountFn = int32_t (*)();
-using HqvMakeImageProp2Fn = int32_t (*)(qlBasePictureProperties*, qlBaseShootingProperties*, qlBaseViewProperties*,
-                                        qlBaseFullViewProperties*, qlBaseMovieProperties*, qllStream* second,
-                                        qllStream* third, qllStream*, qllStream*, const char* fileText0,
-                                        const char* fileText1, const char* fileText2, int32_t fileTime0,
-                                        int32_t fileTime1, uint32_t stillLength, uint32_t movieLength,
-                                        uint32_t fileWord7, uint32_t fileWord8, void* record, uint32_t size);
-using HqvSetImageProp2Fn = int32_t (*)(void* record);
+using HqvMakeImageProp2Fn = int32_t (*)(const qlBasePictureProperties*, const qlBaseShootingProperties*,
+                                        const qlBaseViewProperties*, const qlBaseFullViewProperties*,
+                                        const qlBaseMovieProperties*, qllStream* second, qllStream* third, qllStream*,
+                                        qllStream*, const char* fileText0, const char* fileText1,
+                                        const char* fileText2, int32_t fileTime0, int32_t fileTime1,
+                                        uint32_t stillLength, uint32_t movieLength, uint32_t fileWord7,
+                                        uint32_t fileWord8, void* record, uint32_t size);
+using HqvSetImageProp2Fn = int32_t (*)(const void* record);
 using HqvTextFn = int32_t (*)(int32_t index, char* buffer, int32_t capacity);
-using HqvSetDispSettingFn = int32_t (*)(uint16_t id, int32_t show);
-using HqvGetPropIDFn = int32_t (*)(int32_t index);
+using HqvSetDispSettingFn = int32_t (*)(int32_t id, int32_t show);
+using HqvGetPropIDFn = int32_t (*)(uint32_t index);
 
 }  // namespace ihl

@@ -319,7 +319,7 @@ int32_t AllPropertyStrings(ImageObject& image, const ihl_PropStrFileInfo* fileIn
     if (strings.CanList() && strings.setDisp != nullptr) {
         const int32_t end = strings.dispEnd();
         for (int32_t i = strings.dispStart(); i <= end; ++i)
-            strings.setDisp(static_cast<uint16_t>(strings.propId(i)), 0);
+            strings.setDisp(strings.propId(i), 0);
     }
     std::vector<uint8_t> record;
     if (int32_t status = makeRecord(image, strings, fileInfo, record); status != 0)

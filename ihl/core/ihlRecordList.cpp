@@ -29,9 +29,36 @@ bool isInPlaceId(uint16_t id)
     }
 }
 
+// Records split from a stream follow each other without padding, so a record's header may lie at
+// any address: it is read and written byte-wise.
+uint16_t IdOf(const qlRuntimeTypeProperty* record)
+{
+    return LoadValue<uint16_t>(reinterpret_cast<const uint8_t*>(record));
+}
+
+uint32_t LengthOf(const qlRuntimeTypeProperty* record)
+{
+    return LoadValue<uint32_t>(reinterpret_cast<const uint8_t*>(record) + 2);
+}
+
+uint8_t* DataOf(qlRuntimeTypeProperty* record)
+{
+    return reinterpret_cast<uint8_t*>(record) + QL_PROPERTY_HEADER_SIZE;
+}
+
+const uint8_t* DataOf(const qlRuntimeTypeProperty* record)
+{
+    return reinterpret_cast<const uint8_t*>(record) + QL_PROPERTY_HEADER_SIZE;
+}
+
+void SetLength(qlRuntimeTypeProperty* record, uint32_t length)
+{
+    StoreValue(reinterpret_cast<uint8_t*>(record) + 2, length);
+}
+
 uint16_t u16At(const qlRuntimeTypeProperty* record, uint32_t offset)
 {
-    return record->length >= offset + 2 ? LoadValue<uint16_t>(record->data + offset) : 0;
+    return LengthOf(record) >= offset + 2 ? LoadValue<uint16_t>(DataOf(record) + offset) : 0;
 }
 
 }  // namespace
@@ -58,7 +85,7 @@ int32_t RecordList::AppendCopy(uint16_t id, const void* data, uint32_t length)
 qlRuntimeTypeProperty* RecordList::First(uint16_t id) const
 {
     for (qlRuntimeTypeProperty* record : m_records) {
-        if (record->id == id)
+        if (IdOf(record) == id)
             return record;
     }
     return nullptr;
@@ -67,7 +94,7 @@ qlRuntimeTypeProperty* RecordList::First(uint16_t id) const
 qlRuntimeTypeProperty* RecordList::Last(uint16_t id) const
 {
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
-        if ((*it)->id == id)
+        if (IdOf(*it) == id)
             return *it;
     }
     return nullptr;
@@ -109,17 +136,17 @@ int32_t MergeGivenRecord(qlRuntimeTypeProperty* record, ParseRecords& records, R
                          ThumbnailSize& thumbnail)
 {
     qlBaseFullViewProperties& fullView = records.fullView;
-    switch (record->id) {
+    switch (IdOf(record)) {
     case IHL_PROP_IMAGE_SIZE: {
-        const uint32_t width = record->length >= 8 ? LoadValue<uint32_t>(record->data) : 0;
-        const uint32_t height = record->length >= 8 ? LoadValue<uint32_t>(record->data + 4) : 0;
+        const uint32_t width = LengthOf(record) >= 8 ? LoadValue<uint32_t>(DataOf(record)) : 0;
+        const uint32_t height = LengthOf(record) >= 8 ? LoadValue<uint32_t>(DataOf(record) + 4) : 0;
         fullView.view.width = fullView.storedWidth = static_cast<uint16_t>(width);
         fullView.view.height = fullView.storedHeight = static_cast<uint16_t>(height);
         return 0;
     }
     case IHL_PROP_THUMBNAIL_SIZE: {
-        const uint32_t width = record->length >= 8 ? LoadValue<uint32_t>(record->data) : 0;
-        const uint32_t height = record->length >= 8 ? LoadValue<uint32_t>(record->data + 4) : 0;
+        const uint32_t width = LengthOf(record) >= 8 ? LoadValue<uint32_t>(DataOf(record)) : 0;
+        const uint32_t height = LengthOf(record) >= 8 ? LoadValue<uint32_t>(DataOf(record) + 4) : 0;
         records.view.width = static_cast<uint16_t>(width);
         records.view.height = static_cast<uint16_t>(height);
         thumbnail.width = static_cast<int32_t>(width);
@@ -135,21 +162,21 @@ int32_t MergeGivenRecord(qlRuntimeTypeProperty* record, ParseRecords& records, R
         records.view.yResolution = u16At(record, 2);
         return 0;
     case 0x8014:
-        if (record->length >= 4)
-            std::memcpy(&fullView.fileBitsPerPixel, record->data, 4);
+        if (LengthOf(record) >= 4)
+            std::memcpy(&fullView.fileBitsPerPixel, DataOf(record), 4);
         return 0;
     default:
         break;
     }
-    if (!isInPlaceId(record->id))
+    if (!isInPlaceId(IdOf(record)))
         return 0;
-    qlRuntimeTypeProperty* found = list.First(record->id);
+    qlRuntimeTypeProperty* found = list.First(IdOf(record));
     if (found == nullptr)
         return IHL_ERR_NOT_FOUND;
-    const uint32_t have = found->length, given = record->length;
+    const uint32_t have = LengthOf(found), given = LengthOf(record);
     const uint32_t count = have < given ? have : given;
-    std::memmove(found->data, record->data, count);
-    found->length = count;
+    std::memmove(DataOf(found), DataOf(record), count);
+    SetLength(found, count);
     return 0;
 }
 
@@ -157,11 +184,11 @@ void BuildFinalList(const RecordList& from, const uint16_t* leaveOut, size_t lea
                     bool profileMayGo, RecordList& to)
 {
     for (qlRuntimeTypeProperty* record : from.Records()) {
-        if (dropSampling && record->id == kSamplingId)
+        if (dropSampling && IdOf(record) == kSamplingId)
             continue;
         bool left = false;
         for (size_t i = 0; leaveOut != nullptr && i < leaveOutLimit && leaveOut[i] != 0; ++i) {
-            if (leaveOut[i] == record->id && (profileMayGo || record->id != kProfileId)) {
+            if (leaveOut[i] == IdOf(record) && (profileMayGo || IdOf(record) != kProfileId)) {
                 left = true;
                 break;
             }
@@ -174,7 +201,7 @@ void BuildFinalList(const RecordList& from, const uint16_t* leaveOut, size_t lea
 uint16_t SamplingOf(const RecordList& list)
 {
     const qlRuntimeTypeProperty* sampling = list.Last(kSamplingId);
-    return sampling != nullptr && sampling->length >= 2 ? LoadValue<uint16_t>(sampling->data) : 2;
+    return sampling != nullptr && LengthOf(sampling) >= 2 ? LoadValue<uint16_t>(DataOf(sampling)) : 2;
 }
 
 std::vector<qlRuntimeTypeProperty*> RunRecords(const uint8_t* run)

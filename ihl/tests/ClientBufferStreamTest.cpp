@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "StreamCalls.h"
 
@@ -64,6 +65,33 @@ TEST_F(ClientBufferStream, GrowsInWholeStepsOfTheChosenSize)
         EXPECT_EQ(st::readAll(s, c.written + 5), st::pattern(c.written)) << "content survives close and open";
         IHL_DisposeQllStream(s);
     }
+}
+
+// A develop of 12.6 megapixels into a growing stream of the default step arrives a row at a
+// time: its buffer is moved a number of times that grows with the logarithm of the size (about
+// 2.4 log2 of the steps it spans), not once a step, and every byte survives the moves.
+TEST_F(ClientBufferStream, ALargeWriteInRowsMovesTheBufferALogarithmicNumberOfTimes)
+{
+    qllStream* s = growing(0, 0);
+    const uint32_t width = 4352, rows = 2896, rowBytes = width * 3;
+    std::vector<uint8_t> row(rowBytes);
+    uint32_t moves = 0;
+    const void* last = nullptr;
+    for (uint32_t y = 0; y < rows; ++y) {
+        std::memset(row.data(), int(y & 0xFF), rowBytes);
+        ASSERT_EQ(st::write(s, row).status, 0);
+        if (ihl_GetBufferData(s) != last) {
+            last = ihl_GetBufferData(s);
+            ++moves;
+        }
+    }
+    const uint32_t steps = uint32_t(uint64_t{rowBytes} * rows / 0x40000);  // 144 at a fixed step
+    EXPECT_LE(moves, 16u) << "of " << steps << " steps";
+    const auto* data = static_cast<const uint8_t*>(ihl_GetBufferData(s));
+    ASSERT_EQ(ihl_GetBufferLength(s), rowBytes * rows);
+    for (uint32_t y = 0; y < rows; y += 97)
+        ASSERT_EQ(data[size_t{y} * rowBytes + y % rowBytes], uint8_t(y & 0xFF)) << y;
+    IHL_DisposeQllStream(s);
 }
 
 TEST_F(ClientBufferStream, SeeksFromTheEndGoBackWhateverTheSignAndBeyondOnlyMove)

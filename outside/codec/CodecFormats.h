@@ -21,6 +21,10 @@ struct ImageDescription {
 constexpr uint32_t kLongestSide = 65535;
 constexpr uint64_t kMostPixels = uint64_t(1) << 28;
 
+// QLCODE_TOO_LARGE for a picture beyond the limits above, or whose decode at bytesPerPixel would
+// take more memory than the machine can spare for one decoded picture; else 0.
+int32_t CheckDecodedSize(uint64_t width, uint64_t height, uint64_t bytesPerPixel = 3);
+
 struct RgbRows {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -29,7 +33,12 @@ struct RgbRows {
 };
 
 int32_t DescribeJpeg(const std::vector<uint8_t>& file, ImageDescription& out);
+// A file whose data are too short for the frame it declares is refused as damaged before its
+// rows are allocated.
 int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out);
+// 0 when the file's data can hold the frame it declares and the picture fits in memory: else
+// QLCODE_DAMAGED or QLCODE_TOO_LARGE, as a decode would answer.
+int32_t CheckJpegFrame(const std::vector<uint8_t>& file);
 // quality 1 to 100; the resolution goes into the JFIF header when it is not 0.
 int32_t EncodeJpeg(const RgbRows& rows, int quality, uint16_t xResolution, uint16_t yResolution,
                    std::vector<uint8_t>& file);
@@ -59,7 +68,8 @@ int32_t DecodeTiffThumbnail(const std::vector<uint8_t>& file, RgbRows& out);
 // A 24-bit BMP with a 40-byte information header, bottom-up or top-down.
 int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file);
 
-// Turns the JPEG by quarter turns clockwise (0 keeps it) without decoding it.
+// Turns the JPEG by quarter turns clockwise (0 keeps it) without decoding it; the file's data
+// must be long enough for its frame, as for a decode.
 int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vector<uint8_t>& out);
 // Drops the APPn and comment segments that follow the SOI, for callers that write their own.
 int32_t StripApplicationSegments(std::vector<uint8_t>& file);

@@ -10,6 +10,7 @@
 #include <jerror.h>
 
 #include "CodecFormats.h"
+#include "image/JpegLibParts.h"
 #include "qlCodec.h"
 
 namespace qlcodec {
@@ -60,7 +61,35 @@ bool unsupportedColour(const jpeg_decompress_struct& info)
     return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 }
 
+// A frame header patched to a large size is found out by the file's length, and a picture too
+// large for the memory there is by its size, both before any row is allocated or decoded.
+int32_t frameFits(const jpeg_decompress_struct& info, size_t fileBytes)
+{
+    if (fileBytes < platform::LeastHuffmanBytes(info))
+        return QLCODE_DAMAGED;
+    return CheckDecodedSize(info.image_width, info.image_height);
+}
+
 }  // namespace
+
+int32_t CheckJpegFrame(const std::vector<uint8_t>& file)
+{
+    if (!LooksLikeJpeg(file))
+        return QLCODE_UNSUPPORTED;
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    initErrors(errors, info.err);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return QLCODE_DAMAGED;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    const int32_t status = frameFits(info, file.size());
+    jpeg_destroy_decompress(&info);
+    return status;
+}
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& file)
 {
@@ -94,8 +123,6 @@ int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out)
     ImageDescription description;
     if (int32_t status = DescribeJpeg(file, description); status != 0)
         return status;
-    if (uint64_t{description.width} * description.height > kMostPixels)
-        return QLCODE_TOO_LARGE;
     jpeg_decompress_struct info;
     ErrorManager errors;
     initErrors(errors, info.err);
@@ -106,6 +133,10 @@ int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
+    if (int32_t status = frameFits(info, file.size()); status != 0) {
+        jpeg_destroy_decompress(&info);
+        return status;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     out.width = info.output_width;

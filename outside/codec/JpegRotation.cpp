@@ -19,6 +19,9 @@ int32_t RotateJpeg(const std::vector<uint8_t>& file, int quarterTurns, std::vect
     ImageDescription description;
     if (int32_t status = DescribeJpeg(file, description); status != 0)
         return status;
+    // The transform holds every coefficient of the declared frame.
+    if (int32_t status = CheckJpegFrame(file); status != 0)
+        return status;
     tjhandle transformer = tjInitTransform();
     if (transformer == nullptr)
         return QLCODE_NO_MEMORY;

@@ -111,7 +111,8 @@ uint16_t resolutionOf(TIFF* tiff, ttag_t tag)
     return static_cast<uint16_t>(std::min(value + 0.5f, 65535.0f));
 }
 
-// The current directory's picture as RGB rows from the top.
+// The current directory's picture as RGB rows from the top, through a whole RGBA copy first.
+constexpr uint64_t kRgbaDecodeBytes = 4 + 3;
 int32_t readRgbRows(TIFF* tiff, uint32_t width, uint32_t height, RgbRows& out)
 {
     const uint64_t pixels = uint64_t{width} * height;
@@ -195,8 +196,8 @@ int32_t DecodeTiffThumbnail(const std::vector<uint8_t>& file, RgbRows& out)
     if (TIFFSetDirectory(tiff, 1) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1 || width == 0 || height == 0) {
         result = QLCODE_UNSUPPORTED;
-    } else if (width > kLongestSide || height > kLongestSide || uint64_t{width} * height > kMostPixels) {
-        result = QLCODE_TOO_LARGE;
+    } else if (int32_t fits = CheckDecodedSize(width, height, kRgbaDecodeBytes); fits != 0) {
+        result = fits;
     } else {
         result = readRgbRows(tiff, width, height, out);
     }
@@ -243,9 +244,8 @@ int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out)
     ImageDescription description;
     if (int32_t status = DescribeTiff(file, description); status != 0)
         return status;
-    const uint64_t pixels = uint64_t{description.width} * description.height;
-    if (pixels > kMostPixels)
-        return QLCODE_TOO_LARGE;
+    if (int32_t fits = CheckDecodedSize(description.width, description.height, kRgbaDecodeBytes); fits != 0)
+        return fits;
     MemoryFile memory{const_cast<std::vector<uint8_t>*>(&file), 0, false};
     TIFF* tiff = openTiff(memory, "rm");
     if (tiff == nullptr)

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "image/BmpFormat.h"
 #include "image/DecodeLimit.h"
@@ -65,13 +67,34 @@ ImageStatus CheckFormatLimits(ImageFormat format, int width, int height)
     return ImageStatus::Ok();
 }
 
+FILE* OpenRegularFile(const std::string& path)
+{
+    // Opened without waiting, so that a named pipe with no writer is found out rather than
+    // waited on; a regular file reads the same either way.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = ENODEV;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
 ImageStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file)
-        return ImageStatus::Fail(ImageCode::CannotOpen, std::string("cannot be opened: ") + std::strerror(errno));
+        return errno == ENODEV
+                   ? ImageStatus::Fail(ImageCode::CannotOpen, "is not a regular file")
+                   : ImageStatus::Fail(ImageCode::CannotOpen, std::string("cannot be opened: ") + std::strerror(errno));
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fileno(file), &info) != 0) {
         std::fclose(file);
         return ImageStatus::Fail(ImageCode::CannotOpen, "is not a regular file");
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct FormatLimits {
 const FormatLimits& LimitsOf(ImageFormat format);
 // Ok, or TooLarge with a reason naming the limit.
 ImageStatus CheckFormatLimits(ImageFormat format, int width, int height);
+
+// The file opened for reading when it is a regular file, else null (errno ENODEV for
+// anything else): a named pipe is never waited on, nor a device read without end.
+FILE* OpenRegularFile(const std::string& path);
 
 // The whole file in memory, for the formats we parse ourselves; refuses files above
 // `maxBytes`.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/ImageFile.h"
 #include "image/PictFormat.h"
 
 namespace platform {
@@ -42,7 +43,7 @@ ImageFormat SniffFormat(const uint8_t* head, size_t size)
 ImageFormat SniffFileFormat(const std::string& path)
 {
     uint8_t head[kSniffBytes] = {};
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file)
         return ImageFormat::Unknown;
     size_t got = std::fread(head, 1, sizeof head, file);

@@ -102,27 +102,6 @@ void CmykToBgr(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr)
     }
 }
 
-// Every 8 x 8 block of every component costs at least one bit in a Huffman-coded stream,
-// sequential or progressive (its DC symbol); arithmetic coding has no such floor.
-uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info)
-{
-    if (info.arith_code || info.num_components <= 0)
-        return 0;
-    int maxH = 1, maxV = 1;
-    for (int i = 0; i < info.num_components; ++i) {
-        maxH = std::max(maxH, info.comp_info[i].h_samp_factor);
-        maxV = std::max(maxV, info.comp_info[i].v_samp_factor);
-    }
-    uint64_t blocks = 0;
-    for (int i = 0; i < info.num_components; ++i) {
-        const jpeg_component_info& c = info.comp_info[i];
-        uint64_t wide = (uint64_t(info.image_width) * c.h_samp_factor + maxH - 1) / maxH;
-        uint64_t high = (uint64_t(info.image_height) * c.v_samp_factor + maxV - 1) / maxV;
-        blocks += (wide + 7) / 8 * ((high + 7) / 8);
-    }
-    return blocks / 8;
-}
-
 // Shared by the file and the memory writer; the destination is set by the caller. False
 // when the source could not give every row, and then the stream is left unfinished.
 bool Compress(jpeg_compress_struct& info, RowSource& rows, const WriteOptions& options)
@@ -229,7 +208,9 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
 
 bool ReadJpegSize(const std::string& path, int* width, int* height)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Not a regular file is no JPEG to measure: a named pipe would block the open until a
+    // writer came.
+    FILE* file = OpenRegularFile(path);
     if (!file)
         return false;
     jpeg_decompress_struct info;

@@ -17,7 +17,7 @@ ImageStatus WriteJpeg(const std::string& path, const RgbImage& image, const Writ
 // where the rows go. A sink that cannot start gives TooLarge.
 ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& facts);
 // The stored width and height from the frame header alone, nothing decoded; false for a
-// file that is not a readable JPEG.
+// file that is not a readable JPEG, and at once for anything but a regular file.
 bool ReadJpegSize(const std::string& path, int* width, int* height);
 // Encodes row by row from the source, which need not hold the whole picture; WriteFailed
 // also when the source cannot give a row.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -25,6 +26,13 @@ void InitJpegErrors(JpegErrors& errors, jpeg_error_mgr*& slot);
 // The library's defaults for blue-green-red rows of this size at the quality (clamped to
 // 1-100): baseline, standard Huffman tables, 2 x 2 chroma subsampling.
 void SetJpegEncoderDefaults(jpeg_compress_struct& info, int width, int height, int quality);
+
+// The fewest bytes of coded data that can hold the picture a decoder's header declares: every
+// 8 x 8 block of every component costs at least one bit in a Huffman-coded stream, sequential or
+// progressive (its DC symbol); arithmetic coding has no such floor (0). A file shorter than this
+// has had its frame header patched or its data cut, and is refused before anything of the
+// picture's size is allocated.
+uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info);
 
 // Refuses an empty picture, segments that are not APPn or COM or too long for their
 // 16-bit length, and sizes beyond the format's limits.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -65,4 +66,35 @@ TEST_F(SiblingTempFileTest, UnwritableFolderIsNotOk)
     platform::SiblingTempFile temp((dir / "missing" / "out.bin").string());
     EXPECT_FALSE(temp.ok());
     EXPECT_FALSE(temp.commit());
+}
+
+// A writer that was killed leaves its temporary file; the next writer of the same target
+// removes it, but never one a living writer holds, nor anything of another name.
+TEST_F(SiblingTempFileTest, StaleTemporaryFilesOfTheTargetGoAndLiveOnesStay)
+{
+    platform::SiblingTempFile live(target.string());
+    ASSERT_TRUE(live.ok());
+    const fs::path stale = dir / "out.bin.partQ1w2E3";
+    const std::vector<fs::path> kept = {dir / "out.bin.partQ1w2E", dir / "other.bin.partQ1w2E3",
+                                        dir / "out.bin.partQ1w2E3x", dir / "out.bin"};
+    std::ofstream(stale) << "half a panorama";
+    for (const fs::path& p : kept)
+        std::ofstream(p) << "someone's";
+    fs::create_directory(dir / "out.bin.partFOLDER");
+    fs::create_symlink(dir / "out.bin", dir / "out.bin.partLINKED");
+
+    EXPECT_EQ(platform::SiblingTempFile::RemoveStale(target.string()), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live.path())) << "a living writer's file stays";
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_directory(dir / "out.bin.partFOLDER"));
+    EXPECT_TRUE(fs::is_symlink(dir / "out.bin.partLINKED"));
+
+    std::ofstream(live.path()) << "the new panorama";
+    EXPECT_TRUE(live.commit());
+    EXPECT_EQ(ReadAll(target), "the new panorama");
+    platform::SiblingTempFile abandoned(target.string());
+    abandoned.discard();
+    EXPECT_EQ(platform::SiblingTempFile::RemoveStale(target.string()), 0);
 }

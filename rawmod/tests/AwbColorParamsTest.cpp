@@ -70,6 +70,31 @@ TEST_F(AwbColor, TheDistanceBelowTheLocusChoosesOrFadesTheSets)
         EXPECT_EQ(p[v], 0);
 }
 
+// Far below the locus the alternative set alone gives the values; its point 1 is first moved
+// towards its point 0 by how near the point lies to the locus: its own value at or below
+// l2 = yl - word 830, point 0's at or above l1 = yl - word 829, in between along the line.
+TEST_F(AwbColor, TheAlternativeSetsPointOneLeansTowardsPointZeroNearTheLocus)
+{
+    table.w[829] = 70;
+    table.w[830] = 150;
+    const double point0 = -3000, own = -1000, point2 = -1000;
+    table.w[673 + 3] = int16_t(point0);
+    table.w[681 + 3] = int16_t(own);
+    table.w[689 + 3] = int16_t(point2);
+    for (int16_t y : {-200, -150, -110, -80, -65}) {
+        const AwbGains g = At(-300, y);
+        const AwbPoint q = PointOf(g);
+        const double yl = library.ctrl.LocusY(q.x), l1 = yl - 70, l2 = yl - 150;
+        ASSERT_GT(yl - q.y, 60) << "far enough below for the alternative set alone";
+        const double point1 = q.y <= l2 ? own : q.y >= l1 ? point0 : own + (q.y - l2) * (point0 - own) / (l1 - l2);
+        // x between knot -300 (point 1) and -100 (point 2).
+        const double expected = point1 + (q.x + 300) * (point2 - point1) / 200;
+        int16_t p[22];
+        ASSERT_TRUE(library.adj.CalcColorParams(g, p));
+        EXPECT_NEAR(p[3], expected, 4) << "y " << q.y << " x " << q.x;
+    }
+}
+
 TEST_F(AwbColor, TheAlternativeSetNeverReadsItsFirstPoint)
 {
     int16_t tables[6][22] = {};

@@ -165,6 +165,49 @@ TEST_F(AwbEval, TheLowLightPassRunsOnlyBelowATenthOfThePicture)
     EXPECT_NEAR(PointOf(out).x, (99 * 200 + 1 * -300) / 100, 3);
 }
 
+// The low-light pass's own result is mixed with the type's preset while its weight is at most
+// 99 thousandths of the picture, by 100 - that share percent of the preset; from 100 on it
+// stands alone. One block at x 300 carries the whole weight (its count), the preset lies at -300.
+TEST_F(AwbEval, TheLowLightResultLeansOnThePresetUpToNinetyNineThousandths)
+{
+    status.orientation = 0;
+    status.windowScale = 0;  // every position weight 1024
+    status.type = 2;  // its preset is the record at word 60
+    fixture.Set(901, 1024);  // every distance weight 1024, however far a block moved
+    fixture.Set(902, 1024);
+    for (int c = 0; c < 4; ++c)
+        fixture.Set(892 + c, 256);
+    SetRecord(60, At(-300, 0));
+    Bind();
+    const uint32_t pixels = library.adj.GetPixelCount();
+    ASSERT_GE(pixels, 1000u);
+    auto lowLightX = [&](uint32_t count) {
+        for (AwbBlock& b : lists.blocks)
+            b = AwbBlock{};
+        AwbBlock& b = lists.blocks[0];
+        int16_t x = 0, y = 0;
+        EXPECT_EQ(library.adj.GainsToCoords(At(300, 0), &x, &y), 0);
+        b.point = {x, y};
+        b.level = 1000;
+        b.count = count;
+        library.adj.ResetEvalState();
+        AwbGains out;
+        int calls = 1;
+        while (library.adj.LowLightEvaluate(2, At(300, 0), lists, 0, &out) == 0 && calls < 10)
+            ++calls;
+        return double(PointOf(out).x);
+    };
+    // The smallest counts that make 99 and 100 thousandths.
+    const uint32_t at99 = (99 * pixels + 999) / 1000, at100 = (100 * pixels + 999) / 1000;
+    ASSERT_EQ(uint64_t(at99) * 1000 / pixels, 99u);
+    ASSERT_EQ(uint64_t(at100) * 1000 / pixels, 100u);
+    const double alone = lowLightX(at100), leaning = lowLightX(at99), half = lowLightX(50 * pixels / 1000);
+    EXPECT_NEAR(alone, 300, 4);
+    EXPECT_NEAR(leaning, alone + 0.01 * (-300 - alone), 2) << "1 % of the preset at 99";
+    EXPECT_LT(leaning, alone - 3);
+    EXPECT_NEAR(half, alone + 0.5 * (-300 - alone), 6) << "50 % of the preset at 50";
+}
+
 TEST_F(AwbEval, BlendingFollowsTheLocusAndMixingStopsAtTheUpperClamp)
 {
     AwbGains g;
@@ -234,6 +277,36 @@ TEST_F(AwbEval, LevelsAndTheFinalScaling)
     EXPECT_EQ(AWBadj::ScaleGains(0, 1024, &g), 1);
     // An empty block list has no level: the brightness gain stays 1.0.
     EXPECT_EQ(library.adj.CalcBrightnessGain(nullptr), 1024);
+}
+
+// The brightness gain without flash is t x 1024 / c (t the exposure level of the brightness
+// times 1.33, c the block level) held to 922 ... 1125, where anything above 1125 becomes 1126.
+// Block levels are walked across both bounds so that every gain near them occurs.
+TEST_F(AwbEval, TheBrightnessGainIsHeldAtItsBoundsWithoutFlash)
+{
+    for (int i = 0; i < 64; ++i) {
+        lists.blocks[size_t(i)].number = uint16_t(i);
+        lists.blocks[size_t(i)].next = i < 63 ? &lists.blocks[size_t(i + 1)] : nullptr;
+    }
+    status.flashFired = 0;
+    // A bright picture: t large enough that neighbouring block levels give neighbouring gains.
+    status.brightnessLevel = -160;
+    const uint32_t t = AWBadj::ExpLevel(160) * 133 / 100;
+    bool sawBelow = false, sawAbove = false;
+    // Block levels from a gain of about 1200 down to one of about 880.
+    const uint32_t first = t * 1024 / 1200, last = t * 1024 / 880;
+    ASSERT_LT(last, 65536u);
+    for (uint32_t level = first; level <= last; ++level) {
+        for (AwbBlock& b : lists.blocks)
+            b.averages.fill(uint16_t(level));  // neutral presets: the block level is the level
+        const uint32_t raw = t * 1024 / level;
+        const uint32_t expected = raw > 1125 ? 1126 : raw <= 922 ? 922 : raw;
+        sawAbove = sawAbove || raw == 1126;
+        sawBelow = sawBelow || raw == 922;
+        ASSERT_EQ(library.adj.CalcBrightnessGain(lists.blocks.data()), expected) << "block level " << level << " t " << t;
+        EXPECT_EQ(status.brightnessGain, int16_t(expected));
+    }
+    EXPECT_TRUE(sawAbove && sawBelow) << "the walk must reach both bounds; t " << t;
 }
 
 }  // namespace

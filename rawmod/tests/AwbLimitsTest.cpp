@@ -136,6 +136,10 @@ TEST_F(AwbLimits, BandDistancesAreHeldByTheLocusAndTheirOwnBounds)
     EXPECT_EQ(ctrl().GetClampBandLower(0, 0), 1023);
     table.w[443] = -1100;  // vmax - d = 1110 > 1022: d = 1023 - vmax
     EXPECT_EQ(ctrl().GetIntegBandUpper(), 255);
+    table.w[443] = -1013;  // vmax - d = 1023, the first distance that is cut
+    EXPECT_EQ(ctrl().GetIntegBandUpper(), 255);
+    table.w[443] = -1012;  // 1022 is not
+    EXPECT_EQ(ctrl().GetIntegBandUpper(), -1012);
     // The flash bands follow the light code.
     table.w[868] = 12, table.w[880] = 13, table.w[869] = 14, table.w[881] = 15;
     status.lightCode = 1;

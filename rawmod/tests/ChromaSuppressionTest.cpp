@@ -59,17 +59,23 @@ protected:
 
 TEST_F(ChromaSuppression, HighlightTableFollowsKneeAndSlopes)
 {
+    // Slope code 3 sets the third ramp, past the second break: slope -code / 8 from the value
+    // there (28 at 800 with these codes: 128 - trunc(i / 8) for code 1, 228 - trunc(i / 4) for 2).
     struct Case {
-        uint16_t knee, level, secondBreak;
+        uint16_t knee, level, secondBreak, slopeCode3;
         std::vector<Entry> entries;
     };
     const Case cases[] = {
-        {11, 65, 1023, {{0, 127}, {436, 127}, {437, 127}, {438, 127}, {500, 112}, {688, 65}, {689, 64}, {946, 0}, {947, 0}, {1023, 0}}},
-        {0, 100, 800, {{400, 127}, {512, 100}, {513, 99}, {799, 28}, {800, 28}, {1023, 28}}},
+        {11, 65, 1023, 0, {{0, 127}, {436, 127}, {437, 127}, {438, 127}, {500, 112}, {688, 65}, {689, 64}, {946, 0}, {947, 0}, {1023, 0}}},
+        {0, 100, 800, 0, {{400, 127}, {512, 100}, {513, 99}, {799, 28}, {800, 28}, {1023, 28}}},
+        {0, 100, 800, 1, {{799, 28}, {800, 28}, {801, 27}, {807, 27}, {808, 27}, {809, 26}, {900, 15}, {1000, 3}, {1023, 0}}},
+        {0, 100, 800, 2, {{800, 28}, {801, 27}, {803, 27}, {804, 27}, {805, 26}, {900, 3}, {912, 0}, {1023, 0}}},
     };
     for (const Case& c : cases) {
+        ColourRig words;
+        words.setWord(4514, int16_t(c.slopeCode3));
         qlcCSupProc s("", layoutOf(16, 4, 3, 12));
-        s.AttachRawInfo(rig.raw.get());
+        s.AttachRawInfo(words.raw.get());
         ASSERT_EQ(s.MakeTables(c.knee, c.level, c.secondBreak), 0);
         for (const Entry& e : c.entries)
             EXPECT_EQ(s.TableOf(qlcCSupProc::Highlight)[e.index], e.value) << "knee " << c.knee << " at " << e.index;

@@ -14,7 +14,9 @@ bool growBuffer(ByteBuffer& bytes, uint64_t needed, uint32_t step, uint32_t keep
         return true;
     uint64_t newCapacity = needed;
     if (step != 0) {
-        const uint64_t missing = needed - bytes.capacity;
+        // Whole steps, and at least half the memory there is already: a stream written in many
+        // small pieces is then copied a logarithmic number of times rather than once a step.
+        const uint64_t missing = std::max<uint64_t>(needed - bytes.capacity, bytes.capacity / 2);
         newCapacity = bytes.capacity + (missing + step - 1) / step * step;
         // The last step may be cut short at the 32-bit limit as long as the bytes fit.
         newCapacity = std::min<uint64_t>(newCapacity, UINT32_MAX);

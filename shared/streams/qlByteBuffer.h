@@ -16,7 +16,7 @@ struct ByteBuffer {
 };
 
 // Makes room for `needed` bytes: the new capacity is exactly `needed` (step 0) or the capacity
-// plus whole steps. The first `keep` bytes (at most the old capacity) survive; the rest of the
+// plus whole steps, at least as many as make up half the old capacity. The first `keep` bytes (at most the old capacity) survive; the rest of the
 // new block is zero. False, and nothing changed, when the size does not fit 32 bits or the
 // memory cannot be had.
 bool growBuffer(ByteBuffer& bytes, uint64_t needed, uint32_t step, uint32_t keep);

@@ -69,6 +69,8 @@ OutputWriter::OutputWriter(const std::string& target, int quality)
         throw Failure(kExitOutputNotWritable,
                       target + ": cannot be written" +
                           (errno ? std::string(": ") + std::strerror(errno) : std::string(": no such folder")));
+    // A run that was killed while writing left its temporary file beside the target.
+    platform::SiblingTempFile::RemoveStale(target);
 }
 
 OutputWriter::~OutputWriter() = default;

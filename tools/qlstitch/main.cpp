@@ -1,4 +1,5 @@
 // qlstitch: stitches photographs into a panorama from the command line.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -20,6 +21,9 @@ namespace {
 
 int Run(int argc, char** argv)
 {
+    // A reader of our output that goes away (qlstitch ... 2>&1 | head -1) must not kill the run
+    // mid-write: a write to it fails instead, and the run goes on or fails as it would.
+    std::signal(SIGPIPE, SIG_IGN);
     Options options = ParseOptions(argc, argv);
     if (options.help) {
         std::fputs(HelpText().c_str(), stdout);

@@ -5,6 +5,7 @@
 
 #include "DevConversions.h"
 #include "DevRecordAccess.h"
+#include "DevScratchRecord.h"
 #include "DevStatus.h"
 #include "DevStreamCalls.h"
 #include "streams/qlStreams.h"
@@ -23,10 +24,6 @@ constexpr uint32_t kAddedRotationLength = 10;
 
 // The stitch-assist direction nibble after a quarter turn (columns: angle 1, angle 3).
 constexpr uint8_t kDirectionTurned[5][2] = {{2, 3}, {3, 2}, {1, 0}, {0, 1}, {4, 4}};
-
-// When the scratch stream is not one of this library's memory streams the appended record has
-// to live somewhere the caller's list can point to until the next call.
-alignas(8) uint8_t g_addedRotation[16];
 
 qlRuntimeTypeProperty* Find(qlRuntimeTypeProperty** list, uint32_t count, uint16_t id)
 {
@@ -95,14 +92,8 @@ int32_t AppendAddedRotation(uint32_t* count, qlRuntimeTypeProperty** list, uint3
     if (status != 0)
         return status;
     // The record's length counts six zero bytes after the value, which the zero-filled
-    // buffer holds.
-    auto* buffer = static_cast<uint8_t*>(qlGetMemStreamBuffer(scratch));
-    if (buffer == nullptr || qlGetMemStreamLength(scratch) < sizeof record) {
-        std::memset(g_addedRotation, 0, sizeof g_addedRotation);
-        std::memcpy(g_addedRotation, record, sizeof record);
-        buffer = g_addedRotation;
-    }
-    list[*count] = reinterpret_cast<qlRuntimeTypeProperty*>(buffer);
+    // buffer (or the kept copy) holds.
+    list[*count] = ScratchRecord(scratch, record, sizeof record);
     ++*count;
     list[*count] = nullptr;
     return 0;

@@ -3,6 +3,8 @@
 // one plug-ins folder.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "IhlClient.h"
 #include "ImageTools.h"
 #include "JpegWriter.h"
@@ -79,6 +81,54 @@ TEST_F(IhlDevelop, JpegPhotographBecomesABmp)
     for (size_t i = 0; i < picture.bgr.size(); ++i)
         worst = std::max(worst, std::abs(int(picture.bgr[i]) - int(decoded.bgr[i])));
     EXPECT_LE(worst, 2);
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// The frame header of a JPEG saying another size, as a patched or damaged file has it.
+qltest::Bytes WithDeclaredSize(qltest::Bytes jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        if (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2) {
+            jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
+            return jpeg;
+        }
+        at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+uint64_t PeakResidentBytes()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// A JPEG of a kilobyte or two whose frame header declares a large picture is refused through the
+// whole stack without taking memory of the declared size: the peak of this process grows by far
+// less than even the smallest of the declared pictures would need.
+TEST_F(IhlDevelop, AJpegDeclaringAFrameItsDataCannotHoldIsRefused)
+{
+    const qltest::Bytes small = qltest::encodeJpeg(48, 32, 3, true);
+    for (uint16_t side : {4000, 16000, 65500}) {
+        SCOPED_TRACE(side);
+        const uintptr_t image = Open(WithDeclaredSize(small, side, side));
+        const uint64_t before = PeakResidentBytes();
+        MemStream out;
+        qlDevT_Dimension d{};
+        EXPECT_NE(Fn<DevelopFn>("IHL_Develop")(image, IHL_DEVELOP_FULL, IHL_KIND_PIXELS, &d, out.get()), 0);
+        EXPECT_LT(PeakResidentBytes() - before, uint64_t(64) << 20);
+        EXPECT_EQ(out.Bytes().size(), 0u);
+        Fn<IHL_DisposeImageObjectProc>("IHL_DisposeImageObject")(m_handle);
+        m_handle = 0;
+    }
 }
 
 }  // namespace

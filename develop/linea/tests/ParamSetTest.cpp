@@ -33,6 +33,21 @@ TEST(AtCapture, Family0TakesTheCamerasSettings)
     EXPECT_EQ(o.info.thumbnailWidth, 160);
 }
 
+// Item 0x200A from the camera's setting (property 10, value 6): 1 and -1 map to their own
+// values, anything else to the neutral 7.
+TEST(AtCapture, Item200aFollowsTheCamerasSettingByItsMap)
+{
+    const struct {
+        uint16_t setting;
+        int32_t item;
+    } cases[] = {{1, 9}, {0xFFFF, 2}, {0, 7}, {2, 7}, {0xFFFE, 7}};
+    for (const auto& c : cases) {
+        CoreObject oHolder(0x01380000);
+        auto& o = oHolder.Property(6, {15}).Property(10, {0, 0, 0, 0, 3, 0xFFFF, c.setting}).Property(43, {2}).Ready();
+        EXPECT_EQ(F0(o.edit, ps::kF0Item200a), c.item) << int16_t(c.setting);
+    }
+}
+
 TEST(AtCapture, AbsentSettingsGiveTheirNeutralValues)
 {
     CoreObject oHolder(0x01370000);

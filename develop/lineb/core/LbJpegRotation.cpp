@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "DevScratchRecord.h"
 #include "DevStage.h"
 #include "LbDcfWriter.h"
 #include "LbOutsideCalls.h"
@@ -86,7 +87,9 @@ int32_t qlRotateProperties(qlBaseFullViewProperties* d, uint32_t* count, qlRunti
         spare->write(spare->context, record, &n, &s);
         if (s != 0)
             return s;
-        list[*count] = static_cast<qlRuntimeTypeProperty*>(qlGetMemStreamBuffer(spare));
+        // Another library's stream gives no pointer to its memory: the list then points to a
+        // copy, never to nothing.
+        list[*count] = devlib::ScratchRecord(spare, record, sizeof record);
         ++*count;
         list[*count] = nullptr;
     }

@@ -9,6 +9,7 @@
 #include "LbJpegRotation.h"
 #include "LbPlugInFolder.h"
 #include "LbToolCheck.h"
+#include "ihlStreams.h"
 #include "streams/qlStreams.h"
 
 using lbtest::MemStream;
@@ -122,6 +123,54 @@ TEST(LbRotateProperties, HalfTurnKeepsSizesAndAMissingAngleIsAppended)
     EXPECT_EQ(S16(bare.list[1], 0), 90);
     EXPECT_EQ(qltest::readU32(bare.run, 6, qltest::Endian::Little), 0x01020304u);
     qlDisposeMemStream(spare, 1);
+}
+
+// The image handling library hands its own memory stream as the spare: the appended angle is a
+// real record in the list, whatever stream it was written to.
+TEST(LbRotateProperties, AnAngleAppendedThroughAnotherLibrarysStreamIsARecord)
+{
+    ByteWriter w;
+    w.u16(7).u32(4).u32(1);
+    Properties props(w.take());
+    qlBaseFullViewProperties d{};
+    qllStream* spare = ihl_CreateMemStream(0x80000, 0x80000, QLL_PROGRESS_NONE, nullptr, 0, nullptr);
+    ASSERT_NE(spare, nullptr);
+    ASSERT_EQ(devlibb::qlRotateProperties(&d, &props.count, props.list.data(), 3, spare), 0);
+    ASSERT_EQ(props.count, 2u);
+    ASSERT_NE(props.list[1], nullptr);
+    EXPECT_EQ(props.list[1]->id, 131);
+    EXPECT_EQ(S16(props.list[1], 0), 270);
+    EXPECT_EQ(props.list[2], nullptr);
+    EXPECT_EQ(props.Find(131), props.list[1]);
+    ihl_DisposeMemStream(spare, 1);
+}
+
+// Property 3's flags after a quarter turn: the position code maps by the turn's table, code 4
+// stays, other codes become 0, and 0x4000 is set only when neither top bit was.
+TEST(LbRotateProperties, PositionCodesFollowTheTableOfEachQuarterTurn)
+{
+    struct Case {
+        uint16_t flags;
+        uint16_t turned1;
+        uint16_t turned3;
+    };
+    const Case cases[] = {
+        {0x0000, 0x4003, 0x4002}, {0x0001, 0x4002, 0x4003}, {0x0002, 0x4000, 0x4001},
+        {0x0003, 0x4001, 0x4000}, {0x0004, 0x4004, 0x4004}, {0x0005, 0x4000, 0x4000},
+        {0x8002, 0x0000, 0x0001}, {0x4003, 0x0001, 0x0000}, {0x00F1, 0x4002, 0x4003},
+    };
+    for (const Case& c : cases) {
+        for (int16_t r : {1, 3}) {
+            ByteWriter w;
+            w.u16(131).u32(4).u32(0);
+            w.u16(3).u32(12).u16(0).u16(0).u16(0).u16(0).u16(0).u16(c.flags);
+            Properties props(w.take());
+            qlBaseFullViewProperties d{};
+            ASSERT_EQ(devlibb::qlRotateProperties(&d, &props.count, props.list.data(), r, nullptr), 0);
+            EXPECT_EQ(uint16_t(S16(props.Find(3), 10)), r == 1 ? c.turned1 : c.turned3)
+                << std::hex << c.flags << " turned " << r;
+        }
+    }
 }
 
 using RotateFn = int32_t (*)(qllStream*, int16_t, qllStream*);

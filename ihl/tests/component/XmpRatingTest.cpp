@@ -86,6 +86,33 @@ TEST_F(XmpRating, AppendingAddsTheLibrarysPacketAfterTheExifBlock)
     EXPECT_EQ(ihltest::exiftoolRating(path), "3");
 }
 
+// A plain Exif JPEG and a camera JPEG alike, into growing streams of every start: empty, a step
+// of its own, and the 8 MB that a save's second stream has.
+TEST_F(XmpRating, AppendingWritesThePacketIntoAnyGrowingDestination)
+{
+    const struct {
+        uint32_t size, step;
+    } destinations[] = {{0, 0}, {1, 1}, {4096, 4096}, {0x800000, 0x800000}};
+    for (uint8_t kind : {uint8_t(IHL_KIND_JPEG), uint8_t(IHL_KIND_CAMERA_JPEG)}) {
+        for (const auto& d : destinations) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", stream " << d.size << "/" << d.step);
+            answerAs(kind);
+            const uintptr_t image = openBytes(ihltest::ratedJpeg(""));
+            qllStream* out = nullptr;
+            ASSERT_EQ(ihl->CreateBuffStream(d.size, d.step, nullptr, &out), 0);
+            uint16_t written = 9;
+            EXPECT_EQ(fn<AppendFn>("IHL_AppendXMPRating")(image, 2.0, out, &written, 0, nullptr), 0);
+            EXPECT_EQ(written, 1);
+            void* data = nullptr;
+            uint32_t length = 0;
+            ASSERT_EQ(fn<IHL_GetBufferStreamPtrProc>("IHL_GetBufferStreamPtr")(out, &data, &length), 0);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            EXPECT_EQ(ihltest::xmpPayload(Bytes(bytes, bytes + length)).size(), 2560u);
+            fn<IHL_DisposeQllStreamProc>("IHL_DisposeQllStream")(out);
+        }
+    }
+}
+
 TEST_F(XmpRating, ChangingTheRatingInPlaceKeepsTheFileSize)
 {
     const std::string path = appendedFile(5.0);

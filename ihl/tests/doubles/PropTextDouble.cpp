@@ -103,7 +103,7 @@ PANOQUILT_EXPORT int32_t HqvGetStrImagePropUnit2(int32_t index, char* buffer, in
     return text("HqvGetStrImagePropUnit2", "unit", index, buffer, capacity);
 }
 
-PANOQUILT_EXPORT int32_t HqvSetDispSetting(uint16_t id, int32_t show)
+PANOQUILT_EXPORT int32_t HqvSetDispSetting(int32_t id, int32_t show)
 {
     if (show == 0)
         hidden().erase(id);

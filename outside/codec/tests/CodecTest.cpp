@@ -10,7 +10,9 @@
 
 #include <tiffio.h>
 
+#include "CodecFormats.h"
 #include "image/BmpFormat.h"
+#include "image/DecodeLimit.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
 #include "qlCodec.h"
@@ -341,6 +343,67 @@ TEST(Codec, BadInputIsAStatusNeverACrash)
     EXPECT_EQ(QLCode_EncodeView_with_Q(fewPixels.get(), &big, output.get(), 0), QLCODE_BAD_ARGUMENT);
     EXPECT_EQ(QLCode_Open(nullptr, QLCODE_READ, &description, 0, 0, 0, &handle), QLCODE_NULL_POINTER);
     EXPECT_EQ(QLCode_TransferData(0x1234, nullptr, 0), QLCODE_WRONG_HANDLE);
+}
+
+namespace {
+
+// The JPEG with its frame header saying another size, as a hostile or damaged file has it.
+std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        const uint8_t marker = jpeg[at + 1];
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
+            return jpeg;
+        }
+        at += 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+}  // namespace
+
+// A file of a few kilobytes that declares a large frame cannot hold its coded data: it is
+// refused as damaged from its length, before rows of the declared size are allocated or
+// decoded, by a decode and by a lossless turn alike.
+TEST(Codec, AFrameTheFileCannotHoldIsRefusedBeforeAnythingOfItsSize)
+{
+    const std::vector<uint8_t> small = jpegFile(48, 32);
+    for (uint16_t side : {4000, 16000, 65500}) {
+        SCOPED_TRACE(side);
+        const std::vector<uint8_t> patched = withDeclaredSize(small, side, side);
+        qlcodec::RgbRows rows;
+        ASSERT_EQ(qlcodec::DecodeJpeg(patched, rows), QLCODE_DAMAGED);
+        EXPECT_EQ(rows.rgb.capacity(), 0u);
+        std::vector<uint8_t> turned;
+        EXPECT_EQ(qlcodec::RotateJpeg(patched, 1, turned), QLCODE_DAMAGED);
+        Buffer in(patched);
+        Buffer pixels;
+        EXPECT_EQ(QLCode_DecodeView(in.get(), pixels.get(), 0, 0, 0), QLCODE_DAMAGED);
+        EXPECT_EQ(pixels.bytes().size(), 0u);
+    }
+    qlcodec::RgbRows rows;
+    EXPECT_EQ(qlcodec::DecodeJpeg(withDeclaredSize(small, 40, 30), rows), 0) << "a smaller frame is still decoded";
+}
+
+// Every decode keeps to the memory the machine can spare for one picture, as the program's own
+// readers do.
+TEST(Codec, DecodesKeepToTheDecodeLimit)
+{
+    const std::vector<uint8_t> jpeg = jpegFile(64, 48);
+    const std::vector<uint8_t> tiff = libtiffFile(64, 48, 8);
+    qlcodec::RgbRows rows;
+    platform::SetDecodeLimit(64 * 48 * 3);
+    EXPECT_EQ(qlcodec::DecodeJpeg(jpeg, rows), 0);
+    platform::SetDecodeLimit(64 * 48 * 3 - 1);
+    EXPECT_EQ(qlcodec::DecodeJpeg(jpeg, rows), QLCODE_TOO_LARGE);
+    platform::SetDecodeLimit(64 * 48 * 7);
+    EXPECT_EQ(qlcodec::DecodeTiff(tiff, rows), 0);
+    platform::SetDecodeLimit(64 * 48 * 7 - 1);
+    EXPECT_EQ(qlcodec::DecodeTiff(tiff, rows), QLCODE_TOO_LARGE);
+    platform::SetDecodeLimit(0);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,8 @@ protected:
         std::string whole = ReadText(s_dir / "row0.jpg");
         std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
         std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
+        // A photo that is a named pipe: no one ever writes to it.
+        ASSERT_EQ(mkfifo((s_dir / "pipe.jpg").c_str(), 0600), 0);
         samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
         ASSERT_TRUE(platform::WriteImageFile((s_dir / "photo.bmp").string(), platform::ImageFormat::Bmp, pixels).ok());
         std::string bmpBytes = ReadText(s_dir / "photo.bmp");
@@ -178,6 +181,7 @@ const BadInput kBadInputs[] = {
      "truncated.jpg: damaged or truncated image"},
     {"truncated BMP", "-o out.jpg --focal-35mm 35 photo.bmp truncated.bmp", kExitUnreadablePhoto,
      "truncated.bmp: damaged or truncated image"},
+    {"named pipe", "-o out.jpg row0.jpg pipe.jpg", kExitUnreadablePhoto, "pipe.jpg: not a regular file"},
     {"not an image", "-o out.jpg row0.jpg notes.txt", kExitUnsupportedFormat,
      "notes.txt: not a JPEG, TIFF or BMP file"},
     {"unknown output format", "-o out.png row0.jpg row1.jpg", kExitUnsupportedFormat,
@@ -301,6 +305,46 @@ TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
     EXPECT_EQ(tiff.width, bmp.width);
     EXPECT_EQ(tiff.height, bmp.height);
     EXPECT_EQ(tiff.bgr, bmp.bgr);  // both lossless, from the same render
+}
+
+// Standard error and output go to a pipe whose reader is gone, as with `qlstitch ... 2>&1 | head
+// -1`: every progress line fails to be written, and the run still writes its panorama. The part
+// file a killed run left beside the same output is cleared.
+TEST_F(qlstitchProgram, AClosedPipeDoesNotStopTheRunAndStalePartFilesGo)
+{
+    const fs::path output = s_dir / "piped.jpg";
+    const fs::path stale = s_dir / "piped.jpg.partK1LLed";
+    std::ofstream(stale) << "what a killed run had written";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    std::vector<std::string> args = {QLSTITCH_PROGRAM, "-o", output.string()};
+    for (const char* photo : {"row0.jpg", "row1.jpg", "row2.jpg"})
+        args.push_back((s_dir / photo).string());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string tmpdir = "TMPDIR=" + m_tmp.string();
+    char* envp[] = {tmpdir.data(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, ends[1], STDERR_FILENO);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, QLSTITCH_PROGRAM, &files, nullptr, argv.data(), envp), 0);
+    posix_spawn_file_actions_destroy(&files);
+    close(ends[1]);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    EXPECT_EQ(WEXITSTATUS(raw), kExitOk);
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_FALSE(fs::exists(stale));
+    for (const auto& entry : fs::directory_iterator(s_dir))
+        EXPECT_EQ(entry.path().filename().string().find("piped.jpg.part"), std::string::npos) << entry.path();
+    EXPECT_TRUE(fs::is_empty(m_tmp));
+    fs::remove(output);
 }
 
 TEST_F(qlstitchProgram, CtrlCCancelsCleanly)

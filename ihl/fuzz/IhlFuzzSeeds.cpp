@@ -1,0 +1,74 @@
+// Writes the fuzzer's seeds into the folder given, from the test fixture kit: JPEG files (JFIF,
+// Exif with a thumbnail, XMP first, a maker note, the metadata segments, a real coded picture
+// with its Exif block), TIFF files (Exif and TIFF-based RAW), a heap file and a VKF RAW file of a
+// small sensor.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CameraFiles.h"
+#include "JpegWriter.h"
+#include "RawMosaic.h"
+#include "VkfRawFile.h"
+
+namespace {
+
+bool writeSeed(const std::string& path, const qltest::Bytes& file)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (!ok)
+        std::perror(path.c_str());
+    if (out)
+        std::fclose(out);
+    return ok;
+}
+
+// A VKF file of a sensor 96 x 40 with a 64 x 32 active area: small enough to be mutated whole.
+qltest::Bytes smallVkf()
+{
+    qltest::VkfRawSpec spec;
+    const uint16_t sensor[17] = {34, 96, 40, 1, 1, 16, 4, 79, 35, 4, 4, 7, 35, 0, 0, 0, 0};
+    for (int i = 0; i < 17; ++i)
+        spec.sensor[i] = sensor[i];
+    spec.imageWidth = 64;
+    spec.imageHeight = 32;
+    qltest::MosaicOptions mosaic;
+    mosaic.width = 96;
+    mosaic.height = 40;
+    mosaic.opticalBlackFirst = 4;
+    mosaic.opticalBlackLast = 8;
+    return qltest::buildVkfRawFile(spec, qltest::makeRggbMosaic(mosaic));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ihl_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    using qltest::Endian;
+    const std::vector<std::pair<const char*, qltest::Bytes>> seeds = {
+        {"jfif-exif.jpg", qltest::jfifExifJpeg()},
+        {"jfif-exif-motorola.jpg", qltest::jfifExifJpeg(Endian::Big)},
+        {"xmp-first.jpg", qltest::xmpFirstJpeg()},
+        {"heap.jpg", qltest::jfifHeapJpeg()},
+        {"maker-note.jpg", qltest::makerNoteJpeg()},
+        {"payload.jpg", qltest::payloadJpeg()},
+        {"coded-exif.jpg", qltest::insertAfterSoi(qltest::encodeJpeg(48, 32, 3, false),
+                                                  qltest::JpegWriter().exif(qltest::minimalExifBlock()).bytes())},
+        {"coded-grey.jpg", qltest::encodeJpeg(40, 24, 1)},
+        {"exif.tif", qltest::exifTiff()},
+        {"exif-motorola.tif", qltest::exifTiff(Endian::Big)},
+        {"raw.tif", qltest::tiffRawFile()},
+        {"kmdr.heap", qltest::minimalKmdrFile()},
+        {"sensor96x40.vkf", smallVkf()},
+    };
+    for (const auto& [name, bytes] : seeds)
+        if (!writeSeed(std::string(argv[1]) + "/" + name, bytes))
+            return 1;
+    return 0;
+}
