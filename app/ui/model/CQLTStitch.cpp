@@ -163,6 +163,26 @@ void CQLTStitch::throw_if_error(uint32_t engineCode)
         throw CQLTStitchException{"StitchError", QString::asprintf("%d", alertCodeFor(engineCode))};
 }
 
+bool CQLTStitch::hasAlertFor(int alertCode)
+{
+    const char* key = alertKeyFor(alertCode);
+    return key && !Localized(key).isEmpty();
+}
+
+void CQLTStitch::displayMergeStopped()
+{
+    // A merge that stops short must never leave the user with half a panorama and no word of
+    // why, whatever the engine's code: the joins made are counted.
+    const int made = std::max(0, int(_mergedImg.mergeCntNow));
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Critical;
+    request.message = Localized("#ErrorMsg_30005");
+    request.informative = platform::FormatString(Localized("#StitchMergeStopped0Of1"),
+                                                 {made, int(_mergedImg.mergeCntMax)});
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
+}
+
 void CQLTStitch::displayStitchAlert(int alertCode)
 {
     const char* key = alertKeyFor(alertCode);
@@ -435,14 +455,19 @@ void CQLTStitch::mergePreview()
             throw_if_error(uint32_t(code));
         } catch (const CQLTStitchException& error) {
             const int code = AlertCodeOf(error);
-            if (!refusalShown)
-                displayStitchAlert(code);
-            _jointToCorrect = false;
             // A cancel keeps the engine state so that the next Start resumes the merge.
             _mergeCancelled = code == kCancelAlertCode;
+            if (!refusalShown && !_mergeCancelled) {
+                if (hasAlertFor(code))
+                    displayStitchAlert(code);
+                else
+                    displayMergeStopped();
+            }
+            _jointToCorrect = false;
             if (!_mergeCancelled)
                 terminate();
         } catch (...) {
+            displayMergeStopped();
             _jointToCorrect = false;
             terminate();
         }

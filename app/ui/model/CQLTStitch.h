@@ -69,6 +69,10 @@ public:
     bool isWidthLongerThanHeightOfFinalImage() const;
     // The alert of an alert code; silent for codes without one.
     void displayStitchAlert(int alertCode);
+    // Whether displayStitchAlert shows anything for the code.
+    static bool hasAlertFor(int alertCode);
+    // The alert of a merge that failed without a word of its own: the joins made of all.
+    void displayMergeStopped();
     // The joint (1-based photo numbers) whose photos the last merge found not to overlap;
     // {0, 0} when the last merge refused none.
     QPoint refusedJoint() const { return _refusedJoint; }

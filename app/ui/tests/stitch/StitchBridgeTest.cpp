@@ -254,15 +254,22 @@ TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
     EXPECT_EQ(bridge->refusedJoint(), QPoint(2, 3));
     EXPECT_FALSE(bridge->isInitialized());
 
-    // The same code with no joint named stays the silent failure it was.
-    alerts.shown.clear();
-    Engine().joints.clear();
-    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
-    Engine().mergeFailAtJoin = 2;
-    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
-    bridge->mergePreview();
-    EXPECT_TRUE(alerts.shown.empty());
-    EXPECT_EQ(bridge->refusedJoint(), QPoint(0, 0));
+    // The same code with no joint named, and any other failure without words of its own, still
+    // says that the merge stopped and how far it came: photos are never left unjoined unsaid.
+    for (int code : {int(QLPROC_ERR_ARGUMENT), 8, 13}) {
+        SCOPED_TRACE(code);
+        alerts.shown.clear();
+        Engine().joints.clear();
+        ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+        Engine().mergeFailAtJoin = 2;
+        Engine().mergeFailCode = code;
+        bridge->mergePreview();
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30005"));
+        EXPECT_EQ(alerts.shown[0].informative, platform::FormatString(Text("#StitchMergeStopped0Of1"), {1, 3}));
+        EXPECT_EQ(bridge->refusedJoint(), QPoint(0, 0));
+        EXPECT_FALSE(bridge->isInitialized());
+    }
 }
 
 TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
