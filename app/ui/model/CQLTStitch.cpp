@@ -442,6 +442,8 @@ void CQLTStitch::mergePreview()
                 platform::FormatString(Localized("#ImagesRemainingToMerge0"), {_imageCount - 1}));
             int code = QLPROC_MergePreview(hook_callback_MergePreview);
             if (code == QLPROC_ERR_ARGUMENT) {
+                // The alert stands alone: no finished progress is left behind it.
+                _progressCtrl->hide();
                 const RefusalAnswer answer = displayRefusedJoint();
                 refusalShown = answer != RefusalAnswer::NoJoint;
                 // Kept, every refused pair is placed by the arrangement; the user corrects
@@ -449,6 +451,7 @@ void CQLTStitch::mergePreview()
                 if (answer == RefusalAnswer::CorrectByHand && keepRefusedJointsAndRestart()) {
                     _jointToCorrect = true;
                     refusalShown = false;
+                    _progressCtrl->show();
                     code = QLPROC_MergePreview(hook_callback_MergePreview);
                 }
             }
@@ -458,6 +461,7 @@ void CQLTStitch::mergePreview()
             // A cancel keeps the engine state so that the next Start resumes the merge.
             _mergeCancelled = code == kCancelAlertCode;
             if (!refusalShown && !_mergeCancelled) {
+                _progressCtrl->hide();
                 if (hasAlertFor(code))
                     displayStitchAlert(code);
                 else
@@ -467,6 +471,7 @@ void CQLTStitch::mergePreview()
             if (!_mergeCancelled)
                 terminate();
         } catch (...) {
+            _progressCtrl->hide();
             displayMergeStopped();
             _jointToCorrect = false;
             terminate();
