@@ -348,6 +348,7 @@ void CQLTStitch::endProgress()
 
 bool CQLTStitch::progressRule(unsigned short percent)
 {
+    percent = (unsigned short)(unsigned(percent) * _engineShare / 100);
     if (!_progressCtrl || percent <= _progressCtrl->getValue())
         return true;
     _progressCtrl->setValue(percent);
@@ -668,11 +669,17 @@ bool CQLTStitch::merge_original_file(const QString& path, tagRECT middleRect, QS
             throw_if_error(QLPROC_ERR_WRITE);
         placeholder.close();
         QByteArray nativePath = QFile::encodeName(rendering);
-        throw_if_error(uint32_t(QLPROC_MergeOriginalFile(hook_callback, middleRect, uint16_t(_mergedImg.mapping),
-                                                         tagSIZE{w, h}, nativePath.data(), &angle)));
+        // The engine counts to 100 when its render pass ends and then writes the panorama to
+        // its file; the bar keeps its last tenth for the writing and the renaming.
+        _engineShare = 90;
+        const int code = QLPROC_MergeOriginalFile(hook_callback, middleRect, uint16_t(_mergedImg.mapping),
+                                                  tagSIZE{w, h}, nativePath.data(), &angle);
+        _engineShare = 100;
+        throw_if_error(uint32_t(code));
         QFile::remove(path);
         if (!QFile::rename(rendering, path))
             throw_if_error(QLPROC_ERR_WRITE);
+        progressRule(100);
         result = true;
     } catch (const CQLTStitchException& error) {
         displayStitchAlert(AlertCodeOf(error));

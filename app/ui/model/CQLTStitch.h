@@ -180,6 +180,8 @@ private:
     QSizeF _cropSaveImageOrgSize{0, 0};
     QSizeF _noCropSaveImageOrgSize{0, 0};
     CQLTProgressCtrl* _progressCtrl = nullptr;
+    // The part of the bar the engine's percentages fill; the rest is the caller's to fill.
+    unsigned short _engineShare = 100;
     tagRECT _finalImageMidCropRect{};
     QSizeF _finalImageOrgSize{0, 0};
     float _finalImageHoriAngle = 0;

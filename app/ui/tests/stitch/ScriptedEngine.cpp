@@ -213,6 +213,10 @@ extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, ta
     const bool goOn = pfnProgress(50);
     if (!goOn)
         return QLPROC_ERR_CANCELLED;
+    // Like the engine, the render pass counts to 100 before the panorama is written out.
+    pfnProgress(100);
+    if (e.duringCallback)
+        e.duringCallback(100, -1);
     *pfHorAngle = 123.5f;
     pfnProgress(100);
     return QLPROC_OK;

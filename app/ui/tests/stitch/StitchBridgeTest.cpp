@@ -483,3 +483,21 @@ TEST_F(StitchTest, TheFullSizeResultIsReusedOnlyForTheAreaItWasRenderedFrom)
     EXPECT_EQ(Count(Engine().calls, "MergeOriginalFile"), before + 2);
     EXPECT_EQ(Engine().renderRect.right, circle.right);
 }
+
+TEST_F(StitchTest, TheFullSizeRenderBarStopsShortOfTheEndUntilThePanoramaIsWritten)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    QString path;
+    float angle = 0;
+    // The engine has counted to 100 and is writing the panorama to its file: the bar is not full.
+    double whileWriting = -1;
+    Engine().duringCallback = [&](int percent, int) {
+        if (percent == 100 && CQLTProgressCtrl::current())
+            whileWriting = CQLTProgressCtrl::current()->getValue();
+    };
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, false));
+    Engine().duringCallback = nullptr;
+    EXPECT_GT(whileWriting, 0);
+    EXPECT_LT(whileWriting, 100);
+}
