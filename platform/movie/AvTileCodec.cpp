@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
@@ -137,7 +138,17 @@ ImageStatus AvEncodeTile(const std::string& type, const RgbImage& tile, bool gre
     context->pix_fmt = format;
     context->time_base = {1, 600};
     context->gop_size = 0;  // every tile is a key frame
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    AVDictionary* settings = nullptr;
+    if (row->id == AV_CODEC_ID_CINEPAK) {
+        // The encoder's own default tries up to three strips a tile with their codebooks
+        // refined again and again, three times the work for a few percent of size: one strip
+        // it codes in a third of the time.
+        av_dict_set(&settings, "max_strips", "1", 0);
+        av_dict_set(&settings, "max_extra_cb_iterations", "0", 0);
+    }
+    const int opened = avcodec_open2(context.get(), codec, &settings);
+    av_dict_free(&settings);
+    if (opened < 0)
         return Fail("the compressor '" + type + "' refuses a tile of this size");
     frame->format = format;
     frame->width = source.width;

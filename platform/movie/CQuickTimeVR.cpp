@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "bytes/ByteBuffer.h"
 #include "files/HfsCodes.h"
@@ -14,6 +15,7 @@
 #include "image/ImageFile.h"
 #include "image/Orientation.h"
 #include "movie/MovieDataFile.h"
+#include "movie/StripEncoder.h"
 #include "movie/TileCodec.h"
 
 namespace platform {
@@ -231,22 +233,33 @@ ImageStatus CQuickTimeVR::createTileMoview()
     track.mediaTimeScale = kTileTimeScale;
     track.sampleDescription = ImageDescription(*codec, H, T, _spatialQuality, _depth);
 
-    RgbImage strip, rotated;
-    strip.Resize(T, H);
+    const uint32_t quality = _spatialQuality;
+    const bool grey = codec->StoresGrey(_depth);
+    // The strips are compressed ahead on other threads; they are written, and the progress
+    // told, here in their order. The threads share the panorama, which outlives a cancel.
+    auto pixels = std::make_shared<const RgbImage>(std::move(panorama.pixels));
+    StripEncoder strips(kStripCount, [pixels, plan, codec, quality, grey, T, H](int index, std::vector<uint8_t>& out) {
+        RgbImage strip, rotated;
+        strip.Resize(T, H);
+        const int x = plan.origins[size_t(index)];
+        for (int y = 0; y < H; ++y)
+            std::memcpy(strip.row(y), pixels->pixel(x, y), size_t(T) * 3);
+        rotateImage(strip, rotated);
+        return codec->encode(rotated, quality, grey, out);
+    });
     std::vector<uint8_t> compressed;
     for (int k = 1; k <= kStripCount; ++k) {
-        const int x = plan.origins[size_t(k - 1)];
-        for (int y = 0; y < H; ++y)
-            std::memcpy(strip.row(y), panorama.pixels.pixel(x, y), size_t(T) * 3);
-        rotateImage(strip, rotated);
-        if (ImageStatus encoded = codec->encode(rotated, _spatialQuality, codec->StoresGrey(_depth), compressed); !encoded.ok())
+        if (ImageStatus encoded = strips.take(k - 1, compressed); !encoded.ok())
             return encoded;
         MovieSample sample{tile.position(), uint32_t(compressed.size()), kStripDuration};
         if (!tile.Write(compressed))
             return Fail(ImageCode::WriteFailed, "the tile movie cannot be written", tile.error());
         track.samples.push_back(sample);
-        if (!Proceed(100 * k / kStripCount))
+        if (!Proceed(100 * k / kStripCount)) {
+            // A cancel is answered at once; the strips in hand end on their own.
+            strips.abandon();
             break;
+        }
     }
     if (_cancelFlag) {
         tile.Close();

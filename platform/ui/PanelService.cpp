@@ -67,25 +67,68 @@ public:
     }
 };
 
+// The open panel's own answer prefers the files highlighted in its list to the names typed
+// in its name field, and typing quoted names highlights only those the list has already
+// read: typed names reach the caller as they were typed, every one of them.
+class OpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    QStringList chosenFiles() const { return m_typed.isEmpty() ? selectedFiles() : m_typed; }
+
+    void accept() override
+    {
+        m_typed.clear();
+        const auto* name = findChild<QLineEdit*>("fileNameEdit");
+        const QStringList typed = name ? TypedFileNames(name->text()) : QStringList();
+        QStringList paths;
+        for (const QString& file : typed) {
+            const QFileInfo info(directory(), file);
+            // A folder or a missing name is the panel's own business: it opens the folder or
+            // says what is missing.
+            if (!info.isFile())
+                break;
+            paths << info.absoluteFilePath();
+        }
+        const bool several = fileMode() == QFileDialog::ExistingFiles;
+        const bool files = several || fileMode() == QFileDialog::ExistingFile;
+        if (files && !paths.isEmpty() && paths.size() == typed.size() && (several || paths.size() == 1)) {
+            m_typed = paths;
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QStringList m_typed;
+};
+
 class DesktopPanelService : public PanelService {
 public:
     std::optional<QStringList> runOpenPanel(const OpenPanelRequest& request) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+        OpenFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         if (request.canChooseDirectories)
             dialog.setFileMode(QFileDialog::Directory);
         else
             dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        if (!request.extensions.isEmpty())
+        if (!request.extensions.isEmpty() && !request.extensionsDescription.isEmpty()) {
+            QStringList filters{DescribedNameFilter(request.extensionsDescription, request.extensions)};
+            if (!request.allFilesDescription.isEmpty())
+                filters << request.allFilesDescription + " (*)";
+            dialog.setNameFilters(filters);
+        } else if (!request.extensions.isEmpty()) {
             dialog.setNameFilter(NameFilter(request.extensions));
+        }
         if (request.shouldShowFilename) {
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             dialog.setProxyModel(new HidingProxy(request.shouldShowFilename));
         }
         if (RunModal(dialog) != QDialog::Accepted)
             return std::nullopt;
-        return dialog.selectedFiles();
+        return dialog.chosenFiles();
     }
 
     std::optional<QString> runSavePanel(const SavePanelRequest& request) override
@@ -104,18 +147,14 @@ public:
         }
         auto requireType = [&dialog, panel](const QString& extension) {
             dialog.setDefaultSuffix(extension.toLower());
+            // The name shown follows the type, as the user would expect from the type pop-up.
+            // It changes before the filter does: the panel then finds the name's extension the
+            // filter's own, and leaves it be.
+            if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"); name && !extension.isEmpty())
+                name->setText(NameWithExtensionReplaced(name->text(), extension));
             const QString description = panel ? panel->fileTypeDescription() : QString();
             dialog.setNameFilter(extension.isEmpty() ? QString()
                                                      : DescribedNameFilter(description, AcceptedExtensions(extension)));
-            // The name shown follows the type, as the user would expect from the type pop-up.
-            if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"); name && !extension.isEmpty()) {
-                QString text = name->text();
-                const int dot = text.lastIndexOf('.');
-                if (dot > 0)
-                    text.truncate(dot);
-                if (!text.isEmpty())
-                    name->setText(text + "." + extension.toLower());
-            }
         };
         auto currentType = [panel, &request] { return panel ? panel->requiredFileType() : request.requiredExtension; };
         dialog.requiredExtension = currentType;
@@ -178,6 +217,36 @@ QString NameWithRequiredExtension(const QString& name, const QString& extension)
     if (dot > 0 && accepted.contains(name.mid(dot + 1), Qt::CaseInsensitive))
         return name;
     return name + "." + extension.toLower();
+}
+
+QString NameWithExtensionReplaced(const QString& text, const QString& extension)
+{
+    if (extension.isEmpty())
+        return text;
+    // Only the last part of a typed path is the file's name; a dot in a folder's name is no
+    // extension.
+    const int nameStart = int(text.lastIndexOf('/')) + 1;
+    if (nameStart >= text.size())
+        return text;
+    QString name = text;
+    const int dot = int(text.lastIndexOf('.'));
+    if (dot > nameStart)
+        name.truncate(dot);
+    return name + "." + extension.toLower();
+}
+
+QStringList TypedFileNames(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.contains('"'))
+        return trimmed.isEmpty() ? QStringList() : QStringList{trimmed};
+    // "one.jpg" "two.jpg": the names are the parts between the quotes.
+    const QStringList parts = trimmed.split('"');
+    QStringList names;
+    for (int i = 1; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            names << parts[i];
+    return names;
 }
 
 void SavePanel::setRequiredFileType(const QString& extension, const QString& description)

@@ -16,6 +16,10 @@ struct OpenPanelRequest {
     QString title;
     QString directory;              // empty: the panel chooses
     QStringList extensions;         // without dots, any case; empty: every file
+    // With a description the extensions' filter is named by it ("Photos (*.jpg *.tif)"); a
+    // second, "All files" by its own description, then offers every file the panel shows.
+    QString extensionsDescription;
+    QString allFilesDescription;
     bool allowsMultipleSelection = false;
     bool canChooseDirectories = false;
     std::function<bool(const QString&)> shouldShowFilename;  // may hide files, e.g. ones already open
@@ -63,6 +67,15 @@ struct SavePanelRequest {
 // pict), in any case; otherwise the name with the extension added, so that a TIFF typed as
 // "pano.pct" is written as "pano.pct.tif" and never as a .pct file holding TIFF data.
 QString NameWithRequiredExtension(const QString& name, const QString& extension);
+
+// The name the save panel shows once the user picks another type: the extension of the file's
+// name (never a folder's) replaced by the given one, added when the name has none; a text
+// without a file name ("", "/some/dir/") stays as it is.
+QString NameWithExtensionReplaced(const QString& text, const QString& extension);
+
+// The names typed in an open panel's name field: one name as it stands, or the names between
+// quotes ("one.jpg" "two.jpg"), as the panel itself writes a selection of several files.
+QStringList TypedFileNames(const QString& text);
 
 // The extensions a name of the type may end with, lower case: the type's own and its long form.
 QStringList AcceptedExtensions(const QString& extension);

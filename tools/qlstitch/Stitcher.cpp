@@ -1,7 +1,10 @@
 #include "Stitcher.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "CropPlan.h"
@@ -11,6 +14,7 @@
 #include "OutputWriter.h"
 #include "Progress.h"
 #include "Projection.h"
+#include "RefusedPair.h"
 #include "qlproc.h"
 #include "image/JpegBands.h"
 
@@ -43,19 +47,43 @@ signed char PreviewCallback(unsigned short percent, unsigned long, unsigned shor
     return ProgressCallback(percent);
 }
 
-// A merge the engine refused because a pair of neighbours does not overlap names that
-// pair, so that the user knows which photo is out of place.
-void ThrowIfPairRefused(int engineCode)
+std::string OneDecimal(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// A merge the engine refused at a pair of neighbours names that pair and what is wrong with it,
+// so that the user knows which photo is out of place and what to change. Finding out may stitch
+// the pair alone, which ends the engine's stitch.
+void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options)
 {
     if (engineCode != QLPROC_ERR_ARGUMENT)
         return;
-    tagQLPROC_JOINT joint{};
-    if (QLPROC_GetRefusedJoint(&joint) != QLPROC_OK)
+    std::optional<stitchkit::RefusedPair> pair = stitchkit::FindRefusedPair();
+    if (!pair)
         return;
-    const int a = std::min(joint.wFstImg, joint.wSndImg) + 1;
-    const int b = std::max(joint.wFstImg, joint.wSndImg) + 1;
-    throw Failure(kExitNoOverlap,
-                  "photos " + std::to_string(a) + " and " + std::to_string(b) + " do not overlap");
+    if (pair->cause == stitchkit::Refusal::NoOverlap)
+        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
+    const std::string both = "photos " + std::to_string(pair->first) + " and " + std::to_string(pair->second);
+    switch (pair->cause) {
+    case stitchkit::Refusal::ReverseOrder:
+        throw Failure(kExitNoOverlap, both + " overlap the other way round: are the photos in reverse order?");
+    case stitchkit::Refusal::SamePicture:
+        throw Failure(kExitNoOverlap, both + " are the same picture: is a photo given twice?");
+    case stitchkit::Refusal::RingOpen: {
+        const std::string source = options.focal35mm > 0 ? "given with --focal-35mm" : "read from the photos";
+        throw Failure(kExitNoOverlap,
+                      "the ring does not close: its photos turn " + std::to_string(int(std::lround(pair->ringTurn))) +
+                          " degrees in all, not 360, at a focal length of " + OneDecimal(photos.focal35mm) +
+                          " mm (" + source + "); a photo may be missing (the widest step is between " + both +
+                          "), or the focal length may be wrong");
+    }
+    case stitchkit::Refusal::NoOverlap:
+        break;
+    }
+    throw Failure(kExitNoOverlap, both + " do not overlap");
 }
 
 // The writer's encode of the panorama in the engine's memory; what it throws is kept
@@ -127,7 +155,10 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     BeginStage("merging");
     g_preview = PreviewResult{};
     const int merged = QLPROC_MergePreview(PreviewCallback);
-    ThrowIfPairRefused(merged);
+    ThrowIfPairRefused(merged,
+                       stitchkit::StitchPhotos{fileNames, prepared.dibs, perRow, options.shootingMode,
+                                               float(focal35mm)},
+                       options);
     ThrowIfEngineError(merged, "merging");
     PreviewResult preview = g_preview;
 

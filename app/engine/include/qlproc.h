@@ -148,7 +148,15 @@ typedef struct tagQLPROC_JOINT {
     double dbOverlap;
     double dbAcross;
     double dbPan;
+    signed char chCause; /* why a refused pair was refused: a QLDEF_CAUSE_ value */
 } tagQLPROC_JOINT;
+
+/* Why a pair was refused (0 also for a joined pair). */
+enum {
+    QLDEF_CAUSE_NO_OVERLAP = 0, /* the evidence does not show the two overlapping */
+    QLDEF_CAUSE_RING_OPEN = 1   /* the pair joined, but the pans of the ring's pairs do not add up
+                                   to a full turn; the pair keeps its dbPan, as every ring pair */
+};
 
 /* The pairs registered in this stitch, in the order they were registered (a pair
  * registered again replaces its entry); QLPROC_ERR_ARGUMENT past the last one or with no

@@ -90,6 +90,7 @@ tagQLPROC_JOINT JointEntry(int first, int second, const PairEvidence& e, bool jo
     entry.dbOverlap = e.overlap;
     entry.dbAcross = e.across;
     entry.dbPan = panDegrees;
+    entry.chCause = QLDEF_CAUSE_NO_OVERLAP;
     return entry;
 }
 
@@ -115,7 +116,7 @@ bool RingCloses(JointLog& joints, long columns)
     }
     if (pairs != columns || std::fabs(std::fabs(sum) - 360.0) <= kRingTurnTolerance)
         return true;
-    joints.Refuse(widest->wFstImg, widest->wSndImg);
+    joints.Refuse(widest->wFstImg, widest->wSndImg, QLDEF_CAUSE_RING_OPEN);
     return false;
 }
 

@@ -17,14 +17,18 @@ void JointLog::Log(const tagQLPROC_JOINT& entry)
         m_joints.push_back(entry);
 }
 
-void JointLog::Refuse(int first, int second)
+void JointLog::Refuse(int first, int second, int cause)
 {
-    if (tagQLPROC_JOINT* known = Find(first, second))
+    if (tagQLPROC_JOINT* known = Find(first, second)) {
         known->chJoined = 0;
+        known->chCause = static_cast<signed char>(cause);
+    }
 }
 
 void JointLog::Accept(int first, int second)
 {
-    if (tagQLPROC_JOINT* known = Find(first, second))
+    if (tagQLPROC_JOINT* known = Find(first, second)) {
         known->chJoined = 1;
+        known->chCause = QLDEF_CAUSE_NO_OVERLAP;
+    }
 }

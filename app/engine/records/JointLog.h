@@ -11,8 +11,9 @@ public:
     void Clear() { m_joints.clear(); }
     // Records (or, for a pair registered again, replaces) the entry of a pair.
     void Log(const tagQLPROC_JOINT& entry);
-    // Marks a logged pair refused, for a rule that looks at several pairs together.
-    void Refuse(int first, int second);
+    // Marks a logged pair refused, for a rule that looks at several pairs together, with the
+    // QLDEF_CAUSE_ value that rule stands for.
+    void Refuse(int first, int second, int cause);
     // Marks a logged pair joined, once the user's own points have placed it.
     void Accept(int first, int second);
     unsigned long Count() const { return static_cast<unsigned long>(m_joints.size()); }

@@ -94,42 +94,65 @@ bool CQLTImageModel::openImage(const QString& path, bool deferAlerts)
 {
     if (isFileOpened(path))
         return true;
-    bool opened = false;
-    if (!checkFileType(path)) {
-        _errDetail = platform::FormatString(platform::LocalizedString("#ErrorDetail_NotAPhotoType"),
-                                            {QFileInfo(path).fileName()});
-        if (deferAlerts)
-            _errType = kNotOpened;
-        else
-            platform::RunErrorAlertWithDetail(kNotOpenedKey, _errDetail);
-    } else {
-        auto* image = new CQLTImage;
-        image->setID(++_seed);
-        image->setFilePath(path);
-        _errType = 0;
-        if (!image->load()) {
-            _errDetail = image->loadFailure();
-            delete image;
-            if (deferAlerts)
-                _errType = kNotOpened;
-            else
-                platform::RunErrorAlertWithDetail(kNotOpenedKey, _errDetail);
-        } else if ((_errType = image->checkAvailableImage(deferAlerts)) != 0) {
-            delete image;
-        } else {
-            // Until the arrangement view places it, a new photo follows the last one.
-            const QPointF last = getMaxCell();
-            if (!_imageList.isEmpty())
-                image->setItemPos(_mergeDir == 1 ? QPointF(last.x(), last.y() + 1) : QPointF(last.x() + 1, last.y()));
-            _imageList.append(image);
-            setup_focal_length_data_from_images();
-            opened = true;
-        }
-    }
+    const bool opened = addImage(path, !deferAlerts);
+    if (!opened && !deferAlerts && _errType == kNotOpened)
+        platform::RunErrorAlertWithDetail(kNotOpenedKey, _errDetail);
     if (deferAlerts)
         scheduleDeferredAlert();
     _focalLengthData.reset();
     return opened;
+}
+
+std::optional<PhotoRefusal> CQLTImageModel::openImageForBatch(const QString& path)
+{
+    if (isFileOpened(path))
+        return std::nullopt;
+    const bool opened = addImage(path, false);
+    _focalLengthData.reset();
+    if (opened)
+        return std::nullopt;
+    PhotoRefusal refusal;
+    refusal.fileName = QFileInfo(path).fileName();
+    if (_errType == kNotOpened) {
+        refusal.messageKey = kNotOpenedKey;
+        refusal.detail = _errDetail;
+    } else {
+        const char* key = CQLTImage::alertKeyOf(_errType);
+        refusal.messageKey = key ? key : kNotOpenedKey;
+    }
+    return refusal;
+}
+
+bool CQLTImageModel::addImage(const QString& path, bool checkAlerts)
+{
+    if (!checkFileType(path)) {
+        _errDetail = platform::FormatString(platform::LocalizedString("#ErrorDetail_NotAPhotoType"),
+                                            {QFileInfo(path).fileName()});
+        _errType = kNotOpened;
+        return false;
+    }
+    auto* image = new CQLTImage;
+    image->setID(++_seed);
+    image->setFilePath(path);
+    _errType = 0;
+    if (!image->load()) {
+        _errDetail = image->loadFailure();
+        delete image;
+        _errType = kNotOpened;
+        return false;
+    }
+    // Without alerts every check runs and the last failing one is kept.
+    if ((_errType = image->checkAvailableImage(!checkAlerts)) != 0) {
+        delete image;
+        return false;
+    }
+    // Until the arrangement view places it, a new photo follows the last one.
+    const QPointF last = getMaxCell();
+    if (!_imageList.isEmpty())
+        image->setItemPos(_mergeDir == 1 ? QPointF(last.x(), last.y() + 1) : QPointF(last.x() + 1, last.y()));
+    _imageList.append(image);
+    setup_focal_length_data_from_images();
+    return true;
 }
 
 void CQLTImageModel::scheduleDeferredAlert()

@@ -23,6 +23,14 @@ namespace platform {
 class Timer;
 }
 
+// Why a photograph was not opened: the key of the alert that says it and, for a file that
+// could not be read, the detail naming the file and the reader's reason.
+struct PhotoRefusal {
+    QString fileName;
+    QString messageKey;
+    QString detail;
+};
+
 // The comparators of the list sorts: true when a comes before b.
 bool cellSort(const CQLTImage* a, const CQLTImage* b);
 bool dateTimeSort(const CQLTImage* a, const CQLTImage* b);
@@ -36,6 +44,9 @@ public:
     // Opening. A path already open answers true and changes nothing. A refused photograph is left
     // out, with its alert now, or, with deferAlerts, one alert 0.3 s after the batch.
     bool openImage(const QString& path, bool deferAlerts);
+    // The same without any alert, for a batch that names all its refused photos together:
+    // nothing when the photo is open (or was already), else what refused it.
+    std::optional<PhotoRefusal> openImageForBatch(const QString& path);
     bool isFileOpened(const QString& path) const;
     bool checkFileType(const QString& path) const;
     void displayAlert();
@@ -138,6 +149,9 @@ public:
     bool isAcceptedToChangePage() const;
     bool is_there_image_has_too_short_focal_length() const;
     bool are_all_images_same_size() const;
+    // The first photo, in cell order, whose size is not the one most photos have, which it
+    // sets; null when all have the same size.
+    const CQLTImage* image_of_other_size(QSizeF& usualSize) const;
     bool are_all_images_same_focal_length() const;
     // The common depth of the selected photographs; 0 when they differ or none is selected.
     int colorDepth() const;
@@ -162,6 +176,9 @@ private:
     QList<CQLTImage*> inCellOrder() const;
     void takeStitchImage(const qlt_SMergedImg& merged);
     void scheduleDeferredAlert();
+    // Reads and checks the photo and appends it; on a refusal _errType and _errDetail say why.
+    // With checkAlerts the first failing photo check shows its alert.
+    bool addImage(const QString& path, bool checkAlerts);
 
     int _seed = 0;
     QList<CQLTImage*> _imageList;  // owned

@@ -82,6 +82,28 @@ bool CQLTImageModel::are_all_images_same_size() const
                        [&](const CQLTImage* image) { return image->getOriginalRotateImageSize() == first; });
 }
 
+const CQLTImage* CQLTImageModel::image_of_other_size(QSizeF& usualSize) const
+{
+    // The usual size is the one most photos have (on a tie, the one met first in cell order):
+    // the photo to name is the one out of place among the others.
+    const QList<CQLTImage*> ordered = inCellOrder();
+    int best = 0;
+    for (const CQLTImage* image : ordered) {
+        const QSizeF size = image->getOriginalRotateImageSize();
+        const int count = int(std::count_if(ordered.begin(), ordered.end(), [&](const CQLTImage* other) {
+            return other->getOriginalRotateImageSize() == size;
+        }));
+        if (count > best) {
+            best = count;
+            usualSize = size;
+        }
+    }
+    for (const CQLTImage* image : ordered)
+        if (image->getOriginalRotateImageSize() != usualSize)
+            return image;
+    return nullptr;
+}
+
 bool CQLTImageModel::are_all_images_same_focal_length() const
 {
     if (_imageList.isEmpty())

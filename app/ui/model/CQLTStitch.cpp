@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -160,6 +161,26 @@ void CQLTStitch::throw_if_error(uint32_t engineCode)
 {
     if (engineCode != 0)
         throw CQLTStitchException{"StitchError", QString::asprintf("%d", alertCodeFor(engineCode))};
+}
+
+bool CQLTStitch::hasAlertFor(int alertCode)
+{
+    const char* key = alertKeyFor(alertCode);
+    return key && !Localized(key).isEmpty();
+}
+
+void CQLTStitch::displayMergeStopped()
+{
+    // A merge that stops short must never leave the user with half a panorama and no word of
+    // why, whatever the engine's code: the joins made are counted.
+    const int made = std::max(0, int(_mergedImg.mergeCntNow));
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Critical;
+    request.message = Localized("#ErrorMsg_30005");
+    request.informative = platform::FormatString(Localized("#StitchMergeStopped0Of1"),
+                                                 {made, int(_mergedImg.mergeCntMax)});
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
 }
 
 void CQLTStitch::displayStitchAlert(int alertCode)
@@ -327,10 +348,33 @@ void CQLTStitch::endProgress()
 
 bool CQLTStitch::progressRule(unsigned short percent)
 {
+    percent = (unsigned short)(unsigned(percent) * _engineShare / 100);
     if (!_progressCtrl || percent <= _progressCtrl->getValue())
         return true;
     _progressCtrl->setValue(percent);
     return _progressCtrl->doDialog() != CQLTProgressCtrl::kCancelResponse;
+}
+
+QString CQLTStitch::refusalText(const stitchkit::RefusedPair& pair) const
+{
+    using stitchkit::Refusal;
+    switch (pair.cause) {
+    case Refusal::ReverseOrder:
+        return platform::FormatString(Localized("#StitchJointReversed0And1"), {pair.first, pair.second});
+    case Refusal::SamePicture:
+        return platform::FormatString(Localized("#StitchJointSamePicture0And1"), {pair.first, pair.second});
+    case Refusal::RingOpen: {
+        // The user can only mend a focal length whose source they know.
+        const CQLTImageModel* model = CQLTImageModel::GetCurrent();
+        const char* source = model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens";
+        return platform::FormatString(Localized("#StitchRingOpen0And1Turn2Focal3From4"),
+                                      {pair.first, pair.second, int(std::lround(pair.ringTurn)),
+                                       QString::number(_focalLength, 'f', 1), Localized(source)});
+    }
+    case Refusal::NoOverlap:
+        break;
+    }
+    return platform::FormatString(Localized("#StitchJointRefused0And1"), {pair.first, pair.second});
 }
 
 CQLTStitch::RefusalAnswer CQLTStitch::displayRefusedJoint()
@@ -338,20 +382,50 @@ CQLTStitch::RefusalAnswer CQLTStitch::displayRefusedJoint()
     _refusedJoint = QPoint(0, 0);
     // The engine refuses a merge whose neighbours do not overlap and names the pair; it
     // must be asked before the stitch is ended.
-    tagQLPROC_JOINT joint{};
-    if (QLPROC_GetRefusedJoint(&joint) != QLPROC_OK)
+    std::optional<stitchkit::RefusedPair> pair = stitchkit::FindRefusedPair();
+    if (!pair)
         return RefusalAnswer::NoJoint;
-    const int first = std::min(joint.wFstImg, joint.wSndImg) + 1;
-    const int second = std::max(joint.wFstImg, joint.wSndImg) + 1;
-    _refusedJoint = QPoint(first, second);
+    _refusedJoint = QPoint(pair->first, pair->second);
+    if (pair->cause == stitchkit::Refusal::NoOverlap) {
+        stitchkit::StitchPhotos photos;
+        photos.files.assign(_fileNameArray, _fileNameArray + _imageCount);
+        photos.dibs.assign(_imgToMerge, _imgToMerge + _imageCount);
+        photos.columns = (unsigned long)std::max(1, _mergedImg.horNoOfImg);
+        photos.shootingMode = _shootingMode;
+        photos.focal35mm = _focalLength;
+        // Trying the pair swapped is a stitch of its own: nothing may point into this one now.
+        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
+        terminate();
+    }
+    // Photos in reverse order or one picture twice want a change in the arrangement, not a
+    // joint corrected by hand.
+    const bool correctable = pair->cause == stitchkit::Refusal::NoOverlap || pair->cause == stitchkit::Refusal::RingOpen;
     platform::AlertRequest request;
     request.style = platform::AlertStyle::Critical;
     request.message = Localized("#ErrorMsg_30006");
-    request.informative = platform::FormatString(Localized("#StitchJointRefused0And1"), {first, second});
+    request.informative = refusalText(*pair);
     request.defaultButton = Localized("#AlertOKButtons_OK");
-    request.alternateButton = Localized("#StitchCorrectJointButton");
+    if (correctable)
+        request.alternateButton = Localized("#StitchCorrectJointButton");
     const int answer = platform::AlertService::shared().runAlert(request);
-    return answer == platform::kAlertAlternateReturn ? RefusalAnswer::CorrectByHand : RefusalAnswer::Accept;
+    return correctable && answer == platform::kAlertAlternateReturn ? RefusalAnswer::CorrectByHand
+                                                                     : RefusalAnswer::Accept;
+}
+
+bool CQLTStitch::keepRefusedJointsAndRestart()
+{
+    // A stitch ended to try the pair swapped starts again from its first photo, with the same
+    // inputs.
+    if (!_initialized) {
+        _mergedImg.mergeCntMax = int16_t(_mergeDir == QLDEF_360 ? _imageCount : _imageCount - 1);
+        _mergedImg.mergeCntNow = 0;
+        if (QLPROC_Initialize(uint16_t(_mergeDir), (unsigned long)_mergedImg.horNoOfImg,
+                              (unsigned long)_mergedImg.verNoOfImg, _fileNameArray, _imgToMerge,
+                              uint16_t(_shootingMode), uint16_t(_mergedImg.mapping), _focalLength) != QLPROC_OK)
+            return false;
+        _initialized = true;
+    }
+    return QLPROC_KeepRefusedJoints(1) == QLPROC_OK;
 }
 
 void CQLTStitch::mergePreview()
@@ -359,6 +433,7 @@ void CQLTStitch::mergePreview()
     beginProgress("#Merging");
     _mergeCancelled = false;
     _jointToCorrect = false;
+    _merging = true;
     if (_progressCtrl->doDialog() == CQLTProgressCtrl::kCancelResponse) {
         _mergeCancelled = true;
     } else {
@@ -368,31 +443,42 @@ void CQLTStitch::mergePreview()
                 platform::FormatString(Localized("#ImagesRemainingToMerge0"), {_imageCount - 1}));
             int code = QLPROC_MergePreview(hook_callback_MergePreview);
             if (code == QLPROC_ERR_ARGUMENT) {
+                // The alert stands alone: no finished progress is left behind it.
+                _progressCtrl->hide();
                 const RefusalAnswer answer = displayRefusedJoint();
                 refusalShown = answer != RefusalAnswer::NoJoint;
                 // Kept, every refused pair is placed by the arrangement; the user corrects
                 // the named one in the joint dialog.
-                if (answer == RefusalAnswer::CorrectByHand && QLPROC_KeepRefusedJoints(1) == QLPROC_OK) {
+                if (answer == RefusalAnswer::CorrectByHand && keepRefusedJointsAndRestart()) {
                     _jointToCorrect = true;
                     refusalShown = false;
+                    _progressCtrl->show();
                     code = QLPROC_MergePreview(hook_callback_MergePreview);
                 }
             }
             throw_if_error(uint32_t(code));
         } catch (const CQLTStitchException& error) {
             const int code = AlertCodeOf(error);
-            if (!refusalShown)
-                displayStitchAlert(code);
-            _jointToCorrect = false;
             // A cancel keeps the engine state so that the next Start resumes the merge.
             _mergeCancelled = code == kCancelAlertCode;
+            if (!refusalShown && !_mergeCancelled) {
+                _progressCtrl->hide();
+                if (hasAlertFor(code))
+                    displayStitchAlert(code);
+                else
+                    displayMergeStopped();
+            }
+            _jointToCorrect = false;
             if (!_mergeCancelled)
                 terminate();
         } catch (...) {
+            _progressCtrl->hide();
+            displayMergeStopped();
             _jointToCorrect = false;
             terminate();
         }
     }
+    _merging = false;
     setup_save_image_size();
     endProgress();
 }
@@ -583,11 +669,17 @@ bool CQLTStitch::merge_original_file(const QString& path, tagRECT middleRect, QS
             throw_if_error(QLPROC_ERR_WRITE);
         placeholder.close();
         QByteArray nativePath = QFile::encodeName(rendering);
-        throw_if_error(uint32_t(QLPROC_MergeOriginalFile(hook_callback, middleRect, uint16_t(_mergedImg.mapping),
-                                                         tagSIZE{w, h}, nativePath.data(), &angle)));
+        // The engine counts to 100 when its render pass ends and then writes the panorama to
+        // its file; the bar keeps its last tenth for the writing and the renaming.
+        _engineShare = 90;
+        const int code = QLPROC_MergeOriginalFile(hook_callback, middleRect, uint16_t(_mergedImg.mapping),
+                                                  tagSIZE{w, h}, nativePath.data(), &angle);
+        _engineShare = 100;
+        throw_if_error(uint32_t(code));
         QFile::remove(path);
         if (!QFile::rename(rendering, path))
             throw_if_error(QLPROC_ERR_WRITE);
+        progressRule(100);
         result = true;
     } catch (const CQLTStitchException& error) {
         displayStitchAlert(AlertCodeOf(error));

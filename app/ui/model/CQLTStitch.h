@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include "QLTypes.h"
+#include "RefusedPair.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -68,6 +69,10 @@ public:
     bool isWidthLongerThanHeightOfFinalImage() const;
     // The alert of an alert code; silent for codes without one.
     void displayStitchAlert(int alertCode);
+    // Whether displayStitchAlert shows anything for the code.
+    static bool hasAlertFor(int alertCode);
+    // The alert of a merge that failed without a word of its own: the joins made of all.
+    void displayMergeStopped();
     // The joint (1-based photo numbers) whose photos the last merge found not to overlap;
     // {0, 0} when the last merge refused none.
     QPoint refusedJoint() const { return _refusedJoint; }
@@ -125,13 +130,21 @@ public:
     const qlt_SMergedImg& mergedImg() const { return _mergedImg; }
     // Whether the last merge ended by the user's Cancel, not by photos that would not join.
     bool mergeWasCancelled() const { return _mergeCancelled; }
+    // While a preview merge runs, the photos not joined yet are merely waiting for their turn.
+    bool isMerging() const { return _merging; }
     CQLTProgressCtrl* progressCtrl() const { return _progressCtrl; }
 
 private:
-    // The stitch-error alert of a merge refused at a joint, naming its photos and offering to
-    // correct the joint by hand; false when the engine named no joint.
+    // The stitch-error alert of a merge refused at a joint, naming its photos and what is wrong
+    // with them, and offering to correct the joint by hand where that can help; NoJoint when the
+    // engine named no joint. Finding out may end the engine's stitch.
     enum class RefusalAnswer { NoJoint, Accept, CorrectByHand };
     RefusalAnswer displayRefusedJoint();
+    // The alert's words for the pair: its photos and what is wrong with them.
+    QString refusalText(const stitchkit::RefusedPair& pair) const;
+    // Lets refused pairs be placed by the arrangement, starting the stitch anew when finding out
+    // about the refusal has ended it.
+    bool keepRefusedJointsAndRestart();
     bool makeParam(CQLTStitchSource& images);
     CQLTProgressCtrl* beginProgress(const char* text1Key);
     void endProgress();
@@ -144,6 +157,7 @@ private:
 
     bool _initialized = false;
     bool _mergeCancelled = false;
+    bool _merging = false;
     char* _fileNameArray[kMaxImages] = {};
     unsigned long _imgToMerge[kMaxImages] = {};
     int _imageCount = 0;
@@ -166,6 +180,8 @@ private:
     QSizeF _cropSaveImageOrgSize{0, 0};
     QSizeF _noCropSaveImageOrgSize{0, 0};
     CQLTProgressCtrl* _progressCtrl = nullptr;
+    // The part of the bar the engine's percentages fill; the rest is the caller's to fill.
+    unsigned short _engineShare = 100;
     tagRECT _finalImageMidCropRect{};
     QSizeF _finalImageOrgSize{0, 0};
     float _finalImageHoriAngle = 0;

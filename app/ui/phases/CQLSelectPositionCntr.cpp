@@ -272,6 +272,11 @@ void CQLSelectPositionCntr::clickFileOpen()
     // The photo types go by extension or by HFS type code, which a name filter cannot tell; the
     // model's type check decides which files the panel shows.
     request.shouldShowFilename = [this](const QString& path) { return panelShouldShowFilename(path); };
+    // Offered first, the photo types by their extensions; "All files" adds the photos known by
+    // their type code alone.
+    request.extensions = {"jpg", "jpeg", "tif", "tiff", "bmp", "pict", "pct"};
+    request.extensionsDescription = platform::LocalizedString("#OpenPanel_PhotosFilter");
+    request.allFilesDescription = platform::LocalizedString("#OpenPanel_AllFilesFilter");
     const auto paths = platform::PanelService::shared().runOpenPanel(request);
     if (paths && !paths->isEmpty() && askResetStitching() && Model()) {
         LoadPhotosWithProgress(*paths, {.deferAlerts = false, .skipNonFiles = false});

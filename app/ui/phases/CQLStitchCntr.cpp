@@ -15,6 +15,8 @@
 #include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -96,6 +98,8 @@ void CQLStitchCntr::clickStart()
             return;
     }
     bridge->mergePreview();
+    // The pane followed the merge while it ran; now it says how the merge ended.
+    platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
     if (bridge->jointToCorrect())
         openRefusedJoint(*bridge);
 }
@@ -152,7 +156,18 @@ bool CQLStitchCntr::check_images()
         return false;
     }
     if (turnedOrMoved && !model->are_all_images_same_size()) {
-        platform::RunErrorAlert("#WarningMsg_20016", "#WarningMsg_20017");
+        // The user must find the photo that is out of place: it is named with both sizes.
+        QSizeF usual;
+        const CQLTImage* odd = model->image_of_other_size(usual);
+        QString detail = platform::LocalizedString("#WarningMsg_20017");
+        if (odd) {
+            const QSizeF size = odd->getOriginalRotateImageSize();
+            detail = platform::FormatString(platform::LocalizedString("#WarningMsg_OtherSize0Is1By2Others3By4"),
+                                            {QFileInfo(odd->getFilePath()).fileName(), int(size.width()),
+                                             int(size.height()), int(usual.width()), int(usual.height())}) +
+                     " " + detail;
+        }
+        platform::RunErrorAlertWithDetail("#WarningMsg_20016", detail);
         return false;
     }
     if ((mode == 1 || mode == 2) && model->getMergeDir() == 3) {

@@ -1,10 +1,47 @@
 #include "PhotoLoading.h"
 
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
-#include "model/CQLTImageModel.h"
+#include "ui/AlertService.h"
 #include "ui/StringsTable.h"
+#include "ui/Timer.h"
 
 #include <QFileInfo>
+
+namespace {
+
+// A drop's alert waits until the drop has been answered.
+constexpr double kDeferredAlertSeconds = 0.3;
+
+QString LineOf(const PhotoRefusal& refusal)
+{
+    if (!refusal.detail.isEmpty())
+        return refusal.detail;
+    return platform::FormatString(platform::LocalizedString("#ErrorDetail_0NotUsable1"),
+                                  {refusal.fileName, platform::LocalizedString(refusal.messageKey)});
+}
+
+}  // namespace
+
+void ShowRefusedPhotos(const QList<PhotoRefusal>& refusals)
+{
+    if (refusals.isEmpty())
+        return;
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Critical;
+    request.defaultButton = platform::LocalizedString("#AlertOKButtons_OK");
+    if (refusals.size() == 1) {
+        request.message = platform::LocalizedString(refusals[0].messageKey);
+        request.informative = refusals[0].detail;
+    } else {
+        request.message =
+            platform::FormatString(platform::LocalizedString("#ErrorMsg_0PhotosNotOpened"), {int(refusals.size())});
+        QStringList lines;
+        for (const PhotoRefusal& refusal : refusals)
+            lines << LineOf(refusal);
+        request.informative = lines.join('\n');
+    }
+    platform::AlertService::shared().runAlert(request);
+}
 
 bool LoadPhotosWithProgress(const QStringList& paths, const PhotoLoadingOptions& options)
 {
@@ -18,7 +55,7 @@ bool LoadPhotosWithProgress(const QStringList& paths, const PhotoLoadingOptions&
     progress.setButtunText(platform::LocalizedString("#AlertCancelButtons_Cancel"));
     // One photo goes too fast to be worth cancelling.
     progress.setButtonState(n > 1 ? 1 : 0);
-    bool result = true;
+    QList<PhotoRefusal> refusals;
     // A cancel already in the first run skips the whole batch; the run after the last photo
     // shows the full bar.
     if (progress.doDialog() != CQLTProgressCtrl::kCancelResponse) {
@@ -34,11 +71,18 @@ bool LoadPhotosWithProgress(const QStringList& paths, const PhotoLoadingOptions&
             if (!options.deferAlerts)
                 progress.doDialog();
             progress.setValue(double(100 * k / n));
-            result = model->openImage(path, options.deferAlerts);
-            if (!result)
-                break;
+            if (auto refusal = model->openImageForBatch(path))
+                refusals << *refusal;
         }
     }
     progress.endDialog();
-    return result;
+    if (options.deferAlerts && !refusals.isEmpty()) {
+        platform::Timer::scheduledTimer(kDeferredAlertSeconds, false, [refusals](platform::Timer& timer) {
+            timer.deleteLater();
+            ShowRefusedPhotos(refusals);
+        }, model);
+    } else {
+        ShowRefusedPhotos(refusals);
+    }
+    return refusals.isEmpty();
 }

@@ -20,6 +20,24 @@ constexpr SystemErrorDetail kSystemErrorDetails[] = {
     {ENOTDIR, "#SaveDetail_NoFolder"},
 };
 
+// A folder's path shown in an alert is one unbroken word: the text layout would otherwise break
+// the line after any slash or at a space inside it, and the path would read as two.
+QString UnbrokenPath(const QString& path)
+{
+    QString kept;
+    kept.reserve(path.size() * 2);
+    for (const QChar c : path) {
+        if (c == QLatin1Char(' ')) {
+            kept += QChar(0x00A0);
+            continue;
+        }
+        kept += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('-'))
+            kept += QChar(0x2060);
+    }
+    return kept;
+}
+
 }  // namespace
 
 QString SaveFailureDetail(const platform::SaveOutcome& outcome, const QString& destination)
@@ -28,7 +46,7 @@ QString SaveFailureDetail(const platform::SaveOutcome& outcome, const QString& d
     for (const SystemErrorDetail& detail : kSystemErrorDetails)
         if (outcome.systemError == detail.error)
             return platform::FormatString(platform::LocalizedString(detail.key),
-                                          {QDir::toNativeSeparators(file.absolutePath())});
+                                          {UnbrokenPath(QDir::toNativeSeparators(file.absolutePath()))});
     if (outcome.reason.empty())
         return QString();
     platform::ImageStatus status = platform::ImageStatus::Fail(outcome.code, outcome.reason, outcome.systemError);

@@ -115,12 +115,16 @@ void CQLGuidanceCntr::getPictAndText_id()
         break;
     case 1: {
         const qsizetype entries = model->isStitched() ? model->getStitchImageList().size() : 0;
-        if (model->isStitched() && entries == 1) {
+        const CQLTStitch* stitch = CQLTStitch::GetCurrent();
+        if (stitch && stitch->isMerging()) {
+            // The photos not joined yet are still to come.
+            mPICTid = 35;
+            mTEXTid = 55;
+        } else if (model->isStitched() && entries == 1) {
             mPICTid = 33;
             mTEXTid = 53;
         } else if (model->isStitched() && entries > 1) {
             // Photos left over by the user's Cancel are no photos that failed to join.
-            const CQLTStitch* stitch = CQLTStitch::GetCurrent();
             mPICTid = 34;
             mTEXTid = stitch && stitch->mergeWasCancelled() ? 57 : 54;
         } else {

@@ -118,11 +118,39 @@ TEST_F(ArrangePhaseTest, LoadingPhotosShowsTheirProgressAndCancelKeepsWhatWasOpe
     EXPECT_EQ(1, log.count(notify::kShowGuidance));
 }
 
-TEST_F(ArrangePhaseTest, ARefusedPhotoStopsTheOpeningWithItsAlertAtOnce)
+// A refused photo does not end the batch: the photos after it open, and one alert after the
+// batch names every refused photo with its reason; a single refusal keeps its own alert.
+TEST_F(ArrangePhaseTest, EveryPhotoThatOpensIsOpenedAndOneAlertNamesEveryRefusedOne)
 {
     openThroughPanel({writePhoto("good.jpg"), writePhoto("narrow.jpg", 2400, 200), writePhoto("after.jpg")});
-    EXPECT_EQ(QStringList({"good.jpg"}), namesInCellOrder());
+    EXPECT_EQ(QStringList({"good.jpg", "after.jpg"}), namesInCellOrder());
     EXPECT_EQ(QStringList({platform::LocalizedString("#WarningMsg_20023")}), alerts.messages());
+
+    alerts.shown.clear();
+    QFile text(path("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some words, no picture");
+    text.close();
+    QFile whole(writePhoto("whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile tiny(path("tiny.jpg"));
+    ASSERT_TRUE(tiny.open(QIODevice::WriteOnly));
+    tiny.write(whole.read(40));  // the markers of the start, and no picture
+    tiny.close();
+    openThroughPanel({writePhoto("one.jpg"), path("notes.jpg"), writePhoto("two.jpg"), path("tiny.jpg"),
+                      writePhoto("small.jpg", 150, 150), writePhoto("three.jpg")});
+    EXPECT_EQ(QStringList({"good.jpg", "after.jpg", "one.jpg", "two.jpg", "three.jpg"}), namesInCellOrder());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message,
+              platform::FormatString(platform::LocalizedString("#ErrorMsg_0PhotosNotOpened"), {3}));
+    const QStringList lines = alerts.shown[0].informative.split('\n');
+    ASSERT_EQ(lines.size(), 3) << alerts.shown[0].informative.toStdString();
+    // The reader's reasons, each naming its file.
+    for (const auto& [line, name] : {std::pair{lines[0], QString("notes.jpg")}, std::pair{lines[1], QString("tiny.jpg")}}) {
+        EXPECT_TRUE(line.startsWith(name + " ") || line.startsWith(name + ": ")) << line.toStdString();
+        EXPECT_GT(line.size(), name.size() + 8) << line.toStdString();
+    }
+    EXPECT_EQ(lines[2], "small.jpg: " + platform::LocalizedString("#WarningMsg_20022"));
 }
 
 TEST_F(ArrangePhaseTest, TheOpenPanelOffersOnlyPhotosNotOpenedYet)

@@ -157,7 +157,7 @@ TEST_F(ArrangementViewTest, TheInsertMarkerFollowsTheMergeDirection)
     EXPECT_FALSE(view()->isShowingDropFrame());
 }
 
-TEST_F(ArrangementViewTest, ADropPassesOverFoldersAndStopsAtTheFirstRefusedPhoto)
+TEST_F(ArrangementViewTest, ADropPassesOverFoldersAndOpensThePhotosAroundARefusedOne)
 {
     openRow(2);
     QDir(path("")).mkdir("folder");
@@ -173,12 +173,12 @@ TEST_F(ArrangementViewTest, ADropPassesOverFoldersAndStopsAtTheFirstRefusedPhoto
     EXPECT_EQ(1, log.count(notify::kUpdateMergeDir));
     EXPECT_EQ(1, log.count(notify::kShowGuidance));
 
-    // A missing file and a folder are passed over; the small photo ends the batch, and its alert
-    // follows the batch.
+    // A missing file and a folder are passed over; the small photo is refused, the one after it
+    // opens, and the alert follows the drop.
     const auto batch = fileDrag({path("missing.jpg"), writePhoto("good.jpg"), folder, writePhoto("small.jpg", 150, 150),
                                  writePhoto("after.jpg")});
     EXPECT_FALSE(dropAt(*batch, inside("photo2.jpg")));
-    EXPECT_EQ(QStringList({"photo1.jpg", "good.jpg", "photo2.jpg"}), namesInCellOrder());
+    EXPECT_EQ(QStringList({"photo1.jpg", "good.jpg", "after.jpg", "photo2.jpg"}), namesInCellOrder());
     EXPECT_TRUE(alerts.shown.empty());
     QTest::qWait(450);
     EXPECT_EQ(QStringList({platform::LocalizedString("#WarningMsg_20022")}), alerts.messages());

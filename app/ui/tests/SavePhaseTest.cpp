@@ -28,6 +28,7 @@
 #include "shell/CPanoquiltCntr.h"
 #include "shell/CQLTAppDelegator.h"
 #include "ui/NotificationNames.h"
+#include "ui/MainBundle.h"
 #include "ui/StringsTable.h"
 
 #include "ShellFixture.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTextBoundaryFinder>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
@@ -252,7 +254,7 @@ TEST_F(SavePhaseTest, AFailedOrCancelledSaveIsReportedAndOffersNothingToOpen)
     save()->clickSave();
     EXPECT_EQ(alerts.messages(), QStringList{Text("#SaveErrors_WriteFailed")});
     ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].informative,
+    EXPECT_EQ(QString(alerts.shown[0].informative).remove(QChar(0x2060)),
               platform::FormatString(Text("#SaveDetail_NoFolder"), {QFileInfo(path("missing/pano.jpg")).absolutePath()}));
 
     // Cancel in the progress dialog: nothing written, nothing said. The full-size render is
@@ -465,9 +467,9 @@ TEST(SaveFailureDetails, NameTheFolderForTheSystemsReasonsAndTheFileForTheWriter
         outcome.code = platform::ImageCode::WriteFailed;
         outcome.reason = "could not be written completely";
         outcome.systemError = c.error;
-        EXPECT_EQ(SaveFailureDetail(outcome, "/photos/out/pano.jpg"),
-                  platform::FormatString(Text(c.key), {"/photos/out"}))
-            << c.key;
+        QString shown = SaveFailureDetail(outcome, "/photos/out/pano.jpg");
+        shown.remove(QChar(0x2060));
+        EXPECT_EQ(shown, platform::FormatString(Text(c.key), {"/photos/out"})) << c.key;
     }
     platform::SaveOutcome tooLarge;
     tooLarge.code = platform::ImageCode::TooLarge;
@@ -477,6 +479,28 @@ TEST(SaveFailureDetails, NameTheFolderForTheSystemsReasonsAndTheFileForTheWriter
     library.code = platform::ImageCode::WriteFailed;
     library.reason = "Output file write error";
     EXPECT_EQ(SaveFailureDetail(library, "/photos/pano.jpg"), "pano.jpg: Output file write error");
+}
+
+TEST(SaveFailureDetails, TheFolderIsNeverBrokenAcrossTwoLines)
+{
+    platform::MainBundle::setBundlePath(PANOQUILT_BUNDLE_DIR);
+    platform::StringsTable::reloadMainTable();
+    const QString folder = QStringLiteral("/media/card one/DCIM/100-PANO/read only");
+    platform::SaveOutcome outcome;
+    outcome.code = platform::ImageCode::WriteFailed;
+    outcome.reason = "could not be written completely";
+    outcome.systemError = EROFS;
+    const QString shown = SaveFailureDetail(outcome, folder + "/pano.jpg");
+    // The text reads as the folder's path, and the layout finds no place to break inside it.
+    QString read = shown;
+    read.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+    EXPECT_EQ(read, platform::FormatString(Text("#SaveDetail_ReadOnly"), {folder}));
+    const int start = int(shown.indexOf(QLatin1Char('/')));
+    ASSERT_GE(start, 0);
+    const int end = int(shown.indexOf(QStringLiteral("only"), start)) + 4;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, shown);
+    for (int at = lines.toNextBoundary(); at != -1; at = lines.toNextBoundary())
+        EXPECT_FALSE(at > start && at < end) << "a line may break at " << at << " in " << shown.toStdString();
 }
 
 TEST(CompressionDialog, EveryCompressorDepthAndQualityShowsItsTestImageInsideTheScalersBuffers)

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -44,9 +45,18 @@ protected:
     // and the scene renderer's pan turns the camera the other way.
     void openPanRow(int count, double stepDegrees, int width = 640, int height = 480, bool reversed = false)
     {
+        std::vector<double> azimuths;
         for (int n = 0; n < count; ++n) {
             const int i = reversed ? count - 1 - n : n;
-            const double azimuth = (i - (count - 1) / 2.0) * stepDegrees;
+            azimuths.push_back((i - (count - 1) / 2.0) * stepDegrees);
+        }
+        openPans(azimuths, width, height);
+    }
+    // One photograph per azimuth (degrees, growing to the right), named pan-1.jpg ... in order.
+    void openPans(const std::vector<double>& azimuths, int width = 640, int height = 480)
+    {
+        for (size_t i = 0; i < azimuths.size(); ++i) {
+            const double azimuth = azimuths[i];
             samples::CameraPose pose{0, -azimuth * kDegree, 0};
             samples::RgbImage photo = samples::RenderPanPhoto(width, height, kFocal35mm / 43.26, pose);
             const std::string file = path(QString("pan-%1.jpg").arg(i + 1)).toStdString();
@@ -127,37 +137,72 @@ TEST_F(StitchPhaseTest, ARowOfPhotographsMergesToAPreviewAndAFullSizeBMP)
     EXPECT_LT(angle, 160.0f);
 }
 
-// Photographs given in reverse order do not join: the merge names the pair, and a user who
-// chooses to correct it gets the merge placed by the arrangement and the joint dialog of the
-// pair.
-TEST_F(StitchPhaseTest, ARefusedJointIsNamedAndOffersTheJointDialog)
+// Photographs given in reverse order do not join: the merge names the pair and says that the two
+// overlap the other way round; correcting the joint by hand is no help there, and is not offered.
+TEST_F(StitchPhaseTest, PhotosInReverseOrderAreNamedAsSuch)
 {
     startApplication();
     openPanRow(3, 25, 640, 480, true);
     chooseLens(35);
+    clickTab(1);
+    stitch()->clickStart();
+    ASSERT_EQ(alerts.shown.size(), 1u) << alerts.messages().join('\n').toStdString();
+    EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
+    EXPECT_EQ(alerts.shown[0].informative.toStdString(),
+              "Photos 1 and 2 overlap the other way round: are the photos in reverse order?");
+    EXPECT_TRUE(alerts.shown[0].alternateButton.isEmpty());
+    EXPECT_FALSE(bridge()->isInitialized());
+
+    // Reversed in the arrange phase, they join.
+    alerts.shown.clear();
+    clickTab(0);
+    model()->reverseItem();
+    clickTab(1);
+    stitch()->clickStart();
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.messages().join('\n').toStdString();
+    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 2);
+}
+
+// A ring with a photo left out cannot close: the merge stops with the stitch-error alert naming
+// the two photos beside the gap, as for any refused pair, and offers to correct the joint.
+TEST_F(StitchPhaseTest, ARingThatCannotCloseShowsTheStitchErrorNamingItsPhotos)
+{
+    startApplication();
+    std::vector<double> azimuths;
+    for (int i = 0; i < 12; ++i)
+        if (i != 7)
+            azimuths.push_back(30.0 * i);
+    openPans(azimuths, 480, 360);
+    chooseLens(35);
+    model()->setMergeDir(3);
     clickTab(1);
     JointDialogRecorder dialogs;
     alerts.answers = {platform::kAlertAlternateReturn};
     stitch()->clickStart();
     ASSERT_EQ(alerts.shown.size(), 1u) << alerts.messages().join('\n').toStdString();
     EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
-    EXPECT_EQ(alerts.shown[0].informative, "Photos 1 and 2 do not overlap.");
-    ASSERT_TRUE(model()->isStitched());
-    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 2);
-    ASSERT_EQ(dialogs.seen.size(), 1u);
-    EXPECT_EQ(dialogs.seen[0].firstIndex, 1);
-    EXPECT_EQ(dialogs.seen[0].secondIndex, 2);
-    EXPECT_LT(dialogs.seen[0].frame.left, dialogs.seen[0].frame.right);
+    EXPECT_EQ(alerts.shown[0].informative, "Photos 7 and 8 do not overlap.");
+    EXPECT_EQ(alerts.shown[0].alternateButton, Text("#StitchCorrectJointButton"));
 
-    // Declined, the stitch ends with the same alert and no dialog.
-    alerts.shown.clear();
-    dialogs.seen.clear();
-    model()->clearStitchData();
-    bridge()->terminate();
-    stitch()->clickStart();
-    EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30006")});
-    EXPECT_TRUE(dialogs.seen.empty());
-    EXPECT_FALSE(bridge()->isInitialized());
+    // Chosen, the correction gets the ring placed by the arrangement and the joint dialog of the pair.
+    ASSERT_TRUE(model()->isStitched());
+    EXPECT_TRUE(bridge()->isInitialized());
+    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 11);
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    EXPECT_EQ(dialogs.seen[0].firstIndex, 7);
+    EXPECT_EQ(dialogs.seen[0].secondIndex, 8);
+
+    // Declined, the stitch ends with the same alert and no dialog; Start again says it again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        alerts.shown.clear();
+        dialogs.seen.clear();
+        model()->clearStitchData();
+        bridge()->terminate();
+        stitch()->clickStart();
+        EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30006")});
+        EXPECT_TRUE(dialogs.seen.empty());
+        EXPECT_FALSE(bridge()->isInitialized());
+    }
 }
 
 TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)
@@ -192,6 +237,40 @@ TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 2);
     EXPECT_FALSE(bridge()->mergeWasCancelled());
+}
+
+// The pane tells of photos that could not be joined only once a merge has ended with them: not
+// while the merge is still joining them, and not after the user's Cancel.
+TEST_F(StitchPhaseTest, TheGuidanceSpeaksOfUnjoinedPhotosOnlyWhenTheMergeFailed)
+{
+    startApplication();
+    openPanRow(4, 25, 480, 360);
+    chooseLens(35);
+    clickTab(1);
+    auto title = [this] { return nib()->guidance()->_guidanceScrollView->titleField()->text(); };
+    QStringList during;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, platform::notify::kUpdateStitchList, [&](const platform::Notification&) { during << title(); });
+    stitch()->clickStart();
+    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    ASSERT_GE(during.size(), 3);
+    EXPECT_FALSE(during.contains(Text("#Guidance_Page06Title"))) << during.join(" | ").toStdString();
+    EXPECT_EQ(title(), Text("#Guidance_Page05Title"));
+
+    // Cancelled after the first join: the pane says the merge was stopped, with no refresh asked.
+    model()->clearStitchData();
+    bridge()->terminate();
+    int updates = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, platform::notify::kUpdateStitchList, [&](const platform::Notification&) {
+            if (++updates == 1 && CQLTProgressCtrl::current())
+                CQLTProgressCtrl::current()->_button->click();
+        });
+    stitch()->clickStart();
+    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    ASSERT_TRUE(bridge()->mergeWasCancelled());
+    EXPECT_EQ(title(), Text("#Guidance_MergeStoppedTitle"));
 }
 
 TEST_F(StitchPhaseTest, TheChecksRefuseAStartWithTheirAlerts)
@@ -233,6 +312,25 @@ TEST_F(StitchPhaseTest, TheChecksRefuseAStartWithTheirAlerts)
     bridge()->terminate();
     EXPECT_TRUE(stitch()->check_images());
     EXPECT_TRUE(alerts.shown.empty());
+}
+
+// The photo of another size is named with both sizes, so that the user knows which to take out.
+TEST_F(StitchPhaseTest, TheSizeCheckNamesThePhotoOfAnotherSize)
+{
+    startApplication();
+    for (const auto& [name, width, height] : {std::tuple{"a.jpg", 320, 240}, std::tuple{"odd.jpg", 400, 300},
+                                              std::tuple{"b.jpg", 320, 240}, std::tuple{"c.jpg", 320, 240}})
+        ASSERT_TRUE(nib()->delegate()->application_openFile(writePhoto(name, width, height)));
+    chooseLens(35);
+    clickTab(1);
+    stitch()->clickStart();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, Text("#WarningMsg_20016"));
+    EXPECT_EQ(alerts.shown[0].informative,
+              platform::FormatString(Text("#WarningMsg_OtherSize0Is1By2Others3By4"), {"odd.jpg", 400, 300, 320, 240}) +
+                  " " + Text("#WarningMsg_20017"));
+    EXPECT_TRUE(alerts.shown[0].informative.contains("odd.jpg is 400 × 300 pixels"));
+    EXPECT_FALSE(bridge()->isInitialized());
 }
 
 TEST_F(StitchPhaseTest, ZoomStopsAtItsEndsAndTheJointsToggleFlipsItsTitle)

@@ -256,3 +256,26 @@ TEST_F(StitchSettingDialogsTest, AChangeAfterAStitchAsksBeforeDiscardingIt)
     EXPECT_FALSE(model->isStitched());
     EXPECT_EQ(model->shootingMode(), 2);
 }
+
+// A lens added from the merge settings is the lens chosen: OK stitches at its focal length.
+TEST_F(StitchSettingDialogsTest, AddingALensSelectsIt)
+{
+    startApplication();
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    CLensDialogWinCntr* lens = lensWindow();
+    QString shown;
+    runSettings([&](CStitchSettingDialogWinCntr* window) {
+        QTimer::singleShot(0, lens, [lens] {
+            lens->mFocalLengthTextField->setText("48");
+            lens->mBtnOK->click();
+        });
+        window->mBtnAdd->click();
+        shown = window->mPopUpFocalLength->currentText();
+        EXPECT_EQ(window->mPopUpFocalLength->currentIndex(), window->mPopUpFocalLength->count() - 1);
+        EXPECT_TRUE(window->mBtnDelete->isEnabled());  // the user's own lens
+        window->mBtnOK->click();
+    });
+    EXPECT_EQ(shown, platform::FormatString(Text("#0Mm"), {48}) + " ");
+    ASSERT_TRUE(model->focalLengthData());
+    EXPECT_EQ(model->focalLengthData()->value(prefkeys::kFocalLength).toInt(), 48);
+}

@@ -90,6 +90,9 @@ protected:
         ASSERT_TRUE(WriteJpeg((s_dir / "other.jpg").string(),
                               samples::RenderSheetPhoto(kWidth, kHeight, sheet), 90,
                               MakeFocalExif(7.2, kFocal35, kWidth, kHeight)));
+        // A full turn in steps of 30 degrees, with Exif focal data.
+        for (int i = 0; i < 12; ++i)
+            WritePan("ring" + std::to_string(i) + ".jpg", 0, 30 * i, true);
         WritePan("noexif0.jpg", 0, 0, false);
         WritePan("noexif1.jpg", 0, 30, false);
 
@@ -173,7 +176,12 @@ struct BadInput {
     const char* args;  // the output is always out.jpg unless the case names another
     int status;
     const char* message;
+    const char* alsoMessage = nullptr;  // a second part of the message, after the first
 };
+
+#define kRingFirstSeven "ring0.jpg ring1.jpg ring2.jpg ring3.jpg ring4.jpg ring5.jpg ring6.jpg "
+#define kRing kRingFirstSeven "ring7.jpg ring8.jpg ring9.jpg ring10.jpg ring11.jpg"
+#define kRingWithoutPhoto8 kRingFirstSeven "ring8.jpg ring9.jpg ring10.jpg ring11.jpg"
 
 const BadInput kBadInputs[] = {
     {"missing photo", "-o out.jpg row0.jpg gone.jpg", kExitUnreadablePhoto, "gone.jpg: no such file"},
@@ -192,11 +200,18 @@ const BadInput kBadInputs[] = {
     {"no focal length", "-o out.jpg noexif0.jpg noexif1.jpg", kExitNoFocalLength,
      "give it with --focal-35mm"},
     {"grid shot the wrong way round", "-o out.jpg --focal-35mm 35 --arrange grid --columns 2 " kSwapped,
-     kExitNoOverlap, "photos 1 and 2 do not overlap"},
+     kExitNoOverlap, "photos 1 and 2 overlap the other way round: are the photos in reverse order?"},
     {"row in reverse order", "-o out.jpg row2.jpg row1.jpg row0.jpg", kExitNoOverlap,
-     "photos 1 and 2 do not overlap"},
+     "photos 1 and 2 overlap the other way round: are the photos in reverse order?"},
     {"same photo twice", "-o out.jpg row0.jpg row1.jpg row1.jpg", kExitNoOverlap,
-     "photos 2 and 3 do not overlap"},
+     "photos 2 and 3 are the same picture: is a photo given twice?"},
+    {"ring with a photo missing", "-o out.jpg --arrange 360 " kRingWithoutPhoto8, kExitNoOverlap,
+     "photos 7 and 8 do not overlap"},
+    // The turn depends on the projection's fit; the words around it do not.
+    {"ring at too long a focal length", "-o out.jpg --arrange 360 --focal-35mm 52.5 " kRing, kExitNoOverlap,
+     "the ring does not close: its photos turn ",
+     " degrees in all, not 360, at a focal length of 52.5 mm (given with --focal-35mm); a photo may be missing "
+     "(the widest step is between photos "},
     {"unrelated photo inserted", "-o out.jpg row0.jpg row1.jpg other.jpg row2.jpg", kExitNoOverlap,
      "photos 2 and 3 do not overlap"},
     {"row given as a grid", "-o out.jpg --arrange grid --columns 2 row0.jpg row1.jpg row2.jpg row0.jpg",
@@ -218,7 +233,10 @@ TEST_F(qlstitchProgram, BadInputIsRefusedWithItsStatusAndNoOutput)
             fs::remove(s_dir / out);
         RunResult result = Run(bad.args);
         EXPECT_EQ(result.status, bad.status);
-        EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+        const size_t at = result.err.find(bad.message);
+        EXPECT_NE(at, std::string::npos) << result.err;
+        if (bad.alsoMessage && at != std::string::npos)
+            EXPECT_NE(result.err.find(bad.alsoMessage, at), std::string::npos) << result.err;
         // One line of complaint, after any progress lines.
         std::string last = result.err.substr(result.err.rfind("qlstitch: "));
         EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << result.err;

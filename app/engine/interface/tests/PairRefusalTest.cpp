@@ -167,6 +167,41 @@ TEST(PairRefusal, ARingMustCloseIntoAFullTurn)
            [](StitchInputs& s) { AddRing(s, -1); }});
 }
 
+// A refusal says what refused the pair: the ring rule marks the pair it names, which keeps its
+// pan, so that the caller can tell a ring that does not close from a pair that shows no overlap.
+TEST(PairRefusal, TheRingRuleMarksItsPairApartFromAPairWithoutOverlap)
+{
+    struct Case {
+        Arrangement arrangement;
+        int cause;
+    } cases[] = {
+        {{"ring, focal too long", QLDEF_360, 12, 1, 1.5f * kFocal35, -2, -2, [](StitchInputs& s) { AddRing(s, -1); }},
+         QLDEF_CAUSE_RING_OPEN},
+        {{"ring with a gap", QLDEF_360, 11, 1, kFocal35, 6, 7, [](StitchInputs& s) { AddRing(s, 7); }},
+         QLDEF_CAUSE_NO_OVERLAP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrangement.name);
+        const Outcome outcome = Stitch(c.arrangement);
+        ASSERT_EQ(outcome.code, QLPROC_ERR_ARGUMENT);
+        double turn = 0;
+        const tagQLPROC_JOINT* refused = nullptr;
+        for (const tagQLPROC_JOINT& j : outcome.joints) {
+            turn += j.dbPan;
+            EXPECT_EQ(j.chCause, j.chJoined ? QLDEF_CAUSE_NO_OVERLAP : c.cause) << j.wFstImg << "-" << j.wSndImg;
+            if (!j.chJoined && !refused)
+                refused = &j;
+        }
+        ASSERT_NE(refused, nullptr);
+        if (c.cause == QLDEF_CAUSE_RING_OPEN) {
+            // Every pair is logged with its pan, and they come out a good way short of a turn.
+            EXPECT_EQ(outcome.joints.size(), 12u);
+            EXPECT_NE(refused->dbPan, 0.0);
+            EXPECT_LT(std::fabs(turn), 360.0 - 36.0);
+        }
+    }
+}
+
 // A user who knows better may keep a refused pair: it is placed where the arrangement puts
 // it, the merge goes on, and the pair stays refused until the user's own points place it.
 TEST(PairRefusal, ARefusedPairCanBeKeptForTheUserToCorrect)

@@ -1,6 +1,7 @@
 #include "CQLTProgressCtrl.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +55,20 @@ CQLTProgressCtrl::CQLTProgressCtrl()
     show();
     _modalSession = true;
     sCurrent = this;
+    waitUntilShown();
+}
+
+void CQLTProgressCtrl::waitUntilShown()
+{
+    // The work runs the session only between its steps, which may be seconds apart: a window
+    // the window manager has not mapped by the first run would stay an unpainted box until
+    // the next. Its first picture is waited for, a short while at most.
+    constexpr int kMostMilliseconds = 500;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kMostMilliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    repaint();
 }
 
 CQLTProgressCtrl::~CQLTProgressCtrl()

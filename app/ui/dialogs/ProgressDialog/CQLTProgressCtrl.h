@@ -45,6 +45,7 @@ public:
     QLabel* _text2;
 
 private:
+    void waitUntilShown();
     bool _modalSession = false;
     bool _stopped = false;
     double _value = 0;

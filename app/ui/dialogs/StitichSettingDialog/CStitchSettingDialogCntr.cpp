@@ -189,8 +189,11 @@ int CStitchSettingDialogCntr::showLensDialog(QWidget* outerWindow)
     CLensDialogCntr* lens = CLensDialogCntr::sharedLensDialogCntr();
     lens->centeringWindow(outerWindow, nullptr);
     const int result = lens->showDialog();
-    if (result == CStitchSettingDialogWinCntr::kResultOK)
+    if (result == CStitchSettingDialogWinCntr::kResultOK) {
         update_mymodel_lensarray();
+        // The lens the user has just added is the one meant: the preferences append it last.
+        myModel->setCurrentIndex(int(myModel->lensArray().size()) - 1);
+    }
     return result;
 }
 

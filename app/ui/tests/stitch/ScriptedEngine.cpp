@@ -60,6 +60,7 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
 {
     ScriptedEngine& e = Engine();
     e.calls.push_back("Initialize");
+    e.trial = dwHorNoOfImg * dwVerNoOfImg == 2 && e.files.size() > 2;
     e.mergeDir = wMergeDir;
     e.perRow = dwHorNoOfImg;
     e.rows = dwVerNoOfImg;
@@ -74,6 +75,8 @@ extern "C" int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNo
         e.files.emplace_back(ppszFileName[i]);
         e.dibs.push_back(phDib[i]);
     }
+    if (e.trial)
+        e.trialFiles = e.files;
     if (e.initializeCode != 0)
         return e.initializeCode;
     e.initialized = true;
@@ -92,6 +95,8 @@ extern "C" int QLPROC_MergePreview(QLPROC_PREVIEW_CALLBACK pfnPreview)
     e.calls.push_back("MergePreview");
     if (!e.initialized)
         return QLPROC_ERR_ARGUMENT;
+    if (e.trial)
+        return e.swappedPairJoins ? QLPROC_OK : QLPROC_ERR_ARGUMENT;
     const int total = e.joinsTotal();
     if (e.joinsDone >= total)
         return QLPROC_OK;
@@ -208,8 +213,29 @@ extern "C" int QLPROC_MergeOriginalFile(QLPROC_PROGRESS_CALLBACK pfnProgress, ta
     const bool goOn = pfnProgress(50);
     if (!goOn)
         return QLPROC_ERR_CANCELLED;
+    // Like the engine, the render pass counts to 100 before the panorama is written out.
+    pfnProgress(100);
+    if (e.duringCallback)
+        e.duringCallback(100, -1);
     *pfHorAngle = 123.5f;
     pfnProgress(100);
+    return QLPROC_OK;
+}
+
+extern "C" int QLPROC_DrawMergePreviews(signed char chDraw)
+{
+    ScriptedEngine& e = Engine();
+    e.calls.push_back("DrawMergePreviews");
+    return e.initialized && (chDraw == 0 || chDraw == 1) ? QLPROC_OK : QLPROC_ERR_ARGUMENT;
+}
+
+extern "C" int QLPROC_GetJoint(unsigned long dwIndex, tagQLPROC_JOINT* pJoint)
+{
+    ScriptedEngine& e = Engine();
+    e.calls.push_back("GetJoint");
+    if (!e.initialized || !pJoint || dwIndex >= e.joints.size())
+        return QLPROC_ERR_ARGUMENT;
+    *pJoint = e.joints[dwIndex];
     return QLPROC_OK;
 }
 

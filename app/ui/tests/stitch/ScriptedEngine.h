@@ -38,12 +38,17 @@ struct ScriptedEngine {
     tagRECT crop{10, 20, 810, 280};
     unsigned short leftCut = 0, rightCut = 0;
     std::vector<tagQLPROC_JOINT> joints;  // the pairs registered; the first refused one is named
+    // A stitch of two photos right after a larger one is the refused pair tried swapped: its
+    // files are kept, and its merge joins exactly when this is set.
+    bool swappedPairJoins = false;
+    std::vector<std::string> trialFiles;
     // Run inside every callback, before the bridge sees it: percent and joins so far.
     std::function<void(int percent, int joins)> duringCallback;
 
     // The engine's own state.
     bool initialized = false;
     bool keepRefused = false;  // a refused join (mergeFailCode 6) is placed and passed
+    bool trial = false;
     int joinsDone = 0;
     int terminations = 0;
     std::vector<tagPOINT*> quads;

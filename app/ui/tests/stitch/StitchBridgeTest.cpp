@@ -3,6 +3,7 @@
 #include "StitchTestSupport.h"
 
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "GlobalMemory.h"
 #include "ui/StringsTable.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+
+#include <cstring>
 
 namespace {
 
@@ -251,15 +254,22 @@ TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
     EXPECT_EQ(bridge->refusedJoint(), QPoint(2, 3));
     EXPECT_FALSE(bridge->isInitialized());
 
-    // The same code with no joint named stays the silent failure it was.
-    alerts.shown.clear();
-    Engine().joints.clear();
-    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
-    Engine().mergeFailAtJoin = 2;
-    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
-    bridge->mergePreview();
-    EXPECT_TRUE(alerts.shown.empty());
-    EXPECT_EQ(bridge->refusedJoint(), QPoint(0, 0));
+    // The same code with no joint named, and any other failure without words of its own, still
+    // says that the merge stopped and how far it came: photos are never left unjoined unsaid.
+    for (int code : {int(QLPROC_ERR_ARGUMENT), 8, 13}) {
+        SCOPED_TRACE(code);
+        alerts.shown.clear();
+        Engine().joints.clear();
+        ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+        Engine().mergeFailAtJoin = 2;
+        Engine().mergeFailCode = code;
+        bridge->mergePreview();
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30005"));
+        EXPECT_EQ(alerts.shown[0].informative, platform::FormatString(Text("#StitchMergeStopped0Of1"), {1, 3}));
+        EXPECT_EQ(bridge->refusedJoint(), QPoint(0, 0));
+        EXPECT_FALSE(bridge->isInitialized());
+    }
 }
 
 TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
@@ -275,7 +285,11 @@ TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
     EXPECT_TRUE(bridge->isInitialized());
     EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 3);
     EXPECT_EQ(Count(Engine().calls, "KeepRefusedJoints"), 1);
-    EXPECT_EQ(Count(Engine().calls, "Terminate"), 0);
+    // Tried swapped, the pair did not join; the stitch then starts again, its inputs as before.
+    EXPECT_EQ(Engine().trialFiles, (std::vector<std::string>{"/tmp/QLT3.DIB", "/tmp/QLT2.DIB"}));
+    EXPECT_EQ(Count(Engine().calls, "Initialize"), 3);
+    EXPECT_EQ(Engine().files, (std::vector<std::string>{"/tmp/QLT1.DIB", "/tmp/QLT2.DIB", "/tmp/QLT3.DIB",
+                                                        "/tmp/QLT4.DIB"}));
 
     // Declined, the stitch ends as before and nothing is left to correct.
     alerts.shown.clear();
@@ -285,6 +299,56 @@ TEST_F(StitchTest, ARefusedJointTheUserWillCorrectIsKeptAndTheMergeGoesOn)
     EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_FALSE(bridge->jointToCorrect());
     EXPECT_FALSE(bridge->isInitialized());
+}
+
+// What is wrong with a refused pair is said: photos that join swapped are in reverse order, and
+// one picture twice is the same picture; neither is a joint to correct by hand. A ring the engine
+// could not close names its turn and the focal length with its source.
+TEST_F(StitchTest, TheStitchErrorSaysWhatIsWrongWithTheRefusedPair)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1));
+    ScriptRefusalOfPhotos2And3();
+    Engine().swappedPairJoins = true;
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
+    EXPECT_EQ(alerts.shown[0].informative,
+              "Photos 2 and 3 overlap the other way round: are the photos in reverse order?");
+    EXPECT_TRUE(alerts.shown[0].alternateButton.isEmpty());
+    EXPECT_FALSE(bridge->isInitialized());
+
+    alerts.shown.clear();
+    FakeSource twice(4);
+    const auto* second = static_cast<const unsigned char*>(GlobalLock(twice.dibs[1]));
+    std::memcpy(GlobalLock(twice.dibs[2]), second, GlobalSize(twice.dibs[1]));
+    ASSERT_TRUE(start(QLDEF_HDIR, 4, 1, 0, &twice));
+    ScriptRefusalOfPhotos2And3();
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informative, "Photos 2 and 3 are the same picture: is a photo there twice?");
+    EXPECT_TRUE(alerts.shown[0].alternateButton.isEmpty());
+
+    alerts.shown.clear();
+    ASSERT_TRUE(start(QLDEF_360, 4, 1));
+    tagQLPROC_JOINT pans[4]{};
+    for (int i = 0; i < 4; ++i) {
+        pans[i].wFstImg = (unsigned short)((i + 3) % 4);
+        pans[i].wSndImg = (unsigned short)i;
+        pans[i].chJoined = 1;
+        pans[i].dbPan = -70.2;
+    }
+    pans[2].chJoined = 0;
+    pans[2].chCause = QLDEF_CAUSE_RING_OPEN;
+    Engine().joints.assign(std::begin(pans), std::end(pans));
+    Engine().mergeFailAtJoin = 4;
+    Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informative,
+              platform::FormatString(Text("#StitchRingOpen0And1Turn2Focal3From4"),
+                                     {2, 3, 281, "35.0", Text("#StitchFocalFromLens")}));
+    EXPECT_EQ(alerts.shown[0].alternateButton, Text("#StitchCorrectJointButton"));
+    EXPECT_EQ(Count(Engine().calls, "Initialize"), 4);  // no pair tried alone for a ring
 }
 
 TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)
@@ -418,4 +482,22 @@ TEST_F(StitchTest, TheFullSizeResultIsReusedOnlyForTheAreaItWasRenderedFrom)
     ASSERT_TRUE(bridge->getFinalImageFile(path, angle, true));
     EXPECT_EQ(Count(Engine().calls, "MergeOriginalFile"), before + 2);
     EXPECT_EQ(Engine().renderRect.right, circle.right);
+}
+
+TEST_F(StitchTest, TheFullSizeRenderBarStopsShortOfTheEndUntilThePanoramaIsWritten)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    bridge->mergePreview();
+    QString path;
+    float angle = 0;
+    // The engine has counted to 100 and is writing the panorama to its file: the bar is not full.
+    double whileWriting = -1;
+    Engine().duringCallback = [&](int percent, int) {
+        if (percent == 100 && CQLTProgressCtrl::current())
+            whileWriting = CQLTProgressCtrl::current()->getValue();
+    };
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, false));
+    Engine().duringCallback = nullptr;
+    EXPECT_GT(whileWriting, 0);
+    EXPECT_LT(whileWriting, 100);
 }

@@ -3,7 +3,11 @@
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "ui/StringsTable.h"
 
+#include "GlobalMemory.h"
+
 #include <QFile>
+
+#include <cstring>
 
 QStringList RecordedAlerts::messages() const
 {
@@ -15,10 +19,26 @@ QStringList RecordedAlerts::messages() const
 
 FakeSource::FakeSource(int count)
 {
+    constexpr int32_t kWidth = 8, kHeight = 4;
+    constexpr unsigned long kStride = (kWidth * 3 + 3) / 4 * 4;
     for (int i = 0; i < count; ++i) {
-        dibs.push_back(0x1000 + unsigned(i));
+        const unsigned long dib = GlobalAlloc(GHND, 40 + kStride * kHeight);
+        auto* block = static_cast<unsigned char*>(GlobalLock(dib));
+        const int32_t header[] = {40, kWidth, kHeight};
+        std::memcpy(block, header, sizeof header);
+        const uint16_t planesAndBits[] = {1, 24};
+        std::memcpy(block + 12, planesAndBits, sizeof planesAndBits);
+        std::memset(block + 40, 20 * (i + 1), kStride * kHeight);
+        dibs.push_back(dib);
         files.push_back("/tmp/QLT" + std::to_string(i + 1) + ".DIB");
     }
+    owned = dibs;
+}
+
+FakeSource::~FakeSource()
+{
+    for (unsigned long dib : owned)
+        GlobalFree(dib);
 }
 
 void StitchTest::SetUp()
@@ -35,6 +55,7 @@ void StitchTest::TearDown()
     bridge->terminate();
     bridge.reset();
     model.reset();
+    photos.reset();
     Engine().reset();
     platform::AlertService::replace(nullptr);
     QFile::remove(CQLTStitch::finalFilePath());
@@ -42,9 +63,13 @@ void StitchTest::TearDown()
 
 bool StitchTest::start(int mergeDir, int perRow, int rows, int shootingMode, FakeSource* source)
 {
-    FakeSource photos(perRow * rows);
-    return bridge->stitchInitialize(mergeDir, perRow, rows, source ? *source : photos, shootingMode, 35.0f, true,
-                                    true, 100, 0, qlt_SFraction{400, 2048});
+    // The bridge hands the preview DIBs to the engine, which may read them until the stitch ends.
+    if (!source) {
+        photos = std::make_unique<FakeSource>(perRow * rows);
+        source = photos.get();
+    }
+    return bridge->stitchInitialize(mergeDir, perRow, rows, *source, shootingMode, 35.0f, true, true, 100, 0,
+                                    qlt_SFraction{400, 2048});
 }
 
 void StitchTest::cancelAfterJoin(int join)

@@ -45,15 +45,22 @@ public:
 };
 
 // Photographs whose preview DIBs and files are given outright.
+// Photographs of the stitch: a small grey preview DIB of its own shade each, and a file name.
 class FakeSource : public CQLTStitchSource {
 public:
     explicit FakeSource(int count);
+    ~FakeSource() override;
+    FakeSource(const FakeSource&) = delete;
+    FakeSource& operator=(const FakeSource&) = delete;
     int count() const override { return int(dibs.size()); }
     unsigned long middleImageBMP(int index) override { return dibs[size_t(index)]; }
     const char* fileName(int index) override { return files[size_t(index)].empty() ? nullptr : files[size_t(index)].c_str(); }
 
     std::vector<unsigned long> dibs;
     std::vector<std::string> files;
+
+private:
+    std::vector<unsigned long> owned;
 };
 
 class StitchTest : public ::testing::Test {
@@ -67,6 +74,7 @@ protected:
     void cancelAfterJoin(int join);
 
     RecordedAlerts alerts;
+    std::unique_ptr<FakeSource> photos;  // of the last start without a source of its own
     std::unique_ptr<CQLTImageModel> model;
     std::unique_ptr<CQLTStitch> bridge;
 };
