@@ -41,7 +41,7 @@ SensorPlane makeRggbMosaic(const MosaicOptions& o)
     uint32_t state = o.seed * 2654435761u + 1;
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
-            const SceneColour c = sceneColour(x, y, o.width, o.height);
+            const SceneColour c = (o.scene ? o.scene : sceneColour)(x, y, o.width, o.height);
             const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
             const double own = site == 0 ? c.r : site == 2 ? c.b : c.g;
             const bool dark = x >= o.opticalBlackFirst && x < o.opticalBlackLast;

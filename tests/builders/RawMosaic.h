@@ -9,6 +9,12 @@
 
 namespace qltest {
 
+// The linear scene colour (0 ... 1 per channel) at a pixel of a width x height image.
+struct SceneColour {
+    double r, g, b;
+};
+SceneColour sceneColour(int x, int y, int width, int height);
+
 struct MosaicOptions {
     int width = 64;
     int height = 32;
@@ -23,13 +29,10 @@ struct MosaicOptions {
     // The response of the red, green and blue sites to their light (a colour cast of the light
     // or of the sensor), which white-balance gains undo.
     double response[3] = {1.0, 1.0, 1.0};
+    // The scene to sample; none gives sceneColour.
+    SceneColour (*scene)(int x, int y, int width, int height) = nullptr;
 };
 
-// The linear scene colour (0 ... 1 per channel) at a pixel of a width x height image.
-struct SceneColour {
-    double r, g, b;
-};
-SceneColour sceneColour(int x, int y, int width, int height);
 
 SensorPlane makeRggbMosaic(const MosaicOptions& options);
 

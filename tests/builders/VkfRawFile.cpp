@@ -67,7 +67,11 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     VkfHeapWriter firmware;
     firmware.u32s(0x180b, {0});
     VkfHeapWriter names;
-    names.text(0x080a, "Orvan\0EC140").subHeap(0x3004, firmware);
+    // The maker's name and the model name, each with its terminator, in one text record.
+    names.text(0x080a, std::string_view("Orvan\0EC140", 11)).subHeap(0x3004, firmware);
+    // Exposure bias, shutter speed and aperture as APEX values.
+    VkfHeapWriter exposure;
+    exposure.u32s(0x1818, {floatBits(desc.exposureBias), floatBits(desc.shutterSpeed), floatBits(desc.aperture)});
     VkfHeapWriter capture;
     capture.u32s(0x1814, {0});
 
@@ -75,6 +79,9 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     properties.u32s(0x1803, {0x20001, floatBits(10.0f)})
         .u32s(0x1810, {desc.imageWidth, desc.imageHeight, floatBits(1.0f), 0, 8, 24, 0x101})
         .u16s(0x100a, {0})
+        .u32s(0x1817, {desc.fileNumber})
+        .u32s(0x180e, {desc.shootingTime, 0, 0})
+        .subHeap(0x3002, exposure)
         .subHeap(0x3003, capture)
         .subHeap(0x2807, names)
         .subHeap(0x300b, shotValues);

@@ -25,6 +25,13 @@ struct VkfRawSpec {
     uint16_t effect = 0;
     int16_t shootingCode = 0;      // camera-settings word 16, which the sharpening parameters follow
     uint32_t scrambleKey = 0;
+    // What every camera file records of the shot: its time stamp (seconds, no zone offset), the
+    // file number and the exposure as APEX values.
+    uint32_t shootingTime = 1625402096;
+    uint32_t fileNumber = 1000123;
+    float exposureBias = 0.0f;
+    float shutterSpeed = 7.0f;
+    float aperture = 5.0f;
     // The develop parameter table as the camera writes it (before scrambling): its id, version,
     // size and word 3, and the words given here; empty means the header alone.
     uint16_t tableId = 312;
