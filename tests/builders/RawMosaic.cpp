@@ -46,7 +46,7 @@ SensorPlane makeRggbMosaic(const MosaicOptions& o)
             const double own = site == 0 ? c.r : site == 2 ? c.b : c.g;
             const bool dark = x >= o.opticalBlackFirst && x < o.opticalBlackLast;
             const double channel =
-                dark ? 0.0 : ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site];
+                dark ? 0.0 : ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site] * o.exposure;
             state = state * 1664525u + 1013904223u;
             const int noise = o.noise > 0 ? int(state >> 16) % (o.noise + 1) - o.noise / 2 : 0;
             const int v = o.blackLevel + int(channel * (4095 - o.blackLevel)) + noise;

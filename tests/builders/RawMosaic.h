@@ -29,6 +29,9 @@ struct MosaicOptions {
     // The response of the red, green and blue sites to their light (a colour cast of the light
     // or of the sensor), which white-balance gains undo.
     double response[3] = {1.0, 1.0, 1.0};
+    // The share of the sensor's range above the black level that a scene value of 1 fills: 1
+    // puts the scene's white at saturation; a camera exposing for its highlights leaves room.
+    double exposure = 1.0;
     // The scene to sample; none gives sceneColour.
     SceneColour (*scene)(int x, int y, int width, int height) = nullptr;
 };

@@ -23,7 +23,9 @@ struct VkfRawSpec {
     int16_t colour = 0;
     int16_t sharpness = 0;
     uint16_t effect = 0;
-    int16_t shootingCode = 0;      // camera-settings word 16, which the sharpening parameters follow
+    // Camera-settings word 16, which the sharpening parameters follow: 15 for a plain shot (the
+    // cameras write 15 to 19; 0 leaves a full-size develop without sharpening amounts).
+    int16_t shootingCode = 15;
     uint32_t scrambleKey = 0;
     // What every camera file records of the shot: its time stamp (seconds, no zone offset), the
     // file number and the exposure as APEX values.
