@@ -55,4 +55,24 @@ SensorPlane makeRggbMosaic(const MosaicOptions& o)
     return p;
 }
 
+Bytes scenePicture(const MosaicOptions& o, int left, int top, int areaWidth, int areaHeight, int width, int height)
+{
+    Bytes rgb(size_t(width) * size_t(height) * 3);
+    const auto encode = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+        return uint8_t(std::lround(255 * v));
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sx = left + int((x + 0.5) * areaWidth / width), sy = top + int((y + 0.5) * areaHeight / height);
+            const SceneColour c = (o.scene ? o.scene : sceneColour)(sx, sy, o.width, o.height);
+            uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            p[0] = encode(c.r);
+            p[1] = encode(c.g);
+            p[2] = encode(c.b);
+        }
+    return rgb;
+}
+
 }  // namespace qltest

@@ -39,4 +39,10 @@ struct MosaicOptions {
 
 SensorPlane makeRggbMosaic(const MosaicOptions& options);
 
+// The scene of the options over the active area (left, top, width, height of the sensor),
+// sampled at the centres of a width x height picture, as 8-bit RGB with the sRGB transfer curve:
+// what a camera shows of it in its preview and thumbnail.
+Bytes scenePicture(const MosaicOptions& options, int left, int top, int areaWidth, int areaHeight, int width,
+                   int height);
+
 }  // namespace qltest

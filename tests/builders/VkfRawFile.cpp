@@ -7,6 +7,8 @@ namespace qltest {
 namespace {
 
 constexpr uint16_t kSensorDataRecord = 0x2005;
+constexpr uint16_t kPreviewRecord = 0x2007;
+constexpr uint16_t kThumbnailRecord = 0x2008;
 
 std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set)
 {
@@ -63,6 +65,8 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     if (desc.withDecoderRecord)
         shotValues.u32s(0x1835, {desc.tableSet, desc.codedOffsetA, desc.codedOffsetB, 0});
     shotValues.bytes(0x0036, scrambleBlock(developTableBytes(desc), desc.scrambleKey));
+    if (!desc.previewJpeg.empty())
+        shotValues.u16s(0x10b5, {0, 0, 0, desc.previewWidth, desc.previewHeight});
 
     VkfHeapWriter firmware;
     firmware.u32s(0x180b, {0});
@@ -87,7 +91,12 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
         .subHeap(0x300b, shotValues);
 
     VkfHeapWriter root;
-    root.bytes(kSensorDataRecord, sensorData).subHeap(0x300A, properties);
+    root.bytes(kSensorDataRecord, sensorData);
+    if (!desc.previewJpeg.empty())
+        root.bytes(kPreviewRecord, desc.previewJpeg);
+    if (!desc.thumbnailJpeg.empty())
+        root.bytes(kThumbnailRecord, desc.thumbnailJpeg);
+    root.subHeap(0x300A, properties);
     return vkfHeapImage(root, "KMDR");
 }
 

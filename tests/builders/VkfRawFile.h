@@ -41,6 +41,10 @@ struct VkfRawSpec {
     bool withDecoderRecord = true;
     // The AWB block as the camera writes it (before scrambling); empty means a filler block.
     Bytes awbBlock;
+    // The embedded JPEGs a camera stores beside the sensor data: the preview (its size in the
+    // preview-size record) and the thumbnail; empty means none.
+    Bytes previewJpeg, thumbnailJpeg;
+    uint16_t previewWidth = 0, previewHeight = 0;
 };
 
 // The develop parameter table of the desc, unscrambled, as 5788 little-endian bytes.

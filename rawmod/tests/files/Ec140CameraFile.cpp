@@ -1,5 +1,6 @@
 #include "Ec140CameraFile.h"
 
+#include "JpegWriter.h"
 #include "VkfAwbTable.h"
 #include "qlEC140Profile.h"
 
@@ -33,6 +34,19 @@ qltest::VkfRawSpec ec140FileSpec(const std::vector<uint16_t>& sensor)
                 desc.tableWords.push_back({w.word, w.value});
     desc.awbBlock = AwbTestTable::ForSensor(sensor[1], sensor[2], ec140Mosaic(sensor).blackLevel).Block();
     return desc;
+}
+
+qltest::Bytes ec140CameraFile(qltest::VkfRawSpec desc, const qltest::MosaicOptions& mosaic)
+{
+    const int left = desc.sensor[5], top = desc.sensor[6];
+    const int width = int(desc.imageWidth), height = int(desc.imageHeight);
+    desc.previewWidth = 640;
+    desc.previewHeight = 480;
+    desc.previewJpeg =
+        qltest::encodeJpegOf(640, 480, 3, qltest::scenePicture(mosaic, left, top, width, height, 640, 480));
+    desc.thumbnailJpeg =
+        qltest::encodeJpegOf(160, 120, 3, qltest::scenePicture(mosaic, left, top, width, height, 160, 120));
+    return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(mosaic));
 }
 
 }  // namespace rawtest
