@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "SceneComparison.h"
 #include "module/qlRawModule.h"
 #include "support/RawFixtures.h"
-#include "support/ScenePatches.h"
 #include "support/WholeDevelop.h"
 
 using namespace rawtest;
@@ -193,9 +193,9 @@ TEST(ToneRoad, DarkGreyAndWhiteKeepTheirOrderAtACamerasExposure)
     const Developed d = develop(m, 0, 4096);
     ASSERT_EQ(d.status, 0);
     std::vector<uint16_t> rgb(d.rgb.begin(), d.rgb.end());
-    const SceneSensor sensor{kSensor[1], kSensor[2], kLeft, 4};
-    const double grey = scenePatchMean(rgb, kWidth, sensor, 4)[1];
-    const double white = scenePatchMean(rgb, kWidth, sensor, 5)[1];
+    const qltest::SceneFrame frame{kSensor[1], kSensor[2], kLeft, 4, kWidth, kHeight};
+    const double grey = qltest::scenePatchMean(rgb, frame, 4)[1];
+    const double white = qltest::scenePatchMean(rgb, frame, 5)[1];
     // The dark side of the slanted edge, away from the edge: lower left of the picture.
     double dark = 0;
     int n = 0;
