@@ -104,7 +104,7 @@ bool reproducible(const SceneFrame& f, int x, int y)
         return sy >= h / 2 + margin && sx < w / 2 - margin &&
                std::abs((sx - w / 4) * 8 - (sy - h * 3 / 4)) > 8 * margin;
     const double dx = sx - w / 2, dy = sy - h / 2;
-    return std::sqrt(dx * dx + dy * dy) < 0.125 * w;
+    return std::sqrt(dx * dx + dy * dy) < 0.0625 * w;
 }
 
 std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const SceneFrame& f, int patch)

@@ -25,8 +25,9 @@ struct SceneFrame {
 SceneColour sceneAt(const SceneFrame& frame, int x, int y);
 
 // The inside of the six patches, the two sides of the slanted edge away from it, and the zone
-// plate up to an eighth of a cycle per sensor sample. (Beyond, the zone plate passes the
-// mosaic's Nyquist limits and aliases in any demosaicing.)
+// plate up to a sixteenth of a cycle per sensor sample. (Finer rings take the demosaicing's and
+// sharpening's frequency response, which no tone curve and matrix undo; beyond an eighth of a
+// cycle the zone plate nears the mosaic's Nyquist limits and aliases.)
 bool reproducible(const SceneFrame& frame, int x, int y);
 
 // The mean R, G and B of the inside of patch 0 ... 5 (away from its borders); rgb holds R, G, B

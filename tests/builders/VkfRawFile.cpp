@@ -1,5 +1,7 @@
 #include "VkfRawFile.h"
 
+#include <cmath>
+
 #include "VkfHeapWriter.h"
 
 namespace qltest {
@@ -16,6 +18,12 @@ std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t
     for (const auto& [at, value] : set)
         w[at] = value;
     return w;
+}
+
+// An APEX value as the shot record keeps it, in 1/32 steps.
+uint16_t apex32(float value)
+{
+    return uint16_t(int16_t(std::lround(value * 32)));
 }
 
 }  // namespace
@@ -52,7 +60,11 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
         .bytes(0x0032, scrambleBlock(desc.awbBlock.empty() ? Bytes(4096, 0x5A) : desc.awbBlock, desc.scrambleKey))
         .bytes(0x0041, Bytes(256, 0))
         .u16s(0x1029, {2, 0, 0, 0})
-        .u16s(0x102a, words(33, {{0, 68}, {7, desc.shotWhiteBalance}}))
+        .u16s(0x102a, words(33, {{0, 68},
+                                 {4, apex32(desc.aperture)},
+                                 {5, apex32(desc.shutterSpeed)},
+                                 {6, apex32(desc.exposureBias)},
+                                 {7, desc.shotWhiteBalance}}))
         .u16s(0x102d, words(46, {{0, 92},
                                  {13, uint16_t(desc.luminance)},
                                  {14, uint16_t(desc.colour)},
@@ -71,8 +83,9 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     VkfHeapWriter firmware;
     firmware.u32s(0x180b, {0});
     VkfHeapWriter names;
-    // The maker's name and the model name, each with its terminator, in one text record.
-    names.text(0x080a, std::string_view("Orvan\0EC140", 11)).subHeap(0x3004, firmware);
+    // The maker's name and the camera's model name (which begins with the maker's), each with its
+    // terminator, in one text record.
+    names.text(0x080a, std::string_view("Orvan\0Orvan EC140", 17)).subHeap(0x3004, firmware);
     // Exposure bias, shutter speed and aperture as APEX values.
     VkfHeapWriter exposure;
     exposure.u32s(0x1818, {floatBits(desc.exposureBias), floatBits(desc.shutterSpeed), floatBits(desc.aperture)});
