@@ -13,7 +13,7 @@
 #include "module/qlRawModule.h"
 #include "support/AwbFixtures.h"
 #include "support/RawFixtures.h"
-#include "support/ScenePatches.h"
+#include "SceneComparison.h"
 #include "support/WholeDevelop.h"
 
 namespace {
@@ -23,7 +23,7 @@ using namespace rawtest;
 // A sensor of the EC140 kind of 424 x 264 samples, with an active area of 384 x 240.
 const std::vector<uint16_t> kSensor = {34, 424, 264, 1, 1, 16, 4, 399, 243, 4, 4, 7, 243, 0, 0, 0, 0};
 constexpr int kWidth = 384, kHeight = 240;
-const SceneSensor kScene{424, 264, 16, 4};
+const qltest::SceneFrame kScene{424, 264, 16, 4, kWidth, kHeight};
 constexpr int16_t kPlainShootingCode = 15;
 
 struct Developed {
@@ -67,8 +67,8 @@ void expectGreyPatchesGrey(const Developed& d, const std::string& what)
 {
     ASSERT_EQ(d.status, 0) << what;
     ASSERT_EQ(d.rgb.size(), size_t(kWidth) * kHeight * 3) << what;
-    for (const int patch : kGreyPatches) {
-        const std::array<double, 3> m = scenePatchMean(d.rgb, kWidth, kScene, patch);
+    for (const int patch : qltest::kGreyPatches) {
+        const std::array<double, 3> m = qltest::scenePatchMean(d.rgb, kScene, patch);
         const double mean = (m[0] + m[1] + m[2]) / 3;
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(m[size_t(c)] / mean, 1.0, 0.03)

@@ -155,7 +155,7 @@ TEST_F(AwbDevelop, APresetTypeHoldsTheGainsInsideItsRange)
     qlcDevelopParams b = Block(1);
     ASSERT_EQ(Prepare(b), 0);
     AwbTestTable plain;
-    AwbAdjTable t = plain.Table();
+    AwbAdjTable t = awbAdjTableOf(plain);
     AwbStatus status;
     library.adj.SetEvalTable(&t, &status);
     const AwbGains g{{uint16_t(b.wbGains[1]), uint16_t(b.wbGains[0]), uint16_t(b.wbGains[3]), uint16_t(b.wbGains[2])}};
@@ -223,9 +223,10 @@ TEST_F(AwbDevelop, EachPresetSettingGivesTheGainsOfItsRecord)
 }
 
 // A colour temperature is placed on the table's six temperature points (x falling from 600 to
-// -600 as the temperature rises from 20 to 100, straight between them and beyond the ends along
-// the outer segments), the tint moves it off the locus by tint x 20 x the span (here 512) / 1024,
-// and its gains are the reciprocal levels of that point at a mean of 1280.
+// -600 as the temperature rises from 2000 to 10000 K, straight between them), the tint moves it
+// off the locus by tint x 20 x the span (here 512) / 1024, and its gains are the reciprocal
+// levels of that point at a mean of 1280. Temperatures and tints outside the develop library's
+// settings (2000 ... 10000 K, -100 ... 100) are refused.
 TEST_F(AwbDevelop, AColourTemperatureAndTintGiveTheGainsOfTheirPoint)
 {
     table.Set(22, 512);
@@ -234,10 +235,9 @@ TEST_F(AwbDevelop, AColourTemperatureAndTintGiveTheGainsOfTheirPoint)
         int32_t temperature, tint;
         double x;
     } const cases[] = {
-        {20, 0, 600},   {100, 0, -600},  // the ends of the range
-        {15, 0, 750},   {115, 0, -750},  // beyond them
-        {30, 0, 300},   {47, 0, 100 - 200.0 * 7 / 15}, {70, 0, -300},
-        {55, 3, -100},  {40, -4, 100},
+        {2000, 0, 600},   {10000, 0, -600},  // the ends of the range
+        {3000, 0, 300},   {4700, 0, 100 - 200.0 * 7 / 15}, {7000, 0, -300},
+        {5500, 3, -100},  {4000, -4, 100},
     };
     awbDone = 1;  // the plane is never read
     for (const auto& k : cases) {
@@ -253,6 +253,16 @@ TEST_F(AwbDevelop, AColourTemperatureAndTintGiveTheGainsOfTheirPoint)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(b.wbGains[i], 1280 / level[size_t(channel[i])] / mean, 1280 * 0.01)
                 << "temperature " << k.temperature << " tint " << k.tint << " cell sample " << i;
+    }
+    const struct {
+        int32_t temperature, tint;
+    } refused[] = {{0, 0}, {1999, 0}, {10001, 0}, {5200, -101}, {5200, 101}};
+    for (const auto& k : refused) {
+        qlcDevelopParams b = Block(9);
+        std::memcpy(reinterpret_cast<uint8_t*>(&b) + 36, &k.temperature, 4);
+        std::memcpy(reinterpret_cast<uint8_t*>(&b) + 40, &k.tint, 4);
+        EXPECT_EQ(Prepare(b), 96) << "temperature " << k.temperature << " tint " << k.tint;
+        EXPECT_EQ(b.wbGiven, 0);
     }
     EXPECT_EQ(plane.reads, 0);
 }

@@ -26,7 +26,7 @@ struct AwbEval : ::testing::Test {
     }
     void Bind()
     {
-        table = fixture.Table();
+        table = awbAdjTableOf(fixture);
         AWBadj& adj = library.adj;
         adj.SetEvalTable(&table, &status);
         adj.SetLocusTable(&table, &status);
@@ -98,7 +98,7 @@ TEST_F(AwbEval, FlashPresetsByLightCodeAndTheTemperatureShiftOfCode1)
     SetRecord(100, AwbGains{{900, 800, 700, 600}});
     SetRecord(88, At(100, 30));
     for (int w = 909; w <= 913; ++w)
-        fixture.Set(w, 15);  // every flash level shifts the temperature by 15
+        fixture.Set(w, 1500);  // every flash level shifts the temperature by 1500 K
     Bind();
     AwbGains g;
     status.lightCode = 133;
@@ -107,7 +107,7 @@ TEST_F(AwbEval, FlashPresetsByLightCodeAndTheTemperatureShiftOfCode1)
     status.lightCode = 77;
     library.adj.GetFlashGains(&g);
     EXPECT_EQ(g.g[0], 900);
-    // Light code 1 with no zone weight: the preset at x 100 (temperature 40) moves to 55, the
+    // Light code 1 with no zone weight: the preset at x 100 (4000 K) moves to 5500 K, the
     // table's point at x -100, keeping its distance from the locus.
     status.lightCode = 1;
     library.adj.FlashGains(lists, &g);

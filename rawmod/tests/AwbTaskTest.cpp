@@ -128,7 +128,7 @@ TEST_F(AwbTask, PlaybackSmoothsBetweenEvaluationsOfOneType)
 {
     // Playback reads table 1.
     ASSERT_TRUE(library.adj.InitTables());
-    *library.adj.GetTable(1) = fixture.Table();
+    *library.adj.GetTable(1) = awbAdjTableOf(fixture);
     Load();
     AWBtask& task = library.task;
     ASSERT_TRUE(task.Init());

@@ -287,6 +287,8 @@ TEST(DevelopDriver, WithoutColourStagesOrAWhiteBalanceLibraryTheModuleSaysSo)
     TestProfile p = *smallProfile();
     p.profile.fixedValues = p.fixedValues;
     p.profile.whiteBalance = nullptr;
+    p.name += " without a shooting code";
+    p.desc.shootingCode = 0;
     BytesStream file(rawFileOf(p).bytes);
     qlcRawInfo* raw = nullptr;
     ASSERT_EQ(qlCreateRawObject(p.profile, &readInfoWithLinkedParse, file.stream, &raw), 0);

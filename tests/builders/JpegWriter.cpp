@@ -110,6 +110,17 @@ JpegWriter& JpegWriter::raw(const Bytes& data)
 
 Bytes encodeJpeg(int width, int height, int components, bool withJfif, int quality)
 {
+    Bytes samples(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(components));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                samples[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * components + c] =
+                    static_cast<unsigned char>((x * 255 / (width > 1 ? width - 1 : 1) + c * 80 + y * 3) & 0xFF);
+    return encodeJpegOf(width, height, components, samples, withJfif, quality);
+}
+
+Bytes encodeJpegOf(int width, int height, int components, const Bytes& samples, bool withJfif, int quality)
+{
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -125,14 +136,9 @@ Bytes encodeJpeg(int width, int height, int components, bool withJfif, int quali
     jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.write_JFIF_header = withJfif ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < components; ++c)
-                row[static_cast<size_t>(x) * components + c] =
-                    static_cast<unsigned char>((x * 255 / (width > 1 ? width - 1 : 1) + c * 80 + y * 3) & 0xFF);
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {const_cast<unsigned char*>(samples.data()) +
+                            static_cast<size_t>(cinfo.next_scanline) * static_cast<size_t>(width) * components};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);

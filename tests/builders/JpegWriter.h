@@ -46,6 +46,9 @@ private:
 
 // A real baseline JPEG of a colour gradient (libjpeg-turbo), with or without its JFIF APP0.
 Bytes encodeJpeg(int width, int height, int components = 3, bool withJfif = true, int quality = 85);
+// A real baseline JPEG of the given samples (interleaved, `components` to a pixel, top row first).
+Bytes encodeJpegOf(int width, int height, int components, const Bytes& samples, bool withJfif = true,
+                   int quality = 85);
 
 // Puts `segments` right after the SOI of a whole JPEG.
 Bytes insertAfterSoi(const Bytes& jpeg, const Bytes& segments);

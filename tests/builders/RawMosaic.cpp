@@ -41,18 +41,38 @@ SensorPlane makeRggbMosaic(const MosaicOptions& o)
     uint32_t state = o.seed * 2654435761u + 1;
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
-            const SceneColour c = sceneColour(x, y, o.width, o.height);
+            const SceneColour c = (o.scene ? o.scene : sceneColour)(x, y, o.width, o.height);
             const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
             const double own = site == 0 ? c.r : site == 2 ? c.b : c.g;
             const bool dark = x >= o.opticalBlackFirst && x < o.opticalBlackLast;
             const double channel =
-                dark ? 0.0 : ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site];
+                dark ? 0.0 : ((1.0 - 3.0 * o.crosstalk) * own + o.crosstalk * (c.r + c.g + c.b)) * o.response[site] * o.exposure;
             state = state * 1664525u + 1013904223u;
             const int noise = o.noise > 0 ? int(state >> 16) % (o.noise + 1) - o.noise / 2 : 0;
             const int v = o.blackLevel + int(channel * (4095 - o.blackLevel)) + noise;
             p.samples[size_t(y) * size_t(o.width) + size_t(x)] = uint16_t(std::clamp(v, 0, 4095));
         }
     return p;
+}
+
+Bytes scenePicture(const MosaicOptions& o, int left, int top, int areaWidth, int areaHeight, int width, int height)
+{
+    Bytes rgb(size_t(width) * size_t(height) * 3);
+    const auto encode = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+        return uint8_t(std::lround(255 * v));
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sx = left + int((x + 0.5) * areaWidth / width), sy = top + int((y + 0.5) * areaHeight / height);
+            const SceneColour c = (o.scene ? o.scene : sceneColour)(sx, sy, o.width, o.height);
+            uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            p[0] = encode(c.r);
+            p[1] = encode(c.g);
+            p[2] = encode(c.b);
+        }
+    return rgb;
 }
 
 }  // namespace qltest

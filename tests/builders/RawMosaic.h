@@ -9,6 +9,12 @@
 
 namespace qltest {
 
+// The linear scene colour (0 ... 1 per channel) at a pixel of a width x height image.
+struct SceneColour {
+    double r, g, b;
+};
+SceneColour sceneColour(int x, int y, int width, int height);
+
 struct MosaicOptions {
     int width = 64;
     int height = 32;
@@ -23,14 +29,20 @@ struct MosaicOptions {
     // The response of the red, green and blue sites to their light (a colour cast of the light
     // or of the sensor), which white-balance gains undo.
     double response[3] = {1.0, 1.0, 1.0};
+    // The share of the sensor's range above the black level that a scene value of 1 fills: 1
+    // puts the scene's white at saturation; a camera exposing for its highlights leaves room.
+    double exposure = 1.0;
+    // The scene to sample; none gives sceneColour.
+    SceneColour (*scene)(int x, int y, int width, int height) = nullptr;
 };
 
-// The linear scene colour (0 ... 1 per channel) at a pixel of a width x height image.
-struct SceneColour {
-    double r, g, b;
-};
-SceneColour sceneColour(int x, int y, int width, int height);
 
 SensorPlane makeRggbMosaic(const MosaicOptions& options);
+
+// The scene of the options over the active area (left, top, width, height of the sensor),
+// sampled at the centres of a width x height picture, as 8-bit RGB with the sRGB transfer curve:
+// what a camera shows of it in its preview and thumbnail.
+Bytes scenePicture(const MosaicOptions& options, int left, int top, int areaWidth, int areaHeight, int width,
+                   int height);
 
 }  // namespace qltest

@@ -23,8 +23,17 @@ struct VkfRawSpec {
     int16_t colour = 0;
     int16_t sharpness = 0;
     uint16_t effect = 0;
-    int16_t shootingCode = 0;      // camera-settings word 16, which the sharpening parameters follow
+    // Camera-settings word 16, which the sharpening parameters follow: 15 for a plain shot (the
+    // cameras write 15 to 19; 0 leaves a full-size develop without sharpening amounts).
+    int16_t shootingCode = 15;
     uint32_t scrambleKey = 0;
+    // What every camera file records of the shot: its time stamp (seconds, no zone offset), the
+    // file number and the exposure as APEX values.
+    uint32_t shootingTime = 1625402096;
+    uint32_t fileNumber = 1000123;
+    float exposureBias = 0.0f;
+    float shutterSpeed = 7.0f;
+    float aperture = 5.0f;
     // The develop parameter table as the camera writes it (before scrambling): its id, version,
     // size and word 3, and the words given here; empty means the header alone.
     uint16_t tableId = 312;
@@ -32,6 +41,10 @@ struct VkfRawSpec {
     bool withDecoderRecord = true;
     // The AWB block as the camera writes it (before scrambling); empty means a filler block.
     Bytes awbBlock;
+    // The embedded JPEGs a camera stores beside the sensor data: the preview (its size in the
+    // preview-size record) and the thumbnail; empty means none.
+    Bytes previewJpeg, thumbnailJpeg;
+    uint16_t previewWidth = 0, previewHeight = 0;
 };
 
 // The develop parameter table of the desc, unscrambled, as 5788 little-endian bytes.

@@ -78,6 +78,13 @@ PlugInFolder::PlugInFolder(const std::vector<std::string>& bundles)
     m_devlib.Load();
 }
 
+void PlugInFolder::AddBuilt(const std::string& bundle)
+{
+    fs::copy(std::string(DEVLIBA_PLUGINS_DIR) + "/" + bundle + ".bundle", m_folder + "/" + bundle + ".bundle",
+             fs::copy_options::recursive);
+    qltest::SettleInstalledModes(m_folder);
+}
+
 void PlugInFolder::AddCopy(const std::string& from, const std::string& asFolderName)
 {
     fs::copy(SourceOf(from), m_folder + "/" + asFolderName + ".bundle", fs::copy_options::recursive);

@@ -55,6 +55,8 @@ public:
     // devlibA_Init of this folder's copy.
     int32_t Init();
     ModuleScript Module(const std::string& bundle) const;
+    // Copies one more bundle in from the application's plug-ins folder, never a stand-in.
+    void AddBuilt(const std::string& bundle);
     // Copies one more bundle in, from the build (for a second bundle under one identifier).
     void AddCopy(const std::string& from, const std::string& asFolderName);
 

@@ -52,6 +52,11 @@ LibraryFolder::LibraryFolder(const std::vector<std::string>& bundles)
     fs::create_directories(m_plugIns);
     for (const std::string& bundle : bundles)
         fs::copy(sourceOf(bundle), BundlePath(bundle), fs::copy_options::recursive);
+    // The shared libraries that bundles link, in the application's lib folder beside its
+    // plug-ins, where the bundles look for them.
+    const fs::path libraries = fs::path(IHL_PLUGINS_DIR).parent_path() / "lib";
+    if (fs::exists(libraries))
+        fs::copy(libraries, application + "/lib", fs::copy_options::recursive);
     qltest::SettleInstalledModes(application);
 }
 
@@ -114,9 +119,9 @@ std::vector<uintptr_t> Double::Arguments(const char* function) const
     return arguments;
 }
 
-Stream::Stream(Library& library, const std::vector<uint8_t>& bytes) : m_library(library)
+Stream::Stream(Library& library, const std::vector<uint8_t>& bytes, uint32_t growthStep) : m_library(library)
 {
-    library.CreateBuffStream(4096, 4096, nullptr, &m_stream);
+    library.CreateBuffStream(growthStep, growthStep, nullptr, &m_stream);
     if (m_stream == nullptr || bytes.empty())
         return;
     qllStatus status = 0;

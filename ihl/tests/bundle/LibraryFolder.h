@@ -92,7 +92,8 @@ private:
 // A growing buffer stream of the library under test, disposed with the object.
 class Stream {
 public:
-    Stream(Library& library, const std::vector<uint8_t>& bytes = {});
+    // A stream that takes whole pictures grows in steps of a few megabytes.
+    Stream(Library& library, const std::vector<uint8_t>& bytes = {}, uint32_t growthStep = 4096);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;

@@ -13,6 +13,11 @@ namespace {
 constexpr int kClickPointOffset = 32;
 constexpr int kTemperatureOffset = 36;
 constexpr int kTintOffset = 40;
+// The colour temperature (kelvin) and tint of the develop library's settings. Outside them the
+// temperature points would be extrapolated far beyond any light and the tint's 16-bit product
+// would wrap, so such values are refused rather than turned into gains.
+constexpr int32_t kTemperatureMin = 2000, kTemperatureMax = 10000;
+constexpr int32_t kTintMin = -100, kTintMax = 100;
 
 int32_t BlockWord(const qlcDevelopParams& block, int offset)
 {
@@ -92,6 +97,9 @@ int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry
     int16_t temperature = 0;
     int32_t sums[4], counts[4];
     if (setting == 9) {
+        const int32_t kelvin = BlockWord(block, kTemperatureOffset), tint = BlockWord(block, kTintOffset);
+        if (kelvin < kTemperatureMin || kelvin > kTemperatureMax || tint < kTintMin || tint > kTintMax)
+            return QL_RAW_BAD_SETTING;
         play.TemperatureToGains(int16_t(BlockWord(block, kTemperatureOffset)),
                                 int16_t(20 * BlockWord(block, kTintOffset)), cell);
     } else if (setting == -1) {

@@ -1,56 +1,22 @@
-// Fixtures of the auto-white-balance tests: an adjustment table of a simple camera, written
-// from the table's word layout, and a sensor plane as a stream that can be made to fail.
+// Fixtures of the auto-white-balance tests: the fixture kit's adjustment table as the library
+// holds it, and a sensor plane as a stream that can be made to fail.
 #pragma once
 
 #include <stdint.h>
 
-#include <array>
 #include <vector>
 
+#include "VkfAwbTable.h"
 #include "awb/AwbGeneration.h"
 #include "awb/AwbRecords.h"
 #include "qllStream.h"
 
-// A camera whose chromaticity plane is the reference plane (identity transform), whose white
-// locus is the line y = 0 from x = -800 to 800, with every type's x range -700 ... 700, bands of
-// kAwbTestBand above and below the locus, twelve zones of equal weight across the range, and
-// preset records that hold the gains of the light sources below. (With a band much wider, the
-// kit's blue patch under the warmest of them would pass for grey.)
+// The table as the library holds it.
+AwbAdjTable awbAdjTableOf(const AwbTestTable& table);
+
 // The library generation of the AWB tests: the EC140 module's two codecs and a codec that
 // reads rows 2 and 3 of every four with its integration rows in steps of 32.
 extern const AwbGeneration kTestAwbGeneration;
-
-constexpr int kAwbTestBand = 100;
-struct AwbTestTable {
-    std::array<int16_t, 975> w{};
-    AwbTestTable();
-    void Set(int word, int value) { w[size_t(word)] = int16_t(value); }
-    // The camera file's 4096-byte AWB block (little-endian words, then zeros).
-    std::vector<uint8_t> Block() const;
-    AwbAdjTable Table() const;
-    // The integration area over the whole of a sensor of that size (rows counted as the
-    // integration unit counts them, two for every five) and the black level as the level offset.
-    static AwbTestTable ForSensor(int width, int height, uint16_t blackLevel);
-};
-
-// The light sources the table describes, each at a point (x, y) of the camera's plane: the
-// preset records of auto, of the light-source types and of the flash light codes hold the gains
-// that make a grey under their source neutral (the record's first word, or -1), and the six
-// temperature points lie on the locus.
-struct AwbTestLightSource {
-    const char* name;
-    int record;
-    int x, y;
-};
-const std::vector<AwbTestLightSource>& awbTestLightSources();
-// The four channel levels, in channel order, that the point (x, y) of the camera's plane stands
-// for (channel factors 1, no offsets), their mean 1: the greens 1 - y / 2048, channel 1 (red)
-// 1 + (y + 2x) / 2048, channel 2 (blue) 1 + (y - 2x) / 2048. The gains of the point are their
-// reciprocals.
-std::array<double, 4> awbTestLevels(int x, int y);
-// What the camera's red, green and blue sites record of a grey under the light at (x, y),
-// relative to the brightest of them: the channel levels that point stands for.
-std::array<double, 3> awbTestResponse(int x, int y);
 
 // A sensor plane of 16-bit samples; seek, read or write number n (counted from 1) can be made to
 // fail.

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <map>
 
+#include "files/Ec140CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
 #include "qlParse.h"
 #include "streams/qlStreams.h"
-#include "support/AwbFixtures.h"
 
 namespace rawtest {
 
@@ -18,31 +18,16 @@ std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<ui
     p->name = name;
     p->profile = kEC140Profile;
     p->fixedValues.assign(kEC140Profile.fixedValues.begin(), kEC140Profile.fixedValues.end());
-    for (int i = 0; i < 17; ++i) {
-        p->profile.sensor.recordSize = 34;
-        p->desc.sensor[i] = sensor[size_t(i)];
-    }
+    p->desc = ec140FileSpec(sensor);
+    p->profile.sensor.recordSize = 34;
     std::memcpy(&p->profile.sensor, p->desc.sensor, sizeof p->profile.sensor);
-    p->desc.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
-    p->desc.imageHeight = uint32_t(sensor[8] - sensor[6] + 1);
     for (qlFixedValue& v : p->fixedValues)
         if (v.tag == 0x1810 && v.index == 0)
             v.expected = p->desc.imageWidth;
         else if (v.tag == 0x1810 && v.index == 1)
             v.expected = p->desc.imageHeight;
     p->profile.fixedValues = p->fixedValues;
-    p->desc.scrambleKey = kEC140Profile.scrambleKey;
-    for (const qlTableWord& w : kEC140Profile.referenceWords)
-        p->desc.tableWords.push_back({w.word, w.value});
-    for (const qlRawModCodec& c : kEC140Profile.codecs)
-        if (c.codecId == p->desc.codecId)
-            for (const qlTableWord& w : c.ownWords)
-                p->desc.tableWords.push_back({w.word, w.value});
-    p->mosaic.width = sensor[1];
-    p->mosaic.height = sensor[2];
-    p->mosaic.opticalBlackFirst = sensor[9];
-    p->mosaic.opticalBlackLast = sensor[11] + 1;
-    p->desc.awbBlock = AwbTestTable::ForSensor(sensor[1], sensor[2], p->mosaic.blackLevel).Block();
+    p->mosaic = ec140Mosaic(sensor);
     return p;
 }
 

@@ -1,0 +1,52 @@
+#include "Ec140CameraFile.h"
+
+#include "JpegWriter.h"
+#include "VkfAwbTable.h"
+#include "qlEC140Profile.h"
+
+namespace rawtest {
+
+const std::vector<uint16_t> kEc140Sensor = {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, 0, 0, 0, 0};
+
+qltest::MosaicOptions ec140Mosaic(const std::vector<uint16_t>& sensor)
+{
+    qltest::MosaicOptions m;
+    m.width = sensor[1];
+    m.height = sensor[2];
+    m.opticalBlackFirst = sensor[9];
+    m.opticalBlackLast = sensor[11] + 1;
+    return m;
+}
+
+qltest::VkfRawSpec ec140FileSpec(const std::vector<uint16_t>& sensor)
+{
+    qltest::VkfRawSpec desc;
+    for (int i = 0; i < 17; ++i)
+        desc.sensor[i] = sensor[size_t(i)];
+    desc.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
+    desc.imageHeight = uint32_t(sensor[8] - sensor[6] + 1);
+    desc.scrambleKey = kEC140Profile.scrambleKey;
+    for (const qlTableWord& w : kEC140Profile.referenceWords)
+        desc.tableWords.push_back({w.word, w.value});
+    for (const qlRawModCodec& c : kEC140Profile.codecs)
+        if (c.codecId == desc.codecId)
+            for (const qlTableWord& w : c.ownWords)
+                desc.tableWords.push_back({w.word, w.value});
+    desc.awbBlock = AwbTestTable::ForSensor(sensor[1], sensor[2], ec140Mosaic(sensor).blackLevel).Block();
+    return desc;
+}
+
+qltest::Bytes ec140CameraFile(qltest::VkfRawSpec desc, const qltest::MosaicOptions& mosaic)
+{
+    const int left = desc.sensor[5], top = desc.sensor[6];
+    const int width = int(desc.imageWidth), height = int(desc.imageHeight);
+    desc.previewWidth = 640;
+    desc.previewHeight = 480;
+    desc.previewJpeg =
+        qltest::encodeJpegOf(640, 480, 3, qltest::scenePicture(mosaic, left, top, width, height, 640, 480));
+    desc.thumbnailJpeg =
+        qltest::encodeJpegOf(160, 120, 3, qltest::scenePicture(mosaic, left, top, width, height, 160, 120));
+    return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(mosaic));
+}
+
+}  // namespace rawtest

@@ -1,0 +1,45 @@
+// Comparing a developed picture with the fixture kit's synthetic scene (RawMosaic.h): where the
+// picture can reproduce it, the mean of a patch, and the PSNR left after one tone curve per
+// channel and one 3 x 3 matrix have been fitted from the picture to the scene.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "RawMosaic.h"
+
+namespace qltest {
+
+// Where a developed picture lies in the scene: the sensor's size, the sensor column and row of
+// the picture's first pixel, the picture's size, and how many sensor samples one picture pixel
+// spans (1 at full size, 8 at an eighth).
+struct SceneFrame {
+    int sensorWidth, sensorHeight, left, top, width, height;
+    double step = 1.0;
+    // The sensor position of the centre of picture pixel (x, y).
+    double sensorX(int x) const { return left + (x + 0.5) * step - 0.5; }
+    double sensorY(int y) const { return top + (y + 0.5) * step - 0.5; }
+};
+
+SceneColour sceneAt(const SceneFrame& frame, int x, int y);
+
+// The inside of the six patches, the two sides of the slanted edge away from it, and the zone
+// plate up to a sixteenth of a cycle per sensor sample. (Finer rings take the demosaicing's and
+// sharpening's frequency response, which no tone curve and matrix undo; beyond an eighth of a
+// cycle the zone plate nears the mosaic's Nyquist limits and aliases.)
+bool reproducible(const SceneFrame& frame, int x, int y);
+
+// The mean R, G and B of the inside of patch 0 ... 5 (away from its borders); rgb holds R, G, B
+// per pixel, frame.width pixels to a line.
+std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const SceneFrame& frame, int patch);
+
+// Patches 4 and 5 of the scene are grey.
+constexpr int kGreyPatches[2] = {4, 5};
+
+// The PSNR (scene scale 0 ... 1) over the reproducible pixels of a picture of 16-bit samples
+// after one tone curve per channel (from its neutral parts) and the least-squares 3 x 3 matrix
+// from the curved picture to the scene.
+double fittedPsnr(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
+
+}  // namespace qltest
