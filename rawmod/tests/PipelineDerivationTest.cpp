@@ -2,11 +2,9 @@
 // adds, linked on stand-in stages of the kinds its table names.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <memory>
-
 #include "develop/qlPipelineDerivation.h"
 #include "qlEC140Pipeline.h"
+#include "support/StandInGraph.h"
 #include "support/TestStages.h"
 
 using namespace rawtest;
@@ -18,29 +16,6 @@ constexpr qlStageId kSpare = qlStageId(kFirstModuleStage);
 // A condition of a module's own: the request asks for a scale above half size.
 const qlLinkCondition kAboveHalf = {"above half size",
                                     [](const qlPipelineConditions& c) { return c.requestScale > 2048; }};
-
-// Stand-ins of every stage of a table, by id, linked for the conditions.
-struct Graph {
-    Graph(const qlPipelineTable& t, const qlPipelineConditions& c)
-    {
-        const qlcImgLayout l = layoutOf(16, 16, 0, 11);
-        for (const qlStageSpec& s : t.stages) {
-            owned.push_back(std::make_unique<FunctionStage>(s.kind, l, [](int, int) { return 0; }, s.planes));
-            byId[s.id] = owned.back().get();
-        }
-        status = qlLinkPipeline(t, byId, c);
-    }
-    std::vector<int32_t> inputKinds(qlStageId id) const
-    {
-        std::vector<int32_t> kinds;
-        for (int k = 0; k < 10 && byId[id]->Input(k); ++k)
-            kinds.push_back(byId[id]->Input(k)->Kind());
-        return kinds;
-    }
-    std::vector<std::unique_ptr<FunctionStage>> owned;
-    std::array<qlcImgProc*, kMaxStages> byId{};
-    int32_t status;
-};
 
 bool touches(std::span<const qlStageLink> links, qlStageId id)
 {
@@ -70,7 +45,7 @@ TEST(PipelineDerivation, ARemovedStageTakesEveryLinkThatTouchesItAlong)
             ++kept;
         }
     EXPECT_EQ(kept, t.full.size());
-    Graph g(t, {false, false, false, 4096});
+    StandInGraph g(t, {false, false, false, 4096});
     ASSERT_EQ(g.status, 0);
     EXPECT_EQ(g.inputKinds(kYApcGain), (std::vector<int32_t>{34, 19, 20, 23})) << "three detail inputs, not four";
 }
@@ -96,12 +71,12 @@ TEST(PipelineDerivation, ReplacedAndAddedStagesAndLinksUnderAModulesOwnCondition
     EXPECT_EQ(t.output, kYuv2RgbOut);
     EXPECT_EQ(t.reduced.size(), qlEC140Pipeline().reduced.size()) << "the reduced graph was not touched";
 
-    Graph full(t, {false, false, false, 4096});
+    StandInGraph full(t, {false, false, false, 4096});
     ASSERT_EQ(full.status, 0);
     // The removed link gave up RAPC's first slot; the added one takes the next free slot.
     EXPECT_EQ(full.inputKinds(kRAPC), (std::vector<int32_t>{24, 70}));
     EXPECT_EQ(full.inputKinds(kY2BC_BcGain), (std::vector<int32_t>{37, 13})) << "the notch's other links stay";
-    Graph half(t, {false, false, false, 2048});
+    StandInGraph half(t, {false, false, false, 2048});
     EXPECT_EQ(half.inputKinds(kRAPC), (std::vector<int32_t>{24})) << "the module's condition does not hold";
     EXPECT_STREQ(kAboveHalf.name, "above half size");
 }
