@@ -7,23 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "ByteWriter.h"
 #include "CameraFiles.h"
 #include "JpegWriter.h"
 #include "RawMosaic.h"
 #include "VkfRawFile.h"
 
 namespace {
-
-bool writeSeed(const std::string& path, const qltest::Bytes& file)
-{
-    FILE* out = std::fopen(path.c_str(), "wb");
-    const bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (!ok)
-        std::perror(path.c_str());
-    if (out)
-        std::fclose(out);
-    return ok;
-}
 
 // A VKF file of a sensor 96 x 40 with a 64 x 32 active area: small enough to be mutated whole.
 qltest::Bytes smallVkf()
@@ -68,7 +58,7 @@ int main(int argc, char** argv)
         {"sensor96x40.vkf", smallVkf()},
     };
     for (const auto& [name, bytes] : seeds)
-        if (!writeSeed(std::string(argv[1]) + "/" + name, bytes))
+        if (!qltest::WriteBytesFile(std::string(argv[1]) + "/" + name, bytes))
             return 1;
     return 0;
 }

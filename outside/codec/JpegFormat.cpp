@@ -70,9 +70,11 @@ int32_t frameFits(const jpeg_decompress_struct& info, size_t fileBytes)
     return CheckDecodedSize(info.image_width, info.image_height);
 }
 
-}  // namespace
-
-int32_t CheckJpegFrame(const std::vector<uint8_t>& file)
+// Reads the header of a JPEG in memory and hands it to `use` before the decompressor is let go;
+// libjpeg's error on the way is a damaged file. `use` keeps no object that a jump out of it would
+// leave undestroyed.
+template <typename Use>
+int32_t withJpegHeader(const std::vector<uint8_t>& file, Use use)
 {
     if (!LooksLikeJpeg(file))
         return QLCODE_UNSUPPORTED;
@@ -86,9 +88,16 @@ int32_t CheckJpegFrame(const std::vector<uint8_t>& file)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
-    const int32_t status = frameFits(info, file.size());
+    const int32_t status = use(info);
     jpeg_destroy_decompress(&info);
     return status;
+}
+
+}  // namespace
+
+int32_t CheckJpegFrame(const std::vector<uint8_t>& file)
+{
+    return withJpegHeader(file, [&](const jpeg_decompress_struct& info) { return frameFits(info, file.size()); });
 }
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& file)
@@ -98,24 +107,12 @@ bool LooksLikeJpeg(const std::vector<uint8_t>& file)
 
 int32_t DescribeJpeg(const std::vector<uint8_t>& file, ImageDescription& out)
 {
-    if (!LooksLikeJpeg(file))
-        return QLCODE_UNSUPPORTED;
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    initErrors(errors, info.err);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return QLCODE_DAMAGED;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&info, TRUE);
-    fillDescription(info, out);
-    const bool colour = unsupportedColour(info);
-    jpeg_destroy_decompress(&info);
-    if (colour)
-        return QLCODE_UNSUPPORTED;
-    return out.width > kLongestSide || out.height > kLongestSide ? QLCODE_TOO_LARGE : 0;
+    return withJpegHeader(file, [&](const jpeg_decompress_struct& info) -> int32_t {
+        fillDescription(info, out);
+        if (unsupportedColour(info))
+            return QLCODE_UNSUPPORTED;
+        return out.width > kLongestSide || out.height > kLongestSide ? QLCODE_TOO_LARGE : 0;
+    });
 }
 
 int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out)

@@ -4,20 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "ByteWriter.h"
 #include "FullSizeFile.h"
 
 namespace {
-
-bool writeSeed(const std::string& path, const qltest::Bytes& input)
-{
-    FILE* out = std::fopen(path.c_str(), "wb");
-    const bool ok = out && std::fwrite(input.data(), 1, input.size(), out) == input.size();
-    if (!ok)
-        std::perror(path.c_str());
-    if (out)
-        std::fclose(out);
-    return ok;
-}
 
 // A slice of the coded data as an input: the mode byte, the offset, the bytes there.
 qltest::Bytes codedSlice(uint8_t mode, size_t offset, size_t length)
@@ -42,10 +32,10 @@ int main(int argc, char** argv)
     qltest::Bytes develop = {rawfuzz::kDevelopInformation};
     develop.insert(develop.end(), full.bytes.begin() + std::ptrdiff_t(full.codedEnd), full.bytes.end());
     const size_t coded = full.codedEnd - full.codedStart, slice = 16384;
-    return writeSeed(folder + "/develop-information", develop) &&
-                   writeSeed(folder + "/coded-start", codedSlice(rawfuzz::kCodedData, 0, slice)) &&
-                   writeSeed(folder + "/coded-middle", codedSlice(rawfuzz::kCodedData, coded / 2, slice)) &&
-                   writeSeed(folder + "/coded-end-cut",
+    return qltest::WriteBytesFile(folder + "/develop-information", develop) &&
+                   qltest::WriteBytesFile(folder + "/coded-start", codedSlice(rawfuzz::kCodedData, 0, slice)) &&
+                   qltest::WriteBytesFile(folder + "/coded-middle", codedSlice(rawfuzz::kCodedData, coded / 2, slice)) &&
+                   qltest::WriteBytesFile(folder + "/coded-end-cut",
                              codedSlice(rawfuzz::kCodedData | rawfuzz::kCutShort, coded - slice, slice))
                ? 0
                : 1;

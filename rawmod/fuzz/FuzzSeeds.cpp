@@ -4,22 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ByteWriter.h"
 #include "support/RawFixtures.h"
-
-namespace {
-
-bool writeSeed(const std::string& path, const qltest::Bytes& file)
-{
-    FILE* out = std::fopen(path.c_str(), "wb");
-    const bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (!ok)
-        std::perror(path.c_str());
-    if (out)
-        std::fclose(out);
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,12 +15,12 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     for (uint32_t set = 0; set < 3; ++set)
-        if (!writeSeed(folder + "/sensor96x40-set" + std::to_string(set) + ".vkf",
+        if (!qltest::WriteBytesFile(folder + "/sensor96x40-set" + std::to_string(set) + ".vkf",
                        rawtest::rawFileOf(*rawtest::smallProfile(), set).bytes))
             return 1;
     qltest::VkfRawSpec shot = rawtest::smallProfile()->desc;
     shot.shootingCode = 15;
-    if (!writeSeed(folder + "/sensor96x40-shot15.vkf",
+    if (!qltest::WriteBytesFile(folder + "/sensor96x40-shot15.vkf",
                    qltest::buildVkfRawFile(shot, qltest::makeRggbMosaic(rawtest::smallProfile()->mosaic))))
         return 1;
     return 0;

@@ -12,17 +12,6 @@ using namespace rawtest;
 
 namespace {
 
-struct Created {
-    Created(const TestProfile& p, const qltest::Bytes& file) : stream(file)
-    {
-        status = qlCreateRawObject(p.profile, &readInfoWithLinkedParse, stream.stream, &raw);
-    }
-    ~Created() { qlDisposeRawObject(raw); }
-    BytesStream stream;
-    qlcRawInfo* raw = nullptr;
-    int32_t status;
-};
-
 TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
 {
     const TestProfile& p = *smallProfile();
@@ -44,7 +33,7 @@ TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
             desc.tableWords.push_back(w);
         desc.tableId = c.tableId;
         const qltest::Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(p).plane);
-        Created o(p, file);
+        CreatedRawObject o(p, file);
         ASSERT_EQ(o.status, 0) << c.name << ": creation does not look at the table";
         EXPECT_EQ(qlCheckDevelopTable(o.raw->context, o.raw->info), c.status) << c.name;
         if (c.status == 7) {
@@ -59,7 +48,7 @@ TEST(DevelopExport, RefusesBadArgumentsBeforeTouchingTheObject)
     TestProfile p = *smallProfile();
     p.profile.fixedValues = p.fixedValues;
     p.profile.whiteBalance = nullptr;
-    Created o(p, rawFileOf(p).bytes);
+    CreatedRawObject o(p, rawFileOf(p).bytes);
     ASSERT_EQ(o.status, 0);
     BytesStream out(rawFileOf(p).bytes);
     const qlcDevelopRequest whole{2, 0, 0, 0, 0, 4096};

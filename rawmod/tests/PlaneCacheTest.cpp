@@ -28,17 +28,6 @@ size_t filesInTempFolder()
     return n;
 }
 
-struct Created {
-    Created(const TestProfile& p, const qltest::Bytes& file) : stream(file)
-    {
-        status = qlCreateRawObject(p.profile, &readInfoWithLinkedParse, stream.stream, &raw);
-    }
-    ~Created() { qlDisposeRawObject(raw); }
-    BytesStream stream;
-    qlcRawInfo* raw = nullptr;
-    int32_t status;
-};
-
 TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
 {
     qlcPlaneCash plane(4096, layoutOf(30, 20, 3, 22, 2, 15));
@@ -97,7 +86,7 @@ TEST(PlaneCash, TheEighthCacheSumsEachEightByEightBlockBySite)
 {
     const TestProfile& p = *smallProfile();
     const RawFile& f = rawFileOf(p);
-    Created c(p, f.bytes);
+    CreatedRawObject c(p, f.bytes);
     ASSERT_EQ(c.status, 0);
     qlcCash& cash = *c.raw->cash;
     const qlcImgLayout eighth = cash.EighthLayout();
@@ -133,7 +122,7 @@ TEST(PlaneCash, TheBoxCacheTakesEachSiteByTheSensorsOwnParity)
 {
     const TestProfile& p = *smallProfile();
     const RawFile& f = rawFileOf(p);
-    Created c(p, f.bytes);
+    CreatedRawObject c(p, f.bytes);
     ASSERT_EQ(c.status, 0);
     // In image coordinates (crop 1) at scale 300 column 1 starts at sensor column 13, an odd one.
     const qlcImgLayout area = layoutOf(8, 4, 1, 4, 1, 2);
@@ -178,7 +167,7 @@ TEST(PlaneCash, TheFilteredCacheKeepsAFlatFieldFlatInEveryColour)
 {
     const TestProfile& p = *smallProfile();
     const qltest::Bytes file = fileOf(p, [](int, int) { return 1000; });
-    Created c(p, file);
+    CreatedRawObject c(p, file);
     ASSERT_EQ(c.status, 0);
     ASSERT_EQ(c.raw->cash->MakeCash(1024, kQuarterArea, nullptr, 0), 0);
     qlcRG1G2B_DataCash* cache = c.raw->cash->RG1G2B();
@@ -202,7 +191,7 @@ TEST(PlaneCash, TheFilteredCacheInterpolatesEachColourBetweenItsSites)
     // so a 4 x 4 block sum of the quarter-value planes starting at column c is 4 x 8 x (c + 1.5).
     const TestProfile& p = *smallProfile();
     const qltest::Bytes file = fileOf(p, [](int x, int) { return 8 * x; });
-    Created c(p, file);
+    CreatedRawObject c(p, file);
     ASSERT_EQ(c.status, 0);
     ASSERT_EQ(c.raw->cash->MakeCash(1024, kQuarterArea, nullptr, 0), 0);
     qlcRG1G2B_DataCash* cache = c.raw->cash->RG1G2B();
@@ -220,7 +209,7 @@ TEST(PlaneCash, TheFilteredCacheInterpolatesEachColourBetweenItsSites)
 TEST(PlaneCash, ACancelDuringTheFilteredBuildFreesItsWorkAndLeavesTheCacheIncomplete)
 {
     const TestProfile& p = *smallProfile();
-    Created c(p, rawFileOf(p).bytes);
+    CreatedRawObject c(p, rawFileOf(p).bytes);
     ASSERT_EQ(c.status, 0);
     int32_t status = -1;
     decodedPlane(*c.raw, &status);
@@ -240,7 +229,7 @@ TEST(PlaneCash, ACancelDuringTheFilteredBuildFreesItsWorkAndLeavesTheCacheIncomp
 TEST(RawObjectIdle, SpillsAboveOneHundredAndFiftyMegabytesFreeAndReleasesAtOrBelow)
 {
     const TestProfile& p = *smallProfile();
-    Created c(p, rawFileOf(p).bytes);
+    CreatedRawObject c(p, rawFileOf(p).bytes);
     ASSERT_EQ(c.status, 0);
     int32_t status = -1;
     decodedPlane(*c.raw, &status);
@@ -260,7 +249,7 @@ TEST(RawObjectIdle, SpillsAboveOneHundredAndFiftyMegabytesFreeAndReleasesAtOrBel
 TEST(RawObjectIdle, AfterANewStreamAndAReleaseTheNextDecodeReadsTheNewStream)
 {
     const TestProfile& p = *smallProfile();
-    Created c(p, rawFileOf(p, 0).bytes);
+    CreatedRawObject c(p, rawFileOf(p, 0).bytes);
     ASSERT_EQ(c.status, 0);
     BytesStream other(rawFileOf(p, 2).bytes);  // another mosaic under another table set
     int32_t status = -1;

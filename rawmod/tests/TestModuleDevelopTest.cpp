@@ -15,17 +15,6 @@ using namespace rawtest;
 
 namespace {
 
-struct Created {
-    Created(const TestProfile& p, const qltest::Bytes& file) : stream(file)
-    {
-        status = qlCreateRawObject(p.profile, &readInfoWithLinkedParse, stream.stream, &raw);
-    }
-    ~Created() { qlDisposeRawObject(raw); }
-    BytesStream stream;
-    qlcRawInfo* raw = nullptr;
-    int32_t status;
-};
-
 // The small sensor's file with a plain shooting code, which the sharpening parameters follow.
 const qltest::Bytes& plainFile()
 {
@@ -53,8 +42,8 @@ qlcDevelopParams givenGains(bool sharpen)
 TEST(TestModule, ItsLongerRecordIsReadThroughItsOwnLayout)
 {
     const qltest::Bytes& file = rawFileOf(*smallProfile()).bytes;
-    Created reference(*smallProfile(), file);
-    Created module(*testModuleProfile(), file);
+    CreatedRawObject reference(*smallProfile(), file);
+    CreatedRawObject module(*testModuleProfile(), file);
     ASSERT_EQ(reference.status, 0);
     ASSERT_EQ(module.status, 0);
     EXPECT_EQ(reference.raw->record.size(), 10856u);
@@ -67,7 +56,7 @@ TEST(TestModule, ItsLongerRecordIsReadThroughItsOwnLayout)
     TestProfile misplaced = *testModuleProfile();
     misplaced.fixedValues[0].slot = uint16_t(misplaced.fixedValues[0].slot - kTestModuleLead);
     misplaced.profile.fixedValues = misplaced.fixedValues;
-    EXPECT_EQ(Created(misplaced, file).status, 45);
+    EXPECT_EQ(CreatedRawObject(misplaced, file).status, 45);
 }
 
 TEST(TestModule, DevelopsWithItsDecoderAndDiffersOnlyWhereItsGraphDoes)
@@ -93,7 +82,7 @@ TEST(TestModule, ItsSwitchLeavesAShotAmountAloneThatTheEC140ModuleRefuses)
 {
     const qltest::Bytes& file = plainFile();
     for (const auto& [profile, status] : {std::pair{smallProfile(), 96}, std::pair{testModuleProfile(), 0}}) {
-        Created o(*profile, file);
+        CreatedRawObject o(*profile, file);
         ASSERT_EQ(o.status, 0);
         o.raw->info.shot[10] = 9;
         qlcDevelopParams params = givenGains(true);

@@ -1,6 +1,7 @@
 #include "ByteWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace qltest {
@@ -111,6 +112,19 @@ Bytes concat(std::initializer_list<Bytes> parts)
     for (const Bytes& part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
+}
+
+bool WriteBytesFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (!ok)
+        std::perror(path.c_str());
+    if (out && std::fclose(out) != 0 && ok) {
+        std::perror(path.c_str());
+        return false;
+    }
+    return ok;
 }
 
 }  // namespace qltest

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +49,9 @@ uint16_t readU16(const Bytes& data, size_t at, Endian order);
 uint32_t readU32(const Bytes& data, size_t at, Endian order);
 
 Bytes concat(std::initializer_list<Bytes> parts);
+
+// Writes the bytes as the whole of the file at path; a failure is reported on stderr with the
+// path (how the fuzz targets' seed writers put their files down).
+bool WriteBytesFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace qltest

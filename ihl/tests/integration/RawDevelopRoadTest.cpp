@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "CommandOutput.h"
 #include "Ec140CameraFile.h"
 #include "LibraryFolder.h"
 #include "SceneComparison.h"
@@ -40,33 +41,19 @@ constexpr uint32_t kModelId = 0x01380000;
 // range above the black level.
 constexpr double kExposure = 0.35;
 
-// The output of a command composed here from fixed words and our own temporary paths.
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using qltest::CommandOutput;
 
 bool toolsPresent()
 {
-    return !run("command -v djpeg").empty() && !run("command -v tiffinfo").empty() &&
-           !run("command -v exiftool").empty() && !run("command -v convert").empty();
+    return !CommandOutput("command -v djpeg").empty() && !CommandOutput("command -v tiffinfo").empty() &&
+           !CommandOutput("command -v exiftool").empty() && !CommandOutput("command -v convert").empty();
 }
 
 // The samples of a picture file as ImageMagick reads them: 8 or 16 bits, R, G, B per pixel.
 std::vector<uint16_t> samplesOf(const std::string& path, int depth)
 {
     const std::string raw = path + ".rgb";
-    run("convert '" + path + "' -depth " + std::to_string(depth) + " -endian LSB 'rgb:" + raw + "'");
+    CommandOutput("convert '" + path + "' -depth " + std::to_string(depth) + " -endian LSB 'rgb:" + raw + "'");
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<uint16_t> samples;
@@ -225,15 +212,15 @@ TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     ASSERT_EQ(save(narrow.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_CAMERA_JPEG, jpeg), 0);
     ASSERT_EQ(save(wide.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_TIFF_16, tiff), 0);
 
-    EXPECT_EQ(run("djpeg -pnm '" + jpeg + "' | head -c 2"), "P6");
-    EXPECT_EQ(run("exiftool -s3 -ImageWidth '" + jpeg + "'"), "3072");
-    EXPECT_EQ(run("exiftool -s3 -ImageHeight '" + jpeg + "'"), "2304");
-    EXPECT_EQ(run("exiftool -s3 -EXIF:Model '" + jpeg + "'"), "Orvan EC140");
-    EXPECT_EQ(run("exiftool -s3 -EXIF:Make '" + jpeg + "'"), "Orvan");
-    const std::string info = run("tiffinfo '" + tiff + "' 2>&1");
+    EXPECT_EQ(CommandOutput("djpeg -pnm '" + jpeg + "' | head -c 2"), "P6");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), "3072");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), "2304");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), "Orvan EC140");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Make '" + jpeg + "'"), "Orvan");
+    const std::string info = CommandOutput("tiffinfo '" + tiff + "' 2>&1");
     EXPECT_NE(info.find("Image Width: 3072 Image Length: 2304"), std::string::npos) << info;
     EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
-    EXPECT_EQ(run("exiftool -s3 -EXIF:Model '" + tiff + "'"), "Orvan EC140");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), "Orvan EC140");
 
     // The saved TIFF: grey stays grey, and after one tone curve per channel and one matrix the
     // picture is the scene.

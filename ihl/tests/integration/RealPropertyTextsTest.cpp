@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "CommandOutput.h"
 #include "LibraryFolder.h"
 
 namespace {
@@ -21,21 +22,7 @@ using ihltest::LibraryFolder;
 using StartFn = int32_t (*)(uint32_t, uintptr_t, uintptr_t, const ihl_PropStrFileInfo*, int32_t*, int32_t*);
 using LineFn = int32_t (*)(uint32_t, int32_t, int32_t*, char*, char*, char*);
 
-// The output of a command we compose ourselves from fixed words and our own temporary path.
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using qltest::CommandOutput;
 
 class TaggedPhoto {
 public:
@@ -46,7 +33,7 @@ public:
             return;
         m_folder = folder;
         m_path = m_folder + "/photo.jpg";
-        const std::string made = run("convert -size 64x48 xc:gray '" + m_path + "' 2>&1 && exiftool -q -overwrite_original"
+        const std::string made = CommandOutput("convert -size 64x48 xc:gray '" + m_path + "' 2>&1 && exiftool -q -overwrite_original"
                                      " -Make='Test' -Model='" + model + "' -ExposureTime=1/125 -FNumber=5.6 -ISO=400"
                                      " -ExposureCompensation=-0.7 -FocalLength=35 -FocalPlaneXResolution=4000 -FocalPlaneYResolution=4000"
                                      " -FocalPlaneResolutionUnit=inches '-DateTimeOriginal=2021:05:04 03:02:01'"
@@ -61,7 +48,7 @@ public:
     }
     bool ok() const { return m_ok; }
     const std::string& path() const { return m_path; }
-    std::string exif(const char* tag) const { return run(std::string("exiftool -s3 -") + tag + " '" + m_path + "'"); }
+    std::string exif(const char* tag) const { return CommandOutput(std::string("exiftool -s3 -") + tag + " '" + m_path + "'"); }
 
 private:
     std::string m_folder, m_path;
@@ -70,7 +57,7 @@ private:
 
 bool toolsPresent()
 {
-    return !run("command -v exiftool").empty() && !run("command -v convert").empty();
+    return !CommandOutput("command -v exiftool").empty() && !CommandOutput("command -v convert").empty();
 }
 
 // Every line of the image's session as name -> value and unit.
@@ -158,7 +145,7 @@ TEST_F(RealPropertyTexts, ARealPhotographShowsWhatExiftoolShows)
     const std::string path = std::string(IHL_SHARED_PHOTOS) + "/row_glacierpoint/IMG_0489.JPG";
     if (access(path.c_str(), R_OK) != 0)
         GTEST_SKIP() << "no shared photographs here";
-    auto exif = [&](const char* tag) { return run(std::string("exiftool -s3 -") + tag + " '" + path + "'"); };
+    auto exif = [&](const char* tag) { return CommandOutput(std::string("exiftool -s3 -") + tag + " '" + path + "'"); };
     const std::map<std::string, std::string> lines = textsOf(path);
     EXPECT_EQ(lineOf(lines, "Camera model"), exif("Model"));
     EXPECT_EQ(lineOf(lines, "Shutter speed"), exif("ExposureTime"));

@@ -42,6 +42,19 @@ struct BytesStream {
     qllStream* stream;
 };
 
+// A RAW object made of a file's bytes with the profile, disposed of with it; status is what the
+// create call answered.
+struct CreatedRawObject {
+    CreatedRawObject(const TestProfile& p, const qltest::Bytes& file) : stream(file)
+    {
+        status = qlCreateRawObject(p.profile, &readInfoWithLinkedParse, stream.stream, &raw);
+    }
+    ~CreatedRawObject() { qlDisposeRawObject(raw); }
+    BytesStream stream;
+    qlcRawInfo* raw = nullptr;
+    int32_t status;
+};
+
 struct RawFile {
     qltest::SensorPlane plane;
     qltest::Bytes bytes;
