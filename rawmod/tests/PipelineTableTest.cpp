@@ -8,7 +8,7 @@
 
 using namespace rawtest;
 
-namespace {
+namespace pipelinetable {
 
 struct Graph {
     explicit Graph(const qlPipelineConditions& c)
@@ -79,7 +79,7 @@ TEST(PipelineTable, TheReducedPathDecimatesUnlessTheRequestHasNoScale)
     EXPECT_FALSE(unscaled.stages[kPreMabiki]->Linked());
 }
 
-}  // namespace
+}  // namespace pipelinetable
 
 // The assembly: each stage made by the first lookup that has a maker for it, the graph refused
 // only when a stage on its road cannot be made, the stages gone in reverse order.
@@ -88,7 +88,7 @@ TEST(PipelineTable, TheReducedPathDecimatesUnlessTheRequestHasNoScale)
 #include "stages/qlcOutputProc.h"
 #include "support/StandInColourStages.h"
 
-namespace {
+namespace pipelinetable {
 
 std::vector<int32_t> g_destroyed;
 
@@ -179,4 +179,4 @@ TEST(PipelineAssembly, OnlyAStageOnTheDevelopsRoadMustBeMade)
     EXPECT_EQ(g_destroyed, (std::vector<int32_t>{28, 51, 49, 15}));
 }
 
-}  // namespace
+}  // namespace pipelinetable
