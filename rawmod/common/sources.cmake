@@ -76,9 +76,11 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcCSupProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYApcGainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYMainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp

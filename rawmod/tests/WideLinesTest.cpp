@@ -1,0 +1,104 @@
+// The line loops built for AVX2 against their plain twins: every length around the eights,
+// every start alignment, samples over the whole int32 range as well as ordinary ones, and a
+// canary after the last column that neither may write.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "colour/qlHorizontalLowPass.h"
+#include "colour/qlLuminanceMixLine.h"
+
+namespace widelines {
+
+constexpr int32_t kCanary = 0x5a5a5a5a;
+
+std::vector<int32_t> randomLine(std::mt19937& rng, size_t count, bool extremes, int32_t spread)
+{
+    std::vector<int32_t> v(count);
+    for (int32_t& s : v)
+        s = extremes && rng() % 5 == 0 ? int32_t(rng()) : int32_t(rng() % uint32_t(2 * spread)) - spread;
+    return v;
+}
+
+TEST(WideLines, TheLowPassFiltersMatchTheirPlainTwins)
+{
+    std::mt19937 rng(451);
+    for (const qlHorLpfTaps* filter : {&kQlHorLpf7, &kQlHorLpf9})
+        for (int width = 1; width <= 40; ++width)
+            for (int start = 4; start < 12; ++start) {
+                const bool extremes = width % 3 == 0;
+                const std::vector<int32_t> s = randomLine(rng, size_t(start + width + 8), extremes, 70000);
+                std::vector<int32_t> wide(s.size(), kCanary), plain(s.size(), kCanary);
+                qlHorizontalLowPass(s.data(), wide.data(), start, start + width - 1, *filter);
+                qlHorizontalLowPassPlain(s.data(), plain.data(), start, start + width - 1, *filter);
+                ASSERT_EQ(wide, plain) << "width " << width << " start " << start;
+                EXPECT_EQ(wide[size_t(start + width)], kCanary);
+                EXPECT_EQ(wide[size_t(start - 1)], kCanary);
+            }
+}
+
+// A straightforward filter of one column: the taps' weighted sum divided toward zero.
+TEST(WideLines, TheLowPassIsTheWeightedSumDividedTowardZero)
+{
+    std::vector<int32_t> s(40);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int32_t(i * i * 37 % 1001) - 500;
+    std::vector<int32_t> d(s.size());
+    qlHorizontalLowPass(s.data(), d.data(), 4, 35, kQlHorLpf9);
+    for (int x = 4; x <= 35; ++x) {
+        const int64_t sum = 28LL * s[x] + 21LL * (s[x - 1] + s[x + 1]) + 18LL * (s[x - 2] + s[x + 2]) +
+                            7LL * (s[x - 3] + s[x + 3]) + 4LL * (s[x - 4] + s[x + 4]);
+        EXPECT_EQ(d[size_t(x)], int32_t(sum / 128)) << x;
+    }
+}
+
+TEST(WideLines, TheLuminanceMixMatchesItsPlainTwin)
+{
+    std::mt19937 rng(452);
+    std::vector<uint16_t> table(8192);
+    for (uint16_t& t : table)
+        t = uint16_t(rng());
+    struct Case {
+        double exposure;
+        bool reduced, withTable, greenIsMixed, wide;
+    };
+    const Case cases[] = {
+        {1.0, false, true, true, false},  {1.37, false, false, true, false}, {0.5, true, true, false, false},
+        {2.0, true, false, false, true},  {1.9, false, true, true, true},
+    };
+    for (const Case& c : cases)
+        for (int width = 1; width <= 40; ++width)
+            for (int start = 0; start < 8; ++start) {
+                const size_t count = size_t(start + width + 8);
+                // Wide samples clamp at both ends of the table; none overflows the sums, as no
+                // sensor sample does.
+                const int32_t spread = c.wide ? 1 << 26 : 70000;
+                const std::vector<int32_t> red = randomLine(rng, count, false, spread);
+                const std::vector<int32_t> blue = randomLine(rng, count, false, spread);
+                const std::vector<int32_t> green = randomLine(rng, count, false, spread);
+                struct Out {
+                    std::vector<int32_t> mixed, linear, kept;
+                } wide, plain;
+                for (Out* o : {&wide, &plain}) {
+                    o->mixed = c.greenIsMixed ? green : std::vector<int32_t>(count, kCanary);
+                    o->linear.assign(count, kCanary);
+                    o->kept.assign(count, kCanary);
+                }
+                const auto lineOf = [&](Out& o) {
+                    return qlLuminanceMixLine{c.exposure,    -37,         45, 12, 77, 150, 29, c.reduced,
+                                              c.withTable ? table.data() : nullptr, 8192, red.data(), blue.data(),
+                                              c.greenIsMixed ? o.mixed.data() : green.data(), o.mixed.data(),
+                                              o.linear.data(), o.kept.data()};
+                };
+                const int32_t left = start, right = start + width - 1;
+                qlMixLuminanceLine(lineOf(wide), left, right);
+                qlMixLuminanceLinePlain(lineOf(plain), left, right);
+                ASSERT_EQ(wide.mixed, plain.mixed) << "width " << width << " start " << start;
+                ASSERT_EQ(wide.linear, plain.linear) << "width " << width << " start " << start;
+                ASSERT_EQ(wide.kept, plain.kept) << "width " << width << " start " << start;
+                EXPECT_EQ(wide.linear[size_t(right + 1)], kCanary);
+            }
+}
+
+}  // namespace widelines
