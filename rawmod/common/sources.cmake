@@ -81,6 +81,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlCSupLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYApcGainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYMainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "colour/qlCSupLine.h"
 #include "colour/qlHorizontalLowPass.h"
 #include "colour/qlLuminanceMixLine.h"
 
@@ -98,6 +99,55 @@ TEST(WideLines, TheLuminanceMixMatchesItsPlainTwin)
                 ASSERT_EQ(wide.linear, plain.linear) << "width " << width << " start " << start;
                 ASSERT_EQ(wide.kept, plain.kept) << "width " << width << " start " << start;
                 EXPECT_EQ(wide.linear[size_t(right + 1)], kCanary);
+            }
+}
+
+TEST(WideLines, TheChromaSuppressionMatchesItsPlainTwin)
+{
+    std::mt19937 rng(453);
+    // Tables of the ranges the stage builds: factors up to the knee level, not only up to 127.
+    std::vector<std::vector<int32_t>> tables(5, std::vector<int32_t>(1024));
+    for (auto& t : tables)
+        for (int32_t& v : t)
+            v = int32_t(rng() % 4000);
+    struct Case {
+        double exposure;
+        bool reduced, minChannel;
+        int32_t spread;
+    };
+    const Case cases[] = {{1.0, false, false, 70000}, {1.37, false, true, 70000}, {0.5, true, true, 70000},
+                          {2.0, true, false, 1 << 24}, {1.9, false, true, 1 << 24}};
+    for (const Case& c : cases)
+        for (int width = 1; width <= 40; ++width)
+            for (int start = 1; start < 9; ++start) {
+                const size_t count = size_t(start + width + 8);
+                const std::vector<int32_t> red = randomLine(rng, count, false, c.spread);
+                const std::vector<int32_t> blue = randomLine(rng, count, false, c.spread);
+                const std::vector<int32_t> green = randomLine(rng, count, false, c.spread);
+                const std::vector<int32_t> cr = randomLine(rng, count, false, c.spread);
+                const std::vector<int32_t> cb = randomLine(rng, count, false, c.spread);
+                struct Out {
+                    std::vector<int32_t> cr, cb, g;
+                } wide, plain;
+                for (Out* o : {&wide, &plain}) {
+                    o->cr.assign(count, kCanary);
+                    o->cb.assign(count, kCanary);
+                    o->g.assign(count, kCanary);
+                }
+                const auto lineOf = [&](Out& o) {
+                    return qlCSupLine{tables[0].data(), tables[1].data(), tables[2].data(), tables[3].data(),
+                                      tables[4].data(), 300, -200, 900, 1100, 1024, 980, c.minChannel, c.exposure,
+                                      140, 90, 120, 70, c.reduced, red.data(), blue.data(), green.data(), cr.data(),
+                                      cb.data(), o.cr.data(), o.cb.data(), o.g.data()};
+                };
+                const int32_t left = start, right = start + width - 1;
+                qlSuppressChromaLine(lineOf(wide), left, right);
+                qlSuppressChromaLinePlain(lineOf(plain), left, right);
+                ASSERT_EQ(wide.cr, plain.cr) << "width " << width << " start " << start;
+                ASSERT_EQ(wide.cb, plain.cb) << "width " << width << " start " << start;
+                ASSERT_EQ(wide.g, plain.g) << "width " << width << " start " << start;
+                EXPECT_EQ(wide.cr[size_t(right + 1)], kCanary);
+                EXPECT_EQ(wide.cr[size_t(left - 1)], kCanary);
             }
 }
 
