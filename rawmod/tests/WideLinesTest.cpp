@@ -9,6 +9,7 @@
 #include "colour/qlCSupLine.h"
 #include "colour/qlHorizontalLowPass.h"
 #include "colour/qlLuminanceMixLine.h"
+#include "stages/qlHokanHorizontalRow.h"
 
 namespace widelines {
 
@@ -148,6 +149,23 @@ TEST(WideLines, TheChromaSuppressionMatchesItsPlainTwin)
                 ASSERT_EQ(wide.g, plain.g) << "width " << width << " start " << start;
                 EXPECT_EQ(wide.cr[size_t(right + 1)], kCanary);
                 EXPECT_EQ(wide.cr[size_t(left - 1)], kCanary);
+            }
+}
+
+TEST(WideLines, TheDemosaicingsHorizontalRowsMatchTheirPlainTwins)
+{
+    std::mt19937 rng(454);
+    for (int plane = 0; plane < 5; ++plane)
+        for (int width = 1; width <= 40; ++width)
+            for (int left = 0; left < 6; ++left) {
+                const int32_t right = left + width - 1;
+                // The copy the stage interpolates from holds right + 5 columns.
+                const std::vector<int32_t> o = randomLine(rng, size_t(right + 5), false, 70000);
+                std::vector<int32_t> wide(size_t(right + 4), kCanary), plain(wide);
+                qlHokanHorizontalRow(o.data(), wide.data(), plane, left, right);
+                qlHokanHorizontalRowPlain(o.data(), plain.data(), plane, left, right);
+                ASSERT_EQ(wide, plain) << "plane " << plane << " width " << width << " left " << left;
+                EXPECT_EQ(wide[size_t(right + 3)], kCanary);
             }
 }
 
