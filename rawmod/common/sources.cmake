@@ -75,6 +75,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcWBProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlMatrixLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcCSupProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp

@@ -9,6 +9,7 @@
 #include "colour/qlCSupLine.h"
 #include "colour/qlHorizontalLowPass.h"
 #include "colour/qlLuminanceMixLine.h"
+#include "colour/qlMatrixLine.h"
 #include "stages/qlHokanHorizontalRow.h"
 
 namespace widelines {
@@ -167,6 +168,42 @@ TEST(WideLines, TheDemosaicingsHorizontalRowsMatchTheirPlainTwins)
                 ASSERT_EQ(wide, plain) << "plane " << plane << " width " << width << " left " << left;
                 EXPECT_EQ(wide[size_t(right + 3)], kCanary);
             }
+}
+
+TEST(WideLines, TheMatrixFromTheMedianMatchesItsPlainTwin)
+{
+    std::mt19937 rng(455);
+    for (int trial = 0; trial < 4; ++trial) {
+        int16_t k[12];
+        for (int16_t& w : k)
+            w = int16_t(int32_t(rng() % 8192) - 4096);
+        for (int width = 1; width <= 40; ++width)
+            for (int left = 0; left < 8; ++left) {
+                const int32_t right = left + width - 1;
+                const size_t count = size_t(right + 2);
+                std::vector<std::vector<int32_t>> in;
+                for (int i = 0; i < 6; ++i)
+                    in.push_back(randomLine(rng, count, false, 1 << 18));
+                struct Out {
+                    std::vector<int32_t> y, cr, cb;
+                } wide, plain;
+                for (Out* o : {&wide, &plain}) {
+                    o->y.assign(count, kCanary);
+                    o->cr.assign(count, kCanary);
+                    o->cb.assign(count, kCanary);
+                }
+                const auto lineOf = [&](Out& o) {
+                    return qlMatrixLine{k, in[0].data(), in[1].data(), in[2].data(), in[3].data(), in[4].data(),
+                                        in[5].data(), o.y.data(), o.cr.data(), o.cb.data()};
+                };
+                qlMatrixFromMedianLine(lineOf(wide), left, right);
+                qlMatrixFromMedianLinePlain(lineOf(plain), left, right);
+                ASSERT_EQ(wide.y, plain.y) << "width " << width << " left " << left;
+                ASSERT_EQ(wide.cr, plain.cr) << "width " << width << " left " << left;
+                ASSERT_EQ(wide.cb, plain.cb) << "width " << width << " left " << left;
+                EXPECT_EQ(wide.y[size_t(right + 1)], kCanary);
+            }
+    }
 }
 
 }  // namespace widelines
