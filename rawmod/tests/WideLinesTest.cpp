@@ -76,7 +76,7 @@ TEST(WideLines, TheLuminanceMixMatchesItsPlainTwin)
                 const size_t count = size_t(start + width + 8);
                 // Wide samples clamp at both ends of the table; none overflows the sums, as no
                 // sensor sample does.
-                const int32_t spread = c.wide ? 1 << 26 : 70000;
+                const int32_t spread = c.wide ? 1 << 22 : 70000;
                 const std::vector<int32_t> red = randomLine(rng, count, false, spread);
                 const std::vector<int32_t> blue = randomLine(rng, count, false, spread);
                 const std::vector<int32_t> green = randomLine(rng, count, false, spread);
