@@ -1,7 +1,7 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
 // pipeline, on one thread and on several, and reports the speed and the memory each took.
 //   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
-//                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains]
+//                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
 // at 1/8 scale, the 160 x 120 thumbnail (8-bit) or all three in turn; each is made on one thread
@@ -9,8 +9,13 @@
 // one-thread ones. --sharpen runs the sharpening and luminance detail stages instead of the
 // processing bypass, --noise-reduction N (1 ... 10) also the noise reduction. The develop is as
 // shot (white balance evaluated) unless --given-gains hands it gains of 1.0. Speeds are of the
-// file's active area, whatever the output size.
+// file's active area, whatever the output size. Each develop is timed alone (the file read into
+// memory and the sink's memory faulted in before the clock starts); the summary gives the median
+// of the repeats and the best. --compare-libraw writes a DNG of the fixture's own sensor samples
+// and times LibRaw's dcraw_emu (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3),
+// the half-size develop (-h) beside the 1/8 one, the whole process each time.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "BenchArguments.h"
+#include "LibRawPeer.h"
 #include "image/BmpFormat.h"
 #include "image/RgbImage.h"
 #include "memory/qlHandleMemory.h"
@@ -30,7 +36,8 @@
 
 namespace {
 
-// Keeps every line, so that the lines of each thread count can be compared.
+// Keeps every line, so that the lines of each thread count can be compared. Its buffer is sized
+// and written once before the develop, so that the develop's time holds none of its page faults.
 struct Sink {
     uint8_t sampleBytes = 2;
     std::vector<uint8_t> bytes;
@@ -51,9 +58,10 @@ void sinkClose(void*, qllStatus* status)
 void sinkWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
 {
     auto* s = static_cast<Sink*>(context);
+    if (s->written + *length > s->bytes.size())
+        s->bytes.resize(s->written + *length);
+    std::memcpy(s->bytes.data() + s->written, buffer, *length);
     s->written += *length;
-    const auto* b = static_cast<const uint8_t*>(buffer);
-    s->bytes.insert(s->bytes.end(), b, b + *length);
     *status = 0;
 }
 
@@ -108,7 +116,7 @@ Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& fil
     raw->developThreads = threads;
     Sink sink;
     sink.sampleBytes = d.kind == 7 ? 2 : 1;
-    sink.bytes.reserve(size_t(d.width) * d.height * 3 * sink.sampleBytes);
+    sink.bytes.assign(size_t(d.width) * d.height * 3 * sink.sampleBytes, 1);
     sink.record.context = &sink;
     sink.record.reserved2 = 2;
     sink.record.progressMode = QLL_PROGRESS_NONE;
@@ -125,15 +133,36 @@ Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& fil
     result.processPeakKiB = peakKiB();
     result.written = sink.written;
     std::copy(std::begin(params.wbGains), std::end(params.wbGains), result.gains);
+    sink.bytes.resize(sink.written);
     result.bytes = std::move(sink.bytes);
     return result;
 }
 
-// The best of the repeats, which the other jobs on the machine disturb least.
-struct Best {
-    double seconds = 1e30;
+// The repeats of one thread count: their median, and their best, which the other jobs on the
+// machine disturb least.
+struct Times {
+    std::vector<double> seconds;
     double peakMiB = 0;
+    long processPeakKiB = 0;
+    double median() const
+    {
+        std::vector<double> s = seconds;
+        std::sort(s.begin(), s.end());
+        const size_t n = s.size();
+        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+    }
+    double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
+
+// dcraw_emu's arguments beside a develop of ours, or none where it has no counterpart.
+std::vector<std::string> peerArguments(const std::string& develop)
+{
+    if (develop == "full")
+        return {"-4", "-T", "-q", "3"};
+    if (develop == "eighth")
+        return {"-h", "-4", "-T"};
+    return {};
+}
 
 }  // namespace
 
@@ -145,6 +174,7 @@ int main(int argc, char** argv)
     std::string developKind = "full";
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     bool usage = false;
+    bool compareLibRaw = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -164,6 +194,8 @@ int main(int argc, char** argv)
             settings.sharpen = true;
         else if (a == "--noise-reduction" && value)
             settings.noiseReduction = std::stoi(argv[++i]);
+        else if (a == "--compare-libraw")
+            compareLibRaw = true;
         else
             usage = true;
     }
@@ -176,8 +208,16 @@ int main(int argc, char** argv)
     if (usage) {
         std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
-                             "[--noise-reduction N] [--given-gains]\n");
+                             "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
         return 2;
+    }
+    std::string peer, dng;
+    if (compareLibRaw) {
+        peer = bench::FindDcrawEmu();
+        if (peer.empty()) {
+            std::fprintf(stderr, "--compare-libraw: no dcraw_emu on PATH (scripts/install-packages bench)\n");
+            return 2;
+        }
     }
     const rawtest::BenchFixture& fixture = rawtest::benchFixture();
     const qltest::Bytes& file = fixture.file;
@@ -188,13 +228,28 @@ int main(int argc, char** argv)
     std::printf("threads: 1 and %d (%u cores seen; other jobs on the machine share them)\n", threads,
                 std::thread::hardware_concurrency());
 
+    if (compareLibRaw) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/tmp/qldevelopbench-%d.dng", int(getpid()));
+        dng = name;
+        const qltest::SensorPlane plane = rawtest::benchMosaic();
+        if (!bench::WriteMosaicDng(dng, plane, {fixture.activeLeft, fixture.activeTop, activeWidth, activeHeight})) {
+            std::fprintf(stderr, "cannot write %s\n", dng.c_str());
+            return 1;
+        }
+        std::printf("peer: %s on %s, the fixture's sensor samples as an uncompressed DNG\n", peer.c_str(),
+                    dng.c_str());
+    }
+
     const std::vector<int> threadCounts = threads == 1 ? std::vector<int>{1} : std::vector<int>{1, threads};
     std::vector<std::string> summary;
     for (const std::string& name : names) {
         const BenchDevelop d = rawtest::benchDevelopOf(name, settings.kind, activeWidth, activeHeight);
         std::printf("develop: %s, %d x %d out, %s, noise-reduction level %d\n", name.c_str(), d.width, d.height,
                     settings.sharpen ? "sharpened" : "processing bypass", settings.noiseReduction);
-        std::vector<Best> best(threadCounts.size());
+        std::vector<Times> times(threadCounts.size());
+        Times peerTimes;
+        const std::vector<std::string> peerArgs = compareLibRaw ? peerArguments(name) : std::vector<std::string>{};
         for (int r = 0; r < repeats; ++r) {
             std::vector<uint8_t> oneThread;
             for (size_t t = 0; t < threadCounts.size(); ++t) {
@@ -218,8 +273,18 @@ int main(int argc, char** argv)
                                  threadCounts[t]);
                     return 1;
                 }
-                best[t].seconds = std::min(best[t].seconds, result.seconds);
-                best[t].peakMiB = std::max(best[t].peakMiB, result.peakMiB);
+                times[t].seconds.push_back(result.seconds);
+                times[t].peakMiB = std::max(times[t].peakMiB, result.peakMiB);
+                times[t].processPeakKiB = std::max(times[t].processPeakKiB, result.processPeakKiB);
+            }
+            if (!peerArgs.empty()) {
+                const double s = bench::TimePeer(peer, peerArgs, dng);
+                if (s < 0) {
+                    std::fprintf(stderr, "%s failed on %s\n", peer.c_str(), dng.c_str());
+                    return 1;
+                }
+                std::printf("  %d: dcraw_emu %.3f s, %.2f MP/s\n", r + 1, s, megapixels / s);
+                peerTimes.seconds.push_back(s);
             }
             if (!bmp.empty() && r == repeats - 1 && name == names.back() &&
                 !writeBmp(bmp, oneThread, d.width, d.height, d.kind == 7 ? 2 : 1)) {
@@ -228,14 +293,34 @@ int main(int argc, char** argv)
             }
         }
         for (size_t t = 0; t < threadCounts.size(); ++t) {
+            char line[320];
+            const double median = times[t].median();
+            int used = std::snprintf(line, sizeof line,
+                                     "%-9s %2d thread%s %7.2f MP/s (median %.3f s, best %.3f s, x%.2f of one "
+                                     "thread), working memory %.1f MiB, process peak %.1f MiB",
+                                     name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s",
+                                     megapixels / median, median, times[t].best(), times[0].median() / median,
+                                     times[t].peakMiB, times[t].processPeakKiB / 1024.0);
+            if (!peerTimes.seconds.empty() && used > 0 && size_t(used) < sizeof line)
+                std::snprintf(line + used, sizeof line - used, ", x%.2f dcraw_emu's speed",
+                              peerTimes.median() / median);
+            summary.push_back(line);
+        }
+        if (!peerTimes.seconds.empty()) {
+            std::string call = "dcraw_emu";
+            for (const std::string& a : peerArgs)
+                call += " " + a;
             char line[200];
-            std::snprintf(line, sizeof line, "%-9s %2d thread%s %7.2f MP/s (best %.3f s, x%.2f), peak working memory %.1f MiB",
-                          name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s", megapixels / best[t].seconds,
-                          best[t].seconds, best[0].seconds / best[t].seconds, best[t].peakMiB);
+            std::snprintf(line, sizeof line, "%-9s %s: %7.2f MP/s (median %.3f s, best %.3f s)", name.c_str(),
+                          call.c_str(), megapixels / peerTimes.median(), peerTimes.median(), peerTimes.best());
             summary.push_back(line);
         }
     }
-    std::printf("best of %d, lines identical on every thread count:\n", repeats);
+    if (!dng.empty()) {
+        std::remove(dng.c_str());
+        std::remove((dng + ".tiff").c_str());
+    }
+    std::printf("median of %d, lines identical on every thread count:\n", repeats);
     for (const std::string& line : summary)
         std::printf("  %s\n", line.c_str());
     return 0;

@@ -42,6 +42,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMedianProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlDirectionWeights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokanProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlHokanHorizontalRow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcGreenStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
@@ -74,11 +75,15 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcWBProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlMatrixLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcCSupProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlCSupLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYApcGainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYMainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp

@@ -49,14 +49,42 @@ TEST(MedianSelect, BothThreeByFiveRoutesAndTheFiveByFiveAgreeWithASort)
             for (auto& v : r)
                 v = int32_t(rng() % uint32_t(spread)) - spread / 2;
         const size_t count = static_cast<size_t>(n);
-        std::vector<int32_t> out(count), alt(count), five(count);
+        std::vector<int32_t> out(count), alt(count), five(count), plain(count);
         qlMedian3x5(rows[1].data(), rows[2].data(), rows[3].data(), n, out.data());
+        qlMedian3x5Plain(rows[1].data(), rows[2].data(), rows[3].data(), n, plain.data());
         qlMedian3x5Alt(rows[1].data(), rows[2].data(), rows[3].data(), n, alt.data());
         qlMedian5x5(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data(), n, five.data());
         EXPECT_EQ(out, plainMedian({rows[1], rows[2], rows[3]}, n)) << "n " << n;
         EXPECT_EQ(alt, out);
+        EXPECT_EQ(plain, out);
         EXPECT_EQ(five, plainMedian(rows, n)) << "n " << n;
     }
+}
+
+// The wide loop against its plain twin: lines of every length around the eights, starting at
+// every alignment, with the extremes of the sample type among the samples; nothing is written
+// past the line's end.
+TEST(MedianSelect, TheWideLoopGivesThePlainOnesOutputs)
+{
+    std::mt19937 rng(45);
+    const int32_t extremes[] = {INT32_MIN, INT32_MAX, 0, -1};
+    for (int n = 3; n <= 70; ++n)
+        for (int shift = 0; shift < 8; ++shift) {
+            const size_t count = size_t(n) + 8 + size_t(shift);
+            std::vector<std::vector<int32_t>> rows(3, std::vector<int32_t>(count));
+            for (auto& r : rows)
+                for (auto& v : r)
+                    v = rng() % 7 == 0 ? extremes[rng() % 4] : int32_t(rng() % 9000) - 4500;
+            std::vector<int32_t> wide(count, 77), plain(count, 77);
+            const int32_t* a = rows[0].data() + shift;
+            const int32_t* b = rows[1].data() + shift;
+            const int32_t* c = rows[2].data() + shift;
+            qlMedian3x5(a, b, c, n, wide.data() + shift);
+            qlMedian3x5Plain(a, b, c, n, plain.data() + shift);
+            ASSERT_EQ(wide, plain) << "n " << n << " shift " << shift;
+            const size_t written = size_t(std::max(n, 4));
+            EXPECT_EQ(wide[size_t(shift) + written], 77) << "n " << n;
+        }
 }
 
 TEST(MedianSelect, OutliersReachTheOutputOnlyAsAMajority)

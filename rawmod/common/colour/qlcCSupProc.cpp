@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour/qlCSupLine.h"
 #include "module/qlcRawInfo.h"
 #include "qlRawModProfile.h"
 #include "qlRawModStatus.h"
@@ -41,11 +42,6 @@ constexpr DarkCurve kDarkCurves[] = {{0.0, 128.0}, {4.0, 64.0}, {4.0, 0.0}, {8.0
 bool knownSlope(uint16_t code)
 {
     return code < kSlopeCodeCount && kSlopeCodes[code].known;
-}
-
-int32_t tableIndex(int32_t v)
-{
-    return qlClamp(v, 0, qlcCSupProc::kEntries - 1);
 }
 
 }  // namespace
@@ -231,45 +227,11 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
         int32_t* outG = GetLineData(l, 2);
         if (!rp || !bp || !gp || !cr || !cb || !outCr || !outCb || !outG)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            int32_t r4, b4, g;
-            if (reduced) {
-                r4 = 4 * rp[x];
-                b4 = 4 * bp[x];
-                g = 4 * gp[x];
-            } else {
-                const auto smooth = [&](const int32_t* p) {
-                    if (x == L)
-                        return 2 * (p[x] + p[x + 1]);
-                    if (x == R)
-                        return 2 * (p[x - 1] + p[x]);
-                    return p[x - 1] + 2 * p[x] + p[x + 1];
-                };
-                r4 = smooth(rp);
-                b4 = smooth(bp);
-                g = gp[x];
-            }
-            const int32_t rl = (r4 - oR) / 64;
-            const int32_t gd = g - oG;
-            outG[x] = gd;
-            const int32_t gl = gd / 64;
-            const int32_t bl = (b4 - oB) / 64;
-            const int32_t t = qlTruncate((gl - rl) * e);
-            const int32_t i1 = tableIndex(t);
-            const int32_t i2 = tableIndex(qlTruncate(-t * e));
-            const int32_t i3 = tableIndex(qlTruncate((gl - bl) * e));
-            const int32_t iY = tableIndex((rl + gl + 2 * bl) / 4);
-            int32_t i4 = iY;
-            if (minChannel) {
-                MinChannelLevel(&i4, rl, gl, bl, kR, kG, kB, 32);
-                i4 = tableIndex(i4);
-            }
-            const int64_t s = std::min({high[i4], dark[iY], gOverR[i1], rOverG[i2], gOverB[i3]});
-            const int64_t gr = cr[x] > 0 ? posRed : negRed;
-            const int64_t gb = cb[x] > 0 ? posBlue : negBlue;
-            outCr[x] = int32_t(s * gr * cr[x] / 16384);
-            outCb[x] = int32_t(s * gb * cb[x] / 16384);
-        }
+        const qlCSupLine line{high,   dark,   gOverR, rOverG, gOverB,  oR,      oG,      oB,
+                              kR,     kG,     kB,     minChannel,     e,       posRed,  negRed,  posBlue,
+                              negBlue, reduced, rp,   bp,      gp,      cr,      cb,      outCr,
+                              outCb,  outG};
+        qlSuppressChromaLine(line, L, R);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colour/qlHorizontalLowPass.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -13,30 +14,16 @@ constexpr int32_t kSuppressionKind = 13;
 constexpr int32_t kChromaNoiseKind = 53;
 constexpr int32_t kTintedEffect = 4;
 
-// The symmetric horizontal low-pass filters: the centre tap first, then those at distance 1,
-// 2, ...; both leave the same four columns at each edge of the area, which keep the input.
-struct HorLpfTaps {
-    int32_t taps[5];
-    int count;
-    int32_t divisor;
-};
-constexpr HorLpfTaps kHorLpf7 = {{16, 13, 8, 3}, 4, 64};
-constexpr HorLpfTaps kHorLpf9 = {{28, 21, 18, 7, 4}, 5, 128};
+// Both low-pass filters leave the same four columns at each edge of the area, which keep the
+// input.
 constexpr int32_t kHorLpfMargin = 4;
 
 void horizontalLowPass(const qlcImgLayout& layout, int32_t first, int32_t last, qlcImgData& source,
-                       qlcImgData& destination, const HorLpfTaps& filter)
+                       qlcImgData& destination, const qlHorLpfTaps& filter)
 {
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* s = source.GetLineData(l);
-        int32_t* d = destination.GetLineData(l);
-        for (int32_t x = layout.left + kHorLpfMargin; x <= layout.right - kHorLpfMargin; ++x) {
-            int32_t sum = filter.taps[0] * s[x];
-            for (int i = 1; i < filter.count; ++i)
-                sum += filter.taps[i] * (s[x - i] + s[x + i]);
-            d[x] = sum / filter.divisor;
-        }
-    }
+    for (int32_t l = first; l <= last; ++l)
+        qlHorizontalLowPass(source.GetLineData(l), destination.GetLineData(l), layout.left + kHorLpfMargin,
+                            layout.right - kHorLpfMargin, filter);
 }
 
 // Byte offsets of the colour processing words of the module table.
@@ -161,7 +148,7 @@ int32_t qlcColorProcs::HorLpf7(int32_t first, int32_t last, qlcImgData* source, 
 {
     if (const int32_t st = CopyPlane(first, last, source, destination))
         return st;
-    horizontalLowPass(m_layout, first, last, *source, *destination, kHorLpf7);
+    horizontalLowPass(m_layout, first, last, *source, *destination, kQlHorLpf7);
     return 0;
 }
 
@@ -169,7 +156,7 @@ int32_t qlcColorProcs::HorLpf9(int32_t first, int32_t last, qlcImgData* source, 
 {
     if (const int32_t st = CopyPlane(first, last, source, destination))
         return st;
-    horizontalLowPass(m_layout, first, last, *source, *destination, kHorLpf9);
+    horizontalLowPass(m_layout, first, last, *source, *destination, kQlHorLpf9);
     return 0;
 }
 

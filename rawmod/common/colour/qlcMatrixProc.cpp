@@ -1,5 +1,6 @@
 #include "colour/qlcMatrixProc.h"
 
+#include "colour/qlMatrixLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -25,11 +26,6 @@ constexpr double kColourSpace[3][3] = {
 int32_t sum32(int64_t a, int64_t b, int64_t c, int64_t d)
 {
     return int32_t(uint32_t(uint64_t(a + b + c + d)));
-}
-
-int32_t rounded(int32_t v, int32_t k)
-{
-    return ((((v >> 2) * k) >> 9) + 1) >> 1;
 }
 
 }  // namespace
@@ -113,20 +109,16 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
                 return QL_RAW_MISSING;
         if (!y || !cr || !cb)
             return QL_RAW_MISSING;
+        if (block.chromaMedian != 0) {
+            const qlMatrixLine line{k, in[0], in[1], in[2], in[3], in[4], in[5], y, cr, cb};
+            qlMatrixFromMedianLine(line, m_layout.left, m_layout.right);
+            continue;
+        }
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
             const int32_t i0 = in[0][x], i1 = in[1][x], i2 = in[2][x], i3 = in[3][x];
-            if (block.chromaMedian == 0) {
-                cr[x] = sum32(int64_t(k[0]) * i0, int64_t(k[1]) * i1, int64_t(k[3]) * i2, int64_t(k[2]) * i3) >> 11;
-                y[x] = sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3) >> 11;
-                cb[x] = sum32(int64_t(k[8]) * i0, int64_t(k[9]) * i1, int64_t(k[11]) * i2, int64_t(k[10]) * i3) >> 11;
-            } else {
-                const int32_t i4 = in[4][x], i5 = in[5][x];
-                cr[x] = 4 * (((i4 >> 2) * k[0]) >> 11) + 4 * (((i5 >> 2) * k[2]) >> 11);
-                const int32_t s = rounded(i0, k[4]) + rounded(i1, k[5]);
-                const int32_t u = (rounded(i3, k[6]) + rounded(i2, k[7])) & ~1;
-                y[x] = ((s + u) >> 1) * 4;
-                cb[x] = 4 * (((i4 >> 2) * k[8]) >> 11) + 4 * (((i5 >> 2) * k[10]) >> 11);
-            }
+            cr[x] = sum32(int64_t(k[0]) * i0, int64_t(k[1]) * i1, int64_t(k[3]) * i2, int64_t(k[2]) * i3) >> 11;
+            y[x] = sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3) >> 11;
+            cb[x] = sum32(int64_t(k[8]) * i0, int64_t(k[9]) * i1, int64_t(k[11]) * i2, int64_t(k[10]) * i3) >> 11;
         }
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour/qlLuminanceMixLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -165,24 +166,10 @@ int32_t qlcRamen2YMixProcs::MixLuminance(int32_t first, int32_t last)
         int32_t* red = GetLineData(l, 3);
         if (!rin || !bin || !gin || !mixed || !linear || !red)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            const int32_t r = qlTruncate((rin[x] / 2 - oR) * f);
-            const int32_t b = qlTruncate((bin[x] / 2 - oB) * f);
-            const int32_t gs = reduced ? gin[x] / 2 : gin[x] / 8;
-            const int32_t g = qlTruncate((gs - oG) * f);
-            const bool edge = x == L || x == R;
-            linear[x] = edge ? (19 * r + 7 * b + 38 * g) / 512 : (19 * (r >> 3) + 7 * (b >> 3) + 38 * (g >> 3)) >> 6;
-            int32_t rc = qlClamp(r, 0, kMixEntries - 1), gc = qlClamp(g, 0, kMixEntries - 1),
-                    bc = qlClamp(b, 0, kMixEntries - 1);
-            red[x] = rc;
-            if (block.skip == 0) {
-                rc = table[rc];
-                gc = table[gc];
-                bc = table[bc];
-            }
-            mixed[x] = edge ? (gc * wG + rc * wR + bc * wB) / 32
-                            : (((((gc >> 5) * wG) >> 6) + (((rc >> 5) * wR) >> 6) + (((bc >> 5) * wB) >> 6)) >> 2) << 8;
-        }
+        const qlLuminanceMixLine line{f,   oR,      oB,     oG,     wR,     wG,    wB,
+                                      reduced, block.skip == 0 ? table : nullptr, kMixEntries,
+                                      rin, bin,     gin,    mixed,  linear, red};
+        qlMixLuminanceLine(line, L, R);
     }
     return 0;
 }

@@ -1,45 +1,12 @@
 #include "stages/qlMedianSelect.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "cpu/ProcessorFeatures.h"
+#include "stages/qlMinMaxNetwork.h"
 
 namespace {
-
-struct Triple {
-    int32_t v[3];
-};
-
-Triple sortedColumn(const int32_t* a, const int32_t* b, const int32_t* c, int32_t j)
-{
-    int32_t x = a[j], y = b[j], z = c[j];
-    if (y < x)
-        std::swap(x, y);
-    if (z < y)
-        std::swap(y, z);
-    if (y < x)
-        std::swap(x, y);
-    return {{x, y, z}};
-}
-
-// Merges two ascending runs into out (lengths na and nb).
-void mergeRuns(const int32_t* p, int na, const int32_t* q, int nb, int32_t* out)
-{
-    int i = 0, k = 0, o = 0;
-    while (i < na && k < nb)
-        out[o++] = q[k] < p[i] ? q[k++] : p[i++];
-    while (i < na)
-        out[o++] = p[i++];
-    while (k < nb)
-        out[o++] = q[k++];
-}
-
-// The 8th smallest of fifteen: the run of twelve's 5th to 8th smallest with the extra column,
-// since the extra three values move a rank of the twelve by at most three.
-int32_t select8of15(const int32_t* run12, const Triple& extra)
-{
-    int32_t seven[7];
-    mergeRuns(run12 + 4, 4, extra.v, 3, seven);
-    return seven[3];
-}
 
 void copyEnds(const int32_t* centre, int32_t n, int32_t* out)
 {
@@ -49,38 +16,61 @@ void copyEnds(const int32_t* centre, int32_t n, int32_t* out)
     out[n - 1] = centre[n - 1];
 }
 
+// Outputs j ... last, one at a time.
+void medianOnes(const int32_t* a, const int32_t* b, const int32_t* c, int32_t j, int32_t last, int32_t* out)
+{
+    for (; j <= last; ++j)
+        qlMedianOf15(a + j - 2, b + j - 2, c + j - 2, out[j]);
+}
+
+// Outputs from j on, eight at a time while a whole eight ends at or before last; returns the
+// first output it left.
+QL_AVX2 int32_t medianEights(const int32_t* a, const int32_t* b, const int32_t* c, int32_t j, int32_t last,
+                             int32_t* out)
+{
+    for (; j + 7 <= last; j += 8) {
+        qlLanes8 ra[5], rb[5], rc[5];
+        for (int k = 0; k < 5; ++k) {
+            std::memcpy(&ra[k], a + j - 2 + k, sizeof ra[k]);
+            std::memcpy(&rb[k], b + j - 2 + k, sizeof rb[k]);
+            std::memcpy(&rc[k], c + j - 2 + k, sizeof rc[k]);
+        }
+        qlLanes8 median;
+        qlMedianOf15(ra, rb, rc, median);
+        std::memcpy(out + j, &median, sizeof median);
+    }
+    return j;
+}
+
+// The lines too short for a window: the centre row as it is.
+bool shortLine(const int32_t* b, int32_t n, int32_t* out)
+{
+    if (n > 3)
+        return false;
+    for (int32_t j = 0; j < 4 && n == 3; ++j)
+        out[j] = b[j];
+    for (int32_t j = 0; j < n && n < 3; ++j)
+        out[j] = b[j];
+    return true;
+}
+
 }  // namespace
 
 void qlMedian3x5(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t* out)
 {
-    if (n <= 3) {
-        for (int32_t j = 0; j < 4 && n == 3; ++j)
-            out[j] = b[j];
-        for (int32_t j = 0; j < n && n < 3; ++j)
-            out[j] = b[j];
+    if (shortLine(b, n, out))
         return;
-    }
     copyEnds(b, n, out);
-    // Each run of twelve (four sorted columns) serves the output on its left and on its right.
-    Triple cols[4] = {sortedColumn(a, b, c, 0), sortedColumn(a, b, c, 1), sortedColumn(a, b, c, 2),
-                      sortedColumn(a, b, c, 3)};
-    int32_t pairA[6], pairB[6], run12[12];
-    mergeRuns(cols[0].v, 3, cols[1].v, 3, pairA);
-    mergeRuns(cols[2].v, 3, cols[3].v, 3, pairB);
-    mergeRuns(pairA, 6, pairB, 6, run12);
-    if (n - 3 >= 2)
-        out[2] = select8of15(run12, sortedColumn(a, b, c, 4));
-    for (int32_t j = 3; j <= n - 3; j += 2) {
-        // The run now covers columns j - 1 ... j + 2.
-        const Triple next1 = sortedColumn(a, b, c, j + 1);
-        const Triple next2 = sortedColumn(a, b, c, j + 2);
-        mergeRuns(next1.v, 3, next2.v, 3, pairA);
-        std::swap(pairA, pairB);
-        mergeRuns(pairA, 6, pairB, 6, run12);
-        out[j] = select8of15(run12, sortedColumn(a, b, c, j - 2));
-        if (j + 1 <= n - 3)
-            out[j + 1] = select8of15(run12, sortedColumn(a, b, c, j + 3));
-    }
+    const int32_t j = ProcessorHasAvx2() ? medianEights(a, b, c, 2, n - 3, out) : 2;
+    medianOnes(a, b, c, j, n - 3, out);
+}
+
+void qlMedian3x5Plain(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t* out)
+{
+    if (shortLine(b, n, out))
+        return;
+    copyEnds(b, n, out);
+    medianOnes(a, b, c, 2, n - 3, out);
 }
 
 void qlMedian3x5Alt(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t* out)

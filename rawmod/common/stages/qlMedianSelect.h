@@ -5,7 +5,10 @@
 #include <stdint.h>
 
 // a, b, c: three rows, b the centre. n outputs; n = 3 writes four (the centre row's first four).
+// Eight outputs at a time where the processor has AVX2.
 void qlMedian3x5(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t* out);
+// The same, one output at a time whatever the processor: the wide loop's plain twin.
+void qlMedian3x5Plain(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t* out);
 // The same results by another route (a selection over each window), as a cross-check.
 void qlMedian3x5Alt(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t* out);
 // Five rows, c the centre.

@@ -1,5 +1,7 @@
 #include "stages/qlcHokanProc.h"
 
+#include "stages/qlHokanHorizontalRow.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -151,31 +153,7 @@ void qlcHokanProc::InterpolateHorizontal(int32_t l)
     for (int k = 0; k < 5; ++k) {
         int32_t* p = GetLineData(l, k);
         std::memcpy(o, p, size_t(R + 4) * 4);
-        for (int32_t x = L; x <= R + 2; ++x) {
-            int32_t v;
-            if (k == 4) {
-                v = x == L ? 2 * o[L] : (o[x - 1] + 2 * o[x] + o[x + 1]) / 2;
-            } else if (k == 0 || k == 2) {
-                if (x == L)
-                    v = (3 * o[L] + o[L + 2]) / 8;
-                else if (x == R + 2)
-                    v = (3 * o[R + 2] + o[R]) / 8;
-                else if (x % 2 == 0)
-                    v = (o[x - 2] + 6 * o[x] + o[x + 2]) / 16;
-                else
-                    v = (o[x - 1] + o[x + 1]) / 4;
-            } else {
-                if (x == L)
-                    v = o[L + 1] / 2;
-                else if (x == L + 1)
-                    v = (7 * o[L + 1] + o[L + 3]) / 16;
-                else if (x % 2 == 1)
-                    v = (o[x - 2] + 6 * o[x] + o[x + 2]) / 16;
-                else
-                    v = (o[x - 1] + o[x + 1]) / 4;
-            }
-            p[x] = v;
-        }
+        qlHokanHorizontalRow(o, p, k, L, R);
     }
 }
 

@@ -9,16 +9,23 @@ namespace {
 // 4160 x 3104 samples, an active area of 4096 x 3072 (12.58 megapixels).
 const std::vector<uint16_t> kSensor = {34, 4160, 3104, 1, 1, 32, 16, 4127, 3087, 8, 16, 11, 3087, 0, 0, 0, 0};
 
+qltest::MosaicOptions mosaicOptions(const TestProfile& profile)
+{
+    qltest::MosaicOptions m = profile.mosaic;
+    m.noise = 0;
+    m.crosstalk = 0.2;
+    return m;
+}
+
 BenchFixture makeFixture()
 {
     BenchFixture f;
     f.profile = profileOfSensor("Bench12MP", kSensor);
     // A plain shooting code, which the sharpening parameters follow.
     f.profile->desc.shootingCode = 15;
-    qltest::MosaicOptions m = f.profile->mosaic;
-    m.noise = 0;
-    m.crosstalk = 0.2;
-    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(m));
+    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(mosaicOptions(*f.profile)));
+    f.activeLeft = kSensor[5];
+    f.activeTop = kSensor[6];
     f.activeWidth = kSensor[7] - kSensor[5] + 1;
     f.activeHeight = kSensor[8] - kSensor[6] + 1;
     return f;
@@ -30,6 +37,11 @@ const BenchFixture& benchFixture()
 {
     static const BenchFixture fixture = makeFixture();
     return fixture;
+}
+
+qltest::SensorPlane benchMosaic()
+{
+    return qltest::makeRggbMosaic(mosaicOptions(*benchFixture().profile));
 }
 
 BenchDevelop benchDevelopOf(const std::string& name, uint8_t kind, int activeWidth, int activeHeight)

@@ -15,11 +15,15 @@ namespace rawtest {
 struct BenchFixture {
     std::shared_ptr<TestProfile> profile;
     qltest::Bytes file;
+    int activeLeft;  // in sensor samples
+    int activeTop;
     int activeWidth;
     int activeHeight;
 };
 // Built on first use and kept.
 const BenchFixture& benchFixture();
+// The fixture's sensor samples (the whole sensor, 12-bit, RGGB from its top left), made anew.
+qltest::SensorPlane benchMosaic();
 
 struct BenchSettings {
     uint8_t kind = 7;
