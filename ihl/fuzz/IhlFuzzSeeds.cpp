@@ -18,18 +18,18 @@ namespace {
 // A VKF file of a sensor 96 x 40 with a 64 x 32 active area: small enough to be mutated whole.
 qltest::Bytes smallVkf()
 {
-    qltest::VkfRawSpec spec;
+    qltest::VkfRawSpec layout;
     const uint16_t sensor[17] = {34, 96, 40, 1, 1, 16, 4, 79, 35, 4, 4, 7, 35, 0, 0, 0, 0};
     for (int i = 0; i < 17; ++i)
-        spec.sensor[i] = sensor[i];
-    spec.imageWidth = 64;
-    spec.imageHeight = 32;
+        layout.sensor[i] = sensor[i];
+    layout.imageWidth = 64;
+    layout.imageHeight = 32;
     qltest::MosaicOptions mosaic;
     mosaic.width = 96;
     mosaic.height = 40;
     mosaic.opticalBlackFirst = 4;
     mosaic.opticalBlackLast = 8;
-    return qltest::buildVkfRawFile(spec, qltest::makeRggbMosaic(mosaic));
+    return qltest::buildVkfRawFile(layout, qltest::makeRggbMosaic(mosaic));
 }
 
 }  // namespace

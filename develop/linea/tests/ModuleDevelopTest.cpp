@@ -57,7 +57,7 @@ protected:
         qltest::MosaicOptions mosaic = rawtest::ec140Mosaic(kSensor);
         mosaic.exposure = 0.35;
         mosaic.crosstalk = 0.2;
-        s_file = new qltest::Bytes(rawtest::ec140CameraFile(rawtest::ec140FileSpec(kSensor), mosaic));
+        s_file = new qltest::Bytes(rawtest::ec140CameraFile(rawtest::ec140FileLayout(kSensor), mosaic));
     }
     static void TearDownTestSuite()
     {

@@ -84,7 +84,7 @@ protected:
         mosaic.exposure = kExposure;
         mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
         s_file = s_folder + "/IMG_0001.VKF";
-        const qltest::Bytes bytes = rawtest::ec140CameraFile(rawtest::ec140FileSpec(), mosaic);
+        const qltest::Bytes bytes = rawtest::ec140CameraFile(rawtest::ec140FileLayout(), mosaic);
         std::ofstream(s_file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     }
     static void TearDownTestSuite() { fs::remove_all(s_folder); }

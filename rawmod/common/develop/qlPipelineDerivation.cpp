@@ -30,12 +30,12 @@ std::vector<qlStageLink> deriveLinks(std::span<const qlStageLink> base, std::spa
 
 qlDerivedPipeline::qlDerivedPipeline(const qlPipelineTable& base, const qlPipelineChanges& changes)
 {
-    for (const qlStageSpec& spec : base.stages) {
-        if (removed(changes.removedStages, spec.id))
+    for (const qlStageSpec& stage : base.stages) {
+        if (removed(changes.removedStages, stage.id))
             continue;
         const auto replacement = std::find_if(changes.replacedStages.begin(), changes.replacedStages.end(),
-                                              [&spec](const qlStageSpec& r) { return r.id == spec.id; });
-        m_stages.push_back(replacement != changes.replacedStages.end() ? *replacement : spec);
+                                              [&stage](const qlStageSpec& r) { return r.id == stage.id; });
+        m_stages.push_back(replacement != changes.replacedStages.end() ? *replacement : stage);
     }
     m_stages.insert(m_stages.end(), changes.addedStages.begin(), changes.addedStages.end());
     m_full = deriveLinks(base.full, changes.removedStages, changes.removedFull, changes.addedFull);

@@ -18,7 +18,7 @@ qltest::MosaicOptions ec140Mosaic(const std::vector<uint16_t>& sensor)
     return m;
 }
 
-qltest::VkfRawSpec ec140FileSpec(const std::vector<uint16_t>& sensor)
+qltest::VkfRawSpec ec140FileLayout(const std::vector<uint16_t>& sensor)
 {
     qltest::VkfRawSpec desc;
     for (int i = 0; i < 17; ++i)

@@ -18,7 +18,7 @@ std::shared_ptr<TestProfile> makeProfile(const std::string& name, std::vector<ui
     p->name = name;
     p->profile = kEC140Profile;
     p->fixedValues.assign(kEC140Profile.fixedValues.begin(), kEC140Profile.fixedValues.end());
-    p->desc = ec140FileSpec(sensor);
+    p->desc = ec140FileLayout(sensor);
     p->profile.sensor.recordSize = 34;
     std::memcpy(&p->profile.sensor, p->desc.sensor, sizeof p->profile.sensor);
     for (qlFixedValue& v : p->fixedValues)
