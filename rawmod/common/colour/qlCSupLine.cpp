@@ -7,9 +7,14 @@
 
 #include "colour/qlColourStage.h"
 #include "colour/qlcCSupProc.h"
+#include "colour/qlWideArithmetic.h"
 #include "cpu/ProcessorFeatures.h"
 
 namespace {
+
+using qlwide::divideByPowerOfTwo;
+using qlwide::load;
+using qlwide::truncatedProduct;
 
 constexpr int32_t kLast = qlcCSupProc::kEntries - 1;
 
@@ -59,32 +64,6 @@ void columns(const qlCSupLine& m, int32_t left, int32_t right, int32_t from, int
         };
         column(m, x, smooth(m.red), smooth(m.blue));
     }
-}
-
-QL_AVX2 inline __m256i load(const int32_t* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// v / 2^k truncated toward zero, as the plain division.
-QL_AVX2 inline __m256i divideByPowerOfTwo(__m256i v, int k)
-{
-    const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(v, 31), _mm256_set1_epi32((1 << k) - 1));
-    return _mm256_sra_epi32(_mm256_add_epi32(v, bias), _mm_cvtsi32_si128(k));
-}
-
-// qlTruncate(v * e) of four whole numbers; e is finite, so no product is NaN.
-QL_AVX2 inline __m128i truncatedProductOfFour(__m128i v, __m256d e)
-{
-    const __m256d p = _mm256_mul_pd(_mm256_cvtepi32_pd(v), e);
-    return _mm256_cvttpd_epi32(
-        _mm256_min_pd(_mm256_max_pd(p, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0)));
-}
-
-QL_AVX2 inline __m256i truncatedProduct(__m256i v, __m256d e)
-{
-    return _mm256_set_m128i(truncatedProductOfFour(_mm256_extracti128_si256(v, 1), e),
-                            truncatedProductOfFour(_mm256_castsi256_si128(v), e));
 }
 
 QL_AVX2 inline __m256i tableIndexes(__m256i v)

@@ -5,9 +5,14 @@
 #include <cmath>
 
 #include "colour/qlColourStage.h"
+#include "colour/qlWideArithmetic.h"
 #include "cpu/ProcessorFeatures.h"
 
 namespace {
+
+using qlwide::divideByPowerOfTwo;
+using qlwide::load;
+using qlwide::truncatedProduct;
 
 void mixColumns(const qlLuminanceMixLine& m, int32_t left, int32_t right, int32_t from, int32_t to)
 {
@@ -32,37 +37,10 @@ void mixColumns(const qlLuminanceMixLine& m, int32_t left, int32_t right, int32_
     }
 }
 
-// v / 2^k truncated toward zero, as the plain division.
-QL_AVX2 inline __m256i divideByPowerOfTwo(__m256i v, int k)
-{
-    const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(v, 31), _mm256_set1_epi32((1 << k) - 1));
-    return _mm256_sra_epi32(_mm256_add_epi32(v, bias), _mm_cvtsi32_si128(k));
-}
-
-// qlTruncate(v * f) of eight whole numbers: the product clamped to the int32 range, then
-// truncated. f is finite, so no product is NaN.
-QL_AVX2 inline __m128i truncatedProductOfFour(__m128i v, __m256d f)
-{
-    const __m256d p = _mm256_mul_pd(_mm256_cvtepi32_pd(v), f);
-    return _mm256_cvttpd_epi32(
-        _mm256_min_pd(_mm256_max_pd(p, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0)));
-}
-
-QL_AVX2 inline __m256i truncatedProduct(__m256i v, __m256d f)
-{
-    return _mm256_set_m128i(truncatedProductOfFour(_mm256_extracti128_si256(v, 1), f),
-                            truncatedProductOfFour(_mm256_castsi256_si128(v), f));
-}
-
 // ((v >> 5) * w) >> 6, one term of the mixed luminance.
 QL_AVX2 inline __m256i weighted(__m256i v, __m256i w)
 {
     return _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 5), w), 6);
-}
-
-QL_AVX2 inline __m256i load(const int32_t* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 QL_AVX2 inline __m256i looked(const uint16_t* table, __m256i index)
