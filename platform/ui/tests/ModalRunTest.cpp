@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,11 +11,10 @@
 
 namespace {
 
+// Bounded by time: an idle event loop returns at once, so rounds of events bound nothing.
 bool WaitUntilActive(QWidget& window)
 {
-    for (int i = 0; i < 100 && QApplication::activeWindow() != &window; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return QApplication::activeWindow() == &window;
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
 }
 
 TEST(ModalRunTest, TheWindowActiveBeforeTheDialogIsActiveAgainAfterIt)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,14 +19,18 @@
 
 namespace {
 
+// Waits are bounded by time, not by rounds of events: an idle event loop returns at once, and
+// the panel reads its folder on a thread of its own, late on a loaded machine.
+constexpr int kPatienceMs = 20000;
+
 QFileDialog* ShownPanel()
 {
-    for (int i = 0; i < 200; ++i) {
-        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            return panel;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return nullptr;
+    QFileDialog* panel = nullptr;
+    QTest::qWaitFor([&] {
+        panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return panel != nullptr;
+    }, kPatienceMs);
+    return panel;
 }
 
 QLineEdit* NameField(QFileDialog& panel)
@@ -60,8 +65,8 @@ void WhenShown(const std::function<void(QFileDialog&)>& act)
 QAbstractItemView* ReadList(QFileDialog& panel, int files)
 {
     auto* list = panel.findChild<QAbstractItemView*>("listView");
-    for (int i = 0; list && i < 300 && list->model()->rowCount(list->rootIndex()) < files; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (list)
+        QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= files; }, kPatienceMs);
     return list && list->model()->rowCount(list->rootIndex()) >= files ? list : nullptr;
 }
 
