@@ -1,6 +1,7 @@
 #include "CImgListCtrl.h"
 
 #include "CImgScrollView.h"
+#include "CImgViewSelectPos.h"
 #include "model/CQLTImageModel.h"
 #include "ui/Pictures.h"
 
@@ -105,8 +106,8 @@ void CImgListCtrl::adjustScrollPosition()
         scrollTo(QPointF((f.width() - c.width()) * 0.5, f.height()));
         break;
     case 2:
-        if (CurrentPhase() == 0) {
-            scrollToCenter();
+        if (auto* grid = dynamic_cast<CImgViewSelectPos*>(document); grid && CurrentPhase() == 0) {
+            scrollTo(grid->gridRestingPoint(scroll->viewport()->size()));
             break;
         }
         [[fallthrough]];

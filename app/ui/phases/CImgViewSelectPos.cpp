@@ -201,6 +201,23 @@ QSizeF CImgViewSelectPos::visibleSize() const
     return parentWidget() ? QSizeF(parentWidget()->size()) : QSizeF(size());
 }
 
+// The grid is far larger than its photos, so that a photo can be dragged into an empty cell on
+// every side; centring the grid can leave the photos' first row above the view once they are
+// taller than it. The grid rests centred on its photos instead, and where they do not fit, on
+// their first row and column.
+QPointF CImgViewSelectPos::gridRestingPoint(const QSize& shown) const
+{
+    QRect photos;
+    for (const CQLTSelectItemView* item : _itemArray)
+        photos |= item->geometry();
+    if (photos.isEmpty())
+        return QPointF((width() - shown.width()) * 0.5, (height() - shown.height()) * 0.5);
+    const auto axis = [](int first, int length, int shownLength) {
+        return length + 2 * kMargin <= shownLength ? first + (length - shownLength) / 2.0 : double(first - kMargin);
+    };
+    return QPointF(axis(photos.left(), photos.width(), shown.width()), axis(photos.top(), photos.height(), shown.height()));
+}
+
 void CImgViewSelectPos::replaceItems()
 {
     const QSizeF content = calcViewSize();

@@ -45,6 +45,8 @@ public:
     void replaceItems();
     void replaceItems_Sub();
     QSizeF calcViewSize() const;
+    // Where a scroll view showing `shown` of the grid rests: on the photos (see the .cpp).
+    QPointF gridRestingPoint(const QSize& shown) const;
     void relocateItemsForStitchAssistMode();
     void setZoomRateAll(int zoomRate);
     void setCoefficientAll(const qlt_SFraction& coefficient);

@@ -232,7 +232,7 @@ void CQLSelectPositionCntr::setPositionOfScrollbar(int direction)
         _scrollView->scrollPoint(QPointF(cx, 1));
         break;
     case 2:
-        _scrollView->scrollPoint(QPointF(cx, cy));
+        _scrollView->scrollPoint(_selectView->gridRestingPoint(shown));
         break;
     default:
         break;

@@ -77,6 +77,25 @@ protected:
     }
 
     QAction* directionItem(int position) const { return arrange()->mMenuImagePosition->actions()[position]; }
+    // Where the photos' cards are in the scroll view's viewport.
+    QRect photosInViewport() const
+    {
+        QRect photos;
+        for (const CQLTSelectItemView* item : view()->items())
+            photos |= item->geometry();
+        CImgScrollView* scroll = arrange()->scrollView();
+        return photos.translated(-scroll->horizontalScrollBar()->value(), -scroll->verticalScrollBar()->value());
+    }
+    // Photos narrower but taller than the view: centred across, their first row whole at the top.
+    void expectGridOnItsFirstRow() const
+    {
+        const QRect photos = photosInViewport();
+        const QSize shown = arrange()->scrollView()->viewport()->size();
+        ASSERT_LT(photos.width(), shown.width());
+        ASSERT_GT(photos.height(), shown.height());
+        EXPECT_NEAR(photos.center().x(), (shown.width() - 1) / 2.0, 1);
+        EXPECT_EQ(CImgViewSelectPos::kMargin, photos.top());
+    }
 };
 
 }  // namespace
@@ -309,12 +328,12 @@ TEST_F(ArrangePhaseTest, TenPhotosInTheCircleFormOneRowScrolledToItsStart)
     for (int i = 2; i <= 10; ++i)
         EXPECT_EQ(first->y(), card(QString("photo%1.jpg").arg(i))->y());
 
-    // A column is centred across and starts at its top; the grid is centred both ways.
+    // A column is centred across and starts at its top; the grid rests on its photos, here taller
+    // than the view: centred across, its first row at the top.
     arrange()->changeImagePos(2);
     EXPECT_LE(scroll->verticalScrollBar()->value(), 1);
     arrange()->changeImagePos(3);
-    EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1);
-    EXPECT_NEAR(scroll->verticalScrollBar()->maximum() / 2.0, scroll->verticalScrollBar()->value(), 1);
+    expectGridOnItsFirstRow();
 }
 
 TEST_F(ArrangePhaseTest, ShowingOrHidingTheGuidanceKeepsTheColumnAndTheGridInTheirResting)
@@ -336,13 +355,37 @@ TEST_F(ArrangePhaseTest, ShowingOrHidingTheGuidanceKeepsTheColumnAndTheGridInThe
         EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1) << toggle;
     }
 
-    // The grid: centred both ways.
+    // The grid: on its photos, taller than the view, so centred across with its first row at the top.
     arrange()->changeImagePos(3);
     scroll->horizontalScrollBar()->setValue(0);
     scroll->verticalScrollBar()->setValue(0);
     menus->perform(menus->mMenuGuidance);
-    EXPECT_NEAR(scroll->horizontalScrollBar()->maximum() / 2.0, scroll->horizontalScrollBar()->value(), 1);
-    EXPECT_NEAR(scroll->verticalScrollBar()->maximum() / 2.0, scroll->verticalScrollBar()->value(), 1);
+    expectGridOnItsFirstRow();
+}
+
+// The grid rests on its photos at every zoom: centred where they fit, and where they do not, with
+// their first row and column whole in the view rather than the middle of the grid.
+TEST_F(ArrangePhaseTest, AtEveryZoomTheGridRestsOnItsPhotosWithTheFirstRowShown)
+{
+    nib()->mainWindow()->resize(1000, 700);
+    openThroughPanel(photos(12));
+    arrange()->changeImagePos(3);
+    const QSize shown = arrange()->scrollView()->viewport()->size();
+    for (int step = 0; step < 8; ++step) {
+        const QRect photos = photosInViewport();
+        SCOPED_TRACE(testing::Message() << "zoom " << arrange()->getZoomRate() << ", photos " << photos.width() << "x"
+                                        << photos.height() << " in " << shown.width() << "x" << shown.height());
+        const int margin = CImgViewSelectPos::kMargin;
+        if (photos.height() + 2 * margin <= shown.height())
+            EXPECT_NEAR(photos.center().y(), (shown.height() - 1) / 2.0, 1);
+        else
+            EXPECT_EQ(margin, photos.top());
+        if (photos.width() + 2 * margin <= shown.width())
+            EXPECT_NEAR(photos.center().x(), (shown.width() - 1) / 2.0, 1);
+        else
+            EXPECT_EQ(margin, photos.left());
+        step < 4 ? arrange()->clickZoomDown() : arrange()->clickZoomUp();
+    }
 }
 
 TEST_F(ArrangePhaseTest, AStitchAssistRelocationSitsTheRecordedGridInTheMiddle)
