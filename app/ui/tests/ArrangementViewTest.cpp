@@ -180,7 +180,7 @@ TEST_F(ArrangementViewTest, ADropPassesOverFoldersAndOpensThePhotosAroundARefuse
     EXPECT_FALSE(dropAt(*batch, inside("photo2.jpg")));
     EXPECT_EQ(QStringList({"photo1.jpg", "good.jpg", "after.jpg", "photo2.jpg"}), namesInCellOrder());
     EXPECT_TRUE(alerts.shown.empty());
-    QTest::qWait(450);
+    QTest::qWaitFor([&] { return !alerts.shown.empty(); }, 10000);
     EXPECT_EQ(QStringList({platform::LocalizedString("#WarningMsg_20022")}), alerts.messages());
 }
 
