@@ -34,6 +34,9 @@ struct qlCodecSwitches {
     // The chroma suppression takes the knee code, knee level and second break of its highlight
     // table from the develop table instead of the white-balance result.
     bool chromaKneeFromTable = false;
+    // The module builds no A-filter aperture stage: the sharpening gain combines the other
+    // three details, each once.
+    bool withoutAFilterDetail = false;
 };
 
 // One codec of a module, the id of its built-in develop parameter table, and the words in which
