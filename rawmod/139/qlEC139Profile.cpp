@@ -70,6 +70,9 @@ constexpr qlCodecSwitches kSwitches = [] {
     s.shotAmountAdded = true;
     s.chromaKneeFromTable = true;
     s.withoutAFilterDetail = true;
+    s.coringFromProduct = true;
+    s.coringBoundFlat = true;
+    s.chromaFactorsReach128 = true;
     return s;
 }();
 

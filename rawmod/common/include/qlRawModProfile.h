@@ -37,7 +37,17 @@ struct qlCodecSwitches {
     // The module builds no A-filter aperture stage: the sharpening gain combines the other
     // three details, each once.
     bool withoutAFilterDetail = false;
+    // The sharpening curves form their coring term from the whole product, coring level x level
+    // x factor / 256, so that levels below 16 core too.
+    bool coringFromProduct = false;
+    // The brightness gain stage bounds the brightness of a strong detail by the set's bound in
+    // every column, the interior ones included (not four times it).
+    bool coringBoundFlat = false;
+    // The chroma suppression factors reach 128 (a gain word of 128 then passes a difference
+    // unchanged) instead of stopping at 127.
+    bool chromaFactorsReach128 = false;
 };
+
 
 // One codec of a module, the id of its built-in develop parameter table, and the words in which
 // that table differs from the module's common reference words.
