@@ -73,6 +73,10 @@ constexpr qlCodecSwitches kSwitches = [] {
     s.coringFromProduct = true;
     s.coringBoundFlat = true;
     s.chromaFactorsReach128 = true;
+    s.chromaLevelFromRawGreen = true;
+    s.matrixMedianFullPrecision = true;
+    s.hokanPairsOneFurther = true;
+    s.hokanBlueEdgeFromFirstColumn = true;
     return s;
 }();
 
@@ -87,6 +91,20 @@ constexpr AwbFlashPreset kFlashPresets[] = {{1, 88}, {135, 92}, {133, 96}, {134,
 // The file's table lacks the four words of the reference layout's light-code-140 record: every
 // later word lies four lower.
 constexpr AwbWordRange kWordMap[] = {{0, 116, 0}, {120, kAwbTableWords - 120, 116}};
+
+constexpr AwbGenerationSwitches kAwbSwitches = [] {
+    AwbGenerationSwitches s;
+    s.levelFactorAutoOnly = true;
+    s.innerSumsEveryType = true;
+    s.zoneLevelSumWide = true;
+    s.flashPointAnyLightCode = true;
+    s.withoutMatrixOption = true;
+    s.writeBackType6 = true;
+    s.pixelCountOverSixteen = true;
+    s.flashLimitsIgnoreLightCode = true;
+    s.clickPatchFromCorner = true;
+    return s;
+}();
 
 // The EC140 values but the image size and the white sample's size.
 std::vector<qlFixedValue> fixedValues()
@@ -108,7 +126,7 @@ std::vector<qlFixedValue> fixedValues()
 
 }  // namespace
 
-const AwbGeneration kEC139AwbGeneration = {kAwbTableWords, kWordMap, kAwbRows, kFlashPresets};
+const AwbGeneration kEC139AwbGeneration = {kAwbTableWords, kWordMap, kAwbRows, kFlashPresets, kAwbSwitches};
 
 const qlRawModProfile& qlEC139Profile()
 {

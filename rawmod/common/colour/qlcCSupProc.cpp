@@ -172,6 +172,7 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
     const uint16_t b = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableKneeLevel) : qlAwbWord(m_raw, 21));
     const uint16_t c = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableSecondBreak) : qlAwbWord(m_raw, 22));
     const bool minChannel = qlTableWordAt(m_raw, kMinChannelSwitch) != 0;
+    const bool rawGreen = qlSwitchesOf(m_raw).chromaLevelFromRawGreen;
 
     const qlcDevelopParams block = qlBodyOf(m_raw);
     int32_t posRed = 128, negRed = 128, posBlue = 128, negBlue = 128;
@@ -237,7 +238,7 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
         const qlCSupLine line{high,   dark,   gOverR, rOverG, gOverB,  oR,      oG,      oB,
                               kR,     kG,     kB,     minChannel,     e,       posRed,  negRed,  posBlue,
                               negBlue, reduced, rp,   bp,      gp,      cr,      cb,      outCr,
-                              outCb,  outG};
+                              outCb,  outG,    rawGreen};
         qlSuppressChromaLine(line, L, R);
     }
     return 0;
