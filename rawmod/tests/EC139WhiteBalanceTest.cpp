@@ -9,6 +9,7 @@
 #include "awb/qlAwbIntegration.h"
 #include "qlEC139Profile.h"
 #include "support/AwbFixtures.h"
+#include "support/AwbHandTable.h"
 
 namespace ec139wb {
 
@@ -19,15 +20,9 @@ const AwbGeneration kEC139Ways = {kTestAwbGeneration.tableWords, {}, kTestAwbGen
 struct Library {
     explicit Library(const AwbGeneration& generation) : library(generation)
     {
-        for (int c = 0; c < 4; ++c)
-            table.w[size_t(892 + c)] = 256;
-        table.w[44] = 4096;  // identity transform
-        table.w[47] = 4096;
-        library.adj.SetEvalTable(&table, &status);
-        library.adj.SetLocusTable(&table, &status);
+        awbBindHandTable(library, table, status);
         library.adj.SetColorTable(&table, &status);
         library.adj.SetIntegTable(&table, &status);
-        library.ctrl.SetTable(&table, &status);
         library.play.SetLimitTable(&table, &status);
     }
     AwbLibrary library;
