@@ -172,6 +172,7 @@ int main(int argc, char** argv)
     int repeats = 3;
     std::string bmp;
     std::string developKind = "full";
+    std::string module = "EC140";
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     bool usage = false;
     bool compareLibRaw = false;
@@ -186,6 +187,8 @@ int main(int argc, char** argv)
             bmp = argv[++i];
         else if (a == "--given-gains")
             settings.givenGains = true;
+        else if (a == "--module" && value)
+            module = argv[++i];
         else if (a == "--develop" && value)
             developKind = argv[++i];
         else if (a == "--threads" && value)
@@ -205,8 +208,10 @@ int main(int argc, char** argv)
         names = known;
     else if (std::find(known.begin(), known.end(), developKind) == known.end())
         usage = true;
+    if (module != "EC140" && module != "EC139")
+        usage = true;
     if (usage) {
-        std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
         return 2;
@@ -219,10 +224,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const rawtest::BenchFixture& fixture = rawtest::benchFixture();
+    const rawtest::BenchFixture& fixture = module == "EC139" ? rawtest::benchFixtureEC139() : rawtest::benchFixture();
     const qltest::Bytes& file = fixture.file;
     const int activeWidth = fixture.activeWidth, activeHeight = fixture.activeHeight;
     const double megapixels = double(activeWidth) * activeHeight / 1e6;
+    std::printf("module: %s\n", module.c_str());
     std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n",
                 activeWidth, activeHeight, megapixels, file.size() / 1e6, peakKiB());
     std::printf("threads: 1 and %d (%u cores seen; other jobs on the machine share them)\n", threads,
@@ -232,7 +238,7 @@ int main(int argc, char** argv)
         char name[64];
         std::snprintf(name, sizeof name, "/tmp/qldevelopbench-%d.dng", int(getpid()));
         dng = name;
-        const qltest::SensorPlane plane = rawtest::benchMosaic();
+        const qltest::SensorPlane plane = qltest::makeRggbMosaic(fixture.mosaic);
         if (!bench::WriteMosaicDng(dng, plane, {fixture.activeLeft, fixture.activeTop, activeWidth, activeHeight})) {
             std::fprintf(stderr, "cannot write %s\n", dng.c_str());
             return 1;

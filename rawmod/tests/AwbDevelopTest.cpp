@@ -12,6 +12,7 @@
 #include "awb/AwbLibrary.h"
 #include "awb/qlAwbEvaluate.h"
 #include "awb/qlAwbIntegration.h"
+#include "qlEC139Profile.h"
 #include "support/AwbFixtures.h"
 
 namespace {
@@ -75,11 +76,12 @@ struct AwbDevelop : ::testing::Test {
             for (int c = 0; c < kWidth; ++c)
                 plane.At(r, c) = c < 8 ? kBlack : uint16_t(kBlack + std::lround(scene.grey * scene.light[ChannelAt(r, c)]));
     }
-    int32_t Prepare(qlcDevelopParams& block)
+    // With the fixture's library, or another generation's.
+    int32_t Prepare(qlcDevelopParams& block, AwbLibrary* other = nullptr)
     {
         const std::vector<uint8_t> wb = table.Block();
         std::memcpy(info->wbBlock, wb.data(), wb.size());
-        qlAwbPreparation p{library, *info, kKey, awbDone, sums, counts, *work, result,
+        qlAwbPreparation p{other ? *other : library, *info, kKey, awbDone, sums, counts, *work, result,
                            [this](int32_t*) { return &plane.stream; }};
         return qlAwbPrepareWhiteBalance(p, block);
     }
@@ -290,6 +292,32 @@ TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
         EXPECT_EQ(edge.wbGiven, 0);
     }
     EXPECT_EQ(plane.reads, reads);
+}
+
+// A 20 x 20 patch under another light at the click point: the EC139 library takes the point as
+// the patch's top-left corner and balances that light; the reference centres its patch there,
+// where it sees mostly the light around.
+TEST_F(AwbDevelop, TheEC139ClickPatchStartsAtThePoint)
+{
+    Scene around, patch;
+    patch.light[1] = 0.7, patch.light[2] = 1.3;
+    Paint(around);
+    const int left = 16, x = 120, y = 80;  // the point from the active area's origin (column 16, row 0)
+    for (int r = y; r < y + 20; ++r)
+        for (int c = left + x; c < left + x + 20; ++c)
+            plane.At(r, c) = uint16_t(kBlack + std::lround(patch.grey * patch.light[ChannelAt(r, c)]));
+    AwbGeneration ways = kTestAwbGeneration;
+    ways.switches = kEC139AwbGeneration.switches;
+    AwbLibrary ec139(ways);
+    const int32_t point = (x << 16) | y;
+    qlcDevelopParams corner = Block(-1), centred = Block(-1);
+    std::memcpy(reinterpret_cast<uint8_t*>(&corner) + 32, &point, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&centred) + 32, &point, 4);
+    ASSERT_EQ(Prepare(corner, &ec139), 0);
+    ExpectNeutral(corner, patch);
+    ASSERT_EQ(Prepare(centred), 0);
+    ASSERT_EQ(centred.wbGiven, 1);
+    EXPECT_LT(centred.wbGains[0], corner.wbGains[0] * 0.9) << "a quarter of the centred patch is the patch's light";
 }
 
 // The camera's white sample: 8 x 8 12-bit samples packed most significant bit first, six

@@ -5,6 +5,8 @@
 
 #include "stages/qlcHokanProc.h"
 #include "stages/qlcMakeVHDiffProc.h"
+#include "qlEC139Profile.h"
+#include "support/ColourRig.h"
 #include "support/MosaicReference.h"
 #include "support/TestStages.h"
 
@@ -34,8 +36,11 @@ int32_t smallest(int32_t a, int32_t b, int32_t c)
     return std::abs(b) < std::abs(c) ? b : c;
 }
 
+// The EC139 way: plane 6's first smoothing step takes the column before the first blue one as
+// its left neighbour; the horizontal pass over planes 0 to 4 runs two columns further, its
+// closing values at R + 5; and the module's green exchange threshold is 0.
 template <class F>
-std::vector<Row> hokanReference(F f, int y, int L, int R, int width)
+std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false)
 {
     std::vector<Row> P(9, Row(size_t(width), 0));
     auto at = [&](int k, int x) -> int32_t& { return P[size_t(k)][size_t(x)]; };
@@ -69,7 +74,7 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width)
         if (x == L)
             at(6, x) = 2 * o(6, L + 1);
         else if (x == L + 1)
-            at(6, x) = (7 * o(6, L + 1) + o(6, L + 3)) / 4;
+            at(6, x) = ((ec139 ? o(6, L) : o(6, L + 1)) + 6 * o(6, L + 1) + o(6, L + 3)) / 4;
         else if (x % 2 == 1)
             at(6, x) = (o(6, x - 2) + 6 * o(6, x) + o(6, x + 2)) / 4;
         else
@@ -77,11 +82,14 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width)
         // Pass 3.
         at(7, x) = x % 2 == 0 ? o(0, x) / 2 : (o(0, x - 1) + o(0, x + 1)) / 4;
         at(8, x) = x == L ? o(3, L + 1) / 2 : x % 2 == 1 ? o(3, x) / 2 : (o(3, x - 1) + o(3, x + 1)) / 4;
-        // Pass 4.
+    }
+    // Pass 4.
+    const int last = ec139 ? R + 4 : R + 2;
+    for (int x = L; x <= last; ++x) {
         for (int k : {0, 2}) {
             if (x == L)
                 at(k, x) = (3 * o(k, L) + o(k, L + 2)) / 8;
-            else if (x == R + 2)
+            else if (x == R + 2 && !ec139)
                 at(k, x) = (3 * o(k, R + 2) + o(k, R)) / 8;
             else if (x % 2 == 0)
                 at(k, x) = (o(k, x - 2) + 6 * o(k, x) + o(k, x + 2)) / 16;
@@ -100,6 +108,12 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width)
         }
         at(4, x) = x == L ? 2 * o(4, L) : (o(4, x - 1) + 2 * o(4, x) + o(4, x + 1)) / 2;
     }
+    if (ec139) {
+        const int c = R + 5;
+        at(0, c) = o(0, c - 1) / 2, at(2, c) = o(2, c - 1) / 2;
+        at(1, c) = (3 * o(1, c) + o(1, c - 2)) / 8, at(3, c) = (3 * o(3, c) + o(3, c - 2)) / 8;
+        at(4, c) = 2 * o(4, c);
+    }
     const Row D = directionMap(f, y, L, R, width);
     for (int x = L; x <= R + 2; ++x) {
         // Pass 5.
@@ -111,7 +125,7 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width)
         at(6, x) = std::clamp(at(3, x) + (q - at(3, x)) * m / 32, -32768, 32767);
         // Pass 6.
         int gA = at(1, x), gB = at(2, x);
-        if (D[size_t(x)] < -384)
+        if (D[size_t(x)] < (ec139 ? 0 : -384))
             std::swap(gA, gB);
         const int r0 = at(0, x) - at(4, x), b0 = at(3, x) - at(4, x);
         const int rA = at(0, x) - gA, bB = at(3, x) - gB, rB = at(0, x) - gB, bA = at(3, x) - gA;
@@ -134,27 +148,32 @@ int32_t smoothMosaic(int x, int y)
 
 TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
 {
-    for (auto f : {&mosaicAt, &smoothMosaic})
-        for (auto [left, right] : {std::pair{2, 19}, std::pair{5, 14}, std::pair{0, 0}}) {
-            const int width = 26;
-            const qlcImgLayout l = layoutOf(width, 40, left, right);
-            const int L = 2 * (left / 2), R = 2 * (right / 2);
-            for (int plane = 0; plane < 9; ++plane) {
-                FunctionStage src(30, l, f);
-                qlcMakeVHDiffProc d("", l, 4);
-                qlcHokanProc h("", l, 4);
-                d.AddInput(&src);
-                h.AddInput(&d);
-                h.AddInput(&src);
-                const auto lines = pullLines(h, 6, 13, plane);
-                for (int y = 6; y <= 13; ++y) {
-                    const auto want = hokanReference(f, y, L, R, width);
-                    for (int x = L; x <= R + 2; ++x)
-                        EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
-                            << "plane " << plane << " area " << left << " x " << x << " y " << y;
+    for (bool ec139 : {false, true})
+        for (auto f : {&mosaicAt, &smoothMosaic})
+            for (auto [left, right] : {std::pair{2, 19}, std::pair{5, 14}, std::pair{0, 0}}) {
+                const int width = 26;
+                const qlcImgLayout l = layoutOf(width, 40, left, right);
+                const int L = 2 * (left / 2), R = 2 * (right / 2);
+                for (int plane = 0; plane < 9; ++plane) {
+                    ColourRig rig = ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+                    FunctionStage src(30, l, f);
+                    qlcMakeVHDiffProc d("", l, 4);
+                    qlcHokanProc h("", l, 4);
+                    d.AddInput(&src);
+                    h.AddInput(&d);
+                    h.AddInput(&src);
+                    const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
+                    // The EC139 horizontal pass writes planes 0 to 4 three columns further.
+                    const int last = ec139 && plane <= 4 ? R + 5 : R + 2;
+                    for (int y = 6; y <= 13; ++y) {
+                        const auto want = hokanReference(f, y, L, R, width, ec139);
+                        for (int x = L; x <= last; ++x)
+                            EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
+                                << (ec139 ? "EC139" : "EC140") << " plane " << plane << " area " << left << " x " << x
+                                << " y " << y;
+                    }
                 }
             }
-        }
 }
 
 TEST(Hokan, AFlatGreyGivesFourTimesItsValueAndNoColourDifference)

@@ -182,6 +182,25 @@ AwbTestTable AwbTestTable::ForSensor(int width, int height, uint16_t blackLevel)
     return t;
 }
 
+AwbTestTable AwbTestTable::ForSensorRows(int width, int height, uint16_t blackLevel)
+{
+    AwbTestTable t = ForSensor(width, height, blackLevel);
+    t.Set(885, height / 4 * 4);
+    return t;
+}
+
+std::vector<uint8_t> AwbTestTable::BlockWithout(int first, int count) const
+{
+    AwbTestTable moved;
+    moved.w.fill(0);
+    for (size_t i = 0; i < w.size(); ++i) {
+        const int at = int(i) < first ? int(i) : int(i) - count;
+        if (int(i) < first || int(i) >= first + count)
+            moved.w[size_t(at)] = w[i];
+    }
+    return moved.Block();
+}
+
 std::vector<uint8_t> AwbTestTable::Block() const
 {
     std::vector<uint8_t> b(4096);

@@ -23,6 +23,11 @@ struct AwbTestTable {
     // The integration area over the whole of a sensor of that size (rows counted as the
     // integration unit counts them, two for every five) and the black level as the level offset.
     static AwbTestTable ForSensor(int width, int height, uint16_t blackLevel);
+    // The same for a camera whose integration rows are its sensor rows.
+    static AwbTestTable ForSensorRows(int width, int height, uint16_t blackLevel);
+    // The block of a camera whose table lacks `count` words from `first` on: the later words
+    // lie that much lower in the block.
+    std::vector<uint8_t> BlockWithout(int first, int count) const;
 };
 
 // The light sources the table describes, each at a point (x, y) of the camera's plane: the

@@ -71,7 +71,7 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
                                  {15, uint16_t(desc.sharpness)},
                                  {16, uint16_t(desc.shootingCode)},
                                  {40, desc.effect}}))
-        .u16s(0x1030, words(59, {{0, 118}, {1, 8}, {2, 8}, {3, 1600}, {4, 1176}, {5, 12}, {54, 4}}))
+        .u16s(0x1030, words(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth}, {4, desc.whiteSampleHeight}, {5, 12}, {54, 4}}))
         .u32s(0x1834, {desc.codecId})
         .u16s(0x1031, std::vector<uint16_t>(desc.sensor, desc.sensor + 17));
     if (desc.withDecoderRecord)
@@ -85,7 +85,8 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     VkfHeapWriter names;
     // The maker's name and the camera's model name (which begins with the maker's), each with its
     // terminator, in one text record.
-    names.text(0x080a, std::string_view("Orvan\0Orvan EC140", 17)).subHeap(0x3004, firmware);
+    const std::string makerAndModel = std::string("Orvan") + '\0' + desc.modelName;
+    names.text(0x080a, std::string_view(makerAndModel)).subHeap(0x3004, firmware);
     // Exposure bias, shutter speed and aperture as APEX values.
     VkfHeapWriter exposure;
     exposure.u32s(0x1818, {floatBits(desc.exposureBias), floatBits(desc.shutterSpeed), floatBits(desc.aperture)});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "VkfSensorEncoder.h"
 
@@ -26,6 +27,10 @@ struct VkfRawSpec {
     // Camera-settings word 16, which the sharpening parameters follow: 15 for a plain shot (the
     // cameras write 15 to 19; 0 leaves a full-size develop without sharpening amounts).
     int16_t shootingCode = 15;
+    // The camera's model name after the maker's, and the size of its white sample (words 3 and 4
+    // of the white-sample record).
+    std::string modelName = "Orvan EC140";
+    uint16_t whiteSampleWidth = 1600, whiteSampleHeight = 1176;
     uint32_t scrambleKey = 0;
     // What every camera file records of the shot: its time stamp (seconds, no zone offset), the
     // file number and the exposure as APEX values.

@@ -1,4 +1,4 @@
-// An EC140 RAW file of the fixture kit the whole way through the library stack, as a client
+// A RAW file of the fixture kit, of each codec the kit writes, the whole way through the library stack, as a client
 // sees it through the IHL_ calls alone: the library, the real parse library, develop library,
 // RAW module, codecs and property-string libraries copied from the application's plug-ins
 // folder; the file's kind, size, model and shooting facts; develops at full size, at an eighth
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CommandOutput.h"
+#include "Ec139CameraFile.h"
 #include "Ec140CameraFile.h"
 #include "LibraryFolder.h"
 #include "SceneComparison.h"
@@ -35,8 +36,23 @@ using StartFn = int32_t (*)(uint32_t, uintptr_t, uintptr_t, const ihl_PropStrFil
 using LineFn = int32_t (*)(uint32_t, int32_t, int32_t*, char*, char*, char*);
 using EndFn = int32_t (*)();
 
-constexpr int kWidth = 3072, kHeight = 2304;
-constexpr uint32_t kModelId = 0x01380000;
+// A codec of the road: its camera's model, the size of its pictures and how the kit writes its
+// files.
+struct RoadCodec {
+    const char* name;
+    uint32_t modelId;
+    const char* model;
+    int width, height;
+    const std::vector<uint16_t>* sensor;
+    qltest::VkfRawSpec (*layout)(const std::vector<uint16_t>&);
+    qltest::MosaicOptions (*mosaic)(const std::vector<uint16_t>&);
+};
+const RoadCodec kCodecs[] = {
+    {"EC140", 0x01380000, "Orvan EC140", 3072, 2304, &rawtest::kEc140Sensor, &rawtest::ec140FileLayout,
+     &rawtest::ec140Mosaic},
+    {"EC139", 0x01390000, "Orvan EC139", 2592, 1944, &rawtest::kEc139Sensor, &rawtest::ec139FileLayout,
+     &rawtest::ec139Mosaic},
+};
 // The scene exposed as a camera exposes for its highlights: its white at 35 % of the sensor's
 // range above the black level.
 constexpr double kExposure = 0.35;
@@ -67,30 +83,37 @@ std::vector<uint16_t> samplesOf(const std::string& path, int depth)
     return samples;
 }
 
-// Where a picture of the whole image lies in the EC140 sensor, pixel steps of `step` samples.
-qltest::SceneFrame frameOf(int width, int height)
-{
-    const auto& sensor = rawtest::kEc140Sensor;
-    return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(kWidth) / width};
-}
-
-class RawDevelopRoad : public ::testing::Test {
+class RawDevelopRoad : public ::testing::TestWithParam<RoadCodec> {
 protected:
-    static void SetUpTestSuite()
+    static void TearDownTestSuite()
     {
-        s_folder = ql::privateTempFolder() + "/rawroad";
-        fs::create_directories(s_folder);
-        qltest::MosaicOptions mosaic = rawtest::ec140Mosaic();
-        mosaic.exposure = kExposure;
-        mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
-        s_file = s_folder + "/IMG_0001.VKF";
-        const qltest::Bytes bytes = rawtest::ec140CameraFile(rawtest::ec140FileLayout(), mosaic);
-        std::ofstream(s_file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        if (!s_folder.empty())
+            fs::remove_all(s_folder);
+        s_folder.clear();
     }
-    static void TearDownTestSuite() { fs::remove_all(s_folder); }
+
+    // Where a picture of the whole image lies in the sensor, pixel steps of `step` samples.
+    qltest::SceneFrame frameOf(int width, int height) const
+    {
+        const auto& sensor = *GetParam().sensor;
+        return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(kWidth) / width};
+    }
 
     void SetUp() override
     {
+        if (s_folder.empty()) {
+            s_folder = ql::privateTempFolder() + "/rawroad";
+            fs::create_directories(s_folder);
+        }
+        s_file = s_folder + "/IMG_" + GetParam().name + ".VKF";
+        if (!fs::exists(s_file)) {
+            qltest::MosaicOptions mosaic = GetParam().mosaic(*GetParam().sensor);
+            mosaic.exposure = kExposure;
+            mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
+            const qltest::Bytes bytes = rawtest::ec140CameraFile(GetParam().layout(*GetParam().sensor), mosaic);
+            std::ofstream(s_file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        }
         setenv("TZ", "UTC", 1);
         tzset();
         ASSERT_TRUE(folder.Load());
@@ -151,14 +174,16 @@ protected:
                                                           nullptr, 0, destination.c_str());
     }
 
-    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "proptextA",
+    const int kWidth = GetParam().width, kHeight = GetParam().height;
+    const uint32_t kModelId = GetParam().modelId;
+    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "rawmod139", "proptextA",
                           "proptextB", "dbl_parselibB", "dbl_devlibB"}};
     uintptr_t image = 0;
     static std::string s_folder, s_file;
 };
 std::string RawDevelopRoad::s_folder, RawDevelopRoad::s_file;
 
-TEST_F(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
+TEST_P(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
 {
     const FSRef file = ihltest::FileRef(s_file);
     uint32_t source = 0;
@@ -171,7 +196,7 @@ TEST_F(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
     EXPECT_EQ(size.U32(4), uint32_t(kHeight));
     const ihltest::Property model = read(IHL_PROP_MODEL_NAME, 38);
     ASSERT_EQ(model.status, 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(&model.bytes[6]), "Orvan EC140");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&model.bytes[6]), GetParam().model);
     EXPECT_EQ(read(IHL_PROP_MODEL_ID).U32(0), kModelId);
 
     const std::map<std::string, std::string> lines = texts();
@@ -185,14 +210,14 @@ TEST_F(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
         ADD_FAILURE() << "no line " << name << " among:\n" << all;
         return std::string();
     };
-    EXPECT_EQ(line("Camera model"), "Orvan EC140");
+    EXPECT_EQ(line("Camera model"), GetParam().model);
     EXPECT_EQ(line("Aperture"), "5.6");   // APEX 5
     EXPECT_EQ(line("Shutter speed"), "1/125");  // APEX 7, 1/128 s, shown as the camera's step
     EXPECT_EQ(line("Date shot").substr(0, 10), "2021/07/04");
-    EXPECT_EQ(line("Image size"), "3072x2304");
+    EXPECT_EQ(line("Image size"), std::to_string(kWidth) + "x" + std::to_string(kHeight));
 }
 
-TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
+TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
 {
     if (!toolsPresent())
         GTEST_SKIP() << "djpeg, tiffinfo, exiftool or ImageMagick missing";
@@ -212,15 +237,22 @@ TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     ASSERT_EQ(save(narrow.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_CAMERA_JPEG, jpeg), 0);
     ASSERT_EQ(save(wide.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_TIFF_16, tiff), 0);
 
+    // PANOQUILT_PICTURES names a folder that keeps the saved pictures to look at.
+    if (const char* keep = std::getenv("PANOQUILT_PICTURES"))
+        for (const std::string& saved : {jpeg, tiff})
+            fs::copy_file(saved, std::string(keep) + "/" + GetParam().name + "_" + fs::path(saved).filename().string(),
+                          fs::copy_options::overwrite_existing);
     EXPECT_EQ(CommandOutput("djpeg -pnm '" + jpeg + "' | head -c 2"), "P6");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), "3072");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), "2304");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), "Orvan EC140");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), std::to_string(kWidth));
+    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), std::to_string(kHeight));
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), GetParam().model);
     EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Make '" + jpeg + "'"), "Orvan");
     const std::string info = CommandOutput("tiffinfo '" + tiff + "' 2>&1");
-    EXPECT_NE(info.find("Image Width: 3072 Image Length: 2304"), std::string::npos) << info;
+    EXPECT_NE(info.find("Image Width: " + std::to_string(kWidth) + " Image Length: " + std::to_string(kHeight)),
+              std::string::npos)
+        << info;
     EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), "Orvan EC140");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), GetParam().model);
 
     // The saved TIFF: grey stays grey, and after one tone curve per channel and one matrix the
     // picture is the scene.
@@ -260,7 +292,7 @@ TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
 
 // At an eighth and as a thumbnail, with the settings of the capture, the develop library serves
 // the picture from the camera's embedded preview and thumbnail; both show the scene's patches.
-TEST_F(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
+TEST_P(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
 {
     const Developed eighth = develop(2, IHL_KIND_PIXELS, 512);
     ASSERT_EQ(eighth.status, 0);
@@ -287,5 +319,8 @@ TEST_F(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
         EXPECT_GT(red[0], red[1] + 40) << c.width;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, RawDevelopRoad, ::testing::ValuesIn(kCodecs),
+                         [](const ::testing::TestParamInfo<RoadCodec>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -163,9 +163,9 @@ private:
 
     void StopByMode() const;
     // Averages, level and point of a block or zone; writes the greens' mean back into both
-    // green sums.
+    // green sums. A narrow level sum wraps in 16 bits before the division.
     void Measure(uint32_t count, std::array<uint32_t, 4>& sums, std::array<uint16_t, 4>& averages, uint16_t* level,
-                 AwbPoint* point, uint8_t* invalid) const;
+                 AwbPoint* point, uint8_t* invalid, bool narrowLevelSum = false) const;
 
     AwbStatus* EvalStatus() const { return m_eval.status; }
     int16_t ZoneWeight(int16_t x) const;

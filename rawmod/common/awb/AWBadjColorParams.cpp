@@ -68,7 +68,8 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
             alt[p][8 + v] = w(kRowAlternative[v] + p);
         }
     }
-    if (s.flashFired == 1 && s.lightCode == 1) {
+    const AwbGenerationSwitches& generation = m_library.generation().switches;
+    if (s.flashFired == 1 && (s.lightCode == 1 || generation.flashPointAnyLightCode)) {
         for (int v = 0; v < 8; ++v)
             normal[0][v] = w(805 + v);
         for (int v = 0; v < 14; ++v)
@@ -100,7 +101,7 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
         }
     }
 
-    if (s.matrixOption == 1 && !(s.colorOption == 1 && s.mode == 0)) {
+    if (!generation.withoutMatrixOption && s.matrixOption == 1 && !(s.colorOption == 1 && s.mode == 0)) {
         const int64_t m[3][4] = {{p[0], -p[0], -p[1], p[1]}, {p[2], p[3], p[4], p[5]}, {p[6], -p[6], -p[7], p[7]}};
         int64_t r[3][4];
         for (int row = 0; row < 3; ++row)

@@ -96,7 +96,7 @@ int AWBadj::SetupIntegration()
 
     // The grid window shrinks for dim scenes under the auto and the ninth type.
     int f = 1024;
-    if (s.type == 0 || s.type == 9) {
+    if (s.type == 0 || (s.type == 9 && !m_library.generation().switches.levelFactorAutoOnly)) {
         if (s.orientation == 0)
             f = Interpolate(w(886), w(887), w(890), w(891), s.sceneLevel, 1024);
         else if (s.orientation == 1 || s.orientation == 3)

@@ -46,7 +46,7 @@ int AWBadj::BuildLists(AwbLists& lists) const
 
     const AwbAdjTable& t = AwbTableOf(m_integ);
     const AwbStatus& s = AwbStatusOf(m_integ);
-    if (s.type == 9)
+    if (s.type == 9 && !m_library.generation().switches.innerSumsEveryType)
         return 0;
     // The zones inside the inner window take its sums too.
     const int word = s.flashFired == 1 ? 839 : 837;
@@ -61,7 +61,7 @@ int AWBadj::BuildLists(AwbLists& lists) const
 }
 
 void AWBadj::Measure(uint32_t count, std::array<uint32_t, 4>& sums, std::array<uint16_t, 4>& averages,
-                     uint16_t* level, AwbPoint* point, uint8_t* invalid) const
+                     uint16_t* level, AwbPoint* point, uint8_t* invalid, bool narrowLevelSum) const
 {
     averages = {0, 0, 0, 0};
     if (count != 0) {
@@ -74,7 +74,8 @@ void AWBadj::Measure(uint32_t count, std::array<uint32_t, 4>& sums, std::array<u
     } else {
         *invalid = 1;
     }
-    *level = uint16_t((int(averages[0]) + averages[1] + averages[2] + averages[3] + 2) / 4);
+    const int sum = int(averages[0]) + averages[1] + averages[2] + averages[3] + 2;
+    *level = uint16_t((narrowLevelSum ? int(int16_t(sum)) : sum) / 4);
     int16_t x = 0, y = 0;
     if (*invalid || *level == 0 || AveragesToCoords(averages.data(), &x, &y) != 0) {
         *point = AwbPoint{};
@@ -113,7 +114,8 @@ void AWBadj::ProcessBlockStep(int step, AwbLists& lists)
                 continue;
             }
             zone.invalid = 0;
-            Measure(zone.count, zone.sums, zone.averages, &zone.level, &zone.point, &zone.invalid);
+            Measure(zone.count, zone.sums, zone.averages, &zone.level, &zone.point, &zone.invalid,
+                    !m_library.generation().switches.zoneLevelSumWide);
         }
         BlockCoords(&lists.centre, 9, 0);
         return;

@@ -139,7 +139,8 @@ int AWBtask::EnterResult(const AwbShootingMode& shooting, AwbExposureRecord& e)
     e.gainLevel = status.gainLevel;
     e.brightnessGain = status.brightnessGain;
     e.blockLevel = status.blockLevel;
-    if (shooting.type != 6 && shooting.type != 8 && shooting.type != 10) {
+    const bool type6Kept = shooting.type == 6 && !m_library.generation().switches.writeBackType6;
+    if (!type6Kept && shooting.type != 8 && shooting.type != 10) {
         e.ambientAmount = status.ambientAmount;
         e.flashAmount = status.flashAmount;
     }

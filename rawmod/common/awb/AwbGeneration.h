@@ -32,11 +32,38 @@ struct AwbFlashPreset {
     int16_t word;
 };
 
+// Where a generation's library evaluates differently; all false is the reference way.
+struct AwbGenerationSwitches {
+    // The integration window shrinks with the scene level for the auto type only (not for
+    // type 9 as well).
+    bool levelFactorAutoOnly = false;
+    // The inner window's zone sums join the zones for every type, type 9 included.
+    bool innerSumsEveryType = false;
+    // The zone level's sum plus 2 is formed in 32 bits (the reference forms it in 16 bits,
+    // which wraps once the four averages reach 32766).
+    bool zoneLevelSumWide = false;
+    // A fired flash puts its colour point at point 0 of the normal table whatever the light
+    // code (the reference: light code 1 only).
+    bool flashPointAnyLightCode = false;
+    // The colour parameters know no matrix option: the record is the same with it on or off.
+    bool withoutMatrixOption = false;
+    // The task's result write-back reaches the exposure record for shooting type 6 too.
+    bool writeBackType6 = false;
+    // The integration driver's pixel count less a row is over 16 (the reference: over 8).
+    bool pixelCountOverSixteen = false;
+    // The flash limits take the light-code-1 words whatever the light code.
+    bool flashLimitsIgnoreLightCode = false;
+    // The click white balance's 20 x 20 patch has the click point as its top-left corner (the
+    // reference centres it there).
+    bool clickPatchFromCorner = false;
+};
+
 struct AwbGeneration {
     int tableWords;                          // words of the library's table a load fills
     std::span<const AwbWordRange> wordMap;   // empty: each word at its own position
     std::span<const AwbCodecRows> codecs;
     std::span<const AwbFlashPreset> flashPresets;
+    AwbGenerationSwitches switches = {};
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const

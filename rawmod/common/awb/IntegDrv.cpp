@@ -69,12 +69,12 @@ void IntegDrv::GetBlockArea(int16_t* x, int16_t* y, int16_t* width, int16_t* hei
 uint32_t IntegDrv::GetPixelCount() const
 {
     const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0), h = uint16_t(m_integ.y1 - m_integ.y0);
-    return uint32_t(w) * h / 8;
+    return uint32_t(w) * h / (m_library.generation().switches.pixelCountOverSixteen ? 16 : 8);
 }
 
 uint32_t IntegDrv::GetPixelCountLessRow() const
 {
     // The height less one as the unit holds it: an empty area wraps to 65535 rows.
     const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0), h = uint16_t(m_integ.y1 - m_integ.y0 - 1);
-    return uint32_t(w) * h / 8;
+    return uint32_t(w) * h / (m_library.generation().switches.pixelCountOverSixteen ? 16 : 8);
 }

@@ -47,6 +47,8 @@ public:
 
 private:
     int W(int word) const;
+    // Whether the flash limits take the words of light code 1.
+    bool FlashOfLightCodeOne() const;
     // I(x0, x1, y0, y1, v) over table words.
     int16_t I(int x0, int x1, int y0, int y1, int16_t v) const;
     // The word of a light-source type in a limit table: types 1-5, then 9-11; -1 for auto.

@@ -73,7 +73,7 @@ int16_t WbCtrl::GetClampXMin(int kind) const
     const AwbStatus& s = AwbStatusOf(m_bind);
     int v;
     if (kind != 0)
-        v = W(s.lightCode == 1 ? 346 : 349);
+        v = W(FlashOfLightCodeOne() ? 346 : 349);
     else if (const int word = TypeWord(s.type, 328, 333); word >= 0)
         v = W(word);
     else
@@ -87,7 +87,7 @@ int16_t WbCtrl::GetClampXMax(int kind) const
     const int word = TypeWord(s.type, 338, 343);
     int v = word >= 0 ? W(word) : I(408, 409, 336, 337, s.sceneLevel);
     if (kind != 0) {
-        const int flash = s.lightCode == 1 ? I(428, 427, 348, 347, s.limitLevel) : I(433, 432, 351, 350, s.limitLevel);
+        const int flash = FlashOfLightCodeOne() ? I(428, 427, 348, 347, s.limitLevel) : I(433, 432, 351, 350, s.limitLevel);
         v = std::min(v, flash);
     }
     return int16_t(v);
@@ -95,12 +95,12 @@ int16_t WbCtrl::GetClampXMax(int kind) const
 
 int16_t WbCtrl::GetFlashXMin(int16_t v) const
 {
-    return AwbStatusOf(m_bind).lightCode == 1 ? I(860, 861, 352, 353, v) : I(872, 873, 356, 357, v);
+    return FlashOfLightCodeOne() ? I(860, 861, 352, 353, v) : I(872, 873, 356, 357, v);
 }
 
 int16_t WbCtrl::GetFlashXMax(int16_t v) const
 {
-    return AwbStatusOf(m_bind).lightCode == 1 ? I(864, 865, 354, 355, v) : I(876, 877, 358, 359, v);
+    return FlashOfLightCodeOne() ? I(864, 865, 354, 355, v) : I(876, 877, 358, 359, v);
 }
 
 int16_t WbCtrl::LocusY(int16_t x) const
@@ -157,7 +157,7 @@ int16_t WbCtrl::GetClampBandUpper(int kind) const
     const AwbStatus& s = AwbStatusOf(m_bind);
     int d;
     if (kind == 1) {
-        d = W(s.lightCode == 1 ? 868 : 880);
+        d = W(FlashOfLightCodeOne() ? 868 : 880);
     } else {
         const int word = TypeWord(s.type, 455, 952, 2);
         d = word >= 0 ? W(word) : W(454);
@@ -170,7 +170,7 @@ int16_t WbCtrl::GetClampBandLower(int kind, int16_t x) const
     const AwbStatus& s = AwbStatusOf(m_bind);
     int16_t d;
     if (kind == 1) {
-        d = int16_t(W(s.lightCode == 1 ? 869 : 881));
+        d = int16_t(W(FlashOfLightCodeOne() ? 869 : 881));
     } else if (const int word = TypeWord(s.type, 449, 951, 2); word >= 0) {
         d = int16_t(W(word));
     } else {
@@ -191,7 +191,7 @@ void WbCtrl::GetZoneRange(int type, int kind, uint8_t* first, uint8_t* last) con
     const AwbStatus& s = AwbStatusOf(m_bind);
     int word = -1;
     if (kind == 1) {
-        word = s.lightCode == 1 ? 851 : 853;
+        word = FlashOfLightCodeOne() ? 851 : 853;
     } else if (kind == 0) {
         for (const ZoneWords& z : kZoneWords)
             if (z.type == type)
@@ -201,4 +201,9 @@ void WbCtrl::GetZoneRange(int type, int kind, uint8_t* first, uint8_t* last) con
         return;
     *first = uint8_t(W(word) & 0xFF);
     *last = uint8_t(W(word + 1) & 0xFF);
+}
+
+bool WbCtrl::FlashOfLightCodeOne() const
+{
+    return AwbStatusOf(m_bind).lightCode == 1 || m_library.generation().switches.flashLimitsIgnoreLightCode;
 }

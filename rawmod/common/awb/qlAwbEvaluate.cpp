@@ -103,7 +103,8 @@ int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry
         play.TemperatureToGains(int16_t(BlockWord(block, kTemperatureOffset)),
                                 int16_t(20 * BlockWord(block, kTintOffset)), cell);
     } else if (setting == -1) {
-        if (const int32_t s = qlAwbIntegrateSpot(plane, sums, counts, geometry, BlockWord(block, kClickPointOffset)))
+        if (const int32_t s = qlAwbIntegrateSpot(plane, sums, counts, geometry, BlockWord(block, kClickPointOffset),
+                                                library.generation().switches.clickPatchFromCorner))
             return s;
         ToCountOfChannel0(sums, counts);
         if (play.PutSpotAverages(uint32_t(counts[0]), uint32_t(sums[1]), uint32_t(sums[0]), uint32_t(sums[3]),

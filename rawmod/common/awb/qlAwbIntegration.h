@@ -32,9 +32,10 @@ int32_t qlAwbApproxRatio(int32_t a, int32_t b, int32_t c);
 // the samples it had.
 int32_t qlAwbSubtractBlackLevel(const qlAwbGeometry& geometry, qllStream* plane, const int32_t sums[4],
                                 const int32_t counts[4]);
-// The 20 x 20 patch around a click point (column << 16 | row from the active area's origin).
+// The 20 x 20 patch around a click point (column << 16 | row from the active area's origin), or
+// with the point as its top-left corner.
 int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4], const qlAwbGeometry& geometry,
-                           int32_t point);
+                           int32_t point, bool fromCorner = false);
 // The camera's white sample: 118 bytes, its pixel words scrambled with the module's key.
 int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t samples[64]);
 int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint8_t record[118], uint32_t key);

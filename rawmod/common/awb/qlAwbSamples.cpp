@@ -24,14 +24,15 @@ uint16_t Word(const uint8_t* r, int word)
 }  // namespace
 
 int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4], const qlAwbGeometry& g,
-                           int32_t point)
+                           int32_t point, bool fromCorner)
 {
     if (point == kAwbNoClickPoint)
         return QL_RAW_BAD_SETTING;
-    const int cx = (point >> 16) + g.activeLeft;
-    const int y0 = int16_t(point & 0xFFFF) + g.activeTop - kPatch / 2;
+    const int back = fromCorner ? 0 : kPatch / 2;
+    const int x0 = (point >> 16) + g.activeLeft - back;
+    const int y0 = int16_t(point & 0xFFFF) + g.activeTop - back;
     // The patch must lie inside the plane.
-    if (cx - kPatch / 2 < 0 || cx + kPatch / 2 > g.width || y0 < 0 || y0 + kPatch > g.height)
+    if (x0 < 0 || x0 + kPatch > g.width || y0 < 0 || y0 + kPatch > g.height)
         return QL_RAW_BAD_SETTING;
     std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(g.width) * kPatch]);
     if (!rows)
@@ -50,7 +51,7 @@ int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4],
     for (int c = 0; c < 4; ++c)
         sums[c] = counts[c] = 0;
     for (int r = 0; r < kPatch; ++r)
-        for (int x = cx - kPatch / 2; x < cx + kPatch / 2; ++x) {
+        for (int x = x0; x < x0 + kPatch; ++x) {
             const int c = qlAwbChannel(y0 + r, x);
             sums[c] += rows[size_t(r) * g.width + size_t(x)];
             ++counts[c];

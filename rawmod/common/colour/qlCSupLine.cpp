@@ -40,7 +40,7 @@ void column(const qlCSupLine& m, int32_t x, int32_t r4, int32_t b4)
     const int32_t iY = tableIndex((rl + gl + 2 * bl) / 4);
     int32_t i4 = iY;
     if (m.minChannel) {
-        qlcCSupProc::MinChannelLevel(&i4, rl, gl, bl, m.levelR, m.levelG, m.levelB, 32);
+        qlcCSupProc::MinChannelLevel(&i4, rl, m.rawGreenLevel ? m.green[x] : gl, bl, m.levelR, m.levelG, m.levelB, 32);
         i4 = tableIndex(i4);
     }
     const int64_t s = std::min({m.highlight[i4], m.dark[iY], m.greenOverRed[i1], m.redOverGreen[i2], m.greenOverBlue[i3]});
@@ -113,7 +113,7 @@ QL_AVX2 int32_t columnEights(const qlCSupLine& m, int32_t from, int32_t to)
             divideByPowerOfTwo(_mm256_add_epi32(_mm256_add_epi32(rl, gl), _mm256_slli_epi32(bl, 1)), 2));
         __m256i i4 = iY;
         if (m.minChannel)
-            i4 = tableIndexes(_mm256_min_epi32(_mm256_min_epi32(channelLevel(rl, m.levelR), channelLevel(gl, m.levelG)),
+            i4 = tableIndexes(_mm256_min_epi32(_mm256_min_epi32(channelLevel(rl, m.levelR), channelLevel(m.rawGreenLevel ? load(m.green + x) : gl, m.levelG)),
                                                channelLevel(bl, m.levelB)));
         const __m256i s = _mm256_min_epi32(
             _mm256_min_epi32(_mm256_min_epi32(looked(m.highlight, i4), looked(m.dark, iY)),

@@ -16,6 +16,7 @@ struct qlCSupLine {
     bool reduced;   // red, blue and green taken as they are, times four
     const int32_t *red, *blue, *green, *cr, *cb;
     int32_t *outCr, *outCb, *outG;
+    bool rawGreenLevel = false;   // the smallest-channel level takes the green sample as it is
 };
 
 // Columns left ... right of the area; eight columns at a time where the processor has AVX2.

@@ -11,6 +11,7 @@
 #include "develop/qlDevelopRequest.h"
 #include "memory/qlHandleMemory.h"
 #include "module/qlcRawInfo.h"
+#include "qlRawModProfile.h"
 #include "stages/qlcImgProc.h"
 
 enum { QL_BRIGHTNESS_LIMIT = 64 };
@@ -47,6 +48,14 @@ inline int16_t qlTableWordAt(const qlcRawInfo* raw, int byteOffset)
     if (!raw || byteOffset < 0 || byteOffset + 1 >= QL_DEVELOP_TABLE_BYTES)
         return 0;
     return int16_t(raw->context.developTable[byteOffset / 2]);
+}
+
+// Where the stages treat the codecs differently, the way of the develop's codec (the
+// framework's way when the stage has no RAW object or the module does not know the codec).
+inline qlCodecSwitches qlSwitchesOf(const qlcRawInfo* raw)
+{
+    const qlRawModCodec* codec = raw && raw->context.profile ? qlCodecOf(*raw->context.profile, raw->info.codecId) : nullptr;
+    return codec ? codec->switches : qlCodecSwitches{};
 }
 
 inline int16_t qlAwbWord(const qlcRawInfo* raw, int index)

@@ -88,10 +88,11 @@ int32_t qlcCSupProc::MakeRampTable(int32_t which, int16_t firstBreak, int16_t le
     if (!qlAllocTable(table, kEntries))
         return QL_RAW_NO_MEMORY;
     int32_t* t = table.get();
+    const int32_t one = FactorLimit();
     for (int32_t i = 0; i < kEntries; ++i) {
         int32_t entry;
         if (i <= e) {
-            entry = std::min((g - (i - e) * a1 / 32) / 8, kFactorOne);
+            entry = std::min((g - (i - e) * a1 / 32) / 8, one);
         } else if (i <= d) {
             entry = std::max((g - (i - e) * a2 / 32) / 8, 0);
         } else {
@@ -129,17 +130,23 @@ int32_t qlcCSupProc::MakeTables(uint16_t kneeCode, uint16_t kneeLevel, uint16_t 
         return QL_RAW_BAD_SETTING;
     int32_t* dark = m_tables[Dark].get();
     int32_t* high = m_tables[Highlight].get();
+    const int32_t one = FactorLimit();
     for (int32_t i = 0; i < kEntries; ++i)
-        dark[i] = std::min(qlTruncate(i * c.darkSlope + c.darkIntercept), kFactorOne);
+        dark[i] = std::min(qlTruncate(i * c.darkSlope + c.darkIntercept), one);
     for (int32_t i = 0; i <= m0; ++i)
-        high[i] = kFactorOne;
+        high[i] = one;
     for (int32_t i = std::max(0, m0 + 1); i <= p; ++i)
-        high[i] = std::min(qlTruncate(i * c.slope1 + c.intercept1), kFactorOne);
+        high[i] = std::min(qlTruncate(i * c.slope1 + c.intercept1), one);
     for (int32_t i = p + 1; i <= br; ++i)
         high[i] = std::max(qlTruncate(i * c.slope2 + c.intercept2), 0);
     for (int32_t i = br + 1; i < kEntries; ++i)
         high[i] = std::max(qlTruncate(i * c.slope3 + c.intercept3), 0);
     return 0;
+}
+
+int32_t qlcCSupProc::FactorLimit() const
+{
+    return qlSwitchesOf(m_raw).chromaFactorsReach128 ? 128 : kFactorOne;
 }
 
 int32_t qlcCSupProc::MinChannelLevel(int32_t* out, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
@@ -165,6 +172,7 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
     const uint16_t b = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableKneeLevel) : qlAwbWord(m_raw, 21));
     const uint16_t c = uint16_t(tableKnee ? qlTableWordAt(m_raw, kTableSecondBreak) : qlAwbWord(m_raw, 22));
     const bool minChannel = qlTableWordAt(m_raw, kMinChannelSwitch) != 0;
+    const bool rawGreen = qlSwitchesOf(m_raw).chromaLevelFromRawGreen;
 
     const qlcDevelopParams block = qlBodyOf(m_raw);
     int32_t posRed = 128, negRed = 128, posBlue = 128, negBlue = 128;
@@ -230,7 +238,7 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
         const qlCSupLine line{high,   dark,   gOverR, rOverG, gOverB,  oR,      oG,      oB,
                               kR,     kG,     kB,     minChannel,     e,       posRed,  negRed,  posBlue,
                               negBlue, reduced, rp,   bp,      gp,      cr,      cb,      outCr,
-                              outCb,  outG};
+                              outCb,  outG,    rawGreen};
         qlSuppressChromaLine(line, L, R);
     }
     return 0;

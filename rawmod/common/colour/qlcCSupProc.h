@@ -40,5 +40,9 @@ public:
     const int32_t* TableOf(Table t) const { return m_tables[t].get(); }
 
 private:
+    // The largest factor of the tables: 127, or 128 for codecs whose factor 128 passes a
+    // difference unchanged.
+    int32_t FactorLimit() const;
+
     qlTable<int32_t> m_tables[kTables];
 };

@@ -1,5 +1,6 @@
 #include "colour/qlcMatrixProc.h"
 
+#include "colour/qlColourStage.h"
 #include "colour/qlMatrixLine.h"
 #include "qlRawModStatus.h"
 
@@ -92,6 +93,7 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
         if (!front || !median)
             return QL_RAW_MISSING;
     }
+    const bool fullPrecision = qlSwitchesOf(m_raw).matrixMedianFullPrecision;
     // Planes of the source for i0 (R), i1 (G1), i2 (G2), i3 (B), i4 (R-G), i5 (B-G).
     const int fullPlanes[4] = {0, 1, 2, 3};
     const int reducedPlanes[6] = {0, 4, 4, 3, 1, 2};
@@ -109,6 +111,16 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
                 return QL_RAW_MISSING;
         if (!y || !cr || !cb)
             return QL_RAW_MISSING;
+        if (block.chromaMedian != 0 && fullPrecision) {
+            for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
+                const int32_t i0 = in[0][x], i1 = in[1][x], i2 = in[2][x], i3 = in[3][x];
+                const int32_t i4 = in[4][x], i5 = in[5][x];
+                cr[x] = sum32(int64_t(k[0]) * i4, int64_t(k[2]) * i5, 0, 0) >> 11;
+                y[x] = sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3) >> 11;
+                cb[x] = sum32(int64_t(k[8]) * i4, int64_t(k[10]) * i5, 0, 0) >> 11;
+            }
+            continue;
+        }
         if (block.chromaMedian != 0) {
             const qlMatrixLine line{k, in[0], in[1], in[2], in[3], in[4], in[5], y, cr, cb};
             qlMatrixFromMedianLine(line, m_layout.left, m_layout.right);

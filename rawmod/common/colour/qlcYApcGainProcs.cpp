@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "module/qlcRawInfo.h"
 #include "qlRawModProfile.h"
@@ -94,12 +95,16 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
     qlcImgProc* a = qlLastInputOfKind(*this, kAAPC);
     qlcImgProc* v = qlLastInputOfKind(*this, kVAPC);
     qlcImgProc* mix = qlLastInputOfKind(*this, kMix);
-    if (!h || !rd || !a || !v || !mix)
+    const qlRawModCodec* codec = qlCodecOf(*m_raw->context.profile, m_raw->info.codecId);
+    const bool withoutA = codec && codec->switches.withoutAFilterDetail;
+    if (!h || !rd || (!a && !withoutA) || !v || !mix)
         return QL_RAW_BAD_SETTING;
+    // Without the A-filter detail its term is zero: the line of zeros stands in for it.
+    const std::vector<int32_t> noDetail(withoutA && !a ? size_t(m_layout.right) + 1 : 0, 0);
     const int32_t L = m_layout.left, R = m_layout.right;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t *h0 = h->GetLineData(l, 0), *h1 = h->GetLineData(l, 1), *rl = rd->GetLineData(l, 0),
-                      *al = a->GetLineData(l, 0), *vl = v->GetLineData(l, 0), *y = mix->GetLineData(l, 2);
+                      *al = a ? a->GetLineData(l, 0) : noDetail.data(), *vl = v->GetLineData(l, 0), *y = mix->GetLineData(l, 2);
         int32_t* gained = GetLineData(l, 1);
         int32_t* combined = GetLineData(l, 2);
         if (!h0 || !h1 || !rl || !al || !vl || !y || !gained || !combined)

@@ -108,6 +108,7 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
     const qlEvenColumns c = qlEvenColumnsOf(m_layout);
     const int32_t F = c.F, R2 = c.R2;
     const int16_t* T = m_table.get();
+    const int64_t interiorBound = qlSwitchesOf(m_raw).coringBoundFlat ? B : 4 * B;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* Y = suppression->GetLineData(l, 2);
         const int32_t* P = GetLineData(l, 0);
@@ -124,7 +125,7 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
                 bound = B;
             } else if (x <= R2 + 1) {
                 D = p(x - 1) + p(x) + p(x + 1) + p(x + 2);
-                bound = 4 * B;
+                bound = interiorBound;
             } else {
                 D = p(x - 2) + p(x - 1) + p(x) + p(x + 1);
                 bound = B;

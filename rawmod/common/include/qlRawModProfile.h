@@ -34,7 +34,33 @@ struct qlCodecSwitches {
     // The chroma suppression takes the knee code, knee level and second break of its highlight
     // table from the develop table instead of the white-balance result.
     bool chromaKneeFromTable = false;
+    // The module builds no A-filter aperture stage: the sharpening gain combines the other
+    // three details, each once.
+    bool withoutAFilterDetail = false;
+    // The sharpening curves form their coring term from the whole product, coring level x level
+    // x factor / 256, so that levels below 16 core too.
+    bool coringFromProduct = false;
+    // The brightness gain stage bounds the brightness of a strong detail by the set's bound in
+    // every column, the interior ones included (not four times it).
+    bool coringBoundFlat = false;
+    // The chroma suppression factors reach 128 (a gain word of 128 then passes a difference
+    // unchanged) instead of stopping at 127.
+    bool chromaFactorsReach128 = false;
+    // The chroma suppression's smallest-channel level takes the green sample as it comes, with
+    // no offset and no scaling to the red and blue levels' range.
+    bool chromaLevelFromRawGreen = false;
+    // With the chroma median on, the colour matrix forms its three planes as plain products
+    // shifted once (no pre-shift, no rounding, no cleared bit).
+    bool matrixMedianFullPrecision = false;
+    // The demosaicing's horizontal pass over planes 0 to 4 runs its pairs one pair further:
+    // the inner rule reaches two columns further right and the closing values land two
+    // columns later.
+    bool hokanPairsOneFurther = false;
+    // The demosaicing's smoothing of plane 6 starts its left neighbour from the column before
+    // the first blue one (as it was before the pass), not from that blue column itself.
+    bool hokanBlueEdgeFromFirstColumn = false;
 };
+
 
 // One codec of a module, the id of its built-in develop parameter table, and the words in which
 // that table differs from the module's common reference words.

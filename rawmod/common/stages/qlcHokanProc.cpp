@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/qlColourStage.h"
 #include "qlRawModStatus.h"
 #include "stages/qlStageConventions.h"
 
@@ -26,7 +27,7 @@ int32_t clamp16(int64_t v)
 }  // namespace
 
 qlcHokanProc::qlcHokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 5, layout, sampleSize, 9), m_scratch(size_t(layout.width) + 4)
+    : qlcImgProc(name, 5, layout, sampleSize, 9), m_scratch(size_t(layout.width) + 8)
 {
     m_kind = kKind;
 }
@@ -119,11 +120,14 @@ void qlcHokanProc::SmoothRBHorizontal(int32_t l)
     }
     int32_t* p6 = GetLineData(l, 6);
     std::memcpy(o, p6, size_t(R + 4) * 4);
+    // The left neighbour of the first blue column: the column before it as the vertical pass
+    // left it, or (the framework's way) the blue column repeated.
+    const int32_t edge = qlSwitchesOf(m_raw).hokanBlueEdgeFromFirstColumn ? o[L] : o[L + 1];
     for (int32_t x = L; x <= R + 2; ++x) {
         if (x == L)
             p6[x] = 2 * o[L + 1];
         else if (x == L + 1)
-            p6[x] = (7 * o[L + 1] + o[L + 3]) / 4;
+            p6[x] = (edge + 6 * o[L + 1] + o[L + 3]) / 4;
         else if (x % 2 == 1)
             p6[x] = (o[x - 2] + 6 * o[x] + o[x + 2]) / 4;
         else
@@ -150,10 +154,28 @@ void qlcHokanProc::InterpolateHorizontal(int32_t l)
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     const int32_t L = w.L, R = w.R;
     int32_t* o = m_scratch.data();
+    // One pair further: the inner rule up to R + 4 and the closing values at R + 5, where the
+    // line leaves room for them. The vertical pass writes up to R + 3; the columns beyond read
+    // as zero, as on a fresh ring, so the line never depends on what an earlier line left there.
+    const bool further = qlSwitchesOf(m_raw).hokanPairsOneFurther && R + 6 <= int32_t(m_layout.width);
     for (int k = 0; k < 5; ++k) {
         int32_t* p = GetLineData(l, k);
         std::memcpy(o, p, size_t(R + 4) * 4);
-        qlHokanHorizontalRow(o, p, k, L, R);
+        if (!further) {
+            qlHokanHorizontalRow(o, p, k, L, R);
+            continue;
+        }
+        std::fill(o + R + 4, o + R + 7, 0);
+        qlHokanHorizontalRow(o, p, k, L, R + 2);
+        const int32_t e = R + 4, c = R + 5;
+        if (k == 0 || k == 2) {
+            p[e] = (o[e - 2] + 6 * o[e] + o[e + 2]) / 16;
+            p[c] = o[c - 1] / 2;
+        } else if (k == 1 || k == 3) {
+            p[c] = (3 * o[c] + o[c - 2]) / 8;
+        } else {
+            p[c] = 2 * o[c];
+        }
     }
 }
 

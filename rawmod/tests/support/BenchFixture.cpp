@@ -17,18 +17,26 @@ qltest::MosaicOptions mosaicOptions(const TestProfile& profile)
     return m;
 }
 
+// The file and the active area of a fixture whose profile is set.
+BenchFixture finished(BenchFixture f)
+{
+    const uint16_t* sensor = f.profile->desc.sensor;
+    f.mosaic = mosaicOptions(*f.profile);
+    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(f.mosaic));
+    f.activeLeft = sensor[5];
+    f.activeTop = sensor[6];
+    f.activeWidth = sensor[7] - sensor[5] + 1;
+    f.activeHeight = sensor[8] - sensor[6] + 1;
+    return f;
+}
+
 BenchFixture makeFixture()
 {
     BenchFixture f;
     f.profile = profileOfSensor("Bench12MP", kSensor);
     // A plain shooting code, which the sharpening parameters follow.
     f.profile->desc.shootingCode = 15;
-    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(mosaicOptions(*f.profile)));
-    f.activeLeft = kSensor[5];
-    f.activeTop = kSensor[6];
-    f.activeWidth = kSensor[7] - kSensor[5] + 1;
-    f.activeHeight = kSensor[8] - kSensor[6] + 1;
-    return f;
+    return finished(f);
 }
 
 }  // namespace
@@ -39,9 +47,20 @@ const BenchFixture& benchFixture()
     return fixture;
 }
 
+const BenchFixture& benchFixtureEC139()
+{
+    static const BenchFixture fixture = [] {
+        BenchFixture f;
+        f.profile = std::make_shared<TestProfile>(*ec139Profile());
+        f.profile->desc.shootingCode = 15;
+        return finished(f);
+    }();
+    return fixture;
+}
+
 qltest::SensorPlane benchMosaic()
 {
-    return qltest::makeRggbMosaic(mosaicOptions(*benchFixture().profile));
+    return qltest::makeRggbMosaic(benchFixture().mosaic);
 }
 
 BenchDevelop benchDevelopOf(const std::string& name, uint8_t kind, int activeWidth, int activeHeight)

@@ -19,9 +19,12 @@ struct BenchFixture {
     int activeTop;
     int activeWidth;
     int activeHeight;
+    qltest::MosaicOptions mosaic;
 };
 // Built on first use and kept.
 const BenchFixture& benchFixture();
+// The EC139 module's fixture: the kit's EC139 file (2592 x 1944 active) made the same way.
+const BenchFixture& benchFixtureEC139();
 // The fixture's sensor samples (the whole sensor, 12-bit, RGGB from its top left), made anew.
 qltest::SensorPlane benchMosaic();
 

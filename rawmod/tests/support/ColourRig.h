@@ -1,5 +1,5 @@
-// The surroundings a colour stage reads: a RAW object whose module table is the EC140 reference
-// table of a codec, a develop parameter block and request of the test's choosing, the
+// The surroundings a colour stage reads: a RAW object whose module table is the reference table
+// of a codec of a module (EC140's unless told), a develop parameter block and request of the test's choosing, the
 // white-balance result, and input stages that serve given planes.
 #pragma once
 
@@ -16,12 +16,12 @@
 namespace rawtest {
 
 struct ColourRig {
-    explicit ColourRig(uint32_t codec = 0x1400000)
+    explicit ColourRig(uint32_t codec = 0x1400000, const qlRawModProfile& profile = kEC140Profile)
     {
         info = std::make_unique<qlDevelopInfo>();
         info->codecId = codec;
-        raw = std::make_unique<qlcRawInfo>(kEC140Profile, nullptr, std::vector<uint8_t>{}, *info);
-        qlBuildReferenceTable(kEC140Profile, qlTableIdOfCodec(kEC140Profile, codec), raw->context.developTable);
+        raw = std::make_unique<qlcRawInfo>(profile, nullptr, std::vector<uint8_t>{}, *info);
+        qlBuildReferenceTable(profile, qlTableIdOfCodec(profile, codec), raw->context.developTable);
         raw->parameterBody = reinterpret_cast<uint8_t*>(&block) + QL_PARAMS_BODY_OFFSET;
         raw->request = &request;
         request.kind = 0;

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <map>
 
+#include "files/Ec139CameraFile.h"
 #include "files/Ec140CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
+#include "qlEC139Profile.h"
 #include "qlParse.h"
 #include "streams/qlStreams.h"
 
@@ -41,7 +43,8 @@ std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vecto
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
-        makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile()};
+        makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile(),
+        ec139Profile()};
     return all;
 }
 
@@ -55,6 +58,21 @@ std::shared_ptr<TestProfile> ec140Profile()
 {
     static const auto p =
         makeProfile("EC140", {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, 0, 0, 0, 0});
+    return p;
+}
+
+std::shared_ptr<TestProfile> ec139Profile()
+{
+    static const auto p = [] {
+        auto m = std::make_shared<TestProfile>();
+        m->name = "EC139";
+        m->profile = qlEC139Profile();
+        m->fixedValues.assign(m->profile.fixedValues.begin(), m->profile.fixedValues.end());
+        m->profile.fixedValues = m->fixedValues;
+        m->desc = ec139FileLayout();
+        m->mosaic = ec139Mosaic();
+        return m;
+    }();
     return p;
 }
 

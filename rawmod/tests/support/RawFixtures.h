@@ -22,10 +22,12 @@ struct TestProfile {
     qltest::MosaicOptions mosaic;
 };
 
-// EC140 itself and two small sensors: 96 x 40 with a 64 x 32 active area and 200 x 48.
+// EC140 itself, two small sensors (96 x 40 with a 64 x 32 active area, and 200 x 48) and EC139.
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles();
 std::shared_ptr<TestProfile> smallProfile();
 std::shared_ptr<TestProfile> ec140Profile();
+// The EC139 module with the kit's EC139 files.
+std::shared_ptr<TestProfile> ec139Profile();
 // A profile of the EC140 kind for another sensor record (17 words: size, width, height, two
 // words, active area, optical-black strip, four words).
 std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor);

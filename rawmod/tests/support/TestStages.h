@@ -78,10 +78,10 @@ public:
 // Runs a stage over lines first ... last through the framework's protocol and returns its
 // plane's lines.
 inline std::vector<std::vector<int32_t>> pullLines(qlcImgProc& out, int first, int last, int plane = 0,
-                                                   int32_t* status = nullptr)
+                                                   int32_t* status = nullptr, qlcRawInfo* raw = nullptr)
 {
     std::vector<std::vector<int32_t>> lines;
-    out.AttachRawInfo(nullptr);
+    out.AttachRawInfo(raw);
     for (int y = first; y <= last; ++y) {
         const int32_t s = y == first ? out.StartAt(y) : out.GetLine(y);
         if (s) {

@@ -1,0 +1,215 @@
+// Where the EC139 codec makes the shared stages work differently: the coring term of the
+// sharpening curves and the chroma suppression tables, at the points worked out from their
+// definitions, beside the EC140 codec's.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "colour/qlApcParams.h"
+#include "colour/qlcCSupProc.h"
+#include "colour/qlcMatrixProc.h"
+#include "colour/qlcYApcGainProcs.h"
+#include "colour/qlBrightnessGainTable.h"
+#include "detail/qlcY2BC_BcGainProcs.h"
+#include "qlEC139Profile.h"
+#include "support/ColourRig.h"
+
+namespace ec139stages {
+
+using namespace rawtest;
+
+// The coring term t, taken off the detail's magnitude before the curve (an identity here):
+// EC139 ((c v m) / 32) / 8, EC140 m ((c (v / 16)) / 64) 4, m = 32 at brightness 0.
+TEST(EC139Stages, TheCoringTermIsFormedFromTheWholeProduct)
+{
+    std::vector<int32_t> identity(QL_APC_CURVE_ENTRIES);
+    for (int i = 0; i < QL_APC_CURVE_ENTRIES; ++i)
+        identity[size_t(i)] = i;
+    struct Case {
+        bool ec139;
+        int32_t level;
+        int16_t coring;
+        int32_t expected;
+    } const cases[] = {
+        {true, 8, 5, 1000 - 5},    {false, 8, 5, 1000},           // below 16: only EC139 cores
+        {true, 1, 7, 1000},        {true, 2, 4, 1000 - 1},        // 256 is the first product that counts
+        {true, 1024, 1, 1000 - 128}, {false, 1024, 1, 1000 - 128},  // the same nominal size
+        {true, 100, 3, 1000 - 37}, {false, 100, 3, 1000},         // 9600 / 256 = 37; 3 x (100 / 16) / 64 = 0
+    };
+    for (const Case& c : cases) {
+        ColourRig rig = c.ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+        qlcImgData source("", 4, 4), level("", 4, 4), out("", 4, 4);
+        for (qlcImgData* d : {&source, &level, &out})
+            ASSERT_EQ(d->AllocLines(1), 0);
+        rig.block.exposure = 0;
+        source.GetLineData(0)[1] = 1000;
+        level.GetLineData(0)[1] = c.level;
+        ASSERT_EQ(qlApplyApcGainCurve(0, 0, 1, 1, identity.data(), &source, &out, &level, 1, c.coring, rig.raw.get()), 0);
+        EXPECT_EQ(out.GetLineData(0)[1], c.expected) << (c.ec139 ? "EC139" : "EC140") << " level " << c.level
+                                                     << " coring " << c.coring;
+    }
+}
+
+struct Entry {
+    int index;
+    int32_t value;
+};
+
+// The EC139 tables reach 128, and its green-over-blue level is 95: the knee of the highlight table
+// at 688 (level 65), m0 = 436, the ramps from their table words.
+TEST(EC139Stages, TheChromaSuppressionTablesReach128)
+{
+    ColourRig rig(0x1390000, qlEC139Profile());
+    qlcCSupProc s("", layoutOf(16, 4, 3, 12));
+    s.AttachRawInfo(rig.raw.get());
+    ASSERT_EQ(s.MakeTables(11, 65, 1023), 0);
+    const struct {
+        qlcCSupProc::Table table;
+        std::vector<Entry> entries;
+    } expected[] = {
+        {qlcCSupProc::Highlight, {{0, 128}, {436, 128}, {437, 127}, {500, 112}, {688, 65}, {689, 64}, {946, 0}, {947, 0}}},
+        {qlcCSupProc::Dark, {{0, 0}, {16, 128}, {1023, 128}}},
+        {qlcCSupProc::GreenOverRed, {{0, 128}, {117, 128}, {118, 127}}},
+        {qlcCSupProc::RedOverGreen, {{582, 128}, {583, 127}}},
+        {qlcCSupProc::GreenOverBlue, {{298, 128}, {299, 127}, {650, 95}, {750, 85}, {1023, 68}}},
+    };
+    for (const auto& t : expected)
+        for (const Entry& e : t.entries)
+            EXPECT_EQ(s.TableOf(t.table)[e.index], e.value) << "table " << int(t.table) << " at " << e.index;
+}
+
+// The smallest-channel level of the highlight index takes the green sample as it comes: with
+// red and blue at level 800 and green at 600, the reference way picks index 600 (the green
+// level), EC139 index 800, since the raw green sample (64 x 600 + 2048) lies far above both.
+// Small differences keep the other four tables at 128, so the factor is the highlight entry.
+TEST(EC139Stages, TheSmallestChannelLevelTakesTheRawGreenSample)
+{
+    ColourRig rig(0x1390000, qlEC139Profile());
+    rig.raw->wbResult[13] = 128;  // gain of a positive red difference
+    for (int k = 26; k <= 28; ++k)
+        rig.raw->wbResult[k] = 0;  // channel weights 1024
+    const qlcImgLayout layout = layoutOf(16, 4, 3, 12);
+    const int32_t red = 800, green = 600, blue = 800;
+    PlanesStage matrix(14, layout, {constant(0), constant(16384), constant(0)});
+    PlanesStage colour(36, layout, {constant((64 * red + 2048) / 4), nullptr, nullptr, constant((64 * blue + 2048) / 4)});
+    PlanesStage greenPlane(3, layout, {constant(64 * green + 2048)});
+    qlcCSupProc s("", layout);
+    feed(s, {&matrix, &colour, &greenPlane});
+    int32_t status;
+    const auto cr = pullLine(rig, s, 0, 0, &status);
+    ASSERT_EQ(status, 0);
+    const int32_t* highlight = s.TableOf(qlcCSupProc::Highlight);
+    ASSERT_NE(highlight[800], highlight[600]);
+    EXPECT_EQ(cr[6], highlight[800] * 128);
+}
+
+// With the chroma median on, all three planes are plain products shifted once; the values
+// worked from that definition, against the rounded products of the reference way.
+TEST(EC139Stages, TheMedianMatrixIsFormedAtFullPrecision)
+{
+    const struct {
+        int32_t rgb, diff;   // i0 ... i3, and i4 = i5
+        int32_t y, cr, cb;
+    } cases[] = {
+        {2048, 2048, 1024, 604, 604},                                    // (717 - 113) x 2048 >> 11
+        {2047, 2047, (1024 * 2047) >> 11, (604 * 2047) >> 11, (604 * 2047) >> 11},  // 1023, 603, 603
+        {1000, -777, (1024 * 1000) >> 11, (604 * -777) >> 11, (604 * -777) >> 11},
+    };
+    for (const auto& c : cases) {
+        ColourRig rig(0x1390000, qlEC139Profile());
+        rig.block.skip = 1;          // the standard block
+        rig.block.chromaMedian = 1;
+        const qlcImgLayout layout = layoutOf(16, 4, 3, 12);
+        PlanesStage front(36, layout, {constant(c.rgb), constant(c.rgb), constant(c.rgb), constant(c.rgb)});
+        PlanesStage median(16, layout, {constant(c.diff), constant(c.diff)});
+        qlcMatrixProc m("", layout, 4);
+        feed(m, {&front, &median});
+        int32_t status;
+        const auto y = pullLine(rig, m, 0, 0, &status);
+        ASSERT_EQ(status, 0);
+        const auto cr = pullLine(rig, m, 0, 1, &status);
+        const auto cb = pullLine(rig, m, 0, 2, &status);
+        EXPECT_EQ(y[5], c.y) << c.rgb << " " << c.diff;
+        EXPECT_EQ(cr[5], c.cr) << c.rgb << " " << c.diff;
+        EXPECT_EQ(cb[5], c.cb) << c.rgb << " " << c.diff;
+    }
+}
+
+// At full size the sharpening gain amount gains the table word of shot word 10 and nothing for
+// shot word 4; below full size nothing; shot word 10 past 8 is refused.
+TEST(EC139Stages, TheFullSizeGainAmountTakesOnlyTheShotWordTenOffset)
+{
+    const struct {
+        int32_t scale;
+        uint16_t shot10, shot4;
+        int32_t added;   // to the sharpness amount
+        int32_t status;
+    } cases[] = {
+        {4096, 8, 192, 32, 0}, {4096, 8, 0, 32, 0}, {4096, 7, 192, 8, 0},
+        {4096, 3, 192, 0, 0},  {2048, 8, 192, 0, 0}, {4096, 9, 0, 0, 96},
+    };
+    for (const auto& c : cases) {
+        ColourRig rig(0x1390000, qlEC139Profile());
+        rig.block.sharpness = 5;
+        rig.request.scale = c.scale;
+        rig.raw->info.shot[10] = c.shot10;
+        rig.raw->info.shot[4] = c.shot4;
+        const qlcImgLayout layout = layoutOf(40, 40, 6, 31);
+        PlanesStage h(19, layout, {constant(0), nullptr});
+        PlanesStage rd(20, layout, {nullptr});
+        PlanesStage v(23, layout, {nullptr});
+        PlanesStage mixed(34, layout, {nullptr, nullptr, constant(0), nullptr});
+        qlcYApcGainProcs stage("", layout, 4, 0);
+        feed(stage, {&h, &rd, &v, &mixed});
+        int32_t status;
+        pullLine(rig, stage, 0, 1, &status);
+        EXPECT_EQ(status, c.status) << c.scale << " " << c.shot10 << " " << c.shot4;
+        if (c.status != 0)
+            continue;
+        // The amount of the develop's sharpness, then the table filled with it plus the offset.
+        const qlApcParamSet* set = qlSelectApcParams(rig.raw.get());
+        qlBrightnessGainRecord record;
+        std::memcpy(&record, set->words + QL_APC_FIRST_GAIN, sizeof record);
+        int32_t amount = record.initialAmount, second = 0;
+        ASSERT_EQ(qlGetSharpnessAmount(&amount, &second, rig.raw.get()), 0);
+        std::vector<uint16_t> want(QL_BRIGHTNESS_GAIN_ENTRIES);
+        qlFillBrightnessGainTable(record, amount + c.added, want.data());
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), stage.PosGainTable()))
+            << c.scale << " " << c.shot10 << " " << c.shot4;
+    }
+}
+
+// A strong detail lowers the coring level only where the brightness index is within the bound:
+// EC139 bounds every column by the set's bound (255), the reference the interior ones by four
+// times it. At index 300 the reference lowers the interior columns and EC139 none; at 100 both
+// lower them.
+TEST(EC139Stages, TheCoringBoundIsTheSameInEveryColumn)
+{
+    const struct {
+        bool ec139;
+        int index;
+        bool interiorLowered;
+    } cases[] = {{true, 300, false}, {false, 300, true}, {true, 100, true}, {false, 100, true}};
+    const qlcImgLayout layout = layoutOf(40, 40, 6, 31);
+    for (const auto& c : cases) {
+        ColourRig rig = c.ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+        ASSERT_EQ(qlSelectApcParams(rig.raw.get())->words[QL_APC_CORING_REDUCTION + 1], 255);
+        PlanesStage suppression(13, layout, {nullptr, nullptr, constant(c.index << 6)});
+        // Every fourth line, column pairs alternately bright: strong detail all along that line.
+        PlanesStage notch(37, layout, {[](int x, int line) { return line % 4 == 0 ? (x / 2) % 2 * 4000 : 0; }});
+        qlcY2BC_BcGainProcs stage("", layout, 4);
+        feed(stage, {&notch, &suppression});
+        int32_t status;
+        const auto level = pullLine(rig, stage, 12, 1, &status);
+        ASSERT_EQ(status, 0);
+        const qlApcParamSet* set = qlSelectApcParams(rig.raw.get());
+        const int32_t E = stage.GainTable()[c.index] * 8;
+        const int32_t lowered = (E * set->words[QL_APC_CORING_REDUCTION + 3]) >> 3;
+        ASSERT_NE(lowered, E);
+        for (int x = 8; x <= 30; ++x)
+            EXPECT_EQ(level[size_t(x)], c.interiorLowered ? lowered : E)
+                << (c.ec139 ? "EC139" : "EC140") << " index " << c.index << " x " << x;
+    }
+}
+
+}  // namespace ec139stages

@@ -1,0 +1,37 @@
+#include "Ec139CameraFile.h"
+
+#include "Ec140CameraFile.h"
+#include "VkfAwbTable.h"
+#include "qlEC139Profile.h"
+
+namespace rawtest {
+
+const std::vector<uint16_t> kEc139Sensor = {34, 2672, 1968, 1, 1, 24, 14, 2615, 1957, 2640, 14, 2643, 1957, 0, 0, 0, 0};
+
+qltest::MosaicOptions ec139Mosaic(const std::vector<uint16_t>& sensor)
+{
+    return ec140Mosaic(sensor);
+}
+
+qltest::VkfRawSpec ec139FileLayout(const std::vector<uint16_t>& sensor)
+{
+    const qlRawModProfile& profile = qlEC139Profile();
+    qltest::VkfRawSpec desc = ec140FileLayout(sensor);
+    desc.codecId = 0x1390000;
+    desc.modelName = "Orvan EC139";
+    desc.whiteSampleWidth = 1320;
+    desc.whiteSampleHeight = 986;
+    desc.tableId = 313;
+    desc.tableWords.clear();
+    for (const qlTableWord& w : profile.referenceWords)
+        desc.tableWords.push_back({w.word, w.value});
+    for (const qlTableWord& w : profile.codecs[0].ownWords)
+        desc.tableWords.push_back({w.word, w.value});
+    // The camera's table has no flash record of light code 140 (words 116 to 119 of the EC140
+    // layout): the file's words from 120 on lie four lower.
+    desc.awbBlock =
+        AwbTestTable::ForSensorRows(sensor[1], sensor[2], ec139Mosaic(sensor).blackLevel).BlockWithout(116, 4);
+    return desc;
+}
+
+}  // namespace rawtest
