@@ -124,6 +124,12 @@ int32_t qlApplyEffectAndExposure(qlcDevelopParams& p)
         p.sharpness = 5;
     else if (p.effect <= 5)
         p.sharpness = 7;
+    qlScaleExposure(p);
+    return 0;
+}
+
+void qlScaleExposure(qlcDevelopParams& p)
+{
     if (p.skip == 1) {
         p.exposure = 0;
     } else if (p.exposure != 0) {
@@ -131,5 +137,4 @@ int32_t qlApplyEffectAndExposure(qlcDevelopParams& p)
         const double scaled = p.exposure * 3.2 + (p.exposure > 0 ? 0.5 : -0.5);
         p.exposure = int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
     }
-    return 0;
 }

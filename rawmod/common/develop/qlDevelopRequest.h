@@ -21,4 +21,7 @@ void qlClearUnGivenWhiteBalance(qlcDevelopParams& params);
 void qlDeriveRequestFromMode(uint32_t mode, qlcDevelopParams& params, qlcDevelopRequest& request);
 // Effect code and exposure; 96 for an effect code outside 0 ... 6 and 100.
 int32_t qlApplyEffectAndExposure(qlcDevelopParams& params);
+// The exposure setting in the stages' steps (x 3.2, rounded half away from zero); 0 while the
+// processing is skipped.
+void qlScaleExposure(qlcDevelopParams& params);
 #endif

@@ -1,0 +1,8 @@
+# The 110_111_112 module's own sources but its exports, shared by the main build and the separate
+# fuzzing build.
+set(RAWMOD_P02_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02Profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02DevelopInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02Decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02Params.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02DevelopSteps.cpp)
