@@ -5,4 +5,6 @@ set(RAWMOD_P02_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP02DevelopInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02Decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02Params.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP02DevelopSteps.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02DevelopSteps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02Tuning.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02Stages.cpp)

@@ -1,0 +1,222 @@
+// The framework's stages as the module of the 110, 111 and 112 codecs has them, against plain
+// computations of their kernels: the kernel chosen by the develop's sharpness from the file's
+// tuning, the module's white-balance and demosaicing kinds as their inputs, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "P02CameraFile.h"
+#include "qlP02DevelopSteps.h"
+#include "qlP02Profile.h"
+#include "qlP02Stages.h"
+#include "support/MosaicReference.h"
+#include "support/RawFixtures.h"
+#include "support/TestStages.h"
+
+using namespace rawtest;
+
+namespace p02_stages_test {
+
+// A RAW object of the module with a develop under way: its tuning and the develop's sharpness.
+struct Develop {
+    Develop()
+    {
+        const qltest::Bytes coded(64, 0);
+        file = p02CameraFile(p02FileLayout(0x1100000), {}, &coded);
+        BytesStream s(file);
+        EXPECT_EQ(qlCreateRawObject(kP02Profile, &readInfoWithLinkedParse, s.stream, &raw), 0);
+        p02::qlPrepareDevelopTables(*raw);
+        raw->parameterBody = reinterpret_cast<uint8_t*>(&block) + QL_PARAMS_BODY_OFFSET;
+    }
+    ~Develop()
+    {
+        raw->parameterBody = nullptr;
+        qlDisposeRawObject(raw);
+    }
+    void tune(int offset, int16_t value)
+    {
+        std::memcpy(static_cast<p02::qlP02State&>(*raw->moduleState).imageProcParams + offset, &value, 2);
+    }
+    qltest::Bytes file;
+    qlcDevelopParams block{};
+    qlcRawInfo* raw = nullptr;
+};
+
+std::vector<Row> pull(qlcImgProc& out, qlcRawInfo* raw, int first, int last, int32_t* status, int plane = 0)
+{
+    std::vector<Row> lines;
+    out.AttachRawInfo(raw);
+    for (int y = first; y <= last; ++y) {
+        *status = y == first ? out.StartAt(y) : out.GetLine(y);
+        if (*status)
+            return lines;
+        const int32_t* line = out.GetLineData(0, plane);
+        lines.emplace_back(line, line + out.Layout().width);
+    }
+    return lines;
+}
+
+// The horizontal interpolation of one line as the format's kernel (t0, t1, t2) gives it, with
+// the ends mirrored.
+Row horizontalReference(int y, int L, int R, int width, int t0, int t1, int t2)
+{
+    const auto s = [y](int x) { return mosaicAt(x, y); };
+    Row o(size_t(width), 0);
+    for (int x = L; x <= R + 2; x += 2) {
+        const bool last = x == R + 2;
+        if (y % 2 != 0) {
+            const int left = x == L ? s(L + 2) : s(x - 2);
+            const int right = last ? s(x - 2) : s(x + 2);
+            o[size_t(x)] = (t2 * s(x) + t0 * (left + right)) >> 2;
+            o[size_t(x) + 1] = (t1 * (s(x) + (last ? s(x) : s(x + 2)))) >> 2;
+        } else {
+            o[size_t(x)] = (t1 * ((x == L ? s(L + 1) : s(x - 1)) + s(x + 1))) >> 2;
+            const int left = x == L ? s(L + 3) : s(x - 1);
+            const int right = last ? s(x - 1) : s(x + 3);
+            o[size_t(x) + 1] = (t2 * s(x + 1) + t0 * (left + right)) >> 2;
+        }
+    }
+    return o;
+}
+
+TEST(P02AFilterHokanHor, TheSharpnessPicksTheKernelCodeOfItsTuningGroup)
+{
+    struct Case {
+        int32_t sharpness;
+        int16_t code;
+        int t0, t1, t2;
+    };
+    const Case cases[] = {{-1, 24, 0, 4, 8}, {0, 817, 1, 4, 6}, {1, 128, 0, 4, 8}, {1, 817, 1, 4, 6}};
+    for (const Case& c : cases)
+        for (auto [left, right] : {std::pair{2, 21}, std::pair{3, 12}, std::pair{6, 7}}) {
+            Develop d;
+            d.block.sharpness = c.sharpness;
+            d.tune(48 + 16 * c.sharpness, c.code);
+            d.tune(48 + 16 * -c.sharpness + (c.sharpness == 0 ? 16 : 0), 33);  // a neighbour group
+            const qlcImgLayout l = layoutOf(28, 12, left, right);
+            FunctionStage wb(p02::kWhiteBalanceKind, l, mosaicAt);
+            p02::qlcAFilterHokanHorProc stage("", l, 4);
+            stage.AddInput(&wb);
+            int32_t status = -1;
+            const std::vector<Row> lines = pull(stage, d.raw, 0, 5, &status);
+            ASSERT_EQ(status, 0) << "code " << c.code;
+            const int L = left & ~1, R = right & ~1;
+            for (int y = 0; y < 6; ++y) {
+                const Row expected = horizontalReference(y, L, R, 28, c.t0, c.t1, c.t2);
+                for (int x = L; x <= R + 3; ++x)
+                    EXPECT_EQ(lines[size_t(y)][size_t(x)], expected[size_t(x)])
+                        << "code " << c.code << " area " << left << ".." << right << " line " << y << " column " << x;
+            }
+        }
+}
+
+TEST(P02AFilterHokanHor, RefusesAnotherInputKindSharpnessOrKernelCode)
+{
+    struct Case {
+        const char* name;
+        int32_t inputKind;
+        int32_t sharpness;
+        int16_t code;
+    };
+    const Case cases[] = {{"the framework's white balance", 30, 0, 817}, {"sharpness 2", 60, 2, 817},
+                          {"sharpness -2", 60, -2, 817},                 {"code 0", 60, 0, 0},
+                          {"code 816", 60, 0, 816}};
+    for (const Case& c : cases) {
+        Develop d;
+        d.block.sharpness = c.sharpness;
+        for (int s = -1; s <= 1; ++s)
+            d.tune(48 + 16 * s, c.code);
+        const qlcImgLayout l = layoutOf(28, 12, 2, 21);
+        FunctionStage wb(c.inputKind, l, mosaicAt);
+        p02::qlcAFilterHokanHorProc stage("", l, 4);
+        stage.AddInput(&wb);
+        int32_t status = -1;
+        pull(stage, d.raw, 0, 0, &status);
+        EXPECT_EQ(status, 96) << c.name;
+    }
+}
+
+TEST(P02VerLpfForAFilter, TheSharpnessPicksTheSettingAndItsSevenTaps)
+{
+    struct Case {
+        int32_t sharpness;
+        int16_t setting;
+        int c[7];
+    };
+    const Case cases[] = {
+        {1, 28, {0, 0, 8, 16, 8, 0, 0}},  {-1, 8, {1, -2, 7, 20, 7, -2, 1}}, {0, 15, {2, -5, 6, 26, 6, -5, 2}},
+        {0, 58, {0, 2, 8, 12, 8, 2, 0}},  {1, 10, {1, -4, 7, 24, 7, -4, 1}},
+    };
+    for (const Case& c : cases) {
+        Develop d;
+        d.block.sharpness = c.sharpness;
+        d.tune(50 + 16 * c.sharpness, c.setting);
+        const qlcImgLayout l = layoutOf(24, 20, 2, 17);
+        FunctionStage wb(p02::kWhiteBalanceKind, l, mosaicAt);
+        p02::qlcVerLpfForAFilterProc stage("", l, 4);
+        stage.AddInput(&wb);
+        int32_t status = -1;
+        const std::vector<Row> lines = pull(stage, d.raw, 4, 9, &status);
+        ASSERT_EQ(status, 0) << "setting " << c.setting;
+        // Each colour site is filtered over the lines of its own colour and of the other
+        // colour alike: the kernel's taps at distance 2 (c1, c5) reach the site's own colour,
+        // those at distances 1 and 3 the other rows' samples of the same column.
+        for (int y = 4; y <= 9; ++y)
+            for (int x = 2; x <= 19; ++x) {
+                const bool green = (y % 2 == 0) == (x % 2 == 1);
+                const int32_t v = green ? (c.c[3] * mosaicAt(x, y) + c.c[1] * (mosaicAt(x, y - 2) + mosaicAt(x, y + 2))) / 4
+                                        : (c.c[2] * (mosaicAt(x, y - 1) + mosaicAt(x, y + 1)) +
+                                           c.c[0] * (mosaicAt(x, y - 3) + mosaicAt(x, y + 3))) / 4;
+                EXPECT_EQ(lines[size_t(y - 4)][size_t(x)], v) << "setting " << c.setting << " line " << y << " column " << x;
+            }
+    }
+    for (auto [sharpness, setting] : {std::pair{2, int16_t(28)}, std::pair{0, int16_t(11)}}) {
+        Develop d;
+        d.block.sharpness = sharpness;
+        for (int s = -1; s <= 1; ++s)
+            d.tune(50 + 16 * s, setting);
+        const qlcImgLayout l = layoutOf(24, 20, 2, 17);
+        FunctionStage wb(p02::kWhiteBalanceKind, l, mosaicAt);
+        p02::qlcVerLpfForAFilterProc stage("", l, 4);
+        stage.AddInput(&wb);
+        int32_t status = -1;
+        pull(stage, d.raw, 4, 4, &status);
+        EXPECT_EQ(status, 96) << "sharpness " << sharpness << " setting " << setting;
+    }
+}
+
+TEST(P02CrCbMedian, FiltersPlanesZeroAndThreeOfTheFirstDemosaicStage)
+{
+    Develop d;
+    const qlcImgLayout l = layoutOf(24, 12, 2, 17);
+    // Planes 0 to 3 of the demosaicing stage differ by 1000 each; a second one behind it must
+    // not be read.
+    FunctionStage other(p02::kDemosaicKind, l, [](int, int) { return -7; }, 4);
+    FunctionStage demosaic(p02::kDemosaicKind, l, mosaicAt, 4, 1000);
+    p02::qlcCrCbMedianProc median("", l, 1);
+    median.AddInput(&demosaic);
+    median.AddInput(&other);
+    // The framework's median of the same planes is the reference: its own kind-2 input.
+    FunctionStage plane0(2, l, mosaicAt, 3, 0);
+    FunctionStage plane3(2, l, [](int x, int y) { return mosaicAt(x, y) + 3000; }, 3, 0);
+    qlcCrCbMedianProc reference0("", l, 1), reference3("", l, 1);
+    reference0.AddInput(&plane0);
+    reference3.AddInput(&plane3);
+    int32_t status = -1;
+    const std::vector<Row> got0 = pull(median, d.raw, 2, 8, &status, 0);
+    ASSERT_EQ(status, 0);
+    const std::vector<Row> got1 = pull(median, d.raw, 2, 8, &status, 1);
+    ASSERT_EQ(status, 0);
+    const std::vector<Row> want0 = pull(reference0, nullptr, 2, 8, &status, 0);
+    const std::vector<Row> want3 = pull(reference3, nullptr, 2, 8, &status, 0);
+    EXPECT_EQ(got0, want0);
+    EXPECT_EQ(got1, want3);
+
+    p02::qlcCrCbMedianProc lonely("", l, 1);
+    FunctionStage framework(2, l, mosaicAt, 4);
+    lonely.AddInput(&framework);
+    pull(lonely, d.raw, 2, 2, &status);
+    EXPECT_EQ(status, 98) << "the framework's demosaicing kind is not this module's";
+}
+
+}  // namespace p02_stages_test
