@@ -8,6 +8,7 @@
 #include "P02CameraFile.h"
 #include "qlP02DevelopSteps.h"
 #include "qlP02Profile.h"
+#include "qlP02ReducedStages.h"
 #include "qlP02Stages.h"
 #include "support/MosaicReference.h"
 #include "support/RawFixtures.h"
@@ -217,6 +218,136 @@ TEST(P02CrCbMedian, FiltersPlanesZeroAndThreeOfTheFirstDemosaicStage)
     lonely.AddInput(&framework);
     pull(lonely, d.raw, 2, 2, &status);
     EXPECT_EQ(status, 98) << "the framework's demosaicing kind is not this module's";
+}
+
+TEST(P02PreWB, GainsCountIn256thsAndNothingIsLimited)
+{
+    struct Case {
+        uint16_t sample;
+        int32_t gain;
+        double factor;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1000, 256, 1.0, 1512},    {1000, 512, 1.0, 2512},   {1000, 256, 2.0, 2512},
+        {16000, 1024, 1.0, 64512}, {100, -256, 1.0, 412},    {3, 100, 1.0, 513},
+        {3, -1000, 1.0, 500},      {0, 5000, 1.0, 512},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p02::qlcPreWB_MakeRGBGOGProcs::Balanced(c.sample, c.gain, c.factor), c.expected)
+            << c.sample << " x " << c.gain << " x " << c.factor;
+}
+
+// The curve value of entry i in a segment, as the format defines it: (i x slope + level) x 8
+// truncated, its low 16 bits, negatives as 0.
+int16_t curveReference(int i, int code, double unit, int16_t level)
+{
+    const int slopes[12] = {3, 4, 5, 0, 6, 8, 10, 12, 14, 16, 20, 24};
+    const double slope = code >= 0 && code < 12 ? slopes[code] / unit : 0;
+    const auto v = int16_t(uint16_t(int64_t((i * slope + level) * 8) & 0xFFFF));
+    return v < 0 ? 0 : v;
+}
+
+TEST(P02PreAPC, TheResponseTableTakesItsSegmentsByTheBreaks)
+{
+    const p02::qlPreApcCurve curves[] = {
+        {100, 300, {2, 7, 11}, {10, 40, 500}},  // a below b
+        {200, 200, {1, 5, 4}, {0, 30, 600}},    // equal breaks: no entry takes segment 2
+        {300, 100, {0, 11, 9}, {5, 20, 700}},   // a above b: segment 2 never written
+        {50, 80, {3, 12, 3}, {7, 9, 11}},       // slope codes without a slope
+        {10, 20, {11, 11, 11}, {4000, 4100, 4095}},  // levels whose x 8 leaves 16 bits signed
+    };
+    for (const p02::qlPreApcCurve& c : curves) {
+        std::vector<int16_t> table(8192, -1);
+        ASSERT_EQ(p02::qlcPreAPCProcs::MakeResponseTable(c, table.data()), 0);
+        const int a = c.break1 * 4, b = c.break2 * 4;
+        for (int i = 0; i < 8192; ++i) {
+            int16_t expected;
+            if (i >= b)
+                expected = curveReference(i, c.slope[2], 16384, c.level[2]);
+            else if (i >= a)
+                expected = curveReference(i, c.slope[1], 32, c.level[1]);
+            else
+                expected = curveReference(i, c.slope[0], 32, c.level[0]);
+            ASSERT_EQ(table[size_t(i)], expected) << "breaks " << c.break1 << ", " << c.break2 << " entry " << i;
+        }
+    }
+    // Breaks outside the table write nothing outside it.
+    std::vector<int16_t> guarded(8192 + 64, 77);
+    p02::qlPreApcCurve wild{-30, 4000, {1, 1, 1}, {1, 1, 1}};
+    p02::qlcPreAPCProcs::MakeResponseTable(wild, guarded.data() + 32);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(guarded[size_t(i)], 77);
+        EXPECT_EQ(guarded[8192 + 32 + size_t(i)], 77);
+    }
+}
+
+TEST(P02PreAPC, TheGreenLaplacianGoesThroughTheTuningsCurveWithItsSign)
+{
+    Develop d;
+    d.block.sharpness = 1;
+    const p02::qlPreApcCurve curve{4, 40, {4, 9, 10}, {2, 50, 300}};
+    std::memcpy(static_cast<p02::qlP02State&>(*d.raw->moduleState).imageProcParams + 364, &curve, sizeof curve);
+    std::vector<int16_t> table(8192);
+    p02::qlcPreAPCProcs::MakeResponseTable(curve, table.data());
+    const qlcImgLayout l = layoutOf(24, 12, 2, 17);
+    // Plane 4 (green) of the white balance carries the scene; the others stay apart.
+    const auto green = [](int x, int y) { return mosaicAt(x, y) * 3 - 900; };
+    FunctionStage wb(46, l, [&](int x, int y) { return green(x, y); }, 5, 0);
+    p02::qlcPreAPCProcs apc("", l, 4);
+    apc.AddInput(&wb);
+    int32_t status = -1;
+    const std::vector<Row> lines = pull(apc, d.raw, 2, 7, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(apc.ResponseTable(), nullptr);
+    for (int y = 2; y <= 7; ++y)
+        for (int x = 2; x <= 17; ++x) {
+            int64_t lap = 2 * green(x, y) - green(x, y - 1) - green(x, y + 1);
+            if (x != 2 && x != 17)
+                lap += 2 * green(x, y) - green(x - 1, y) - green(x + 1, y);
+            const int32_t q = int32_t(lap * 8) / 2;
+            const int32_t expected = q < -8191 ? -table[8191] : q > 8191 ? table[8191] : q < 0 ? -table[size_t(-q)] : table[size_t(q)];
+            EXPECT_EQ(lines[size_t(y - 2)][size_t(x)], expected) << "line " << y << " column " << x;
+        }
+
+    // Values at the table's ends, and a Laplacian of -3 halved toward zero.
+    const int32_t values[] = {-3, 3, 2 * 8191, 2 * 8191 + 2, 2 * 8192 + 1, -2 * 8191, -2 * 8192 - 5, 0};
+    const int32_t expected[] = {-table[1], table[1], table[8191], table[8191], table[8191], -table[8191],
+                                -table[8191], table[0]};
+    qlcImgData in("", 8, 4), out("", 8, 4);
+    ASSERT_EQ(in.AllocLines(1), 0);
+    ASSERT_EQ(out.AllocLines(1), 0);
+    std::memcpy(in.GetLineData(0), values, sizeof values);
+    ASSERT_EQ(p02::qlcPreAPCProcs::ApplyResponseTable(0, 0, 0, 7, table.data(), &in, &out, 2), 0);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(out.GetLineData(0)[x], expected[x]) << "value " << values[x];
+}
+
+TEST(P02PreAPC, SkipsWhenBypassedAndRefusesASharpnessWithoutACurve)
+{
+    const qlcImgLayout l = layoutOf(24, 12, 2, 17);
+    {
+        Develop d;
+        d.block.skip = 1;
+        d.block.sharpness = 5;
+        FunctionStage wb(46, l, mosaicAt, 5, 0);
+        p02::qlcPreAPCProcs apc("", l, 4);
+        apc.AddInput(&wb);
+        int32_t status = -1;
+        pull(apc, d.raw, 2, 3, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(apc.ResponseTable(), nullptr) << "a bypassed develop makes no table";
+    }
+    {
+        Develop d;
+        d.block.sharpness = 2;
+        FunctionStage wb(46, l, mosaicAt, 5, 0);
+        p02::qlcPreAPCProcs apc("", l, 4);
+        apc.AddInput(&wb);
+        int32_t status = -1;
+        pull(apc, d.raw, 2, 2, &status);
+        EXPECT_EQ(status, 96);
+    }
 }
 
 }  // namespace p02_stages_test
