@@ -29,7 +29,7 @@ struct qlVKFdevelopInfo {
     uint16_t r1030[51];              // 0x1030: the white sample
     qlcImgLayout sensor;             // 0x1031
     uint32_t decoder[4];             // 0x1835: table set, coded-data offsets A and B, -
-    uint16_t developRecord[5788 / 2];  // 0x0036: its first 982 bytes tune the stages
+    uint16_t developTable[5788 / 2];  // 0x0036: the develop record; its first 982 bytes tune the stages
 };
 
 static_assert(sizeof(qlVKFdevelopInfo) == 8792, "develop information size");
@@ -42,7 +42,7 @@ static_assert(offsetof(qlVKFdevelopInfo, cameraSettings) == 2758, "develop infor
 static_assert(offsetof(qlVKFdevelopInfo, r1030) == 2850, "develop information layout");
 static_assert(offsetof(qlVKFdevelopInfo, sensor) == 2952, "develop information layout");
 static_assert(offsetof(qlVKFdevelopInfo, decoder) == 2988, "develop information layout");
-static_assert(offsetof(qlVKFdevelopInfo, developRecord) == 3004, "develop information layout");
+static_assert(offsetof(qlVKFdevelopInfo, developTable) == 3004, "develop information layout");
 
 // The bytes of the develop record that a develop copies for its stages.
 constexpr uint32_t kImageProcParamsBytes = 982;

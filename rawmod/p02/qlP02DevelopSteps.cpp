@@ -47,13 +47,6 @@ void reducedPath(qlcDevelopParams& p, int16_t chromaMedian)
     p.noiseReduction = 0;
 }
 
-void wholeArea(qlcDevelopRequest& r, int16_t kind)
-{
-    r.kind = kind;
-    r.left = r.right = r.top = r.bottom = 0;
-    r.scale = kFullScale;
-}
-
 // The module keeps the chroma median on the reduced path of thumbnails and scaled develops, and
 // takes no detail on any path.
 void deriveRequestFromMode(int32_t mode, qlcDevelopParams& p, qlcDevelopRequest& r)
@@ -63,11 +56,11 @@ void deriveRequestFromMode(int32_t mode, qlcDevelopParams& p, qlcDevelopRequest&
     switch (mode) {
     case 0:
         p.detail = 0;
-        wholeArea(r, 0);
+        qlWholeAreaRequest(r, 0);
         break;
     case 1:
         reducedPath(p, 1);
-        wholeArea(r, 1);
+        qlWholeAreaRequest(r, 1);
         break;
     case 2:
         p.skip = 0;
@@ -82,7 +75,7 @@ void deriveRequestFromMode(int32_t mode, qlcDevelopParams& p, qlcDevelopRequest&
     case 3:
         p.skip = 0;
         reducedPath(p, 0);
-        wholeArea(r, 1);
+        qlWholeAreaRequest(r, 1);
         break;
     default:
         break;
@@ -115,7 +108,7 @@ int32_t qlPrepareDevelopTables(qlcRawInfo& raw)
             return QL_RAW_NO_MEMORY;
     }
     auto& state = static_cast<qlP02State&>(*raw.moduleState);
-    const size_t at = offsetof(qlVKFdevelopInfo, developRecord);
+    const size_t at = offsetof(qlVKFdevelopInfo, developTable);
     std::memset(state.imageProcParams, 0, sizeof state.imageProcParams);
     if (raw.record.size() >= at + sizeof state.imageProcParams)
         std::memcpy(state.imageProcParams, raw.record.data() + at, sizeof state.imageProcParams);

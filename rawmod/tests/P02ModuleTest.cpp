@@ -17,6 +17,7 @@
 #include "qlP02Params.h"
 #include "qlP02Profile.h"
 #include "streams/qlStreams.h"
+#include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;
@@ -159,8 +160,9 @@ std::vector<uint16_t> planeOf(const Bytes& file, int32_t* status)
     if (*status)
         return {};
     std::vector<uint16_t> plane = decodedPlane(*raw, status);
-    if (*status)
+    if (*status) {
         EXPECT_EQ(raw->cash->DecodedPlane(), nullptr) << "a failed decode keeps no plane";
+    }
     qlDisposeRawObject(raw);
     return plane;
 }
@@ -258,10 +260,11 @@ TEST(P02Decode, ASensorRecordTheBlocksCannotFillIsRefusedBeforeDecoding)
         qllStream* plane = qlCreateGrowMemStream(0, QLL_PROGRESS_NONE, nullptr, "plane");
         const int32_t status = p02::qlVkfDecode(source.stream, info, plane, nullptr);
         qlDisposeMemStream(plane, 1);
-        if (s.height == 1728 && s.width == 2376)
+        if (s.height == 1728 && s.width == 2376) {
             EXPECT_EQ(status, 0) << "the file's own record decodes";
-        else
+        } else {
             EXPECT_EQ(status, 2) << s.width << " x " << s.height;
+        }
     }
 }
 
@@ -424,40 +427,22 @@ TEST(P02Request, TheModeDecidesTheGraphAndThePath)
         EXPECT_EQ(block.skip, keepsSkip ? 1 : 0) << "mode " << c.mode;
         // -7 x 3.2 = -22.4 rounds to -22; a skipping develop has no exposure adjustment.
         EXPECT_EQ(block.exposure, keepsSkip ? 0 : -22) << "mode " << c.mode;
-        if (c.mode != 2)
+        if (c.mode != 2) {
             EXPECT_EQ(request.left | request.right | request.top | request.bottom, 0) << "mode " << c.mode;
-        else
+        } else {
             EXPECT_EQ(request.right, 9);
+        }
         s.raw->EndDevelop();
     }
 }
 
-struct Exports {
-    int32_t (*create)(qllStream*, qlcRawInfo**) = nullptr;
-    int32_t (*dispose)(qlcRawInfo*) = nullptr;
-    int32_t (*replace)(qlcRawInfo*, qllStream*) = nullptr;
-    int32_t (*unfocus)(qlcRawInfo*) = nullptr;
-    int32_t (*develop)(qlcRawInfo*, uint32_t, qlcDevelopRequest, uint8_t, qlcDevelopParams*, qllStream*) = nullptr;
-    int32_t (*readInfo)(qllStream*, p02::qlVKFdevelopInfo*) = nullptr;
-
-    bool bind(platform::Bundle& b)
-    {
-        create = reinterpret_cast<decltype(create)>(b.GetFunction("VORud_Create110_111_112RawObject"));
-        dispose = reinterpret_cast<decltype(dispose)>(b.GetFunction("VORud_Dispose110_111_112RawObject"));
-        replace = reinterpret_cast<decltype(replace)>(b.GetFunction("VORud_ReplaceStreamOf110_111_112Raw"));
-        unfocus = reinterpret_cast<decltype(unfocus)>(b.GetFunction("VORud_UnFocus110_111_112RawObject"));
-        develop = reinterpret_cast<decltype(develop)>(b.GetFunction("VORud_Develop110_111_112"));
-        readInfo = reinterpret_cast<decltype(readInfo)>(b.GetFunction("qlGetVKFdevelopInfo"));
-        return create && dispose && replace && unfocus && develop && readInfo;
-    }
-};
 
 TEST(P02Bundle, TheExportsCreateDevelopWhiteBalanceAndRefuseBadArguments)
 {
     platform::Bundle bundle;
     ASSERT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
-    Exports e;
-    ASSERT_TRUE(e.bind(bundle));
+    ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "110_111_112"));
     const KitFile& f = kitFile(0x1120000);
     BytesStream s(f.bytes);
     p02::qlVKFdevelopInfo info;

@@ -34,14 +34,14 @@ void reducedPath(qlcDevelopParams& p)
     p.noiseReduction = 0;
 }
 
-void wholeArea(qlcDevelopRequest& r, int16_t kind)
+}  // namespace
+
+void qlWholeAreaRequest(qlcDevelopRequest& r, int16_t kind)
 {
     r.kind = kind;
     r.left = r.right = r.top = r.bottom = 0;
     r.scale = kFullScale;
 }
-
-}  // namespace
 
 bool qlRequestHasRectangle(const qlcDevelopRequest& r)
 {
@@ -87,11 +87,11 @@ void qlDeriveRequestFromMode(uint32_t mode, qlcDevelopParams& p, qlcDevelopReque
     switch (mode) {
     case 0:
         p.detail = 1;
-        wholeArea(r, 0);
+        qlWholeAreaRequest(r, 0);
         break;
     case 1:
         reducedPath(p);
-        wholeArea(r, 1);
+        qlWholeAreaRequest(r, 1);
         break;
     case 2:
         p.skip = 0;
@@ -105,7 +105,7 @@ void qlDeriveRequestFromMode(uint32_t mode, qlcDevelopParams& p, qlcDevelopReque
     case 3:
         p.skip = 0;
         reducedPath(p);
-        wholeArea(r, 1);
+        qlWholeAreaRequest(r, 1);
         break;
     default:
         break;
