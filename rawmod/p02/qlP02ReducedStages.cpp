@@ -7,13 +7,16 @@
 
 #include "detail/qlDetailStage.h"
 #include "detail/qlLuminanceDetail.h"
+#include "qlP02Samplers.h"
 #include "qlP02Tuning.h"
+#include "module/qlcRawInfo.h"
 
 namespace p02 {
 
 namespace {
 
 constexpr int32_t kPedestal = 512;
+constexpr int32_t kPreInterpolationKind = 44;
 constexpr int kGreenPlane = 4;
 constexpr int32_t kLaplacianScale = 8;
 constexpr int32_t kCurveDivisor = 2;
@@ -36,6 +39,46 @@ int16_t curveValue(int32_t i, double slope, int16_t level)
 }
 
 }  // namespace
+
+int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
+{
+    const int32_t S = Scale();
+    const int32_t block = qlSamplerBlock(S);
+    if (block == 0 || qlBypassed(m_raw))
+        return ::qlcPreMabikiProcs::ProcessLines(first, last);
+    qlcImgProc* in = FindInput(kPreInterpolationKind);
+    if (!in || S <= 0)
+        return QL_RAW_BAD_SETTING;
+    qlcPlaneCash* caches[3] = {GetCashData0(), GetCashData1(), GetCashData3()};
+    if (!caches[0] || !caches[1] || !caches[2])
+        return QL_RAW_MISSING;
+    const int32_t L = m_layout.left;
+    const int32_t inputWidth = in->Layout().width;
+    const bool reduced = m_raw && m_raw->request && m_raw->request->kind == 1;
+    const int32_t origin = reduced ? int32_t(int64_t(L) * 4096 / S) : (m_raw ? m_raw->info.sensor.left : 0);
+    const int32_t areaFirst = m_raw ? m_raw->info.sensor.left : 0;
+    const int32_t areaLast = m_raw ? m_raw->info.sensor.right : inputWidth - 1;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* rows[4][8] = {};
+        for (int p = 0; p < 4; ++p)
+            for (int32_t k = 0; k < block; ++k)
+                if (!(rows[p][k] = in->GetLineData(l + k, p)))
+                    return QL_RAW_MISSING;
+        uint16_t* out[3] = {caches[0]->GetLine(l), caches[1]->GetLine(l), caches[2]->GetLine(l)};
+        if (!out[0] || !out[1] || !out[2])
+            return QL_RAW_MISSING;
+        for (int32_t i = L; i <= m_layout.right; ++i) {
+            const int32_t x = qlSamplerColumn(i, L, S, origin, areaFirst, areaLast);
+            if (x < 0 || x + block > inputWidth)
+                return QL_RAW_BAD_SETTING;
+            uint16_t v[3];
+            qlSampleBlock(block, rows, x, v);
+            for (int c = 0; c < 3; ++c)
+                out[c][i] = v[c];
+        }
+    }
+    return 0;
+}
 
 int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double factor)
 {

@@ -8,8 +8,17 @@
 #include <memory>
 
 #include "detail/qlcPreWB_MakeRGBGOGProcs.h"
+#include "stages/qlcCashImgProc.h"
 
 namespace p02 {
+
+// Below full scale it samples by its own samplers (qlP02Samplers.h), reading no column outside
+// the sensor area's columns but those of the last blocks behind it.
+class qlcPreMabikiProcs : public ::qlcPreMabikiProcs {
+public:
+    using ::qlcPreMabikiProcs::qlcPreMabikiProcs;
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+};
 
 class qlcPreWB_MakeRGBGOGProcs : public ::qlcPreWB_MakeRGBGOGProcs {
 public:

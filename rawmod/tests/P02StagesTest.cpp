@@ -9,6 +9,7 @@
 #include "qlP02DevelopSteps.h"
 #include "qlP02Profile.h"
 #include "qlP02ReducedStages.h"
+#include "qlP02Samplers.h"
 #include "qlP02Stages.h"
 #include "support/MosaicReference.h"
 #include "support/RawFixtures.h"
@@ -347,6 +348,66 @@ TEST(P02PreAPC, SkipsWhenBypassedAndRefusesASharpnessWithoutACurve)
         int32_t status = -1;
         pull(apc, d.raw, 2, 2, &status);
         EXPECT_EQ(status, 96);
+    }
+}
+
+TEST(P02Samplers, TheScaleChoosesTheBlockAndTheColumnStaysInTheSensorArea)
+{
+    const std::pair<int32_t, int32_t> blocks[] = {{4096, 0}, {5000, 0}, {4095, 1}, {2049, 1}, {2048, 2}, {1025, 2},
+                                                  {1024, 4}, {513, 4},  {512, 8},  {100, 8}};
+    for (const auto& [scale, block] : blocks)
+        EXPECT_EQ(p02::qlSamplerBlock(scale), block) << "scale " << scale;
+    struct Column {
+        int32_t i, left, scale, origin, expected;
+    };
+    // (i - left) x 4096 / scale rounded to nearest from the origin, inside columns 32 ... 2303.
+    const Column columns[] = {
+        {2, 2, 2048, 32, 32},      {10, 2, 2048, 32, 48},   {11, 2, 2048, 32, 50},   {3, 2, 3000, 32, 33},
+        {2000, 2, 512, 32, 2303},  {4, 4, 1024, 10, 32},    {5, 4, 1024, 30, 34},
+    };
+    for (const Column& c : columns)
+        EXPECT_EQ(p02::qlSamplerColumn(c.i, c.left, c.scale, c.origin, 32, 2303), c.expected)
+            << "column " << c.i << " at scale " << c.scale;
+}
+
+TEST(P02Samplers, MeansTruncateTowardZeroAndTheWideOnesKeepSixteenBits)
+{
+    // Plane p, row k, column x of the block around column 4.
+    struct Block {
+        int32_t block;
+        int32_t (*value)(int p, int k, int x);
+        uint16_t r, g, b;
+    };
+    const Block cases[] = {
+        // Nearest: G is the halved sum of G1 and G2, toward zero.
+        {1, [](int p, int, int) { return p == 0 ? 700 : p == 1 ? -3 : p == 2 ? 0 : 90; }, 700, 65535, 90},
+        // 2 x 2: R sums -7 to -1 (not -2); G1's quarter 2, G2's 1, (2 + 1 + 1) / 2 = 2.
+        {2,
+         [](int p, int k, int x) {
+             const int r[2][2] = {{-1, -2}, {-3, -1}};
+             return p == 0 ? r[k][x - 4] : p == 1 ? (k == 0 && x == 4 ? 3 : 2) : p == 2 ? (k + x == 4 ? 3 : 1) : 40;
+         },
+         65535, 2, 40},
+        // 4 x 4: 16 x 5000 = 80000 keeps 14464 in 16 bits, >> 4 = 904; G (1000 + 1001 + 1) >> 1.
+        {4, [](int p, int, int) { return p == 0 ? 5000 : p == 1 ? 1000 : p == 2 ? 1001 : 100; }, 904, 1001, 100},
+        // 8 x 8: 64 x 1100 = 70400 keeps 4864, >> 6 = 76; 64 x 1000 = 64000 >> 6 = 1000.
+        {8, [](int p, int, int) { return p == 0 ? 1100 : p == 3 ? 1000 : p == 1 ? -63 : 64; }, 76, 1, 1000},
+    };
+    for (const Block& c : cases) {
+        std::vector<std::vector<int32_t>> storage(32, std::vector<int32_t>(16, 0));
+        const int32_t* rows[4][8] = {};
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < c.block; ++k) {
+                std::vector<int32_t>& row = storage[size_t(p * 8 + k)];
+                for (int x = 4; x < 4 + c.block; ++x)
+                    row[size_t(x)] = c.value(p, k, x);
+                rows[p][k] = row.data();
+            }
+        uint16_t out[3] = {};
+        p02::qlSampleBlock(c.block, rows, 4, out);
+        EXPECT_EQ(out[0], c.r) << "block " << c.block;
+        EXPECT_EQ(out[1], c.g) << "block " << c.block;
+        EXPECT_EQ(out[2], c.b) << "block " << c.block;
     }
 }
 
