@@ -378,19 +378,19 @@ TEST(P02Request, ABlockWithoutValuesTakesTheFileSettingsAsTheyAre)
     block.exposure = 10;
     qlcDevelopRequest request{2, 0, 0, 0, 0, 4096};
     ASSERT_EQ(p02::qlSetDevelopRequest(*s.raw, 7, &block, &request, nullptr), 0);
-    EXPECT_EQ(block.skip, 0);
-    EXPECT_EQ(block.detail, 1);
-    EXPECT_EQ(block.wbSetting, 3);
-    EXPECT_EQ(block.luminance, -1);
-    EXPECT_EQ(block.colour, 5);
-    EXPECT_EQ(block.sharpness, -3);
-    EXPECT_EQ(block.effect, 2);
-    EXPECT_EQ(block.matrixOption, 0);
-    EXPECT_EQ(block.exposure, 0);
-    EXPECT_EQ(block.chromaMedian, 1);
-    EXPECT_EQ(block.noiseReduction, 0);
-    EXPECT_EQ(block.wbGiven, 1);
-    EXPECT_EQ(block.wbGains[0], 1200) << "a given result stays";
+    EXPECT_EQ(+block.skip, 0);
+    EXPECT_EQ(+block.detail, 1);
+    EXPECT_EQ(+block.wbSetting, 3);
+    EXPECT_EQ(+block.luminance, -1);
+    EXPECT_EQ(+block.colour, 5);
+    EXPECT_EQ(+block.sharpness, -3);
+    EXPECT_EQ(+block.effect, 2);
+    EXPECT_EQ(+block.matrixOption, 0);
+    EXPECT_EQ(+block.exposure, 0);
+    EXPECT_EQ(+block.chromaMedian, 1);
+    EXPECT_EQ(+block.noiseReduction, 0);
+    EXPECT_EQ(+block.wbGiven, 1);
+    EXPECT_EQ(+block.wbGains[0], 1200) << "a given result stays";
     s.raw->EndDevelop();
 }
 
@@ -418,19 +418,19 @@ TEST(P02Request, TheModeDecidesTheGraphAndThePath)
         block.exposure = -7;
         qlcDevelopRequest request{2, 1, 9, 1, 9, c.scale};
         ASSERT_EQ(p02::qlSetDevelopRequest(*s.raw, c.mode, &block, &request, nullptr), 0);
-        EXPECT_EQ(request.kind, c.kind) << "mode " << c.mode << " scale " << c.scale;
-        EXPECT_EQ(request.scale, c.outScale) << "mode " << c.mode;
-        EXPECT_EQ(block.detail, c.detail) << "mode " << c.mode;
-        EXPECT_EQ(block.chromaMedian, c.chromaMedian) << "mode " << c.mode;
-        EXPECT_EQ(block.noiseReduction, c.kind == 1 ? 0 : 4) << "mode " << c.mode;
+        EXPECT_EQ(+request.kind, c.kind) << "mode " << c.mode << " scale " << c.scale;
+        EXPECT_EQ(+request.scale, c.outScale) << "mode " << c.mode;
+        EXPECT_EQ(+block.detail, c.detail) << "mode " << c.mode;
+        EXPECT_EQ(+block.chromaMedian, c.chromaMedian) << "mode " << c.mode;
+        EXPECT_EQ(+block.noiseReduction, c.kind == 1 ? 0 : 4) << "mode " << c.mode;
         const bool keepsSkip = c.mode == 0 || c.mode == 1;
-        EXPECT_EQ(block.skip, keepsSkip ? 1 : 0) << "mode " << c.mode;
+        EXPECT_EQ(+block.skip, keepsSkip ? 1 : 0) << "mode " << c.mode;
         // -7 x 3.2 = -22.4 rounds to -22; a skipping develop has no exposure adjustment.
-        EXPECT_EQ(block.exposure, keepsSkip ? 0 : -22) << "mode " << c.mode;
+        EXPECT_EQ(+block.exposure, keepsSkip ? 0 : -22) << "mode " << c.mode;
         if (c.mode != 2) {
-            EXPECT_EQ(request.left | request.right | request.top | request.bottom, 0) << "mode " << c.mode;
+            EXPECT_EQ(+request.left | request.right | request.top | request.bottom, 0) << "mode " << c.mode;
         } else {
-            EXPECT_EQ(request.right, 9);
+            EXPECT_EQ(+request.right, 9);
         }
         s.raw->EndDevelop();
     }
