@@ -4,6 +4,7 @@
 // exports as the develop library finds them in the bundle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "qlP02DevelopSteps.h"
 #include "qlP02Params.h"
 #include "qlP02Profile.h"
+#include "qlP02WhiteSample.h"
 #include "streams/qlStreams.h"
 #include "support/CaptureStream.h"
 #include "support/ModuleExports.h"
@@ -150,6 +152,58 @@ TEST(P02Creation, ASensorRecordThatDiffersInAnyWordIs45)
             spec.sensor[word] = uint16_t(spec.sensor[word] + 1);
             EXPECT_EQ(createWith(spec), 45) << std::hex << codec << std::dec << " word " << word;
         }
+}
+
+TEST(P02WhiteSample, TheCamerasSampleUnpacksAndSumsAboveItsBlackLevelsPerChannel)
+{
+    for (uint32_t codec : {0x1100000u, 0x1120000u}) {
+        P02FileSpec spec = p02FileLayout(codec);
+        for (int i = 0; i < 64; ++i)
+            spec.samples[i] = uint16_t((i * 97 + 13) % 1024);
+        spec.samples[5] = 1023;
+        spec.samples[6] = 0;
+        spec.sampleBlack[0] = 40;
+        spec.sampleBlack[1] = 41;
+        spec.sampleBlack[2] = 1000;  // most samples of that channel lie below it: they count 0
+        spec.sampleBlack[3] = 43;
+        spec.sampleKey = p02::kWhiteSampleKey;
+        const Bytes coded(64, 0);
+        const Bytes file = p02CameraFile(spec, {}, &coded);
+        qlcRawInfo* raw = nullptr;
+        ASSERT_EQ(createFrom(file, &raw), 0);
+        const uint8_t* record = raw->record.data() + 2850;
+        uint16_t unpacked[64];
+        ASSERT_EQ(p02::qlAwbUnpackWhiteSample(record, unpacked), 0);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(unpacked[i], spec.samples[i]) << "sample " << i;
+        // The AWB channel of a pixel: entry (column parity) + 2 x (row parity) of {1, 0, 3, 2},
+        // at the sample's place on the sensor.
+        const int table[4] = {1, 0, 3, 2};
+        int32_t sums[4] = {}, counts[4] = {};
+        for (int r = 0; r < 8; ++r)
+            for (int q = 0; q < 8; ++q) {
+                const int c = table[(q + spec.sample[3]) % 2 + 2 * ((r + spec.sample[4]) % 2)];
+                ++counts[c];
+                sums[c] += std::max(0, int(spec.samples[r * 8 + q]) - int(spec.sampleBlack[c]));
+            }
+        int32_t gotSums[4] = {}, gotCounts[4] = {};
+        ASSERT_EQ(p02::qlAwbIntegrateWhiteSample(gotSums, gotCounts, record), 0);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(gotCounts[c], counts[c]) << "channel " << c;
+            EXPECT_EQ(gotSums[c], sums[c]) << "channel " << c;
+        }
+        qlDisposeRawObject(raw);
+    }
+    // A patch of one pixel reaches one channel only; a record of 12-bit samples is not this form.
+    uint8_t record[102] = {};
+    const uint16_t head[6] = {102, 1, 1, 0, 0, 10};
+    std::memcpy(record, head, sizeof head);
+    int32_t sums[4], counts[4];
+    EXPECT_EQ(p02::qlAwbIntegrateWhiteSample(sums, counts, record), 96);
+    const uint16_t twelve[6] = {102, 8, 8, 0, 0, 12};
+    std::memcpy(record, twelve, sizeof twelve);
+    uint16_t samples[64];
+    EXPECT_EQ(p02::qlAwbUnpackWhiteSample(record, samples), 96);
 }
 
 // The plane of a RAW object made of the bytes, decoded through its cache.

@@ -76,6 +76,19 @@ qltest::Bytes p02CameraFile(const P02FileSpec& spec, const qltest::SensorPlane& 
                                               {46, spec.sampleTail}});
     for (size_t c = 0; c < 4; ++c)
         sample[47 + c] = spec.sampleBlack[c];
+    // Each row of eight samples fills five words from their top bit down; the pixel words
+    // (width x height x bits / 8 bytes of them) are scrambled as 32-bit little-endian words.
+    for (size_t row = 0; row < 8; ++row)
+        for (size_t bit = 0; bit < 80; ++bit) {
+            const uint16_t value = spec.samples[row * 8 + bit / 10] & 0x3FF;
+            if ((value >> (9 - bit % 10)) & 1)
+                sample[6 + row * 5 + bit / 16] |= uint16_t(0x8000u >> (bit % 16));
+        }
+    for (size_t i = 6; i + 1 < 46; i += 2) {
+        const uint32_t word = (uint32_t(sample[i]) | uint32_t(sample[i + 1]) << 16) ^ spec.sampleKey;
+        sample[i] = uint16_t(word);
+        sample[i + 1] = uint16_t(word >> 16);
+    }
 
     std::vector<uint16_t> reference(128, 0);
     reference[0] = uint16_t(spec.referenceLevel);

@@ -34,6 +34,10 @@ struct P02FileSpec {
     uint16_t sample[6] = {102, 8, 8, 0, 0, 10};
     uint16_t sampleTail = 4;
     uint16_t sampleBlack[4] = {0, 0, 0, 0};
+    // The 64 10-bit samples of the patch in raster order, packed eight to five words and
+    // scrambled with the key (the module's own value).
+    uint16_t samples[64] = {};
+    uint32_t sampleKey = 0;
     uint32_t tableSet = 0;
     uint32_t codedOffsetA = 0, codedOffsetB = 514, decoderWord3 = 0;
     qltest::Bytes awbBlock;       // 2048 bytes; empty: a filler
