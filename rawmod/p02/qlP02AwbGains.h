@@ -24,10 +24,11 @@ struct AwbTable {
     int16_t W(int i) const { return i >= 0 && i < kAwbTableWords ? words[size_t(i)] : 0; }
 };
 
-// What the evaluation reads of the status: the light-source type, the scene level and the
-// light code.
+// What the evaluation reads of the status: the light-source type, the flash flag, the scene
+// level and the light code.
 struct AwbConditions {
     uint8_t type = 0;
+    uint8_t flash = 0;
     int16_t sceneLevel = 0;
     int16_t lightCode = 1;
 };
