@@ -101,12 +101,14 @@ int32_t IntegrateMode(qllStream* plane, awbplane::Session& session, uint16_t* ro
     const uint32_t secondRow = 31 - uint32_t(std::countl_zero(uint32_t(s.usedRows)));
     if (secondRow >= group || group > 4)
         return QL_RAW_BAD_SETTING;
+    const int32_t y0 = RoundUp4(s.y0), y1 = RoundUp4(s.y1);
+    if (s.x1 <= s.x0 || y1 <= y0)
+        return 0;  // an empty window leaves the statistics empty
     const int32_t blockWidth = (s.blockWidthCode + 1) / 4 * 4;
     const int32_t blockHeight = (s.blockRowFactor * (s.blockRowsCode + 1)) / 4 * 4;
     // A block of no width or height would divide by zero: the window is refused.
     if (blockWidth <= 0 || blockHeight <= 0)
         return QL_RAW_BAD_SETTING;
-    const int32_t y0 = RoundUp4(s.y0), y1 = RoundUp4(s.y1);
     for (int32_t row = std::max(y0, 0); row < y1; row += int32_t(group)) {
         // The rows read stay inside the plane.
         if (uint32_t(row) + secondRow >= height)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "qlP02AwbLibrary.h"
 #include "qlP02Decoder.h"
 #include "qlP02DevelopInfo.h"
 #include "qlP02DevelopSteps.h"
@@ -75,7 +76,7 @@ const qlRawModProfile kP02Profile = {
     3,
     {},
     nullptr,  // the develop graph is the module's own stage family
-    nullptr,  // the module's white-balance library is its own
+    &p02::kAwbLibrary,
     &p02::kDevelopInfoLayout,
     &p02::qlVkfDecode,
     &p02::kDevelopSteps,

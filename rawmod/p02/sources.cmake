@@ -14,4 +14,5 @@ set(RAWMOD_P02_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbGains.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbIntegration.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbSettings.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbSettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLibrary.cpp)
