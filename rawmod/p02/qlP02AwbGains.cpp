@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "awb/AWBadj.h"
+#include "awb/AwbGeneration.h"
 
 namespace p02 {
 
@@ -34,6 +35,10 @@ uint16_t AutomaticZoneWeight(const AwbTable& t, int16_t level, int16_t u)
         return uint16_t(Interp(m, o, e, f, u));
     return uint16_t(Interp(o, p, f, g, u));
 }
+
+// The light codes with a flash preset of their own, by the first of its four words.
+constexpr AwbFlashPreset kFlashPresets[] = {{1, 61}, {135, 65}, {133, 69}, {134, 77}, {137, 81}, {138, 85}};
+constexpr int kOtherFlashPreset = 73;
 
 }  // namespace
 
@@ -161,6 +166,18 @@ bool AwbLevelPreset(const AwbTable& t, const AwbConditions& c, AwbGains* out)
     for (int i = 0; i < 4; ++i)
         out->g[size_t(i)] = uint16_t(t.W(at + i));
     return true;
+}
+
+AwbGains AwbFlashPresetGains(const AwbTable& t, int16_t lightCode)
+{
+    int at = kOtherFlashPreset;
+    for (const AwbFlashPreset& p : kFlashPresets)
+        if (p.lightCode == lightCode)
+            at = p.word;
+    AwbGains g;
+    for (int i = 0; i < 4; ++i)
+        g.g[size_t(i)] = uint16_t(t.W(at + i));
+    return g;
 }
 
 AwbGains AwbScaleGainsToMean(const AwbGains& g)

@@ -64,6 +64,9 @@ uint32_t AwbWeightZones(const AwbTable& t, const AwbConditions& c, std::array<Aw
 // the type-1 preset. False for a type without one.
 bool AwbLevelPreset(const AwbTable& t, const AwbConditions& c, AwbGains* out);
 
+// The flash preset of a light code: four table words, those at 73 for a code without its own.
+AwbGains AwbFlashPresetGains(const AwbTable& t, int16_t lightCode);
+
 // Gains to a mean of 1280; gains that sum to less than 4 are left as they are.
 AwbGains AwbScaleGainsToMean(const AwbGains& g);
 // Gains divided by their level relative to the scaled preset (between 870 and 1024 in 1/1024).

@@ -194,7 +194,11 @@ int32_t Evaluate(void* block, qllStream*, qlAwbGeometry*, const qlDevelopInfo*, 
     AwbModeStats stats;
     std::memcpy(static_cast<void*>(&stats), work + mode * sizeof(AwbModeStats), sizeof stats);
     AwbGains gains;
-    ZoneGains(s, stats, &gains);
+    // A flash setting takes the preset of the light code; the others their zones.
+    if (s.conditions.type == 6)
+        gains = AwbFlashPresetGains(s.table, s.conditions.lightCode);
+    else
+        ZoneGains(s, stats, &gains);
     const AwbGains applied = AwbCorrectGainLevel(s.table, s.conditions, AwbScaleGainsToMean(gains));
     // The result holds the gains of the filter cell in raster order: channels 1, 0, 3, 2.
     const int32_t out[4] = {applied.g[1], applied.g[0], applied.g[3], applied.g[2]};

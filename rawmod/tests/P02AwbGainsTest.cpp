@@ -219,6 +219,22 @@ TEST(P02AwbZones, TheAutomaticTypeWeightsAZoneByItsXOnThreePieces)
     }
 }
 
+TEST(P02AwbFlash, ALightCodeTakesItsOwnPresetAndAnyOtherCodeTheCommonOne)
+{
+    AwbTable t;
+    for (int w = 61; w <= 88; ++w)
+        t.words[size_t(w)] = int16_t(w * 10);
+    const struct {
+        int16_t lightCode;
+        int word;
+    } cases[] = {{1, 61}, {135, 65}, {133, 69}, {134, 77}, {137, 81}, {138, 85}, {0, 73}, {136, 73}, {2, 73}};
+    for (const auto& c : cases) {
+        const AwbGains g = p02::AwbFlashPresetGains(t, c.lightCode);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(g.g[size_t(i)], (c.word + i) * 10) << "light code " << c.lightCode;
+    }
+}
+
 TEST(P02AwbLevel, GainsAreScaledToAMeanOf1280AndDividedByTheirLevelToThePreset)
 {
     const AwbGains in = Gains(1000, 2000, 1500, 500);  // mean 1250
