@@ -6,32 +6,13 @@
 
 #include "bundle/Bundle.h"
 #include "qlEC140DevelopInfo.h"
+#include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
 
 using namespace rawtest;
 
 namespace {
-
-struct Exports {
-    int32_t (*create)(qllStream*, qlcRawInfo**) = nullptr;
-    int32_t (*dispose)(qlcRawInfo*) = nullptr;
-    int32_t (*replace)(qlcRawInfo*, qllStream*) = nullptr;
-    int32_t (*unfocus)(qlcRawInfo*) = nullptr;
-    int32_t (*develop)(qlcRawInfo*, uint32_t, qlcDevelopRequest, uint8_t, qlcDevelopParams*, qllStream*) = nullptr;
-    int32_t (*readInfo)(qllStream*, ec140::qlVKFdevelopInfo*) = nullptr;
-
-    bool bind(platform::Bundle& b)
-    {
-        create = reinterpret_cast<decltype(create)>(b.GetFunction("VORud_CreateEC140RawObject"));
-        dispose = reinterpret_cast<decltype(dispose)>(b.GetFunction("VORud_DisposeEC140RawObject"));
-        replace = reinterpret_cast<decltype(replace)>(b.GetFunction("VORud_ReplaceStreamOfEC140Raw"));
-        unfocus = reinterpret_cast<decltype(unfocus)>(b.GetFunction("VORud_UnFocusEC140RawObject"));
-        develop = reinterpret_cast<decltype(develop)>(b.GetFunction("VORud_DevelopEC140"));
-        readInfo = reinterpret_cast<decltype(readInfo)>(b.GetFunction("qlGetVKFdevelopInfo"));
-        return create && dispose && replace && unfocus && develop && readInfo;
-    }
-};
 
 std::string plugIns()
 {
@@ -42,8 +23,8 @@ TEST(ModuleBundle, CreatesDisposesAndShrinksEC140Objects)
 {
     platform::Bundle bundle;
     ASSERT_EQ(platform::Bundle::OpenByName(plugIns(), "rawmod140", bundle), 0);
-    Exports e;
-    ASSERT_TRUE(e.bind(bundle));
+    ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "EC140"));
     const RawFile& f = rawFileOf(*ec140Profile());
     BytesStream s(f.bytes);
     qlcRawInfo* raw = nullptr;
@@ -62,8 +43,8 @@ TEST(ModuleBundle, TheDevelopInformationArrivesAsTheFileHoldsIt)
 {
     platform::Bundle bundle;
     ASSERT_EQ(platform::Bundle::OpenByName(plugIns(), "rawmod140", bundle), 0);
-    Exports e;
-    ASSERT_TRUE(e.bind(bundle));
+    ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "EC140"));
     const RawFile& f = rawFileOf(*smallProfile());
     BytesStream s(f.bytes);
     qllStatus st = 0;
@@ -85,8 +66,8 @@ TEST(ModuleBundle, WithoutTheParseLibraryBesideItCreationFailsWith98)
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform::Bundle bundle;
     ASSERT_EQ(platform::Bundle::OpenAtPath((folder / "rawmod140.bundle").string(), bundle), 0);
-    Exports e;
-    ASSERT_TRUE(e.bind(bundle));
+    ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "EC140"));
     BytesStream s(rawFileOf(*smallProfile()).bytes);
     qlcRawInfo* raw = nullptr;
     EXPECT_EQ(e.create(s.stream, &raw), 98);

@@ -126,13 +126,14 @@ void putValue(BitWriter& w, int32_t v, int c)
 
 }  // namespace
 
-EncodedSensorData encodeSensorData(const SensorPlane& plane, int tableSet)
+EncodedSensorData encodeSensorData(const SensorPlane& plane, int tableSet, SampleForm form)
 {
+    const bool lowApart = form == SampleForm::LowBitsApart;
     if (plane.width % 4 != 0 || (size_t(plane.width) * size_t(plane.height)) % 64 != 0)
         throw std::invalid_argument("the sensor plane does not fill whole groups and blocks");
     const size_t count = size_t(plane.width) * size_t(plane.height);
     EncodedSensorData out;
-    out.lowBits.resize(count / 4);
+    out.lowBits.resize(lowApart ? count / 4 : 0);
     std::vector<int32_t> differences(count);
     for (int y = 0; y < plane.height; ++y) {
         int32_t even = 512;
@@ -142,10 +143,12 @@ EncodedSensorData encodeSensorData(const SensorPlane& plane, int tableSet)
             int32_t h[4];
             uint8_t low = 0;
             for (int k = 0; k < 4; ++k) {
-                h[k] = plane.samples[i + size_t(k)] >> 2;
-                low = uint8_t(low | ((plane.samples[i + size_t(k)] & 3) << (2 * k)));
+                const uint16_t sample = plane.samples[i + size_t(k)];
+                h[k] = lowApart ? sample >> 2 : sample;
+                low = uint8_t(low | ((sample & 3) << (2 * k)));
             }
-            out.lowBits[i / 4] = low;
+            if (lowApart)
+                out.lowBits[i / 4] = low;
             differences[i] = h[0] - even;
             differences[i + 1] = h[1] - odd;
             differences[i + 2] = h[2] - h[0];

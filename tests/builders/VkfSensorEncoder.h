@@ -24,8 +24,13 @@ struct EncodedSensorData {
     Bytes coded;     // the bit stream, stuffed, padded with one bits
 };
 
+// How a camera family stores its samples: 12-bit ones with their two low bits packed apart in
+// front of the coded data, or 10-bit ones coded whole (no low-bit area).
+enum class SampleForm { LowBitsApart, TenBitWhole };
+
 // tableSet: 0, 1 or 2 (sets A, B and C).
-EncodedSensorData encodeSensorData(const SensorPlane& plane, int tableSet);
+EncodedSensorData encodeSensorData(const SensorPlane& plane, int tableSet,
+                                   SampleForm form = SampleForm::LowBitsApart);
 
 // XORs every little-endian 32-bit word of the block with the key (scrambling and unscrambling
 // are the same operation).

@@ -39,3 +39,21 @@ int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4],
 // The camera's white sample: 118 bytes, its pixel words scrambled with the module's key.
 int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t samples[64]);
 int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint8_t record[118], uint32_t key);
+
+// How a camera family stores its white sample: the record's size, the bits of a sample, the
+// word of the first of the four black levels and what a black level counts in samples.
+struct qlAwbWhiteSampleForm {
+    int recordBytes;
+    int bits;         // 12: four samples in three words; 10: eight samples in five words
+    int blackWord;
+    int blackFactor;
+};
+constexpr qlAwbWhiteSampleForm kAwbWhiteSample12 = {118, 12, 55, 4};
+constexpr qlAwbWhiteSampleForm kAwbWhiteSample10 = {102, 10, 47, 1};
+
+// The same for a record of that form (recordBytes long): 96 for a record whose size words do
+// not fit its form, and in the integration for a channel that no sample reaches.
+int32_t qlAwbUnpackWhiteSampleOf(const qlAwbWhiteSampleForm& form, const uint8_t* record, uint32_t key,
+                                 uint16_t samples[64]);
+int32_t qlAwbIntegrateWhiteSampleOf(const qlAwbWhiteSampleForm& form, int32_t sums[4], int32_t counts[4],
+                                    const uint8_t* record, uint32_t key);

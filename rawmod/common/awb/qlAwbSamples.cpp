@@ -13,7 +13,6 @@ namespace {
 constexpr int kPatch = 20;
 constexpr int kSampleRecordBytes = 118;
 constexpr int kSampleDataOffset = 12;  // word 6
-constexpr int kSampleDataBytes = 96;   // words 6-53
 constexpr int kMaxSamples = 64;
 
 uint16_t Word(const uint8_t* r, int word)
@@ -59,37 +58,58 @@ int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4],
     return 0;
 }
 
-int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t samples[64])
+int32_t qlAwbUnpackWhiteSampleOf(const qlAwbWhiteSampleForm& form, const uint8_t* record, uint32_t key,
+                                 uint16_t samples[64])
 {
     uint8_t copy[kSampleRecordBytes];
-    std::memcpy(copy, record, sizeof copy);
+    if (form.recordBytes > kSampleRecordBytes || (form.bits != 12 && form.bits != 10))
+        return QL_RAW_BAD_SETTING;
+    std::memcpy(copy, record, size_t(form.recordBytes));
     const int w = Word(copy, 1), h = Word(copy, 2), bits = Word(copy, 5);
-    // The unpacking knows 12-bit samples, and the record holds 64 of them at most. Each side is
-    // held first, so that the product of two large words cannot overflow past the check.
-    if (w <= 0 || h <= 0 || w > kMaxSamples || h > kMaxSamples || w * h > kMaxSamples || bits != 12)
+    // The record holds 64 samples at most, of its form's bits. Each side is held first, so that
+    // the product of two large words cannot overflow past the check.
+    if (w <= 0 || h <= 0 || w > kMaxSamples || h > kMaxSamples || w * h > kMaxSamples || bits != form.bits)
         return QL_RAW_BAD_SETTING;
     const int bytes = w * h * bits / 8;
-    if (bytes > kSampleDataBytes)
+    const int dataBytes = kMaxSamples * form.bits / 8;
+    if (bytes > dataBytes || kSampleDataOffset + dataBytes > form.recordBytes)
         return QL_RAW_BAD_SETTING;
     qlDescrambleBlock(key, bytes / 4 * 4, copy + kSampleDataOffset);
     int n = 0;
-    for (int group = 0; group < 8; ++group) {
-        const uint8_t* base = copy + kSampleDataOffset + 12 * group;
-        for (int half = 0; half < 2; ++half) {
-            const uint16_t g0 = Word(base, 3 * half), g1 = Word(base, 3 * half + 1), g2 = Word(base, 3 * half + 2);
-            samples[n++] = uint16_t(g0 >> 4);
-            samples[n++] = uint16_t((g0 & 0xF) << 8 | g1 >> 8);
-            samples[n++] = uint16_t((g1 & 0xFF) << 4 | g2 >> 12);
-            samples[n++] = uint16_t(g2 & 0xFFF);
+    if (form.bits == 12) {
+        for (int group = 0; group < 8; ++group) {
+            const uint8_t* base = copy + kSampleDataOffset + 12 * group;
+            for (int half = 0; half < 2; ++half) {
+                const uint16_t g0 = Word(base, 3 * half), g1 = Word(base, 3 * half + 1), g2 = Word(base, 3 * half + 2);
+                samples[n++] = uint16_t(g0 >> 4);
+                samples[n++] = uint16_t((g0 & 0xF) << 8 | g1 >> 8);
+                samples[n++] = uint16_t((g1 & 0xFF) << 4 | g2 >> 12);
+                samples[n++] = uint16_t(g2 & 0xFFF);
+            }
         }
+        return 0;
+    }
+    for (int row = 0; row < 8; ++row) {
+        const uint8_t* base = copy + kSampleDataOffset + 10 * row;
+        const uint16_t w0 = Word(base, 0), w1 = Word(base, 1), w2 = Word(base, 2), w3 = Word(base, 3),
+                       w4 = Word(base, 4);
+        samples[n++] = uint16_t(w0 >> 6);
+        samples[n++] = uint16_t(((w0 << 4) & 0x3FF) | w1 >> 12);
+        samples[n++] = uint16_t((w1 >> 2) & 0x3FF);
+        samples[n++] = uint16_t((w1 & 3) << 8 | w2 >> 8);
+        samples[n++] = uint16_t((w2 & 0xFF) << 2 | w3 >> 14);
+        samples[n++] = uint16_t((w3 >> 4) & 0x3FF);
+        samples[n++] = uint16_t(((w3 << 6) & 0x3FF) | w4 >> 10);
+        samples[n++] = uint16_t(w4 & 0x3FF);
     }
     return 0;
 }
 
-int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint8_t record[118], uint32_t key)
+int32_t qlAwbIntegrateWhiteSampleOf(const qlAwbWhiteSampleForm& form, int32_t sums[4], int32_t counts[4],
+                                    const uint8_t* record, uint32_t key)
 {
     uint16_t samples[kMaxSamples];
-    if (const int32_t s = qlAwbUnpackWhiteSample(record, key, samples))
+    if (const int32_t s = qlAwbUnpackWhiteSampleOf(form, record, key, samples))
         return s;
     const int w = Word(record, 1), h = Word(record, 2);
     const int colPhase = Word(record, 3), rowPhase = Word(record, 4);
@@ -98,7 +118,7 @@ int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint
     for (int i = 0; i < h; ++i)
         for (int j = 0; j < w; ++j) {
             const int c = qlAwbChannel(i + rowPhase, j + colPhase);
-            const int32_t v = int32_t(samples[i * w + j]) - 4 * int32_t(Word(record, 55 + c));
+            const int32_t v = int32_t(samples[i * w + j]) - form.blackFactor * int32_t(Word(record, form.blackWord + c));
             sums[c] += v < 0 ? 0 : v;
             ++counts[c];
         }
@@ -106,4 +126,14 @@ int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint
         if (counts[c] == 0)
             return QL_RAW_BAD_SETTING;
     return 0;
+}
+
+int32_t qlAwbUnpackWhiteSample(const uint8_t record[118], uint32_t key, uint16_t samples[64])
+{
+    return qlAwbUnpackWhiteSampleOf(kAwbWhiteSample12, record, key, samples);
+}
+
+int32_t qlAwbIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const uint8_t record[118], uint32_t key)
+{
+    return qlAwbIntegrateWhiteSampleOf(kAwbWhiteSample12, sums, counts, record, key);
 }

@@ -1,10 +1,12 @@
 #include "decode/qlVkfDecoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "decode/qlVkfHuffman.h"
+#include "decode/qlVkfSensorRecord.h"
 #include "memory/qlHandleMemory.h"
 #include "qlRawModStatus.h"
 
@@ -16,8 +18,10 @@ constexpr uint32_t kPredictorStart = 512;
 // One decode's state; made per call, so decodes of two RAW objects never share it.
 class qlVkfDecoder {
 public:
-    qlVkfDecoder(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress)
-        : m_source(source), m_info(info), m_plane(plane), m_progress(progress)
+    qlVkfDecoder(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress,
+                 const qlVkfSampleForm& form)
+        : m_source(source), m_info(info), m_plane(plane), m_progress(form.reportsProgress ? progress : nullptr),
+          m_form(form)
     {
     }
     ~qlVkfDecoder() { EndDecode(); }
@@ -40,6 +44,7 @@ private:
     const qlDevelopInfo& m_info;
     qllStream* m_plane;
     const qllStream* m_progress;
+    qlVkfSampleForm m_form;
     bool m_sourceOpened = false;
     bool m_planeOpened = false;
 
@@ -51,6 +56,8 @@ private:
     const uint8_t* m_end = nullptr;
     bool m_skipNext = false;           // a stuffing byte is still to be skipped
     bool m_sourceDry = false;
+    // With a bounded record: the bytes of it not yet read into the chunk.
+    uint64_t m_unread = UINT64_MAX;
     uint16_t* m_out = nullptr;
     uint32_t m_outCount = 0;
     uint32_t m_bits = 0;
@@ -73,6 +80,11 @@ int32_t qlVkfDecoder::Decode()
         return s;
     if (const int32_t s = DecodeBlocks())
         return s;
+    if (m_form.boundedByRecord) {
+        const uint64_t left = uint64_t(m_end - m_next) + m_unread + uint32_t(m_bitCount / 8);
+        if (left > kVkfPaddingBytes)
+            return QL_RAW_CORRUPT;
+    }
     return FlushSlab(m_outCount, false);
 }
 
@@ -96,22 +108,35 @@ int32_t qlVkfDecoder::Prepare()
 
     m_width = m_info.sensor.width;
     m_height = m_info.sensor.height;
-    const uint32_t lowBytes = m_width * m_height / 4;
-    // Every fourth sample closes a group that the line bookkeeping relies on.
-    if (m_width == 0 || m_height == 0 || m_width % 4 != 0 || lowBytes > uint32_t(INT32_MAX) - QL_VKF_HEADER_BYTES)
+    const uint32_t lowBytes = m_form.lowBitArea ? m_width * m_height / 4 : 0;
+    // Every fourth sample closes a group that the line bookkeeping relies on, and the blocks of
+    // 64 samples must fill the frame: a record that says otherwise cannot be this data's.
+    if (m_width == 0 || m_height == 0 || m_width % 4 != 0 || (m_width * m_height) % 64 != 0 ||
+        lowBytes > uint32_t(INT32_MAX) - QL_VKF_HEADER_BYTES)
         return QL_RAW_CORRUPT;
-    m_lowBits = static_cast<uint8_t*>(qlAllocMem(lowBytes));
-    if (!m_lowBits)
-        return QL_RAW_NO_MEMORY;
-    src->seek(src->context, QLL_SEEK_START, QL_VKF_HEADER_BYTES, &status);
-    if (status)
-        return status;
-    uint32_t got = lowBytes;
-    readSource(src, m_lowBits, &got, &status);
-    if (status)
-        return status;
-    if (got != lowBytes)
-        return QL_RAW_CORRUPT;
+    if (lowBytes) {
+        m_lowBits = static_cast<uint8_t*>(qlAllocMem(lowBytes));
+        if (!m_lowBits)
+            return QL_RAW_NO_MEMORY;
+        src->seek(src->context, QLL_SEEK_START, QL_VKF_HEADER_BYTES, &status);
+        if (status)
+            return status;
+        uint32_t got = lowBytes;
+        readSource(src, m_lowBits, &got, &status);
+        if (status)
+            return status;
+        if (got != lowBytes)
+            return QL_RAW_CORRUPT;
+    }
+
+    if (m_form.boundedByRecord) {
+        uint32_t record = 0;
+        if (const int32_t s = qlVkfSensorRecordBytes(src, &record))
+            return s;
+        if (record < lowBytes)
+            return QL_RAW_CORRUPT;
+        m_unread = record - lowBytes;
+    }
 
     m_chunk = static_cast<uint8_t*>(qlAllocMem(QL_VKF_CHUNK_BYTES));
     if (!m_chunk)
@@ -119,10 +144,12 @@ int32_t qlVkfDecoder::Prepare()
     src->seek(src->context, QLL_SEEK_START, int32_t(QL_VKF_HEADER_BYTES + lowBytes), &status);
     if (status)
         return status;
-    got = QL_VKF_CHUNK_BYTES;
+    uint32_t got = uint32_t(std::min<uint64_t>(QL_VKF_CHUNK_BYTES, m_unread));
     readSource(src, m_chunk, &got, &status);
     if (status)
         return status;
+    if (m_unread != UINT64_MAX)
+        m_unread -= std::min<uint64_t>(got, m_unread);
     // The first chunk must at least reach the first coded byte; a short one is the end of the
     // file, which holds the data of a small sensor whole.
     const uint64_t start = uint64_t(m_info.decoder[1]) + m_info.decoder[2];
@@ -165,16 +192,23 @@ int32_t qlVkfDecoder::DecodeBlocks()
         dcCarry += uint32_t(m_values[0]);
         m_values[0] = int32_t(dcCarry);
         for (int g = 0; g < 64; g += 4) {
-            const uint8_t l = *low++;
+            const uint8_t l = low ? *low++ : 0;
             const uint32_t s0 = even + uint32_t(m_values[g]);
             const uint32_t s1 = odd + uint32_t(m_values[g + 1]);
             const uint32_t s2 = s0 + uint32_t(m_values[g + 2]);
             const uint32_t s3 = s1 + uint32_t(m_values[g + 3]);
             uint16_t* o = m_out + m_outCount;
-            o[0] = uint16_t((s0 << 2) | (l & 3));
-            o[1] = uint16_t((s1 << 2) | ((l >> 2) & 3));
-            o[2] = uint16_t((s2 << 2) | ((l >> 4) & 3));
-            o[3] = uint16_t((s3 << 2) | (l >> 6));
+            if (low) {
+                o[0] = uint16_t((s0 << 2) | (l & 3));
+                o[1] = uint16_t((s1 << 2) | ((l >> 2) & 3));
+                o[2] = uint16_t((s2 << 2) | ((l >> 4) & 3));
+                o[3] = uint16_t((s3 << 2) | (l >> 6));
+            } else {
+                o[0] = uint16_t(s0);
+                o[1] = uint16_t(s1);
+                o[2] = uint16_t(s2);
+                o[3] = uint16_t(s3);
+            }
             m_outCount += 4;
             column += 4;
             if (column < m_width) {
@@ -233,9 +267,9 @@ int32_t qlVkfDecoder::FillBits()
 {
     while (m_bitCount < 25) {
         if (m_next >= m_end) {
-            if (m_sourceDry)
+            if (m_sourceDry || m_unread == 0)
                 return 0;
-            uint32_t got = QL_VKF_CHUNK_BYTES;
+            uint32_t got = uint32_t(std::min<uint64_t>(QL_VKF_CHUNK_BYTES, m_unread));
             qllStatus status = 0;
             readSource(m_source, m_chunk, &got, &status);
             if (status)
@@ -244,6 +278,8 @@ int32_t qlVkfDecoder::FillBits()
                 m_sourceDry = true;
                 return 0;
             }
+            if (m_unread != UINT64_MAX)
+                m_unread -= std::min<uint64_t>(got, m_unread);
             m_next = m_chunk;
             m_end = m_chunk + got;
         }
@@ -347,6 +383,12 @@ int32_t qlVkfDecoder::DecodeBlock()
 
 int32_t qlVkfDecode(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress)
 {
-    qlVkfDecoder decoder(source, info, plane, progress);
+    return qlVkfDecodeForm(source, info, plane, progress, qlVkfSampleForm{});
+}
+
+int32_t qlVkfDecodeForm(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress,
+                        const qlVkfSampleForm& form)
+{
+    qlVkfDecoder decoder(source, info, plane, progress, form);
     return decoder.Decode();
 }

@@ -25,6 +25,11 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double
     return int32_t(std::clamp(v, double(INT32_MIN), double(kLimit)));
 }
 
+int32_t qlcPreWB_MakeRGBGOGProcs::Balance(uint16_t sample, int32_t gain, double factor) const
+{
+    return Balanced(sample, gain, factor);
+}
+
 int32_t qlcPreWB_MakeRGBGOGProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
@@ -50,7 +55,7 @@ int32_t qlcPreWB_MakeRGBGOGProcs::ProcessLines(int32_t first, int32_t last)
         if (!r || !g || !b)
             return QL_RAW_MISSING;
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t R = Balanced(r[x], gR, f), G = Balanced(g[x], gG, f), B = Balanced(b[x], gB, f);
+            const int32_t R = Balance(r[x], gR, f), G = Balance(g[x], gG, f), B = Balance(b[x], gB, f);
             out[0][x] = R;
             out[1][x] = int32_t(int64_t(R) - G);
             out[2][x] = int32_t(int64_t(B) - G);

@@ -23,6 +23,10 @@ public:
     // A cache sample times its gain (1/1024) and the factor, on the pedestal, limited above.
     static int32_t Balanced(uint16_t sample, int32_t gain, double factor);
 
+protected:
+    // A module's own balancing of a sample (the framework's: Balanced).
+    virtual int32_t Balance(uint16_t sample, int32_t gain, double factor) const;
+
 private:
     int32_t m_requestScale;
 };

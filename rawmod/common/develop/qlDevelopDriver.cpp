@@ -90,10 +90,7 @@ int32_t qlcRawInfo::SetDevelopRequest(int32_t developMode, qlcDevelopParams* blo
     parameterBody = reinterpret_cast<uint8_t*>(block) + QL_PARAMS_BODY_OFFSET;
     request = developRequest;
     output = out;
-    if (cash->RG1G2B() && request->scale != kEighthScale && !sameAsLastDevelop(*this, mode, *request))
-        cash->DropRG1G2B();
-    if (cash->Eighth() && !cash->Eighth()->complete)
-        cash->DropEighth();
+    DropStaleCaches();
     if (block->valuesGiven != 1)
         if (const int32_t s = qlFillBodyFromFile(*block, *request, info))
             return s;
@@ -103,6 +100,14 @@ int32_t qlcRawInfo::SetDevelopRequest(int32_t developMode, qlcDevelopParams* blo
         return s;
     completed = 0;
     return 0;
+}
+
+void qlcRawInfo::DropStaleCaches()
+{
+    if (cash->RG1G2B() && request->scale != kEighthScale && !sameAsLastDevelop(*this, mode, *request))
+        cash->DropRG1G2B();
+    if (cash->Eighth() && !cash->Eighth()->complete)
+        cash->DropEighth();
 }
 
 int32_t qlcRawInfo::EndDevelop()

@@ -34,14 +34,14 @@ void reducedPath(qlcDevelopParams& p)
     p.noiseReduction = 0;
 }
 
-void wholeArea(qlcDevelopRequest& r, int16_t kind)
+}  // namespace
+
+void qlWholeAreaRequest(qlcDevelopRequest& r, int16_t kind)
 {
     r.kind = kind;
     r.left = r.right = r.top = r.bottom = 0;
     r.scale = kFullScale;
 }
-
-}  // namespace
 
 bool qlRequestHasRectangle(const qlcDevelopRequest& r)
 {
@@ -87,11 +87,11 @@ void qlDeriveRequestFromMode(uint32_t mode, qlcDevelopParams& p, qlcDevelopReque
     switch (mode) {
     case 0:
         p.detail = 1;
-        wholeArea(r, 0);
+        qlWholeAreaRequest(r, 0);
         break;
     case 1:
         reducedPath(p);
-        wholeArea(r, 1);
+        qlWholeAreaRequest(r, 1);
         break;
     case 2:
         p.skip = 0;
@@ -105,7 +105,7 @@ void qlDeriveRequestFromMode(uint32_t mode, qlcDevelopParams& p, qlcDevelopReque
     case 3:
         p.skip = 0;
         reducedPath(p);
-        wholeArea(r, 1);
+        qlWholeAreaRequest(r, 1);
         break;
     default:
         break;
@@ -124,6 +124,12 @@ int32_t qlApplyEffectAndExposure(qlcDevelopParams& p)
         p.sharpness = 5;
     else if (p.effect <= 5)
         p.sharpness = 7;
+    qlScaleExposure(p);
+    return 0;
+}
+
+void qlScaleExposure(qlcDevelopParams& p)
+{
     if (p.skip == 1) {
         p.exposure = 0;
     } else if (p.exposure != 0) {
@@ -131,5 +137,4 @@ int32_t qlApplyEffectAndExposure(qlcDevelopParams& p)
         const double scaled = p.exposure * 3.2 + (p.exposure > 0 ? 0.5 : -0.5);
         p.exposure = int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
     }
-    return 0;
 }

@@ -17,8 +17,13 @@ bool qlRequestHasRectangle(const qlcDevelopRequest& request);
 int32_t qlFillBodyFromFile(qlcDevelopParams& params, qlcDevelopRequest& request, const qlDevelopInfo& info);
 // Clears the white-balance result unless the caller gave it.
 void qlClearUnGivenWhiteBalance(qlcDevelopParams& params);
+// A request of that kind for the whole area at full scale.
+void qlWholeAreaRequest(qlcDevelopRequest& request, int16_t kind);
 // Derives a kind-2 request from the develop mode.
 void qlDeriveRequestFromMode(uint32_t mode, qlcDevelopParams& params, qlcDevelopRequest& request);
 // Effect code and exposure; 96 for an effect code outside 0 ... 6 and 100.
 int32_t qlApplyEffectAndExposure(qlcDevelopParams& params);
+// The exposure setting in the stages' steps (x 3.2, rounded half away from zero); 0 while the
+// processing is skipped.
+void qlScaleExposure(qlcDevelopParams& params);
 #endif

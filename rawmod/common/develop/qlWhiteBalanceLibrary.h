@@ -31,6 +31,7 @@ struct qlWhiteBalanceLibrary {
     // 300-byte parameter body.
     int32_t (*evaluate)(void* state, qllStream* plane, qlAwbGeometry* geometry, const qlDevelopInfo* info,
                         int16_t* wbResult, const uint8_t* body, uint8_t* workArea);
+    // Null: the framework's standard colour result.
     int32_t (*colourResult)(void* state, const int32_t gains[4], int16_t result[29]);
     int32_t (*release)(void* state);
     // The size of the work area of the integration statistics, which the RAW object keeps

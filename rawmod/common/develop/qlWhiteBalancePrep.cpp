@@ -94,7 +94,10 @@ int32_t qlcRawInfo::CalcWhiteBalance()
     }
     int32_t gains[4];
     gainsOf(block, gains);
-    if (const int32_t s = wb->colourResult(st, gains, wbResult))
+    // A library without a colour result of its own develops with the standard one.
+    if (!wb->colourResult)
+        qlStandardColourResult(*this, wbResult);
+    else if (const int32_t s = wb->colourResult(st, gains, wbResult))
         return s;
     return wb->release(st);
 }

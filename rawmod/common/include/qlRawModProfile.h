@@ -61,16 +61,6 @@ struct qlCodecSwitches {
     bool hokanBlueEdgeFromFirstColumn = false;
 };
 
-
-// One codec of a module, the id of its built-in develop parameter table, and the words in which
-// that table differs from the module's common reference words.
-struct qlRawModCodec {
-    uint32_t codecId;
-    uint16_t tableId;
-    std::span<const qlTableWord> ownWords = {};
-    qlCodecSwitches switches = {};
-};
-
 // A value of the develop information that a module accepts only at one value (or up to it).
 struct qlFixedValue {
     enum Width : uint8_t { U16, U32, F32 };
@@ -81,6 +71,19 @@ struct qlFixedValue {
     Width width;
     Rule rule;
     uint32_t expected;   // for F32 the float's bits
+};
+
+// One codec of a module, the id of its built-in develop parameter table, and the words in which
+// that table differs from the module's common reference words.
+struct qlRawModCodec {
+    uint32_t codecId;
+    uint16_t tableId;
+    std::span<const qlTableWord> ownWords = {};
+    qlCodecSwitches switches = {};
+    // Where the codecs of a module differ in their sensors: the codec's own sensor record (null:
+    // the profile's) and the values its files must carry beside the profile's fixed values.
+    const qlcImgLayout* sensor = nullptr;
+    std::span<const qlFixedValue> fixedValues = {};
 };
 
 struct qlRawModProfile {
@@ -102,6 +105,9 @@ struct qlRawModProfile {
     qlSensorDecoder decoder = nullptr;
     // The develop steps the module makes its own; null when it makes none.
     const qlDevelopSteps* steps = nullptr;
+    // The status of a file whose sensor record is not the codec's: 7 (not supported) unless the
+    // module counts it among the fixed values that differ (45).
+    int32_t foreignSensorStatus = QL_RAW_UNSUPPORTED;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.
@@ -111,4 +117,10 @@ inline const qlRawModCodec* qlCodecOf(const qlRawModProfile& profile, uint32_t c
         if (c.codecId == codecId)
             return &c;
     return nullptr;
+}
+
+// The sensor record a codec's files must carry.
+inline const qlcImgLayout& qlSensorOf(const qlRawModProfile& profile, const qlRawModCodec& codec)
+{
+    return codec.sensor ? *codec.sensor : profile.sensor;
 }

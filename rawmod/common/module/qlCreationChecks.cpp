@@ -27,13 +27,15 @@ bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
 
 int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& info, std::span<const uint8_t> record)
 {
-    if (qlTableIdOfCodec(profile, info.codecId) == 0)
+    const qlRawModCodec* codec = qlCodecOf(profile, info.codecId);
+    if (!codec || codec->tableId == 0)
         return QL_RAW_UNSUPPORTED;
-    for (const qlFixedValue& v : profile.fixedValues)
-        if (!fixedValueHolds(v, record))
-            return QL_RAW_FIXED_VALUE_DIFFERS;
-    if (std::memcmp(&info.sensor, &profile.sensor, sizeof info.sensor) != 0)
-        return QL_RAW_UNSUPPORTED;
+    for (std::span<const qlFixedValue> values : {profile.fixedValues, codec->fixedValues})
+        for (const qlFixedValue& v : values)
+            if (!fixedValueHolds(v, record))
+                return QL_RAW_FIXED_VALUE_DIFFERS;
+    if (std::memcmp(&info.sensor, &qlSensorOf(profile, *codec), sizeof info.sensor) != 0)
+        return profile.foreignSensorStatus;
     return 0;
 }
 

@@ -9,8 +9,9 @@
 #include "info/qlDevelopInfo.h"
 #include "qlRawModProfile.h"
 
-// 7 for a foreign codec id, 45 for a fixed value of the record that differs (or lies outside
-// it), 7 for a foreign sensor record; the first failing group decides.
+// 7 for a foreign codec id, 45 for a fixed value of the record (the profile's, then the codec's)
+// that differs or lies outside it, the profile's status for a sensor record that is not the
+// codec's; the first failing group decides.
 int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& info, std::span<const uint8_t> record);
 
 // XORs each little-endian 32-bit word of the block (byteCount / 4 of them) with the key. Always 0.

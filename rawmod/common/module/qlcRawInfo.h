@@ -49,6 +49,9 @@ public:
     // caller and are only pointed at until EndDevelop.
     int32_t SetDevelopRequest(int32_t developMode, qlcDevelopParams* block, qlcDevelopRequest* developRequest,
                               qllStream* out);
+    // The set-up's first step, after the mode and request are stored: the full-size cache goes
+    // unless this develop repeats the last completed one, the 1/8 cache unless it is complete.
+    void DropStaleCaches();
     int32_t PrepareDevelop();
     int32_t CalcWhiteBalance();
     int32_t DevelopLines(uint8_t outputKind, qllStream* out);

@@ -60,10 +60,14 @@ qlcAFilterHokanHorProc::qlcAFilterHokanHorProc(const char* name, qlcImgLayout la
 
 int32_t qlcAFilterHokanHorProc::ProcessLines(int32_t first, int32_t last)
 {
-    qlcImgProc* src = mosaicInput(*this);
+    qlcImgProc* src = Input(0);
+    if (!src || src->Kind() != MosaicKind())
+        return QL_RAW_BAD_SETTING;
+    uint16_t choice = 0;
+    if (const int32_t s = KernelChoice(&choice))
+        return s;
     GreenKernel5 k{};
-    if (!src || !horizontalKernel(qlStageSetting(*this, kHorizontalKernelWord, 817), &k) ||
-        !qlWorkRangeFits(m_layout))
+    if (!horizontalKernel(choice, &k) || !qlWorkRangeFits(m_layout))
         return QL_RAW_BAD_SETTING;
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     const int32_t L = w.L, R = w.R;
@@ -94,6 +98,17 @@ int32_t qlcAFilterHokanHorProc::ProcessLines(int32_t first, int32_t last)
             out[x] = v;
         }
     }
+    return 0;
+}
+
+int32_t qlcAFilterHokanHorProc::MosaicKind() const
+{
+    return kWhiteBalanceKind;
+}
+
+int32_t qlcAFilterHokanHorProc::KernelChoice(uint16_t* choice) const
+{
+    *choice = qlStageSetting(*this, kHorizontalKernelWord, 817);
     return 0;
 }
 
@@ -144,7 +159,9 @@ qlcVerLpfForAFilterProc::qlcVerLpfForAFilterProc(const char* name, qlcImgLayout 
 
 int32_t qlcVerLpfForAFilterProc::ProcessLines(int32_t first, int32_t last)
 {
-    const int16_t setting = int16_t(qlStageSetting(*this, m_settingWord, uint16_t(m_referenceSetting)));
+    int16_t setting = 0;
+    if (const int32_t s = KernelSetting(&setting))
+        return s;
     const VerticalKernel* kernel = nullptr;
     for (const VerticalKernel& k : kVerticalKernels)
         if (k.setting == setting)
@@ -167,6 +184,12 @@ int32_t qlcVerLpfForAFilterProc::ProcessLines(int32_t first, int32_t last)
             out[x] = isGreenSite(rLine, x) ? (k[3] * row[3][x] + k[1] * (row[1][x] + row[5][x])) / 4
                                            : (k[2] * (row[2][x] + row[4][x]) + k[0] * (row[0][x] + row[6][x])) / 4;
     }
+    return 0;
+}
+
+int32_t qlcVerLpfForAFilterProc::KernelSetting(int16_t* setting) const
+{
+    *setting = int16_t(qlStageSetting(*this, m_settingWord, uint16_t(m_referenceSetting)));
     return 0;
 }
 

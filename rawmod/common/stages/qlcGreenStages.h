@@ -10,6 +10,13 @@ public:
     static constexpr int32_t kKind = 32;
     qlcAFilterHokanHorProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
+
+protected:
+    // Where a module's stage differs: the kind of the white-balance stage it reads, and where
+    // the code of its kernel comes from (0, or the status of a setting it cannot take); the
+    // framework's reads the develop table.
+    virtual int32_t MosaicKind() const;
+    virtual int32_t KernelChoice(uint16_t* choice) const;
 };
 
 class qlcHpaiNotch : public qlcImgProc {
@@ -28,6 +35,9 @@ public:
 protected:
     qlcVerLpfForAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t kind, int settingWord,
                             int16_t referenceSetting);
+    // Where the kernel's setting comes from in a module (0, or the status of a setting it
+    // cannot take); the framework's reads the develop table.
+    virtual int32_t KernelSetting(int16_t* setting) const;
     int m_settingWord;
     int16_t m_referenceSetting;
 };

@@ -55,12 +55,18 @@ qlcCrCbMedianProc::qlcCrCbMedianProc(const char* name, qlcImgLayout layout, int1
 
 int32_t qlcCrCbMedianProc::ProcessLines(int32_t first, int32_t last)
 {
-    qlcImgProc* demosaic = FindInput(kDemosaicKind);
+    const ChromaSource source = Source();
+    qlcImgProc* demosaic = FindInput(source.kind);
     if (!demosaic)
         return QL_RAW_MISSING;
     if (m_setting != 1)
         return 0;
-    if (const int32_t s = MedianLines(demosaic, 1, Plane(0), first, last))
+    if (const int32_t s = MedianLines(demosaic, source.planes[0], Plane(0), first, last))
         return s;
-    return MedianLines(demosaic, 2, Plane(1), first, last);
+    return MedianLines(demosaic, source.planes[1], Plane(1), first, last);
+}
+
+qlcCrCbMedianProc::ChromaSource qlcCrCbMedianProc::Source() const
+{
+    return {kDemosaicKind, {1, 2}};
 }

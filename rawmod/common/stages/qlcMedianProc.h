@@ -25,4 +25,13 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
     qlcImgData* GetOutData0() const { return Plane(0); }
     qlcImgData* GetOutData1() const { return Plane(1); }
+
+protected:
+    // The demosaicing stage whose two colour differences a module's median filters: its kind and
+    // the planes that hold them (the framework's: kind 2, planes 1 and 2).
+    struct ChromaSource {
+        int32_t kind;
+        int32_t planes[2];
+    };
+    virtual ChromaSource Source() const;
 };

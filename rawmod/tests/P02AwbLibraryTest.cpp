@@ -1,0 +1,98 @@
+// The white-balance library of the 110, 111 and 112 cameras as the develop's preparation calls
+// it: the settings it knows, the mode whose statistics a setting evaluates, and gains that are
+// already done.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "develop/qlDevelopRequest.h"
+#include "qlP02AwbIntegration.h"
+#include "qlP02AwbLibrary.h"
+#include "qlRawModStatus.h"
+
+namespace p02_awb_library_test {
+
+struct Library {
+    Library() : state(p02::kAwbLibrary.stateBytes, 0), work(p02::kAwbLibrary.workBytes, 0)
+    {
+        info.wbBlockBytes = 2048;
+        // Every preset type averages all eight zones.
+        for (int type = 1; type <= 5; ++type)
+            info.wbBlock[2 * (734 + 2 * type)] = 7;
+        const int32_t sums[4] = {}, counts[4] = {};
+        EXPECT_EQ(p02::kAwbLibrary.setParameters(state.data(), &info, sums, counts, 0), 0);
+    }
+    ~Library() { p02::kAwbLibrary.release(state.data()); }
+
+    // Mode k's zone 2 holds ten cells of the given channel averages.
+    void PutZone(size_t mode, const uint32_t averages[4])
+    {
+        p02::AwbModeStats stats;
+        stats.zones[2].count = 10;
+        for (int c = 0; c < 4; ++c)
+            stats.zones[2].sums[c] = 10 * averages[c];
+        std::memcpy(work.data() + mode * sizeof stats, static_cast<const void*>(&stats), sizeof stats);
+    }
+
+    int32_t Evaluate(int32_t setting, int16_t result[9])
+    {
+        qlcDevelopParams p{};
+        p.wbSetting = int16_t(setting);
+        if (const int32_t s = p02::kAwbLibrary.setWbMode(state.data(), setting))
+            return s;
+        return p02::kAwbLibrary.evaluate(state.data(), nullptr, nullptr, &info, result,
+                                         reinterpret_cast<const uint8_t*>(&p) + QL_PARAMS_BODY_OFFSET, work.data());
+    }
+
+    std::vector<uint8_t> state, work;
+    qlDevelopInfo info{};
+};
+
+TEST(P02AwbLibrary, ASettingEvaluatesTheStatisticsOfItsOwnMode)
+{
+    Library lib;
+    const uint32_t automatic[4] = {400, 400, 400, 400};
+    const uint32_t tungsten[4] = {400, 600, 300, 400};  // mode 5 holds setting 14
+    for (size_t k = 0; k < 7; ++k)
+        lib.PutZone(k, k == 5 ? tungsten : automatic);
+    int16_t result[9] = {};
+    ASSERT_EQ(lib.Evaluate(14, result), 0);
+    EXPECT_EQ(result[0], 1);
+    int32_t gains[4];
+    std::memcpy(gains, result + 1, sizeof gains);
+    // The result's order is channels 1, 0, 3, 2; each gain undoes its channel's average.
+    const uint32_t* a = tungsten;
+    const double balanced[4] = {double(gains[0]) * a[1], double(gains[1]) * a[0], double(gains[2]) * a[3],
+                                double(gains[3]) * a[2]};
+    EXPECT_LT(*std::max_element(balanced, balanced + 4) / *std::min_element(balanced, balanced + 4), 1.01);
+
+    // Done gains stay as they are.
+    int16_t done[9] = {1, 7, 0, 8, 0, 9, 0, 10, 0};
+    int16_t copy[9];
+    std::memcpy(copy, done, sizeof done);
+    ASSERT_EQ(lib.Evaluate(0, done), 0);
+    EXPECT_TRUE(std::equal(done, done + 9, copy));
+}
+
+TEST(P02AwbLibrary, SettingsWithoutAModeOrALibraryCodeAreRefused)
+{
+    Library lib;
+    const struct {
+        int32_t setting;
+        int32_t status;
+    } cases[] = {
+        {17, QL_RAW_BAD_SETTING},  // no library code
+        {7, QL_RAW_BAD_SETTING},
+        {9, QL_RAW_BAD_SETTING},   // a colour temperature: no mode to evaluate
+        {5, 0},
+        {0, 0},
+    };
+    for (const auto& c : cases) {
+        int16_t result[9] = {};
+        EXPECT_EQ(lib.Evaluate(c.setting, result), c.status) << "setting " << c.setting;
+    }
+}
+
+}  // namespace p02_awb_library_test
