@@ -37,14 +37,14 @@ TEST_P(RawObject, AcceptsItsOwnFilesAndKeepsTheBlocksUnscrambled)
     qlcRawInfo* raw = nullptr;
     ASSERT_EQ(create(f.bytes, &raw), 0);
     ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->info.codecId, 0x1380000u);
+    EXPECT_EQ(raw->info.codecId, P().desc.codecId);
     EXPECT_EQ(raw->prepared, 0);
     EXPECT_EQ(raw->crop, 0);
     ASSERT_EQ(P().desc.awbBlock.size(), sizeof raw->info.wbBlock);
     EXPECT_EQ(std::memcmp(raw->info.wbBlock, P().desc.awbBlock.data(), sizeof raw->info.wbBlock), 0)
         << "the white-balance block comes back as the camera wrote it";
-    EXPECT_EQ(raw->info.developTable[0], 312);
-    EXPECT_EQ(raw->info.developTable[2], 5788);
+    EXPECT_EQ(raw->info.developTable[0], P().desc.tableId);
+    EXPECT_EQ(raw->info.developTable[2], P().desc.tableBytes);
     EXPECT_EQ(raw->info.developTable[11], 384);
     EXPECT_EQ(qlDisposeRawObject(raw), 0);
 }
@@ -63,12 +63,18 @@ TEST_P(RawObject, RefusesForeignFilesWithTheStatusOfTheFirstFailingGroup)
         {"no decoder record", [](qltest::VkfRawSpec& s) { s.withDecoderRecord = false; }, 45},
         {"a fourth table set", [](qltest::VkfRawSpec& s) { s.tableSet = 3; }, 45},
         {"another coded-data offset", [](qltest::VkfRawSpec& s) { s.codedOffsetB = 600; }, 45},
-        {"the second codec", [](qltest::VkfRawSpec& s) { s.codecId = 0x1400000; s.tableId = 320; }, 0},
     };
     for (const Case& c : cases) {
         qltest::VkfRawSpec desc = P().desc;
         c.change(desc);
         EXPECT_EQ(createWith(desc), c.status) << c.name;
+    }
+    // Every other codec of the module is as welcome.
+    for (const qlRawModCodec& codec : P().profile.codecs) {
+        qltest::VkfRawSpec desc = P().desc;
+        desc.codecId = codec.codecId;
+        desc.tableId = codec.tableId;
+        EXPECT_EQ(createWith(desc), 0) << std::hex << codec.codecId;
     }
 }
 

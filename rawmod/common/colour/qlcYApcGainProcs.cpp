@@ -94,18 +94,22 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
     qlcImgProc* a = qlLastInputOfKind(*this, kAAPC);
     qlcImgProc* v = qlLastInputOfKind(*this, kVAPC);
     qlcImgProc* mix = qlLastInputOfKind(*this, kMix);
-    if (!h || !rd || !a || !v || !mix)
+    // The A-filter aperture stage is optional: the graphs of the modules without it combine
+    // the other three.
+    if (!h || !rd || !v || !mix)
         return QL_RAW_BAD_SETTING;
     const int32_t L = m_layout.left, R = m_layout.right;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t *h0 = h->GetLineData(l, 0), *h1 = h->GetLineData(l, 1), *rl = rd->GetLineData(l, 0),
-                      *al = a->GetLineData(l, 0), *vl = v->GetLineData(l, 0), *y = mix->GetLineData(l, 2);
+                      *al = a ? a->GetLineData(l, 0) : nullptr, *vl = v->GetLineData(l, 0),
+                      *y = mix->GetLineData(l, 2);
         int32_t* gained = GetLineData(l, 1);
         int32_t* combined = GetLineData(l, 2);
-        if (!h0 || !h1 || !rl || !al || !vl || !y || !gained || !combined)
+        if (!h0 || !h1 || !rl || (a && !al) || !vl || !y || !gained || !combined)
             return QL_RAW_MISSING;
         for (int32_t x = L; x <= R; ++x) {
-            const int32_t s = qlClamp(int32_t((int64_t(h0[x]) + h1[x] + rl[x] + vl[x] + 2 * int64_t(al[x])) / 4), -4096, 4095);
+            const int64_t aperture = al ? 2 * int64_t(al[x]) : 0;
+            const int32_t s = qlClamp(int32_t((int64_t(h0[x]) + h1[x] + rl[x] + vl[x] + aperture) / 4), -4096, 4095);
             combined[x] = s;
             // The smoothed level reads two columns each side, so it stays inside the area.
             int32_t k;

@@ -76,6 +76,9 @@ struct qlRawModProfile {
     qlSensorDecoder decoder = nullptr;
     // The develop steps the module makes its own; null when it makes none.
     const qlDevelopSteps* steps = nullptr;
+    // Columns a develop below full scale of the whole frame reads beyond the area's right edge
+    // (qlWidenWholeFrameMargin); 0 for none.
+    uint16_t wholeFrameMargin = 0;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.

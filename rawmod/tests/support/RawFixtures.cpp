@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "files/Ec137CameraFile.h"
 #include "files/Ec140CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
 #include "qlParse.h"
@@ -41,7 +42,8 @@ std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vecto
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
-        makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile()};
+        makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile(),
+        ec137Profile()};
     return all;
 }
 
@@ -55,6 +57,21 @@ std::shared_ptr<TestProfile> ec140Profile()
 {
     static const auto p =
         makeProfile("EC140", {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, 0, 0, 0, 0});
+    return p;
+}
+
+std::shared_ptr<TestProfile> ec137Profile()
+{
+    static const auto p = [] {
+        auto t = std::make_shared<TestProfile>();
+        t->name = "EC137";
+        t->profile = kEC137Profile;
+        t->fixedValues.assign(kEC137Profile.fixedValues.begin(), kEC137Profile.fixedValues.end());
+        t->profile.fixedValues = t->fixedValues;
+        t->desc = ec137FileLayout();
+        t->mosaic = ec137Mosaic();
+        return t;
+    }();
     return p;
 }
 
