@@ -1,6 +1,7 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
-// pipeline, on one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+// pipeline (or, with --module EC137, the kit's 8-megapixel EC137 file through that module's), on
+// one thread and on several, and reports the speed and the memory each took.
+//   qldevelopbench [--module EC140|EC137] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     bool usage = false;
     bool compareLibRaw = false;
+    std::string module = "EC140";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -196,6 +198,8 @@ int main(int argc, char** argv)
             settings.noiseReduction = std::stoi(argv[++i]);
         else if (a == "--compare-libraw")
             compareLibRaw = true;
+        else if (a == "--module" && value)
+            module = argv[++i];
         else
             usage = true;
     }
@@ -205,8 +209,11 @@ int main(int argc, char** argv)
         names = known;
     else if (std::find(known.begin(), known.end(), developKind) == known.end())
         usage = true;
-    if (usage) {
-        std::fprintf(stderr, "usage: qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] "
+    const rawtest::BenchFixture* chosen = rawtest::benchFixtureOf(module);
+    // The DNG of the peer is made of the EC140 fixture's samples.
+    usage = usage || (compareLibRaw && module != "EC140");
+    if (usage || !chosen) {
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC137] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
         return 2;
@@ -219,10 +226,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const rawtest::BenchFixture& fixture = rawtest::benchFixture();
+    const rawtest::BenchFixture& fixture = *chosen;
     const qltest::Bytes& file = fixture.file;
     const int activeWidth = fixture.activeWidth, activeHeight = fixture.activeHeight;
     const double megapixels = double(activeWidth) * activeHeight / 1e6;
+    std::printf("module: %s\n", module.c_str());
     std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n",
                 activeWidth, activeHeight, megapixels, file.size() / 1e6, peakKiB());
     std::printf("threads: 1 and %d (%u cores seen; other jobs on the machine share them)\n", threads,

@@ -1,4 +1,4 @@
-// An EC140 RAW file of the fixture kit the whole way through the library stack, as a client
+// A RAW file of the fixture kit of each codec the whole way through the library stack, as a client
 // sees it through the IHL_ calls alone: the library, the real parse library, develop library,
 // RAW module, codecs and property-string libraries copied from the application's plug-ins
 // folder; the file's kind, size, model and shooting facts; develops at full size, at an eighth
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CommandOutput.h"
+#include "Ec137CameraFile.h"
 #include "Ec140CameraFile.h"
 #include "LibraryFolder.h"
 #include "SceneComparison.h"
@@ -35,8 +36,24 @@ using StartFn = int32_t (*)(uint32_t, uintptr_t, uintptr_t, const ihl_PropStrFil
 using LineFn = int32_t (*)(uint32_t, int32_t, int32_t*, char*, char*, char*);
 using EndFn = int32_t (*)();
 
-constexpr int kWidth = 3072, kHeight = 2304;
-constexpr uint32_t kModelId = 0x01380000;
+// A codec of the road: its kit file, the module that develops it and what the file says of it.
+struct RoadCodec {
+    const char* name;
+    const char* module;
+    uint32_t modelId;
+    const char* modelName;
+    const std::vector<uint16_t>* sensor;  // defined in the kit's library: taken by address
+    int width, height;                    // the active area
+    qltest::VkfRawSpec (*layout)();
+    qltest::MosaicOptions (*mosaic)();
+};
+
+const RoadCodec kCodecs[] = {
+    {"EC138", "rawmod140", 0x01380000, "Orvan EC140", &rawtest::kEc140Sensor, 3072, 2304,
+     [] { return rawtest::ec140FileLayout(); }, [] { return rawtest::ec140Mosaic(); }},
+    {"EC137", "rawmod137", 0x01370000, "Orvan EC137", &rawtest::kEc137Sensor, 3264, 2448, &rawtest::ec137FileLayout,
+     &rawtest::ec137Mosaic},
+};
 // The scene exposed as a camera exposes for its highlights: its white at 35 % of the sensor's
 // range above the black level.
 constexpr double kExposure = 0.35;
@@ -67,30 +84,41 @@ std::vector<uint16_t> samplesOf(const std::string& path, int depth)
     return samples;
 }
 
-// Where a picture of the whole image lies in the EC140 sensor, pixel steps of `step` samples.
-qltest::SceneFrame frameOf(int width, int height)
-{
-    const auto& sensor = rawtest::kEc140Sensor;
-    return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(kWidth) / width};
-}
-
-class RawDevelopRoad : public ::testing::Test {
+class RawDevelopRoad : public ::testing::TestWithParam<RoadCodec> {
 protected:
     static void SetUpTestSuite()
     {
         s_folder = ql::privateTempFolder() + "/rawroad";
         fs::create_directories(s_folder);
-        qltest::MosaicOptions mosaic = rawtest::ec140Mosaic();
-        mosaic.exposure = kExposure;
-        mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
-        s_file = s_folder + "/IMG_0001.VKF";
-        const qltest::Bytes bytes = rawtest::ec140CameraFile(rawtest::ec140FileLayout(), mosaic);
-        std::ofstream(s_file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     }
     static void TearDownTestSuite() { fs::remove_all(s_folder); }
 
+    // The codec's kit file, written once.
+    static std::string fileOf(const RoadCodec& codec)
+    {
+        const std::string path = s_folder + "/IMG_" + codec.name + ".VKF";
+        if (fs::exists(path))
+            return path;
+        qltest::MosaicOptions mosaic = codec.mosaic();
+        mosaic.exposure = kExposure;
+        mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
+        const qltest::Bytes bytes = rawtest::ec140CameraFile(codec.layout(), mosaic);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        return path;
+    }
+
+    const RoadCodec& C() const { return GetParam(); }
+
+    // Where a picture of the whole image lies in the codec's sensor, pixel steps of `step` samples.
+    qltest::SceneFrame frameOf(int width, int height) const
+    {
+        const auto& sensor = *C().sensor;
+        return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(C().width) / width};
+    }
+
     void SetUp() override
     {
+        s_file = fileOf(C());
         setenv("TZ", "UTC", 1);
         tzset();
         ASSERT_TRUE(folder.Load());
@@ -151,14 +179,15 @@ protected:
                                                           nullptr, 0, destination.c_str());
     }
 
-    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "proptextA",
+    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", GetParam().module, "proptextA",
                           "proptextB", "dbl_parselibB", "dbl_devlibB"}};
+    const int kWidth = GetParam().width, kHeight = GetParam().height;
     uintptr_t image = 0;
     static std::string s_folder, s_file;
 };
 std::string RawDevelopRoad::s_folder, RawDevelopRoad::s_file;
 
-TEST_F(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
+TEST_P(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
 {
     const FSRef file = ihltest::FileRef(s_file);
     uint32_t source = 0;
@@ -171,8 +200,8 @@ TEST_F(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
     EXPECT_EQ(size.U32(4), uint32_t(kHeight));
     const ihltest::Property model = read(IHL_PROP_MODEL_NAME, 38);
     ASSERT_EQ(model.status, 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(&model.bytes[6]), "Orvan EC140");
-    EXPECT_EQ(read(IHL_PROP_MODEL_ID).U32(0), kModelId);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&model.bytes[6]), C().modelName);
+    EXPECT_EQ(read(IHL_PROP_MODEL_ID).U32(0), C().modelId);
 
     const std::map<std::string, std::string> lines = texts();
     const auto line = [&lines](const std::string& name) {
@@ -185,14 +214,14 @@ TEST_F(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
         ADD_FAILURE() << "no line " << name << " among:\n" << all;
         return std::string();
     };
-    EXPECT_EQ(line("Camera model"), "Orvan EC140");
+    EXPECT_EQ(line("Camera model"), C().modelName);
     EXPECT_EQ(line("Aperture"), "5.6");   // APEX 5
     EXPECT_EQ(line("Shutter speed"), "1/125");  // APEX 7, 1/128 s, shown as the camera's step
     EXPECT_EQ(line("Date shot").substr(0, 10), "2021/07/04");
-    EXPECT_EQ(line("Image size"), "3072x2304");
+    EXPECT_EQ(line("Image size"), std::to_string(kWidth) + "x" + std::to_string(kHeight));
 }
 
-TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
+TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
 {
     if (!toolsPresent())
         GTEST_SKIP() << "djpeg, tiffinfo, exiftool or ImageMagick missing";
@@ -208,19 +237,22 @@ TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     ASSERT_EQ(thumbnail.status, 0);
     ASSERT_EQ(thumbnail.bytes.size(), 160u * 120 * 3);
 
-    const std::string jpeg = s_folder + "/developed.jpg", tiff = s_folder + "/developed.tif";
+    const std::string jpeg = s_folder + "/developed_" + C().name + ".jpg";
+    const std::string tiff = s_folder + "/developed_" + C().name + ".tif";
     ASSERT_EQ(save(narrow.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_CAMERA_JPEG, jpeg), 0);
     ASSERT_EQ(save(wide.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_TIFF_16, tiff), 0);
 
     EXPECT_EQ(CommandOutput("djpeg -pnm '" + jpeg + "' | head -c 2"), "P6");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), "3072");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), "2304");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), "Orvan EC140");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), std::to_string(kWidth));
+    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), std::to_string(kHeight));
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), C().modelName);
     EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Make '" + jpeg + "'"), "Orvan");
     const std::string info = CommandOutput("tiffinfo '" + tiff + "' 2>&1");
-    EXPECT_NE(info.find("Image Width: 3072 Image Length: 2304"), std::string::npos) << info;
+    EXPECT_NE(info.find("Image Width: " + std::to_string(kWidth) + " Image Length: " + std::to_string(kHeight)),
+              std::string::npos)
+        << info;
     EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), "Orvan EC140");
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), C().modelName);
 
     // The saved TIFF: grey stays grey, and after one tone curve per channel and one matrix the
     // picture is the scene.
@@ -260,7 +292,7 @@ TEST_F(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
 
 // At an eighth and as a thumbnail, with the settings of the capture, the develop library serves
 // the picture from the camera's embedded preview and thumbnail; both show the scene's patches.
-TEST_F(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
+TEST_P(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
 {
     const Developed eighth = develop(2, IHL_KIND_PIXELS, 512);
     ASSERT_EQ(eighth.status, 0);
@@ -287,5 +319,8 @@ TEST_F(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
         EXPECT_GT(red[0], red[1] + 40) << c.width;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, RawDevelopRoad, ::testing::ValuesIn(kCodecs),
+                         [](const ::testing::TestParamInfo<RoadCodec>& info) { return std::string(info.param.name); });
 
 }  // namespace

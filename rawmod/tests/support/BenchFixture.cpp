@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "files/Ec137CameraFile.h"
+
 namespace rawtest {
 
 namespace {
@@ -31,7 +33,31 @@ BenchFixture makeFixture()
     return f;
 }
 
+BenchFixture makeEc137Fixture()
+{
+    BenchFixture f;
+    f.profile = ec137Profile();
+    f.file = ec137CameraFile(ec137FileLayout(), mosaicOptions(*f.profile));
+    const std::vector<uint16_t>& s = kEc137Sensor;
+    f.activeLeft = s[5];
+    f.activeTop = s[6];
+    f.activeWidth = s[7] - s[5] + 1;
+    f.activeHeight = s[8] - s[6] + 1;
+    return f;
+}
+
 }  // namespace
+
+const BenchFixture* benchFixtureOf(const std::string& module)
+{
+    if (module == "EC140")
+        return &benchFixture();
+    if (module == "EC137") {
+        static const BenchFixture fixture = makeEc137Fixture();
+        return &fixture;
+    }
+    return nullptr;
+}
 
 const BenchFixture& benchFixture()
 {

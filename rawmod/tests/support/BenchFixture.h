@@ -22,6 +22,9 @@ struct BenchFixture {
 };
 // Built on first use and kept.
 const BenchFixture& benchFixture();
+// The fixture of a module: "EC140" (the one above) or "EC137" (the kit's EC137 file of the same
+// scene, 3264 x 2448 active); null for another name.
+const BenchFixture* benchFixtureOf(const std::string& module);
 // The fixture's sensor samples (the whole sensor, 12-bit, RGGB from its top left), made anew.
 qltest::SensorPlane benchMosaic();
 
