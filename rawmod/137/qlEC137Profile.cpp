@@ -65,7 +65,8 @@ constexpr auto kReferenceWords = ec140::makeReferenceWords();
 
 }  // namespace
 
-const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, {}, kAwbRows, kFlashPresets};
+// Seven light-source modes: no mode for develop code 17.
+const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, {}, kAwbRows, kFlashPresets, 7};
 
 const qlRawModProfile kEC137Profile = {
     "EC137",

@@ -1,10 +1,12 @@
 // Whole develops of the fixture kit's EC137 files through the module's develop export in every
 // mode, with the line and byte counts of its sensor and the kit scene's grey patches grey, and
-// through the four develops of the outside RAW editor in the built bundle.
+// through the four develops of the outside RAW editor in the built bundle. Set PANOQUILT_PICTURES
+// to a folder to have the full-size and half-size develops written there as PPM files to look at.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +48,18 @@ void expectGreyPatchesGrey(const std::vector<uint16_t>& rgb, const qltest::Scene
     }
 }
 
+// 8-bit samples as they are, 16-bit ones by their high byte.
+void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name)
+{
+    const char* folder = std::getenv("PANOQUILT_PICTURES");
+    if (!folder)
+        return;
+    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    f << "P6\n" << width << " " << height << "\n255\n";
+    for (const uint16_t v : rgb)
+        f.put(char(v >> shift));
+}
+
 std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes)
 {
     return std::vector<uint16_t>(bytes.begin(), bytes.end());
@@ -77,10 +91,13 @@ TEST(EC137Develop, EveryModeWritesItsLinesWithTheGreysGrey)
         ASSERT_EQ(d.writeSizes.size(), c.writes) << c.name;
         for (const uint32_t n : d.writeSizes)
             ASSERT_EQ(n, c.writeBytes) << c.name;
-        if (c.mode == 0)
+        if (c.mode == 0) {
             expectGreyPatchesGrey(samples16(d.bytes), {3344, 2484, 16, 18, kWidth, kHeight}, c.name);
-        else if (c.mode == 2 && c.request.scale == 2048)
+            keepPicture(samples16(d.bytes), kWidth, kHeight, 8, "ec137_full");
+        } else if (c.mode == 2 && c.request.scale == 2048) {
             expectGreyPatchesGrey(widen(d.bytes), {3344, 2484, 16, 18, kWidth / 2, kHeight / 2, 2.0}, c.name);
+            keepPicture(widen(d.bytes), kWidth / 2, kHeight / 2, 0, "ec137_half");
+        }
     }
 }
 

@@ -178,4 +178,22 @@ TEST(EC137Module, MeasuresTheBlackLevelOverTheThreeColumnsOfItsStrip)
     EXPECT_EQ(params.wbGiven, 1) << "the white balance was evaluated";
 }
 
+TEST(EC137Module, HasNoLightSourceModeForSetting17)
+{
+    CreatedRawObject o(P(), rawFileOf(P()).bytes);
+    ASSERT_EQ(o.status, 0);
+    const struct {
+        int32_t setting, status;
+    } cases[] = {{17, 96}, {14, 0}, {5, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        qlcDevelopParams params{};
+        params.valuesGiven = 1;
+        params.wbSetting = c.setting;
+        params.chromaMedian = 1;
+        EXPECT_EQ(qlDevelopRawObject(o.raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, nullptr), c.status)
+            << c.setting;
+        EXPECT_EQ(params.wbGiven, c.status == 0 ? 1 : 0) << c.setting;
+    }
+}
+
 }  // namespace ec137module

@@ -37,6 +37,9 @@ struct AwbGeneration {
     std::span<const AwbWordRange> wordMap;   // empty: each word at its own position
     std::span<const AwbCodecRows> codecs;
     std::span<const AwbFlashPreset> flashPresets;
+    // How many of the integration's light-source modes (develop codes 0, 1, 2, 3, 4, 14, 5, 17)
+    // the generation has: 7 has no mode for code 17, which its develops then refuse.
+    int lightSourceModes = 8;
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const

@@ -141,8 +141,9 @@ int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const 
 int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
                                const qlDevelopInfo& info)
 {
-    AwbIntegRecord records[kAwbModes];
-    for (int k = 0; k < kAwbModes; ++k) {
+    // The modes a generation lacks keep zero records: no block lies on their locus.
+    AwbIntegRecord records[kAwbModes] = {};
+    for (int k = 0; k < library.generation().lightSourceModes && k < kAwbModes; ++k) {
         const int m = kAwbModeCodes[k];
         int32_t code = 0;
         const int32_t mapped = qlAwbLightSourceCode(m, &code);
