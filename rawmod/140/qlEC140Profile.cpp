@@ -13,8 +13,6 @@ namespace {
 // Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
 constexpr uint32_t kScrambleKey = 0x6D2B79F5;
 
-#define QL_AT(field) uint16_t(offsetof(ec140::qlVKFdevelopInfo, field))
-
 constexpr auto kWordsOf312 = ec140::makeWordsOf312();
 
 // The EC138 files check and add the shot's own sharpening amount; the EC140 files have none.
@@ -34,35 +32,7 @@ constexpr AwbFlashPreset kFlashPresets[] = {
     {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112}, {140, 116},
 };
 
-constexpr uint32_t kTen = 0x41200000;  // 10.0f
-constexpr uint32_t kOne = 0x3F800000;  // 1.0f
-
-constexpr qlFixedValue kFixedValues[] = {
-    {0x1803, QL_AT(version), 0, qlFixedValue::U32, qlFixedValue::Equal, 0x20001},
-    {0x1803, QL_AT(version), 1, qlFixedValue::F32, qlFixedValue::Equal, kTen},
-    {0x1810, QL_AT(image), 0, qlFixedValue::U32, qlFixedValue::Equal, 3072},
-    {0x1810, QL_AT(image), 1, qlFixedValue::U32, qlFixedValue::Equal, 2304},
-    {0x1810, QL_AT(image), 2, qlFixedValue::F32, qlFixedValue::Equal, kOne},
-    {0x1810, QL_AT(image), 4, qlFixedValue::U32, qlFixedValue::Equal, 8},
-    {0x1810, QL_AT(image), 5, qlFixedValue::U32, qlFixedValue::Equal, 24},
-    {0x1810, QL_AT(image), 6, qlFixedValue::U32, qlFixedValue::Equal, 0x101},
-    {0x100a, QL_AT(r100a), 0, qlFixedValue::U16, qlFixedValue::Equal, 0},
-    {0x1029, QL_AT(r1029), 0, qlFixedValue::U16, qlFixedValue::Equal, 2},
-    {0x102a, QL_AT(shot), 0, qlFixedValue::U16, qlFixedValue::Equal, 68},
-    {0x102d, QL_AT(cameraSettings), 0, qlFixedValue::U16, qlFixedValue::Equal, 92},
-    {0x1030, QL_AT(r1030), 0, qlFixedValue::U16, qlFixedValue::Equal, 118},
-    {0x1030, QL_AT(r1030), 1, qlFixedValue::U16, qlFixedValue::Equal, 8},
-    {0x1030, QL_AT(r1030), 2, qlFixedValue::U16, qlFixedValue::Equal, 8},
-    {0x1030, QL_AT(r1030), 3, qlFixedValue::U16, qlFixedValue::Equal, 1600},
-    {0x1030, QL_AT(r1030), 4, qlFixedValue::U16, qlFixedValue::Equal, 1176},
-    {0x1030, QL_AT(r1030), 5, qlFixedValue::U16, qlFixedValue::Equal, 12},
-    {0x1030, QL_AT(r1030), 54, qlFixedValue::U16, qlFixedValue::Equal, 4},
-    {0x1835, QL_AT(decoder), 0, qlFixedValue::U32, qlFixedValue::AtMost, 2},
-    {0x1835, QL_AT(decoder), 1, qlFixedValue::U32, qlFixedValue::Equal, 0},
-    {0x1835, QL_AT(decoder), 2, qlFixedValue::U32, qlFixedValue::Equal, 0x202},
-};
-
-#undef QL_AT
+constexpr auto kFixedValues = qlVkfFixedValues<ec140::qlVKFdevelopInfo>({3072, 2304, 1600, 1176});
 
 constexpr auto kReferenceWords = ec140::makeReferenceWords();
 
