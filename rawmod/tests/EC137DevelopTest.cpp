@@ -14,6 +14,8 @@
 #include "bundle/Bundle.h"
 #include "files/Ec137CameraFile.h"
 #include "support/AwbFixtures.h"
+#include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 #include "temp/qlTempFiles.h"
@@ -98,6 +100,25 @@ TEST(EC137Develop, EveryModeWritesItsLinesWithTheGreysGrey)
             expectGreyPatchesGrey(widen(d.bytes), {3344, 2484, 16, 18, kWidth / 2, kHeight / 2, 2.0}, c.name);
             keepPicture(widen(d.bytes), kWidth / 2, kHeight / 2, 0, "ec137_half");
         }
+    }
+}
+
+TEST(EC137Develop, AProgressReportThatStopsTheDevelopStillEndsIt)
+{
+    // Mode 0 releases the caches at its end, stopped or not; mode 2 keeps the decoded plane.
+    for (const uint32_t mode : {0u, 2u}) {
+        CreatedRawObject o(*ec137Profile(), castFile());
+        ASSERT_EQ(o.status, 0);
+        CaptureStream out;
+        out.cancelAt = 50;
+        qlcDevelopParams params{};
+        EXPECT_EQ(develop(o.raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params, out.stream()), 1002);
+        EXPECT_EQ(o.raw->output, nullptr) << mode;
+        EXPECT_EQ(o.raw->completed, 0) << mode;
+        EXPECT_EQ(o.raw->cash->DecodedPlane() != nullptr, mode == 2) << mode;
+        EXPECT_EQ(o.raw->prepared != 0, mode == 2) << mode;
+        EXPECT_EQ(develop(o.raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 512}, 4, &params, CaptureStream().stream()), 0)
+            << "the object develops again";
     }
 }
 
