@@ -13,9 +13,10 @@ namespace {
 // Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
 constexpr uint32_t kScrambleKey = 0x3A5C96E1;
 
-// One codec, with the table id 311; it neither checks nor adds the shot's sharpening amount.
+// One codec, with the table id 311: it neither checks nor adds the shot's sharpening amount, and
+// its chroma suppression takes its knee from the develop table.
 constexpr qlRawModCodec kCodecs[] = {
-    {0x1370000, 311},
+    {0x1370000, 311, {}, {false, false, false, true}},
 };
 
 // The white balance reads rows 1 and 4 of every six plane rows.
