@@ -48,6 +48,11 @@ struct RoadCodec {
     qltest::MosaicOptions (*mosaic)();
 };
 
+void PrintTo(const RoadCodec& codec, std::ostream* os)
+{
+    *os << codec.name;
+}
+
 const RoadCodec kCodecs[] = {
     {"EC138", "rawmod140", 0x01380000, "Orvan EC140", &rawtest::kEc140Sensor, 3072, 2304,
      [] { return rawtest::ec140FileLayout(); }, [] { return rawtest::ec140Mosaic(); }},
