@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "SceneComparison.h"
 #include "bundle/Bundle.h"
 #include "files/Ec137CameraFile.h"
+#include "qlEC137DevelopInfo.h"
 #include "support/AwbFixtures.h"
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
@@ -200,6 +203,31 @@ TEST_F(EC137Editor, DevelopsTheWholeImageInto16BitsAndAPreviewInto8)
     EXPECT_EQ(std::filesystem::directory_iterator(folder) == std::filesystem::directory_iterator(), false);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << "no temporary file is left";
+}
+
+TEST_F(EC137Editor, TheBundlesReaderFillsTheEC137Record)
+{
+    auto read = reinterpret_cast<int32_t (*)(qllStream*, ec137::qlVKFdevelopInfo*)>(
+        bundle.GetFunction("qlGetVKFdevelopInfo"));
+    ASSERT_NE(read, nullptr);
+    for (const char* name : {"VORud_CreateEC137RawObject", "VORud_DevelopEC137", "VORud_DisposeEC137RawObject",
+                             "VORud_ReplaceStreamOfEC137Raw", "VORud_UnFocusEC137RawObject"})
+        EXPECT_NE(bundle.GetFunction(name), nullptr) << name;
+    BytesStream s(castFile());
+    qllStatus status = 0;
+    s.stream->open(s.stream->context, 1, &status);
+    ASSERT_EQ(status, 0);
+    auto info = std::make_unique<ec137::qlVKFdevelopInfo>();
+    std::memset(info.get(), 0x5A, sizeof *info);
+    ASSERT_EQ(read(s.stream, info.get()), 0);
+    EXPECT_EQ(info->codecId, 0x1370000u);
+    EXPECT_EQ(info->image[0], 3264u);
+    EXPECT_EQ(info->r1030[3], 1648);
+    EXPECT_EQ(info->sensor.height, 2484);
+    EXPECT_EQ(info->matrixOption, 1) << "the kit's files record matrix option 1";
+    EXPECT_EQ(info->reserved, 0) << "the reader clears the record first";
+    EXPECT_EQ(uint16_t(info->developTable[0] ^ kEC137Profile.scrambleKey), 311) << "still scrambled as in the file";
+    EXPECT_EQ(uint16_t(info->developTable[2] ^ kEC137Profile.scrambleKey), 5752);
 }
 
 TEST_F(EC137Editor, FailuresLeaveTheDestinationAsItWas)
