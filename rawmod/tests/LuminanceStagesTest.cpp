@@ -273,6 +273,28 @@ TEST_F(SharpeningGain, SignalIsSummedLimitedAndGainedByLevel)
     }
 }
 
+TEST_F(SharpeningGain, WithoutTheAFilterApertureStageTheOtherDetailIsCombined)
+{
+    // The A-filter aperture signal counts twice where the graph has the stage; a graph without
+    // it (the EC137 module's) sums the other three.
+    for (const bool withAFilter : {true, false}) {
+        PlanesStage h(19, lineLayout(), {constant(400), constant(40)});
+        PlanesStage rd(20, lineLayout(), {constant(80)});
+        PlanesStage a(21, lineLayout(), {constant(100)});
+        PlanesStage v(23, lineLayout(), {constant(120)});
+        PlanesStage mixed(34, lineLayout(), {nullptr, nullptr, constant(500), nullptr});
+        qlcYApcGainProcs combining("", lineLayout(), 4, 0);
+        for (qlcImgProc* in : std::initializer_list<qlcImgProc*>{&h, &rd, &v, &mixed})
+            combining.AddInput(in);
+        if (withAFilter)
+            combining.AddInput(&a);
+        int32_t status;
+        EXPECT_EQ(pullLine(rig, combining, 0, 2, &status)[7], withAFilter ? (400 + 40 + 80 + 120 + 200) / 4
+                                                                          : (400 + 40 + 80 + 120) / 4);
+        EXPECT_EQ(status, 0) << withAFilter;
+    }
+}
+
 TEST_F(SharpeningGain, BypassWritesNothingAndAMissingInputIsRefused)
 {
     rig.block.skip = 1;
