@@ -200,7 +200,7 @@ TEST_F(EC137Editor, DevelopsTheWholeImageInto16BitsAndAPreviewInto8)
     std::vector<uint8_t> memory(kCapacity, 0);
     ASSERT_EQ(e.previewToMemory(source.c_str(), 0, 1631, 0, 1223, 2048, memory.data()), 0);
     EXPECT_TRUE(std::equal(previewBytes.begin(), previewBytes.end(), memory.begin()));
-    EXPECT_EQ(std::filesystem::directory_iterator(folder) == std::filesystem::directory_iterator(), false);
+    EXPECT_FALSE(std::filesystem::is_empty(folder));
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << "no temporary file is left";
 }
@@ -256,10 +256,11 @@ TEST_F(EC137Editor, FailuresLeaveTheDestinationAsItWas)
         {"no source path", 34, e.previewToMemory(nullptr, 0, 0, 0, 0, 2048, buffer.data())},
     };
     for (const Case& c : cases) {
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_EQ(c.result, c.status) << c.name;
-        else
+        } else {
             EXPECT_NE(c.result, 0) << c.name;
+        }
     }
     EXPECT_EQ(read(kept), qltest::Bytes(10, 7)) << "a failed develop keeps the file that was there";
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
