@@ -40,6 +40,10 @@ struct AwbGeneration {
     // How many of the integration's light-source modes (develop codes 0, 1, 2, 3, 4, 14, 5, 17)
     // the generation has: 7 has no mode for code 17, which its develops then refuse.
     int lightSourceModes = 8;
+    // The table keeps its x points and y distances as positions along the white locus (0 at
+    // its middle reference point, +-1024 at the outer two) instead of reference-space values
+    // seen through the reference-to-sensor transform: a generation without that transform.
+    bool locusPositions = false;
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const
