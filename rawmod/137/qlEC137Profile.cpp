@@ -29,6 +29,41 @@ constexpr AwbFlashPreset kFlashPresets[] = {
     {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112},
 };
 
+// Where the library's words sit in this generation's 883-word table: it has no transform, no
+// presets of types 9-11, one flash word where the reference table keeps one per light code, one
+// zone-range set, and none of the reference-point data of the derivation path.
+constexpr AwbWordRange kAwbWordMap[] = {
+    {0, 44, 0},      // kind, reference points, offsets, level words
+    {48, 8, 44},     // auto presets A and B
+    {56, 20, 52},    // presets of types 1-5
+    {88, 28, 72},    // flash presets by light code
+    {120, 32, 100},  // white-locus segments
+    {152, 120, 132}, // the two zone value sets
+    {304, 7, 284},   // x minimum: interpolation, types 1-5
+    {314, 7, 291},   // x maximum
+    {324, 1, 298},   {325, 1, 299},
+    {326, 7, 300},   // clamp x minimum
+    {336, 7, 307},   // clamp x maximum
+    {346, 1, 314},   {349, 1, 314},  // the flash clamp minimum, for every light code
+    {347, 1, 315},   {348, 1, 316},  {350, 1, 315}, {351, 1, 316},
+    {352, 2, 320},   {356, 2, 320},  // flash x limits, for every light code
+    {354, 2, 322},   {358, 2, 322},
+    {382, 8, 350},   // interpolation x of the limits and bands
+    {406, 4, 374},
+    {427, 1, 395},   {428, 1, 396},  {432, 1, 395}, {433, 1, 396},
+    {434, 30, 402},  // band distances
+    {469, 2, 437},   // low-light blend
+    {488, 343, 456}, // preset blend levels, zone weights, temperatures, colour tables
+    {835, 18, 803},  // zone ranges, inner windows, flash range
+    {853, 2, 819},   // the flash range for every light code
+    {921, 2, 803},   // no set of its own after a flash
+    {923, 10, 809},
+    {855, 15, 823},  // low-light words, flash x interpolation, flash bands
+    {872, 2, 828},   {876, 2, 832},  {880, 2, 836},
+    {882, 21, 850},  // sensor area, integration set-up, channel factors, level, origin, distances
+    {904, 11, 872},  // flash level curve
+};
+
 constexpr auto kFixedValues = qlVkfFixedValues<ec137::qlVKFdevelopInfo>({3264, 2448, 1648, 1242});
 
 // The EC137 tables carry the EC140 tuning in every word the shared stages read.
@@ -36,8 +71,8 @@ constexpr auto kReferenceWords = ec140::makeReferenceWords();
 
 }  // namespace
 
-// Seven light-source modes: no mode for develop code 17.
-const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, {}, kAwbRows, kFlashPresets, 7};
+// Seven light-source modes: no mode for develop code 17; x points and distances as locus positions.
+const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, kAwbWordMap, kAwbRows, kFlashPresets, 7, true};
 
 const qlRawModProfile kEC137Profile = {
     "EC137",

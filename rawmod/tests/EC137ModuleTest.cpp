@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "awb/AwbLibrary.h"
 #include "develop/qlDevelopGeometry.h"
 #include "develop/qlDevelopRequest.h"
 #include "module/qlDevelopTable.h"
@@ -194,6 +195,91 @@ TEST(EC137Module, HasNoLightSourceModeForSetting17)
             << c.setting;
         EXPECT_EQ(params.wbGiven, c.status == 0 ? 1 : 0) << c.setting;
     }
+}
+
+// Every word of a file table holds its own position + 1, so each library word shows which file
+// word it was read from; the pairs are the roles of this generation's 883-word layout beside
+// the reference layout's positions that the library reads them at.
+TEST(EC137Module, ItsWhiteBalanceTableIsReadFromItsOwnWordPositions)
+{
+    std::vector<uint8_t> block(4096);
+    for (int i = 0; i < 883; ++i) {
+        block[size_t(2 * i)] = uint8_t((i + 1) & 0xFF);
+        block[size_t(2 * i + 1)] = uint8_t((i + 1) >> 8);
+    }
+    AwbLibrary library{kEC137AwbGeneration};
+    ASSERT_TRUE(library.adj.LoadTable(block.data()));
+    const AwbAdjTable& t = *library.adj.GetTable(0);
+    const struct {
+        const char* role;
+        int libraryWord, fileWord;  // -1: the layout has none
+    } roles[] = {
+        {"table kind", 0, 0},
+        {"locus point P0", 23, 23},
+        {"level offset", 43, 43},
+        {"transform", 44, -1},
+        {"auto preset A", 48, 44},
+        {"auto preset B", 55, 51},
+        {"type 1 preset", 56, 52},
+        {"type 5 preset, last gain", 75, 71},
+        {"type 9 preset", 76, -1},
+        {"flash preset of light code 1", 88, 72},
+        {"flash preset of light code 138, last gain", 115, 99},
+        {"flash preset of light code 140", 116, -1},
+        {"first locus segment", 120, 100},
+        {"last locus segment word", 151, 131},
+        {"first zone value set", 152, 132},
+        {"second zone value set", 212, 192},
+        {"x minimum interpolation", 304, 284},
+        {"x minimum of type 5", 310, 290},
+        {"x maximum interpolation", 314, 291},
+        {"x maximum of type 5", 320, 297},
+        {"x minimum after a flash", 324, 298},
+        {"x maximum after a flash", 325, 299},
+        {"clamp minimum of type 1", 328, 302},
+        {"clamp maximum of type 5", 342, 313},
+        {"flash clamp minimum, light code 1", 346, 314},
+        {"flash clamp minimum, other codes", 349, 314},
+        {"flash limit level, light code 1", 347, 315},
+        {"flash limit level, other codes", 351, 316},
+        {"flash x minimum y, other codes", 356, 320},
+        {"flash x maximum y, other codes", 359, 323},
+        {"integration band lower interpolation x", 382, 350},
+        {"x maximum interpolation x", 389, 357},
+        {"clamp interpolation x", 409, 377},
+        {"flash limit level x", 432, 395},
+        {"band distances", 434, 402},
+        {"clamp lower band x points", 463, 431},
+        {"low-light blend", 470, 438},
+        {"preset blend levels", 488, 456},
+        {"zone weight x points", 504, 472},
+        {"colour-temperature points", 509, 477},
+        {"colour tables", 541, 509},
+        {"last colour-table word", 829, 797},
+        {"zone range of type 0", 835, 803},
+        {"zone ranges of type 5", 849, 817},
+        {"flash zone range, light code 1", 851, 819},
+        {"flash zone range, other codes", 853, 819},
+        {"type 0 after a flash", 921, 803},
+        {"type 5 after a flash", 931, 817},
+        {"low-light y limit", 857, 825},
+        {"flash x minimum x, other codes", 872, 828},
+        {"flash x maximum x, other codes", 877, 833},
+        {"flash band upper, other codes", 880, 836},
+        {"flash band lower, light code 1", 869, 837},
+        {"sensor area", 882, 850},
+        {"integration set-up", 886, 854},
+        {"channel factors", 892, 860},
+        {"reference level", 896, 864},
+        {"coordinate origin", 898, 866},
+        {"low-light distance weights", 902, 870},
+        {"flash level curve", 904, 872},
+        {"flash level curve end", 914, 882},
+        {"reference-point data", 915, -1},
+        {"band distances of types 9-11", 945, -1},
+    };
+    for (const auto& r : roles)
+        EXPECT_EQ(t.w[size_t(r.libraryWord)], r.fileWord + 1) << r.role;
 }
 
 }  // namespace ec137module

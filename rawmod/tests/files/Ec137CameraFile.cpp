@@ -1,6 +1,7 @@
 #include "Ec137CameraFile.h"
 
 #include "Ec140CameraFile.h"
+#include "LocusAwbTable.h"
 #include "VkfAwbTable.h"
 #include "qlEC137Profile.h"
 
@@ -32,8 +33,7 @@ qltest::VkfRawSpec ec137FileLayout()
     for (const qlTableWord& w : kEC137Profile.referenceWords)
         desc.tableWords.push_back({w.word, w.value});
     // The EC137 white balance reads the plane's rows themselves, in groups of six.
-    AwbTestTable awb = AwbTestTable::ForSensor(kEc137Sensor[1], kEc137Sensor[2], ec137Mosaic().blackLevel);
-    awb.Set(885, kEc137Sensor[2] - 6);
+    const LocusAwbTestTable awb(kEc137Sensor[1], kEc137Sensor[2] - 6, ec137Mosaic().blackLevel);
     desc.awbBlock = awb.Block();
     return desc;
 }
