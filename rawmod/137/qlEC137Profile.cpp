@@ -71,8 +71,12 @@ constexpr auto kReferenceWords = ec140::makeReferenceWords();
 
 }  // namespace
 
-// Seven light-source modes: no mode for develop code 17; x points and distances as locus positions.
-const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, kAwbWordMap, kAwbRows, kFlashPresets, 7, true};
+// Seven light-source modes: no mode for develop code 17; x points and distances as locus
+// positions; the light's ambient share in place of its two amounts; no brightness gain; the
+// flash colour point after any flash, colour sets cross-faded in percent, luminance weights
+// rescaled to their own sum.
+const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, kAwbWordMap, kAwbRows, kFlashPresets, 7, true, true,
+                                           false, true, true, true};
 
 const qlRawModProfile kEC137Profile = {
     "EC137",

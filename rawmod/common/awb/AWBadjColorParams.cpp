@@ -68,7 +68,8 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
             alt[p][8 + v] = w(kRowAlternative[v] + p);
         }
     }
-    if (s.flashFired == 1 && s.lightCode == 1) {
+    const AwbGeneration& generation = m_library.generation();
+    if (s.flashFired == 1 && (s.lightCode == 1 || generation.flashColourForEveryLightCode)) {
         for (int v = 0; v < 8; ++v)
             normal[0][v] = w(805 + v);
         for (int v = 0; v < 14; ++v)
@@ -94,9 +95,11 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
         if (i + j == 0) {
             std::copy(n, n + kValues, p);
         } else {
-            const int64_t e = i * 1024 / (i + j);
+            const int64_t unit = generation.colourBlendInPercent ? 100 : 1024;
+            // A share in percent is kept as a byte.
+            const int64_t e = generation.colourBlendInPercent ? uint8_t(i * 100 / (i + j)) : i * 1024 / (i + j);
             for (int v = 0; v < kValues; ++v)
-                p[v] = (e * n[v] + (1024 - e) * a[v]) / 1024;
+                p[v] = (e * n[v] + (unit - e) * a[v]) / unit;
         }
     }
 
@@ -121,7 +124,7 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
             p[19] = (wa * sum + total / 2) / total;
             p[21] = (wc * sum + total / 2) / total;
             const int64_t q = (wb * sum + total / 2) / total;
-            p[20] = q + 2 * (sum - q - p[19] - p[21]);
+            p[20] = generation.luminanceWeightsKeepTheirSum ? sum - p[19] - p[21] : q + 2 * (sum - q - p[19] - p[21]);
         }
     }
     for (int v = 0; v < kValues; ++v)

@@ -44,6 +44,18 @@ struct AwbGeneration {
     // its middle reference point, +-1024 at the outer two) instead of reference-space values
     // seen through the reference-to-sensor transform: a generation without that transform.
     bool locusPositions = false;
+    // The status keeps the ambient share of the light (1024ths, 1024 when no amount is known or
+    // outside mode 0) and its complement in place of the two light amounts, and writes them back
+    // for every type.
+    bool ambientShare = false;
+    // The final scaling of mode 0 takes the scene's brightness gain; without one it takes 1.
+    bool brightnessGain = true;
+    // The colour parameters: the flash point's tables after any flash (not only light code 1);
+    // the two sets cross-faded in whole percent (not 1024ths); the matrix option's rescaled
+    // luminance weights summing to what they summed to before.
+    bool flashColourForEveryLightCode = false;
+    bool colourBlendInPercent = false;
+    bool luminanceWeightsKeepTheirSum = false;
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const
