@@ -19,9 +19,11 @@ constexpr qlRawModCodec kCodecs[] = {
     {0x1370000, 311, {}, {false, false, false, true}},
 };
 
-// The white balance reads rows 1 and 4 of every six plane rows.
+// The white balance reads rows 1 and 4 of every six plane rows; its window counts a row for
+// every three plane rows, its blocks three times twice the row code, the row code a sixteenth
+// of the window's height.
 constexpr AwbCodecRows kAwbRows[] = {
-    {0x1370000, false, 63, 18, 16, 6},
+    {0x1370000, false, 63, 18, 16, 2, 3, 16},
 };
 
 // Flash preset records of the light codes that have one of their own; code 140 has none.

@@ -16,6 +16,10 @@ struct AwbCodecRows {
     int32_t rowSelect;
     int16_t gridRowStep;    // the integration window's rows come in steps of this many
     int16_t blockRowFactor; // block height = factor x (row code + 1), rounded down to 4
+    // Plane rows for each of the window's rows: with 3 a window row y is plane row
+    // 2 trunc((3y + 1) / 2) and a block as many times the height above.
+    int16_t planeRowsPerRow = 1;
+    int16_t rowsPerRowCode = 32;  // the block grid's row code: height / this - 1
 };
 
 // Library words first .. first + count - 1 are the file's words from fileWord on.

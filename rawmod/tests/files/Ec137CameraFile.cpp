@@ -33,7 +33,8 @@ qltest::VkfRawSpec ec137FileLayout()
     for (const qlTableWord& w : kEC137Profile.referenceWords)
         desc.tableWords.push_back({w.word, w.value});
     // The EC137 white balance reads the plane's rows themselves, in groups of six.
-    const LocusAwbTestTable awb(kEc137Sensor[1], kEc137Sensor[2] - 6, ec137Mosaic().blackLevel);
+    // The integration window counts one row for every three plane rows.
+    const LocusAwbTestTable awb(kEc137Sensor[1], (kEc137Sensor[2] - 6) / 3, ec137Mosaic().blackLevel);
     desc.awbBlock = awb.Block();
     return desc;
 }
