@@ -1,6 +1,7 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
-// pipeline, on one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+// pipeline (or, with --module EC139 or EC137, the kit's file of that codec through its module's), on
+// one thread and on several, and reports the speed and the memory each took.
+//   qldevelopbench [--module EC140|EC139|EC137] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
@@ -208,10 +209,11 @@ int main(int argc, char** argv)
         names = known;
     else if (std::find(known.begin(), known.end(), developKind) == known.end())
         usage = true;
-    if (module != "EC140" && module != "EC139")
-        usage = true;
-    if (usage) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139] [--kind 7|4] [--repeats N] [--bmp PATH] "
+    const rawtest::BenchFixture* chosen = rawtest::benchFixtureOf(module);
+    // The DNG of the peer is made of the EC140 fixture's samples.
+    usage = usage || (compareLibRaw && module != "EC140");
+    if (usage || !chosen) {
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
         return 2;
@@ -224,7 +226,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const rawtest::BenchFixture& fixture = module == "EC139" ? rawtest::benchFixtureEC139() : rawtest::benchFixture();
+    const rawtest::BenchFixture& fixture = *chosen;
     const qltest::Bytes& file = fixture.file;
     const int activeWidth = fixture.activeWidth, activeHeight = fixture.activeHeight;
     const double megapixels = double(activeWidth) * activeHeight / 1e6;

@@ -5,7 +5,7 @@
 
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
-#include "qlEC139Pipeline.h"
+#include "qlEC140Pipeline.h"
 #include "qlEC140DevelopInfo.h"
 #include "qlEC140Profile.h"
 
@@ -140,7 +140,7 @@ const qlRawModProfile& qlEC139Profile()
         kEC140Profile.tableVersion,
         kEC140Profile.tableWord3,
         kEC140Profile.referenceWords,
-        &qlEC139Pipeline,
+        &qlEC140PipelineWithoutAFilterAperture,
         &kAwbWhiteBalance<kScrambleKey, kEC139AwbGeneration>,
         &ec140::kDevelopInfoLayout,
     };

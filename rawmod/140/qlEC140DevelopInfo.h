@@ -6,21 +6,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "info/qlStandardDevelopInfo.h"
 #include "qlDevelopInfoLayout.h"
 #include "qlcImgLayout.h"
 
 namespace ec140 {
 
 struct qlVKFdevelopInfo {
-    uint32_t version[2];             // 0x1803: format version, then a float
-    uint32_t image[7];               // 0x1810: width, height, float aspect, -, 8, 24, 0x101
-    uint16_t r100a;                  // 0x100a
-    uint32_t r1814;                  // 0x1814
-    char makerModel[64];             // 0x080a
-    uint32_t r180b;                  // 0x180b
-    uint32_t codecId;                // 0x1834
-    uint16_t r102c[128];             // 0x102c
-    uint8_t wbBlock[4096];           // 0x0032, scrambled in the file
+    QL_VKF_INFO_HEAD_SLOTS;          // 0x1803 ... 0x0032, as every record begins
     uint8_t cameraInfo[256];         // 0x0041
     uint16_t r1028[4];               // 0x1028
     uint16_t r1029[4];               // 0x1029

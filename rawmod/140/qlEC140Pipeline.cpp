@@ -2,6 +2,8 @@
 // from.
 #include "qlEC140Pipeline.h"
 
+#include "develop/qlPipelineDerivation.h"
+
 namespace {
 
 namespace W = qlLinkWhen;
@@ -119,4 +121,15 @@ constexpr qlPipelineTable kEC140 = {kStages, kFull, kReduced, kYuv2RgbOut, nullp
 const qlPipelineTable& qlEC140Pipeline()
 {
     return kEC140;
+}
+
+const qlPipelineTable& qlEC140PipelineWithoutAFilterAperture()
+{
+    static const qlStageId removed[] = {kAAPC};
+    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+        qlPipelineChanges c;
+        c.removedStages = removed;
+        return c;
+    }());
+    return derived.table();
 }

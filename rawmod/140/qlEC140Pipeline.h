@@ -5,3 +5,7 @@
 #include "develop/qlPipelineTable.h"
 
 const qlPipelineTable& qlEC140Pipeline();
+// The same graph without the A-filter aperture stage, so that the sharpening gain combines the
+// horizontal, wide and vertical details alone: the graph of the modules that build no such
+// stage (their codecs say so with qlCodecSwitches::withoutAFilterDetail).
+const qlPipelineTable& qlEC140PipelineWithoutAFilterAperture();

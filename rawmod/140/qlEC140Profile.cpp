@@ -5,16 +5,13 @@
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
 #include "qlEC140Pipeline.h"
-#include "qlEC140ColourWords.h"
 #include "qlEC140DevelopInfo.h"
-#include "qlEC140DetailWords.h"
+#include "qlEC140ReferenceWords.h"
 
 namespace {
 
 // Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
 constexpr uint32_t kScrambleKey = 0x6D2B79F5;
-
-#define QL_AT(field) uint16_t(offsetof(ec140::qlVKFdevelopInfo, field))
 
 constexpr auto kWordsOf312 = ec140::makeWordsOf312();
 
@@ -35,74 +32,9 @@ constexpr AwbFlashPreset kFlashPresets[] = {
     {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112}, {140, 116},
 };
 
-constexpr uint32_t kTen = 0x41200000;  // 10.0f
-constexpr uint32_t kOne = 0x3F800000;  // 1.0f
+constexpr auto kFixedValues = qlVkfFixedValues<ec140::qlVKFdevelopInfo>({3072, 2304, 1600, 1176});
 
-constexpr qlFixedValue kFixedValues[] = {
-    {0x1803, QL_AT(version), 0, qlFixedValue::U32, qlFixedValue::Equal, 0x20001},
-    {0x1803, QL_AT(version), 1, qlFixedValue::F32, qlFixedValue::Equal, kTen},
-    {0x1810, QL_AT(image), 0, qlFixedValue::U32, qlFixedValue::Equal, 3072},
-    {0x1810, QL_AT(image), 1, qlFixedValue::U32, qlFixedValue::Equal, 2304},
-    {0x1810, QL_AT(image), 2, qlFixedValue::F32, qlFixedValue::Equal, kOne},
-    {0x1810, QL_AT(image), 4, qlFixedValue::U32, qlFixedValue::Equal, 8},
-    {0x1810, QL_AT(image), 5, qlFixedValue::U32, qlFixedValue::Equal, 24},
-    {0x1810, QL_AT(image), 6, qlFixedValue::U32, qlFixedValue::Equal, 0x101},
-    {0x100a, QL_AT(r100a), 0, qlFixedValue::U16, qlFixedValue::Equal, 0},
-    {0x1029, QL_AT(r1029), 0, qlFixedValue::U16, qlFixedValue::Equal, 2},
-    {0x102a, QL_AT(shot), 0, qlFixedValue::U16, qlFixedValue::Equal, 68},
-    {0x102d, QL_AT(cameraSettings), 0, qlFixedValue::U16, qlFixedValue::Equal, 92},
-    {0x1030, QL_AT(r1030), 0, qlFixedValue::U16, qlFixedValue::Equal, 118},
-    {0x1030, QL_AT(r1030), 1, qlFixedValue::U16, qlFixedValue::Equal, 8},
-    {0x1030, QL_AT(r1030), 2, qlFixedValue::U16, qlFixedValue::Equal, 8},
-    {0x1030, QL_AT(r1030), 3, qlFixedValue::U16, qlFixedValue::Equal, 1600},
-    {0x1030, QL_AT(r1030), 4, qlFixedValue::U16, qlFixedValue::Equal, 1176},
-    {0x1030, QL_AT(r1030), 5, qlFixedValue::U16, qlFixedValue::Equal, 12},
-    {0x1030, QL_AT(r1030), 54, qlFixedValue::U16, qlFixedValue::Equal, 4},
-    {0x1835, QL_AT(decoder), 0, qlFixedValue::U32, qlFixedValue::AtMost, 2},
-    {0x1835, QL_AT(decoder), 1, qlFixedValue::U32, qlFixedValue::Equal, 0},
-    {0x1835, QL_AT(decoder), 2, qlFixedValue::U32, qlFixedValue::Equal, 0x202},
-};
-
-#undef QL_AT
-
-// The words the framework's stages read, with the values both codecs share; the rest of the
-// reference tables is zero.
-constexpr qlTableWord kFrameworkWords[] = {
-    {4, 1},     // colour low-pass kernel choice
-    {8, 1},     // green exchange of the colour differences on
-    {11, 384},  // green exchange threshold
-    {12, 7},    // A-filter weight ramp shift
-    {13, 31},   // A-filter weight threshold
-    {14, 0},    // A-filter level scaling on
-    {15, 5},    // demosaicing weight ramp shift
-    {16, 16},   // demosaicing weight threshold
-    {17, 0},    // demosaicing level scaling on
-    {34, 817},  // horizontal green kernel
-    {35, 28},   // first vertical green low-pass kernel
-    {36, 58},   // second vertical green low-pass kernel
-};
-
-constexpr auto kColourWords = ec140::makeColourWords();
-constexpr auto kDetailWords = ec140::makeDetailWords();
-
-constexpr size_t kFrameworkWordCount = sizeof kFrameworkWords / sizeof kFrameworkWords[0];
-
-constexpr size_t kReferenceWordCount = kFrameworkWordCount + kColourWords.size() + kDetailWords.size();
-
-constexpr std::array<qlTableWord, kReferenceWordCount> joinWords()
-{
-    std::array<qlTableWord, kReferenceWordCount> out{};
-    size_t n = 0;
-    for (const qlTableWord& w : kFrameworkWords)
-        out[n++] = w;
-    for (const qlTableWord& w : kColourWords)
-        out[n++] = w;
-    for (const qlTableWord& w : kDetailWords)
-        out[n++] = w;
-    return out;
-}
-
-constexpr auto kReferenceWords = joinWords();
+constexpr auto kReferenceWords = ec140::makeReferenceWords();
 
 }  // namespace
 

@@ -381,4 +381,59 @@ TEST(AwbLibraryInstances, AGenerationsWordMapPlacesTheFilesWordsAtTheLibrarysPos
     EXPECT_EQ(t.w[975], 0) << "past the words a load fills";
 }
 
+// A generation that keeps locus positions: P0 = (100, 50), P1 = (400, -250), P2 = (-500, 350).
+// Each expected value is worked by hand from the positions' definition, truncating toward zero.
+TEST(AwbLocusPositions, PositionsAndCoordinatesConvertOnEachSideOfTheMiddlePoint)
+{
+    AwbGeneration locus = kTestAwbGeneration;
+    locus.switches.locusPositions = true;
+    AwbLibrary library{locus};
+    AwbAdjTable t{};
+    t.w[21] = 400, t.w[22] = -250, t.w[23] = 100, t.w[24] = 50, t.w[25] = -500, t.w[26] = 350;
+    library.adj.SetLocusTable(&t, nullptr);
+    const AWBadj& adj = library.adj;
+
+    const struct {
+        int16_t position, x, yOffset;
+    } toCoords[] = {
+        {0, 100, 0},         {1024, 400, -300}, {-1024, -500, 300}, {512, 250, -150},
+        {-512, -200, 150},   {3, 100, 0},       {-3, 99, 0},        {5, 101, -1},
+        {-32768, -19100, 9600},  // the negative side, whole
+    };
+    for (const auto& c : toCoords) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(adj.LocusPosToX(c.position), c.x);
+        EXPECT_EQ(adj.LocusPosToYOffset(c.position), c.yOffset);
+        // The table's x points and y distances are read through the same conversions.
+        EXPECT_EQ(adj.RefToSensorX(c.position), c.x);
+        EXPECT_EQ(adj.ScaleY(c.position), c.yOffset);
+    }
+    const struct {
+        int16_t x, y, xPos, yPos;
+    } toPositions[] = {
+        {100, 50, 0, 0},      {400, -250, 1024, 1024}, {-500, 350, -1024, 1024}, {250, 50, 512, 0},
+        {-200, 51, -512, 3},  {101, 51, 3, -3},        {99, 49, -1, -3},
+    };
+    for (const auto& c : toPositions) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(adj.XToLocusPos(c.x), c.xPos);
+        EXPECT_EQ(adj.YToLocusPos(c.x, c.y), c.yPos);
+    }
+
+    // A locus collapsed on one side: every x is position 0 and every non-negative position P0.
+    t.w[21] = 100;
+    t.w[22] = 50;
+    for (int16_t x : {-900, 100, 777})
+        EXPECT_EQ(adj.XToLocusPos(x), 0) << x;
+    EXPECT_EQ(adj.YToLocusPos(0, 900), 0);
+    for (int16_t p : {0, 1, 1024, 32767})
+        EXPECT_EQ(adj.LocusPosToX(p), 100) << p;
+
+    // The reference generation still sees its x points through its transform.
+    AwbLibrary reference{kTestAwbGeneration};
+    t.w[21] = 400;
+    reference.adj.SetLocusTable(&t, nullptr);
+    EXPECT_EQ(reference.adj.ScaleY(512), 0) << "word 47 is 0 here, so the transform scales to 0";
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // record handed to the control.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "awb/AwbLibrary.h"
 #include "support/AwbHandTable.h"
 
@@ -140,6 +142,54 @@ TEST_F(AwbColor, TheMatrixOptionConvertsTheMatrixAndTheLastThreeValues)
     status.colorOption = 1;
     ASSERT_TRUE(library.adj.CalcColorParams(g, converted));
     EXPECT_EQ(converted[0], plain[0]);
+}
+
+// A generation whose colour parameters take the flash point after a flash of any light code,
+// cross-fade the two sets in whole percent and rescale the luminance weights to their own sum.
+TEST_F(AwbColor, AGenerationsColourSwitchesChangeOnlyWhatTheyName)
+{
+    AwbGeneration percent = kTestAwbGeneration;
+    percent.switches.flashPointAnyLightCode = true;
+    percent.switches.colourBlendInPercent = true;
+    percent.switches.luminanceWeightsKeepTheirSum = true;
+    AwbLibrary lib{percent};
+    lib.adj.SetEvalTable(&table, &status);
+    lib.adj.SetLocusTable(&table, &status);
+    lib.ctrl.SetTable(&table, &status);
+    lib.adj.SetColorTable(&table, &status);
+    // Value 3 the same at every point: 300 in the normal set, -300 in the alternative one.
+    for (int t = 0; t < 6; ++t) {
+        table.w[size_t(541 + 8 * t + 3)] = 300;
+        table.w[size_t(673 + 8 * t + 3)] = -300;
+    }
+    int16_t p[22];
+    for (int16_t y : {-23, -37, -41, -58}) {
+        const AwbGains g = At(-200, y);
+        const AwbPoint q = PointOf(g);
+        // Locus y 0: the distances to the alternative set's edge (60) and from the normal one's (20).
+        const int i = std::abs(q.y + 60), j = std::abs(-q.y - 20);
+        const int e = 100 * i / (i + j);
+        ASSERT_TRUE(lib.adj.CalcColorParams(g, p));
+        EXPECT_EQ(p[3], (e * 300 + (100 - e) * -300) / 100) << "y " << q.y;
+    }
+    // The flash point takes point 0's place after a flash of light code 7 too.
+    table.w[805 + 3] = 5555;
+    status.flashFired = 1;
+    status.lightCode = 7;
+    ASSERT_TRUE(lib.adj.CalcColorParams(At(-600, 0), p));
+    EXPECT_EQ(p[3], 5555);
+    ASSERT_TRUE(library.adj.CalcColorParams(At(-600, 0), p));
+    EXPECT_EQ(p[3], 300) << "the reference generation's flash point is light code 1's only";
+    status.flashFired = 0;
+    // Weights 1000 each: S = 3000, D = 2999000, c19' = 759, c21' = 1017, c20' = S - both.
+    for (int t = 0; t < 6; ++t)
+        for (int row : {637, 643, 649})
+            table.w[size_t(row + t)] = 1000;
+    status.matrixOption = 1;
+    ASSERT_TRUE(lib.adj.CalcColorParams(At(-200, 0), p));
+    EXPECT_EQ(p[19], 759);
+    EXPECT_EQ(p[20], 3000 - 759 - 1017);
+    EXPECT_EQ(p[21], 1017);
 }
 
 TEST_F(AwbColor, TheRecordCarriesOffsetBytesAndReciprocalGains)

@@ -84,6 +84,25 @@ struct PlaneIntegration : ::testing::Test {
     }
 };
 
+// A driver that counts a row for every three plane rows: window rows 0 ... 6 are plane rows
+// 0 ... 18, the inner rows 1 and 5 plane rows 4 and 16 (3y, 3y + 1 for odd y), and a block is
+// 3 x ((2 x 2) rounded down to 4) = 12 plane rows high.
+TEST_F(PlaneIntegration, WindowRowsAndBlockHeightsInThreesOfPlaneRows)
+{
+    for (AwbIntegRecord& r : records) {
+        r.integY1 = 6;
+        r.innerY0 = 1;
+        r.innerY1 = 5;
+    }
+    Cell(5, 20, 300, 300, 300);   // block row 5 / 12 = 0
+    Cell(15, 36, 300, 300, 300);  // block row 1, past window row 5's plane row 15 but before 16
+    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 3), 0);
+    EXPECT_EQ(work->blocks[2].sums[1], 300);
+    EXPECT_EQ(work->blocks[4 + 8].sums[1], 300);
+    for (int k = 0; k < kAwbModes; ++k)
+        EXPECT_EQ(ZoneCount(k, true), 2) << "both cells inside the inner rows 4 ... 16, mode " << k;
+}
+
 TEST(AwbApproxRatio, ApproachesTheQuotientWithoutDividing)
 {
     EXPECT_EQ(qlAwbApproxRatio(300, 100, 256), 800);

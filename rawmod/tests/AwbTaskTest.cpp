@@ -124,6 +124,56 @@ TEST_F(AwbTask, TheResultIsWrittenBackAndTheAmountsKeptForType6)
     EXPECT_EQ(limits[3], 5);
 }
 
+// A generation that keeps the light's ambient share: share = ambient x 1024 / (ambient + flash),
+// truncated, 1024 when neither is known, and the complement beside it; both written back after
+// an evaluation of every type, the flash preset's included.
+TEST_F(AwbTask, AnAmbientShareTakesThePlaceOfTheTwoLightAmounts)
+{
+    AwbGeneration shares = kTestAwbGeneration;
+    shares.switches.ambientShare = true;
+    AwbLibrary lib{shares};
+    const std::vector<uint8_t> block = fixture.Block();
+    ASSERT_EQ(lib.play.LoadAdjData(block.data()), 0);
+    const struct {
+        int16_t ambient, flash, share;
+    } cases[] = {
+        {0, 0, 1024},  // nothing known: all ambient (an ambient percentage of 100, not 0)
+        {0, 50, 0},    {300, 100, 768}, {1, 2, 341}, {7, 0, 1024},
+        {5, -5, 1024},  // amounts that cancel: no division by their zero sum
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ambient << " " << c.flash);
+        exposure.ambientAmount = c.ambient;
+        exposure.flashAmount = c.flash;
+        ASSERT_TRUE(lib.task.SetConditions(0, shooting, exposure));
+        EXPECT_EQ(lib.task.status.ambientAmount, c.share);
+        EXPECT_EQ(lib.task.status.flashAmount, 1024 - c.share);
+    }
+    exposure.ambientAmount = 300;
+    exposure.flashAmount = 100;
+    shooting.type = 6;
+    lib.play.SetWbMode(0);
+    ASSERT_TRUE(lib.task.SetConditions(0, shooting, exposure));
+    lib.task.StartEvaluation();
+    uint32_t zc[12] = {}, zs[12] = {}, none[12] = {};
+    zc[5] = 4000;
+    zs[5] = 4000 * 300;
+    lib.play.PutZoneSums(zc, zs, zs, zs, zs);
+    lib.play.PutInnerZoneSums(none, none, none, none, none);
+    uint32_t bc[64], bs[64];
+    for (int i = 0; i < 64; ++i) {
+        bc[i] = 60;
+        bs[i] = 60 * 300;
+    }
+    lib.play.PutBlockSums(bc, bs, bs, bs, bs);
+    for (int i = 0; i < 40 && lib.task.Step(4) != 0; ++i) {
+    }
+    AwbExposureRecord back = exposure;
+    ASSERT_EQ(lib.task.EnterResult(shooting, back), 0);
+    EXPECT_EQ(back.ambientAmount, 768);
+    EXPECT_EQ(back.flashAmount, 256);
+}
+
 TEST_F(AwbTask, PlaybackSmoothsBetweenEvaluationsOfOneType)
 {
     // Playback reads table 1.

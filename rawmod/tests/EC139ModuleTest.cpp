@@ -9,7 +9,7 @@
 #include "VkfAwbTable.h"
 #include "develop/qlPipelineTable.h"
 #include "module/qlDevelopTable.h"
-#include "qlEC139Pipeline.h"
+#include "qlEC140Pipeline.h"
 #include "qlEC139Profile.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
@@ -125,7 +125,7 @@ TEST(EC139Module, ItsTableIsTheEC140TableButForItsIdAndItsOwnWords)
 
 TEST(EC139Module, ItsGraphHasNoAFilterApertureStageAndTheGainTakesFourInputs)
 {
-    const qlPipelineTable& t = qlEC139Pipeline();
+    const qlPipelineTable& t = qlEC140PipelineWithoutAFilterAperture();
     EXPECT_EQ(t.stages.size(), 38u);
     for (const qlStageSpec& s : t.stages)
         EXPECT_NE(s.kind, 21) << s.className;

@@ -8,6 +8,7 @@
 #include "colour/qlcYApcGainProcs.h"
 #include "colour/qlcYCompProcs.h"
 #include "colour/qlcYMainProcs.h"
+#include "qlEC137Profile.h"
 #include "support/ColourRig.h"
 
 using namespace rawtest;
@@ -270,6 +271,41 @@ TEST_F(SharpeningGain, SignalIsSummedLimitedAndGainedByLevel)
             EXPECT_EQ(planes[1][size_t(x)], c.combined) << c.sum;
             EXPECT_EQ(planes[0][size_t(x)], (c.combined * table[c.index]) >> 2) << c.sum << " at " << x;
         }
+    }
+}
+
+TEST_F(SharpeningGain, WithoutTheAFilterApertureStageTheOtherDetailIsCombined)
+{
+    // The A-filter aperture signal counts twice where the graph has the stage; a codec whose
+    // graph has none (EC137's) sums the other three, and one that needs it refuses to go without.
+    struct Case {
+        uint32_t codec;
+        const qlRawModProfile* profile;
+        bool withAFilter;
+        int32_t status, combined;
+    } const cases[] = {
+        {0x1400000, &kEC140Profile, true, 0, (400 + 40 + 80 + 120 + 200) / 4},
+        {0x1370000, &kEC137Profile, false, 0, (400 + 40 + 80 + 120) / 4},
+        {0x1400000, &kEC140Profile, false, 96, 0},
+    };
+    for (const Case& c : cases) {
+        ColourRig own(c.codec, *c.profile);
+        own.block.sharpness = 5;
+        PlanesStage h(19, lineLayout(), {constant(400), constant(40)});
+        PlanesStage rd(20, lineLayout(), {constant(80)});
+        PlanesStage a(21, lineLayout(), {constant(100)});
+        PlanesStage v(23, lineLayout(), {constant(120)});
+        PlanesStage mixed(34, lineLayout(), {nullptr, nullptr, constant(500), nullptr});
+        qlcYApcGainProcs combining("", lineLayout(), 4, 0);
+        for (qlcImgProc* in : std::initializer_list<qlcImgProc*>{&h, &rd, &v, &mixed})
+            combining.AddInput(in);
+        if (c.withAFilter)
+            combining.AddInput(&a);
+        int32_t status;
+        const std::vector<int32_t> line = pullLine(own, combining, 0, 2, &status);
+        EXPECT_EQ(status, c.status) << c.profile->name << " " << c.withAFilter;
+        if (c.status == 0)
+            EXPECT_EQ(line[7], c.combined) << c.profile->name;
     }
 }
 

@@ -44,7 +44,7 @@ TEST_P(RawObject, AcceptsItsOwnFilesAndKeepsTheBlocksUnscrambled)
     EXPECT_EQ(std::memcmp(raw->info.wbBlock, P().desc.awbBlock.data(), sizeof raw->info.wbBlock), 0)
         << "the white-balance block comes back as the camera wrote it";
     EXPECT_EQ(raw->info.developTable[0], P().desc.tableId);
-    EXPECT_EQ(raw->info.developTable[2], 5788);
+    EXPECT_EQ(raw->info.developTable[2], P().desc.tableBytes);
     // The demosaicing direction threshold, which the camera lines set apart.
     uint16_t threshold = 0;
     for (const auto& [word, value] : P().desc.tableWords)
@@ -75,6 +75,13 @@ TEST_P(RawObject, RefusesForeignFilesWithTheStatusOfTheFirstFailingGroup)
         qltest::VkfRawSpec desc = P().desc;
         c.change(desc);
         EXPECT_EQ(createWith(desc), c.status) << c.name;
+    }
+    // Every other codec of the module is as welcome.
+    for (const qlRawModCodec& codec : P().profile.codecs) {
+        qltest::VkfRawSpec desc = P().desc;
+        desc.codecId = codec.codecId;
+        desc.tableId = codec.tableId;
+        EXPECT_EQ(createWith(desc), 0) << std::hex << codec.codecId;
     }
 }
 

@@ -30,13 +30,14 @@ uint16_t apex32(float value)
 
 Bytes developTableBytes(const VkfRawSpec& desc)
 {
-    std::vector<uint16_t> table(2894, 0);
+    std::vector<uint16_t> table(desc.tableBytes / 2, 0);
     table[0] = desc.tableId;
     table[1] = 1;
-    table[2] = 5788;
+    table[2] = desc.tableBytes;
     table[3] = 3;
     for (const auto& [word, value] : desc.tableWords)
-        table[word] = value;
+        if (word < table.size())
+            table[word] = value;
     ByteWriter w(Endian::Little);
     for (uint16_t v : table)
         w.u16(v);
@@ -57,9 +58,10 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     VkfHeapWriter shotValues;
     shotValues.u16s(0x1028, {0, 0, 0, 0})
         .bytes(0x102c, Bytes(256, 0))
-        .bytes(0x0032, scrambleBlock(desc.awbBlock.empty() ? Bytes(4096, 0x5A) : desc.awbBlock, desc.scrambleKey))
-        .bytes(0x0041, Bytes(256, 0))
-        .u16s(0x1029, {2, 0, 0, 0})
+        .bytes(0x0032, scrambleBlock(desc.awbBlock.empty() ? Bytes(4096, 0x5A) : desc.awbBlock, desc.scrambleKey));
+    if (desc.withCameraInfo)
+        shotValues.bytes(0x0041, Bytes(256, 0));
+    shotValues.u16s(0x1029, {2, 0, 0, 0})
         .u16s(0x102a, words(33, {{0, 68},
                                  {4, apex32(desc.aperture)},
                                  {5, apex32(desc.shutterSpeed)},
@@ -77,6 +79,8 @@ Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
     if (desc.withDecoderRecord)
         shotValues.u32s(0x1835, {desc.tableSet, desc.codedOffsetA, desc.codedOffsetB, 0});
     shotValues.bytes(0x0036, scrambleBlock(developTableBytes(desc), desc.scrambleKey));
+    if (desc.matrixOption >= 0)
+        shotValues.u16s(0x10b4, {uint16_t(desc.matrixOption)});
     if (!desc.previewJpeg.empty())
         shotValues.u16s(0x10b5, {0, 0, 0, desc.previewWidth, desc.previewHeight});
 

@@ -42,7 +42,12 @@ struct VkfRawSpec {
     // The develop parameter table as the camera writes it (before scrambling): its id, version,
     // size and word 3, and the words given here; empty means the header alone.
     uint16_t tableId = 312;
+    uint16_t tableBytes = 5788;   // the table's length, its word 2
     std::vector<std::pair<uint16_t, uint16_t>> tableWords;
+    // The camera-information record, which the EC137 cameras do not write.
+    bool withCameraInfo = true;
+    // The matrix option at capture (record 0x10b4); negative: no record.
+    int32_t matrixOption = -1;
     bool withDecoderRecord = true;
     // The AWB block as the camera writes it (before scrambling); empty means a filler block.
     Bytes awbBlock;
@@ -52,7 +57,7 @@ struct VkfRawSpec {
     uint16_t previewWidth = 0, previewHeight = 0;
 };
 
-// The develop parameter table of the desc, unscrambled, as 5788 little-endian bytes.
+// The develop parameter table of the desc, unscrambled, as tableBytes little-endian bytes.
 Bytes developTableBytes(const VkfRawSpec& desc);
 
 Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CommandOutput.h"
+#include "Ec137CameraFile.h"
 #include "Ec139CameraFile.h"
 #include "Ec140CameraFile.h"
 #include "LibraryFolder.h"
@@ -36,22 +37,29 @@ using StartFn = int32_t (*)(uint32_t, uintptr_t, uintptr_t, const ihl_PropStrFil
 using LineFn = int32_t (*)(uint32_t, int32_t, int32_t*, char*, char*, char*);
 using EndFn = int32_t (*)();
 
-// A codec of the road: its camera's model, the size of its pictures and how the kit writes its
-// files.
+// A codec of the road: its kit file and what the file says of it.
 struct RoadCodec {
     const char* name;
     uint32_t modelId;
-    const char* model;
-    int width, height;
-    const std::vector<uint16_t>* sensor;
-    qltest::VkfRawSpec (*layout)(const std::vector<uint16_t>&);
-    qltest::MosaicOptions (*mosaic)(const std::vector<uint16_t>&);
+    const char* modelName;
+    const std::vector<uint16_t>* sensor;  // defined in the kit's library: taken by address
+    int width, height;                    // the active area
+    qltest::VkfRawSpec (*layout)();
+    qltest::MosaicOptions (*mosaic)();
 };
+
+void PrintTo(const RoadCodec& codec, std::ostream* os)
+{
+    *os << codec.name;
+}
+
 const RoadCodec kCodecs[] = {
-    {"EC140", 0x01380000, "Orvan EC140", 3072, 2304, &rawtest::kEc140Sensor, &rawtest::ec140FileLayout,
-     &rawtest::ec140Mosaic},
-    {"EC139", 0x01390000, "Orvan EC139", 2592, 1944, &rawtest::kEc139Sensor, &rawtest::ec139FileLayout,
-     &rawtest::ec139Mosaic},
+    {"EC140", 0x01380000, "Orvan EC140", &rawtest::kEc140Sensor, 3072, 2304,
+     [] { return rawtest::ec140FileLayout(); }, [] { return rawtest::ec140Mosaic(); }},
+    {"EC139", 0x01390000, "Orvan EC139", &rawtest::kEc139Sensor, 2592, 1944,
+     [] { return rawtest::ec139FileLayout(); }, [] { return rawtest::ec139Mosaic(); }},
+    {"EC137", 0x01370000, "Orvan EC137", &rawtest::kEc137Sensor, 3264, 2448, &rawtest::ec137FileLayout,
+     &rawtest::ec137Mosaic},
 };
 // The scene exposed as a camera exposes for its highlights: its white at 35 % of the sensor's
 // range above the black level.
@@ -92,11 +100,27 @@ protected:
         s_folder.clear();
     }
 
-    // Where a picture of the whole image lies in the sensor, pixel steps of `step` samples.
+    // The codec's kit file, written once.
+    static std::string fileOf(const RoadCodec& codec)
+    {
+        const std::string path = s_folder + "/IMG_" + codec.name + ".VKF";
+        if (fs::exists(path))
+            return path;
+        qltest::MosaicOptions mosaic = codec.mosaic();
+        mosaic.exposure = kExposure;
+        mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
+        const qltest::Bytes bytes = rawtest::ec140CameraFile(codec.layout(), mosaic);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        return path;
+    }
+
+    const RoadCodec& C() const { return GetParam(); }
+
+    // Where a picture of the whole image lies in the codec's sensor, pixel steps of `step` samples.
     qltest::SceneFrame frameOf(int width, int height) const
     {
-        const auto& sensor = *GetParam().sensor;
-        return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(kWidth) / width};
+        const auto& sensor = *C().sensor;
+        return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(C().width) / width};
     }
 
     void SetUp() override
@@ -105,15 +129,7 @@ protected:
             s_folder = ql::privateTempFolder() + "/rawroad";
             fs::create_directories(s_folder);
         }
-        s_file = s_folder + "/IMG_" + GetParam().name + ".VKF";
-        if (!fs::exists(s_file)) {
-            qltest::MosaicOptions mosaic = GetParam().mosaic(*GetParam().sensor);
-            mosaic.exposure = kExposure;
-            mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
-            const qltest::Bytes bytes = rawtest::ec140CameraFile(GetParam().layout(*GetParam().sensor), mosaic);
-            std::ofstream(s_file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-        }
+        s_file = fileOf(C());
         setenv("TZ", "UTC", 1);
         tzset();
         ASSERT_TRUE(folder.Load());
@@ -174,10 +190,11 @@ protected:
                                                           nullptr, 0, destination.c_str());
     }
 
-    const int kWidth = GetParam().width, kHeight = GetParam().height;
-    const uint32_t kModelId = GetParam().modelId;
-    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "rawmod139", "proptextA",
+    // Every RAW module of the plug-ins folder: the library picks the one of the file's codec.
+    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "rawmod139", "rawmod137",
+                          "proptextA",
                           "proptextB", "dbl_parselibB", "dbl_devlibB"}};
+    const int kWidth = GetParam().width, kHeight = GetParam().height;
     uintptr_t image = 0;
     static std::string s_folder, s_file;
 };
@@ -196,8 +213,8 @@ TEST_P(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
     EXPECT_EQ(size.U32(4), uint32_t(kHeight));
     const ihltest::Property model = read(IHL_PROP_MODEL_NAME, 38);
     ASSERT_EQ(model.status, 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(&model.bytes[6]), GetParam().model);
-    EXPECT_EQ(read(IHL_PROP_MODEL_ID).U32(0), kModelId);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&model.bytes[6]), C().modelName);
+    EXPECT_EQ(read(IHL_PROP_MODEL_ID).U32(0), C().modelId);
 
     const std::map<std::string, std::string> lines = texts();
     const auto line = [&lines](const std::string& name) {
@@ -210,7 +227,7 @@ TEST_P(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
         ADD_FAILURE() << "no line " << name << " among:\n" << all;
         return std::string();
     };
-    EXPECT_EQ(line("Camera model"), GetParam().model);
+    EXPECT_EQ(line("Camera model"), C().modelName);
     EXPECT_EQ(line("Aperture"), "5.6");   // APEX 5
     EXPECT_EQ(line("Shutter speed"), "1/125");  // APEX 7, 1/128 s, shown as the camera's step
     EXPECT_EQ(line("Date shot").substr(0, 10), "2021/07/04");
@@ -233,26 +250,27 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     ASSERT_EQ(thumbnail.status, 0);
     ASSERT_EQ(thumbnail.bytes.size(), 160u * 120 * 3);
 
-    const std::string jpeg = s_folder + "/developed.jpg", tiff = s_folder + "/developed.tif";
+    const std::string jpeg = s_folder + "/developed_" + C().name + ".jpg";
+    const std::string tiff = s_folder + "/developed_" + C().name + ".tif";
     ASSERT_EQ(save(narrow.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_CAMERA_JPEG, jpeg), 0);
     ASSERT_EQ(save(wide.bytes, kWidth, kHeight, thumbnail.bytes, IHL_KIND_TIFF_16, tiff), 0);
 
     // PANOQUILT_PICTURES names a folder that keeps the saved pictures to look at.
     if (const char* keep = std::getenv("PANOQUILT_PICTURES"))
         for (const std::string& saved : {jpeg, tiff})
-            fs::copy_file(saved, std::string(keep) + "/" + GetParam().name + "_" + fs::path(saved).filename().string(),
+            fs::copy_file(saved, std::string(keep) + "/" + C().name + "_" + fs::path(saved).filename().string(),
                           fs::copy_options::overwrite_existing);
     EXPECT_EQ(CommandOutput("djpeg -pnm '" + jpeg + "' | head -c 2"), "P6");
     EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), std::to_string(kWidth));
     EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), std::to_string(kHeight));
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), GetParam().model);
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), C().modelName);
     EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Make '" + jpeg + "'"), "Orvan");
     const std::string info = CommandOutput("tiffinfo '" + tiff + "' 2>&1");
     EXPECT_NE(info.find("Image Width: " + std::to_string(kWidth) + " Image Length: " + std::to_string(kHeight)),
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), GetParam().model);
+    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), C().modelName);
 
     // The saved TIFF: grey stays grey, and after one tone curve per channel and one matrix the
     // picture is the scene.

@@ -136,7 +136,15 @@ public:
     // A reference x on the reference white locus, to this camera's x.
     int16_t RefToSensorX(int16_t x) const;
     int16_t ScaleX(int16_t v) const;
+    // A table y distance in this camera's plane.
     int16_t ScaleY(int16_t v) const;
+    // Positions along the white locus of a generation that keeps them (AwbGenerationSwitches::
+    // locusPositions): 0 is reference point P0 (words 23/24), +1024 P1 (21/22), -1024 P2
+    // (25/26), linear on each side; read in the table bound by SetLocusTable.
+    int16_t LocusPosToX(int16_t position) const;
+    int16_t LocusPosToYOffset(int16_t position) const;
+    int16_t XToLocusPos(int16_t x) const;
+    int16_t YToLocusPos(int16_t x, int16_t y) const;
     // Words 44-47 from the three reference points and their points in this camera's plane.
     static void CalcTransform(AwbAdjTable& table);
 

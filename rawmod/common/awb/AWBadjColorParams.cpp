@@ -95,9 +95,11 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
         if (i + j == 0) {
             std::copy(n, n + kValues, p);
         } else {
-            const int64_t e = i * 1024 / (i + j);
+            const int64_t unit = generation.colourBlendInPercent ? 100 : 1024;
+            // A share in percent is kept as a byte.
+            const int64_t e = generation.colourBlendInPercent ? uint8_t(i * 100 / (i + j)) : i * 1024 / (i + j);
             for (int v = 0; v < kValues; ++v)
-                p[v] = (e * n[v] + (1024 - e) * a[v]) / 1024;
+                p[v] = (e * n[v] + (unit - e) * a[v]) / unit;
         }
     }
 
@@ -122,7 +124,7 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
             p[19] = (wa * sum + total / 2) / total;
             p[21] = (wc * sum + total / 2) / total;
             const int64_t q = (wb * sum + total / 2) / total;
-            p[20] = q + 2 * (sum - q - p[19] - p[21]);
+            p[20] = generation.luminanceWeightsKeepTheirSum ? sum - p[19] - p[21] : q + 2 * (sum - q - p[19] - p[21]);
         }
     }
     for (int v = 0; v < kValues; ++v)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "awb/AWBadjTables.h"
+#include "awb/AwbLibrary.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void AWBadj::RefToSensor(int16_t x, int16_t y, int16_t* xs, int16_t* ys) const
 
 int16_t AWBadj::RefToSensorX(int16_t x) const
 {
+    if (m_library.generation().switches.locusPositions)
+        return LocusPosToX(x);
     const AwbAdjTable& t = AwbTableOf(m_locus);
     auto px = [&t](int i) { return t.w[size_t(kLocusX + i)]; };
     auto py = [&t](int i) { return t.w[size_t(kLocusY + i)]; };
@@ -56,7 +59,49 @@ int16_t AWBadj::ScaleX(int16_t v) const
 
 int16_t AWBadj::ScaleY(int16_t v) const
 {
+    if (m_library.generation().switches.locusPositions)
+        return LocusPosToYOffset(v);
     return int16_t(int64_t(AwbTableOf(m_locus).w[kMatrix + 3]) * v / 4096);
+}
+
+namespace {
+
+constexpr int kP1 = 21, kP0 = 23, kP2 = 25;  // x at the word, y at the next
+
+}  // namespace
+
+int16_t AWBadj::LocusPosToX(int16_t position) const
+{
+    const AwbAdjTable& t = AwbTableOf(m_locus);
+    const int32_t p0 = t.w[kP0], p = position;
+    const int32_t x = p < 0 ? p0 - p * (t.w[kP2] - p0) / 1024 : p0 + p * (t.w[kP1] - p0) / 1024;
+    return int16_t(x);
+}
+
+int16_t AWBadj::LocusPosToYOffset(int16_t position) const
+{
+    const AwbAdjTable& t = AwbTableOf(m_locus);
+    return int16_t(int32_t(position) * (t.w[kP1 + 1] - t.w[kP0 + 1]) / 1024);
+}
+
+int16_t AWBadj::XToLocusPos(int16_t x) const
+{
+    const AwbAdjTable& t = AwbTableOf(m_locus);
+    const int32_t p0 = t.w[kP0], p1 = t.w[kP1], p2 = t.w[kP2];
+    // A locus collapsed on either side has no positions.
+    if (p1 == p0 || p0 == p2)
+        return 0;
+    return int16_t(x < p0 ? (p0 - x) * 1024 / (p2 - p0) : (x - p0) * 1024 / (p1 - p0));
+}
+
+int16_t AWBadj::YToLocusPos(int16_t x, int16_t y) const
+{
+    const AwbAdjTable& t = AwbTableOf(m_locus);
+    const int32_t p0y = t.w[kP0 + 1], p1y = t.w[kP1 + 1], p2y = t.w[kP2 + 1];
+    if (p1y == p0y || p0y == p2y)
+        return 0;
+    const int32_t span = x < t.w[kP0] ? p2y - p0y : p1y - p0y;
+    return int16_t((y - p0y) * 1024 / span);
 }
 
 void AWBadj::CalcTransform(AwbAdjTable& table)

@@ -103,8 +103,16 @@ bool AWBtask::EnterConditions(int mode, const AwbShootingMode& m, const AwbExpos
         s.exposureB = e.shotWord1;
         s.brightnessLevel = e.brightnessLevel;
     }
-    s.ambientAmount = e.ambientAmount;
-    s.flashAmount = e.flashAmount;
+    if (m_library.generation().switches.ambientShare) {
+        // Amounts that sum to zero say nothing of the mix: all ambient.
+        const int32_t sum = int32_t(e.ambientAmount) + e.flashAmount;
+        const int32_t share = mode == 0 && sum != 0 ? int32_t(e.ambientAmount) * 1024 / sum : 1024;
+        s.ambientAmount = int16_t(share);
+        s.flashAmount = int16_t(1024 - share);
+    } else {
+        s.ambientAmount = e.ambientAmount;
+        s.flashAmount = e.flashAmount;
+    }
     s.flashLevel = e.flashLevel;
     s.lightCode = e.lightCode;
     s.flashWord = e.flashWord;
@@ -139,8 +147,9 @@ int AWBtask::EnterResult(const AwbShootingMode& shooting, AwbExposureRecord& e)
     e.gainLevel = status.gainLevel;
     e.brightnessGain = status.brightnessGain;
     e.blockLevel = status.blockLevel;
-    const bool type6Kept = shooting.type == 6 && !m_library.generation().switches.writeBackType6;
-    if (!type6Kept && shooting.type != 8 && shooting.type != 10) {
+    const AwbGenerationSwitches& generation = m_library.generation().switches;
+    const bool type6Kept = shooting.type == 6 && !generation.writeBackType6;
+    if (generation.ambientShare || (!type6Kept && shooting.type != 8 && shooting.type != 10)) {
         e.ambientAmount = status.ambientAmount;
         e.flashAmount = status.flashAmount;
     }
@@ -333,7 +342,8 @@ void AWBtask::BrightnessAndScaling()
     const int b = (flashCase || plainCase) && s.infoByte12 != 1 && s.shotKind != 4 ? 1 : 0;
     AWBadj& adj = m_library.adj;
     const uint16_t brightness =
-        s.mode == 0 && b == 1 && s.type != 7 && s.type != 8 ? adj.CalcBrightnessGain(m_lists->blocks.data()) : 1024;
+        !m_library.generation().switches.withoutBrightnessGain && s.mode == 0 && b == 1 && s.type != 7 && s.type != 8
+            ? adj.CalcBrightnessGain(m_lists->blocks.data()) : 1024;
     const uint16_t level = adj.CalcGainLevel(m_current, b);
     AWBadj::ScaleGains(level, brightness, &m_current);
 }

@@ -16,6 +16,10 @@ struct AwbCodecRows {
     int32_t rowSelect;
     int16_t gridRowStep;    // the integration window's rows come in steps of this many
     int16_t blockRowFactor; // block height = factor x (row code + 1), rounded down to 4
+    // Plane rows for each of the window's rows: with 3 a window row y is plane row
+    // 2 trunc((3y + 1) / 2) and a block as many times the height above.
+    int16_t planeRowsPerRow = 1;
+    int16_t rowsPerRowCode = 32;  // the block grid's row code: height / this - 1
 };
 
 // Library words first .. first + count - 1 are the file's words from fileWord on.
@@ -56,6 +60,20 @@ struct AwbGenerationSwitches {
     // The click white balance's 20 x 20 patch has the click point as its top-left corner (the
     // reference centres it there).
     bool clickPatchFromCorner = false;
+    // The table keeps its x points and y distances as positions along the white locus (0 at
+    // its middle reference point, +-1024 at the outer two) instead of reference-space values
+    // seen through the reference-to-sensor transform: a generation without that transform.
+    bool locusPositions = false;
+    // The status keeps the ambient share of the light (1024ths, 1024 when no amount is known or
+    // outside mode 0) and its complement in place of the two light amounts, and writes them back
+    // for every type.
+    bool ambientShare = false;
+    // The final scaling of mode 0 takes 1 in place of the scene's brightness gain.
+    bool withoutBrightnessGain = false;
+    // The colour parameters: the two sets cross-faded in whole percent (not 1024ths); the
+    // matrix option's rescaled luminance weights summing to what they summed to before.
+    bool colourBlendInPercent = false;
+    bool luminanceWeightsKeepTheirSum = false;
 };
 
 struct AwbGeneration {
@@ -64,6 +82,9 @@ struct AwbGeneration {
     std::span<const AwbCodecRows> codecs;
     std::span<const AwbFlashPreset> flashPresets;
     AwbGenerationSwitches switches = {};
+    // How many of the integration's light-source modes (develop codes 0, 1, 2, 3, 4, 14, 5, 17)
+    // the generation has: 7 has no mode for code 17, which its develops then refuse.
+    int lightSourceModes = 8;
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const

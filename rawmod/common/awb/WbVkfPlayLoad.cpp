@@ -200,6 +200,16 @@ int WbVkfPlay::GetIntegMatrix(uint16_t rows[4]) const
     return 0;
 }
 
+namespace {
+
+int RowsPerRowCode(const AwbLibrary& library, uint32_t codec)
+{
+    const AwbCodecRows* rows = library.generation().RowsOf(codec);
+    return rows && rows->rowsPerRowCode > 0 ? rows->rowsPerRowCode : 32;
+}
+
+}  // namespace
+
 int WbVkfPlay::GetBlockGrid(uint16_t* widthCode, uint16_t* rowCode, uint16_t* step) const
 {
     int16_t x, y, width, height;
@@ -208,7 +218,7 @@ int WbVkfPlay::GetBlockGrid(uint16_t* widthCode, uint16_t* rowCode, uint16_t* st
     if (TwoRowsInFive(m_library, m_codec))
         *rowCode = uint16_t(uint16_t((uint16_t(height) / 2) * 5) / 16 - 1);
     else
-        *rowCode = uint16_t(uint16_t(height) / 32 - 1);
+        *rowCode = uint16_t(uint16_t(height) / RowsPerRowCode(m_library, m_codec) - 1);
     *step = 8;
     return 0;
 }

@@ -42,6 +42,14 @@ void ToCountOfChannel0(int32_t sums[4], const int32_t counts[4])
 
 }  // namespace
 
+bool qlAwbHasModeFor(const AwbGeneration& generation, int32_t setting)
+{
+    for (int k = generation.lightSourceModes; k < kAwbModes; ++k)
+        if (kAwbModeCodes[k] == setting)
+            return false;
+    return true;
+}
+
 int32_t qlAwbLightSourceCode(int32_t setting, int32_t* code)
 {
     if (setting >= 0 && setting <= 5) {
@@ -79,6 +87,8 @@ int32_t qlAwbSetParameters(AwbLibrary& library, const qlDevelopInfo& info, const
 
 int32_t qlAwbSetWbMode(AwbLibrary& library, int32_t setting)
 {
+    if (!qlAwbHasModeFor(library.generation(), setting))
+        return QL_RAW_BAD_SETTING;
     int32_t code = 0;
     const int32_t mapped = qlAwbLightSourceCode(setting, &code);
     if (mapped == 1)
@@ -122,9 +132,10 @@ int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry
             return 2;
     } else {
         int k = 0;
-        while (k < kAwbModes && work.outer[size_t(k)][0].modeCode != setting)
+        const int modes = library.generation().lightSourceModes;
+        while (k < modes && work.outer[size_t(k)][0].modeCode != setting)
             ++k;
-        if (k == kAwbModes)
+        if (k == modes)
             return QL_RAW_BAD_SETTING;
         uint32_t zc[2][12], zs[2][4][12];
         for (int side = 0; side < 2; ++side) {

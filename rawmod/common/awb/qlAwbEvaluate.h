@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "awb/AwbGeneration.h"
 #include "awb/qlAwbRecords.h"
 #include "develop/qlDevelopRequest.h"
 #include "info/qlDevelopInfo.h"
@@ -18,6 +19,8 @@ class AwbLibrary;
 // The library's light-source code of a develop white-balance setting: 0 with the code, 1 for
 // the settings that set none (9 and -1), 96 for a setting outside the table.
 int32_t qlAwbLightSourceCode(int32_t setting, int32_t* code);
+// False for a develop code whose mode the generation does not have.
+bool qlAwbHasModeFor(const AwbGeneration& generation, int32_t setting);
 int32_t qlAwbSetParameters(AwbLibrary& library, const qlDevelopInfo& info, const int32_t sums[4],
                            const int32_t counts[4], int32_t setting);
 int32_t qlAwbSetWbMode(AwbLibrary& library, int32_t setting);

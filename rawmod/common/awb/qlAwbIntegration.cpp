@@ -141,8 +141,9 @@ int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const 
 int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
                                const qlDevelopInfo& info)
 {
-    AwbIntegRecord records[kAwbModes];
-    for (int k = 0; k < kAwbModes; ++k) {
+    // The modes a generation lacks keep zero records: no block lies on their locus.
+    AwbIntegRecord records[kAwbModes] = {};
+    for (int k = 0; k < library.generation().lightSourceModes && k < kAwbModes; ++k) {
         const int m = kAwbModeCodes[k];
         int32_t code = 0;
         const int32_t mapped = qlAwbLightSourceCode(m, &code);
@@ -161,21 +162,27 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
         work->blocks = {};
     }
     const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
-    return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4);
+    return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
+                               rows ? rows->planeRowsPerRow : 1);
 }
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, int blockRowFactor)
+                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow)
 {
+    // The window's rows in plane rows: a driver that counts one row for every three plane rows
+    // lands on even plane rows for even rows and one further for odd ones.
+    const int p = planeRowsPerRow;
+    auto planeRow = [p](int y) { return p == 1 ? y : 2 * ((p * y + 1) / 2); };
     const AwbIntegRecord& r0 = records[0];
     int group = 0, first = 0, second = 0;
     if (!RowGroup(r0.rowMask, r0.rowSelect, &group, &first, &second))
         return QL_RAW_BAD_SETTING;
     const int bw = (r0.blockWidthCode + 1) & ~3;
     const int e = blockRowFactor;
-    const int bh = (e * (r0.blockHeightCode + 1)) & ~3;
+    const int bh = p * ((e * (r0.blockHeightCode + 1)) & ~3);
+    const int y0 = planeRow(r0.integY0), y1 = planeRow(r0.integY1);
     // Blocks without size would be divided by; a window outside the plane would be read past.
-    if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || r0.integY0 < 0 ||
+    if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || y0 < 0 ||
         r0.integX1 > width)
         return QL_RAW_BAD_SETTING;
     uint8_t sign[16], shift[16], enable[16];
@@ -192,7 +199,7 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
     if (!rows)
         return session.Fail(QL_RAW_NO_MEMORY);
     const int selected[2] = {first, second};
-    for (int row = r0.integY0; row < r0.integY1; row += group) {
+    for (int row = y0; row < y1; row += group) {
         // The last group may be cut by the bottom of the plane; its selected rows must be there.
         const int available = std::min(group, height - row);
         if (available <= second)
@@ -205,7 +212,7 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
             // Block sizes are rounded down to multiples of 4, so the last few rows and columns
             // of the window fall one past the grid: they belong to its last block. A window
             // larger than that does not fit the grid.
-            int bx = (col - r0.integX0) / bw, by = (row - r0.integY0) / bh;
+            int bx = (col - r0.integX0) / bw, by = (row - y0) / bh;
             if (bx > 8 || by > 8)
                 return session.Fail(QL_RAW_BAD_SETTING);
             bx = std::min(bx, 7);
@@ -256,7 +263,7 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
                 const int z = ZoneOf(work->outer[size_t(k)], x);
                 if (z < 0)
                     continue;
-                const bool inside = rk.innerX0 < col && col < rk.innerX1 && rk.innerY0 < row && row < rk.innerY1;
+                const bool inside = rk.innerX0 < col && col < rk.innerX1 && planeRow(rk.innerY0) < row && row < planeRow(rk.innerY1);
                 AddCell(inside ? work->inner[size_t(k)][size_t(z)] : work->outer[size_t(k)][size_t(z)], a);
             }
         }

@@ -94,3 +94,17 @@ int32_t qlComputeDevelopGeometry(const qlcImgLayout& sensor, uint32_t mode, qlcD
     g.processing = m;
     return 0;
 }
+
+void qlWidenWholeFrameMargin(qlDevelopGeometry& g, int16_t objectCrop, uint16_t columns)
+{
+    const int16_t crop = g.cropSet ? g.crop : objectCrop;
+    if (columns == 0 || g.scale >= kFullScale || crop != 0)
+        return;
+    qlcImgLayout& m = g.processing;
+    const int32_t wanted = std::min(int32_t(g.output.right) + columns, int32_t(m.width) - 1);
+    const uint16_t before = m.right;
+    if (wanted > m.right)
+        m.right = uint16_t(wanted);
+    while (m.right > before && !qlWorkRangeFits(m))
+        m.right = uint16_t(m.right - 1);
+}

@@ -26,3 +26,8 @@ enum { QL_THUMB_WIDTH = 160, QL_THUMB_HEIGHT = 120 };
 // the scaled layout do not fit the 16-bit layout words and the planes.
 int32_t qlComputeDevelopGeometry(const qlcImgLayout& sensor, uint32_t mode, qlcDevelopRequest& request,
                                  qlDevelopGeometry& g);
+
+// A module whose reduced develops of the whole frame read a few columns beyond the area's right
+// edge: below full scale, with the crop flag (the develop's own, else the RAW object's) 0, the
+// processing layout reaches up to columns further right, as far as the planes allow.
+void qlWidenWholeFrameMargin(qlDevelopGeometry& g, int16_t objectCrop, uint16_t columns);

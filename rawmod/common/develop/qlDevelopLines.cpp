@@ -70,6 +70,7 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
     const auto geometry = steps && steps->geometry ? steps->geometry : &qlComputeDevelopGeometry;
     if (const int32_t s = geometry(info.sensor, uint32_t(mode), *request, g))
         return s;
+    qlWidenWholeFrameMargin(g, crop, context.profile->wholeFrameMargin);
     WorkStream work;
     if (g.thumbnail) {
         // Nobody reports progress through the work stream; the output stream gets the reports.

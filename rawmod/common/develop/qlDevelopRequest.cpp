@@ -63,7 +63,7 @@ int32_t qlFillBodyFromFile(qlcDevelopParams& p, qlcDevelopRequest& request, cons
     if (colour == kBadSetting)
         return QL_RAW_BAD_SETTING;
     p.colour = colour;
-    p.matrixOption = 0;
+    p.matrixOption = info.matrixOption;
     p.exposure = 0;
     p.noiseReduction = 0;
     p.chromaMedian = 1;

@@ -38,4 +38,7 @@ struct qlDevelopInfoLayout {
     qlInfoBlock cameraInfo;
     qlInfoBlock wbBlock;       // the white-balance block; scrambled when the module has a key
     qlInfoBlock developTable;  // the develop parameter table; scrambled likewise
+    // The unsigned 16-bit matrix option at capture, which a develop takes when the caller gives
+    // no values; a record without one develops with option 0.
+    uint32_t matrixOption = kNoInfoField;
 };

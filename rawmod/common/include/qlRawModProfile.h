@@ -108,6 +108,9 @@ struct qlRawModProfile {
     // The status of a file whose sensor record is not the codec's: 7 (not supported) unless the
     // module counts it among the fixed values that differ (45).
     int32_t foreignSensorStatus = QL_RAW_UNSUPPORTED;
+    // Columns a develop below full scale of the whole frame reads beyond the area's right edge
+    // (qlWidenWholeFrameMargin); 0 for none.
+    uint16_t wholeFrameMargin = 0;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.

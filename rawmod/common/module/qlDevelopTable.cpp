@@ -1,5 +1,6 @@
 #include "module/qlDevelopTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint16_t qlTableIdOfCodec(const qlRawModProfile& profile, uint32_t codecId)
@@ -10,16 +11,24 @@ uint16_t qlTableIdOfCodec(const qlRawModProfile& profile, uint32_t codecId)
     return 0;
 }
 
+uint32_t qlDevelopTableBytes(const qlRawModProfile& profile)
+{
+    if (!profile.developInfo || profile.developInfo->developTable.bytes == 0)
+        return QL_DEVELOP_TABLE_BYTES;
+    return std::min<uint32_t>(profile.developInfo->developTable.bytes, QL_DEVELOP_TABLE_BYTES);
+}
+
 int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, uint16_t out[QL_DEVELOP_TABLE_WORDS])
 {
     std::memset(out, 0, QL_DEVELOP_TABLE_BYTES);
+    const uint32_t bytes = qlDevelopTableBytes(profile);
     out[0] = tableId;
     out[1] = profile.tableVersion;
-    out[2] = QL_DEVELOP_TABLE_BYTES;
+    out[2] = uint16_t(bytes);
     out[3] = profile.tableWord3;
-    const auto put = [out](std::span<const qlTableWord> words) {
-        for (const qlTableWord& w : words)
-            if (w.word >= 4 && w.word < QL_DEVELOP_TABLE_WORDS)
+    const auto put = [out, words = bytes / 2](std::span<const qlTableWord> list) {
+        for (const qlTableWord& w : list)
+            if (w.word >= 4 && w.word < words)
                 out[w.word] = w.value;
     };
     put(profile.referenceWords);
@@ -45,5 +54,6 @@ int32_t qlCheckDevelopTable(qlRawModContext& context, const qlDevelopInfo& info)
     // Another version of the table is the camera's own tuning and is taken as it is.
     if (file[0] != reference[0] || file[1] != reference[1] || file[3] != reference[3])
         return 0;
-    return std::memcmp(file, reference, QL_DEVELOP_TABLE_BYTES) == 0 ? 0 : QL_RAW_UNSUPPORTED;
+    // Only the module's table length is compared: the copy beyond it is zero in both.
+    return std::memcmp(file, reference, qlDevelopTableBytes(*context.profile)) == 0 ? 0 : QL_RAW_UNSUPPORTED;
 }

@@ -19,6 +19,9 @@ struct qlRawModContext {
 // The table id of a codec of the profile, or 0 when the profile has no such codec.
 uint16_t qlTableIdOfCodec(const qlRawModProfile& profile, uint32_t codecId);
 
+// The length of the profile's develop tables: its record's table block, at most the framework's.
+uint32_t qlDevelopTableBytes(const qlRawModProfile& profile);
+
 // Fills out with the reference table of that table id: id, version, size, word 3, then the
 // profile's reference words. Always 0.
 int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, uint16_t out[QL_DEVELOP_TABLE_WORDS]);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "files/Ec137CameraFile.h"
+
 namespace rawtest {
 
 namespace {
@@ -39,22 +41,47 @@ BenchFixture makeFixture()
     return finished(f);
 }
 
+BenchFixture makeEc139Fixture()
+{
+    BenchFixture f;
+    f.profile = std::make_shared<TestProfile>(*ec139Profile());
+    f.profile->desc.shootingCode = 15;
+    return finished(f);
+}
+
+BenchFixture makeEc137Fixture()
+{
+    BenchFixture f;
+    f.profile = ec137Profile();
+    f.file = ec137CameraFile(ec137FileLayout(), mosaicOptions(*f.profile));
+    const std::vector<uint16_t>& s = kEc137Sensor;
+    f.activeLeft = s[5];
+    f.activeTop = s[6];
+    f.activeWidth = s[7] - s[5] + 1;
+    f.activeHeight = s[8] - s[6] + 1;
+    return f;
+}
+
 }  // namespace
+
+const BenchFixture* benchFixtureOf(const std::string& module)
+{
+    if (module == "EC140")
+        return &benchFixture();
+    if (module == "EC139") {
+        static const BenchFixture fixture = makeEc139Fixture();
+        return &fixture;
+    }
+    if (module == "EC137") {
+        static const BenchFixture fixture = makeEc137Fixture();
+        return &fixture;
+    }
+    return nullptr;
+}
 
 const BenchFixture& benchFixture()
 {
     static const BenchFixture fixture = makeFixture();
-    return fixture;
-}
-
-const BenchFixture& benchFixtureEC139()
-{
-    static const BenchFixture fixture = [] {
-        BenchFixture f;
-        f.profile = std::make_shared<TestProfile>(*ec139Profile());
-        f.profile->desc.shootingCode = 15;
-        return finished(f);
-    }();
     return fixture;
 }
 

@@ -23,8 +23,10 @@ struct BenchFixture {
 };
 // Built on first use and kept.
 const BenchFixture& benchFixture();
-// The EC139 module's fixture: the kit's EC139 file (2592 x 1944 active) made the same way.
-const BenchFixture& benchFixtureEC139();
+// The fixture of a module: "EC140" (the one above), "EC139" (the kit's EC139 file, 2592 x 1944
+// active, made the same way) or "EC137" (the kit's EC137 file of the same scene, 3264 x 2448
+// active); null for another name.
+const BenchFixture* benchFixtureOf(const std::string& module);
 // The fixture's sensor samples (the whole sensor, 12-bit, RGGB from its top left), made anew.
 qltest::SensorPlane benchMosaic();
 

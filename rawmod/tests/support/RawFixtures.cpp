@@ -4,6 +4,7 @@
 #include <map>
 
 #include "files/Ec139CameraFile.h"
+#include "files/Ec137CameraFile.h"
 #include "files/Ec140CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
 #include "qlEC139Profile.h"
@@ -44,7 +45,7 @@ const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
         makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile(),
-        ec139Profile()};
+        ec139Profile(), ec137Profile()};
     return all;
 }
 
@@ -72,6 +73,21 @@ std::shared_ptr<TestProfile> ec139Profile()
         m->desc = ec139FileLayout();
         m->mosaic = ec139Mosaic();
         return m;
+    }();
+    return p;
+}
+
+std::shared_ptr<TestProfile> ec137Profile()
+{
+    static const auto p = [] {
+        auto t = std::make_shared<TestProfile>();
+        t->name = "EC137";
+        t->profile = kEC137Profile;
+        t->fixedValues.assign(kEC137Profile.fixedValues.begin(), kEC137Profile.fixedValues.end());
+        t->profile.fixedValues = t->fixedValues;
+        t->desc = ec137FileLayout();
+        t->mosaic = ec137Mosaic();
+        return t;
     }();
     return p;
 }

@@ -10,6 +10,7 @@
 #include "RawMosaic.h"
 #include "VkfRawFile.h"
 #include "module/qlRawModule.h"
+#include "qlEC137Profile.h"
 #include "qlEC140Profile.h"
 
 namespace rawtest {
@@ -22,12 +23,14 @@ struct TestProfile {
     qltest::MosaicOptions mosaic;
 };
 
-// EC140 itself, two small sensors (96 x 40 with a 64 x 32 active area, and 200 x 48) and EC139.
+// EC140 itself, two small sensors of its kind (96 x 40 with a 64 x 32 active area, and 200 x
+// 48), EC139 and the EC137 module.
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles();
 std::shared_ptr<TestProfile> smallProfile();
 std::shared_ptr<TestProfile> ec140Profile();
 // The EC139 module with the kit's EC139 files.
 std::shared_ptr<TestProfile> ec139Profile();
+std::shared_ptr<TestProfile> ec137Profile();
 // A profile of the EC140 kind for another sensor record (17 words: size, width, height, two
 // words, active area, optical-black strip, four words).
 std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor);
