@@ -18,7 +18,7 @@ namespace {
 // A VKF file of a sensor 96 x 40 with a 64 x 32 active area: small enough to be mutated whole.
 qltest::Bytes smallVkf()
 {
-    qltest::VkfRawSpec layout;
+    qltest::VkfRawLayout layout;
     const uint16_t sensor[17] = {34, 96, 40, 1, 1, 16, 4, 79, 35, 4, 4, 7, 35, 0, 0, 0, 0};
     for (int i = 0; i < 17; ++i)
         layout.sensor[i] = sensor[i];

@@ -5,7 +5,7 @@ namespace pta {
 namespace {
 
 using pt::CodeTable;
-using pt::ItemSpec;
+using pt::ItemEntry;
 
 // clang-format off
 const CodeTable kModes{
@@ -37,7 +37,7 @@ const CodeTable kImageSizes{{0, 2, 2900}, {5, 5, 2904}, {6, 6, 2903}, {7, 7, 290
 const CodeTable kCodes11{{0, 6, 2800}};
 const CodeTable kNone;
 
-const ItemSpec kItems[] = {
+const ItemEntry kItems[] = {
     {1051, 3, 260, -1, nullptr}, {1052, 3, 64, -1, nullptr}, {1053, 3, 64, -1, nullptr},
     {1000, 2, 0, -1, &kModes}, {1078, 2, 0, -1, &kCodes4}, {1071, 2, 0, -1, &kCodes5},
     {1001, 3, 16, -1, nullptr}, {1002, 3, 16, -1, nullptr}, {1007, 2, 0, -1, &kCodes8},
@@ -56,7 +56,7 @@ const ItemSpec kItems[] = {
 };
 static_assert(sizeof kItems / sizeof kItems[0] == 43);
 
-const ItemSpec kShooting[] = {
+const ItemEntry kShooting[] = {
     {1000, 2, 0, -1, &kModes}, {1001, 2, 0, -1, &kNone}, {1002, 2, 0, -1, &kNone}, {1003, 2, 0, -1, &kNone},
     {1004, 2, 0, -1, &kNone}, {1005, 2, 0, -1, &kNone}, {1006, 2, 0, -1, &kNone}, {1007, 2, 0, -1, &kCodes8},
     {1008, 2, 0, -1, &kShootingModes}, {1009, 3, 32, 5701, nullptr}, {1010, 3, 32, 5701, nullptr},

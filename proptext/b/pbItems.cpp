@@ -6,7 +6,7 @@ namespace ptb {
 namespace {
 
 using pt::CodeTable;
-using pt::ItemSpec;
+using pt::ItemEntry;
 
 // clang-format off
 const CodeTable kCodes7{{0, 7, 10090}, {100, 110, 10098}, {114, 114, 10114}, {111, 111, 10109}, {112, 112, 10112}, {113, 113, 10113}, {115, 117, 10115}, {138, 138, 10684}, {128, 128, 10685}, {32, 32, 10110}, {48, 48, 10111}, {49, 49, 10694}};
@@ -107,7 +107,7 @@ const CodeTable kCodes197{{0, 0, 10632}, {1, 1, 10633}};
 // The shooting-mode texts of item 42 and of the shooting-parameter table.
 const CodeTable kShootingModes{{0, 12, 10302}, {20, 20, 10315}, {21, 21, 10316}, {14, 14, 10317}, {15, 15, 10318}, {16, 16, 10319}};
 
-const ItemSpec kItems[kImageItemCount] = {
+const ItemEntry kItems[kImageItemCount] = {
     {10028, 3, 260, -1, nullptr},  // 0
     {10029, 3, 64, -1, nullptr},  // 1
     {10659, 3, 32, -1, nullptr},  // 2

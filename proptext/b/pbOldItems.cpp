@@ -10,7 +10,7 @@ namespace {
 
 using pt::CodeRun;
 using pt::CodeTable;
-using pt::ItemSpec;
+using pt::ItemEntry;
 
 // Codes listed one by one, each giving the next string id from first.
 CodeTable consecutiveIds(const std::vector<int32_t>& codes, int32_t first)
@@ -59,7 +59,7 @@ const CodeTable kCodes19{{65534, 65534, 10357}, {65535, 65535, 10358}, {0, 0, 10
 const CodeTable kCodes34{{0, 0, 10362}, {1, 1, 10363}, {2, 5, 10365}, {16, 16, 10364}, {6, 6, 10369}};
 const CodeTable kCodes37{{0, 1, 10374}};
 
-const ItemSpec kShootingItems[] = {
+const ItemEntry kShootingItems[] = {
     {10000, 2, 0, -1, imageItemCodes(7)}, {10001, 2, 0, -1, &kShutter}, {10002, 2, 0, -1, &kAperture},
     {10003, 2, 0, -1, &kMetering}, {10004, 2, 0, -1, &kSteps}, {10005, 2, 0, -1, &kSteps},
     {10006, 2, 0, -1, &kFlashSteps}, {10007, 2, 0, -1, &kCodes7}, {10008, 2, 0, -1, &shootingModeCodes()},
@@ -87,7 +87,7 @@ const CodeTable kOld29{{65535, 65535, 10352}, {1, 1, 10354}, {0, 0, 10356}};
 const CodeTable kOld30{{65535, 65535, 10357}, {1, 1, 10359}, {0, 0, 10361}};
 const CodeTable kOld47{{0, 0, 10362}, {1, 1, 10363}, {2, 2, 10365}, {4, 6, 10366}};
 
-const ItemSpec kOldItems[] = {
+const ItemEntry kOldItems[] = {
     {10028, 3, 260, -1, nullptr}, {10029, 3, 64, -1, nullptr}, {10030, 3, 64, -1, nullptr},
     {10000, 2, 0, -1, imageItemCodes(7)}, {10001, 3, 16, -1, nullptr}, {10002, 3, 16, -1, nullptr},
     {10007, 2, 0, -1, &kOld6}, {10005, 3, 16, -1, nullptr}, {10006, 3, 16, -1, nullptr},
@@ -111,7 +111,7 @@ const ItemSpec kOldItems[] = {
 static_assert(std::size(kOldItems) == 52);
 
 const CodeTable kSimpleModes{{3, 3, 10585}, {2, 2, 10586}, {1, 1, 10587}, {4, 4, 10588}, {7, 7, 10589}, {5, 5, 10590}, {6, 6, 10591}, {255, 255, 10592}};
-const ItemSpec kSimpleItems[] = {
+const ItemEntry kSimpleItems[] = {
     {0, 3, 260, -1, nullptr}, {0, 3, 64, -1, nullptr}, {0, 3, 64, -1, nullptr}, {0, 3, 64, -1, nullptr},
     {0, 3, 16, -1, nullptr}, {0, 3, 16, -1, nullptr}, {0, 3, 16, -1, nullptr}, {0, 2, 0, -1, &kSimpleModes},
     {0, 3, 16, -1, nullptr},

@@ -43,10 +43,10 @@ int32_t codeText(const CodeTable& table, int32_t code, char* buffer, int32_t siz
     return textLength(buffer, size);
 }
 
-ItemTable::ItemTable(std::span<const ItemSpec> specs)
+ItemTable::ItemTable(std::span<const ItemEntry> entries)
 {
-    m_items.reserve(specs.size());
-    for (const ItemSpec& desc : specs)
+    m_items.reserve(entries.size());
+    for (const ItemEntry& desc : entries)
         m_items.push_back({desc, kNoValue, 0, std::vector<char>(desc.kind == kTextKind ? desc.textSize : 0, '\0')});
 }
 
@@ -71,7 +71,7 @@ int32_t ItemTable::lookupCode(int32_t index, int32_t code) const
 {
     if (!valid(index))
         return -1;
-    const ItemSpec& desc = m_items[index].desc;
+    const ItemEntry& desc = m_items[index].desc;
     if ((desc.kind != kCodeKind1 && desc.kind != kCodeKind) || desc.table == nullptr)
         return -1;
     return desc.table->find(code);

@@ -41,7 +41,7 @@ private:
     std::vector<CodePair> m_pairs;
 };
 
-struct ItemSpec {
+struct ItemEntry {
     int32_t nameId;
     int32_t kind;
     uint32_t textSize;  // kind 3: bytes of the text buffer, 0 for a heading without one
@@ -55,7 +55,7 @@ using Lookup = int32_t (*)(int32_t id, char* buffer, int32_t size);
 
 class ItemTable {
 public:
-    explicit ItemTable(std::span<const ItemSpec> specs);
+    explicit ItemTable(std::span<const ItemEntry> entries);
 
     int32_t last() const { return static_cast<int32_t>(m_items.size()) - 1; }
     bool valid(int32_t index) const { return index >= 0 && index < static_cast<int32_t>(m_items.size()); }
@@ -88,7 +88,7 @@ public:
 
 private:
     struct Item {
-        ItemSpec desc;
+        ItemEntry desc;
         int32_t value;
         int32_t secondaryId;
         std::vector<char> text;

@@ -8,7 +8,7 @@ namespace {
 
 namespace W = qlLinkWhen;
 
-constexpr qlStageSpec kStages[] = {
+constexpr qlStageEntry kStages[] = {
     {kSrcStrmReader, "qlcSrcStrmReader", 6, 1, 1},
     {kWB, "qlcWBProc", 30, 1, 1},
     {kHokan_VH, "qlcHokan_VH", 36, 3, 4},

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         if (!qltest::WriteBytesFile(folder + "/sensor96x40-set" + std::to_string(set) + ".vkf",
                        rawtest::rawFileOf(*rawtest::smallProfile(), set).bytes))
             return 1;
-    qltest::VkfRawSpec shot = rawtest::smallProfile()->desc;
+    qltest::VkfRawLayout shot = rawtest::smallProfile()->desc;
     shot.shootingCode = 15;
     if (!qltest::WriteBytesFile(folder + "/sensor96x40-shot15.vkf",
                    qltest::buildVkfRawFile(shot, qltest::makeRggbMosaic(rawtest::smallProfile()->mosaic))))

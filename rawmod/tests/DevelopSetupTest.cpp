@@ -28,7 +28,7 @@ TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
         {"a foreign table id", {}, 320, 7},
     };
     for (const Case& c : cases) {
-        qltest::VkfRawSpec desc = p.desc;
+        qltest::VkfRawLayout desc = p.desc;
         for (const auto& w : c.extra)
             desc.tableWords.push_back(w);
         desc.tableId = c.tableId;

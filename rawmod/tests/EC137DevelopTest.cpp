@@ -240,7 +240,7 @@ TEST_F(EC137Editor, FailuresLeaveTheDestinationAsItWas)
         int32_t status;
         int32_t result;
     };
-    qltest::VkfRawSpec other = ec137FileLayout();
+    qltest::VkfRawLayout other = ec137FileLayout();
     other.codecId = 0x1400000;
     const std::string foreign = (folder / "foreign.vkf").string();
     write(foreign, qltest::buildVkfRawFile(other, rawFileOf(*ec137Profile()).plane));

@@ -22,7 +22,7 @@ const TestProfile& P()
     return *ec137Profile();
 }
 
-int32_t createWith(const qltest::VkfRawSpec& desc)
+int32_t createWith(const qltest::VkfRawLayout& desc)
 {
     const qltest::Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(P()).plane);
     CreatedRawObject o(P(), file);
@@ -33,22 +33,22 @@ TEST(EC137Module, AcceptsOnlyItsOwnGeometryAndFixedValues)
 {
     struct Case {
         const char* name;
-        void (*change)(qltest::VkfRawSpec&);
+        void (*change)(qltest::VkfRawLayout&);
         int32_t status;
     };
     const Case cases[] = {
-        {"its own file", [](qltest::VkfRawSpec&) {}, 0},
-        {"a frame height of 2485", [](qltest::VkfRawSpec& s) { s.sensor[2] = 2485; }, 7},
-        {"an image width of 3265", [](qltest::VkfRawSpec& s) { s.imageWidth = 3265; }, 45},
-        {"the EC140 codec", [](qltest::VkfRawSpec& s) { s.codecId = 0x1400000; }, 7},
-        {"the EC140 white sample", [](qltest::VkfRawSpec& s) { s.whiteSampleWidth = 1600; }, 45},
-        {"decoder table set 2", [](qltest::VkfRawSpec& s) { s.tableSet = 2; }, 0},
-        {"decoder table set 3", [](qltest::VkfRawSpec& s) { s.tableSet = 3; }, 45},
+        {"its own file", [](qltest::VkfRawLayout&) {}, 0},
+        {"a frame height of 2485", [](qltest::VkfRawLayout& s) { s.sensor[2] = 2485; }, 7},
+        {"an image width of 3265", [](qltest::VkfRawLayout& s) { s.imageWidth = 3265; }, 45},
+        {"the EC140 codec", [](qltest::VkfRawLayout& s) { s.codecId = 0x1400000; }, 7},
+        {"the EC140 white sample", [](qltest::VkfRawLayout& s) { s.whiteSampleWidth = 1600; }, 45},
+        {"decoder table set 2", [](qltest::VkfRawLayout& s) { s.tableSet = 2; }, 0},
+        {"decoder table set 3", [](qltest::VkfRawLayout& s) { s.tableSet = 3; }, 45},
         // The create never looks at the develop table.
-        {"a table of identifier 312", [](qltest::VkfRawSpec& s) { s.tableId = 312; }, 0},
+        {"a table of identifier 312", [](qltest::VkfRawLayout& s) { s.tableId = 312; }, 0},
     };
     for (const Case& c : cases) {
-        qltest::VkfRawSpec desc = P().desc;
+        qltest::VkfRawLayout desc = P().desc;
         c.change(desc);
         EXPECT_EQ(createWith(desc), c.status) << c.name;
     }
@@ -138,7 +138,7 @@ TEST(EC137Module, DevelopGeometryOfItsSensor)
 TEST(EC137Module, ADevelopWithoutValuesTakesTheMatrixOptionAtCapture)
 {
     for (const int32_t option : {0, 1, 2}) {
-        qltest::VkfRawSpec desc = P().desc;
+        qltest::VkfRawLayout desc = P().desc;
         desc.matrixOption = option;
         CreatedRawObject o(P(), qltest::buildVkfRawFile(desc, rawFileOf(P()).plane));
         ASSERT_EQ(o.status, 0);

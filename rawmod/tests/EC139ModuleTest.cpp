@@ -21,7 +21,7 @@ using qltest::Bytes;
 
 constexpr int kWidth = 2592, kHeight = 1944;
 
-int32_t createWith(const qltest::VkfRawSpec& desc)
+int32_t createWith(const qltest::VkfRawLayout& desc)
 {
     const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(*ec139Profile()).plane);
     CreatedRawObject o(*ec139Profile(), file);
@@ -32,20 +32,20 @@ TEST(EC139Module, TakesItsOwnFilesAndRefusesOthersInTheOrderOfItsChecks)
 {
     struct Case {
         const char* name;
-        void (*change)(qltest::VkfRawSpec&);
+        void (*change)(qltest::VkfRawLayout&);
         int32_t status;
     };
     const Case cases[] = {
-        {"its own file", [](qltest::VkfRawSpec&) {}, 0},
+        {"its own file", [](qltest::VkfRawLayout&) {}, 0},
         // The codec comes first, whatever else differs.
-        {"an EC140 codec with the EC140 width", [](qltest::VkfRawSpec& s) { s.codecId = 0x1380000; s.imageWidth = 3072; }, 7},
-        {"the other EC140 codec", [](qltest::VkfRawSpec& s) { s.codecId = 0x1400000; }, 7},
-        {"the EC140 width", [](qltest::VkfRawSpec& s) { s.imageWidth = 3072; }, 45},
-        {"the EC140 white sample", [](qltest::VkfRawSpec& s) { s.whiteSampleWidth = 1600; }, 45},
-        {"the EC140 sensor record", [](qltest::VkfRawSpec& s) { s.sensor[1] = 3160; }, 7},
+        {"an EC140 codec with the EC140 width", [](qltest::VkfRawLayout& s) { s.codecId = 0x1380000; s.imageWidth = 3072; }, 7},
+        {"the other EC140 codec", [](qltest::VkfRawLayout& s) { s.codecId = 0x1400000; }, 7},
+        {"the EC140 width", [](qltest::VkfRawLayout& s) { s.imageWidth = 3072; }, 45},
+        {"the EC140 white sample", [](qltest::VkfRawLayout& s) { s.whiteSampleWidth = 1600; }, 45},
+        {"the EC140 sensor record", [](qltest::VkfRawLayout& s) { s.sensor[1] = 3160; }, 7},
     };
     for (const Case& c : cases) {
-        qltest::VkfRawSpec desc = ec139FileLayout();
+        qltest::VkfRawLayout desc = ec139FileLayout();
         c.change(desc);
         EXPECT_EQ(createWith(desc), c.status) << c.name;
     }
@@ -60,7 +60,7 @@ TEST(EC139Module, ADevelopTakesAnotherVersionOfTheTableAsItIs)
         int32_t status;
     } const cases[] = {{1, 7}, {2, 0}};
     for (const Case& c : cases) {
-        qltest::VkfRawSpec desc = ec139FileLayout();
+        qltest::VkfRawLayout desc = ec139FileLayout();
         desc.tableWords.push_back({1, c.version});
         desc.tableWords.push_back({4500 / 2, 2});  // another dark curve type
         const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(*ec139Profile()).plane);
@@ -127,7 +127,7 @@ TEST(EC139Module, ItsGraphHasNoAFilterApertureStageAndTheGainTakesFourInputs)
 {
     const qlPipelineTable& t = qlEC140PipelineWithoutAFilterAperture();
     EXPECT_EQ(t.stages.size(), 38u);
-    for (const qlStageSpec& s : t.stages)
+    for (const qlStageEntry& s : t.stages)
         EXPECT_NE(s.kind, 21) << s.className;
     std::vector<qlStageId> inputs;
     for (const qlStageLink& l : t.full)

@@ -70,20 +70,20 @@ TEST(P02AwbDevelop, AGreySceneUnderAColouredLightComesOutNeutral)
 
     const double response[3][3] = {{1.4, 1.0, 0.7}, {0.8, 1.0, 1.3}, {1.0, 1.0, 1.0}};
     for (const auto& r : response) {
-        P02FileSpec spec = p02FileLayout(0x1120000);
-        spec.awbBlock = NeutralTable();
+        P02FileLayout layout = p02FileLayout(0x1120000);
+        layout.awbBlock = NeutralTable();
         qltest::MosaicOptions m;
-        m.width = spec.sensor[1];
-        m.height = spec.sensor[2];
-        m.opticalBlackFirst = spec.sensor[9];
-        m.opticalBlackLast = spec.sensor[11] + 1;
+        m.width = layout.sensor[1];
+        m.height = layout.sensor[2];
+        m.opticalBlackFirst = layout.sensor[9];
+        m.opticalBlackLast = layout.sensor[11] + 1;
         m.scene = &Grey;
         m.exposure = 0.8;
         std::copy(r, r + 3, m.response);
         qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
         for (uint16_t& v : plane.samples)
             v = uint16_t(v >> 2);
-        const qltest::Bytes file = p02CameraFile(spec, plane);
+        const qltest::Bytes file = p02CameraFile(layout, plane);
         BytesStream s(file);
         qlcRawInfo* raw = nullptr;
         ASSERT_EQ(e.create(s.stream, &raw), 0);

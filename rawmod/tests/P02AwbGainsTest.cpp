@@ -108,7 +108,8 @@ std::array<AwbZone, p02::kAwbZones> EightZones()
     return zones;
 }
 
-// The gains of zones first to last with equal weights, computed directly from the Part's sums.
+// The gains of zones first to last with equal weights: the sums of the zones' averages, each
+// weighted by its count, against their mean.
 void ExpectZoneGains(const std::array<AwbZone, p02::kAwbZones>& zones, int first, int last, uint32_t total,
                      const AwbGains& g)
 {

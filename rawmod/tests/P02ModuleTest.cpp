@@ -37,18 +37,18 @@ int32_t createFrom(const Bytes& file, qlcRawInfo** raw)
 }
 
 // Creation reads only the develop information, so its files need no real sensor data.
-int32_t createWith(const P02FileSpec& spec)
+int32_t createWith(const P02FileLayout& layout)
 {
     const Bytes coded(64, 0);
     qlcRawInfo* raw = nullptr;
-    const int32_t s = createFrom(p02CameraFile(spec, {}, &coded), &raw);
+    const int32_t s = createFrom(p02CameraFile(layout, {}, &coded), &raw);
     qlDisposeRawObject(raw);
     return s;
 }
 
 // A kit file of a codec and its plane, built once per codec and table set.
 struct KitFile {
-    P02FileSpec spec;
+    P02FileLayout layout;
     qltest::SensorPlane plane;
     Bytes bytes;
 };
@@ -59,10 +59,10 @@ const KitFile& kitFile(uint32_t codec, uint32_t tableSet = 0)
     auto it = files.find({codec, tableSet});
     if (it == files.end()) {
         KitFile f;
-        f.spec = p02FileLayout(codec);
-        f.spec.tableSet = tableSet;
-        f.plane = p02Plane(f.spec);
-        f.bytes = p02CameraFile(f.spec, f.plane);
+        f.layout = p02FileLayout(codec);
+        f.layout.tableSet = tableSet;
+        f.plane = p02Plane(f.layout);
+        f.bytes = p02CameraFile(f.layout, f.plane);
         it = files.emplace(std::pair{codec, tableSet}, std::move(f)).first;
     }
     return it->second;
@@ -71,19 +71,19 @@ const KitFile& kitFile(uint32_t codec, uint32_t tableSet = 0)
 TEST(P02Creation, AcceptsTheFilesOfItsThreeCodecsAndKeepsTheirRecord)
 {
     for (uint32_t codec : kCodecs) {
-        P02FileSpec spec = p02FileLayout(codec);
-        spec.developRecord.assign(5788, 0);
-        for (size_t i = 0; i < spec.developRecord.size(); ++i)
-            spec.developRecord[i] = uint8_t(i * 7 + 3);
-        spec.shotWhiteBalance = 14;
+        P02FileLayout layout = p02FileLayout(codec);
+        layout.developRecord.assign(5788, 0);
+        for (size_t i = 0; i < layout.developRecord.size(); ++i)
+            layout.developRecord[i] = uint8_t(i * 7 + 3);
+        layout.shotWhiteBalance = 14;
         const Bytes coded(64, 0);
         qlcRawInfo* raw = nullptr;
-        ASSERT_EQ(createFrom(p02CameraFile(spec, {}, &coded), &raw), 0) << std::hex << codec;
+        ASSERT_EQ(createFrom(p02CameraFile(layout, {}, &coded), &raw), 0) << std::hex << codec;
         ASSERT_EQ(raw->record.size(), 8792u);
         EXPECT_EQ(raw->info.codecId, codec);
-        EXPECT_EQ(raw->info.sensor.width, spec.sensor[1]);
+        EXPECT_EQ(raw->info.sensor.width, layout.sensor[1]);
         EXPECT_EQ(raw->info.shot[7], 14);
-        EXPECT_EQ(std::memcmp(raw->record.data() + 3004, spec.developRecord.data(), 5788), 0)
+        EXPECT_EQ(std::memcmp(raw->record.data() + 3004, layout.developRecord.data(), 5788), 0)
             << "the develop record lands at 3004, unscrambled";
         EXPECT_EQ(raw->prepared, 0);
         EXPECT_EQ(raw->crop, 0);
@@ -96,51 +96,51 @@ TEST(P02Creation, RefusesForeignFilesWithTheStatusOfTheFirstFailingCheck)
     struct Case {
         const char* name;
         uint32_t codec;
-        void (*change)(P02FileSpec&);
+        void (*change)(P02FileLayout&);
         int32_t status;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     static float s_nan;
     s_nan = nan;
     const Case cases[] = {
-        {"codec 0x1140000", 0x1100000, [](P02FileSpec& s) { s.codecId = 0x1140000; }, 7},
-        {"codec 0x1380000", 0x1100000, [](P02FileSpec& s) { s.codecId = 0x1380000; }, 7},
-        {"111 with the sizes of 112", 0x1120000, [](P02FileSpec& s) { s.codecId = 0x1110000; }, 45},
-        {"version", 0x1100000, [](P02FileSpec& s) { s.version = 0x20002; }, 45},
-        {"version number", 0x1100000, [](P02FileSpec& s) { s.versionNumber = 10.5f; }, 45},
-        {"aspect NaN", 0x1100000, [](P02FileSpec& s) { s.aspect = s_nan; }, 45},
-        {"image word 8", 0x1110000, [](P02FileSpec& s) { s.imageWords[0] = 9; }, 45},
-        {"image word 24", 0x1110000, [](P02FileSpec& s) { s.imageWords[1] = 0; }, 45},
-        {"image word 257", 0x1110000, [](P02FileSpec& s) { s.imageWords[2] = 256; }, 45},
-        {"0x100a word", 0x1120000, [](P02FileSpec& s) { s.r100a = 1; }, 45},
-        {"white-sample size", 0x1100000, [](P02FileSpec& s) { s.sample[0] = 118; }, 45},
-        {"white-sample width", 0x1100000, [](P02FileSpec& s) { s.sample[1] = 7; }, 45},
-        {"white-sample height", 0x1100000, [](P02FileSpec& s) { s.sample[2] = 9; }, 45},
-        {"white-sample bits", 0x1100000, [](P02FileSpec& s) { s.sample[5] = 12; }, 45},
-        {"white-sample tail", 0x1100000, [](P02FileSpec& s) { s.sampleTail = 3; }, 45},
-        {"white-sample x", 0x1120000, [](P02FileSpec& s) { s.sample[3] = 1168; }, 45},
-        {"white-sample y", 0x1110000, [](P02FileSpec& s) { s.sample[4] = 782; }, 45},
-        {"table set 3", 0x1100000, [](P02FileSpec& s) { s.tableSet = 3; }, 45},
-        {"table set 0xFFFFFFFF", 0x1100000, [](P02FileSpec& s) { s.tableSet = 0xFFFFFFFF; }, 45},
-        {"coded offset A", 0x1100000, [](P02FileSpec& s) { s.codedOffsetA = 2; }, 45},
-        {"coded offset B", 0x1100000, [](P02FileSpec& s) { s.codedOffsetB = 512; }, 45},
-        {"shot record code", 0x1100000, [](P02FileSpec& s) { s.shotCode = 68; }, 45},
-        {"settings record code", 0x1120000, [](P02FileSpec& s) { s.settingsCode = 92; }, 45},
-        {"image width", 0x1100000, [](P02FileSpec& s) { s.imageWidth = 2048; }, 45},
-        {"image height", 0x1120000, [](P02FileSpec& s) { s.imageHeight = 1704; }, 45},
-        {"0x1029 word", 0x1110000, [](P02FileSpec& s) { s.r1029 = 1; }, 45},
+        {"codec 0x1140000", 0x1100000, [](P02FileLayout& s) { s.codecId = 0x1140000; }, 7},
+        {"codec 0x1380000", 0x1100000, [](P02FileLayout& s) { s.codecId = 0x1380000; }, 7},
+        {"111 with the sizes of 112", 0x1120000, [](P02FileLayout& s) { s.codecId = 0x1110000; }, 45},
+        {"version", 0x1100000, [](P02FileLayout& s) { s.version = 0x20002; }, 45},
+        {"version number", 0x1100000, [](P02FileLayout& s) { s.versionNumber = 10.5f; }, 45},
+        {"aspect NaN", 0x1100000, [](P02FileLayout& s) { s.aspect = s_nan; }, 45},
+        {"image word 8", 0x1110000, [](P02FileLayout& s) { s.imageWords[0] = 9; }, 45},
+        {"image word 24", 0x1110000, [](P02FileLayout& s) { s.imageWords[1] = 0; }, 45},
+        {"image word 257", 0x1110000, [](P02FileLayout& s) { s.imageWords[2] = 256; }, 45},
+        {"0x100a word", 0x1120000, [](P02FileLayout& s) { s.r100a = 1; }, 45},
+        {"white-sample size", 0x1100000, [](P02FileLayout& s) { s.sample[0] = 118; }, 45},
+        {"white-sample width", 0x1100000, [](P02FileLayout& s) { s.sample[1] = 7; }, 45},
+        {"white-sample height", 0x1100000, [](P02FileLayout& s) { s.sample[2] = 9; }, 45},
+        {"white-sample bits", 0x1100000, [](P02FileLayout& s) { s.sample[5] = 12; }, 45},
+        {"white-sample tail", 0x1100000, [](P02FileLayout& s) { s.sampleTail = 3; }, 45},
+        {"white-sample x", 0x1120000, [](P02FileLayout& s) { s.sample[3] = 1168; }, 45},
+        {"white-sample y", 0x1110000, [](P02FileLayout& s) { s.sample[4] = 782; }, 45},
+        {"table set 3", 0x1100000, [](P02FileLayout& s) { s.tableSet = 3; }, 45},
+        {"table set 0xFFFFFFFF", 0x1100000, [](P02FileLayout& s) { s.tableSet = 0xFFFFFFFF; }, 45},
+        {"coded offset A", 0x1100000, [](P02FileLayout& s) { s.codedOffsetA = 2; }, 45},
+        {"coded offset B", 0x1100000, [](P02FileLayout& s) { s.codedOffsetB = 512; }, 45},
+        {"shot record code", 0x1100000, [](P02FileLayout& s) { s.shotCode = 68; }, 45},
+        {"settings record code", 0x1120000, [](P02FileLayout& s) { s.settingsCode = 92; }, 45},
+        {"image width", 0x1100000, [](P02FileLayout& s) { s.imageWidth = 2048; }, 45},
+        {"image height", 0x1120000, [](P02FileLayout& s) { s.imageHeight = 1704; }, 45},
+        {"0x1029 word", 0x1110000, [](P02FileLayout& s) { s.r1029 = 1; }, 45},
         {"sensor of 112 with 110", 0x1100000,
-         [](P02FileSpec& s) { s.sensor = p02FileLayout(0x1120000).sensor; }, 45},
+         [](P02FileLayout& s) { s.sensor = p02FileLayout(0x1120000).sensor; }, 45},
     };
     for (const Case& c : cases) {
-        P02FileSpec spec = p02FileLayout(c.codec);
-        c.change(spec);
-        EXPECT_EQ(createWith(spec), c.status) << c.name;
+        P02FileLayout layout = p02FileLayout(c.codec);
+        c.change(layout);
+        EXPECT_EQ(createWith(layout), c.status) << c.name;
     }
     for (uint32_t set : {0u, 1u, 2u}) {
-        P02FileSpec spec = p02FileLayout(0x1100000);
-        spec.tableSet = set;
-        EXPECT_EQ(createWith(spec), 0) << "table set " << set;
+        P02FileLayout layout = p02FileLayout(0x1100000);
+        layout.tableSet = set;
+        EXPECT_EQ(createWith(layout), 0) << "table set " << set;
     }
 }
 
@@ -148,43 +148,43 @@ TEST(P02Creation, ASensorRecordThatDiffersInAnyWordIs45)
 {
     for (uint32_t codec : {0x1110000u, 0x1120000u})
         for (size_t word = 0; word < 17; ++word) {
-            P02FileSpec spec = p02FileLayout(codec);
-            spec.sensor[word] = uint16_t(spec.sensor[word] + 1);
-            EXPECT_EQ(createWith(spec), 45) << std::hex << codec << std::dec << " word " << word;
+            P02FileLayout layout = p02FileLayout(codec);
+            layout.sensor[word] = uint16_t(layout.sensor[word] + 1);
+            EXPECT_EQ(createWith(layout), 45) << std::hex << codec << std::dec << " word " << word;
         }
 }
 
 TEST(P02WhiteSample, TheCamerasSampleUnpacksAndSumsAboveItsBlackLevelsPerChannel)
 {
     for (uint32_t codec : {0x1100000u, 0x1120000u}) {
-        P02FileSpec spec = p02FileLayout(codec);
+        P02FileLayout layout = p02FileLayout(codec);
         for (int i = 0; i < 64; ++i)
-            spec.samples[i] = uint16_t((i * 97 + 13) % 1024);
-        spec.samples[5] = 1023;
-        spec.samples[6] = 0;
-        spec.sampleBlack[0] = 40;
-        spec.sampleBlack[1] = 41;
-        spec.sampleBlack[2] = 1000;  // most samples of that channel lie below it: they count 0
-        spec.sampleBlack[3] = 43;
-        spec.sampleKey = p02::kWhiteSampleKey;
+            layout.samples[i] = uint16_t((i * 97 + 13) % 1024);
+        layout.samples[5] = 1023;
+        layout.samples[6] = 0;
+        layout.sampleBlack[0] = 40;
+        layout.sampleBlack[1] = 41;
+        layout.sampleBlack[2] = 1000;  // most samples of that channel lie below it: they count 0
+        layout.sampleBlack[3] = 43;
+        layout.sampleKey = p02::kWhiteSampleKey;
         const Bytes coded(64, 0);
-        const Bytes file = p02CameraFile(spec, {}, &coded);
+        const Bytes file = p02CameraFile(layout, {}, &coded);
         qlcRawInfo* raw = nullptr;
         ASSERT_EQ(createFrom(file, &raw), 0);
         const uint8_t* record = raw->record.data() + 2850;
         uint16_t unpacked[64];
         ASSERT_EQ(p02::qlAwbUnpackWhiteSample(record, unpacked), 0);
         for (int i = 0; i < 64; ++i)
-            EXPECT_EQ(unpacked[i], spec.samples[i]) << "sample " << i;
+            EXPECT_EQ(unpacked[i], layout.samples[i]) << "sample " << i;
         // The AWB channel of a pixel: entry (column parity) + 2 x (row parity) of {1, 0, 3, 2},
         // at the sample's place on the sensor.
         const int table[4] = {1, 0, 3, 2};
         int32_t sums[4] = {}, counts[4] = {};
         for (int r = 0; r < 8; ++r)
             for (int q = 0; q < 8; ++q) {
-                const int c = table[(q + spec.sample[3]) % 2 + 2 * ((r + spec.sample[4]) % 2)];
+                const int c = table[(q + layout.sample[3]) % 2 + 2 * ((r + layout.sample[4]) % 2)];
                 ++counts[c];
-                sums[c] += std::max(0, int(spec.samples[r * 8 + q]) - int(spec.sampleBlack[c]));
+                sums[c] += std::max(0, int(layout.samples[r * 8 + q]) - int(layout.sampleBlack[c]));
             }
         int32_t gotSums[4] = {}, gotCounts[4] = {};
         ASSERT_EQ(p02::qlAwbIntegrateWhiteSample(gotSums, gotCounts, record), 0);
@@ -231,7 +231,7 @@ TEST(P02Decode, TheKitFilesOfEveryCodecAndTableSetDecodeBitExactly)
         int32_t status = -1;
         const std::vector<uint16_t> plane = planeOf(f.bytes, &status);
         ASSERT_EQ(status, 0) << std::hex << codec << " set " << set;
-        ASSERT_EQ(plane.size(), size_t(f.spec.sensor[1]) * f.spec.sensor[2]);
+        ASSERT_EQ(plane.size(), size_t(f.layout.sensor[1]) * f.layout.sensor[2]);
         size_t differing = 0;
         for (size_t i = 0; i < plane.size(); ++i)
             differing += plane[i] != f.plane.samples[i];
@@ -243,13 +243,13 @@ TEST(P02Decode, EveryRowStartsFromFiveHundredTwelveAndTheFirstValueCarriesOn)
 {
     // Rows whose last group ends far from 512 and a first sample that differs from it: a decoder
     // that carried the predictors across rows, or reset the first value, decodes other samples.
-    P02FileSpec spec = p02FileLayout(0x1120000);
-    qltest::SensorPlane plane{spec.sensor[1], spec.sensor[2], {}};
+    P02FileLayout layout = p02FileLayout(0x1120000);
+    qltest::SensorPlane plane{layout.sensor[1], layout.sensor[2], {}};
     plane.samples.resize(size_t(plane.width) * plane.height);
     for (int y = 0; y < plane.height; ++y)
         for (int x = 0; x < plane.width; ++x)
             plane.samples[size_t(y) * plane.width + x] = uint16_t(x < plane.width - 8 ? 40 + (y % 7) : 1000 - (x % 3));
-    const Bytes file = p02CameraFile(spec, plane);
+    const Bytes file = p02CameraFile(layout, plane);
     int32_t status = -1;
     const std::vector<uint16_t> decoded = planeOf(file, &status);
     ASSERT_EQ(status, 0);
@@ -259,11 +259,11 @@ TEST(P02Decode, EveryRowStartsFromFiveHundredTwelveAndTheFirstValueCarriesOn)
 TEST(P02Decode, CodedDataCutShortOrOverrunningItsBlocksIsCorrupt)
 {
     const KitFile& f = kitFile(0x1110000);
-    const Bytes coded = p02CodedData(f.spec, f.plane);
+    const Bytes coded = p02CodedData(f.layout, f.plane);
     for (size_t keep : {size_t(0), size_t(1), coded.size() / 2, coded.size() - 40, coded.size() - 1}) {
         const Bytes cut(coded.begin(), coded.begin() + ptrdiff_t(keep));
         int32_t status = -1;
-        planeOf(p02CameraFile(f.spec, f.plane, &cut), &status);
+        planeOf(p02CameraFile(f.layout, f.plane, &cut), &status);
         EXPECT_EQ(status, 2) << "coded data cut to " << keep << " bytes";
     }
     // A block whose runs reach past its 64th value: run 15 then run 15 ... (symbol 0xF0 needs a
@@ -271,14 +271,14 @@ TEST(P02Decode, CodedDataCutShortOrOverrunningItsBlocksIsCorrupt)
     // so ones all the way give the longest codes, which no table ends inside a block).
     const Bytes ones(40000, 0xFF);
     int32_t status = -1;
-    planeOf(p02CameraFile(f.spec, f.plane, &ones), &status);
+    planeOf(p02CameraFile(f.layout, f.plane, &ones), &status);
     EXPECT_EQ(status, 2);
     // Coded data that runs on past the last block: a padding of a few bytes is the cameras'
     // own, more is data of another frame.
     for (const auto& [extra, expected] : {std::pair{size_t(8), 0}, std::pair{size_t(9), 2}, std::pair{size_t(5000), 2}}) {
         Bytes longer = coded;
         longer.insert(longer.end(), extra, 0x00);
-        planeOf(p02CameraFile(f.spec, f.plane, &longer), &status);
+        planeOf(p02CameraFile(f.layout, f.plane, &longer), &status);
         EXPECT_EQ(status, expected) << extra << " bytes behind the coded data";
     }
 }
@@ -286,13 +286,13 @@ TEST(P02Decode, CodedDataCutShortOrOverrunningItsBlocksIsCorrupt)
 TEST(P02Decode, FlippedBitsDecodeOrFailWithStatus2)
 {
     const KitFile& f = kitFile(0x1120000);
-    Bytes coded = p02CodedData(f.spec, f.plane);
+    Bytes coded = p02CodedData(f.layout, f.plane);
     int failures = 0;
     for (size_t at = 0; at < 3000 && at < coded.size(); at += 97) {
         Bytes damaged = coded;
         damaged[at] ^= uint8_t(0x80u >> (at % 8));
         int32_t status = -1;
-        planeOf(p02CameraFile(f.spec, f.plane, &damaged), &status);
+        planeOf(p02CameraFile(f.layout, f.plane, &damaged), &status);
         EXPECT_TRUE(status == 0 || status == 2) << "flip at " << at << " gave " << status;
         failures += status == 2;
     }
@@ -303,7 +303,7 @@ TEST(P02Decode, ASensorRecordTheBlocksCannotFillIsRefusedBeforeDecoding)
 {
     const KitFile& f = kitFile(0x1100000);
     qlDevelopInfo info{};
-    std::memcpy(&info.sensor, f.spec.sensor.data(), sizeof info.sensor);
+    std::memcpy(&info.sensor, f.layout.sensor.data(), sizeof info.sensor);
     info.decoder[2] = 514;
     struct Size {
         uint16_t width, height;
@@ -408,14 +408,14 @@ TEST(P02Params, TheResultGoesBackBehindTheCallersFlagAndIntoIt)
 struct SettingsFile {
     SettingsFile()
     {
-        P02FileSpec spec = p02FileLayout(0x1100000);
-        spec.shotWhiteBalance = 3;
-        spec.luminance = -1;
-        spec.colour = 5;      // copied as it stands: the module checks none of the three
-        spec.sharpness = -3;
-        spec.effect = 2;
+        P02FileLayout layout = p02FileLayout(0x1100000);
+        layout.shotWhiteBalance = 3;
+        layout.luminance = -1;
+        layout.colour = 5;      // copied as it stands: the module checks none of the three
+        layout.sharpness = -3;
+        layout.effect = 2;
         const Bytes coded(64, 0);
-        file = p02CameraFile(spec, {}, &coded);
+        file = p02CameraFile(layout, {}, &coded);
         EXPECT_EQ(createFrom(file, &raw), 0);
     }
     ~SettingsFile() { qlDisposeRawObject(raw); }

@@ -31,7 +31,7 @@ TEST(PipelineDerivation, ARemovedStageTakesEveryLinkThatTouchesItAlong)
     const qlDerivedPipeline derived(qlEC140Pipeline(), {gone});
     const qlPipelineTable& t = derived.table();
     EXPECT_EQ(t.stages.size(), qlEC140Pipeline().stages.size() - 1);
-    for (const qlStageSpec& s : t.stages)
+    for (const qlStageEntry& s : t.stages)
         EXPECT_NE(s.id, kAAPC);
     EXPECT_FALSE(touches(t.full, kAAPC));
     EXPECT_FALSE(touches(t.reduced, kAAPC));
@@ -52,9 +52,9 @@ TEST(PipelineDerivation, ARemovedStageTakesEveryLinkThatTouchesItAlong)
 
 TEST(PipelineDerivation, ReplacedAndAddedStagesAndLinksUnderAModulesOwnCondition)
 {
-    const qlStageSpec replaced[] = {{kHpaiNotch, "qlcModuleNotch", 37, 3, 1}};
+    const qlStageEntry replaced[] = {{kHpaiNotch, "qlcModuleNotch", 37, 3, 1}};
     const qlLinkRemoval unlinked[] = {{kRAPC, kHpaiNotch}};
-    const qlStageSpec added[] = {{kSpare, "qlcSpareProc", 70, 1, 1}};
+    const qlStageEntry added[] = {{kSpare, "qlcSpareProc", 70, 1, 1}};
     const qlStageLink addedFull[] = {{kSpare, kWB, &qlLinkWhen::Always}, {kRAPC, kSpare, &kAboveHalf}};
     qlPipelineChanges changes;
     changes.replacedStages = replaced;
@@ -65,7 +65,7 @@ TEST(PipelineDerivation, ReplacedAndAddedStagesAndLinksUnderAModulesOwnCondition
     const qlPipelineTable& t = derived.table();
     ASSERT_EQ(t.stages.size(), qlEC140Pipeline().stages.size() + 1);
     EXPECT_EQ(t.stages.back().id, kSpare) << "added stages are built after the base's";
-    for (const qlStageSpec& s : t.stages)
+    for (const qlStageEntry& s : t.stages)
         if (s.id == kHpaiNotch)
             EXPECT_STREQ(s.className, "qlcModuleNotch");
     EXPECT_EQ(t.output, kYuv2RgbOut);

@@ -110,7 +110,7 @@ TEST(PipelineAssembly, BuildsEveryStageItCanMakeAndTheGraphFromThem)
 {
     qlcPipeline pipeline;
     ASSERT_EQ(pipeline.Build(standInPipeline(), nullptr, smallBuild(), {false, false, false, 4096}, false, nullptr), 0);
-    for (const qlStageSpec& s : qlEC140Pipeline().stages) {
+    for (const qlStageEntry& s : qlEC140Pipeline().stages) {
         ASSERT_NE(pipeline.Stage(s.id), nullptr) << s.className;
         EXPECT_EQ(pipeline.Stage(s.id)->Kind(), s.kind) << s.className;
     }

@@ -21,7 +21,7 @@ protected:
         BytesStream s(file);
         return qlCreateRawObject(P().profile, &readInfoWithLinkedParse, s.stream, out);
     }
-    int32_t createWith(const qltest::VkfRawSpec& desc)
+    int32_t createWith(const qltest::VkfRawLayout& desc)
     {
         const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(P()).plane);
         qlcRawInfo* raw = nullptr;
@@ -58,27 +58,27 @@ TEST_P(RawObject, RefusesForeignFilesWithTheStatusOfTheFirstFailingGroup)
 {
     struct Case {
         const char* name;
-        void (*change)(qltest::VkfRawSpec&);
+        void (*change)(qltest::VkfRawLayout&);
         int32_t status;
     };
     const Case cases[] = {
-        {"another codec", [](qltest::VkfRawSpec& s) { s.codecId = 0x1500000; }, 7},
-        {"another image size", [](qltest::VkfRawSpec& s) { s.imageWidth = 1600; s.imageHeight = 1200; }, 45},
-        {"the sensor record's last word", [](qltest::VkfRawSpec& s) { s.sensor[16] = 1; }, 7},
-        {"no decoder record", [](qltest::VkfRawSpec& s) { s.withDecoderRecord = false; }, 45},
-        {"a fourth table set", [](qltest::VkfRawSpec& s) { s.tableSet = 3; }, 45},
-        {"another coded-data offset", [](qltest::VkfRawSpec& s) { s.codedOffsetB = 600; }, 45},
-        {"the EC140 codec", [](qltest::VkfRawSpec& s) { s.codecId = 0x1400000; s.tableId = 320; },
+        {"another codec", [](qltest::VkfRawLayout& s) { s.codecId = 0x1500000; }, 7},
+        {"another image size", [](qltest::VkfRawLayout& s) { s.imageWidth = 1600; s.imageHeight = 1200; }, 45},
+        {"the sensor record's last word", [](qltest::VkfRawLayout& s) { s.sensor[16] = 1; }, 7},
+        {"no decoder record", [](qltest::VkfRawLayout& s) { s.withDecoderRecord = false; }, 45},
+        {"a fourth table set", [](qltest::VkfRawLayout& s) { s.tableSet = 3; }, 45},
+        {"another coded-data offset", [](qltest::VkfRawLayout& s) { s.codedOffsetB = 600; }, 45},
+        {"the EC140 codec", [](qltest::VkfRawLayout& s) { s.codecId = 0x1400000; s.tableId = 320; },
          qlCodecOf(P().profile, 0x1400000) ? 0 : 7},
     };
     for (const Case& c : cases) {
-        qltest::VkfRawSpec desc = P().desc;
+        qltest::VkfRawLayout desc = P().desc;
         c.change(desc);
         EXPECT_EQ(createWith(desc), c.status) << c.name;
     }
     // Every other codec of the module is as welcome.
     for (const qlRawModCodec& codec : P().profile.codecs) {
-        qltest::VkfRawSpec desc = P().desc;
+        qltest::VkfRawLayout desc = P().desc;
         desc.codecId = codec.codecId;
         desc.tableId = codec.tableId;
         EXPECT_EQ(createWith(desc), 0) << std::hex << codec.codecId;

@@ -19,7 +19,7 @@ namespace {
 const qltest::Bytes& plainFile()
 {
     static const qltest::Bytes file = [] {
-        qltest::VkfRawSpec desc = smallProfile()->desc;
+        qltest::VkfRawLayout desc = smallProfile()->desc;
         desc.shootingCode = 15;
         return qltest::buildVkfRawFile(desc, rawFileOf(*smallProfile()).plane);
     }();

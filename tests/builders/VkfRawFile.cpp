@@ -28,7 +28,7 @@ uint16_t apex32(float value)
 
 }  // namespace
 
-Bytes developTableBytes(const VkfRawSpec& desc)
+Bytes developTableBytes(const VkfRawLayout& desc)
 {
     std::vector<uint16_t> table(desc.tableBytes / 2, 0);
     table[0] = desc.tableId;
@@ -44,12 +44,12 @@ Bytes developTableBytes(const VkfRawSpec& desc)
     return w.take();
 }
 
-size_t codedDataOffset(const VkfRawSpec& desc, const SensorPlane& plane)
+size_t codedDataOffset(const VkfRawLayout& desc, const SensorPlane& plane)
 {
     return 26 + size_t(plane.width) * size_t(plane.height) / 4 + desc.codedOffsetA + desc.codedOffsetB;
 }
 
-Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane)
+Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
 {
     const EncodedSensorData data = encodeSensorData(plane, int(desc.tableSet <= 1 ? desc.tableSet : 2));
     const Bytes sensorData =

@@ -10,7 +10,7 @@
 
 namespace qltest {
 
-struct VkfRawSpec {
+struct VkfRawLayout {
     // The sensor record: size, active area, optical-black strip.
     uint16_t sensor[17] = {34, 3160, 2344, 1, 1, 64, 24, 3135, 2327, 36, 24, 39, 2327, 0, 0, 0, 0};
     uint32_t imageWidth = 3072;
@@ -58,11 +58,11 @@ struct VkfRawSpec {
 };
 
 // The develop parameter table of the desc, unscrambled, as tableBytes little-endian bytes.
-Bytes developTableBytes(const VkfRawSpec& desc);
+Bytes developTableBytes(const VkfRawLayout& desc);
 
-Bytes buildVkfRawFile(const VkfRawSpec& desc, const SensorPlane& plane);
+Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane);
 
 // Byte offset in a built file of the first coded byte of the sensor data.
-size_t codedDataOffset(const VkfRawSpec& desc, const SensorPlane& plane);
+size_t codedDataOffset(const VkfRawLayout& desc, const SensorPlane& plane);
 
 }  // namespace qltest

@@ -67,7 +67,7 @@ uint8_t* HeaderSlot(HeaderRecordTable& table, uint16_t id, uint32_t* capacity)
         return table.record68;
     }
     uint32_t offset = 0;
-    for (const HeaderSlotSpec& s : kHeaderSlots) {
+    for (const HeaderSlotEntry& s : kHeaderSlots) {
         if (s.id == id) {
             *capacity = s.capacity;
             return table.area + offset;

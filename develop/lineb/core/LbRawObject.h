@@ -16,7 +16,7 @@ constexpr uint32_t kOptionAreaBytes = 16532;
 constexpr uint32_t kRecord68Bytes = 80006;
 
 // One header record slot: the last record of its id, head included, cut to the capacity.
-struct HeaderSlotSpec {
+struct HeaderSlotEntry {
     uint16_t id;
     uint16_t capacity;
 };
@@ -24,7 +24,7 @@ struct HeaderSlotSpec {
 // The ids the collector keeps, in the order of the slots; record 68 goes to its own buffer.
 // Slot 71 holds {71, option-area length, option-area address}, so it is a pointer wider than
 // its six-byte head.
-inline constexpr HeaderSlotSpec kHeaderSlots[] = {
+inline constexpr HeaderSlotEntry kHeaderSlots[] = {
     {6, 10},   {7, 12},   {9, 8},   {10, 24},  {14, 10},  {24, 20},   {32, 38},  {34, 34},
     {35, 56},  {36, 36},  {37, 66}, {38, 1158}, {39, 10}, {40, 34},   {41, 102}, {42, 62},
     {43, 8},   {44, 8},   {57, 8},  {132, 8},  {133, 8},  {134, 16},  {58, 10},  {69, 50},
@@ -35,7 +35,7 @@ constexpr size_t kHeaderSlotCount = sizeof(kHeaderSlots) / sizeof(kHeaderSlots[0
 constexpr size_t HeaderAreaBytes()
 {
     size_t total = 0;
-    for (const HeaderSlotSpec& s : kHeaderSlots)
+    for (const HeaderSlotEntry& s : kHeaderSlots)
         total += s.capacity;
     return total;
 }

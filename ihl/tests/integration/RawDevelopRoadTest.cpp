@@ -44,7 +44,7 @@ struct RoadCodec {
     const char* modelName;
     const std::vector<uint16_t>* sensor;  // defined in the kit's library: taken by address
     int width, height;                    // the active area
-    qltest::VkfRawSpec (*layout)();
+    qltest::VkfRawLayout (*layout)();
     qltest::MosaicOptions (*mosaic)();
 };
 

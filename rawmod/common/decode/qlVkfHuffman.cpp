@@ -1,6 +1,6 @@
 #include "decode/qlVkfHuffman.h"
 
-bool qlVkfHuffman::Build(const qlVkfHuffmanSpec& desc)
+bool qlVkfHuffman::Build(const qlVkfHuffmanTable& desc)
 {
     for (Peek& p : m_look)
         p = {0, 0};

@@ -22,7 +22,7 @@ public:
     };
 
     // False when the code lengths do not describe a prefix code that fits the pool.
-    bool Build(const qlVkfHuffmanSpec& desc);
+    bool Build(const qlVkfHuffmanTable& desc);
 
     const Peek& Look(uint8_t next8) const { return m_look[next8]; }
     const Node& At(int16_t node) const { return m_pool[node]; }

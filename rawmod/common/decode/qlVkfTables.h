@@ -4,15 +4,15 @@
 
 #include <stdint.h>
 
-struct qlVkfHuffmanSpec {
+struct qlVkfHuffmanTable {
     uint8_t counts[16];        // number of codes of length 1 ... 16
     const uint8_t* symbols;    // in code order
     int symbolCount;
 };
 
 struct qlVkfTableSet {
-    qlVkfHuffmanSpec first;    // value 0 of a block: a bit count
-    qlVkfHuffmanSpec second;   // values 1 ... 63: run and bit count
+    qlVkfHuffmanTable first;    // value 0 of a block: a bit count
+    qlVkfHuffmanTable second;   // values 1 ... 63: run and bit count
 };
 
 const qlVkfTableSet& qlVkfTableSetFor(uint32_t setNumber);

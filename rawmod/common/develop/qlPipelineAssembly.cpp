@@ -89,7 +89,7 @@ int32_t qlcPipeline::Assemble(const qlPipelineTable& table, qlStageMakerLookup c
     const std::array<bool, kMaxStages> needed = neededStages(table, conditions);
     try {
         m_built.reserve(table.stages.size());
-        for (const qlStageSpec& entry : table.stages) {
+        for (const qlStageEntry& entry : table.stages) {
             if (entry.id >= kMaxStages)
                 return QL_RAW_UNSUPPORTED;
             const qlStageMaker make = makerOf(entry.id, table, colourMakers);

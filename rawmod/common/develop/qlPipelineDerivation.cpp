@@ -30,11 +30,11 @@ std::vector<qlStageLink> deriveLinks(std::span<const qlStageLink> base, std::spa
 
 qlDerivedPipeline::qlDerivedPipeline(const qlPipelineTable& base, const qlPipelineChanges& changes)
 {
-    for (const qlStageSpec& stage : base.stages) {
+    for (const qlStageEntry& stage : base.stages) {
         if (removed(changes.removedStages, stage.id))
             continue;
         const auto replacement = std::find_if(changes.replacedStages.begin(), changes.replacedStages.end(),
-                                              [&stage](const qlStageSpec& r) { return r.id == stage.id; });
+                                              [&stage](const qlStageEntry& r) { return r.id == stage.id; });
         m_stages.push_back(replacement != changes.replacedStages.end() ? *replacement : stage);
     }
     m_stages.insert(m_stages.end(), changes.addedStages.begin(), changes.addedStages.end());

@@ -19,12 +19,12 @@ struct qlPipelineChanges {
     std::span<const qlStageId> removedStages;
     // A stage of the base built by another class (its id stays, so its links stay); its maker
     // comes from the module's makers.
-    std::span<const qlStageSpec> replacedStages;
+    std::span<const qlStageEntry> replacedStages;
     std::span<const qlLinkRemoval> removedFull;
     std::span<const qlLinkRemoval> removedReduced;
     // Added stages are built after the base's; added links follow the base's, so an added
     // input takes the consumer's next slot.
-    std::span<const qlStageSpec> addedStages;
+    std::span<const qlStageEntry> addedStages;
     std::span<const qlStageLink> addedFull;
     std::span<const qlStageLink> addedReduced;
     // The module's own makers (asked before the framework's); null keeps the base's.
@@ -41,7 +41,7 @@ public:
     const qlPipelineTable& table() const { return m_table; }
 
 private:
-    std::vector<qlStageSpec> m_stages;
+    std::vector<qlStageEntry> m_stages;
     std::vector<qlStageLink> m_full;
     std::vector<qlStageLink> m_reduced;
     qlPipelineTable m_table;

@@ -30,7 +30,7 @@ using qlStageMaker = std::unique_ptr<qlcImgProc> (*)(const qlStageBuild& build);
 // The maker of a stage id, or null when there is none.
 using qlStageMakerLookup = qlStageMaker (*)(qlStageId id);
 
-struct qlStageSpec {
+struct qlStageEntry {
     qlStageId id;
     const char* className;
     int32_t kind;
@@ -71,7 +71,7 @@ struct qlStageLink {
 };
 
 struct qlPipelineTable {
-    std::span<const qlStageSpec> stages;  // in construction order
+    std::span<const qlStageEntry> stages;  // in construction order
     std::span<const qlStageLink> full;
     std::span<const qlStageLink> reduced;
     qlStageId output;

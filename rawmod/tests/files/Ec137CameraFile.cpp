@@ -14,9 +14,9 @@ qltest::MosaicOptions ec137Mosaic()
     return ec140Mosaic(kEc137Sensor);
 }
 
-qltest::VkfRawSpec ec137FileLayout()
+qltest::VkfRawLayout ec137FileLayout()
 {
-    qltest::VkfRawSpec desc;
+    qltest::VkfRawLayout desc;
     for (int i = 0; i < 17; ++i)
         desc.sensor[i] = kEc137Sensor[size_t(i)];
     desc.imageWidth = 3264;
@@ -39,7 +39,7 @@ qltest::VkfRawSpec ec137FileLayout()
     return desc;
 }
 
-qltest::Bytes ec137CameraFile(qltest::VkfRawSpec desc, const qltest::MosaicOptions& mosaic)
+qltest::Bytes ec137CameraFile(qltest::VkfRawLayout desc, const qltest::MosaicOptions& mosaic)
 {
     return ec140CameraFile(std::move(desc), mosaic);
 }

@@ -16,11 +16,11 @@ namespace rawtest {
 // four words) of the EC137 sensor.
 extern const std::vector<uint16_t> kEc137Sensor;
 
-qltest::VkfRawSpec ec137FileLayout();
+qltest::VkfRawLayout ec137FileLayout();
 qltest::MosaicOptions ec137Mosaic();
 
 // The file of a camera: the description with the embedded 640 x 480 preview and 160 x 120
 // thumbnail of the mosaic's scene, and the mosaic.
-qltest::Bytes ec137CameraFile(qltest::VkfRawSpec desc, const qltest::MosaicOptions& mosaic);
+qltest::Bytes ec137CameraFile(qltest::VkfRawLayout desc, const qltest::MosaicOptions& mosaic);
 
 }  // namespace rawtest

@@ -13,10 +13,10 @@ qltest::MosaicOptions ec139Mosaic(const std::vector<uint16_t>& sensor)
     return ec140Mosaic(sensor);
 }
 
-qltest::VkfRawSpec ec139FileLayout(const std::vector<uint16_t>& sensor)
+qltest::VkfRawLayout ec139FileLayout(const std::vector<uint16_t>& sensor)
 {
     const qlRawModProfile& profile = qlEC139Profile();
-    qltest::VkfRawSpec desc = ec140FileLayout(sensor);
+    qltest::VkfRawLayout desc = ec140FileLayout(sensor);
     desc.codecId = 0x1390000;
     desc.modelName = "Orvan EC139";
     desc.whiteSampleWidth = 1320;

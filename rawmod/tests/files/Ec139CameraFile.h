@@ -14,7 +14,7 @@ namespace rawtest {
 // the optical-black strip 2640..2643 to its right.
 extern const std::vector<uint16_t> kEc139Sensor;
 
-qltest::VkfRawSpec ec139FileLayout(const std::vector<uint16_t>& sensor = kEc139Sensor);
+qltest::VkfRawLayout ec139FileLayout(const std::vector<uint16_t>& sensor = kEc139Sensor);
 qltest::MosaicOptions ec139Mosaic(const std::vector<uint16_t>& sensor = kEc139Sensor);
 
 }  // namespace rawtest

@@ -18,9 +18,9 @@ qltest::MosaicOptions ec140Mosaic(const std::vector<uint16_t>& sensor)
     return m;
 }
 
-qltest::VkfRawSpec ec140FileLayout(const std::vector<uint16_t>& sensor)
+qltest::VkfRawLayout ec140FileLayout(const std::vector<uint16_t>& sensor)
 {
-    qltest::VkfRawSpec desc;
+    qltest::VkfRawLayout desc;
     for (int i = 0; i < 17; ++i)
         desc.sensor[i] = sensor[size_t(i)];
     desc.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
@@ -36,7 +36,7 @@ qltest::VkfRawSpec ec140FileLayout(const std::vector<uint16_t>& sensor)
     return desc;
 }
 
-qltest::Bytes ec140CameraFile(qltest::VkfRawSpec desc, const qltest::MosaicOptions& mosaic)
+qltest::Bytes ec140CameraFile(qltest::VkfRawLayout desc, const qltest::MosaicOptions& mosaic)
 {
     const int left = desc.sensor[5], top = desc.sensor[6];
     const int width = int(desc.imageWidth), height = int(desc.imageHeight);

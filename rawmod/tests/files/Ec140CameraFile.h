@@ -17,11 +17,11 @@ extern const std::vector<uint16_t> kEc140Sensor;
 
 // The file description for a sensor record, its image the active area, and the mosaic options
 // that go with it (sensor size, optical-black strip).
-qltest::VkfRawSpec ec140FileLayout(const std::vector<uint16_t>& sensor = kEc140Sensor);
+qltest::VkfRawLayout ec140FileLayout(const std::vector<uint16_t>& sensor = kEc140Sensor);
 qltest::MosaicOptions ec140Mosaic(const std::vector<uint16_t>& sensor = kEc140Sensor);
 
 // The file of a camera: the description with the embedded 640 x 480 preview and 160 x 120
 // thumbnail of the mosaic's scene, and the mosaic.
-qltest::Bytes ec140CameraFile(qltest::VkfRawSpec desc, const qltest::MosaicOptions& mosaic);
+qltest::Bytes ec140CameraFile(qltest::VkfRawLayout desc, const qltest::MosaicOptions& mosaic);
 
 }  // namespace rawtest

@@ -20,9 +20,9 @@ std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t
 
 }  // namespace
 
-P02FileSpec p02FileLayout(uint32_t codecId)
+P02FileLayout p02FileLayout(uint32_t codecId)
 {
-    P02FileSpec s;
+    P02FileLayout s;
     s.codecId = codecId;
     if (codecId == 0x1120000) {
         s.sensor = {34, 2144, 1560, 1, 1, 24, 14, 2071, 1549, 2108, 15, 2111, 1550, 0, 0, 0, 0};
@@ -38,82 +38,82 @@ P02FileSpec p02FileLayout(uint32_t codecId)
     return s;
 }
 
-qltest::SensorPlane p02Plane(const P02FileSpec& spec)
+qltest::SensorPlane p02Plane(const P02FileLayout& layout)
 {
     qltest::MosaicOptions m;
-    m.width = spec.sensor[1];
-    m.height = spec.sensor[2];
-    m.opticalBlackFirst = spec.sensor[9];
-    m.opticalBlackLast = spec.sensor[11] + 1;
+    m.width = layout.sensor[1];
+    m.height = layout.sensor[2];
+    m.opticalBlackFirst = layout.sensor[9];
+    m.opticalBlackLast = layout.sensor[11] + 1;
     qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
     for (uint16_t& v : plane.samples)
         v = uint16_t(v >> 2);
     return plane;
 }
 
-qltest::Bytes p02CodedData(const P02FileSpec& spec, const qltest::SensorPlane& plane)
+qltest::Bytes p02CodedData(const P02FileLayout& layout, const qltest::SensorPlane& plane)
 {
-    const int set = int(spec.tableSet <= 1 ? spec.tableSet : 2);
+    const int set = int(layout.tableSet <= 1 ? layout.tableSet : 2);
     return qltest::encodeSensorData(plane, set, qltest::SampleForm::TenBitWhole).coded;
 }
 
-qltest::Bytes p02CameraFile(const P02FileSpec& spec, const qltest::SensorPlane& plane, const qltest::Bytes* coded)
+qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPlane& plane, const qltest::Bytes* coded)
 {
-    if (spec.sensor.size() != 17)
+    if (layout.sensor.size() != 17)
         throw std::invalid_argument("a sensor record has 17 words");
-    const qltest::Bytes data = coded ? *coded : p02CodedData(spec, plane);
+    const qltest::Bytes data = coded ? *coded : p02CodedData(layout, plane);
     // The coded data starts as many bytes into the record as the decoder record's two offsets
     // say; the cameras leave them zero.
     const qltest::Bytes sensorData =
-        qltest::concat({qltest::Bytes(size_t(spec.codedOffsetA) + spec.codedOffsetB, 0), data});
+        qltest::concat({qltest::Bytes(size_t(layout.codedOffsetA) + layout.codedOffsetB, 0), data});
 
-    std::vector<uint16_t> sample = words(51, {{0, spec.sample[0]},
-                                              {1, spec.sample[1]},
-                                              {2, spec.sample[2]},
-                                              {3, spec.sample[3]},
-                                              {4, spec.sample[4]},
-                                              {5, spec.sample[5]},
-                                              {46, spec.sampleTail}});
+    std::vector<uint16_t> sample = words(51, {{0, layout.sample[0]},
+                                              {1, layout.sample[1]},
+                                              {2, layout.sample[2]},
+                                              {3, layout.sample[3]},
+                                              {4, layout.sample[4]},
+                                              {5, layout.sample[5]},
+                                              {46, layout.sampleTail}});
     for (size_t c = 0; c < 4; ++c)
-        sample[47 + c] = spec.sampleBlack[c];
+        sample[47 + c] = layout.sampleBlack[c];
     // Each row of eight samples fills five words from their top bit down; the pixel words
     // (width x height x bits / 8 bytes of them) are scrambled as 32-bit little-endian words.
     for (size_t row = 0; row < 8; ++row)
         for (size_t bit = 0; bit < 80; ++bit) {
-            const uint16_t value = spec.samples[row * 8 + bit / 10] & 0x3FF;
+            const uint16_t value = layout.samples[row * 8 + bit / 10] & 0x3FF;
             if ((value >> (9 - bit % 10)) & 1)
                 sample[6 + row * 5 + bit / 16] |= uint16_t(0x8000u >> (bit % 16));
         }
     for (size_t i = 6; i + 1 < 46; i += 2) {
-        const uint32_t word = (uint32_t(sample[i]) | uint32_t(sample[i + 1]) << 16) ^ spec.sampleKey;
+        const uint32_t word = (uint32_t(sample[i]) | uint32_t(sample[i + 1]) << 16) ^ layout.sampleKey;
         sample[i] = uint16_t(word);
         sample[i + 1] = uint16_t(word >> 16);
     }
 
     std::vector<uint16_t> reference(128, 0);
-    reference[0] = uint16_t(spec.referenceLevel);
+    reference[0] = uint16_t(layout.referenceLevel);
 
     qltest::VkfHeapWriter shotValues;
-    shotValues.u16s(0x1028, {spec.flashMix[0], spec.flashMix[1], 0, 0})
+    shotValues.u16s(0x1028, {layout.flashMix[0], layout.flashMix[1], 0, 0})
         .u16s(0x102c, reference)
-        .bytes(0x0032, spec.awbBlock.empty() ? qltest::Bytes(2048, 0) : spec.awbBlock)
+        .bytes(0x0032, layout.awbBlock.empty() ? qltest::Bytes(2048, 0) : layout.awbBlock)
         .bytes(0x0041, qltest::Bytes(256, 0))
-        .u16s(0x1029, {spec.r1029, 0, 0, 0})
-        .u16s(0x102a, words(33, {{0, spec.shotCode},
-                                 {3, uint16_t(spec.sceneLevel)},
-                                 {5, uint16_t(spec.limitLevel)},
-                                 {7, spec.shotWhiteBalance}}))
-        .u16s(0x102d, words(46, {{0, spec.settingsCode},
-                                 {13, uint16_t(spec.luminance)},
-                                 {14, uint16_t(spec.colour)},
-                                 {15, uint16_t(spec.sharpness)},
-                                 {28, uint16_t(spec.lightCode)},
-                                 {40, spec.effect}}))
+        .u16s(0x1029, {layout.r1029, 0, 0, 0})
+        .u16s(0x102a, words(33, {{0, layout.shotCode},
+                                 {3, uint16_t(layout.sceneLevel)},
+                                 {5, uint16_t(layout.limitLevel)},
+                                 {7, layout.shotWhiteBalance}}))
+        .u16s(0x102d, words(46, {{0, layout.settingsCode},
+                                 {13, uint16_t(layout.luminance)},
+                                 {14, uint16_t(layout.colour)},
+                                 {15, uint16_t(layout.sharpness)},
+                                 {28, uint16_t(layout.lightCode)},
+                                 {40, layout.effect}}))
         .u16s(0x1030, sample)
-        .u32s(0x1834, {spec.codecId})
-        .u16s(0x1031, spec.sensor)
-        .u32s(0x1835, {spec.tableSet, spec.codedOffsetA, spec.codedOffsetB, spec.decoderWord3})
-        .bytes(0x0036, spec.developRecord.empty() ? qltest::Bytes(5788, 0) : spec.developRecord);
+        .u32s(0x1834, {layout.codecId})
+        .u16s(0x1031, layout.sensor)
+        .u32s(0x1835, {layout.tableSet, layout.codedOffsetA, layout.codedOffsetB, layout.decoderWord3})
+        .bytes(0x0036, layout.developRecord.empty() ? qltest::Bytes(5788, 0) : layout.developRecord);
 
     qltest::VkfHeapWriter firmware;
     firmware.u32s(0x180b, {0});
@@ -123,10 +123,10 @@ qltest::Bytes p02CameraFile(const P02FileSpec& spec, const qltest::SensorPlane& 
     capture.u32s(0x1814, {0});
 
     qltest::VkfHeapWriter properties;
-    properties.u32s(0x1803, {spec.version, qltest::floatBits(spec.versionNumber)})
-        .u32s(0x1810, {spec.imageWidth, spec.imageHeight, qltest::floatBits(spec.aspect), 0, spec.imageWords[0],
-                       spec.imageWords[1], spec.imageWords[2]})
-        .u16s(0x100a, {spec.r100a})
+    properties.u32s(0x1803, {layout.version, qltest::floatBits(layout.versionNumber)})
+        .u32s(0x1810, {layout.imageWidth, layout.imageHeight, qltest::floatBits(layout.aspect), 0, layout.imageWords[0],
+                       layout.imageWords[1], layout.imageWords[2]})
+        .u16s(0x100a, {layout.r100a})
         .subHeap(0x3003, capture)
         .subHeap(0x2807, names)
         .subHeap(0x300b, shotValues);

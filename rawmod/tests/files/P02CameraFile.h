@@ -12,7 +12,7 @@
 
 namespace rawtest {
 
-struct P02FileSpec {
+struct P02FileLayout {
     uint32_t codecId = 0x1100000;
     // Sensor record words (17: size, width, height, two words, active area, optical-black
     // strip, four words).
@@ -45,16 +45,16 @@ struct P02FileSpec {
 };
 
 // The file description of a codec as its cameras write it.
-P02FileSpec p02FileLayout(uint32_t codecId);
+P02FileLayout p02FileLayout(uint32_t codecId);
 
 // The scene mosaic of the description's sensor as 10-bit samples (black level 32).
-qltest::SensorPlane p02Plane(const P02FileSpec& spec);
+qltest::SensorPlane p02Plane(const P02FileLayout& layout);
 
 // The coded sensor data of the plane with the description's table set.
-qltest::Bytes p02CodedData(const P02FileSpec& spec, const qltest::SensorPlane& plane);
+qltest::Bytes p02CodedData(const P02FileLayout& layout, const qltest::SensorPlane& plane);
 
 // The whole file; coded replaces the plane's coded data when given (damaged data for tests).
-qltest::Bytes p02CameraFile(const P02FileSpec& spec, const qltest::SensorPlane& plane,
+qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPlane& plane,
                             const qltest::Bytes* coded = nullptr);
 
 // Where the coded data starts in a file of p02CameraFile.

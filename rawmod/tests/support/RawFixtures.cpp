@@ -119,7 +119,7 @@ const RawFile& rawFileOf(const TestProfile& p, uint32_t tableSet)
         qltest::MosaicOptions m = p.mosaic;
         m.seed = tableSet + 7;
         f.plane = qltest::makeRggbMosaic(m);
-        qltest::VkfRawSpec desc = p.desc;
+        qltest::VkfRawLayout desc = p.desc;
         desc.tableSet = tableSet;
         f.bytes = qltest::buildVkfRawFile(desc, f.plane);
         it = files.emplace(key, std::move(f)).first;

@@ -19,7 +19,7 @@ struct TestProfile {
     std::string name;
     qlRawModProfile profile;
     std::vector<qlFixedValue> fixedValues;
-    qltest::VkfRawSpec desc;   // a file the profile accepts
+    qltest::VkfRawLayout desc;   // a file the profile accepts
     qltest::MosaicOptions mosaic;
 };
 

@@ -14,9 +14,9 @@ namespace rawtest {
 
 namespace {
 
-const qlStageSpec& entryOf(qlStageId id)
+const qlStageEntry& entryOf(qlStageId id)
 {
-    for (const qlStageSpec& s : qlEC140Pipeline().stages)
+    for (const qlStageEntry& s : qlEC140Pipeline().stages)
         if (s.id == id)
             return s;
     return qlEC140Pipeline().stages[0];
@@ -25,7 +25,7 @@ const qlStageSpec& entryOf(qlStageId id)
 // Copies plane p of its first input (plane 0 when the input has fewer) into its own plane p.
 class CopyStage : public qlcImgProc {
 public:
-    CopyStage(const qlStageSpec& entry, qlcImgLayout layout, int32_t limit)
+    CopyStage(const qlStageEntry& entry, qlcImgLayout layout, int32_t limit)
         : qlcImgProc("", entry.window, layout, 4, entry.planes), m_limit(limit)
     {
         m_kind = entry.kind;

@@ -15,7 +15,7 @@ struct StandInGraph {
     StandInGraph(const qlPipelineTable& t, const qlPipelineConditions& c)
     {
         const qlcImgLayout l = layoutOf(16, 16, 0, 11);
-        for (const qlStageSpec& s : t.stages) {
+        for (const qlStageEntry& s : t.stages) {
             owned.push_back(std::make_unique<FunctionStage>(s.kind, l, [](int, int) { return 0; }, s.planes));
             byId[s.id] = owned.back().get();
         }

@@ -56,7 +56,7 @@ qlStageMaker moduleMaker(qlStageId id)
 
 const qlPipelineTable& modulePipeline()
 {
-    static const qlStageSpec replaced[] = {{kAAPC, "qlcFlatAAPC_Procs", 21, 1, 1}};
+    static const qlStageEntry replaced[] = {{kAAPC, "qlcFlatAAPC_Procs", 21, 1, 1}};
     static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
         qlPipelineChanges c;
         c.replacedStages = replaced;

@@ -72,7 +72,7 @@ int32_t UnFocus(qlDevT_RAWObject* o);
 int32_t ReplaceStream(qlDevT_RAWObject* o, qllStream* source);
 int32_t Dispose(qlDevT_RAWObject* o);
 
-// Header values (record N + k) with the reading conventions of the family Parts.
+// Header values (record N + k) read as every family reads them.
 uint16_t Record16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset);
 int16_t RecordSigned16(const qlDevT_RAWObject& o, uint16_t id, uint32_t offset);
 bool RecordPresent(const qlDevT_RAWObject& o, uint16_t id);
