@@ -5,6 +5,8 @@
 #include <mutex>
 #include <new>
 
+#include "threads/LinePool.h"
+
 namespace platform {
 
 struct StripEncoder::State {
@@ -53,8 +55,8 @@ StripEncoder::StripEncoder(int count, MakeStrip make) : m_state(std::make_shared
 {
     m_state->make = std::move(make);
     m_state->strips.resize(size_t(std::max(0, count)));
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min(cores, unsigned(m_state->strips.size()));
+    // As many threads as every other parallel stage of the process takes.
+    const unsigned threads = std::min(unsigned(LinePool::ThreadCount()), unsigned(m_state->strips.size()));
     for (unsigned i = 0; i < threads; ++i)
         m_threads.emplace_back(work, m_state);
 }

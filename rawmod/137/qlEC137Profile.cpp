@@ -69,9 +69,6 @@ constexpr AwbWordRange kAwbWordMap[] = {
 
 constexpr auto kFixedValues = qlVkfFixedValues<ec137::qlVKFdevelopInfo>({3264, 2448, 1648, 1242});
 
-// The EC137 tables carry the EC140 tuning in every word the shared stages read.
-constexpr auto kReferenceWords = ec140::makeReferenceWords();
-
 }  // namespace
 
 // Seven light-source modes: no mode for develop code 17; x points and distances as locus
@@ -98,7 +95,7 @@ const qlRawModProfile kEC137Profile = {
     kScrambleKey,
     1,
     3,
-    kReferenceWords,
+    ec140::kReferenceWords,  // the EC140 tuning in every word the shared stages read
     &qlEC140PipelineWithoutAFilterAperture,
     &kAwbWhiteBalance<kScrambleKey, kEC137AwbGeneration>,
     &ec137::kDevelopInfoLayout,

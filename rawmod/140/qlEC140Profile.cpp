@@ -34,8 +34,6 @@ constexpr AwbFlashPreset kFlashPresets[] = {
 
 constexpr auto kFixedValues = qlVkfFixedValues<ec140::qlVKFdevelopInfo>({3072, 2304, 1600, 1176});
 
-constexpr auto kReferenceWords = ec140::makeReferenceWords();
-
 }  // namespace
 
 const AwbGeneration kEC140AwbGeneration = {kAwbTableWords, {}, kAwbRows, kFlashPresets};
@@ -48,7 +46,7 @@ const qlRawModProfile kEC140Profile = {
     kScrambleKey,
     1,
     3,
-    kReferenceWords,
+    ec140::kReferenceWords,
     &qlEC140Pipeline,
     &kAwbWhiteBalance<kScrambleKey, kEC140AwbGeneration>,
     &ec140::kDevelopInfoLayout,

@@ -49,4 +49,7 @@ constexpr std::array<qlTableWord, kReferenceWordCount> makeReferenceWords()
     return out;
 }
 
+// The reference words themselves: the EC140 tables and those of the modules that share its tuning.
+inline constexpr auto kReferenceWords = makeReferenceWords();
+
 }  // namespace ec140

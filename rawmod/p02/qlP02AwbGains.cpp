@@ -19,7 +19,7 @@ int16_t InterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_t x
     return Interp(t.W(x0), t.W(x1), t.W(y0), t.W(y1), x);
 }
 
-// The weight of a zone of the automatic type by its chromaticity x: three linear pieces
+// The weight of a zone of the automatic type by its chromaticity x: three linear segments
 // through five reference-scale points, steeper or flatter with the scene level.
 uint16_t AutomaticZoneWeight(const AwbTable& t, int16_t level, int16_t u)
 {

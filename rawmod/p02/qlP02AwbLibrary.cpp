@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "awb/qlAwbDriver.h"
 #include "awb/qlAwbIntegration.h"
+#include "awb/qlAwbRecords.h"
 #include "develop/qlDevelopRequest.h"
 #include "qlP02AwbGains.h"
 #include "qlP02AwbIntegration.h"
@@ -16,9 +18,9 @@ namespace p02 {
 
 namespace {
 
-// The develop white-balance code of each integrated mode, in the order the work area keeps them.
-constexpr int32_t kModeCodes[7] = {0, 1, 2, 3, 4, 14, 5};
+// The integrated modes are the driver's first seven (no mode for develop code 17), in its order.
 constexpr size_t kModes = 7;
+constexpr const int* kModeCodes = kAwbModeCodes;
 constexpr uint32_t kWorkBytes = uint32_t(sizeof(AwbModeStats) * kModes);
 
 // The shot record's scene and limit levels, the settings record's light code.
@@ -84,18 +86,6 @@ int32_t SetupGeometry(void* s, const qlDevelopInfo* info, qlAwbGeometry* out)
     StateOf(s);
     // The strip's evened rows are written back into the RAW object's own information.
     return qlAwbSetupGeometry(*const_cast<qlDevelopInfo*>(info), out);
-}
-
-int32_t MeasureBlackLevel(void*, qlAwbGeometry* g, const qlDevelopInfo*, qllStream* plane, int32_t sums[4],
-                          int32_t counts[4])
-{
-    return qlAwbMeasureBlackLevel(*g, plane, sums, counts);
-}
-
-int32_t SubtractBlackLevel(void*, qlAwbGeometry* g, const qlDevelopInfo*, qllStream* plane, const int32_t sums[4],
-                           const int32_t counts[4])
-{
-    return qlAwbSubtractBlackLevel(*g, plane, sums, counts);
 }
 
 int32_t SetParameters(void* block, const qlDevelopInfo* info, const int32_t sums[4], const int32_t counts[4], int32_t)
@@ -218,10 +208,10 @@ int32_t Release(void* block)
 const qlWhiteBalanceLibrary kAwbLibrary = {
     uint32_t(sizeof(State)),
     &SetupGeometry,
-    &MeasureBlackLevel,
+    &awbdriver::MeasureBlackLevel,
     &SetParameters,
     &IntegrateBlocks,
-    &SubtractBlackLevel,
+    &awbdriver::SubtractBlackLevel,
     &SetWbMode,
     &SetMatrixOption,
     &Evaluate,

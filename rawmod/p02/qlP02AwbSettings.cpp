@@ -128,7 +128,7 @@ AwbIntegSettings AwbSettingsFor(const AwbTable& t, const AwbConditions& c)
     AwbZoneBounds(t, c, bounds);
     s.zoneBounds[0] = xmin;
     for (int k = 0; k < 7; ++k)
-        s.zoneBounds[k + 1] = int16_t(bounds[k] / 8 * 8);
+        s.zoneBounds[k + 1] = bounds[k];  // already multiples of 8
     s.zoneBounds[8] = xmax;
     s.locusUpper = AwbIntegBandUpper(t, c);
     s.locusLower = int16_t(-AwbIntegBandLower(t, c));

@@ -5,6 +5,7 @@
 
 #include "develop/qlDevelopRequest.h"
 #include "module/qlDevelopTable.h"
+#include "stages/qlcImgProc.h"
 #include "qlP02Params.h"
 #include "qlRawModStatus.h"
 
@@ -13,7 +14,6 @@ namespace p02 {
 namespace {
 
 constexpr uint16_t kTableId = 312;
-constexpr int32_t kFullScale = 4096;
 
 // The settings record's words that give the body's defaults: luminance, colour, sharpness and
 // the colour effect; the shot record's white balance at capture.
@@ -64,7 +64,7 @@ void deriveRequestFromMode(int32_t mode, qlcDevelopParams& p, qlcDevelopRequest&
         break;
     case 2:
         p.skip = 0;
-        if (r.scale > kFullScale - 1) {
+        if (r.scale >= qlcImgProc::kFullScale) {
             p.detail = 0;
             r.kind = 0;
         } else {
@@ -80,16 +80,6 @@ void deriveRequestFromMode(int32_t mode, qlcDevelopParams& p, qlcDevelopRequest&
     default:
         break;
     }
-}
-
-void takeParams(const qlcDevelopParams* given, qlcDevelopParams& block)
-{
-    qlTakeCallerParams(given, block);
-}
-
-void giveResult(const qlcDevelopParams& block, qlcDevelopParams& given)
-{
-    qlGiveCallerResult(block, given);
 }
 
 }  // namespace
@@ -134,9 +124,9 @@ int32_t qlSetDevelopRequest(qlcRawInfo& raw, int32_t mode, qlcDevelopParams* blo
 
 const qlDevelopSteps kDevelopSteps = {
     &qlPrepareDevelopTables,
-    &takeParams,
+    &qlTakeCallerParams,
     &qlSetDevelopRequest,
-    &giveResult,
+    &qlGiveCallerResult,
 };
 
 }  // namespace p02

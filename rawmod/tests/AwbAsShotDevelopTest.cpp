@@ -67,13 +67,7 @@ void expectGreyPatchesGrey(const Developed& d, const std::string& what)
 {
     ASSERT_EQ(d.status, 0) << what;
     ASSERT_EQ(d.rgb.size(), size_t(kWidth) * kHeight * 3) << what;
-    for (const int patch : qltest::kGreyPatches) {
-        const std::array<double, 3> m = qltest::scenePatchMean(d.rgb, kScene, patch);
-        const double mean = (m[0] + m[1] + m[2]) / 3;
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(m[size_t(c)] / mean, 1.0, 0.03)
-                << what << ", patch " << patch << ": " << m[0] << " " << m[1] << " " << m[2];
-    }
+    EXPECT_LT(qltest::greyPatchOffset(d.rgb, kScene), 0.03) << what;
 }
 
 // The develop setting that stands for a light-source type's own evaluation, where there is one.

@@ -19,6 +19,7 @@
 #include "support/AwbFixtures.h"
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
+#include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 #include "temp/qlTempFiles.h"
@@ -44,13 +45,7 @@ const qltest::Bytes& castFile()
 void expectGreyPatchesGrey(const std::vector<uint16_t>& rgb, const qltest::SceneFrame& frame, const std::string& what)
 {
     ASSERT_EQ(rgb.size(), size_t(frame.width) * frame.height * 3) << what;
-    for (const int patch : qltest::kGreyPatches) {
-        const std::array<double, 3> m = qltest::scenePatchMean(rgb, frame, patch);
-        const double mean = (m[0] + m[1] + m[2]) / 3;
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(m[size_t(c)] / mean, 1.0, 0.03)
-                << what << ", patch " << patch << ": " << m[0] << " " << m[1] << " " << m[2];
-    }
+    EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << what;
 }
 
 // 8-bit samples as they are, 16-bit ones by their high byte.
@@ -207,19 +202,15 @@ TEST_F(EC137Editor, DevelopsTheWholeImageInto16BitsAndAPreviewInto8)
 
 TEST_F(EC137Editor, TheBundlesReaderFillsTheEC137Record)
 {
-    auto read = reinterpret_cast<int32_t (*)(qllStream*, ec137::qlVKFdevelopInfo*)>(
-        bundle.GetFunction("qlGetVKFdevelopInfo"));
-    ASSERT_NE(read, nullptr);
-    for (const char* name : {"VORud_CreateEC137RawObject", "VORud_DevelopEC137", "VORud_DisposeEC137RawObject",
-                             "VORud_ReplaceStreamOfEC137Raw", "VORud_UnFocusEC137RawObject"})
-        EXPECT_NE(bundle.GetFunction(name), nullptr) << name;
+    rawtest::ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "EC137"));
     BytesStream s(castFile());
     qllStatus status = 0;
     s.stream->open(s.stream->context, 1, &status);
     ASSERT_EQ(status, 0);
     auto info = std::make_unique<ec137::qlVKFdevelopInfo>();
     std::memset(info.get(), 0x5A, sizeof *info);
-    ASSERT_EQ(read(s.stream, info.get()), 0);
+    ASSERT_EQ(e.readInfo(s.stream, info.get()), 0);
     EXPECT_EQ(info->codecId, 0x1370000u);
     EXPECT_EQ(info->image[0], 3264u);
     EXPECT_EQ(info->r1030[3], 1648);

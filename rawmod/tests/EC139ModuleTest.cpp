@@ -181,13 +181,7 @@ TEST(EC139Module, AsShotGreyUnderTheTablesLightsComesOutGrey)
         ASSERT_EQ(d.status, 0);
         const std::vector<uint16_t> rgb = samples16(d.bytes);
         ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3);
-        for (const int patch : qltest::kGreyPatches) {
-            const std::array<double, 3> mean3 = qltest::scenePatchMean(rgb, frame, patch);
-            const double mean = (mean3[0] + mean3[1] + mean3[2]) / 3;
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(mean3[size_t(c)] / mean, 1.0, 0.03) << "light (" << x << ", " << y << "), patch " << patch
-                                                                << ": " << mean3[0] << " " << mean3[1] << " " << mean3[2];
-        }
+        EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << "light (" << x << ", " << y << ")";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "qlP02AwbGains.h"
 
@@ -183,7 +184,7 @@ TEST(P02AwbZones, RangeBytesPastTheEighthZoneAreCutToTheZonesThereAre)
     EXPECT_FALSE(p02::AwbZoneRange(t, custom, 0, &first, &last));
 }
 
-TEST(P02AwbZones, TheAutomaticTypeWeightsAZoneByItsXOnThreePieces)
+TEST(P02AwbZones, TheAutomaticTypeWeightsAZoneByItsXOnEverySegment)
 {
     AwbTable t;
     t.words[21] = 1024;  // the reference scale is the x axis itself
@@ -200,10 +201,18 @@ TEST(P02AwbZones, TheAutomaticTypeWeightsAZoneByItsXOnThreePieces)
     t.words[418] = t.words[419] = 200;
     t.words[733] = 0;
     t.words[734] = 7;
+    // Zones whose x runs from about -490 to +490, so that every segment of the weight is met:
+    // averages 400 +- a give x = 4.096 a.
     auto zones = EightZones();
+    const int16_t apart[p02::kAwbZones] = {-120, -75, -30, -10, 10, 30, 75, 120};
+    for (int k = 0; k < p02::kAwbZones; ++k) {
+        zones[size_t(k)].averages[1] = int16_t(400 + apart[k]);
+        zones[size_t(k)].averages[2] = int16_t(400 - apart[k]);
+    }
     // Zone x of its averages: (c1 + c3 - c0 - c2) x 10240 / D.
     AwbGains g;
     p02::AwbWeightZones(t, AwbConditions{}, zones, 0, &g);
+    std::set<int> segments;
     for (const AwbZone& z : zones) {
         const double c0 = z.averages[0], c1 = z.averages[1], c2 = z.averages[2], c3 = z.averages[3];
         const double p = std::trunc((c1 + c2 + 2) / 4), q = std::trunc((c0 + c3 + 2) / 4);
@@ -217,7 +226,9 @@ TEST(P02AwbZones, TheAutomaticTypeWeightsAZoneByItsXOnThreePieces)
         else
             want = x >= 400 ? 200 : 600 - (x - 200) * 400 / 200;
         EXPECT_NEAR(z.weight, want, 2) << "x " << x;
+        segments.insert(x <= -400 ? 0 : x < -200 ? 1 : x < 0 ? 2 : x < 200 ? 3 : x < 400 ? 4 : 5);
     }
+    EXPECT_EQ(segments.size(), 6u) << "every segment of the weight is met";
 }
 
 TEST(P02AwbFlash, ALightCodeTakesItsOwnPresetAndAnyOtherCodeTheCommonOne)

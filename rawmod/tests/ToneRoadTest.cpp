@@ -177,7 +177,6 @@ TEST(ToneRoad, TheBypassRoadIsLinearUpToTheWhiteBalanceStagesRange)
         const uint8_t* p = &d.rgb[(size_t(kHeight / 2) * kWidth + size_t(x)) * 3];
         EXPECT_NEAR(p[1], greyOut(int(v * (4095 - m.blackLevel)), false), 2) << v;
     }
-    EXPECT_EQ(greyOut(4095 - 128, false), 246);
     EXPECT_EQ(d.rgb[(size_t(kHeight / 2) * kWidth + kWidth - 3) * 3 + 1], 246);
 }
 

@@ -130,6 +130,18 @@ std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const Sce
     return sum;
 }
 
+double greyPatchOffset(const std::vector<uint16_t>& rgb, const SceneFrame& frame)
+{
+    double most = 0;
+    for (const int patch : kGreyPatches) {
+        const std::array<double, 3> m = scenePatchMean(rgb, frame, patch);
+        const double mean = (m[0] + m[1] + m[2]) / 3;
+        for (const double channel : m)
+            most = std::max(most, mean > 0 ? std::abs(channel / mean - 1) : 1.0);
+    }
+    return most;
+}
+
 double fittedPsnr(const std::vector<uint16_t>& rgb, const SceneFrame& f)
 {
     const ToneCurves curve(rgb, f);

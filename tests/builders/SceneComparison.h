@@ -37,6 +37,10 @@ std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const Sce
 // Patches 4 and 5 of the scene are grey.
 constexpr int kGreyPatches[2] = {4, 5};
 
+// How far the grey patches are from grey: the largest share by which one channel of a grey patch
+// differs from the mean of that patch's three channels (0.03 is 3 %).
+double greyPatchOffset(const std::vector<uint16_t>& rgb, const SceneFrame& frame);
+
 // The PSNR (scene scale 0 ... 1) over the reproducible pixels of a picture of 16-bit samples
 // after one tone curve per channel (from its neutral parts) and the least-squares 3 x 3 matrix
 // from the curved picture to the scene.

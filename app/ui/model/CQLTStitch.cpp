@@ -393,9 +393,10 @@ CQLTStitch::RefusalAnswer CQLTStitch::displayRefusedJoint()
         photos.columns = (unsigned long)std::max(1, _mergedImg.horNoOfImg);
         photos.shootingMode = _shootingMode;
         photos.focal35mm = _focalLength;
-        // Trying the pair swapped is a stitch of its own: nothing may point into this one now.
-        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
+        // Trying the pair swapped is a stitch of its own, which ends this one: it is let go of
+        // first, so that nothing points into it.
         terminate();
+        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
     }
     // Photos in reverse order or one picture twice want a change in the arrangement, not a
     // joint corrected by hand.

@@ -74,6 +74,20 @@ protected:
                                                 {prefkeys::kIsUserEdit, false}});
     }
 
+    // Start, with the user pressing the progress dialog's Cancel once the first join is in.
+    void startCancellingAfterTheFirstJoin()
+    {
+        int updates = 0;
+        QObject observer;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer, platform::notify::kUpdateStitchList, [&](const platform::Notification&) {
+                if (++updates == 1 && CQLTProgressCtrl::current())
+                    CQLTProgressCtrl::current()->_button->click();
+            });
+        stitch()->clickStart();
+        platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    }
+
     CQLTImageModel* model() const { return CQLTImageModel::GetCurrent(); }
     CQLTStitch* bridge() const { return CQLTStitch::GetCurrent(); }
     CQLStitchCntr* stitch() const { return nib()->mainController()->mQLStitchCntr; }
@@ -211,15 +225,7 @@ TEST_F(StitchPhaseTest, AStartCancelledMidwayResumesWithoutANewStart)
     openPanRow(3, 30, 480, 360);
     chooseLens(35);
     clickTab(1);
-    int updates = 0;
-    QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, platform::notify::kUpdateStitchList, [&](const platform::Notification&) {
-            if (++updates == 1 && CQLTProgressCtrl::current())
-                CQLTProgressCtrl::current()->_button->click();
-        });
-    stitch()->clickStart();
-    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    startCancellingAfterTheFirstJoin();
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_TRUE(bridge()->isInitialized());
     EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 1);
@@ -261,14 +267,7 @@ TEST_F(StitchPhaseTest, TheGuidanceSpeaksOfUnjoinedPhotosOnlyWhenTheMergeFailed)
     // Cancelled after the first join: the pane says the merge was stopped, with no refresh asked.
     model()->clearStitchData();
     bridge()->terminate();
-    int updates = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, platform::notify::kUpdateStitchList, [&](const platform::Notification&) {
-            if (++updates == 1 && CQLTProgressCtrl::current())
-                CQLTProgressCtrl::current()->_button->click();
-        });
-    stitch()->clickStart();
-    platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+    startCancellingAfterTheFirstJoin();
     ASSERT_TRUE(bridge()->mergeWasCancelled());
     EXPECT_EQ(title(), Text("#Guidance_MergeStoppedTitle"));
 }

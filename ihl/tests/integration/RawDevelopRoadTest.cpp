@@ -277,12 +277,9 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     const std::vector<uint16_t> saved = samplesOf(tiff, 16);
     ASSERT_EQ(saved.size(), size_t(kWidth) * kHeight * 3);
     const qltest::SceneFrame frame = frameOf(kWidth, kHeight);
+    EXPECT_LT(qltest::greyPatchOffset(saved, frame), 0.03);
     for (int patch : qltest::kGreyPatches) {
         const std::array<double, 3> m = qltest::scenePatchMean(saved, frame, patch);
-        const double mean = (m[0] + m[1] + m[2]) / 3;
-        for (int c = 0; c < 3; ++c)
-            EXPECT_LT(std::abs(m[size_t(c)] / mean - 1), 0.03)
-                << "patch " << patch << ": " << m[0] << " " << m[1] << " " << m[2];
         RecordProperty("grey_patch_" + std::to_string(patch),
                        std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]));
     }

@@ -95,8 +95,7 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
     qlcImgProc* a = qlLastInputOfKind(*this, kAAPC);
     qlcImgProc* v = qlLastInputOfKind(*this, kVAPC);
     qlcImgProc* mix = qlLastInputOfKind(*this, kMix);
-    const qlRawModCodec* codec = qlCodecOf(*m_raw->context.profile, m_raw->info.codecId);
-    const bool withoutA = codec && codec->switches.withoutAFilterDetail;
+    const bool withoutA = qlSwitchesOf(m_raw).withoutAFilterDetail;
     if (!h || !rd || (!a && !withoutA) || !v || !mix)
         return QL_RAW_BAD_SETTING;
     // Without the A-filter detail its term is zero: the line of zeros stands in for it.

@@ -44,7 +44,6 @@ public:
     std::deque<int> answers;  // empty: the default button
 };
 
-// Photographs whose preview DIBs and files are given outright.
 // Photographs of the stitch: a small grey preview DIB of its own shade each, and a file name.
 class FakeSource : public CQLTStitchSource {
 public:
