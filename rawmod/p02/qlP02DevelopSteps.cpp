@@ -6,6 +6,7 @@
 #include "develop/qlDevelopRequest.h"
 #include "module/qlDevelopTable.h"
 #include "stages/qlcImgProc.h"
+#include "qlEC140Profile.h"
 #include "qlP02Params.h"
 #include "qlRawModStatus.h"
 
@@ -13,7 +14,9 @@ namespace p02 {
 
 namespace {
 
-constexpr uint16_t kTableId = 312;
+// The module works on the reference module's built-in table of this codec, whatever the file
+// carries.
+constexpr uint32_t kTableCodec = 0x1380000;
 
 // The settings record's words that give the body's defaults: luminance, colour, sharpness and
 // the colour effect; the shot record's white balance at capture.
@@ -86,7 +89,7 @@ void deriveRequestFromMode(int32_t mode, qlcDevelopParams& p, qlcDevelopRequest&
 
 int32_t qlMakeDevelopTable(qlcRawInfo& raw)
 {
-    return qlBuildReferenceTable(*raw.context.profile, kTableId, raw.context.developTable);
+    return qlBuildReferenceTable(kEC140Profile, qlTableIdOfCodec(kEC140Profile, kTableCodec), raw.context.developTable);
 }
 
 int32_t qlPrepareDevelopTables(qlcRawInfo& raw)

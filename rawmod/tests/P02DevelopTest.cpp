@@ -1,0 +1,177 @@
+// Whole develops of the fixture kit's files of the 110, 111 and 112 codecs through the module's
+// develop export in every mode, with the line and byte counts of their images, the kit scene's
+// grey patches grey and the full-size picture close to the scene; and the develops that a
+// setting outside -1 ... 1 ends. Set PANOQUILT_PICTURES to a folder to have the full-size and
+// half-size develops written there as PPM files to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "P02CameraFile.h"
+#include "SceneComparison.h"
+#include "bundle/Bundle.h"
+#include "qlP02Params.h"
+#include "support/CaptureStream.h"
+#include "support/ModuleExports.h"
+#include "support/RawFixtures.h"
+#include "support/WholeDevelop.h"
+
+using namespace rawtest;
+
+namespace p02_develop_test {
+
+// 8-bit samples as they are, 16-bit ones by their high byte.
+void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name)
+{
+    const char* folder = std::getenv("PANOQUILT_PICTURES");
+    if (!folder)
+        return;
+    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    f << "P6\n" << width << " " << height << "\n255\n";
+    for (const uint16_t v : rgb)
+        f.put(char(v >> shift));
+}
+
+std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes)
+{
+    return std::vector<uint16_t>(bytes.begin(), bytes.end());
+}
+
+struct Exports {
+    Exports()
+    {
+        EXPECT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
+        EXPECT_TRUE(e.bind(bundle, "110_111_112"));
+    }
+    platform::Bundle bundle;
+    ModuleExports e;
+};
+
+// The caller's block of a develop with the settings and white-balance gains given (the kit's
+// scene is lit neutrally, so unit gains balance it).
+struct GivenBlock {
+    explicit GivenBlock(int16_t luminance = 0, int16_t colour = 0, int16_t sharpness = 0)
+    {
+        put<uint16_t>(2, 1);
+        put<int16_t>(8, luminance);
+        put<int16_t>(10, colour);
+        put<int16_t>(12, sharpness);
+        put<uint16_t>(52, 1);
+        for (size_t k = 0; k < 4; ++k)
+            put<int32_t>(58 + 4 * k, 256);
+    }
+    template <typename T>
+    void put(size_t at, T v)
+    {
+        std::memcpy(bytes + at, &v, sizeof v);
+    }
+    uint8_t bytes[p02::kCallerBlockBytes] = {};
+};
+
+WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint32_t mode, qlcDevelopRequest request,
+                         uint8_t kind, GivenBlock block = GivenBlock())
+{
+    WholeDevelop d;
+    BytesStream s(file);
+    qlcRawInfo* raw = nullptr;
+    d.status = e.create(s.stream, &raw);
+    if (d.status)
+        return d;
+    CaptureStream out;
+    d.status = e.develop(raw, mode, request, kind, reinterpret_cast<qlcDevelopParams*>(block.bytes), out.stream());
+    d.bytes = out.bytes;
+    d.writeSizes = out.writeSizes;
+    e.dispose(raw);
+    return d;
+}
+
+const qltest::Bytes& kitFile(uint32_t codec)
+{
+    static std::map<uint32_t, qltest::Bytes> files;
+    qltest::Bytes& f = files[codec];
+    if (f.empty()) {
+        const P02FileLayout layout = p02FileLayout(codec);
+        f = p02CameraFile(layout, p02Plane(layout));
+    }
+    return f;
+}
+
+TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
+{
+    Exports x;
+    for (const uint32_t codec : {0x1100000u, 0x1110000u, 0x1120000u}) {
+        const P02FileLayout layout = p02FileLayout(codec);
+        const int w = int(layout.imageWidth), h = int(layout.imageHeight);
+        const qltest::SceneFrame full{layout.sensor[1], layout.sensor[2], layout.sensor[5], layout.sensor[6], w, h};
+        struct Case {
+            const char* name;
+            uint32_t mode;
+            qlcDevelopRequest request;
+            uint8_t kind;
+            int lines, lineBytes;
+        };
+        const Case cases[] = {
+            {"full size, 16 bits", 0, {2, 0, 0, 0, 0, 4096}, 7, h, w * 6},
+            {"full size, 8 bits", 0, {2, 0, 0, 0, 0, 4096}, 4, h, w * 3},
+            {"half size", 2, {2, 0, 0, 0, 0, 2048}, 4, h / 2, w / 2 * 3},
+            {"an eighth", 2, {2, 0, 0, 0, 0, 512}, 4, h / 8, w / 8 * 3},
+            {"thumbnail", 1, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
+            {"thumbnail of the values at capture", 3, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
+        };
+        for (const Case& c : cases) {
+            const std::string what = std::to_string(codec >> 16) + " " + c.name;
+            const WholeDevelop d = developFile(x.e, kitFile(codec), c.mode, c.request, c.kind);
+            ASSERT_EQ(d.status, 0) << what;
+            ASSERT_EQ(d.writeSizes.size(), size_t(c.lines)) << what;
+            for (const uint32_t n : d.writeSizes)
+                ASSERT_EQ(n, uint32_t(c.lineBytes)) << what;
+            const std::string name = "p02_" + std::to_string(codec >> 16);
+            if (c.kind == 7) {
+                const std::vector<uint16_t> rgb = samples16(d.bytes);
+                EXPECT_LT(qltest::greyPatchOffset(rgb, full), 0.03) << what;
+                EXPECT_GT(qltest::fittedPsnr(rgb, full), 30.0) << what;
+                keepPicture(rgb, w, h, 8, name + "_full");
+            } else if (c.request.scale == 2048) {
+                qltest::SceneFrame half = full;
+                half.width /= 2, half.height /= 2, half.step = 2.0;
+                EXPECT_LT(qltest::greyPatchOffset(widen(d.bytes), half), 0.03) << what;
+                keepPicture(widen(d.bytes), w / 2, h / 2, 0, name + "_half");
+            }
+        }
+    }
+}
+
+// The three-level settings of tone, colour and sharpness take -1, 0 and +1; a develop with
+// another value ends with 96 at the first line that reaches the stage reading it, on the full
+// path and (for tone and colour) on the reduced one.
+TEST(P02Develop, ASettingOutsideTheThreeLevelsEndsTheDevelop)
+{
+    Exports x;
+    const qltest::Bytes& file = kitFile(0x1120000);
+    for (int level = -1; level <= 1; ++level)
+        for (const uint32_t mode : {0u, 1u}) {
+            const WholeDevelop d = developFile(x.e, file, mode, {2, 0, 0, 0, 0, 4096}, 4, GivenBlock(level, level, level));
+            EXPECT_EQ(d.status, 0) << "level " << level << " mode " << mode;
+        }
+    struct Case {
+        const char* name;
+        GivenBlock block;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {"tone 2, full size", GivenBlock(2, 0, 0), 0},      {"colour 2, full size", GivenBlock(0, 2, 0), 0},
+        {"sharpness 2, full size", GivenBlock(0, 0, 2), 0}, {"sharpness -2, full size", GivenBlock(0, 0, -2), 0},
+        {"tone -2, thumbnail", GivenBlock(-2, 0, 0), 1},    {"colour 2, thumbnail", GivenBlock(0, 2, 0), 1},
+    };
+    for (const Case& c : cases) {
+        const WholeDevelop d = developFile(x.e, file, c.mode, {2, 0, 0, 0, 0, 4096}, 4, c.block);
+        EXPECT_EQ(d.status, 96) << c.name;
+        EXPECT_TRUE(d.writeSizes.empty()) << c.name;
+    }
+}
+
+}  // namespace p02_develop_test
