@@ -1,8 +1,8 @@
 // Whole develops of the fixture kit's files of the 110, 111 and 112 codecs through the module's
 // develop export in every mode, with the line and byte counts of their images, the kit scene's
 // grey patches grey and the full-size picture close to the scene; and the develops that a
-// setting outside -1 ... 1 ends. Set PANOQUILT_PICTURES to a folder to have the full-size and
-// half-size develops written there as PPM files to look at.
+// setting outside -1 ... 1 ends. Set PANOQUILT_PICTURES to a folder to have the develops written
+// there as PPM files to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -123,18 +123,23 @@ TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
             {"thumbnail of the values at capture", 3, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
         };
         for (const Case& c : cases) {
-            const std::string what = std::to_string(codec >> 16) + " " + c.name;
+            const std::string model = codec == 0x1100000 ? "110" : codec == 0x1110000 ? "111" : "112";
+            const std::string what = model + " " + c.name;
             const WholeDevelop d = developFile(x.e, kitFile(codec), c.mode, c.request, c.kind);
             ASSERT_EQ(d.status, 0) << what;
             ASSERT_EQ(d.writeSizes.size(), size_t(c.lines)) << what;
             for (const uint32_t n : d.writeSizes)
                 ASSERT_EQ(n, uint32_t(c.lineBytes)) << what;
-            const std::string name = "p02_" + std::to_string(codec >> 16);
+            const std::string name = "p02_" + model;
             if (c.kind == 7) {
                 const std::vector<uint16_t> rgb = samples16(d.bytes);
                 EXPECT_LT(qltest::greyPatchOffset(rgb, full), 0.03) << what;
                 EXPECT_GT(qltest::fittedPsnr(rgb, full), 30.0) << what;
                 keepPicture(rgb, w, h, 8, name + "_full");
+            } else if (c.lines == 120) {
+                keepPicture(widen(d.bytes), 160, 120, 0, name + "_thumbnail_" + std::to_string(c.mode));
+            } else if (c.request.scale == 512) {
+                keepPicture(widen(d.bytes), w / 8, h / 8, 0, name + "_eighth");
             } else if (c.request.scale == 2048) {
                 qltest::SceneFrame half = full;
                 half.width /= 2, half.height /= 2, half.step = 2.0;
