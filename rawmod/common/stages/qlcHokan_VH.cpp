@@ -42,7 +42,7 @@ int32_t qlcHokan_VH::ProcessLines(int32_t first, int32_t last)
         return s;
     if (const int32_t s = InterpolateHorizontal(first, last))
         return s;
-    return SwapGreens(first, last);
+    return FinishPlanes(first, last);
 }
 
 int32_t qlcHokan_VH::InterpolateVertical(int32_t first, int32_t last)

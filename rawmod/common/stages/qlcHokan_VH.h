@@ -25,6 +25,10 @@ protected:
     // refusal of a module whose threshold comes from a setting.
     virtual int32_t ExchangeThreshold(int32_t* threshold) const;
 
+    // The pass after the interpolation: the green exchange; a module may make other planes of
+    // the four.
+    virtual int32_t FinishPlanes(int32_t first, int32_t last) { return SwapGreens(first, last); }
+
     int32_t InterpolateVertical(int32_t first, int32_t last);
     int32_t InterpolateHorizontal(int32_t first, int32_t last);
     int32_t SwapGreens(int32_t first, int32_t last);
