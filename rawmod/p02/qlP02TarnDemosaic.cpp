@@ -54,18 +54,7 @@ qlcHokanProcTarn::qlcHokanProcTarn(const char* name, qlcImgLayout layout, int32_
     m_kind = kTarnDemosaicKind;
 }
 
-int32_t qlcHokanProcTarn::ProcessLines(int32_t first, int32_t last)
-{
-    if (!qlWorkRangeFits(m_layout))
-        return QL_RAW_BAD_SETTING;
-    if (const int32_t s = InterpolateVertical(first, last))
-        return s;
-    if (const int32_t s = InterpolateHorizontal(first, last))
-        return s;
-    return MakeColourDifferences(first, last);
-}
-
-int32_t qlcHokanProcTarn::MakeColourDifferences(int32_t first, int32_t last)
+int32_t qlcHokanProcTarn::FinishPlanes(int32_t first, int32_t last)
 {
     int32_t t = 0;
     if (const int32_t s = thresholdOf(m_raw, &t))

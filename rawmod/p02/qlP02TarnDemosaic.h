@@ -35,10 +35,9 @@ protected:
 class qlcHokanProcTarn : public qlcHokan_VHTarn {
 public:
     qlcHokanProcTarn(const char* name, qlcImgLayout layout, int32_t sampleSize);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
 
-private:
-    int32_t MakeColourDifferences(int32_t first, int32_t last);
+protected:
+    int32_t FinishPlanes(int32_t first, int32_t last) override;
 };
 
 }  // namespace p02

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "develop/qlPipelineDerivation.h"
 #include "develop/qlStageMakers.h"
+#include "qlEC140Pipeline.h"
 #include "qlP02ReducedStages.h"
 #include "qlP02Stages.h"
 #include "qlP02TarnAFilter.h"
@@ -22,69 +24,44 @@ namespace {
 
 namespace W = qlLinkWhen;
 
-constexpr qlStageEntry kStages[] = {
-    {kSrcStrmReader, "qlcSrcStrmReader", 6, 1, 1},
+// The reference graph's stages the family has no place for: the colour effect, the noise
+// reductions, the luminance compensation and the reference's luminance detail chain.
+constexpr qlStageId kRemoved[] = {kTintset, kCNoiseReduction1, kCNoiseReduction2, kVerLpfForAFilter2, kHpaiNotch,
+                                  kYComp, kYNoiseReduction, kAAPC, kY2BC_BcGain, kYRAPC, kYRAPC2, kYRAPC3,
+                                  kYGAPC, kYGAPC2, kYApcGain};
+
+// The family's stages in the places of the reference stages of the same roles.
+constexpr qlStageEntry kReplaced[] = {
     {kWB, "qlcWBProcTarn", 60, 1, 1},
     {kMakeVHDiff, "qlcMakeVHDiffProcTarn", 61, 5, 1},
     {kHokan_VH, "qlcHokan_VHTarn", 62, 3, 4},
     {kHokan, "qlcHokanProcTarn", 63, 3, 4},
-    {kCrCbMedian, "qlcCrCbMedianProc", 16, 3, 2},
     {kMatrix, "qlcMatrixProcTarn", 64, 1, 3},
     {kCSup, "qlcCSupProcTarn", 65, 1, 3},
     {kColor, "qlcColorProcsTarn", 66, 1, 3},
-    {kVerLpfForAFilter, "qlcVerLpfForAFilterProc", 31, 7, 1},
-    {kHorFilter, "qlcHorFilterProc", 3, 1, 1},
-    {kAFilterHokanHor, "qlcAFilterHokanHorProc", 32, 1, 1},
-    {kAFilter, "qlcAFilterProcTarn", 73, 1, 1},
-    {kRamen2YMix, "qlcRamen2YMixProcsTarn", 70, 1, 2},
     {kHAPC, "qlcHAPC_ProcsTarn", 67, 1, 2},
     {kRAPC, "qlcRAPC_ProcsTarn", 68, 7, 3},
     {kVAPC, "qlcVAPC_ProcsTarn", 69, 7, 1},
+    {kRamen2YMix, "qlcRamen2YMixProcsTarn", 70, 1, 2},
     {kYMain, "qlcYMainProcsTarn", 71, 1, 1},
     {kYuv2RgbOut, "qlcYuv2RgbOutProcTarn", 72, 1, 1},
-    {kPreMabiki, "qlcPreMabikiProcs", 45, 0, 3},
-    {kPreHokanVH, "qlcPreHokanVHProcs", 44, 5, 4},
-    {kPreWB_MakeRGBGOG, "qlcPreWB_MakeRGBGOGProcs", 46, 1, 5},
-    {kPreY2BC_BcGain, "qlcPreY2BC_BcGainProcs", 48, 1, 3},
-    {kPreAPC, "qlcPreAPCProcs", 47, 3, 3},
+    {kAFilter, "qlcAFilterProcTarn", 73, 1, 1},
 };
 
-// Each consumer's inputs in slot order; only the A-filter cares about that order.
-constexpr qlStageLink kFull[] = {
-    {kYuv2RgbOut, kColor, &W::Always}, {kYuv2RgbOut, kYMain, &W::Always},
-    {kYMain, kRamen2YMix, &W::Always}, {kYMain, kColor, &W::Always}, {kYMain, kHAPC, &W::Always},
-    {kYMain, kRAPC, &W::Always}, {kYMain, kVAPC, &W::Always},
-    {kRamen2YMix, kAFilter, &W::Always}, {kRamen2YMix, kHorFilter, &W::Always}, {kRamen2YMix, kHokan_VH, &W::Always},
-    {kRamen2YMix, kHokan, &W::Always},
-    {kAFilter, kMakeVHDiff, &W::Always}, {kAFilter, kVerLpfForAFilter, &W::Always}, {kAFilter, kHorFilter, &W::Always},
-    {kAFilter, kAFilterHokanHor, &W::Always},
-    {kHorFilter, kVerLpfForAFilter, &W::Always},
-    {kVerLpfForAFilter, kWB, &W::Always}, {kAFilterHokanHor, kWB, &W::Always},
-    {kHAPC, kRamen2YMix, &W::Always},
-    {kRAPC, kAFilterHokanHor, &W::Always}, {kVAPC, kAFilterHokanHor, &W::Always},
-    {kColor, kCSup, &W::Always}, {kColor, kMatrix, &W::Always},
-    {kCSup, kMatrix, &W::Always}, {kCSup, kHorFilter, &W::Always}, {kCSup, kHokan_VH, &W::Always},
-    {kMatrix, kHokan_VH, &W::Always}, {kMatrix, kCrCbMedian, &W::Always},
-    {kCrCbMedian, kHokan, &W::Always},
-    {kHokan, kMakeVHDiff, &W::Always}, {kHokan, kWB, &W::Always},
-    {kHokan_VH, kWB, &W::Always}, {kHokan_VH, kMakeVHDiff, &W::Always},
-    {kMakeVHDiff, kWB, &W::Always},
-    {kWB, kSrcStrmReader, &W::Always},
-};
+// The A-filter takes the vertical low-pass instead of the demosaicing (after the direction map,
+// as its inputs are wired), and the vertical detail the horizontal interpolation instead of the
+// mix.
+constexpr qlLinkRemoval kRemovedFull[] = {
+    {kAFilter, kHokan}, {kAFilter, kHorFilter}, {kAFilter, kAFilterHokanHor}, {kVAPC, kRamen2YMix}};
 
-constexpr qlStageLink kReduced[] = {
-    {kYuv2RgbOut, kColor, &W::Always}, {kYuv2RgbOut, kYMain, &W::Always},
-    {kYMain, kRamen2YMix, &W::Always}, {kYMain, kColor, &W::Always}, {kYMain, kPreAPC, &W::Always},
-    {kPreAPC, kRamen2YMix, &W::Always}, {kPreAPC, kPreY2BC_BcGain, &W::Always}, {kPreAPC, kPreWB_MakeRGBGOG, &W::Always},
-    {kPreY2BC_BcGain, kPreWB_MakeRGBGOG, &W::Always},
-    {kRamen2YMix, kPreWB_MakeRGBGOG, &W::Always},
-    {kColor, kCSup, &W::Always}, {kColor, kMatrix, &W::Always},
-    {kCSup, kMatrix, &W::Always}, {kCSup, kPreWB_MakeRGBGOG, &W::Always},
-    {kMatrix, kPreWB_MakeRGBGOG, &W::Always},
-    {kPreWB_MakeRGBGOG, kPreMabiki, &W::ScaleNonZero}, {kPreMabiki, kPreHokanVH, &W::ScaleNonZero},
-    {kPreWB_MakeRGBGOG, kPreHokanVH, &W::ScaleZero},
-    {kPreHokanVH, kSrcStrmReader, &W::Always},
+// The colour end feeds the final luminance and the output directly, which takes the detail of
+// the three aperture stages.
+constexpr qlStageLink kAddedFull[] = {
+    {kYuv2RgbOut, kYMain, &W::Always}, {kYMain, kColor, &W::Always}, {kYMain, kHAPC, &W::Always},
+    {kYMain, kRAPC, &W::Always}, {kYMain, kVAPC, &W::Always}, {kAFilter, kVerLpfForAFilter, &W::Always},
+    {kAFilter, kHorFilter, &W::Always}, {kAFilter, kAFilterHokanHor, &W::Always}, {kRAPC, kAFilterHokanHor, &W::Always}, {kVAPC, kAFilterHokanHor, &W::Always},
 };
+constexpr qlStageLink kAddedReduced[] = {{kYuv2RgbOut, kYMain, &W::Always}};
 
 constexpr int32_t kSamples = 4;
 
@@ -178,13 +155,21 @@ qlStageMaker makerOf(qlStageId id)
     }
 }
 
-constexpr qlPipelineTable kP02 = {kStages, kFull, kReduced, kYuv2RgbOut, &makerOf};
-
 }  // namespace
 
 const qlPipelineTable& qlP02Pipeline()
 {
-    return kP02;
+    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+        qlPipelineChanges c;
+        c.removedStages = kRemoved;
+        c.replacedStages = kReplaced;
+        c.removedFull = kRemovedFull;
+        c.addedFull = kAddedFull;
+        c.addedReduced = kAddedReduced;
+        c.moduleMakers = &makerOf;
+        return c;
+    }());
+    return derived.table();
 }
 
 }  // namespace p02

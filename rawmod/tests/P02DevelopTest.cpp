@@ -5,9 +5,7 @@
 // there as PPM files to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -23,23 +21,6 @@
 using namespace rawtest;
 
 namespace p02_develop_test {
-
-// 8-bit samples as they are, 16-bit ones by their high byte.
-void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name)
-{
-    const char* folder = std::getenv("PANOQUILT_PICTURES");
-    if (!folder)
-        return;
-    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    f << "P6\n" << width << " " << height << "\n255\n";
-    for (const uint16_t v : rgb)
-        f.put(char(v >> shift));
-}
-
-std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes)
-{
-    return std::vector<uint16_t>(bytes.begin(), bytes.end());
-}
 
 struct Exports {
     Exports()
