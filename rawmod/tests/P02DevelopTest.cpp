@@ -10,6 +10,7 @@
 #include <string>
 
 #include "P02CameraFile.h"
+#include "RawMosaic.h"
 #include "SceneComparison.h"
 #include "bundle/Bundle.h"
 #include "qlP02Params.h"
@@ -32,8 +33,8 @@ struct Exports {
     ModuleExports e;
 };
 
-// The caller's block of a develop with the settings and white-balance gains given (the kit's
-// scene is lit neutrally, so unit gains balance it).
+// The caller's block of a develop with the settings given and the white balance as shot: the
+// module's own library evaluates the gains.
 struct GivenBlock {
     explicit GivenBlock(int16_t luminance = 0, int16_t colour = 0, int16_t sharpness = 0)
     {
@@ -41,9 +42,6 @@ struct GivenBlock {
         put<int16_t>(8, luminance);
         put<int16_t>(10, colour);
         put<int16_t>(12, sharpness);
-        put<uint16_t>(52, 1);
-        for (size_t k = 0; k < 4; ++k)
-            put<int32_t>(58 + 4 * k, 256);
     }
     template <typename T>
     void put(size_t at, T v)
@@ -70,13 +68,24 @@ WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint
     return d;
 }
 
+// The kit's scene as the cameras expose it, for their highlights: its white at 35 % of the
+// sensor's range.
 const qltest::Bytes& kitFile(uint32_t codec)
 {
     static std::map<uint32_t, qltest::Bytes> files;
     qltest::Bytes& f = files[codec];
     if (f.empty()) {
         const P02FileLayout layout = p02FileLayout(codec);
-        f = p02CameraFile(layout, p02Plane(layout));
+        qltest::MosaicOptions m;
+        m.width = layout.sensor[1];
+        m.height = layout.sensor[2];
+        m.opticalBlackFirst = layout.sensor[9];
+        m.opticalBlackLast = layout.sensor[11] + 1;
+        m.exposure = 0.35;
+        qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
+        for (uint16_t& v : plane.samples)
+            v = uint16_t(v >> 2);
+        f = p02CameraFile(layout, plane);
     }
     return f;
 }

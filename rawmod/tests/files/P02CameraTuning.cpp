@@ -7,12 +7,14 @@ namespace rawtest {
 
 namespace {
 
-// One tone curve for the luminance and the colour path: 0 ... 2000 (white on both paths' scale)
-// onto 0 ... 8191 with a gamma of about 1 / 2.2, as six segments {level / 32, linear x 64,
-// quadratic x 32768} starting at 0, 128, 1008, 1920, 3312 and 4000.
+// One tone curve for the luminance and the colour path: 0 ... 3600 onto 0 ... 8191 with a gamma
+// of about 1 / 2.2, as six segments {level / 32, linear x 64, quadratic x 32768} starting at 0,
+// 128, 1008, 1920, 3312 and 3600. On both paths 3600 is about twice a white-balanced sample of a
+// scene's white exposed at 35 % of the sensor's range: the white balance's gains have a mean of
+// 1280, five times unity in the 256ths the module's white balance counts them in.
 constexpr std::array<std::array<int16_t, 3>, 6> kToneSegments = {{
-    {0, 2151, -4022}, {72, 420, -86}, {189, 166, -14}, {251, 15, -3}, {256, 0, 0}, {256, 0, 0}}};
-constexpr int16_t kFirstBreak = 32, kLastBreak = 1000;  // in units of four entries
+    {0, 1513, -2656}, {53, 331, -68}, {145, 129, -11}, {194, 89, -4}, {247, 128, -114}, {256, 0, 0}}};
+constexpr int16_t kFirstBreak = 32, kLastBreak = 900;  // in units of four entries
 
 void put(qltest::Bytes& b, size_t at, int16_t v)
 {
