@@ -44,8 +44,11 @@ int32_t qlcCSupProcTarn::MakeTable()
     const int32_t x1 = c.kneePosition, x2 = c.secondBreak;
     if (!qlAllocTable(m_table, kEntries))
         return QL_RAW_NO_MEMORY;
-    if (a >= kEntries || b >= kEntries || x1 >= kEntries || x2 >= kEntries)
+    // A table that cannot be built is not kept for the next lines.
+    if (a >= kEntries || b >= kEntries || x1 >= kEntries || x2 >= kEntries) {
+        m_table.reset();
         return QL_RAW_BAD_SETTING;
+    }
     int32_t* t = m_table.get();
     // Each range starts after the end of the one before it, whatever that one held.
     const auto fill = [t](int32_t from, int32_t to, auto value) {

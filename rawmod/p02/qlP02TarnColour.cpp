@@ -89,8 +89,11 @@ int32_t qlcColorProcsTarn::MakeChromaGainTable()
         p[i] = qlTarnWord(m_raw, set + 2 * i);
     if (!qlAllocTable(m_chromaGain, kChromaGainEntries))
         return QL_RAW_NO_MEMORY;
-    if (p[1] == 0)
+    // A table that cannot be built is not kept for the next lines.
+    if (p[1] == 0) {
+        m_chromaGain.reset();
         return QL_RAW_BAD_SETTING;
+    }
     const double h = p[1] * -0.0625;
     const double l = p[4] - h * p[3];
     const int32_t m = int32_t((p[0] - l) / h);
@@ -98,8 +101,10 @@ int32_t qlcColorProcsTarn::MakeChromaGainTable()
     const double u = p[4] - p[3] * t;
     const double v = p[6] / 64.0 + t;
     const double w = int32_t(t * p[5] + u) - p[5] * v;
-    if (m >= kChromaGainEntries || p[3] >= kChromaGainEntries || p[5] >= kChromaGainEntries)
+    if (m >= kChromaGainEntries || p[3] >= kChromaGainEntries || p[5] >= kChromaGainEntries) {
+        m_chromaGain.reset();
         return QL_RAW_BAD_SETTING;
+    }
     int32_t* g = m_chromaGain.get();
     // Each range starts at its own lower bound: a later one overwrites where they overlap.
     const auto fill = [g](int32_t from, int32_t to, auto value) {

@@ -71,16 +71,20 @@ int32_t qlcYMainProcsTarn::MakeApcGainTable()
     if (!qlAllocTable(m_gain, kGainEntries))
         return QL_RAW_NO_MEMORY;
     int32_t set = 0;
-    if (const int32_t s = qlApertureSet(m_raw, &set))
+    if (const int32_t s = qlApertureSet(m_raw, &set)) {
+        m_gain.reset();  // not kept for the next lines
         return s;
+    }
     const int32_t b = qlTarnWord(m_raw, set + kGainRecord);
     const int32_t rise = qlTarnWord(m_raw, set + kGainRecord + 2), fall = qlTarnWord(m_raw, set + kGainRecord + 4),
                   end = qlTarnWord(m_raw, set + kGainRecord + 6);
     static constexpr double kRise[4] = {0, 4, 2, 1};
     static constexpr double kFall[4] = {0, -1, -0.5, -0.25};
     static constexpr int32_t kEnd[8] = {1024, 800, 832, 864, 896, 928, 960, 992};
-    if (rise < 0 || rise > 3 || fall < 0 || fall > 3 || end < 0 || end > 7)
+    if (rise < 0 || rise > 3 || fall < 0 || fall > 3 || end < 0 || end > 7) {
+        m_gain.reset();
         return QL_RAW_BAD_SETTING;
+    }
     // The plateau is lowered by the file's two words.
     const int32_t m = b - (infoWord(m_raw, kPlateauWordB) + infoWord(m_raw, kPlateauWordA) - 128) / 2;
     const double f = kRise[rise], h = kFall[fall];
@@ -151,8 +155,10 @@ int32_t qlcYMainProcsTarn::MakeToneTable()
     if (!qlAllocTable(m_tone, kToneEntries))
         return QL_RAW_NO_MEMORY;
     int32_t record = 0;
-    if (const int32_t s = qlTarnSetOffset(qlBodyOf(m_raw), kToneSetting, kToneRecords, kToneRecordBytes, &record))
+    if (const int32_t s = qlTarnSetOffset(qlBodyOf(m_raw), kToneSetting, kToneRecords, kToneRecordBytes, &record)) {
+        m_tone.reset();  // not kept for the next lines
         return s;
+    }
     if (m_option != 0) {
         for (int32_t i = 0; i < kToneEntries; ++i)
             m_tone[size_t(i)] = uint16_t(i);

@@ -168,6 +168,8 @@ TEST(P02TarnChroma, RefusesTablesItCannotBuildAndMissingInputs)
         int32_t status = -1;
         pullLines(stage, 0, 0, 0, &status, r.raw);
         EXPECT_EQ(status, c.status) << c.name;
+        if (c.status == 96 && !c.reduced)
+            EXPECT_EQ(stage.Table(), nullptr) << c.name << ": a table that cannot be built is not kept";
     }
 }
 
@@ -272,6 +274,7 @@ TEST(P02TarnColour, TheChromaGainTableAndItsRefusals)
         bad.tune(at, value);
         ColourRig refused;
         EXPECT_EQ(refused.run(bad.raw, 0), -100000 - 96) << at << " " << value;
+        EXPECT_EQ(refused.stage.ChromaGainTable(), nullptr) << "not kept";
     }
 }
 

@@ -386,6 +386,14 @@ TEST(P02TarnLuminance, DetailIsAddedByTheBrightnessGainAndUndershootIsCut)
         rig.run(r.raw, &status);
         EXPECT_EQ(status, 96) << "undershoot " << group << " " << step;
     }
+    // A gain record code outside its table: refused, and the table not kept.
+    P02TarnRig r;
+    r.tune(182 + 100, {64, 4, 0, 0});
+    LuminanceRig rig(8000, 10, 0, 0, 1);
+    int32_t status = -1;
+    rig.run(r.raw, &status);
+    EXPECT_EQ(status, 96);
+    EXPECT_EQ(rig.stage.GainTable(), nullptr);
 }
 
 TEST(P02TarnLuminance, PlainLuminanceIsAnEighthLimitedTo13Bits)
