@@ -10,6 +10,7 @@
 #include <string>
 
 #include "P02CameraFile.h"
+#include "P02CameraTuning.h"
 #include "RawMosaic.h"
 #include "SceneComparison.h"
 #include "bundle/Bundle.h"
@@ -69,23 +70,29 @@ WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint
 }
 
 // The kit's scene as the cameras expose it, for their highlights: its white at 35 % of the
-// sensor's range.
+// sensor's range; the file's develop record as given, or the cameras' tuning.
+qltest::Bytes sceneFile(uint32_t codec, const qltest::Bytes& developRecord = {})
+{
+    P02FileLayout layout = p02FileLayout(codec);
+    layout.developRecord = developRecord;
+    qltest::MosaicOptions m;
+    m.width = layout.sensor[1];
+    m.height = layout.sensor[2];
+    m.opticalBlackFirst = layout.sensor[9];
+    m.opticalBlackLast = layout.sensor[11] + 1;
+    m.exposure = 0.35;
+    qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
+    for (uint16_t& v : plane.samples)
+        v = uint16_t(v >> 2);
+    return p02CameraFile(layout, plane);
+}
+
 const qltest::Bytes& kitFile(uint32_t codec)
 {
     static std::map<uint32_t, qltest::Bytes> files;
     qltest::Bytes& f = files[codec];
     if (f.empty()) {
-        const P02FileLayout layout = p02FileLayout(codec);
-        qltest::MosaicOptions m;
-        m.width = layout.sensor[1];
-        m.height = layout.sensor[2];
-        m.opticalBlackFirst = layout.sensor[9];
-        m.opticalBlackLast = layout.sensor[11] + 1;
-        m.exposure = 0.35;
-        qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
-        for (uint16_t& v : plane.samples)
-            v = uint16_t(v >> 2);
-        f = p02CameraFile(layout, plane);
+        f = sceneFile(codec);
     }
     return f;
 }
@@ -138,6 +145,23 @@ TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
             }
         }
     }
+}
+
+// The module works on its own develop table: of the file's develop record only the first 982
+// bytes (the tuning) count, and two develops in a row write the same lines.
+TEST(P02Develop, OnlyTheTuningOfTheFilesDevelopRecordCounts)
+{
+    Exports x;
+    qltest::Bytes record = p02CameraTuning();
+    std::fill(record.begin() + 982, record.end(), uint8_t(0xA5));
+    const qltest::Bytes other = sceneFile(0x1120000, record);
+    const WholeDevelop a = developFile(x.e, kitFile(0x1120000), 2, {2, 0, 0, 0, 0, 2048}, 4);
+    const WholeDevelop b = developFile(x.e, other, 2, {2, 0, 0, 0, 0, 2048}, 4);
+    const WholeDevelop again = developFile(x.e, other, 2, {2, 0, 0, 0, 0, 2048}, 4);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_TRUE(a.bytes == b.bytes);
+    EXPECT_TRUE(again.bytes == b.bytes);
 }
 
 // The three-level settings of tone, colour and sharpness take -1, 0 and +1; a develop with
