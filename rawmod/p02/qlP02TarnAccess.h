@@ -28,4 +28,13 @@ int16_t qlTarnWord(const qlcRawInfo* raw, int32_t offset);
 // The aperture set of the develop's sharpness (its byte offset in the tuning): 0 or 96.
 int32_t qlApertureSet(const qlcRawInfo* raw, int32_t* offset);
 
+// Entries from ... to of a table of that many entries take value(i); those outside the table
+// are left out. The tables' ranges are filled one after the other, a later one over an earlier.
+template <typename Entry, typename Value>
+void qlFillTableRange(Entry* table, int32_t entries, int32_t from, int32_t to, Value value)
+{
+    for (int32_t i = from < 0 ? 0 : from; i <= to && i < entries; ++i)
+        table[i] = Entry(value(i));
+}
+
 }  // namespace p02

@@ -49,11 +49,9 @@ int32_t qlcCSupProcTarn::MakeTable()
         m_table.reset();
         return QL_RAW_BAD_SETTING;
     }
-    int32_t* t = m_table.get();
     // Each range starts after the end of the one before it, whatever that one held.
-    const auto fill = [t](int32_t from, int32_t to, auto value) {
-        for (int32_t i = std::max(from, 0); i <= std::min(to, kEntries - 1); ++i)
-            t[i] = value(i);
+    const auto fill = [this](int32_t from, int32_t to, auto value) {
+        qlFillTableRange(m_table.get(), kEntries, from, to, value);
     };
     fill(0, a, [&](int32_t i) { return std::min(truncated(i * c.darkSlope + c.darkIntercept), kUnity); });
     fill(a + 1, b, [](int32_t) { return kUnity; });

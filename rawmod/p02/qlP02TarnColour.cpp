@@ -105,11 +105,9 @@ int32_t qlcColorProcsTarn::MakeChromaGainTable()
         m_chromaGain.reset();
         return QL_RAW_BAD_SETTING;
     }
-    int32_t* g = m_chromaGain.get();
     // Each range starts at its own lower bound: a later one overwrites where they overlap.
-    const auto fill = [g](int32_t from, int32_t to, auto value) {
-        for (int32_t x = std::max(from, 0); x <= std::min(to, kChromaGainEntries - 1); ++x)
-            g[x] = value(x);
+    const auto fill = [this](int32_t from, int32_t to, auto value) {
+        qlFillTableRange(m_chromaGain.get(), kChromaGainEntries, from, to, value);
     };
     fill(0, m, [&](int32_t) { return p[0]; });
     fill(m + 1, p[3], [&](int32_t x) { return int32_t(x * h + l); });
