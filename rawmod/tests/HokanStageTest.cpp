@@ -5,6 +5,7 @@
 
 #include "stages/qlcHokanProc.h"
 #include "stages/qlcMakeVHDiffProc.h"
+#include "qlEC137Profile.h"
 #include "qlEC139Profile.h"
 #include "support/ColourRig.h"
 #include "support/MosaicReference.h"
@@ -36,11 +37,11 @@ int32_t smallest(int32_t a, int32_t b, int32_t c)
     return std::abs(b) < std::abs(c) ? b : c;
 }
 
-// The EC139 way: plane 6's first smoothing step takes the column before the first blue one as
-// its left neighbour; the horizontal pass over planes 0 to 4 runs two columns further, its
-// closing values at R + 5; and the module's green exchange threshold is 0.
+// The EC139 passes (EC137's too): plane 6's first smoothing step takes the column before the
+// first blue one as its left neighbour; the horizontal pass over planes 0 to 4 runs two columns
+// further, its closing values at R + 5. The green exchange threshold is the module table's.
 template <class F>
-std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false)
+std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false, int threshold = 384)
 {
     std::vector<Row> P(9, Row(size_t(width), 0));
     auto at = [&](int k, int x) -> int32_t& { return P[size_t(k)][size_t(x)]; };
@@ -125,7 +126,7 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 
         at(6, x) = std::clamp(at(3, x) + (q - at(3, x)) * m / 32, -32768, 32767);
         // Pass 6.
         int gA = at(1, x), gB = at(2, x);
-        if (D[size_t(x)] < (ec139 ? 0 : -384))
+        if (D[size_t(x)] < -threshold)
             std::swap(gA, gB);
         const int r0 = at(0, x) - at(4, x), b0 = at(3, x) - at(4, x);
         const int rA = at(0, x) - gA, bB = at(3, x) - gB, rB = at(0, x) - gB, bA = at(3, x) - gA;
@@ -148,14 +149,24 @@ int32_t smoothMosaic(int x, int y)
 
 TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
 {
-    for (bool ec139 : {false, true})
+    const struct {
+        const char* name;
+        ColourRig (*rig)();
+        bool ec139Passes;
+        int threshold;
+    } modules[] = {
+        {"EC140", [] { return ColourRig(); }, false, 384},
+        {"EC139", [] { return ColourRig(0x1390000, qlEC139Profile()); }, true, 0},
+        {"EC137", [] { return ColourRig(0x1370000, kEC137Profile); }, true, 384},
+    };
+    for (const auto& m : modules)
         for (auto f : {&mosaicAt, &smoothMosaic})
             for (auto [left, right] : {std::pair{2, 19}, std::pair{5, 14}, std::pair{0, 0}}) {
                 const int width = 26;
                 const qlcImgLayout l = layoutOf(width, 40, left, right);
                 const int L = 2 * (left / 2), R = 2 * (right / 2);
                 for (int plane = 0; plane < 9; ++plane) {
-                    ColourRig rig = ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+                    ColourRig rig = m.rig();
                     FunctionStage src(30, l, f);
                     qlcMakeVHDiffProc d("", l, 4);
                     qlcHokanProc h("", l, 4);
@@ -164,12 +175,12 @@ TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
                     h.AddInput(&src);
                     const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
                     // The EC139 horizontal pass writes planes 0 to 4 three columns further.
-                    const int last = ec139 && plane <= 4 ? R + 5 : R + 2;
+                    const int last = m.ec139Passes && plane <= 4 ? R + 5 : R + 2;
                     for (int y = 6; y <= 13; ++y) {
-                        const auto want = hokanReference(f, y, L, R, width, ec139);
+                        const auto want = hokanReference(f, y, L, R, width, m.ec139Passes, m.threshold);
                         for (int x = L; x <= last; ++x)
                             EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
-                                << (ec139 ? "EC139" : "EC140") << " plane " << plane << " area " << left << " x " << x
+                                << m.name << " plane " << plane << " area " << left << " x " << x
                                 << " y " << y;
                     }
                 }
