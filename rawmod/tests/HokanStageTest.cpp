@@ -187,6 +187,40 @@ TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
             }
 }
 
+// The direction measure's border columns are 0, which leaves plane 6's first blue column to the
+// vertical candidate; a measure strongly vertical everywhere keeps the smoothed blue of the
+// second pass there: (e + 6 P6[L + 1] + P6[L + 3]) / 4 of the vertical pass's plane 6 (odd
+// columns: the two neighbours' sum on red lines, twice the sample on blue ones; 0 in even
+// ones), e its column L (EC139, EC137) or L + 1 again (EC140).
+TEST(Hokan, TheFirstBlueColumnsLeftNeighbourIsTheModules)
+{
+    const struct {
+        const char* name;
+        ColourRig (*rig)();
+        bool fromColumnBefore;
+    } modules[] = {
+        {"EC140", [] { return ColourRig(); }, false},
+        {"EC139", [] { return ColourRig(0x1390000, qlEC139Profile()); }, true},
+        {"EC137", [] { return ColourRig(0x1370000, kEC137Profile); }, true},
+    };
+    const qlcImgLayout l = layoutOf(26, 40, 4, 19);
+    const int L = 4;
+    for (const auto& m : modules) {
+        ColourRig rig = m.rig();
+        FunctionStage src(30, l, mosaicAt);
+        FunctionStage vertical(4, l, [](int, int) { return 4000; });
+        qlcHokanProc h("", l, 4);
+        h.AddInput(&vertical);
+        h.AddInput(&src);
+        const auto lines = pullLines(h, 6, 7, 6, nullptr, rig.raw.get());
+        for (int y = 6; y <= 7; ++y) {
+            const auto v6 = [y](int x) { return y % 2 == 0 ? mosaicAt(x, y - 1) + mosaicAt(x, y + 1) : 2 * mosaicAt(x, y); };
+            const int32_t e = m.fromColumnBefore ? 0 : v6(L + 1);
+            EXPECT_EQ(lines[size_t(y - 6)][size_t(L + 1)], (e + 6 * v6(L + 1) + v6(L + 3)) / 4) << m.name << " y " << y;
+        }
+    }
+}
+
 TEST(Hokan, AFlatGreyGivesFourTimesItsValueAndNoColourDifference)
 {
     const qlcImgLayout l = layoutOf(20, 20, 0, 13);
