@@ -93,7 +93,7 @@ constexpr auto kFixedValues = qlVkfFixedValues<ec137::qlVKFdevelopInfo>({3264, 2
 // Seven light-source modes: no mode for develop code 17; x points and distances as locus
 // positions; the light's ambient share in place of its two amounts; no brightness gain; the
 // flash colour point after any flash, colour sets cross-faded in percent, luminance weights
-// rescaled to their own sum.
+// rescaled to their own sum, zone levels summed without a 16-bit wrap.
 constexpr AwbGenerationSwitches kAwbSwitches = [] {
     AwbGenerationSwitches s;
     s.locusPositions = true;
@@ -102,6 +102,7 @@ constexpr AwbGenerationSwitches kAwbSwitches = [] {
     s.flashPointAnyLightCode = true;
     s.colourBlendInPercent = true;
     s.luminanceWeightsKeepTheirSum = true;
+    s.zoneLevelSumWide = true;
     return s;
 }();
 const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, kAwbWordMap, kAwbRows, kFlashPresets, kAwbSwitches, 7};
