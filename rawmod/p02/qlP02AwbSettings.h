@@ -22,6 +22,11 @@ struct AwbWindow {
 // The window as the table gives it, its height rounded to the rows of the table's kind.
 AwbWindow AwbIntegWindow(const AwbTable& t, const AwbConditions& c);
 
+// The pixels per channel of the integration's window A, or of its window B (the smaller window a
+// table of kind 2 programs). A window the table does not program keeps its initial size.
+uint32_t AwbPixelCountA(const AwbTable& t, const AwbConditions& c);
+uint32_t AwbPixelCountB(const AwbTable& t, const AwbConditions& c);
+
 // The settings of one integration: the library's matrix, the grid and window, locus, ranges and
 // zone bounds.
 AwbIntegSettings AwbSettingsFor(const AwbTable& t, const AwbConditions& c);

@@ -1,5 +1,5 @@
 // The white balance of the 110, 111 and 112 cameras in a develop: a grey scene under a coloured
-// light, with an adjustment table that lets every zone count, comes out neutral.
+// light, with an adjustment table whose limits let every point through, comes out neutral.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,54 +10,12 @@
 #include "bundle/Bundle.h"
 #include "qlP02Params.h"
 #include "support/ModuleExports.h"
+#include "support/P02AwbTable.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;
 
 namespace p02_awb_develop_test {
-
-void put16(qltest::Bytes& b, int word, int16_t v)
-{
-    b[size_t(2 * word)] = uint8_t(v);
-    b[size_t(2 * word + 1)] = uint8_t(uint16_t(v) >> 8);
-}
-
-// An adjustment table written from the table's word map: the reference scale is the x axis, the
-// x range -1000 .. 1000, a flat locus at 0 with a band of 255 each side, seven zone bounds every
-// 250, the automatic type over all eight zones with weight 1024, presets of 1.0, and the block
-// window of the 112's sensor area.
-qltest::Bytes NeutralTable()
-{
-    qltest::Bytes b(2048, 0);
-    put16(b, 21, 1024);
-    put16(b, 25, -1024);
-    for (int w = 33; w <= 60; ++w)
-        put16(b, w, 1024);
-    put16(b, 240, -1000);
-    put16(b, 241, -1000);
-    put16(b, 247, 1000);
-    put16(b, 248, 1000);
-    put16(b, 109, -500);
-    put16(b, 125, 500);
-    for (int k = 0; k < 7; ++k)
-        put16(b, 131 + 5 * k, int16_t(-750 + 250 * k));
-    put16(b, 342, 255);
-    put16(b, 343, 255);
-    put16(b, 349, 255);
-    for (int w = 412; w <= 419; ++w)
-        put16(b, w, 1024);
-    const int16_t points[5] = {-800, -400, 0, 400, 800};
-    for (int k = 0; k < 5; ++k)
-        put16(b, 426 + k, points[k]);
-    put16(b, 734, 7);
-    put16(b, 757, 32);
-    put16(b, 758, 14);
-    put16(b, 759, 2016);
-    put16(b, 760, 1504);
-    put16(b, 763, 1504);
-    put16(b, 764, 1504);
-    return b;
-}
 
 qltest::SceneColour Grey(int, int, int, int) { return {0.4, 0.4, 0.4}; }
 
@@ -71,7 +29,7 @@ TEST(P02AwbDevelop, AGreySceneUnderAColouredLightComesOutNeutral)
     const double response[3][3] = {{1.4, 1.0, 0.7}, {0.8, 1.0, 1.3}, {1.0, 1.0, 1.0}};
     for (const auto& r : response) {
         P02FileLayout layout = p02FileLayout(0x1120000);
-        layout.awbBlock = NeutralTable();
+        layout.awbBlock = p02test::OpenAwbTable();
         qltest::MosaicOptions m;
         m.width = layout.sensor[1];
         m.height = layout.sensor[2];

@@ -11,6 +11,7 @@
 #include "qlP02AwbIntegration.h"
 #include "qlP02AwbLibrary.h"
 #include "qlRawModStatus.h"
+#include "support/P02AwbTable.h"
 
 namespace p02_awb_library_test {
 
@@ -18,9 +19,8 @@ struct Library {
     Library() : state(p02::kAwbLibrary.stateBytes, 0), work(p02::kAwbLibrary.workBytes, 0)
     {
         info.wbBlockBytes = 2048;
-        // Every preset type averages all eight zones.
-        for (int type = 1; type <= 5; ++type)
-            info.wbBlock[2 * (734 + 2 * type)] = 7;
+        const qltest::Bytes table = p02test::OpenAwbTable();
+        std::copy(table.begin(), table.end(), info.wbBlock);
         const int32_t sums[4] = {}, counts[4] = {};
         EXPECT_EQ(p02::kAwbLibrary.setParameters(state.data(), &info, sums, counts, 0), 0);
     }

@@ -1,0 +1,20 @@
+// Adjustment tables of the 110, 111 and 112 cameras' white balance for the tests, written from
+// the table's word map: 767 little-endian 16-bit words in the 2048-byte AWB block.
+#pragma once
+
+#include <stdint.h>
+
+#include "ByteWriter.h"
+
+namespace p02test {
+
+void PutTableWord(qltest::Bytes& block, int word, int16_t v);
+
+// A table whose limits let every point of a grey scene under a coloured light through: the
+// reference scale is the x axis, the x range -1000 .. 1000 for statistics and gains alike, flat
+// loci at 0 with a band of 255 each side, seven zone bounds every 250, every type over all eight
+// zones with weight 1024, presets of 1.0, no pull of the automatic limit by temperature, and the
+// block window of the 112's sensor area.
+qltest::Bytes OpenAwbTable();
+
+}  // namespace p02test
