@@ -1,5 +1,7 @@
 // The white balance of the 110, 111 and 112 cameras in a develop: a grey scene under a coloured
-// light, with an adjustment table whose limits let every point through, comes out neutral.
+// light, with an adjustment table whose limits let every point through, comes out neutral by the
+// module's own gains, whether they come from its zones (with or without flash), a click into
+// the scene or the camera's white sample of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "RawMosaic.h"
 #include "bundle/Bundle.h"
 #include "qlP02Params.h"
+#include "qlP02WhiteSample.h"
 #include "support/ModuleExports.h"
 #include "support/P02AwbTable.h"
 #include "support/RawFixtures.h"
@@ -19,6 +22,15 @@ namespace p02_awb_develop_test {
 
 qltest::SceneColour Grey(int, int, int, int) { return {0.4, 0.4, 0.4}; }
 
+struct Case {
+    const char* what;
+    int32_t setting;
+    uint16_t flashMix[2];  // ambient, flash
+    int16_t lightCode;
+};
+
+void put32(uint8_t* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
+
 TEST(P02AwbDevelop, AGreySceneUnderAColouredLightComesOutNeutral)
 {
     platform::Bundle bundle;
@@ -26,42 +38,63 @@ TEST(P02AwbDevelop, AGreySceneUnderAColouredLightComesOutNeutral)
     ModuleExports e;
     ASSERT_TRUE(e.bind(bundle, "110_111_112"));
 
+    const Case cases[] = {
+        {"automatic", 0, {0, 0}, 0},
+        {"automatic with flash", 0, {300, 100}, 133},
+        {"click", -1, {0, 0}, 0},
+        {"white sample", 6, {0, 0}, 0},
+    };
     const double response[3][3] = {{1.4, 1.0, 0.7}, {0.8, 1.0, 1.3}, {1.0, 1.0, 1.0}};
-    for (const auto& r : response) {
-        P02FileLayout layout = p02FileLayout(0x1120000);
-        layout.awbBlock = p02test::OpenAwbTable();
-        qltest::MosaicOptions m;
-        m.width = layout.sensor[1];
-        m.height = layout.sensor[2];
-        m.opticalBlackFirst = layout.sensor[9];
-        m.opticalBlackLast = layout.sensor[11] + 1;
-        m.scene = &Grey;
-        m.exposure = 0.8;
-        std::copy(r, r + 3, m.response);
-        qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
-        for (uint16_t& v : plane.samples)
-            v = uint16_t(v >> 2);
-        const qltest::Bytes file = p02CameraFile(layout, plane);
-        BytesStream s(file);
-        qlcRawInfo* raw = nullptr;
-        ASSERT_EQ(e.create(s.stream, &raw), 0);
+    for (const Case& k : cases) {
+        for (const auto& r : response) {
+            SCOPED_TRACE(testing::Message() << k.what << ", response " << r[0] << " " << r[1] << " " << r[2]);
+            P02FileLayout layout = p02FileLayout(0x1120000);
+            layout.awbBlock = p02test::OpenAwbTable();
+            layout.flashMix[0] = k.flashMix[0];
+            layout.flashMix[1] = k.flashMix[1];
+            layout.lightCode = k.lightCode;
+            qltest::MosaicOptions m;
+            m.width = layout.sensor[1];
+            m.height = layout.sensor[2];
+            m.opticalBlackFirst = layout.sensor[9];
+            m.opticalBlackLast = layout.sensor[11] + 1;
+            m.scene = &Grey;
+            m.exposure = 0.8;
+            std::copy(r, r + 3, m.response);
+            qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
+            for (uint16_t& v : plane.samples)
+                v = uint16_t(v >> 2);
+            // The camera's white sample is the 8 x 8 patch of the scene at its place, over the
+            // plane's black level.
+            layout.sampleKey = p02::kWhiteSampleKey;
+            std::fill(layout.sampleBlack, layout.sampleBlack + 4, uint16_t(m.blackLevel >> 2));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    layout.samples[8 * y + x] = plane.at(layout.sample[3] + x, layout.sample[4] + y);
+            const qltest::Bytes file = p02CameraFile(layout, plane);
+            BytesStream s(file);
+            qlcRawInfo* raw = nullptr;
+            ASSERT_EQ(e.create(s.stream, &raw), 0);
 
-        // White balance only, nothing given: the module's own gains come back.
-        uint8_t block[p02::kCallerBlockBytes] = {};
-        auto* params = reinterpret_cast<qlcDevelopParams*>(block);
-        EXPECT_EQ(e.develop(raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, params, nullptr), 0);
-        int32_t gains[4];
-        std::memcpy(gains, block + 58, sizeof gains);
-        uint16_t done = 0;
-        std::memcpy(&done, block + 56, sizeof done);
-        EXPECT_EQ(done, 1);
-        // Raster order of the cell: red, the two greens, blue; each undoes its response.
-        const double balanced[4] = {gains[0] * r[0], gains[1] * r[1], gains[2] * r[1], gains[3] * r[2]};
-        const double lo = *std::min_element(balanced, balanced + 4), hi = *std::max_element(balanced, balanced + 4);
-        EXPECT_GT(lo, 0);
-        EXPECT_LT(hi / lo, 1.03) << "response " << r[0] << " " << r[1] << " " << r[2] << ": gains " << gains[0] << " "
-                                 << gains[1] << " " << gains[2] << " " << gains[3];
-        EXPECT_EQ(e.dispose(raw), 0);
+            // White balance only, nothing given: the module's own gains come back.
+            uint8_t block[p02::kCallerBlockBytes] = {};
+            put32(block + 40, k.setting);
+            put32(block + 44, 400);  // a click into the middle of the scene
+            put32(block + 48, 300);
+            auto* params = reinterpret_cast<qlcDevelopParams*>(block);
+            EXPECT_EQ(e.develop(raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, params, nullptr), 0);
+            int32_t gains[4];
+            std::memcpy(gains, block + 58, sizeof gains);
+            uint16_t done = 0;
+            std::memcpy(&done, block + 52, sizeof done);
+            EXPECT_EQ(done, 1);
+            // Raster order of the cell: red, the two greens, blue; each undoes its response.
+            const double balanced[4] = {gains[0] * r[0], gains[1] * r[1], gains[2] * r[1], gains[3] * r[2]};
+            const double lo = *std::min_element(balanced, balanced + 4), hi = *std::max_element(balanced, balanced + 4);
+            EXPECT_GT(lo, 0);
+            EXPECT_LT(hi / lo, 1.03) << "gains " << gains[0] << " " << gains[1] << " " << gains[2] << " " << gains[3];
+            EXPECT_EQ(e.dispose(raw), 0);
+        }
     }
 }
 

@@ -24,6 +24,8 @@ qltest::Bytes OpenAwbTable()
     fill(242, 246, -1000);
     fill(247, 248, 1000);
     fill(249, 253, 1000);
+    put(254, -1000);  // with flash
+    put(255, 1000);
     fill(256, 262, -1000);
     fill(263, 269, 1000);
     put(270, -1000);
@@ -35,6 +37,9 @@ qltest::Bytes OpenAwbTable()
     put(125, 500);
     for (int k = 0; k < 7; ++k)
         put(131 + 5 * k, int16_t(-750 + 250 * k));
+    // The x range of the first and the last zone.
+    put(132, -1000);
+    put(166, 1000);
     // Band distances of the integration and of the gains.
     fill(342, 354, 255);
     fill(355, 367, 255);
