@@ -32,6 +32,7 @@ constexpr int kShotSceneLevel = 3;
 constexpr int kShotLimitLevel = 5;
 constexpr int kSettingLightCode = 28;
 constexpr int kBodyClickPoint = 26;
+constexpr int16_t kModel110 = 0x110;
 
 struct State {
     uint32_t made;
@@ -116,15 +117,7 @@ int32_t SetParameters(void* block, const qlDevelopInfo* info, const int32_t sums
         return 2;
     for (int i = 0; i < kAwbTableWords; ++i)
         s.table.words[size_t(i)] = int16_t(info->wbBlock[2 * i] | info->wbBlock[2 * i + 1] << 8);
-    s.conditions.sceneLevel = int16_t(info->shot[kShotSceneLevel]);
-    s.conditions.limitLevel = int16_t(info->shot[kShotLimitLevel]);
-    const int16_t lightCode = int16_t(info->cameraSettings[kSettingLightCode]);
-    const int16_t flash = int16_t(info->r1028[1]), ambient = int16_t(info->r1028[0]);
-    // A flash that fired or a light code of a flash makes a flash shot.
-    s.conditions.flash = flash != 0 || lightCode != 0 ? 1 : 0;
-    // Only the 110's own model code keeps the file's light code.
-    s.conditions.lightCode = info->codecId == 0x1100000 ? lightCode : 1;
-    PutFlashMix(s.conditions, flash, ambient);
+    s.conditions = AwbConditionsOf(*info);
     // Every channel's black level is its sum over the count of channel 1, as the library takes it.
     for (int c = 0; c < 4; ++c)
         s.black[c] = counts[1] > 0 ? uint16_t(sums[c] / counts[1]) : 0;
@@ -275,6 +268,21 @@ int32_t Release(void* block)
 }
 
 }  // namespace
+
+AwbConditions AwbConditionsOf(const qlDevelopInfo& info)
+{
+    AwbConditions c;
+    c.sceneLevel = int16_t(info.shot[kShotSceneLevel]);
+    c.limitLevel = int16_t(info.shot[kShotLimitLevel]);
+    const int16_t lightCode = int16_t(info.cameraSettings[kSettingLightCode]);
+    const int16_t flash = int16_t(info.r1028[1]), ambient = int16_t(info.r1028[0]);
+    // A flash that fired or a light code of a flash makes a flash shot.
+    c.flash = flash != 0 || lightCode != 0 ? 1 : 0;
+    // Only the model code of the 110 keeps the file's light code.
+    c.lightCode = info.awbReference == kModel110 ? lightCode : 1;
+    PutFlashMix(c, flash, ambient);
+    return c;
+}
 
 const qlWhiteBalanceLibrary kAwbLibrary = {
     uint32_t(sizeof(State)),

@@ -4,8 +4,13 @@
 #pragma once
 
 #include "develop/qlWhiteBalanceLibrary.h"
+#include "qlP02AwbGains.h"
 
 namespace p02 {
+
+// What the develop information says of the shot: its scene and limit levels, whether a flash
+// lit it, its light code and the shares of ambient and flash light (the type is the setting's).
+AwbConditions AwbConditionsOf(const qlDevelopInfo& info);
 
 extern const qlWhiteBalanceLibrary kAwbLibrary;
 

@@ -95,4 +95,40 @@ TEST(P02AwbLibrary, SettingsWithoutAModeOrALibraryCodeAreRefused)
     }
 }
 
+TEST(P02AwbLibrary, TheShotGivesItsLevelsFlashSharesAndALightCodeOnlyToThe110)
+{
+    const struct {
+        int16_t model;
+        uint16_t ambient, flash;
+        int16_t lightCode;
+        uint8_t flashFlag;
+        int16_t statusLightCode, ambientShare, flashShare;
+    } cases[] = {
+        {0x110, 0, 0, 0, 0, 0, 1024, 0},
+        {0x110, 300, 100, 0, 1, 0, 768, 256},  // 300 x 1024 / 400
+        {0x110, 0, 0, 133, 1, 133, 1024, 0},   // a flash light code alone makes a flash shot
+        {0x111, 0, 0, 133, 1, 1, 1024, 0},     // another model keeps light code 1
+        {0x112, 100, 0, 0, 0, 1, 1024, 0},     // ambient alone
+        {0x110, uint16_t(-100), 100, 0, 1, 0, 1024, 0},  // amounts that cancel: ambient alone
+    };
+    for (const auto& k : cases) {
+        qlDevelopInfo info{};
+        info.awbReference = k.model;
+        info.r1028[0] = k.ambient;
+        info.r1028[1] = k.flash;
+        info.cameraSettings[28] = uint16_t(k.lightCode);  // byte 56
+        info.shot[3] = 70;                                // byte 6
+        info.shot[5] = uint16_t(-20);                     // byte 10
+        const p02::AwbConditions c = p02::AwbConditionsOf(info);
+        SCOPED_TRACE(testing::Message() << "model " << k.model << " amounts " << k.ambient << " " << k.flash
+                                        << " light code " << k.lightCode);
+        EXPECT_EQ(c.flash, k.flashFlag);
+        EXPECT_EQ(c.lightCode, k.statusLightCode);
+        EXPECT_EQ(c.ambientShare, k.ambientShare);
+        EXPECT_EQ(c.flashShare, k.flashShare);
+        EXPECT_EQ(c.sceneLevel, 70);
+        EXPECT_EQ(c.limitLevel, -20);
+    }
+}
+
 }  // namespace p02_awb_library_test
