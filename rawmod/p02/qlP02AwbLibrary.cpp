@@ -107,7 +107,13 @@ int32_t SetupGeometry(void* s, const qlDevelopInfo* info, qlAwbGeometry* out)
 {
     StateOf(s);
     // The strip's evened rows are written back into the RAW object's own information.
-    return qlAwbSetupGeometry(*const_cast<qlDevelopInfo*>(info), out);
+    if (const int32_t st = qlAwbSetupGeometry(*const_cast<qlDevelopInfo*>(info), out))
+        return st;
+    // These cameras' strip ends on its last column as well, so the black level is measured over
+    // all of it; its rows the framework already takes from the first to the last.
+    if (out->obLeft + out->obWidth < out->width)
+        out->obWidth = uint16_t(out->obWidth + 1);
+    return 0;
 }
 
 int32_t SetParameters(void* block, const qlDevelopInfo* info, const int32_t sums[4], const int32_t counts[4], int32_t)

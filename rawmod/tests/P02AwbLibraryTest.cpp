@@ -12,6 +12,7 @@
 #include "qlP02AwbLibrary.h"
 #include "qlRawModStatus.h"
 #include "support/P02AwbTable.h"
+#include "support/RawFixtures.h"
 
 namespace p02_awb_library_test {
 
@@ -129,6 +130,42 @@ TEST(P02AwbLibrary, TheShotGivesItsLevelsFlashSharesAndALightCodeOnlyToThe110)
         EXPECT_EQ(c.sceneLevel, 70);
         EXPECT_EQ(c.limitLevel, -20);
     }
+}
+
+TEST(P02AwbLibrary, TheBlackLevelIsMeasuredOverTheWholeStripToItsLastColumn)
+{
+    // A 16 x 8 sensor whose strip is columns 12 to 15 of rows 0 to 7, its last row evened to 6;
+    // column c of row r holds 100 x (c - 11) + r there, so a missing column shows in every
+    // channel's sum.
+    qlDevelopInfo info{};
+    info.sensor = {34, 16, 8, 1, 1, 0, 0, 11, 7, 12, 0, 15, 7, {0, 0, 0, 0}};
+    qltest::Bytes plane;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const uint16_t v = c >= 12 ? uint16_t(100 * (c - 11) + r) : 0;
+            plane.push_back(uint8_t(v));
+            plane.push_back(uint8_t(v >> 8));
+        }
+    rawtest::BytesStream stream(plane);
+    std::vector<uint8_t> state(p02::kAwbLibrary.stateBytes, 0);
+    qlAwbGeometry g{};
+    ASSERT_EQ(p02::kAwbLibrary.setupGeometry(state.data(), &info, &g), 0);
+    int32_t sums[4], counts[4];
+    ASSERT_EQ(p02::kAwbLibrary.measureBlackLevel(state.data(), &g, &info, stream.stream, sums, counts), 0);
+    // The AWB channel of (column, row) is {1, 0, 3, 2}[column parity + 2 x row parity].
+    static constexpr int kChannel[4] = {1, 0, 3, 2};
+    int32_t want[4] = {}, wantCounts[4] = {};
+    for (int r = 0; r <= 6; ++r)
+        for (int c = 12; c <= 15; ++c) {
+            const int ch = kChannel[(c & 1) + 2 * (r & 1)];
+            want[ch] += 100 * (c - 11) + r;
+            ++wantCounts[ch];
+        }
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(counts[c], wantCounts[c]) << "channel " << c;
+        EXPECT_EQ(sums[c], want[c]) << "channel " << c;
+    }
+    p02::kAwbLibrary.release(state.data());
 }
 
 }  // namespace p02_awb_library_test
