@@ -30,15 +30,7 @@ AwbColourValues AwbInterpColourTables(const AwbTable& t, int16_t x, AwbColourTab
     int16_t p[6];
     for (int k = 0; k < 6; ++k)
         p[k] = AwbRefScaleX(t, t.W(points + k));
-    int row = 3;
-    if (x < p[1])
-        row = 0;
-    else if (x < p[2])
-        row = 1;
-    else if (x < p[3])
-        row = 2;
-    else if (x >= p[4])
-        row = 4;
+    const int row = AwbSegmentOf(p, x);
     AwbColourValues out{};
     for (int v = 0; v < kColourValues; ++v) {
         const int w0 = WordOf(base, v, row);

@@ -48,6 +48,20 @@ int16_t AwbInterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_
     return AwbInterpolate(t.W(x0), t.W(x1), t.W(y0), t.W(y1), x);
 }
 
+int AwbSegmentOf(const int16_t points[6], int16_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        if (v < points[i + 1])
+            return i;
+    return 4;
+}
+
+int16_t AwbCurve(const int16_t x[6], const int16_t y[6], int16_t v)
+{
+    const int i = AwbSegmentOf(x, v);
+    return AwbInterpolate(x[i], x[i + 1], y[i], y[i + 1], v);
+}
+
 int AwbGainsFromCoords(int16_t x, int16_t y, AwbGains* out)
 {
     const int32_t dg = 4096 - 5 * int32_t(y);

@@ -36,6 +36,14 @@ struct AwbConditions {
     int16_t flashShare = 0;
 };
 
+// The types with a preset light source of their own.
+inline bool AwbIsPresetType(uint8_t type) { return type >= 1 && type <= 5; }
+
+// The first words of the table's two white loci: the integration locus and the one that blends
+// and clamps.
+constexpr int kIntegrationLocus = 96;
+constexpr int kSecondLocus = 208;
+
 struct AwbZone {
     uint32_t sums[4] = {};
     uint32_t count = 0;
@@ -48,6 +56,12 @@ struct AwbZone {
 int16_t AwbInterpolate(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x);
 // The same with the four table words of the two points.
 int16_t AwbInterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_t x);
+
+// The segment of six ascending points that v falls in: i for v below point i + 1 (the first
+// such i up to 3), else 4; the ends are held by the interpolation.
+int AwbSegmentOf(const int16_t points[6], int16_t v);
+// The value at v of the curve through six points (ascending x) by that segment.
+int16_t AwbCurve(const int16_t x[6], const int16_t y[6], int16_t v);
 
 // All return 0 on success and 1 when the result cannot be formed (nothing is written then,
 // except where noted).

@@ -8,54 +8,32 @@ namespace p02 {
 
 namespace {
 
-bool IsPreset(uint8_t type) { return type >= 1 && type <= 5; }
-
-// The five locus values of the second locus that keep the clamp band inside the plane.
-void SecondLocusValues(const AwbTable& t, int16_t& smallest, int16_t& largest)
-{
-    const int16_t v[5] = {t.W(215), t.W(223), t.W(231), t.W(239), t.W(238)};
-    smallest = *std::min_element(v, v + 5);
-    largest = *std::max_element(v, v + 5);
-}
-
 // The automatic upper limit pulled toward the limit of the point's colour temperature: the x
 // axis is mapped onto a temperature scale through six points, a temperature below the table's
 // knee is remapped, carried back to x and mixed into the limit by the scene level.
 int16_t TemperaturePulledXMax(const AwbTable& t, const AwbConditions& c, int16_t x, int16_t xmax)
 {
+    // The table lists the points falling in x with rising temperatures; the curve takes them
+    // the other way round.
     int16_t p[6], v[6];
     for (int k = 0; k < 6; ++k) {
-        p[k] = AwbRefScaleX(t, t.W(431 + k));  // descending in x
-        v[k] = t.W(437 + k);                    // ascending
+        p[5 - k] = AwbRefScaleX(t, t.W(431 + k));
+        v[5 - k] = t.W(437 + k);
     }
-    int16_t e;
-    if (x < p[4])
-        e = AwbInterpolate(p[5], p[4], v[5], v[4], x);
-    else if (x < p[3])
-        e = AwbInterpolate(p[4], p[3], v[4], v[3], x);
-    else if (x < p[2])
-        e = AwbInterpolate(p[3], p[2], v[3], v[2], x);
-    else if (x < p[1])
-        e = AwbInterpolate(p[2], p[1], v[2], v[1], x);
-    else
-        e = AwbInterpolate(p[1], p[0], v[1], v[0], x);
+    int16_t e = AwbCurve(p, v, x);
     if (e > t.W(443))
         return xmax;
     if (e < t.W(444))
         e = AwbInterpWords(t, 445, 444, 448, 447, e);
     else if (e < t.W(443))
         e = AwbInterpWords(t, 444, 443, 447, 446, e);
-    int16_t back;
-    if (e < v[1])
-        back = AwbInterpolate(v[0], v[1], p[0], p[1], e);
-    else if (e < v[2])
-        back = AwbInterpolate(v[1], v[2], p[1], p[2], e);
-    else if (e < v[3])
-        back = AwbInterpolate(v[2], v[3], p[2], p[3], e);
-    else if (e < v[4])
-        back = AwbInterpolate(v[3], v[4], p[3], p[4], e);
-    else
-        back = AwbInterpolate(v[4], v[5], p[4], p[5], e);
+    // Back to x through the temperatures in their own order, rising.
+    int16_t temperatures[6], xs[6];
+    for (int k = 0; k < 6; ++k) {
+        temperatures[k] = t.W(437 + k);
+        xs[k] = AwbRefScaleX(t, t.W(431 + k));
+    }
+    const int16_t back = AwbCurve(temperatures, xs, e);
     const int32_t u = uint8_t(AwbInterpolate(t.W(449), t.W(450), 100, 0, c.sceneLevel));
     return int16_t((int32_t(back) * u + int32_t(xmax) * (100 - u)) / 100);
 }
@@ -105,7 +83,7 @@ int16_t AwbClampXMin(const AwbTable& t, const AwbConditions& c, int flag)
     int16_t v;
     if (flag)
         v = t.W(c.lightCode == 1 ? 270 : 273);
-    else if (IsPreset(c.type))
+    else if (AwbIsPresetType(c.type))
         v = t.W(257 + c.type);
     else
         v = AwbInterpWords(t, 314, 315, 256, 257, c.sceneLevel);
@@ -116,7 +94,7 @@ int16_t AwbClampXMax(const AwbTable& t, const AwbConditions& c, int flag)
 {
     const int16_t r = AwbInterpWords(t, 316, 317, 263, 264, c.sceneLevel);
     if (!flag)
-        return IsPreset(c.type) ? t.W(264 + c.type) : r;
+        return AwbIsPresetType(c.type) ? t.W(264 + c.type) : r;
     const int16_t flash = c.lightCode == 1 ? AwbInterpWords(t, 336, 335, 272, 271, c.limitLevel)
                                            : AwbInterpWords(t, 341, 340, 275, 274, c.limitLevel);
     return std::min(r, flash);
@@ -124,31 +102,20 @@ int16_t AwbClampXMax(const AwbTable& t, const AwbConditions& c, int flag)
 
 int16_t AwbClampBandUpper(const AwbTable& t, const AwbConditions& c)
 {
-    int32_t v = IsPreset(c.type) ? t.W(362 + c.type) : t.W(362);
-    int16_t lo = 0, hi = 0;
-    SecondLocusValues(t, lo, hi);
-    if (hi - v > 1022)
-        v = 1023 - hi;
-    return int16_t(std::min<int32_t>(v, 255));
+    return AwbBandUpperWithin(t, kSecondLocus, AwbIsPresetType(c.type) ? t.W(362 + c.type) : t.W(362));
 }
 
 int16_t AwbClampBandLower(const AwbTable& t, const AwbConditions& c, int16_t x)
 {
-    int32_t v;
-    if (IsPreset(c.type)) {
-        v = t.W(356 + c.type);
-    } else {
-        int16_t q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = AwbRefScaleX(t, t.W(368 + k));
-        const int16_t e = t.W(356), d = AwbInterpWords(t, 292, 293, 355, 356, c.sceneLevel);
-        v = x < q[2] ? AwbInterpolate(q[0], q[1], e, d, x) : AwbInterpolate(q[2], q[3], d, e, x);
-    }
-    int16_t lo = 0, hi = 0;
-    SecondLocusValues(t, lo, hi);
-    if (lo - v <= -1023)
-        v = lo + 1023;
-    return int16_t(std::max<int32_t>(v, -255));
+    if (AwbIsPresetType(c.type))
+        return AwbBandLowerWithin(t, kSecondLocus, t.W(356 + c.type));
+    // A trapezoid over x: the end value outside, the scene level's value in the middle.
+    int16_t q[4];
+    for (int k = 0; k < 4; ++k)
+        q[k] = AwbRefScaleX(t, t.W(368 + k));
+    const int16_t e = t.W(356), d = AwbInterpWords(t, 292, 293, 355, 356, c.sceneLevel);
+    return AwbBandLowerWithin(t, kSecondLocus, x < q[2] ? AwbInterpolate(q[0], q[1], e, d, x)
+                                                        : AwbInterpolate(q[2], q[3], d, e, x));
 }
 
 void AwbClampToLimits(const AwbTable& t, const AwbConditions& c, AwbLimits which, int flag, int16_t* x, int16_t* y)

@@ -9,11 +9,6 @@
 
 namespace p02 {
 
-// The first words of the table's two white loci: the integration locus and the one that blends
-// and clamps.
-constexpr int kIntegrationLocus = 96;
-constexpr int kSecondLocus = 208;
-
 // The locus of four segments starting at the given word, at x.
 int16_t AwbLocusY(const AwbTable& t, int locus, int16_t x);
 

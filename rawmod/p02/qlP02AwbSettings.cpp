@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
-
 namespace p02 {
 
 namespace {
 
-bool IsPreset(uint8_t type) { return type >= 1 && type <= 5; }
-
-// The integration locus' five values that bound the band: word 7 of each segment and word 6 of
-// the last.
-void LocusValues(const AwbTable& t, int16_t& smallest, int16_t& largest)
+// A locus' five values that bound a band: word 7 of each segment and word 6 of the last.
+void LocusValues(const AwbTable& t, int locus, int16_t& smallest, int16_t& largest)
 {
-    const int16_t v[5] = {t.W(103), t.W(111), t.W(119), t.W(127), t.W(126)};
+    const int16_t v[5] = {t.W(locus + 7), t.W(locus + 15), t.W(locus + 23), t.W(locus + 31), t.W(locus + 30)};
     smallest = *std::min_element(v, v + 5);
     largest = *std::max_element(v, v + 5);
 }
@@ -39,7 +35,7 @@ int16_t AwbXMin(const AwbTable& t, const AwbConditions& c)
     int16_t v;
     if (c.flash)
         v = t.W(254);
-    else if (IsPreset(c.type))
+    else if (AwbIsPresetType(c.type))
         v = t.W(241 + c.type);
     else
         v = AwbInterpWords(t, 294, 295, 240, 241, c.sceneLevel);
@@ -48,30 +44,40 @@ int16_t AwbXMin(const AwbTable& t, const AwbConditions& c)
 
 int16_t AwbXMax(const AwbTable& t, const AwbConditions& c)
 {
-    int16_t v = IsPreset(c.type) ? t.W(248 + c.type) : AwbInterpWords(t, 296, 297, 247, 248, c.sceneLevel);
+    int16_t v = AwbIsPresetType(c.type) ? t.W(248 + c.type) : AwbInterpWords(t, 296, 297, 247, 248, c.sceneLevel);
     if (c.type != 0 && c.flash)
         v = t.W(255);
     return std::min<int16_t>(v, 1023);
 }
 
-int16_t AwbIntegBandUpper(const AwbTable& t, const AwbConditions& c)
+int16_t AwbBandUpperWithin(const AwbTable& t, int locus, int32_t v)
 {
-    int32_t v = IsPreset(c.type) ? t.W(349 + c.type) : t.W(349);
     int16_t lo = 0, hi = 0;
-    LocusValues(t, lo, hi);
+    LocusValues(t, locus, lo, hi);
     if (hi - v > 1022)
         v = 1023 - hi;
     return int16_t(std::min<int32_t>(v, 255));
 }
 
-int16_t AwbIntegBandLower(const AwbTable& t, const AwbConditions& c)
+int16_t AwbBandLowerWithin(const AwbTable& t, int locus, int32_t v)
 {
-    int32_t v = IsPreset(c.type) ? t.W(343 + c.type) : AwbInterpWords(t, 290, 291, 342, 343, c.sceneLevel);
     int16_t lo = 0, hi = 0;
-    LocusValues(t, lo, hi);
+    LocusValues(t, locus, lo, hi);
     if (lo - v <= -1023)
         v = lo + 1023;
     return int16_t(std::max<int32_t>(v, -255));
+}
+
+int16_t AwbIntegBandUpper(const AwbTable& t, const AwbConditions& c)
+{
+    return AwbBandUpperWithin(t, kIntegrationLocus, AwbIsPresetType(c.type) ? t.W(349 + c.type) : t.W(349));
+}
+
+int16_t AwbIntegBandLower(const AwbTable& t, const AwbConditions& c)
+{
+    return AwbBandLowerWithin(t, kIntegrationLocus,
+                              AwbIsPresetType(c.type) ? t.W(343 + c.type)
+                                                      : AwbInterpWords(t, 290, 291, 342, 343, c.sceneLevel));
 }
 
 void AwbZoneBounds(const AwbTable& t, const AwbConditions& c, int16_t bounds[7])

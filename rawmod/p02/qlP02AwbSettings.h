@@ -13,6 +13,10 @@ int16_t AwbXMax(const AwbTable& t, const AwbConditions& c);
 // The band's distances above and below the locus, limited so the band stays inside +-1023.
 int16_t AwbIntegBandUpper(const AwbTable& t, const AwbConditions& c);
 int16_t AwbIntegBandLower(const AwbTable& t, const AwbConditions& c);
+// A band distance v above or below a locus, kept so that the band stays inside +-1023 at the
+// locus' five band values, and within 255.
+int16_t AwbBandUpperWithin(const AwbTable& t, int locus, int32_t v);
+int16_t AwbBandLowerWithin(const AwbTable& t, int locus, int32_t v);
 // Seven bounds on multiples of 8 inside the x range.
 void AwbZoneBounds(const AwbTable& t, const AwbConditions& c, int16_t bounds[7]);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qlP02AwbBlend.h"
+#include "support/P02AwbFixtures.h"
 
 namespace p02_awb_blend_test {
 
@@ -31,14 +32,6 @@ void PutGains(AwbTable& t, int word, const AwbGains& g)
 {
     for (int i = 0; i < 4; ++i)
         t.words[size_t(word + i)] = int16_t(g.g[size_t(i)]);
-}
-
-AwbConditions Type(uint8_t type, int16_t level = 0)
-{
-    AwbConditions c;
-    c.type = type;
-    c.sceneLevel = level;
-    return c;
 }
 
 // The reference scale is the x axis; the second locus is 0 up to x = 0 and x / 2 beyond, the
@@ -81,12 +74,12 @@ TEST(P02AwbBlend, PresetsGoByTypeAndTheAutomaticOnesByTheSceneLevel)
         int flag;
         int x, y;
     } cases[] = {
-        {Type(0, 0), 0, -300, 0},
-        {Type(0, 100), 0, 300, 0},
-        {Type(6, 50), 0, 0, -75},  // halfway at x 0: the distances 0 and -150 from the locus
-        {Type(0, 50), 1, 0, 0},   // flag 1: the type-1 preset
-        {Type(2), 0, 100, 50},
-        {Type(2), 1, 100, 50},
+        {p02test::Conditions(0, 0), 0, -300, 0},
+        {p02test::Conditions(0, 100), 0, 300, 0},
+        {p02test::Conditions(6, 50), 0, 0, -75},  // halfway at x 0: the distances 0 and -150 from the locus
+        {p02test::Conditions(0, 50), 1, 0, 0},   // flag 1: the type-1 preset
+        {p02test::Conditions(2), 0, 100, 50},
+        {p02test::Conditions(2), 1, 100, 50},
     };
     for (const auto& k : cases) {
         AwbGains g;
@@ -94,7 +87,7 @@ TEST(P02AwbBlend, PresetsGoByTypeAndTheAutomaticOnesByTheSceneLevel)
         ExpectPoint(g, k.x, k.y, "preset");
     }
     AwbGains g;
-    EXPECT_FALSE(p02::AwbLookupPresetGains(t, Type(8), 0, &g));
+    EXPECT_FALSE(p02::AwbLookupPresetGains(t, p02test::Conditions(8), 0, &g));
 }
 
 // Blocks, linked, with their points and counts.
@@ -106,11 +99,9 @@ struct Blocks {
             r[i].x = int16_t(p[0]);
             r[i].y = int16_t(p[1]);
             r[i].count = uint32_t(p[2]);
-            r[i].next = nullptr;
-            if (i > 0)
-                r[i - 1].next = &r[i];
             ++i;
         }
+        p02test::LinkBlocks(r, i);
     }
     p02::AwbBlockRecord r[4];
 };
@@ -123,7 +114,7 @@ TEST(P02AwbBlend, ADimSceneTakesTheMeanOfItsBlocksAtTheirPointsInsideTheLimits)
     t.words[737] = 0, t.words[738] = 7;
     t.words[132] = -1000, t.words[166] = 1000;
     t.words[351] = 100, t.words[345] = 100;
-    const AwbConditions c = Type(2);
+    const AwbConditions c = p02test::Conditions(2);
     const AwbGains zone = At(-100, 0);
 
     // The third block lies below the band and counts at (200, -100): mean x (6000 + 4000) / 60
@@ -150,7 +141,7 @@ TEST(P02AwbBlend, FlashZonesFallBackOnThePresetOfTheLightCodeAndMixByTheShares)
     AwbTable t = BlendTable();
     PutGains(t, 61, At(-400, 0));      // the flash preset of light code 1
     t.words[745] = 0, t.words[746] = 7;
-    AwbConditions c = Type(0);
+    AwbConditions c = p02test::Conditions(0);
     c.flash = 1;
     // Zone 2 holds a grey of 10 weighted cells.
     std::array<p02::AwbZone, p02::kAwbZones> zones{};
@@ -189,7 +180,7 @@ TEST(P02AwbBlend, GainsInsideTheLimitsStayBitForBitAndOthersMoveOntoThem)
     t.words[362] = 100, t.words[355] = t.words[356] = 100;
     for (int k = 0; k < 6; ++k)
         t.words[size_t(437 + k)] = int16_t(1000 * (k + 1));
-    const AwbConditions c = Type(0);
+    const AwbConditions c = p02test::Conditions(0);
     const AwbGains inside = At(100, 50);
     EXPECT_EQ(p02::AwbClampGains(t, c, inside, 0).g, inside.g);
     ExpectPoint(p02::AwbClampGains(t, c, At(400, 50), 0), 300, 50, "right of the range");
@@ -211,16 +202,16 @@ TEST(P02AwbBlend, TheCentreTakesItsSumsLessTheBlackAndThePresetWhenHardlyAnyPixe
             centre.sums[i] = (averages[i] + 10) * count;
     };
     fill(200);  // 50 %: the centre's own gains
-    const AwbGains own = p02::AwbCentreGains(t, Type(7), centre);
+    const AwbGains own = p02::AwbCentreGains(t, p02test::Conditions(7), centre);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(own.g[size_t(i)] * double(averages[i]), 400.0 * 1024, 400.0 * 1024 * 0.005) << i;
     fill(4);  // 1 %: blended with 1 % of them, the rest the type-1 preset at (0, 0)
     int16_t x = 0, y = 0, ox = 0, oy = 0;
-    ASSERT_EQ(p02::AwbGainsToCoords(p02::AwbCentreGains(t, Type(7), centre), &x, &y), 0);
+    ASSERT_EQ(p02::AwbGainsToCoords(p02::AwbCentreGains(t, p02test::Conditions(7), centre), &x, &y), 0);
     ASSERT_EQ(p02::AwbGainsToCoords(own, &ox, &oy), 0);
     EXPECT_NEAR(x, ox / 100, 2);
     fill(0);
-    EXPECT_EQ(p02::AwbCentreGains(t, Type(7), centre).g, At(0, 0).g) << "no pixels: the type-1 preset";
+    EXPECT_EQ(p02::AwbCentreGains(t, p02test::Conditions(7), centre).g, At(0, 0).g) << "no pixels: the type-1 preset";
 }
 
 }  // namespace p02_awb_blend_test

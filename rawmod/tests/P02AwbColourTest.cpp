@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qlP02AwbColour.h"
+#include "support/P02AwbFixtures.h"
 
 namespace p02_awb_colour_test {
 
@@ -43,11 +44,7 @@ AwbTable ColourTable()
 
 AwbConditions Type(uint8_t type, uint8_t flash = 0, int16_t lightCode = 1)
 {
-    AwbConditions c;
-    c.type = type;
-    c.flash = flash;
-    c.lightCode = lightCode;
-    return c;
+    return p02test::Conditions(type, 0, flash, lightCode);
 }
 
 TEST(P02AwbColour, RowsAreInterpolatedBetweenTheRowsOfTheirSegmentAndHeldAtTheEnds)

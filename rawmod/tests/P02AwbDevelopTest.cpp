@@ -13,7 +13,7 @@
 #include "qlP02Params.h"
 #include "qlP02WhiteSample.h"
 #include "support/ModuleExports.h"
-#include "support/P02AwbTable.h"
+#include "support/P02AwbFixtures.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;

@@ -11,7 +11,7 @@
 #include "qlP02AwbIntegration.h"
 #include "qlP02AwbLibrary.h"
 #include "qlRawModStatus.h"
-#include "support/P02AwbTable.h"
+#include "support/P02AwbFixtures.h"
 #include "support/RawFixtures.h"
 
 namespace p02_awb_library_test {

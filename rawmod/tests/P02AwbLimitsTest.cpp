@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qlP02AwbLimits.h"
+#include "support/P02AwbFixtures.h"
 
 namespace p02_awb_limits_test {
 
@@ -13,13 +14,10 @@ using p02::AwbConditions;
 using p02::AwbLimits;
 using p02::AwbTable;
 
+// The shot's limit level is 50.
 AwbConditions Conditions(uint8_t type, int16_t level = 0, uint8_t flash = 0, int16_t lightCode = 1)
 {
-    AwbConditions c;
-    c.type = type;
-    c.sceneLevel = level;
-    c.flash = flash;
-    c.lightCode = lightCode;
+    AwbConditions c = p02test::Conditions(type, level, flash, lightCode);
     c.limitLevel = 50;
     return c;
 }
@@ -195,8 +193,8 @@ TEST(P02AwbLimits, StatisticsOutsideTheIntegrationLimitsAreMovedOntoThem)
     for (int i = 0; i < 4; ++i) {
         blocks[i].x = cases[i].x;
         blocks[i].y = cases[i].y;
-        blocks[i].next = i < 3 ? &blocks[i + 1] : nullptr;
     }
+    p02test::LinkBlocks(blocks, 4);
     p02::AwbClassifyBlocks(t, Conditions(0), blocks);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(blocks[i].bandClass, cases[i].bandClass) << i;

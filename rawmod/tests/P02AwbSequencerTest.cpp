@@ -9,7 +9,7 @@
 #include "memory/qlHandleMemory.h"
 #include "qlP02AwbSequencer.h"
 #include "qlRawModStatus.h"
-#include "support/P02AwbTable.h"
+#include "support/P02AwbFixtures.h"
 
 namespace p02_awb_sequencer_test {
 

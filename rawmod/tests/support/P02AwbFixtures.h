@@ -1,10 +1,13 @@
-// Adjustment tables of the 110, 111 and 112 cameras' white balance for the tests, written from
-// the table's word map: 767 little-endian 16-bit words in the 2048-byte AWB block.
+// What the tests of the 110, 111 and 112 cameras' white balance build on: adjustment tables
+// written from the table's word map (767 little-endian 16-bit words in the 2048-byte AWB block),
+// the conditions of a shot, and linked block records.
 #pragma once
 
 #include <stdint.h>
 
 #include "ByteWriter.h"
+#include "qlP02AwbGains.h"
+#include "qlP02AwbLists.h"
 
 namespace p02test {
 
@@ -16,5 +19,10 @@ void PutTableWord(qltest::Bytes& block, int word, int16_t v);
 // zones with weight 1024, presets of 1.0, no pull of the automatic limit by temperature, and the
 // block window of the 112's sensor area.
 qltest::Bytes OpenAwbTable();
+
+p02::AwbConditions Conditions(uint8_t type, int16_t level = 0, uint8_t flash = 0, int16_t lightCode = 1);
+
+// Links n records in their order, the last without a next.
+void LinkBlocks(p02::AwbBlockRecord* r, int n);
 
 }  // namespace p02test
