@@ -1,6 +1,7 @@
 // The white-balance library of the 110, 111 and 112 cameras as the develop's preparation calls
 // it: the framework's geometry and black level, then this module's table, integration of seven
-// light-source modes and zone evaluation.
+// light-source modes, the evaluation of zones, a click or the white sample, and the colour
+// result of the gains.
 #pragma once
 
 #include "develop/qlWhiteBalanceLibrary.h"
