@@ -14,15 +14,6 @@ using p02::AwbColourValues;
 using p02::AwbConditions;
 using p02::AwbTable;
 
-// The word of value v (not 17) in row r of the table at base, as the table lays them out.
-int Word(int base, int v, int r)
-{
-    if (v < 8)
-        return base + 8 * r + v;
-    const int column[] = {102, 108, 114, 96, 90, 48, 54, 60, 66, 0, 72, 78, 84};
-    return base + column[v - 8] + r;
-}
-
 int16_t RowValue(int v, int r) { return int16_t(100 * v + 10 * r); }
 
 AwbTable ColourTable()
@@ -35,8 +26,8 @@ AwbTable ColourTable()
         for (int v = 0; v < p02::kColourValues; ++v) {
             if (v == 17)
                 continue;
-            t.words[size_t(Word(463, v, r))] = RowValue(v, r);
-            t.words[size_t(Word(583, v, r))] = int16_t(-RowValue(v, r));
+            t.words[size_t(p02test::ColourWord(463, v, r))] = RowValue(v, r);
+            t.words[size_t(p02test::ColourWord(583, v, r))] = int16_t(-RowValue(v, r));
         }
     }
     return t;

@@ -98,4 +98,38 @@ TEST(P02AwbDevelop, AGreySceneUnderAColouredLightComesOutNeutral)
     }
 }
 
+TEST(P02AwbDevelop, TheColourResultOfTheGainsIsTheModulesOwn)
+{
+    platform::Bundle bundle;
+    ASSERT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
+    ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "110_111_112"));
+    // Every row of colour table A holds value v as 100 v + 7, so any x gives those values.
+    P02FileLayout layout = p02FileLayout(0x1120000);
+    layout.awbBlock = p02test::OpenAwbTable();
+    for (int r = 0; r < 6; ++r)
+        for (int v = 0; v < 21; ++v)
+            if (v != 17)
+                p02test::PutTableWord(layout.awbBlock, p02test::ColourWord(463, v, r), int16_t(100 * v + 7));
+    const qltest::Bytes file = p02CameraFile(layout, p02Plane(layout));
+    BytesStream s(file);
+    qlcRawInfo* raw = nullptr;
+    ASSERT_EQ(e.create(s.stream, &raw), 0);
+    uint8_t block[p02::kCallerBlockBytes] = {};
+    put32(block + 40, 1);  // a preset light source: table A at its own x
+    auto* params = reinterpret_cast<qlcDevelopParams*>(block);
+    ASSERT_EQ(e.develop(raw, 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, params, nullptr), 0);
+    const int16_t want[29] = {
+        7, -7, -107, 107, 207, 307, 407, 507, 607, -607, -707, 707,  // the matrix, spread
+        183, 83, 183, 83,     // 1207 and 1107 as bytes, twice
+        -29, 71, 27, 127,     // 1507, 1607, 1307 and 1407 as signed bytes
+        7,                    // 807 as a byte (39) without bit 5
+        111,                  // 1007 in 7 bits
+        907,                  // 907 in 9 bits with bit 9
+        1807, 1907, 2007, 0, 0, 0};
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ(raw->wbResult[i], want[i]) << "value " << i;
+    EXPECT_EQ(e.dispose(raw), 0);
+}
+
 }  // namespace p02_awb_develop_test

@@ -62,6 +62,14 @@ qltest::Bytes OpenAwbTable()
     return b;
 }
 
+int ColourWord(int base, int v, int r)
+{
+    if (v < 8)
+        return base + 8 * r + v;
+    const int column[] = {102, 108, 114, 96, 90, 48, 54, 60, 66, 0, 72, 78, 84};
+    return base + column[v - 8] + r;
+}
+
 p02::AwbConditions Conditions(uint8_t type, int16_t level, uint8_t flash, int16_t lightCode)
 {
     p02::AwbConditions c;

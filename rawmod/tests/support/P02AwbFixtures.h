@@ -20,6 +20,10 @@ void PutTableWord(qltest::Bytes& block, int word, int16_t v);
 // block window of the 112's sensor area.
 qltest::Bytes OpenAwbTable();
 
+// The word of colour value v (not 17) in row r of the colour table at base (463 for table A,
+// 583 for table B), as the table lays them out.
+int ColourWord(int base, int v, int r);
+
 p02::AwbConditions Conditions(uint8_t type, int16_t level = 0, uint8_t flash = 0, int16_t lightCode = 1);
 
 // Links n records in their order, the last without a next.
