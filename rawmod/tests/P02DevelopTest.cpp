@@ -17,6 +17,7 @@
 #include "qlP02Params.h"
 #include "support/CaptureStream.h"
 #include "support/ModuleExports.h"
+#include "support/P02AwbFixtures.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 
@@ -34,8 +35,9 @@ struct Exports {
     ModuleExports e;
 };
 
-// The caller's block of a develop with the settings given and the white balance as shot: the
-// module's own library evaluates the gains.
+// The caller's block of a develop with the settings given and the white-balance gains of a
+// neutral light as the module's white balance makes them (a mean of 1280): the kit's scene is
+// lit neutrally, and its colour patches would pull an evaluation of the gains off neutral.
 struct GivenBlock {
     explicit GivenBlock(int16_t luminance = 0, int16_t colour = 0, int16_t sharpness = 0)
     {
@@ -43,6 +45,9 @@ struct GivenBlock {
         put<int16_t>(8, luminance);
         put<int16_t>(10, colour);
         put<int16_t>(12, sharpness);
+        put<uint16_t>(52, 1);
+        for (size_t k = 0; k < 4; ++k)
+            put<int32_t>(58 + 4 * k, 1280);
     }
     template <typename T>
     void put(size_t at, T v)
@@ -69,12 +74,29 @@ WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint
     return d;
 }
 
+// The adjustment table of the develops: every point of a grey scene counts
+// (p02test::OpenAwbTable), and both colour tables hold in every row the standard colour result:
+// the standard matrix, chroma gains of 128, no crossing, the develop table's knee and luminance
+// weights in the proportions of the standard matrix's luminance row.
+qltest::Bytes developAwbTable()
+{
+    qltest::Bytes b = p02test::OpenAwbTable();
+    const int16_t values[21] = {717, 113, 307, 205, 113, 399, -307, -911, 11, 511, 65,
+                                128, 128, 0,   0,   0,   0,   0,    77,   151, 28};
+    for (const int base : {463, 583})
+        for (int v = 0; v < 21; ++v)
+            for (int row = 0; v != 17 && row < 6; ++row)
+                p02test::PutTableWord(b, p02test::ColourWord(base, v, row), values[v]);
+    return b;
+}
+
 // The kit's scene as the cameras expose it, for their highlights: its white at 35 % of the
 // sensor's range; the file's develop record as given, or the cameras' tuning.
 qltest::Bytes sceneFile(uint32_t codec, const qltest::Bytes& developRecord = {})
 {
     P02FileLayout layout = p02FileLayout(codec);
     layout.developRecord = developRecord;
+    layout.awbBlock = developAwbTable();
     qltest::MosaicOptions m;
     m.width = layout.sensor[1];
     m.height = layout.sensor[2];
