@@ -41,4 +41,7 @@ struct qlDevelopInfoLayout {
     // The unsigned 16-bit matrix option at capture, which a develop takes when the caller gives
     // no values; a record without one develops with option 0.
     uint32_t matrixOption = kNoInfoField;
+    // Three 16-bit words: how the coded sensor data is cut into vertical slices (count, width,
+    // last width), for a decoder of sliced data.
+    uint32_t slices = kNoInfoField;
 };

@@ -31,6 +31,9 @@ struct qlDevelopInfo {
     uint16_t matrixOption;       // at capture; 0 when the record has none
     uint32_t wbBlockBytes;       // the sizes in this module's record
     uint32_t developTableBytes;
+    // How the coded sensor data is cut into vertical slices: count, width, last width; 0 when
+    // the record has no such field.
+    uint16_t slices[3];
 };
 
 // The framework's reading of a record of layout's form (layout.recordBytes long).
