@@ -36,8 +36,13 @@ int32_t qlResampleNearestRGB8(int32_t srcWidth, int32_t srcHeight, int32_t dstWi
 // gives it the camera's (0x195000).
 void qlMendWbData(uint8_t* wbData);
 
-// VORud_DevelopEC223. The develop driver behind the checks is not part of the module yet: a
-// develop that passes them ends with 2, the status of a kind the module cannot develop.
+struct qlEC223Develops;
+
+// VORud_DevelopEC223 over the given develops (the module's own: kEC223Develops).
+int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request,
+                           uint8_t outputKind, qlcDevelopParams* params, qllStream* out);
+
+// VORud_DevelopEC223.
 int32_t qlDevelopEC223(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
                        qlcDevelopParams* params, qllStream* out);
 

@@ -6,6 +6,7 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Develop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223SensitivityParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Settings.cpp

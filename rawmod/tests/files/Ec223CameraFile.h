@@ -20,6 +20,11 @@ Ec223File ec223File(int width, int height, const qltest::StripSlices& slices,
                     qltest::Endian order = qltest::Endian::Little,
                     const qltest::LosslessStripOptions& strip = {});
 
+// Gives the file records the develop's parameter passes accept: a colour record with presets
+// (entry k: green 1024, red 1800, blue 1500, temperature 5000 + k, tint k), a calibration and
+// a locus, and tuning tables whose keys ascend; everything else 0.
+void ec223AcceptedTuning(qltest::Vk2FileContent& content);
+
 // The sensor record of a width x height frame: its area leaves four columns and one line of
 // margin on each side.
 std::vector<uint16_t> ec223SensorRecord(int width, int height);
