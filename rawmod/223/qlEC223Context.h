@@ -34,6 +34,9 @@ struct qlEC223Context : qlModuleState {
     int32_t developParams2[QL_EC223_COLOUR_PARAMS] = {};
     // Guards the cache holder while a develop runs; present from the set-up to the end.
     std::unique_ptr<std::mutex> developRegion;
+    // Shared by the source readers of the decoded plane (qlcSrcStrmReader::ShareStream) of the
+    // graphs of one develop, which may run on two threads.
+    std::mutex planeReaders;
 };
 
 // The module's develop information as the RAW object keeps it (its own copy, which the base pass
