@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Ec223CameraFile.h"
+#include "Ec223Objects.h"
 #include "module/qlRawModule.h"
 #include "qlEC223Context.h"
 #include "qlEC223Develop.h"
@@ -27,28 +28,15 @@ using namespace ec223;
 
 namespace {
 
-int32_t readWithLinkedParse(qllStream* file, const qlDevelopInfoLayout& layout, void* record)
-{
-    static const qlVK2ParseCalls calls = {&qlParseGetVK2BaseInfo, &qlParseVK2Property};
-    return qlReadCheckedVK2Info(calls, file, layout, record);
-}
-
-struct Object {
-    qltest::Bytes file;
-    BytesStream stream;
-    qlcRawInfo* raw = nullptr;
-
+// A RAW object of a file whose records the parameter passes accept.
+struct Object : Ec223Object {
     static qltest::Bytes accepted()
     {
         Ec223File f = ec223File(16, 4, {1, 16, 0});
         ec223AcceptedTuning(f.content);
         return f.bytes();
     }
-    Object() : file(accepted()), stream(file)
-    {
-        EXPECT_EQ(qlCreateRawObject(kEC223Profile, &readWithLinkedParse, stream.stream, &raw), 0);
-    }
-    ~Object() { qlDisposeRawObject(raw); }
+    Object() : Ec223Object(accepted()) { EXPECT_EQ(status, 0); }
 };
 
 // The caller's block: values given, a white-balance mode, no stored result.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ec223CameraFile.h"
+#include "Ec223Objects.h"
 #include "bundle/Bundle.h"
 #include "module/qlcRawInfo.h"
 #include "qlEC223Develop.h"
@@ -29,22 +30,7 @@ namespace {
 
 const ec223::qlVK2ParseCalls kLinkedParse = {&qlParseGetVK2BaseInfo, &qlParseVK2Property};
 
-int32_t readWithLinkedParse(qllStream* file, const qlDevelopInfoLayout& layout, void* record)
-{
-    return ec223::qlReadCheckedVK2Info(kLinkedParse, file, layout, record);
-}
-
-struct Created {
-    explicit Created(const Bytes& file) : bytes(file), stream(bytes)
-    {
-        status = qlCreateRawObject(kEC223Profile, &readWithLinkedParse, stream.stream, &raw);
-    }
-    ~Created() { qlDisposeRawObject(raw); }
-    Bytes bytes;
-    BytesStream stream;
-    qlcRawInfo* raw = nullptr;
-    int32_t status;
-};
+using Created = Ec223Object;
 
 Bytes filled(size_t n, uint8_t seed)
 {
@@ -226,8 +212,8 @@ TEST(EC223RawObject, DecodesItsPlaneOnceThroughTheStreamItWasLastGiven)
     // gone before the plane is first needed.
     BytesStream second(created->bytes);
     EXPECT_EQ(qlReplaceStreamOfRaw(created->raw, second.stream), 0);
-    qlDisposeMemStream(created->stream.stream, 0);
-    created->stream.stream = qlCreateMemStream(1, QLL_PROGRESS_NONE, nullptr);
+    qlDisposeMemStream(created->stream, 0);
+    created->stream = qlCreateMemStream(1, QLL_PROGRESS_NONE, nullptr);
     int32_t status = -1;
     EXPECT_EQ(planeOf(*created->raw, &status), f.plane.samples);
     EXPECT_EQ(status, 0);
