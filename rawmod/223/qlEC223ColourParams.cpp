@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 #include "qlWrap32.h"
 
@@ -17,17 +18,10 @@ constexpr uint32_t kFixedMatrix = 5308;
 
 using Row = int32_t[QL_EC223_MATRIX_ROW];
 
-int32_t word(const uint8_t* record, uint32_t index)
-{
-    int32_t v;
-    std::memcpy(&v, record + 4 * size_t(index), 4);
-    return v;
-}
-
 void readRow(const uint8_t* t, uint32_t firstWord, int32_t* row)
 {
     for (uint32_t i = 0; i < QL_EC223_MATRIX_ROW; ++i)
-        row[i] = word(t, firstWord + i);
+        row[i] = qlWordOf(t, firstWord + i);
 }
 
 int32_t headroom(int32_t gain)
@@ -73,7 +67,7 @@ int32_t qlInterpolateColourMatrix(const qlEC223UserParams& user, const qlParamSo
     for (uint32_t i = 0; i < 11; ++i)
         readRow(t, kRows + QL_EC223_MATRIX_ROW * i, r[i]);
     readRow(t, info.shotInfo[13] != 0 && info.cameraSettings[28] == 1 ? kRB1 : kRB2, base);
-    const auto key = [t](uint32_t at) { return word(t, at); };
+    const auto key = [t](uint32_t at) { return qlWordOf(t, at); };
     const auto blend = [&](const int32_t* a, const int32_t* b, int32_t ka, int32_t kb, int32_t x, int32_t* out) {
         // The tables ascend strictly; a pair of equal keys leaves nothing to blend between.
         if (ka == kb)
@@ -157,8 +151,8 @@ int32_t qlAddColourOffsets(const uint8_t* wbData, int32_t levelSum, const qlPara
     const uint8_t* t = source.tuningC;
     if (!t)
         return QL_RAW_MISSING;
-    const auto key = [t](uint32_t j) { return word(t, kOffsetKeys + j); };
-    const auto cell = [t](uint32_t row, uint32_t i) { return word(t, kOffsetRows + 8 * row + i); };
+    const auto key = [t](uint32_t j) { return qlWordOf(t, kOffsetKeys + j); };
+    const auto cell = [t](uint32_t row, uint32_t i) { return qlWordOf(t, kOffsetRows + 8 * row + i); };
     int32_t e[8];
     const int32_t x = levelSum;
     uint32_t row = 0;
@@ -193,7 +187,7 @@ int32_t qlLoadFixedColourMatrix(const qlParamSource& source, int32_t* p)
         return QL_RAW_MISSING;
     static constexpr int8_t kElements[23] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 16, 17, 23, 24, 25};
     for (uint32_t i = 0; i < 23; ++i)
-        p[kElements[i]] = word(t, kFixedMatrix / 4 + i);
+        p[kElements[i]] = qlWordOf(t, kFixedMatrix / 4 + i);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "qlEC223DevelopInfo.h"
 #include "qlEC223Driver.h"
 #include "streams/qlStreams.h"
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 
 namespace ec223 {
@@ -82,14 +83,6 @@ void reportProgress(qllStream* out, uint16_t percent, qllStatus* answer)
         out->progress(out->context, percent, answer);
 }
 
-struct StreamDispose {
-    void operator()(qllStream* s) const { qlDisposeMemStream(s, 1); }
-};
-
-struct MemFree {
-    void operator()(void* p) const { qlFreeMem(p); }
-};
-
 // Resamples the scale-512 develop in the temporary stream to the target and writes the
 // rectangle's rows into the caller's stream.
 int32_t writeResampled(qllStream* temporary, const qlDevT_Dimension& developed, int32_t targetWidth,
@@ -105,7 +98,7 @@ int32_t writeResampled(qllStream* temporary, const qlDevT_Dimension& developed, 
     out->open(out->context, QLL_OPEN_WRITE, &st);
     if (st)
         return st;
-    std::unique_ptr<uint8_t, MemFree> target(
+    qlMemBlock<uint8_t> target(
         static_cast<uint8_t*>(qlAllocMem(uint32_t(targetWidth) * uint32_t(targetHeight) * 3)));
     if (!target)
         return QL_RAW_NO_MEMORY;
@@ -166,7 +159,7 @@ int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uin
         region.scale = 512;
         region.left = 0, region.right = kSmallWidth - 1, region.top = 0, region.bottom = kSmallHeight - 1;
     }
-    std::unique_ptr<qllStream, StreamDispose> temporary;
+    qlMemStreamOwner temporary;
     qllStream* developOut = out;
     int32_t passedKind = int32_t(kind);
     if (thumbnail || small) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 #include "qlWrap32.h"
 
@@ -20,30 +21,11 @@ constexpr uint32_t kRecords32 = 8, kRecords188 = 488, kRecords48 = 4060, kRecord
 constexpr uint32_t kFixedE = 5400, kLumaTable = 6740, kLumaRows = 13, kLumaBase = 1763;
 constexpr uint32_t kLevelK = 7148, kLevelA = 7180, kLevelB = 7212;
 
-int32_t word(const uint8_t* record, uint32_t index)
-{
-    int32_t v;
-    std::memcpy(&v, record + 4 * size_t(index), 4);
-    return v;
-}
-
-int32_t at(const uint8_t* record, uint32_t byteOffset)
-{
-    int32_t v;
-    std::memcpy(&v, record + byteOffset, 4);
-    return v;
-}
-
 int32_t copyRecord(int32_t* to, const uint8_t* tuning, uint32_t byteOffset, uint32_t bytes)
 {
     return qlCopyChecked(to, bytes, tuning ? tuning + byteOffset : nullptr, bytes);
 }
 
-// Linear between (x0, y0) and (x1, y1) at x, truncating; y0 where the two x coincide.
-int32_t between(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t x)
-{
-    return x1 == x0 ? y0 : add(y0, div(mul(sub(y1, y0), sub(x, x0)), sub(x1, x0)));
-}
 
 }  // namespace
 
@@ -112,7 +94,7 @@ int32_t qlLevelSum(const uint8_t* w)
 {
     int32_t sum = 0;
     for (uint32_t offset : {636u, 640u, 644u, 648u, 656u, 668u})
-        sum = add(sum, at(w, offset));
+        sum = add(sum, qlInt32At(w, offset));
     return sum;
 }
 
@@ -127,7 +109,7 @@ int32_t qlBuildBaseDevelopParams(const qlEC223UserParams& user, const qlParamSou
     if (!src.tuningA || !src.tuningB || !src.tuningC)
         return QL_RAW_MISSING;
     for (int32_t r = 0; r < kIsoRows; ++r)
-        p[r] = word(src.tuningA, uint32_t(2 + 6 * r + column));
+        p[r] = qlWordOf(src.tuningA, uint32_t(2 + 6 * r + column));
     std::copy(std::begin(kConstTable), std::end(kConstTable), p + kConstTableA);
     std::copy(std::begin(kConstTable), std::end(kConstTable), p + kConstTableB);
     for (int32_t e : {261, 262, 263, 264, 265, 266, 267, 272})
@@ -163,10 +145,10 @@ int32_t qlBuildBaseDevelopParams(const qlEC223UserParams& user, const qlParamSou
                 return st;
     p[635] = 0;
     for (uint32_t i = 0; i < 8; ++i)
-        p[kTuningBHead + int32_t(i)] = word(src.tuningB, 2 + i);
+        p[kTuningBHead + int32_t(i)] = qlWordOf(src.tuningB, 2 + i);
     p[558] = p[559] = p[560] = 0;
     int32_t n = kTuningBPicks;
-    const auto pick = [&](uint32_t i) { p[n++] = word(src.tuningB, 75 + i); };
+    const auto pick = [&](uint32_t i) { p[n++] = qlWordOf(src.tuningB, 75 + i); };
     for (uint32_t i = 0; i <= 18; ++i)
         pick(i);
     for (uint32_t i : {24u, 30u, 36u})
@@ -181,7 +163,7 @@ int32_t qlBuildBaseDevelopParams(const qlEC223UserParams& user, const qlParamSou
 int32_t qlSelectLumaMixRecord(const uint8_t* w, int32_t levelSum, const qlEC223UserParams& user,
                               const qlVK2developInfo& info, int32_t* p)
 {
-    const int32_t divisor = at(w, 688) / 1024;
+    const int32_t divisor = qlInt32At(w, 688) / 1024;
     switch (user.colourEffect) {
     case 1: case 2: case 3: case 4: case 5: case 15:
         return 0;
@@ -193,9 +175,9 @@ int32_t qlSelectLumaMixRecord(const uint8_t* w, int32_t levelSum, const qlEC223U
     // A record without the ratio's divisor gives no ratio.
     if (divisor == 0)
         return QL_RAW_BAD_SETTING;
-    const int32_t q = int32_t(uint32_t(at(w, 676)) / uint32_t(divisor));
+    const int32_t q = int32_t(uint32_t(qlInt32At(w, 676)) / uint32_t(divisor));
     const uint8_t* t = info.tuningC;
-    const auto cell = [t](uint32_t row, uint32_t col) { return at(t, kLumaTable + 24 * row + 4 * col); };
+    const auto cell = [t](uint32_t row, uint32_t col) { return qlInt32At(t, kLumaTable + 24 * row + 4 * col); };
     const int32_t v = info.shotInfo[10];
     if (v < cell(0, 0) || v > cell(kLumaRows - 1, 0))
         return QL_RAW_BAD_SETTING;
@@ -203,7 +185,7 @@ int32_t qlSelectLumaMixRecord(const uint8_t* w, int32_t levelSum, const qlEC223U
     while (hi < kLumaRows - 1 && cell(hi, 0) < v)
         ++hi;
     const uint32_t lo = cell(hi, 0) == v || hi == 0 ? hi : hi - 1;
-    const auto value = [&](uint32_t col) { return between(cell(lo, 0), cell(hi, 0), cell(lo, col), cell(hi, col), v); };
+    const auto value = [&](uint32_t col) { return qlLineAt(cell(lo, 0), cell(hi, 0), cell(lo, col), cell(hi, col), v); };
     int32_t tIndex;
     if (q > value(3))
         tIndex = 0;
@@ -219,7 +201,7 @@ int32_t qlSelectLumaMixRecord(const uint8_t* w, int32_t levelSum, const qlEC223U
     int32_t u = 0;
     while (u < 5 && levelSum > kSumBounds[u])
         ++u;
-    const int32_t i = add(add(word(t, kLumaBase), 4 * u + tIndex), 15);
+    const int32_t i = add(add(qlWordOf(t, kLumaBase), 4 * u + tIndex), 15);
     if (i < 0 || i > 18)
         return QL_RAW_BAD_SETTING;
     return copyRecord(p + kLumaMixParams, t, kRecords188 + 188 * uint32_t(i), 188);
@@ -227,17 +209,17 @@ int32_t qlSelectLumaMixRecord(const uint8_t* w, int32_t levelSum, const qlEC223U
 
 int32_t qlAdjustEffectLevels(const uint8_t* tuningC, int32_t levelSum, int32_t* levels)
 {
-    const auto k = [tuningC](uint32_t j) { return at(tuningC, kLevelK + 4 * j); };
-    const auto a = [tuningC](uint32_t j) { return at(tuningC, kLevelA + 4 * j); };
-    const auto b = [tuningC](uint32_t j) { return at(tuningC, kLevelB + 4 * j); };
+    const auto k = [tuningC](uint32_t j) { return qlInt32At(tuningC, kLevelK + 4 * j); };
+    const auto a = [tuningC](uint32_t j) { return qlInt32At(tuningC, kLevelA + 4 * j); };
+    const auto b = [tuningC](uint32_t j) { return qlInt32At(tuningC, kLevelB + 4 * j); };
     const int32_t x = std::min(std::max(levelSum, k(0)), k(5));
     if (x < k(0))
         return QL_RAW_BAD_SETTING;
     uint32_t j = 4;
     while (j > 0 && !(x > k(j)))
         --j;
-    levels[4] = add(levels[4], between(k(j), k(j + 1), a(j), a(j + 1), x));
-    levels[0] = add(levels[0], between(k(j), k(j + 1), b(j), b(j + 1), x));
+    levels[4] = add(levels[4], qlLineAt(k(j), k(j + 1), a(j), a(j + 1), x));
+    levels[0] = add(levels[0], qlLineAt(k(j), k(j + 1), b(j), b(j + 1), x));
     return 0;
 }
 
@@ -279,7 +261,7 @@ int32_t qlSetBrightnessParams(const uint8_t* tuningB, const qlVK2developInfo& in
     // The brightness's breakpoints between the columns: 149, 160, 192, 224, 256.
     static constexpr int32_t kBright[5] = {149, 160, 192, 224, 256};
     for (int i = 0; i < 8; ++i) {
-        const auto v = [&](int32_t col) { return word(tuningB, kTables[i] + uint32_t(col)); };
+        const auto v = [&](int32_t col) { return qlWordOf(tuningB, kTables[i] + uint32_t(col)); };
         int32_t value = v(column);
         if (automatic) {
             if (g <= kBright[0]) {
@@ -290,7 +272,7 @@ int32_t qlSetBrightnessParams(const uint8_t* tuningB, const qlVK2developInfo& in
                 int32_t lo = 0;
                 while (g > kBright[lo + 1])
                     ++lo;
-                value = between(kBright[lo], kBright[lo + 1], v(lo), v(lo + 1), g);
+                value = qlLineAt(kBright[lo], kBright[lo + 1], v(lo), v(lo + 1), g);
             }
         }
         p[kElements[i]] = value;
@@ -301,7 +283,7 @@ int32_t qlSetBrightnessParams(const uint8_t* tuningB, const qlVK2developInfo& in
 void qlScaleApcLevels(const uint8_t* tuningB, int32_t scale, int32_t apcGainScale, int32_t lgGainLevel,
                       int32_t* apcOut, int32_t* lgOut)
 {
-    const int32_t f1 = word(tuningB, 23), f2 = word(tuningB, 24), f3 = word(tuningB, 25), f4 = word(tuningB, 26);
+    const int32_t f1 = qlWordOf(tuningB, 23), f2 = qlWordOf(tuningB, 24), f3 = qlWordOf(tuningB, 25), f4 = qlWordOf(tuningB, 26);
     int32_t start, end, e, d, lg;
     if (scale >= 2048) {
         start = f1, end = 128, e = 2048, d = 2048, lg = lgGainLevel;

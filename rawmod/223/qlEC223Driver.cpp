@@ -9,6 +9,7 @@
 #include "qlEC223AdjustmentPass.h"
 #include "qlEC223Settings.h"
 #include "qlEC223WhiteBalance.h"
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 #include "streams/qlStreams.h"
 
@@ -37,21 +38,6 @@ bool sameRect(const qlDevT_Dimension& a, const qlDevT_Dimension& b)
 {
     return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom && a.scale == b.scale;
 }
-
-int32_t closeStream(qllStream* s)
-{
-    qllStatus st = 0;
-    s->close(s->context, &st);
-    return st;
-}
-
-struct MemFree {
-    void operator()(void* p) const { qlFreeMem(p); }
-};
-
-struct StreamDispose {
-    void operator()(qllStream* s) const { qlDisposeMemStream(s, 1); }
-};
 
 }  // namespace
 
@@ -160,7 +146,7 @@ int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, c
     std::lock_guard<std::mutex> oneAtATime(gTwoTaskDevelop);
     gDevelopAbortCode = 0;
     const uint32_t rowBytes = uint32_t(kFrameWidth) * (outputKind == 7 ? 6 : 3);
-    std::unique_ptr<qllStream, StreamDispose> lower(qlCreateStepMemStream(
+    qlMemStreamOwner lower(qlCreateStepMemStream(
         rowBytes * kHalfRows, QLL_PROGRESS_EVERY_STEP, &qlDevelopAbortProgress, "lower half"));
     if (!lower)
         return QL_RAW_NO_MEMORY;
@@ -187,8 +173,8 @@ int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, c
         return upperResult;
     if (lowerResult)
         return lowerResult;
-    closeStream(lower.get());
-    std::unique_ptr<uint8_t, MemFree> row(static_cast<uint8_t*>(qlAllocMem(rowBytes)));
+    qlCloseStream(lower.get());
+    qlMemBlock<uint8_t> row(static_cast<uint8_t*>(qlAllocMem(rowBytes)));
     if (!row)
         return QL_RAW_NO_MEMORY;
     lower->open(lower->context, QLL_OPEN_READ, &st);
@@ -202,7 +188,7 @@ int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, c
     }
     if (st)
         return st;
-    const int32_t closed = closeStream(lower.get());
+    const int32_t closed = qlCloseStream(lower.get());
     qlEC223Context& c = *qlContextOf(raw);
     c.request.outWidth = kFrameWidth;
     c.request.outHeight = kFrameHeight;
@@ -238,11 +224,11 @@ int32_t qlDispatchDevelop(qlcRawInfo& raw, uint32_t taskCount, uint8_t outputKin
         qllStatus answer = 0;
         out->progress(out->context, QLL_PROGRESS_DONE, &answer);
         if (answer) {
-            closeStream(out);
+            qlCloseStream(out);
             return answer;
         }
     }
-    closeStream(out);
+    qlCloseStream(out);
     return result;
 }
 

@@ -5,15 +5,12 @@
 
 #include "memory/qlHandleMemory.h"
 #include "qlEC223Context.h"
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 
 namespace ec223 {
 
 namespace {
-
-struct MemFree {
-    void operator()(void* p) const { qlFreeMem(p); }
-};
 
 }  // namespace
 
@@ -43,7 +40,7 @@ int32_t qlMakePreviewCash(qlcRawInfo& raw, const qlcImgLayout& layout)
         source->seek(source->context, QLL_SEEK_START, int32_t(info.ifd2StripOffset), &status);
         if (status)
             return status;
-        std::unique_ptr<uint16_t, MemFree> image(static_cast<uint16_t*>(qlAllocMem(bytes)));
+        qlMemBlock<uint16_t> image(static_cast<uint16_t*>(qlAllocMem(bytes)));
         if (!image)
             return QL_RAW_NO_MEMORY;
         uint32_t got = bytes;

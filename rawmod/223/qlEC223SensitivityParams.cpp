@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qlEC223DevelopParams.h"
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 #include "qlWrap32.h"
 
@@ -21,27 +22,15 @@ constexpr int32_t kSensElements[33] = {175, 176, 177, 178, 179, 180, 190, 191, 1
                                        238, 239, 240, 254, 255, 256, 257, 258, 259, 287, 288,
                                        289, 290, 291, 292, 293, 294, 295, 296, 297, 300, 350};
 
-int32_t word(const uint8_t* record, uint32_t index)
-{
-    int32_t v;
-    std::memcpy(&v, record + 4 * size_t(index), 4);
-    return v;
-}
-
 // n consecutive words of tuningA from index.
 struct Words {
     int32_t v[19];
     Words(const uint8_t* t, uint32_t index, int32_t n)
     {
         for (int32_t i = 0; i < n; ++i)
-            v[i] = word(t, index + uint32_t(i));
+            v[i] = qlWordOf(t, index + uint32_t(i));
     }
 };
-
-int32_t between(int32_t k0, int32_t k1, int32_t e0, int32_t e1, int32_t x)
-{
-    return k1 == k0 ? e0 : add(e0, div(mul(sub(e1, e0), sub(x, k0)), sub(k1, k0)));
-}
 
 int32_t ruleA6(const uint8_t* t, uint32_t keys, uint32_t values, int32_t x)
 {
@@ -61,7 +50,7 @@ int32_t qlInterpRuleA(const int32_t* k, const int32_t* e, int32_t x)
         return e[0];
     for (int i = 0; i < 5; ++i)
         if (x < k[i + 1])
-            return between(k[i], k[i + 1], e[i], e[i + 1], x);
+            return qlLineAt(k[i], k[i + 1], e[i], e[i + 1], x);
     return e[5];
 }
 
@@ -71,7 +60,7 @@ int32_t qlInterpRuleB(const int32_t* k, const int32_t* e, int32_t n, int32_t x)
         return e[0];
     for (int i = 1; i < n - 1; ++i)
         if (x < k[i + 1])
-            return between(k[i], k[i + 1], e[i], e[i + 1], x);
+            return qlLineAt(k[i], k[i + 1], e[i], e[i + 1], x);
     return e[n - 1];
 }
 
@@ -140,10 +129,10 @@ int32_t qlApplySensitivityParams(const uint8_t* wbData, const qlEC223UserParams&
     int32_t on = 0;
     if (qlTestLevelThreshold(isoCode, levelSum, kind, &on) == 0)
         p[kPonyOn] = on;
-    if (p[kPonyOn] == word(t, 2581))
-        p[kColourSmoothSelect] = word(t, 2583);
-    else if (p[kPonyOn] == word(t, 2582))
-        p[kColourSmoothSelect] = word(t, 2584);
+    if (p[kPonyOn] == qlWordOf(t, 2581))
+        p[kColourSmoothSelect] = qlWordOf(t, 2583);
+    else if (p[kPonyOn] == qlWordOf(t, 2582))
+        p[kColourSmoothSelect] = qlWordOf(t, 2584);
 
     int32_t o[7] = {};
     if (isoCode == 14 || isoCode == 15 || info.block27[2] == 1) {
@@ -153,10 +142,10 @@ int32_t qlApplySensitivityParams(const uint8_t* wbData, const qlEC223UserParams&
             p[kSensElements[k]] = ruleB(t, 2585, 2591 + 6 * k, 6, s);
         int32_t j = 0;
         for (uint32_t k = 2789; k <= 2793; ++k)
-            j += word(t, k) <= s;
-        p[kCnrOn] = word(t, 2795 + uint32_t(j));
-        p[kYnrOn] = word(t, 2801 + uint32_t(j));
-        p[kJaggyOn] = word(t, 2807 + uint32_t(j));
+            j += qlWordOf(t, k) <= s;
+        p[kCnrOn] = qlWordOf(t, 2795 + uint32_t(j));
+        p[kYnrOn] = qlWordOf(t, 2801 + uint32_t(j));
+        p[kJaggyOn] = qlWordOf(t, 2807 + uint32_t(j));
         p[kPonyLevel] = ruleB(t, 2813, 2819, 6, s);
         p[361] = ruleB(t, 2813, 2825, 6, s);
         p[362] = ruleB(t, 2813, 2831, 6, s);
@@ -170,7 +159,7 @@ int32_t qlApplySensitivityParams(const uint8_t* wbData, const qlEC223UserParams&
     const int32_t q1 = ruleB(t, 2333, 2352, 19, word21), q2 = ruleB(t, 2333, 2371, 19, word21);
     // The two level tables have eleven entries; the settings keep the level inside them.
     const uint32_t level = uint32_t(std::clamp(user.levelC, 0, 10));
-    const int32_t l1 = word(t, 2449 + level), l2 = word(t, 2460 + level);
+    const int32_t l1 = qlWordOf(t, 2449 + level), l2 = qlWordOf(t, 2460 + level);
 
     if (const int32_t st = qlEncodeChannelLevels(user.wbResult, p))
         return st;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "memory/qlHandleMemory.h"
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 #include "qlWrap32.h"
 
@@ -34,13 +35,6 @@ enum : uint32_t {
     kTempK = 600
 };
 
-int32_t at(const uint8_t* record, uint32_t offset)
-{
-    int32_t v;
-    std::memcpy(&v, record + offset, 4);
-    return v;
-}
-
 constexpr int32_t kNoPoint = 0x7FFFFFFF;
 constexpr int32_t kPatch = 20;
 
@@ -64,10 +58,6 @@ int32_t presetOf(int32_t mode)
     default: return -1;
     }
 }
-
-struct MemFree {
-    void operator()(void* p) const { qlFreeMem(p); }
-};
 
 }  // namespace
 
@@ -111,18 +101,18 @@ int32_t qlWbCoordsToGains(int32_t x, int32_t y, qlWbResult* result)
 
 int32_t qlWbMapCoords(int32_t x, int32_t y, const uint8_t* w, int32_t* t, int32_t* u)
 {
-    const int32_t cx = at(w, kCentre), cy = at(w, kCentre + 4);
+    const int32_t cx = qlInt32At(w, kCentre), cy = qlInt32At(w, kCentre + 4);
     const int32_t dx = sub(x, cx), dy = sub(y, cy);
-    *t = add(add(div(mul(dx, at(w, kM11)), 1024), div(mul(dy, at(w, kM12)), 1024)), at(w, kT0));
-    *u = add(add(at(w, kU0), div(mul(dx, at(w, kM21)), 1024)), div(mul(dy, at(w, kM22)), 1024));
-    const int32_t p1x = sub(at(w, kP1), cx), p1y = sub(at(w, kP1 + 4), cy);
-    const int32_t p2x = sub(at(w, kP2), cx), p2y = sub(at(w, kP2 + 4), cy);
+    *t = add(add(div(mul(dx, qlInt32At(w, kM11)), 1024), div(mul(dy, qlInt32At(w, kM12)), 1024)), qlInt32At(w, kT0));
+    *u = add(add(qlInt32At(w, kU0), div(mul(dx, qlInt32At(w, kM21)), 1024)), div(mul(dy, qlInt32At(w, kM22)), 1024));
+    const int32_t p1x = sub(qlInt32At(w, kP1), cx), p1y = sub(qlInt32At(w, kP1 + 4), cy);
+    const int32_t p2x = sub(qlInt32At(w, kP2), cx), p2y = sub(qlInt32At(w, kP2 + 4), cy);
     return mul(p1x, p2y) == mul(p2x, p1y) ? QL_RAW_BAD_SETTING : 0;
 }
 
 int32_t qlWbLocusValue(int32_t t, const uint8_t* w, int32_t* v)
 {
-    const auto segment = [w](int k, int word) { return at(w, kLocus + kLocusBytes * uint32_t(k) + 4 * uint32_t(word)); };
+    const auto segment = [w](int k, int word) { return qlInt32At(w, kLocus + kLocusBytes * uint32_t(k) + 4 * uint32_t(word)); };
     int found = -1;
     for (int k = 0; k < 4 && found < 0; ++k)
         if (segment(k, 3) <= t && t <= segment(k, 2))
@@ -151,7 +141,7 @@ int32_t qlWbFromClickPoint(qllStream* plane, int32_t clickPoint, const qlcImgLay
     // The patch must lie inside the plane: its columns x0 - 10 ... x0 + 9, its lines y0 ... y0 + 19.
     if (x0 - kPatch / 2 < 0 || x0 + kPatch / 2 > width || y0 < 0 || y0 + kPatch > layout.height)
         return QL_RAW_BAD_SETTING;
-    std::unique_ptr<uint16_t, MemFree> rows(static_cast<uint16_t*>(qlAllocMem(uint32_t(width) * kPatch * 2)));
+    qlMemBlock<uint16_t> rows(static_cast<uint16_t*>(qlAllocMem(uint32_t(width) * kPatch * 2)));
     if (!rows)
         return QL_RAW_NO_MEMORY;
     qllStatus st = 0;
@@ -168,7 +158,7 @@ int32_t qlWbFromClickPoint(qllStream* plane, int32_t clickPoint, const qlcImgLay
     plane->close(plane->context, &st);
     if (st)
         return st;
-    const int32_t black = at(w, kBlackLevel);
+    const int32_t black = qlInt32At(w, kBlackLevel);
     int32_t sums[4] = {}, counts[4] = {};
     for (int32_t r = 0; r < kPatch; ++r)
         for (int32_t c = x0 - kPatch / 2; c < x0 + kPatch / 2; ++c) {
@@ -198,8 +188,8 @@ int32_t qlWbFromColourTemp(const qlEC223UserParams& user, const uint8_t* w, qlWb
     const int32_t t = user.colourTemp, tint = user.colourTint;
     if (t < 2000 || t > 10000 || tint < -100 || tint > 100)
         return QL_RAW_BAD_SETTING;
-    const auto tempK = [w](int i) { return at(w, kTempK + 4 * uint32_t(i)); };
-    const auto tempX = [w](int i) { return at(w, kTempX + 4 * uint32_t(i)); };
+    const auto tempK = [w](int i) { return qlInt32At(w, kTempK + 4 * uint32_t(i)); };
+    const auto tempX = [w](int i) { return qlInt32At(w, kTempX + 4 * uint32_t(i)); };
     int i = 0;
     while (i < 4 && t > tempK(i + 1))
         ++i;
@@ -211,14 +201,14 @@ int32_t qlWbFromColourTemp(const qlEC223UserParams& user, const uint8_t* w, qlWb
     int32_t bigV = 0;
     if (const int32_t s = qlWbLocusValue(d, w, &bigV))
         return s;
-    const int32_t v = add(bigV, div(mul(mul(tint, at(w, kTintScale)), 5), 1024));
+    const int32_t v = add(bigV, div(mul(mul(tint, qlInt32At(w, kTintScale)), 5), 1024));
     if (const int32_t s = qlWbCoordsToGains(d, v, result))
         return s;
     int32_t mapped = 0, unused = 0;
     if (const int32_t s = qlWbMapCoords(d, v, w, &mapped, &unused))
         return s;
     result->wbTemperature = mapped;
-    result->wbTint = div(mul(sub(bigV, v), at(w, kM22)), 1024);
+    result->wbTint = div(mul(sub(bigV, v), qlInt32At(w, kM22)), 1024);
     return 0;
 }
 
@@ -232,12 +222,12 @@ int32_t qlWbFromPreset(const qlEC223UserParams& user, const uint8_t* w, qlWbResu
         if (entry < 0)
             return QL_RAW_BAD_SETTING;
         const uint32_t e = kPresets + kPresetBytes * uint32_t(entry);
-        result->wbGainG1 = at(w, e);
-        result->wbGainR = at(w, e + 4);
-        result->wbGainB = at(w, e + 8);
-        result->wbGainG2 = at(w, e + 12);
-        result->wbTemperature = at(w, e + 16);
-        result->wbTint = at(w, e + 24);
+        result->wbGainG1 = qlInt32At(w, e);
+        result->wbGainR = qlInt32At(w, e + 4);
+        result->wbGainB = qlInt32At(w, e + 8);
+        result->wbGainG2 = qlInt32At(w, e + 12);
+        result->wbTemperature = qlInt32At(w, e + 16);
+        result->wbTint = qlInt32At(w, e + 24);
     }
     result->wbDone = 1;
     return status;

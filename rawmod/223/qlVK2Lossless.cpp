@@ -5,6 +5,7 @@
 #include <new>
 
 #include "memory/qlHandleMemory.h"
+#include "qlEC223Records.h"
 #include "qlRawModStatus.h"
 
 namespace ec223 {
@@ -108,18 +109,6 @@ private:
     int32_t m_count = 0;
     uint32_t m_invented = 0;
 };
-
-int32_t closeQuietly(qllStream* s)
-{
-    qllStatus st = 0;
-    s->close(s->context, &st);
-    return st;
-}
-
-struct MemFree {
-    void operator()(void* p) const { qlFreeMem(p); }
-};
-using MemBlock = std::unique_ptr<uint8_t, MemFree>;
 
 }  // namespace
 
@@ -255,7 +244,7 @@ int32_t qlVK2DecodeRawStrip(qllStream* source, const qlVK2developInfo& info, qll
     const uint32_t length = info.rawStripByteCount;
     if (length == 0)
         return QL_RAW_CORRUPT;
-    MemBlock strip(static_cast<uint8_t*>(qlAllocMem(length)));
+    qlMemBlock<uint8_t> strip(static_cast<uint8_t*>(qlAllocMem(length)));
     if (!strip)
         return QL_RAW_NO_MEMORY;
     // The state holds the 48 KB tree pool, which a develop task's stack need not carry.
@@ -291,7 +280,7 @@ int32_t qlVK2DecodeRawStrip(qllStream* source, const qlVK2developInfo& info, qll
         const uint64_t bytes = 2 * uint64_t(state->samplesPerRow) * state->rows;
         if (bytes > UINT32_MAX)
             return QL_RAW_NO_MEMORY;
-        MemBlock samples(static_cast<uint8_t*>(qlAllocMem(uint32_t(bytes))));
+        qlMemBlock<uint8_t> samples(static_cast<uint8_t*>(qlAllocMem(uint32_t(bytes))));
         if (!samples)
             return QL_RAW_NO_MEMORY;
         if (const int32_t s =
@@ -302,7 +291,7 @@ int32_t qlVK2DecodeRawStrip(qllStream* source, const qlVK2developInfo& info, qll
             return status;
         uint32_t put = uint32_t(bytes);
         plane->write(plane->context, samples.get(), &put, &status);
-        const int32_t closed = closeQuietly(plane);
+        const int32_t closed = qlCloseStream(plane);
         if (status)
             return status;
         if (put != bytes)
@@ -310,7 +299,7 @@ int32_t qlVK2DecodeRawStrip(qllStream* source, const qlVK2developInfo& info, qll
         return closed;
     };
     const int32_t result = decode();
-    closeQuietly(source);
+    qlCloseStream(source);
     return result;
 }
 

@@ -8,22 +8,13 @@
 #include <vector>
 
 #include "qlEC223DevelopParams.h"
+#include "support/Ec223Words.h"
 
 using namespace ec223;
+using rawtest::putWord;
+using rawtest::getWord;
 
 namespace {
-
-void putWord(uint8_t* record, uint32_t index, int32_t v)
-{
-    std::memcpy(record + 4 * index, &v, 4);
-}
-
-int32_t getWord(const uint8_t* record, uint32_t index)
-{
-    int32_t v;
-    std::memcpy(&v, record + 4 * index, 4);
-    return v;
-}
 
 // Tuning records whose every word tells where it stands: A word i = i, B word i = 200000 + i,
 // C word i = 100000 + i.
@@ -125,8 +116,9 @@ TEST(EC223DevelopParams, TheSensitivityColumnAndTheBasePassesRefusals)
         t.info->cameraSettings[16] = uint16_t(c.code);
         t.info->block27[2] = c.fixedColumn;
         ASSERT_EQ(t.base(), c.status) << c.code;
-        if (!c.status)
+        if (!c.status) {
             EXPECT_EQ(t.p[0], 2 + c.column) << c.code;
+        }
     }
     Tuned missing;
     qlParamSource source = qlParamSourceOf(*missing.info);
@@ -181,8 +173,9 @@ TEST(EC223DevelopParams, TheLuminanceMixRecordFollowsTheShotAndTheLight)
         m.info->shotInfo[10] = c.sensitivity;
         const int32_t status = m.select(c.levelSum);
         EXPECT_EQ(status, c.status) << c.what;
-        if (c.record >= 0 && !status)
+        if (c.record >= 0 && !status) {
             EXPECT_EQ(m.p[391], 100000 + (488 + 188 * c.record) / 4) << c.what;
+        }
     }
 
     LumaMix styled;

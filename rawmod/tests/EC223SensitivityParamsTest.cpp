@@ -10,15 +10,13 @@
 #include "qlEC223AdjustmentPass.h"
 #include "qlEC223DevelopParams.h"
 #include "qlEC223SensitivityParams.h"
+#include "support/Ec223Words.h"
 
 using namespace ec223;
+using rawtest::putWord;
+using rawtest::getWord;
 
 namespace {
-
-void putWord(uint8_t* record, uint32_t index, int32_t v)
-{
-    std::memcpy(record + 4 * index, &v, 4);
-}
 
 TEST(EC223SensitivityParams, InterpolationRules)
 {

@@ -96,8 +96,9 @@ TEST(EC223Settings, ColourEffectsSetTheLevelAndTheWhiteBalance)
         d.user.colourEffect = c.effect;
         d.user.levelC = 9;
         EXPECT_EQ(d.map(), c.status) << c.effect;
-        if (!c.status)
+        if (!c.status) {
             EXPECT_EQ(d.user.levelC, c.levelC) << c.effect;
+        }
     }
 
     // The monochrome effects develop from the first preset, computed again however valid the
