@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -272,6 +273,73 @@ TEST(EC223DevelopDriver, SmallDevelopsAreResampledFromTheScale512Develop)
     EXPECT_EQ(qlDevelopEC223With(kSmallDevelops, o.raw, 1, {}, 7, nullptr, out), 96) << "16-bit samples";
     EXPECT_EQ(qlGetMemStreamLength(out), 0u);
     qlDisposeMemStream(out, 1);
+}
+
+// Stand-in reduced develops that find, keep or make the reduced-scale cache and complete.
+bool gHadCache = false;
+
+int32_t completing(qlcRawInfo& raw)
+{
+    gHadCache = raw.cash->RG1G2B() != nullptr;
+    if (!gHadCache) {
+        const qlcImgLayout l = {34, 100, 100, 0, 0, 0, 0, 99, 99, 0, 0, 0, 0, {0, 0, 0, 0}};
+        raw.cash->SetRG1G2B(std::make_unique<qlcRG1G2B_DataCash>(1024, l));
+    }
+    qlContextOf(raw)->developCompleted = 1;
+    return 0;
+}
+
+int32_t completingAt512(qlcRawInfo& raw, uint8_t, qllStream*)
+{
+    const bool had = raw.cash->RG1G2B() != nullptr;
+    qlContextOf(raw)->developCompleted = 1;
+    gHadCache = had;
+    return 0;
+}
+
+int32_t completingScaled(qlcRawInfo& raw, uint8_t, qllStream*)
+{
+    return completing(raw);
+}
+
+const qlEC223Develops kCachingDevelops = {&patternLines, &completingAt512, &completingScaled};
+
+TEST(EC223DevelopDriver, WhichReducedCacheSurvivesIntoTheNextDevelop)
+{
+    const qlcDevelopRequest at1024{2, 0, 99, 0, 99, 1024}, at512{2, 0, 49, 0, 49, 512}, elsewhere{2, 0, 9, 0, 9, 512};
+    const auto develop = [](qlcRawInfo* raw, const qlcDevelopRequest& r) {
+        qllStream* out = qlCreateStepMemStream(1024, QLL_PROGRESS_NONE, nullptr, "out");
+        const int32_t s = qlDevelopEC223With(kCachingDevelops, raw, 2, r, 4, nullptr, out);
+        qlDisposeMemStream(out, 1);
+        return s;
+    };
+    {
+        // The first develop's completion is remembered and cleared as it ends: the same request
+        // again does not find its cache.
+        Object o;
+        ASSERT_EQ(develop(o.raw, at1024), 0);
+        ASSERT_EQ(develop(o.raw, at1024), 0);
+        EXPECT_FALSE(gHadCache);
+    }
+    {
+        // A completed develop at scale 512 between them keeps it, whatever its region.
+        Object o;
+        ASSERT_EQ(develop(o.raw, at1024), 0);
+        ASSERT_EQ(develop(o.raw, elsewhere), 0);
+        EXPECT_TRUE(gHadCache) << "a develop at scale 512 keeps the reduced-scale cache";
+        ASSERT_EQ(develop(o.raw, at512), 0);
+        ASSERT_EQ(develop(o.raw, at1024), 0);
+        EXPECT_TRUE(gHadCache);
+    }
+    {
+        // A full-frame develop releases every cache as it ends.
+        Object o;
+        ASSERT_EQ(develop(o.raw, at1024), 0);
+        qllStream* out = qlCreateStepMemStream(1 << 22, QLL_PROGRESS_NONE, nullptr, "out");
+        ASSERT_EQ(qlDevelopEC223With(kCachingDevelops, o.raw, 0, {}, 4, nullptr, out), 0);
+        qlDisposeMemStream(out, 1);
+        EXPECT_EQ(o.raw->cash->RG1G2B(), nullptr);
+    }
 }
 
 TEST(EC223DevelopDriver, KindsAndScalesTheDispatchCannotDevelopFailWith2)
