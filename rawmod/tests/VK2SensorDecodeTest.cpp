@@ -74,7 +74,7 @@ TEST(VK2SensorDecode, DecodesTheKitsStripsBitExactly)
         int width, height;
         StripSlices slices;
         Endian order;
-        std::vector<HuffmanTableSpec> tables;
+        std::vector<LosslessHuffmanTable> tables;
     } cases[] = {
         {"one slice", 48, 16, {1, 48, 0}, Endian::Little, {losslessTableA(), losslessTableB()}},
         {"one slice, big-endian file", 48, 16, {1, 48, 0}, Endian::Big, {losslessTableA(), losslessTableB()}},
@@ -143,14 +143,14 @@ TEST(VK2SensorDecode, RefusesDamagedStripsWith2)
     const int w = 16, h = 4;
     const Ec223File good = ec223File(w, h, {1, 16, 0});
     const SensorPlane& plane = good.plane;
-    const std::vector<HuffmanTableSpec> tables = {losslessTableA(), losslessTableB()};
+    const std::vector<LosslessHuffmanTable> tables = {losslessTableA(), losslessTableB()};
     const Bytes data = losslessEntropyData(plane.samples, w, tables);
     const Bytes soi = {0xFF, 0xD8};
     const Bytes sof = sof3Segment(h, w / 2), dht = dhtSegment(tables), sos = sosSegment();
-    HuffmanTableSpec seventeen;  // one code of one bit for category 17
+    LosslessHuffmanTable seventeen;  // one code of one bit for category 17
     seventeen.counts[0] = 1;
     seventeen.symbols = {17};
-    HuffmanTableSpec overCounted = losslessTableA();
+    LosslessHuffmanTable overCounted = losslessTableA();
     overCounted.counts[15] = 250;
     const Bytes dhtOverCounted = dhtSegment({overCounted});
 

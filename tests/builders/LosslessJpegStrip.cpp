@@ -14,7 +14,7 @@ struct Code {
 
 // T.81 Annex C: codes of one length are consecutive, each length's first code is one more
 // than the last code of the length before, shifted left once.
-std::array<Code, 256> assignCodes(const HuffmanTableSpec& t)
+std::array<Code, 256> assignCodes(const LosslessHuffmanTable& t)
 {
     std::array<Code, 256> codes{};
     uint32_t code = 0;
@@ -29,9 +29,9 @@ std::array<Code, 256> assignCodes(const HuffmanTableSpec& t)
     return codes;
 }
 
-HuffmanTableSpec tableWithFirstTwo(uint8_t first, uint8_t second)
+LosslessHuffmanTable tableWithFirstTwo(uint8_t first, uint8_t second)
 {
-    HuffmanTableSpec t;
+    LosslessHuffmanTable t;
     // Lengths 2, then five of 3, then one each of 4 ... 14.
     t.counts = {0, 1, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
     t.symbols = {first, second};
@@ -42,12 +42,12 @@ HuffmanTableSpec tableWithFirstTwo(uint8_t first, uint8_t second)
 
 }  // namespace
 
-HuffmanTableSpec losslessTableA()
+LosslessHuffmanTable losslessTableA()
 {
     return tableWithFirstTwo(0, 1);
 }
 
-HuffmanTableSpec losslessTableB()
+LosslessHuffmanTable losslessTableB()
 {
     return tableWithFirstTwo(1, 0);
 }
@@ -102,7 +102,7 @@ int differenceCategory(int32_t difference)
 }
 
 Bytes losslessEntropyData(const std::vector<uint16_t>& coded, int samplesPerRow,
-                          const std::vector<HuffmanTableSpec>& tables)
+                          const std::vector<LosslessHuffmanTable>& tables)
 {
     const std::array<Code, 256> codes[2] = {assignCodes(tables.at(0)), assignCodes(tables.at(tables.size() > 1))};
     EntropyWriter w;
@@ -144,7 +144,7 @@ Bytes sof3Segment(uint16_t lines, uint16_t samplesPerLine)
     return markerSegment(0xFFC3, p.data());
 }
 
-Bytes dhtSegment(const std::vector<HuffmanTableSpec>& tables)
+Bytes dhtSegment(const std::vector<LosslessHuffmanTable>& tables)
 {
     ByteWriter p(Endian::Big);
     for (size_t i = 0; i < tables.size(); ++i) {

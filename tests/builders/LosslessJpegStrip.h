@@ -17,16 +17,16 @@ namespace qltest {
 
 // One Huffman table as a DHT segment holds it: the number of codes of each length 1 ... 16 and
 // the symbols (difference categories) in code order.
-struct HuffmanTableSpec {
+struct LosslessHuffmanTable {
     std::array<uint8_t, 16> counts{};
     Bytes symbols;
 };
 
 // Categories 0 ... 16, from 2 bits (category 0) to 14 bits (category 16); the all-ones code of
 // 14 bits is left unused.
-HuffmanTableSpec losslessTableA();
+LosslessHuffmanTable losslessTableA();
 // The same lengths with categories 0 and 1 swapped, so that a decode with the wrong table shows.
-HuffmanTableSpec losslessTableB();
+LosslessHuffmanTable losslessTableB();
 
 // How the plane's columns are cut: slices 0 ... count - 1 (at least one) are width samples
 // wide, every further one lastWidth.
@@ -59,18 +59,18 @@ int differenceCategory(int32_t difference);
 // The entropy-coded differences of samples in coded order, samplesPerRow to a coded row,
 // with table c for the samples of component c (one table: both components).
 Bytes losslessEntropyData(const std::vector<uint16_t>& coded, int samplesPerRow,
-                          const std::vector<HuffmanTableSpec>& tables);
+                          const std::vector<LosslessHuffmanTable>& tables);
 
 // A marker segment: marker, the length (payload + 2), payload; all big-endian.
 Bytes markerSegment(uint16_t marker, const Bytes& payload);
 Bytes sof3Segment(uint16_t lines, uint16_t samplesPerLine);
 // One DHT segment defining tables 0, 1, ... in order.
-Bytes dhtSegment(const std::vector<HuffmanTableSpec>& tables);
+Bytes dhtSegment(const std::vector<LosslessHuffmanTable>& tables);
 Bytes sosSegment();
 
 struct LosslessStripOptions {
     // Table 0 codes component 0, table 1 component 1; a single table codes both.
-    std::vector<HuffmanTableSpec> tables = {losslessTableA(), losslessTableB()};
+    std::vector<LosslessHuffmanTable> tables = {losslessTableA(), losslessTableB()};
     // Segments written between the start-of-image marker and SOF3 (application data,
     // comments), each complete with marker and length.
     std::vector<Bytes> leadingSegments;
