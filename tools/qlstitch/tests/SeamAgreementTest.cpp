@@ -356,6 +356,14 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
         words.push_back((dir / photo).string());
     const Layers layers = StitchLayers(words);
     ASSERT_EQ(layers.photos.size(), row.photos.size());
+    // Each photo alone leaves the rest of the row blank: the first its right end, the
+    // last its left end.
+    const Layer& first = layers.photos.front();
+    const Layer& last = layers.photos.back();
+    EXPECT_FALSE(first.drawn(first.width - 1, first.height / 2));
+    EXPECT_FALSE(last.drawn(0, last.height / 2));
+    EXPECT_TRUE(layers.panorama.drawn(0, first.height / 2));
+    EXPECT_TRUE(layers.panorama.drawn(first.width - 1, first.height / 2));
     for (size_t i = 0; i + 1 < layers.photos.size(); ++i) {
         const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama);
         std::printf("%s: photos %zu and %zu %.2f px apart at worst, at (%d, %d), %.2f px at the "
