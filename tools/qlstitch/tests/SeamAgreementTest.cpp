@@ -259,9 +259,10 @@ struct Layers {
     Layer panorama;
 };
 
-// Stitches the photos as qlstitch does with these options and draws every photo alone
-// at full size, and the panorama; the layers are left empty when the stitch fails.
-Layers StitchLayers(const std::vector<std::string>& words)
+// Stitches the photos as qlstitch does with these options, at `focalFactor` times the
+// focal length qlstitch would take, and draws every photo alone at full size, and the
+// panorama; the layers are left empty when the stitch fails.
+Layers StitchLayers(const std::vector<std::string>& words, double focalFactor)
 {
     std::vector<std::string> argv{"qlstitch", "--quiet", "-o", "unused.jpg"};
     argv.insert(argv.end(), words.begin(), words.end());
@@ -272,7 +273,7 @@ Layers StitchLayers(const std::vector<std::string>& words)
     TempFolder temp(WorkBytesFor(options.photos, options.scalePercent));
     PreparedPhotos prepared;
     PreparePhotos(options.photos, options.previewSize, temp, 0, prepared);
-    const double focal = CheckPhotos(prepared.photos, options);
+    const double focal = focalFactor * CheckPhotos(prepared.photos, options);
 
     std::vector<char*> files;
     for (std::string& file : prepared.files)
@@ -321,7 +322,7 @@ struct Row {
     const char* name;
     const char* folder;  // "samples/..." from the sample maker, else under the real photos
     std::vector<std::string> photos;
-    std::vector<std::string> options;
+    double focalFactor = 1;  // times the focal length the photos give
 };
 
 class SeamAgreement : public ::testing::TestWithParam<Row> {
@@ -351,10 +352,9 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
     if (!fs::exists(dir / row.photos[0]))
         GTEST_SKIP() << dir << " is not here";
     std::vector<std::string> words{"--arrange", "row"};
-    words.insert(words.end(), row.options.begin(), row.options.end());
     for (const std::string& photo : row.photos)
         words.push_back((dir / photo).string());
-    const Layers layers = StitchLayers(words);
+    const Layers layers = StitchLayers(words, row.focalFactor);
     ASSERT_EQ(layers.photos.size(), row.photos.size());
     // Each photo alone leaves the rest of the row blank: the first its right end, the
     // last its left end.
@@ -376,20 +376,30 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
 }
 
 const Row kRows[] = {
-    {"row", "samples/row", {"row-01.jpg", "row-02.jpg", "row-03.jpg", "row-04.jpg", "row-05.jpg"}, {}},
+    {"row", "samples/row", {"row-01.jpg", "row-02.jpg", "row-03.jpg", "row-04.jpg", "row-05.jpg"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SeamAgreement, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Real rows still ghost: the pairs are registered at the search size, where their
-// models miss by several panorama pixels at the seam (medians of 2 to 7 px, doubles of
-// 10 and more where the tunnel view's far ridge meets the sky), more than the seam warp
-// takes out. Run with --gtest_also_run_disabled_tests to see the figures.
+// Real rows still ghost, at the focal length their photos give and at twice and half
+// of it: the pair models miss by several panorama pixels at the seams (medians of 2 to
+// 7 px, more where the tunnel view's far ridge meets the sky), the seam warp bends
+// only across a seam and only at its line, and the blend reaches well past that line.
+// Run with --gtest_also_run_disabled_tests to see the figures.
+const std::vector<std::string> kGlacier{"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"};
+const std::vector<std::string> kSunset{"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"};
+const std::vector<std::string> kTunnelView{"IMG_0675.JPG", "IMG_0676.JPG", "IMG_0677.JPG"};
 const Row kRealRows[] = {
-    {"glacier", "row_glacierpoint", {"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"}, {}},
-    {"sunset", "row_sunset", {"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"}, {}},
-    {"tunnelview", "row_tunnelview", {"IMG_0675.JPG", "IMG_0676.JPG", "IMG_0677.JPG"}, {}},
+    {"glacier", "row_glacierpoint", kGlacier},
+    {"glacier_twice_the_focal", "row_glacierpoint", kGlacier, 2},
+    {"glacier_half_the_focal", "row_glacierpoint", kGlacier, 0.5},
+    {"sunset", "row_sunset", kSunset},
+    {"sunset_twice_the_focal", "row_sunset", kSunset, 2},
+    {"sunset_half_the_focal", "row_sunset", kSunset, 0.5},
+    {"tunnelview", "row_tunnelview", kTunnelView},
+    {"tunnelview_twice_the_focal", "row_tunnelview", kTunnelView, 2},
+    {"tunnelview_half_the_focal", "row_tunnelview", kTunnelView, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_RealRows, SeamAgreement, ::testing::ValuesIn(kRealRows),
