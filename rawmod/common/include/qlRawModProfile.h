@@ -61,16 +61,20 @@ struct qlCodecSwitches {
     bool hokanBlueEdgeFromFirstColumn = false;
 };
 
-// A value of the develop information that a module accepts only at one value (or up to it).
+// A value of the develop information that a module accepts only at one value (or up to it, or
+// at one of two values, or where it leaves room inside another field of the record).
 struct qlFixedValue {
     enum Width : uint8_t { U16, U32, F32 };
-    enum Rule : uint8_t { Equal, AtMost };
+    // OneOf: expected or other. FitsIn: the value plus other is at most the unsigned 16-bit
+    // field at byte offset expected of the record (a patch that must lie inside the frame).
+    enum Rule : uint8_t { Equal, AtMost, OneOf, FitsIn };
     uint16_t tag;        // the heap record, for messages and tests
     uint16_t slot;       // byte offset of the record's slot in the module's develop information
     uint8_t index;       // the value's position inside the record, in units of its width
     Width width;
     Rule rule;
     uint32_t expected;   // for F32 the float's bits
+    uint32_t other = 0;
 };
 
 // One codec of a module, the id of its built-in develop parameter table, and the words in which

@@ -1,0 +1,63 @@
+// The camera table of this generation as the version-3 cameras of id 281 write it. Where its
+// records have the layout of the built-in table's they carry the same tuning: the records at 8
+// and 46, the sixteen sharpening sets, and the places 0 to 7 (resp. 0 to 5) of the three record
+// groups, which the camera table holds as its 80-, 16- and 24-byte records. The rest are the
+// camera's own records.
+#include <cstring>
+#include <initializer_list>
+
+#include "qlP03DevelopTables.h"
+
+namespace p03 {
+
+namespace {
+
+// A run of the built-in table copied into the camera table.
+struct Copied {
+    uint32_t from, to, bytes;
+};
+constexpr Copied kFromBuiltIn[] = {
+    {8, 8, 12},             // six words
+    {46, 46, 28},           // fourteen words
+    {74, 74, 184 * 16},     // the sixteen sharpening sets
+    {3100, 3018, 80 * 8},   // eight records of 40 words
+    {4570, 4042, 16 * 7},   // the first seven records of eight words
+    {4874, 4218, 24 * 6},   // six records of twelve words
+};
+
+// The camera's own words, by byte offset.
+struct Run {
+    uint32_t offset;
+    std::initializer_list<int16_t> words;
+};
+const Run kOwnRuns[] = {
+    {0, {kCameraTableId, kCameraTableVersion, kCameraTableBytes, kTableWord3}},
+    {20, {0, 0, 5, 16, 0, 5, 16, 0, 7, 16, 0, 0, 1}},
+    {4154, {0, 8, 11, 255, 0, 255, 0, 0}},
+    {4170, {64, 64, 64}},
+    {4176, {64, 160, 255}},
+    {4190, {512, 512, 512, 0, 0, 0, 0}},  // black levels of the three channels
+    {4204, {384, 384, 384, 0, 0, 0, 0}},  // the same for colour effect 4
+};
+
+}  // namespace
+
+int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
+{
+    std::memset(out, 0, kCameraTableBytes);
+    uint16_t builtIn[kBuiltInTableBytes / 2];
+    qlMakeDevelopTable(builtIn);
+    for (const Copied& c : kFromBuiltIn)
+        std::memcpy(out + c.to, reinterpret_cast<const uint8_t*>(builtIn) + c.from, c.bytes);
+    for (const Run& r : kOwnRuns) {
+        uint32_t at = r.offset;
+        for (int16_t w : r.words) {
+            out[at] = uint8_t(uint16_t(w));
+            out[at + 1] = uint8_t(uint16_t(w) >> 8);
+            at += 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace p03
