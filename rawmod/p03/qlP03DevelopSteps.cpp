@@ -1,11 +1,23 @@
 #include "qlP03DevelopSteps.h"
 
+#include "qlCompactParams.h"
+#include "qlCompactRequest.h"
 #include "qlP03DevelopTables.h"
 
 namespace p03 {
 
+namespace {
+
+// A develop with the file's values starts without the luminance detail.
+constexpr qlCompactRequestRules kRequestRules = {0};
+
+}  // namespace
+
 const qlDevelopSteps kDevelopSteps = {
     &qlCheckDevelopTable,
+    &qlCompactTakeParams,
+    &qlCompactSetDevelopRequestStep<kRequestRules>,
+    &qlCompactGiveResult,
 };
 
 }  // namespace p03

@@ -5,6 +5,7 @@
 #include "qlEC140DevelopInfo.h"
 #include "qlP03DevelopSteps.h"
 #include "qlP03DevelopTables.h"
+#include "qlP03Pipeline.h"
 
 namespace p03 {
 
@@ -75,8 +76,8 @@ const qlRawModProfile& qlP03Profile()
         p03::kBuiltInTableVersion,
         p03::kTableWord3,
         p03::qlBuiltInTableWords(),
-        nullptr,  // the module's graph is not wired yet: a develop stops after the white balance
-        nullptr,
+        &qlP03Pipeline,
+        nullptr,  // no white-balance library yet: a develop takes the gains its caller gives
         &ec140::kDevelopInfoLayout,
         nullptr,
         &p03::kDevelopSteps,
