@@ -2,6 +2,7 @@
 
 #include "develop/qlPipelineDerivation.h"
 #include "qlEC140Pipeline.h"
+#include "qlP03Stages.h"
 
 const qlPipelineTable& qlP03Pipeline()
 {
@@ -14,9 +15,13 @@ const qlPipelineTable& qlP03Pipeline()
         {kVAPC, kRamen2YMix, &qlLinkWhen::Always},
         {kVAPC, kY2BC_BcGain, &qlLinkWhen::Always},
     };
+    // The chroma median runs this generation's routine.
+    static const qlStageEntry replaced[] = {{kCrCbMedian, "qlcCrCbMedianProc", 16, 3, 2}};
     static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
         qlPipelineChanges c;
         c.removedStages = removed;
+        c.replacedStages = replaced;
+        c.moduleMakers = &p03::qlP03StageMaker;
         c.removedFull = oldVapcInputs;
         c.addedFull = newVapcInputs;
         return c;

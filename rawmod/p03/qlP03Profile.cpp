@@ -56,11 +56,20 @@ constexpr qlFixedValue kFixedValues[] = {
 
 #undef QL_AT
 
+// The stages of this generation: integer white balance without an upper clip, and the signed
+// minimum where no green estimate wins the colour differences.
+constexpr qlCodecSwitches kSwitches = [] {
+    qlCodecSwitches s;
+    s.whiteBalanceInteger = true;
+    s.colourDiffSignedMinimum = true;
+    return s;
+}();
+
 // Both codecs carry the camera's table of this generation (id 281); nothing below depends on
 // which of the two a file names.
 constexpr qlRawModCodec kCodecs[] = {
-    {0x1190000, p03::kCameraTableId},
-    {0x1210000, p03::kCameraTableId},
+    {0x1190000, p03::kCameraTableId, {}, kSwitches},
+    {0x1210000, p03::kCameraTableId, {}, kSwitches},
 };
 
 }  // namespace

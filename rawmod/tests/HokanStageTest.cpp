@@ -6,6 +6,7 @@
 #include "stages/qlcHokanProc.h"
 #include "stages/qlcMakeVHDiffProc.h"
 #include "qlEC139Profile.h"
+#include "qlP03Profile.h"
 #include "support/ColourRig.h"
 #include "support/MosaicReference.h"
 #include "support/TestStages.h"
@@ -40,7 +41,7 @@ int32_t smallest(int32_t a, int32_t b, int32_t c)
 // its left neighbour; the horizontal pass over planes 0 to 4 runs two columns further, its
 // closing values at R + 5; and the module's green exchange threshold is 0.
 template <class F>
-std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false)
+std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false, bool signedMinimum = false)
 {
     std::vector<Row> P(9, Row(size_t(width), 0));
     auto at = [&](int k, int x) -> int32_t& { return P[size_t(k)][size_t(x)]; };
@@ -135,6 +136,8 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 
             at(1, x) = r0, at(2, x) = b0;
         else if (std::abs(rB) + std::abs(bA) < std::abs(r0) + std::abs(b0))
             at(1, x) = rB, at(2, x) = bA;
+        else if (signedMinimum)
+            at(1, x) = std::min({r0, rA, rB}), at(2, x) = std::min({b0, bA, bB});
         else
             at(1, x) = smallest(rA, rB, r0), at(2, x) = smallest(bB, bA, b0);
     }
@@ -174,6 +177,35 @@ TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
                     }
                 }
             }
+}
+
+// The EC119_121 codecs: where no green estimate wins, each colour difference is the smallest of
+// its three candidates by sign, not by magnitude.
+TEST(Hokan, ASignedLastResortTakesTheSmallestCandidate)
+{
+    const int width = 26;
+    const qlcImgLayout l = layoutOf(width, 40, 2, 19);
+    size_t differing = 0;
+    for (int plane : {1, 2}) {
+        ColourRig rig(0x1190000, qlP03Profile());
+        FunctionStage src(30, l, &mosaicAt);
+        qlcMakeVHDiffProc d("", l, 4);
+        qlcHokanProc h("", l, 4);
+        d.AddInput(&src);
+        h.AddInput(&d);
+        h.AddInput(&src);
+        const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
+        for (int y = 6; y <= 13; ++y) {
+            const auto want = hokanReference(&mosaicAt, y, 2, 18, width, false, true);
+            const auto magnitude = hokanReference(&mosaicAt, y, 2, 18, width);
+            for (int x = 2; x <= 20; ++x) {
+                EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
+                    << "plane " << plane << " x " << x << " y " << y;
+                differing += want[size_t(plane)][size_t(x)] != magnitude[size_t(plane)][size_t(x)];
+            }
+        }
+    }
+    EXPECT_GT(differing, 0u) << "the scene reaches the last resort with candidates of both signs";
 }
 
 TEST(Hokan, AFlatGreyGivesFourTimesItsValueAndNoColourDifference)

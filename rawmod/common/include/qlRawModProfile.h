@@ -59,6 +59,12 @@ struct qlCodecSwitches {
     // The demosaicing's smoothing of plane 6 starts its left neighbour from the column before
     // the first blue one (as it was before the pass), not from that blue column itself.
     bool hokanBlueEdgeFromFirstColumn = false;
+    // The white balance multiplies in integers: gain x sample / 1024 truncated toward zero plus
+    // the pedestal, with no brightness factor and no upper clip.
+    bool whiteBalanceInteger = false;
+    // Where no green estimate wins, the demosaicing takes each colour difference's smallest
+    // signed value instead of the one of smallest magnitude.
+    bool colourDiffSignedMinimum = false;
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it, or
