@@ -2,4 +2,5 @@
 # fuzzing build.
 set(RAWMOD_COMPACT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactParams.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlCompactRequest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWbSetting.cpp)

@@ -3,6 +3,7 @@
 #include "qlCompactParams.h"
 #include "qlCompactRequest.h"
 #include "qlP03DevelopTables.h"
+#include "qlP03WhiteBalance.h"
 
 namespace p03 {
 
@@ -18,6 +19,9 @@ const qlDevelopSteps kDevelopSteps = {
     &qlCompactTakeParams,
     &qlCompactSetDevelopRequestStep<kRequestRules>,
     &qlCompactGiveResult,
+    nullptr,  // the framework's geometry
+    nullptr,  // the framework's lines
+    &qlPrepareDevelop,
 };
 
 }  // namespace p03

@@ -9,6 +9,7 @@
 #include "SceneComparison.h"
 #include "qlCompactParams.h"
 #include "qlCompactRequest.h"
+#include "qlCompactWbSetting.h"
 #include "qlP03Profile.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
@@ -261,6 +262,31 @@ TEST(P03Develop, ARectangleBeyondTheFrameIsRefusedBeforeAnyLine)
         const WholeDevelop d = developWhole(p, rawFileOf(p).bytes, 2, r, 4, caller.params());
         EXPECT_EQ(d.status, 96) << r.right << " x " << r.bottom << " at " << r.scale;
         EXPECT_TRUE(d.writeSizes.empty());
+    }
+}
+
+// The settings the white-balance library knows develop; any other is refused before a line.
+TEST(P03Develop, WhiteBalanceSettingsTheLibraryDoesNotKnowAreRefusedWith96)
+{
+    const TestProfile& p = *p03Profile(0x1190000);
+    const std::pair<int32_t, bool> settings[] = {{-1, true},  {0, true},  {1, true},  {5, true},  {6, true},
+                                                 {14, true},  {15, true}, {16, true}, {-2, false}, {7, false},
+                                                 {8, false},  {9, false}, {13, false}, {17, false}, {100, false}};
+    for (const auto& [setting, known] : settings) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.u16(42, uint16_t(setting));
+        caller.giveGains(1024, 1024, 1024, 1024);
+        const WholeDevelop d =
+            developWhole(p, rawFileOf(p).bytes, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 256}, 4, caller.params());
+        EXPECT_EQ(d.status, known ? 0 : 96) << "setting " << setting;
+        EXPECT_EQ(d.writeSizes.empty(), !known) << "setting " << setting;
+    }
+    const std::pair<int32_t, int32_t> codes[] = {{-1, 0}, {0, 0}, {3, 3}, {6, 6}, {15, 6}, {16, 6}, {14, 7}};
+    for (const auto& [setting, want] : codes) {
+        int32_t code = -5;
+        ASSERT_TRUE(qlCompactLightCodeOf(setting, &code));
+        EXPECT_EQ(code, want) << "setting " << setting;
     }
 }
 
