@@ -33,11 +33,16 @@ struct Run {
 const Run kOwnRuns[] = {
     {0, {kCameraTableId, kCameraTableVersion, kCameraTableBytes, kTableWord3}},
     {20, {0, 0, 5, 16, 0, 5, 16, 0, 7, 16, 0, 0, 1}},
+    // Chroma suppression: its curve type and ramp codes, its level offsets and switch.
+    {4014, {3, 7, 8, 0, 0}},
+    {4032, {32, 32, 32, 0}},
     {4154, {0, 8, 11, 255, 0, 255, 0, 0}},
     {4170, {64, 64, 64}},
     {4176, {64, 160, 255}},
     {4190, {512, 512, 512, 0, 0, 0, 0}},  // black levels of the three channels
     {4204, {384, 384, 384, 0, 0, 0, 0}},  // the same for colour effect 4
+    // The colour matrix of colour effect 4: luminance only.
+    {4412, {0, 0, 0, 0, 375, 137, 131, 381, 0, 0, 0, 0}},
 };
 
 }  // namespace

@@ -95,33 +95,46 @@ int32_t qlMakeDevelopTable(uint16_t out[kBuiltInTableBytes / 2])
 int32_t qlCheckDevelopTable(qlcRawInfo& raw)
 {
     static_assert(int(kBuiltInTableBytes) <= int(QL_DEVELOP_TABLE_BYTES), "the context holds the built-in table");
-    qlMakeDevelopTable(raw.context.developTable);
     qlP03State* state = stateOf(raw);
     if (!state)
         return QL_RAW_NO_MEMORY;
+    qlMakeDevelopTable(state->builtInTable);
     uint8_t* active = state->activeTable;
     std::memset(active, 0, kCameraTableBytes);
     const uint32_t at = raw.context.profile->developInfo->developTable.offset;
     if (raw.record.size() > at)
         std::memcpy(active, raw.record.data() + at, std::min<size_t>(kCameraTableBytes, raw.record.size() - at));
     const uint16_t id = wordAt(active, 0), version = wordAt(active, 2), word3 = wordAt(active, 6);
-    if (id != kCameraTableId && id != kOtherCameraTableId)
-        return QL_RAW_UNSUPPORTED;
-    if (version == 2)
-        for (const TableWordAt& p : kVersion2Patch)
-            putWord(active, p.byteOffset, p.value);
-    if (id != kCameraTableId || version != kCameraTableVersion || word3 != kTableWord3)
-        return 0;
-    uint8_t own[kCameraTableBytes];
-    qlMakeCompareTable(own);
-    std::memset(active + kFreeAreaOffset, 0, kFreeAreaBytes);
-    return std::memcmp(active, own, kCameraTableBytes) == 0 ? 0 : QL_RAW_UNSUPPORTED;
+    int32_t status = 0;
+    if (id != kCameraTableId && id != kOtherCameraTableId) {
+        status = QL_RAW_UNSUPPORTED;
+    } else {
+        if (version == 2)
+            for (const TableWordAt& p : kVersion2Patch)
+                putWord(active, p.byteOffset, p.value);
+        if (id == kCameraTableId && version == kCameraTableVersion && word3 == kTableWord3) {
+            uint8_t own[kCameraTableBytes];
+            qlMakeCompareTable(own);
+            std::memset(active + kFreeAreaOffset, 0, kFreeAreaBytes);
+            if (std::memcmp(active, own, kCameraTableBytes) != 0)
+                status = QL_RAW_UNSUPPORTED;
+        }
+    }
+    std::memcpy(raw.context.developTable, state->builtInTable, kBuiltInTableBytes);
+    std::memcpy(raw.context.developTable, active, kSharedLayoutBytes);
+    return status;
 }
 
 const uint8_t* qlActiveTable(const qlcRawInfo& raw)
 {
     const auto* state = dynamic_cast<const qlP03State*>(raw.moduleState.get());
     return state ? state->activeTable : nullptr;
+}
+
+const uint16_t* qlBuiltInTable(const qlcRawInfo& raw)
+{
+    const auto* state = dynamic_cast<const qlP03State*>(raw.moduleState.get());
+    return state ? state->builtInTable : nullptr;
 }
 
 }  // namespace p03

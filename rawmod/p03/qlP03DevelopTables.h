@@ -26,10 +26,17 @@ constexpr uint16_t kTableWord3 = 3;
 constexpr uint32_t kFreeAreaOffset = 4386;
 constexpr uint32_t kFreeAreaBytes = 24;
 
-// What a RAW object keeps for the stages beside the framework's context (which holds the
-// built-in table): the active camera table of the develop.
+// Where the two tables share their layout (header, the records at 8, 20 and 46, the sixteen
+// sharpening sets): the stages that read the active table by these offsets find it in the
+// framework's context.
+constexpr uint32_t kSharedLayoutBytes = 3018;
+
+// What a RAW object keeps for the stages: the active camera table and the built-in table of the
+// develop. The framework's context holds the active table up to kSharedLayoutBytes and the
+// built-in table's words beyond, which the framework's stages read by the built-in layout.
 struct qlP03State : qlModuleState {
     uint8_t activeTable[kCameraTableBytes] = {};
+    uint16_t builtInTable[kBuiltInTableBytes / 2] = {};
 };
 
 // The built-in table's words: those of the EC140 module's table of id 320 with, in each of its
@@ -45,14 +52,16 @@ int32_t qlMakeDevelopTable(uint16_t out[kBuiltInTableBytes / 2]);
 // free area and the two reserved records stay zero. Always 0.
 int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes]);
 
-// The first step of every develop: the built-in table into the object's context, the file's
-// camera table into the active table. 7 for a table id other than 281 and 289, or a version-3
+// The first step of every develop: the built-in table and the file's camera table (the
+// active table) into the object's state and context. 7 for a table id other than 281 and 289, or a version-3
 // table of id 281 that differs from the module's own outside the free area; 3 without memory.
 // A version-2 table is patched as the version-3 cameras write those four words. A failed check
 // leaves the copied (and patched) bytes active.
 int32_t qlCheckDevelopTable(qlcRawInfo& raw);
 
-// The active camera table of the object's last develop; null before its first.
+// The active camera table and the built-in table of the object's last develop; null before
+// its first.
 const uint8_t* qlActiveTable(const qlcRawInfo& raw);
+const uint16_t* qlBuiltInTable(const qlcRawInfo& raw);
 
 }  // namespace p03

@@ -231,6 +231,9 @@ TEST(P03Tables, TheModulesCameraTableCarriesTheTellingValues)
         {4182, {0, 0, 0, 0}},
         {4190, {512, 512, 512, 0, 0, 0, 0, 384, 384, 384, 0, 0, 0, 0}},
         {4362, std::vector<int16_t>(24, 0)},  // the reserved record and the free area
+        {4014, {3, 7, 8, 0, 0}},
+        {4032, {32, 32, 32, 0}},
+        {4412, {0, 0, 0, 0, 375, 137, 131, 381, 0, 0, 0, 0}},
     };
     for (const auto& [at, want] : telling)
         EXPECT_EQ(words(at, want.size()), want) << "at " << at;
@@ -255,7 +258,14 @@ TEST_F(TableCheck, AcceptsTheModulesOwnTableAndActivatesBothTables)
     EXPECT_EQ(std::memcmp(p03::qlActiveTable(*o.raw), own, sizeof own), 0);
     std::vector<uint16_t> builtIn(p03::kBuiltInTableBytes / 2);
     p03::qlMakeDevelopTable(builtIn.data());
-    EXPECT_EQ(std::memcmp(o.raw->context.developTable, builtIn.data(), p03::kBuiltInTableBytes), 0);
+    EXPECT_EQ(std::memcmp(p03::qlBuiltInTable(*o.raw), builtIn.data(), p03::kBuiltInTableBytes), 0);
+    // The framework's stages read the active table where the layouts agree, the built-in one
+    // beyond.
+    const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
+    const auto* built = reinterpret_cast<const uint8_t*>(builtIn.data());
+    for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
+        ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
+    EXPECT_EQ(o.raw->context.developTable[11], 0) << "the camera's exchange threshold, not the EC140 one";
 }
 
 TEST_F(TableCheck, ComparesOnlyVersion3TablesOfId281OutsideTheFreeArea)
