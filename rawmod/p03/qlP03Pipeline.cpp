@@ -15,8 +15,10 @@ const qlPipelineTable& qlP03Pipeline()
         {kVAPC, kRamen2YMix, &qlLinkWhen::Always},
         {kVAPC, kY2BC_BcGain, &qlLinkWhen::Always},
     };
-    // The chroma median runs this generation's routine.
-    static const qlStageEntry replaced[] = {{kCrCbMedian, "qlcCrCbMedianProc", 16, 3, 2}};
+    // The chroma median runs this generation's routine; the colour matrix takes its effect-4
+    // block from the camera table.
+    static const qlStageEntry replaced[] = {{kCrCbMedian, "qlcCrCbMedianProc", 16, 3, 2},
+                                            {kMatrix, "qlcMatrixProc", 14, 1, 3}};
     static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
         qlPipelineChanges c;
         c.removedStages = removed;

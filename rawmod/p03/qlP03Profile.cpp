@@ -56,12 +56,14 @@ constexpr qlFixedValue kFixedValues[] = {
 
 #undef QL_AT
 
-// The stages of this generation: integer white balance without an upper clip, and the signed
-// minimum where no green estimate wins the colour differences.
+// The stages of this generation: integer white balance without an upper clip, the signed
+// minimum where no green estimate wins the colour differences, the median-path matrix divided
+// toward zero.
 constexpr qlCodecSwitches kSwitches = [] {
     qlCodecSwitches s;
     s.whiteBalanceInteger = true;
     s.colourDiffSignedMinimum = true;
+    s.matrixMedianTruncated = true;
     return s;
 }();
 

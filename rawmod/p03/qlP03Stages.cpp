@@ -1,7 +1,10 @@
 #include "qlP03Stages.h"
 
 #include "develop/qlStageMakers.h"
+#include <cstring>
+
 #include "qlMedianLine3x5.h"
+#include "qlP03DevelopTables.h"
 
 namespace p03 {
 
@@ -12,7 +15,21 @@ std::unique_ptr<qlcImgProc> chromaMedian(const qlStageBuild& b)
     return std::make_unique<qlP03CrCbMedianProc>("", b.processing, int16_t(1));
 }
 
+std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
+{
+    return std::make_unique<qlP03MatrixProc>("", b.processing, 4);
+}
+
 }  // namespace
+
+void qlP03MatrixProc::LuminanceOnlyBlock(int16_t out[kWords]) const
+{
+    const uint8_t* table = m_raw ? qlActiveTable(*m_raw) : nullptr;
+    if (table)
+        std::memcpy(out, table + kLuminanceOnlyOffset, kWords * sizeof(int16_t));
+    else
+        std::memset(out, 0, kWords * sizeof(int16_t));
+}
 
 void qlP03CrCbMedianProc::MedianRow(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n,
                                     int32_t* out) const
@@ -22,7 +39,14 @@ void qlP03CrCbMedianProc::MedianRow(const int32_t* above, const int32_t* centre,
 
 qlStageMaker qlP03StageMaker(qlStageId id)
 {
-    return id == kCrCbMedian ? &chromaMedian : nullptr;
+    switch (id) {
+    case kCrCbMedian:
+        return &chromaMedian;
+    case kMatrix:
+        return &colourMatrix;
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace p03

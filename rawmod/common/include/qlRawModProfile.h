@@ -65,6 +65,9 @@ struct qlCodecSwitches {
     // Where no green estimate wins, the demosaicing takes each colour difference's smallest
     // signed value instead of the one of smallest magnitude.
     bool colourDiffSignedMinimum = false;
+    // With the chroma median on, the colour matrix divides each plane's plain sum of products by
+    // 2048, truncating toward zero.
+    bool matrixMedianTruncated = false;
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it, or
