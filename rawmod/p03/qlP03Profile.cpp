@@ -58,12 +58,13 @@ constexpr qlFixedValue kFixedValues[] = {
 
 // The stages of this generation: integer white balance without an upper clip, the signed
 // minimum where no green estimate wins the colour differences, the median-path matrix divided
-// toward zero.
+// toward zero, the 8-bit output by the 16-bit output's coefficients, truncated.
 constexpr qlCodecSwitches kSwitches = [] {
     qlCodecSwitches s;
     s.whiteBalanceInteger = true;
     s.colourDiffSignedMinimum = true;
     s.matrixMedianTruncated = true;
+    s.output8FromWideCoefficients = true;
     return s;
 }();
 

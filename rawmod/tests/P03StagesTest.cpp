@@ -1,7 +1,8 @@
 // Stages of the EC119_121 module on small lines, against values worked out from their rules:
-// the colour matrix's block sources and its median-path division.
+// the colour matrix's block sources and its median-path division, the 8-bit output's conversion.
 #include <gtest/gtest.h>
 
+#include "colour/qlcYuv2RgbOutProc.h"
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "qlP03Stages.h"
@@ -94,6 +95,40 @@ TEST(P03Matrix, EffectFourTakesTheCameraTablesBlockAndSimpleProcessingTheConstan
     EXPECT_EQ(plain.y, (307 * 1000 + 205 * 2000 + 113 * 4000 + 399 * 3000) >> 11);
     EXPECT_EQ(plain.cr, (717 * 1000 - 717 * 2000 - 113 * 4000 + 113 * 3000) >> 11);
     EXPECT_EQ(plain.cb, (-307 * 1000 + 307 * 2000 + 911 * 4000 - 911 * 3000) >> 11);
+}
+
+// The 8-bit R, G, B of one pixel from constant luminance and chroma planes.
+std::vector<int32_t> rgb8(int32_t y, int32_t cb, int32_t cr)
+{
+    P03Rig rig;
+    const qlcImgLayout pixels = layoutOf(12, 4, 2, 9);
+    qlcImgLayout wide = pixels;
+    wide.width = uint16_t(3 * pixels.width);
+    PlanesStage effect(49, pixels, {constant(y), constant(cb), constant(cr)});
+    qlcYuv2RgbOutProc out("", wide, 1, &pixels);
+    out.AddInput(&effect);
+    int32_t status;
+    const auto line = pullLine(rig, out, 0, 0, &status);
+    EXPECT_EQ(status, 0);
+    return status ? std::vector<int32_t>{} : std::vector<int32_t>{line[15], line[16], line[17]};
+}
+
+TEST(P03Output, EightBitsTakeTheWideCoefficientsTruncated)
+{
+    const struct {
+        int32_t y, cb, cr;
+        std::vector<int32_t> rgb;
+    } cases[] = {
+        {4096, 0, 100, {132, 125, 127}},  // the blue takes -Cr / 32768 and truncates
+        {4096, 100, 0, {128, 126, 133}},
+        {8191, 0, 0, {255, 255, 255}},
+        {0, 0, -100, {0, 2, 0}},          // 73100 / 32768; every negative sum gives 0
+        {-100, 0, 0, {0, 0, 0}},
+        {2000, 500, -300, {(1024 * 2000 - 1436 * 300) / 32768, (1024 * 2000 - 352 * 500 + 731 * 300) / 32768,
+                           (1024 * 2000 + 1814 * 500 + 300) / 32768}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rgb8(c.y, c.cb, c.cr), c.rgb) << c.y << "/" << c.cb << "/" << c.cr;
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ struct qlCodecSwitches {
     // With the chroma median on, the colour matrix divides each plane's plain sum of products by
     // 2048, truncating toward zero.
     bool matrixMedianTruncated = false;
+    // The 8-bit output without tone curves takes the 16-bit conversion's coefficients and
+    // truncates toward zero (instead of its own coefficients, rounded).
+    bool output8FromWideCoefficients = false;
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it, or
