@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qlMedianLine3x5.h"
+#include "qlP03CSupProc.h"
 #include "qlP03DevelopTables.h"
 
 namespace p03 {
@@ -18,6 +19,11 @@ std::unique_ptr<qlcImgProc> chromaMedian(const qlStageBuild& b)
 std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
 {
     return std::make_unique<qlP03MatrixProc>("", b.processing, 4);
+}
+
+std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
+{
+    return std::make_unique<qlP03CSupProc>("", b.processing);
 }
 
 }  // namespace
@@ -44,6 +50,8 @@ qlStageMaker qlP03StageMaker(qlStageId id)
         return &chromaMedian;
     case kMatrix:
         return &colourMatrix;
+    case kCSup:
+        return &chromaSuppression;
     default:
         return nullptr;
     }

@@ -1,8 +1,10 @@
 // Stages of the EC119_121 module on small lines, against values worked out from their rules:
-// the colour matrix's block sources and its median-path division, the 8-bit output's conversion.
+// the colour matrix's block sources and its median-path division, the chroma suppression's
+// tables and factors, the 8-bit output's conversion.
 #include <gtest/gtest.h>
 
 #include "colour/qlcYuv2RgbOutProc.h"
+#include "qlP03CSupProc.h"
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "qlP03Stages.h"
@@ -95,6 +97,113 @@ TEST(P03Matrix, EffectFourTakesTheCameraTablesBlockAndSimpleProcessingTheConstan
     EXPECT_EQ(plain.y, (307 * 1000 + 205 * 2000 + 113 * 4000 + 399 * 3000) >> 11);
     EXPECT_EQ(plain.cr, (717 * 1000 - 717 * 2000 - 113 * 4000 + 113 * 3000) >> 11);
     EXPECT_EQ(plain.cb, (-307 * 1000 + 307 * 2000 + 911 * 4000 - 911 * 3000) >> 11);
+}
+
+// The camera table's codes: shadow type 3, first ramp -1/4, second -3/8, third flat, the knee
+// flag 0 (which sets bit 9 of the knee position).
+TEST(P03ChromaSuppression, TablesFollowTheCameraTablesCodesAndTheKnee)
+{
+    P03Rig rig;
+    p03::qlP03CSupProc c("", layoutOf(24, 8, 4, 15));
+    c.AttachRawInfo(rig.raw.get());
+    ASSERT_EQ(c.MakeTables(10, 100, 900), 0);
+    const int p = 16 * 10 | 512;  // 672
+    const auto ramp1 = [&](int i) { return 100.0 - (i - p) / 4.0; };
+    const auto ramp2 = [&](int i) { return 100.0 - 3.0 * (i - p) / 8.0; };
+    const int atEnd = int(ramp2(900));
+    for (int i = 0; i < 1024; ++i) {
+        ASSERT_EQ(c.ShadowTable()[i], std::min(128, 8 * i)) << i;
+        int want;
+        if (i <= p)
+            want = std::min(128, int(ramp1(i)));
+        else if (i <= 900)
+            want = std::max(0, int(ramp2(i)));
+        else
+            want = atEnd;
+        ASSERT_EQ(c.HighlightTable()[i], want) << i;
+    }
+    EXPECT_EQ(c.HighlightTable()[560], 128);
+    EXPECT_EQ(atEnd, 14);
+    // A knee beyond the table.
+    EXPECT_EQ(c.MakeTables(64, 100, 900), 96);
+    EXPECT_EQ(c.MakeTables(10, 100, 1024), 96);
+}
+
+struct CSupLines {
+    std::vector<int32_t> cr, cb, y;
+    int32_t status = 0;
+};
+
+// The full-path stage over constant level planes (a, c from the demosaicing, b from the
+// horizontal filter) and constant colour differences.
+CSupLines suppress(P03Rig& rig, int32_t a, int32_t b, int32_t c, int32_t cr, int32_t cb)
+{
+    const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
+    PlanesStage matrix(14, layout, {constant(0), constant(cr), constant(cb)});
+    PlanesStage vh(kHokanVHKind, layout, {constant(a), nullptr, nullptr, constant(c)});
+    PlanesStage filter(3, layout, {constant(b)});
+    CSupLines out;
+    for (int plane = 0; plane < 3; ++plane) {
+        p03::qlP03CSupProc s("", layout);
+        feed(s, {&matrix, &vh, &filter});
+        auto line = pullLine(rig, s, 2, plane, &out.status);
+        if (out.status)
+            return out;
+        (plane == 0 ? out.cr : plane == 1 ? out.cb : out.y) = line;
+    }
+    return out;
+}
+
+TEST(P03ChromaSuppression, PlainProcessingPassesTheDifferencesAndTheEdgesCarryNone)
+{
+    P03Rig rig;
+    rig.block.skip = 1;  // every chroma gain 128
+    rig.raw->wbResult[20] = 10;
+    rig.raw->wbResult[21] = 100;
+    rig.raw->wbResult[22] = 900;
+    // Level (4 x 2000 - 2048) + 2000 + 2 (4 x 2000 - 2048) = 19856: index 77, both factors 128.
+    const CSupLines l = suppress(rig, 2000, 2000, 2000, -300, 250);
+    ASSERT_EQ(l.status, 0);
+    for (int x = 5; x <= 14; ++x) {
+        EXPECT_EQ(l.cr[size_t(x)], -300) << x;
+        EXPECT_EQ(l.cb[size_t(x)], 250) << x;
+    }
+    for (int x : {4, 15}) {
+        EXPECT_EQ(l.cr[size_t(x)], 0) << x;
+        EXPECT_EQ(l.cb[size_t(x)], 0) << x;
+    }
+    for (int x = 4; x <= 15; ++x)
+        EXPECT_EQ(l.y[size_t(x)], 2000 - 64 * 32) << x;
+    // A negative level is index 0, where the shadow factor is 0.
+    const CSupLines dark = suppress(rig, 0, 0, 0, -300, 250);
+    ASSERT_EQ(dark.status, 0);
+    EXPECT_EQ(dark.cr[8], 0);
+    EXPECT_EQ(dark.cb[8], 0);
+    // With the white-balance result's gains, by sign: words 13 and 15 for Cr, 12 and 14 for Cb.
+    rig.block.skip = 0;
+    rig.raw->wbResult[12] = 64;
+    rig.raw->wbResult[13] = 256;
+    rig.raw->wbResult[14] = 32;
+    rig.raw->wbResult[15] = 96;
+    const CSupLines gained = suppress(rig, 2000, 2000, 2000, -300, 250);
+    ASSERT_EQ(gained.status, 0);
+    EXPECT_EQ(gained.cr[8], 128 * 96 * -300 / 16384);
+    EXPECT_EQ(gained.cb[8], 128 * 64 * 250 / 16384);
+}
+
+TEST(P03ChromaSuppression, TheFullPathNeedsItsThreeInputs)
+{
+    P03Rig rig;
+    rig.raw->wbResult[20] = 10;
+    rig.raw->wbResult[21] = 100;
+    rig.raw->wbResult[22] = 900;
+    const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
+    PlanesStage matrix(14, layout, {constant(0), constant(0), constant(0)});
+    p03::qlP03CSupProc s("", layout);
+    feed(s, {&matrix});
+    int32_t status = 0;
+    pullLine(rig, s, 2, 0, &status);
+    EXPECT_EQ(status, 98);
 }
 
 // The 8-bit R, G, B of one pixel from constant luminance and chroma planes.
