@@ -1,5 +1,6 @@
-# panoquilt_add_test(<name> SOURCES <files...> LIBS <targets...> [PRECOMPILE <headers...>])
-# One GoogleTest executable per folder of tests; each test case becomes a CTest entry.
+# panoquilt_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#                    [ENVIRONMENT <VAR=value...>] [PRECOMPILE <headers...>])
+# One GoogleTest executable per folder of tests; each of its test suites becomes a CTest entry.
 if(PANOQUILT_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -22,11 +23,17 @@ set(PANOQUILT_TEST_SOURCES_ALONE
   DetailDevelopTest.cpp DetailStagesTest.cpp DevelopSetupTest.cpp LuminanceStagesTest.cpp
   OutputStagesTest.cpp SensorDecodeTest.cpp SharpeningDetailTest.cpp)
 
+# Each test suite of a program is one CTest entry whose tests run in one process (see
+# PanoquiltSuiteTests.cmake); OFF makes every test an entry of its own, for picking single tests
+# with ctest -R.
+option(PANOQUILT_TEST_PER_SUITE "One CTest entry per test suite rather than per test" ON)
+set(PANOQUILT_SUITE_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PanoquiltSuiteTests.cmake")
+
 function(panoquilt_add_test name)
   if(NOT PANOQUILT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PANOQUILT_TEST_OUTPUT_DIR}")
@@ -55,9 +62,25 @@ function(panoquilt_add_test name)
   if(PANOQUILT_TEST_SYNTAX_CHECK)
     target_compile_options(${name} PRIVATE -fsyntax-only)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY "${PANOQUILT_TEST_OUTPUT_DIR}"
-    PROPERTIES LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES)
+  if(PANOQUILT_TEST_PER_SUITE)
+    set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+    string(JOIN "|" labels ${ARG_LABELS})
+    string(JOIN "|" environment ${ARG_ENVIRONMENT})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D NAME=${name} -D PROGRAM=$<TARGET_FILE:${name}> -D OUT=${suites_file}
+              -D WORKDIR=${PANOQUILT_TEST_OUTPUT_DIR} -D LABELS=${labels} -D ENVIRONMENT=${environment}
+              -D TIMEOUT=60 -P ${PANOQUILT_SUITE_TESTS_SCRIPT}
+      BYPRODUCTS ${suites_file}
+      VERBATIM)
+    file(WRITE "${include_file}" "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"
+                                 "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY "${PANOQUILT_TEST_OUTPUT_DIR}"
+      PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}"
+      DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES)
+  endif()
 endfunction()

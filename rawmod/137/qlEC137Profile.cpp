@@ -5,6 +5,7 @@
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
 #include "qlEC137DevelopInfo.h"
+#include "qlEC137TableWords.h"
 #include "qlEC140Pipeline.h"
 #include "qlEC140ReferenceWords.h"
 
@@ -13,11 +14,29 @@ namespace {
 // Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
 constexpr uint32_t kScrambleKey = 0x3A5C96E1;
 
-// One codec, with the table id 311: it neither checks nor adds the shot's sharpening amount, and
-// its chroma suppression takes its knee from the develop table, and its graph has no A-filter
-// aperture stage.
+// One codec, with the table id 311. It neither checks nor adds the shot's sharpening amount;
+// its chroma suppression takes its knee from the develop table; its graph has no A-filter
+// aperture stage. Its demosaicing, colour matrix, suppression tables and sharpening curves work
+// as EC139's; its sharpening sets, amounts, brightness curve and detail amounts are its own.
+constexpr qlCodecSwitches kSwitches = [] {
+    qlCodecSwitches s;
+    s.chromaKneeFromTable = true;
+    s.withoutAFilterDetail = true;
+    s.hokanPairsOneFurther = true;
+    s.hokanBlueEdgeFromFirstColumn = true;
+    s.matrixMedianFullPrecision = true;
+    s.chromaFactorsReach128 = true;
+    s.coringFromProduct = true;
+    s.coringBoundFlat = true;
+    s.apcSetForLowSharpness = true;
+    s.sharpnessAmountAsTabulated = true;
+    s.brightnessCurveInPairs = true;
+    s.detailAmountBoostedByShot = true;
+    return s;
+}();
+
 constexpr qlRawModCodec kCodecs[] = {
-    {0x1370000, 311, {}, {false, false, false, true, true}},
+    {0x1370000, 311, ec137::kTableWords, kSwitches},
 };
 
 // The white balance reads rows 1 and 4 of every six plane rows; its window counts a row for
@@ -74,7 +93,7 @@ constexpr auto kFixedValues = qlVkfFixedValues<ec137::qlVKFdevelopInfo>({3264, 2
 // Seven light-source modes: no mode for develop code 17; x points and distances as locus
 // positions; the light's ambient share in place of its two amounts; no brightness gain; the
 // flash colour point after any flash, colour sets cross-faded in percent, luminance weights
-// rescaled to their own sum.
+// rescaled to their own sum, zone levels summed without a 16-bit wrap.
 constexpr AwbGenerationSwitches kAwbSwitches = [] {
     AwbGenerationSwitches s;
     s.locusPositions = true;
@@ -83,6 +102,7 @@ constexpr AwbGenerationSwitches kAwbSwitches = [] {
     s.flashPointAnyLightCode = true;
     s.colourBlendInPercent = true;
     s.luminanceWeightsKeepTheirSum = true;
+    s.zoneLevelSumWide = true;
     return s;
 }();
 const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, kAwbWordMap, kAwbRows, kFlashPresets, kAwbSwitches, 7};

@@ -2,22 +2,11 @@
 
 #include <algorithm>
 
-#include "awb/AWBadj.h"
 #include "awb/AwbGeneration.h"
 
 namespace p02 {
 
 namespace {
-
-int16_t Interp(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x)
-{
-    return AWBadj::Interpolate(x0, x1, y0, y1, x, 1024);
-}
-
-int16_t InterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_t x)
-{
-    return Interp(t.W(x0), t.W(x1), t.W(y0), t.W(y1), x);
-}
 
 // The weight of a zone of the automatic type by its chromaticity x: three linear segments
 // through five reference-scale points, steeper or flatter with the scene level.
@@ -25,15 +14,15 @@ uint16_t AutomaticZoneWeight(const AwbTable& t, int16_t level, int16_t u)
 {
     const int16_t h = AwbRefScaleX(t, t.W(426)), l = AwbRefScaleX(t, t.W(427)), m = AwbRefScaleX(t, t.W(428));
     const int16_t o = AwbRefScaleX(t, t.W(429)), p = AwbRefScaleX(t, t.W(430));
-    const int16_t c = InterpWords(t, 420, 421, 412, 413, level);
+    const int16_t c = AwbInterpWords(t, 420, 421, 412, 413, level);
     const int16_t d = t.W(414), e = t.W(415);
-    const int16_t f = InterpWords(t, 422, 423, 416, 417, level);
-    const int16_t g = InterpWords(t, 424, 425, 418, 419, level);
+    const int16_t f = AwbInterpWords(t, 422, 423, 416, 417, level);
+    const int16_t g = AwbInterpWords(t, 424, 425, 418, 419, level);
     if (u < m)
-        return uint16_t(Interp(h, l, c, d, u));
+        return uint16_t(AwbInterpolate(h, l, c, d, u));
     if (u < o)
-        return uint16_t(Interp(m, o, e, f, u));
-    return uint16_t(Interp(o, p, f, g, u));
+        return uint16_t(AwbInterpolate(m, o, e, f, u));
+    return uint16_t(AwbInterpolate(o, p, f, g, u));
 }
 
 // The light codes with a flash preset of their own, by the first of its four words.
@@ -41,6 +30,37 @@ constexpr AwbFlashPreset kFlashPresets[] = {{1, 61}, {135, 65}, {133, 69}, {134,
 constexpr int kOtherFlashPreset = 73;
 
 }  // namespace
+
+int16_t AwbInterpolate(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x)
+{
+    if (x <= x0)
+        return y0;
+    if (x >= x1)
+        return y1;
+    // x0 < x < x1 here, so the points differ in x.
+    const int64_t m = (int64_t(y0) - y1) * 1024 / (int64_t(x0) - x1);
+    const int64_t v = y1 - int64_t(x1) * m / 1024 + int64_t(x) * m / 1024;
+    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+int16_t AwbInterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_t x)
+{
+    return AwbInterpolate(t.W(x0), t.W(x1), t.W(y0), t.W(y1), x);
+}
+
+int AwbSegmentOf(const int16_t points[6], int16_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        if (v < points[i + 1])
+            return i;
+    return 4;
+}
+
+int16_t AwbCurve(const int16_t x[6], const int16_t y[6], int16_t v)
+{
+    const int i = AwbSegmentOf(x, v);
+    return AwbInterpolate(x[i], x[i + 1], y[i], y[i + 1], v);
+}
 
 int AwbGainsFromCoords(int16_t x, int16_t y, AwbGains* out)
 {

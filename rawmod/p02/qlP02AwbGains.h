@@ -24,14 +24,25 @@ struct AwbTable {
     int16_t W(int i) const { return i >= 0 && i < kAwbTableWords ? words[size_t(i)] : 0; }
 };
 
-// What the evaluation reads of the status: the light-source type, the flash flag, the scene
-// level and the light code.
+// What the evaluation reads of the status: the light-source type, the flash flag, the scene and
+// limit levels, the light code and the shares of the ambient light and of the flash in 1/1024.
 struct AwbConditions {
     uint8_t type = 0;
     uint8_t flash = 0;
     int16_t sceneLevel = 0;
     int16_t lightCode = 1;
+    int16_t limitLevel = 0;
+    int16_t ambientShare = 1024;
+    int16_t flashShare = 0;
 };
+
+// The types with a preset light source of their own.
+inline bool AwbIsPresetType(uint8_t type) { return type >= 1 && type <= 5; }
+
+// The first words of the table's two white loci: the integration locus and the one that blends
+// and clamps.
+constexpr int kIntegrationLocus = 96;
+constexpr int kSecondLocus = 208;
 
 struct AwbZone {
     uint32_t sums[4] = {};
@@ -39,6 +50,18 @@ struct AwbZone {
     int16_t averages[4] = {};
     uint16_t weight = 1024;
 };
+
+// The value at x of the line through (x0, y0) and (x1, y1), held at y0 left of x0 and at y1
+// right of x1; the slope is taken in 1/1024 and every division truncates toward zero.
+int16_t AwbInterpolate(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x);
+// The same with the four table words of the two points.
+int16_t AwbInterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_t x);
+
+// The segment of six ascending points that v falls in: i for v below point i + 1 (the first
+// such i up to 3), else 4; the ends are held by the interpolation.
+int AwbSegmentOf(const int16_t points[6], int16_t v);
+// The value at v of the curve through six points (ascending x) by that segment.
+int16_t AwbCurve(const int16_t x[6], const int16_t y[6], int16_t v);
 
 // All return 0 on success and 1 when the result cannot be formed (nothing is written then,
 // except where noted).

@@ -10,8 +10,11 @@
 #include "awb/qlAwbRecords.h"
 #include "develop/qlDevelopRequest.h"
 #include "qlP02AwbGains.h"
+#include "qlP02AwbColour.h"
 #include "qlP02AwbIntegration.h"
+#include "qlP02AwbSequencer.h"
 #include "qlP02AwbSettings.h"
+#include "qlP02WhiteSample.h"
 #include "qlRawModStatus.h"
 
 namespace p02 {
@@ -23,15 +26,20 @@ constexpr size_t kModes = 7;
 constexpr const int* kModeCodes = kAwbModeCodes;
 constexpr uint32_t kWorkBytes = uint32_t(sizeof(AwbModeStats) * kModes);
 
-// The shot record's scene and limit levels, the settings record's light code.
+// The shot record's scene and limit levels, the settings record's light code, the click point
+// in the parameter body.
 constexpr int kShotSceneLevel = 3;
+constexpr int kShotLimitLevel = 5;
 constexpr int kSettingLightCode = 28;
+constexpr int kBodyClickPoint = 26;
+constexpr int16_t kModel110 = 0x110;
 
 struct State {
     uint32_t made;
     AwbTable table;
     AwbConditions conditions;
-    int32_t meanBlack;
+    uint16_t black[4];
+    AwbEvaluation evaluation;
 };
 constexpr uint32_t kMade = 0x50304157;
 
@@ -81,11 +89,31 @@ int IntegrationCodeOf(int32_t modeCode)
     }
 }
 
+// The shares of the ambient light and of the flash in 1/1024 from their two amounts. Amounts that
+// cancel each other count as ambient light alone, as no amounts do.
+void PutFlashMix(AwbConditions& c, int16_t flash, int16_t ambient)
+{
+    const int32_t both = int32_t(flash) + ambient;
+    if ((flash == 0 && ambient == 0) || both == 0) {
+        c.ambientShare = 1024;
+        c.flashShare = 0;
+        return;
+    }
+    c.ambientShare = int16_t(int32_t(ambient) * 1024 / both);
+    c.flashShare = int16_t(1024 - c.ambientShare);
+}
+
 int32_t SetupGeometry(void* s, const qlDevelopInfo* info, qlAwbGeometry* out)
 {
     StateOf(s);
     // The strip's evened rows are written back into the RAW object's own information.
-    return qlAwbSetupGeometry(*const_cast<qlDevelopInfo*>(info), out);
+    if (const int32_t st = qlAwbSetupGeometry(*const_cast<qlDevelopInfo*>(info), out))
+        return st;
+    // These cameras' strip ends on its last column as well, so the black level is measured over
+    // all of it; its rows the framework already takes from the first to the last.
+    if (out->obLeft + out->obWidth < out->width)
+        out->obWidth = uint16_t(out->obWidth + 1);
+    return 0;
 }
 
 int32_t SetParameters(void* block, const qlDevelopInfo* info, const int32_t sums[4], const int32_t counts[4], int32_t)
@@ -95,15 +123,10 @@ int32_t SetParameters(void* block, const qlDevelopInfo* info, const int32_t sums
         return 2;
     for (int i = 0; i < kAwbTableWords; ++i)
         s.table.words[size_t(i)] = int16_t(info->wbBlock[2 * i] | info->wbBlock[2 * i + 1] << 8);
-    s.conditions.sceneLevel = int16_t(info->shot[kShotSceneLevel]);
-    const int16_t lightCode = int16_t(info->cameraSettings[kSettingLightCode]);
-    s.conditions.flash = lightCode != 0 ? 1 : 0;
-    // Only the 110's own model code keeps the file's light code.
-    s.conditions.lightCode = info->codecId == 0x1100000 ? lightCode : 1;
-    uint32_t black = 0;
+    s.conditions = AwbConditionsOf(*info);
+    // Every channel's black level is its sum over the count of channel 1, as the library takes it.
     for (int c = 0; c < 4; ++c)
-        black += counts[c] > 0 ? uint32_t(sums[c] / counts[c]) : 0;
-    s.meanBlack = int32_t(uint16_t(black) >> 2);
+        s.black[c] = counts[1] > 0 ? uint16_t(sums[c] / counts[1]) : 0;
     return 0;
 }
 
@@ -138,31 +161,74 @@ int32_t SetWbMode(void* block, int32_t setting)
 
 int32_t SetMatrixOption(void*, int32_t) { return 0; }
 
-// The gains of a mode's zones: their averages less the black level, weighted by the type.
-int32_t ZoneGains(const State& s, const AwbModeStats& stats, AwbGains* gains)
+// The gains of four averages that balance them to their mean; the type-1 preset when one of them
+// is 0.
+AwbGains AverageGains(const AwbTable& t, const int32_t sums[4], const int32_t counts[4])
 {
-    std::array<AwbZone, kAwbZones> zones;
-    for (int z = 0; z < kAwbZones; ++z) {
-        const AwbZoneStats& in = stats.zones[z];
-        AwbZone& out = zones[size_t(z)];
-        out.count = in.count;
-        for (int c = 0; c < 4; ++c) {
-            out.sums[c] = in.sums[c];
-            out.averages[c] = in.count ? int16_t(int32_t(in.sums[c] / in.count) - s.meanBlack) : 0;
-        }
+    uint16_t a[4];
+    for (int i = 0; i < 4; ++i)
+        a[i] = counts[0] > 0 ? uint16_t(sums[i] / counts[0]) : 0;
+    AwbGains g;
+    if (std::find(a, a + 4, uint16_t(0)) != a + 4) {
+        AwbConditions typeOne;
+        typeOne.type = 1;
+        AwbLevelPreset(t, typeOne, &g);
+        return g;
     }
-    if (AwbWeightZones(s.table, s.conditions, zones, 0, gains) != 0)
-        return 0;
-    // No zone with a level: the type's preset, and where the table has none, no correction at all
-    // rather than a black picture.
-    if (!AwbLevelPreset(s.table, s.conditions, gains) ||
-        std::find(gains->g.begin(), gains->g.end(), uint16_t(0)) != gains->g.end())
+    const int32_t m = int16_t(a[0] + a[1] + a[2] + a[3]) / 4 * 1024;
+    for (size_t i = 0; i < 4; ++i)
+        g.g[i] = uint16_t(m / a[i]);
+    return g;
+}
+
+// The gains as the library hands them over once applied: at a mean of 1280 and corrected by
+// their level to the preset.
+AwbGains Applied(const State& s, const AwbGains& g)
+{
+    return AwbCorrectGainLevel(s.table, s.conditions, AwbScaleGainsToMean(g));
+}
+
+// The driver's copies of a mode's statistics: block by block the channel sums and the count of
+// channel 0, zone by zone their sums and counts.
+AwbDriverInput DriverInputOf(const State& s, const AwbModeStats& stats)
+{
+    AwbDriverInput in;
+    for (int b = 0; b < 64; ++b) {
+        uint32_t* row = in.sums.blocks[b / 8];
+        for (int c = 0; c < 4; ++c)
+            row[4 * (b % 8) + c] = stats.blocks[b].sums[c];
+        row[32 + b % 8] = stats.blocks[b].counts[0];
+    }
+    for (int z = 0; z < kAwbZones; ++z) {
+        for (int c = 0; c < 4; ++c)
+            in.sums.zones[4 * z + c] = stats.zones[z].sums[c];
+        in.sums.zones[32 + z] = stats.zones[z].count;
+    }
+    std::copy(s.black, s.black + 4, in.black);
+    return in;
+}
+
+int32_t ZoneGains(State& s, const uint8_t* work, int32_t setting, AwbGains* gains)
+{
+    size_t mode = kModes;
+    for (size_t k = 0; k < kModes && mode == kModes; ++k)
+        if (kModeCodes[k] == setting)
+            mode = k;
+    if (mode == kModes)
+        return QL_RAW_BAD_SETTING;
+    AwbModeStats stats;
+    std::memcpy(static_cast<void*>(&stats), work + mode * sizeof(AwbModeStats), sizeof stats);
+    if (const int32_t st = s.evaluation.Run(s.table, s.conditions, DriverInputOf(s, stats)))
+        return st;
+    *gains = Applied(s, s.evaluation.finalGains);
+    // A table without presets can leave a zero gain: no correction rather than a black picture.
+    if (std::find(gains->g.begin(), gains->g.end(), uint16_t(0)) != gains->g.end())
         gains->g = {1024, 1024, 1024, 1024};
     return 0;
 }
 
-int32_t Evaluate(void* block, qllStream*, qlAwbGeometry*, const qlDevelopInfo*, int16_t* wbResult,
-                 const uint8_t* body, uint8_t* work)
+int32_t Evaluate(void* block, qllStream* plane, qlAwbGeometry* geometry, const qlDevelopInfo* info,
+                 int16_t* wbResult, const uint8_t* body, uint8_t* work)
 {
     State& s = StateOf(block);
     qlcDevelopParams p{};
@@ -171,29 +237,33 @@ int32_t Evaluate(void* block, qllStream*, qlAwbGeometry*, const qlDevelopInfo*, 
     const int32_t setting = p.wbSetting;
     if (wbResult[0] != 0)
         return 0;
-    // The click point and the white sample take their own averages, which this library does
-    // not evaluate yet.
-    if (setting == -1 || setting == 6 || setting == 15 || setting == 16)
-        return QL_RAW_UNSUPPORTED;
-    size_t mode = kModes;
-    for (size_t k = 0; k < kModes; ++k)
-        if (kModeCodes[k] == setting)
-            mode = k;
-    if (mode == kModes)
-        return QL_RAW_BAD_SETTING;
-    AwbModeStats stats;
-    std::memcpy(static_cast<void*>(&stats), work + mode * sizeof(AwbModeStats), sizeof stats);
     AwbGains gains;
-    // A flash setting takes the preset of the light code; the others their zones.
-    if (s.conditions.type == 6)
-        gains = AwbFlashPresetGains(s.table, s.conditions.lightCode);
-    else
-        ZoneGains(s, stats, &gains);
-    const AwbGains applied = AwbCorrectGainLevel(s.table, s.conditions, AwbScaleGainsToMean(gains));
+    int32_t sums[4] = {}, counts[4] = {};
+    if (setting == -1) {
+        int32_t point = 0;
+        std::memcpy(&point, body + kBodyClickPoint, sizeof point);
+        if (const int32_t st = qlAwbIntegrateSpot(plane, sums, counts, *geometry, point))
+            return st;
+        // A click's gains come back as the averages give them, not applied.
+        gains = AverageGains(s.table, sums, counts);
+    } else if (setting == 6 || setting == 15 || setting == 16) {
+        if (const int32_t st = qlAwbIntegrateWhiteSample(sums, counts, reinterpret_cast<const uint8_t*>(info->r1030)))
+            return st;
+        gains = Applied(s, AverageGains(s.table, sums, counts));
+    } else if (const int32_t st = ZoneGains(s, work, setting, &gains)) {
+        return st;
+    }
     // The result holds the gains of the filter cell in raster order: channels 1, 0, 3, 2.
-    const int32_t out[4] = {applied.g[1], applied.g[0], applied.g[3], applied.g[2]};
+    const int32_t out[4] = {gains.g[1], gains.g[0], gains.g[3], gains.g[2]};
     wbResult[0] = 1;
     std::memcpy(wbResult + 1, out, sizeof out);
+    return 0;
+}
+
+int32_t ColourResult(void* block, const int32_t gains[4], int16_t result[29])
+{
+    const State& s = StateOf(block);
+    AwbColourResult(s.table, s.conditions, gains, result);
     return 0;
 }
 
@@ -205,6 +275,21 @@ int32_t Release(void* block)
 
 }  // namespace
 
+AwbConditions AwbConditionsOf(const qlDevelopInfo& info)
+{
+    AwbConditions c;
+    c.sceneLevel = int16_t(info.shot[kShotSceneLevel]);
+    c.limitLevel = int16_t(info.shot[kShotLimitLevel]);
+    const int16_t lightCode = int16_t(info.cameraSettings[kSettingLightCode]);
+    const int16_t flash = int16_t(info.r1028[1]), ambient = int16_t(info.r1028[0]);
+    // A flash that fired or a light code of a flash makes a flash shot.
+    c.flash = flash != 0 || lightCode != 0 ? 1 : 0;
+    // Only the model code of the 110 keeps the file's light code.
+    c.lightCode = info.awbReference == kModel110 ? lightCode : 1;
+    PutFlashMix(c, flash, ambient);
+    return c;
+}
+
 const qlWhiteBalanceLibrary kAwbLibrary = {
     uint32_t(sizeof(State)),
     &SetupGeometry,
@@ -215,7 +300,7 @@ const qlWhiteBalanceLibrary kAwbLibrary = {
     &SetWbMode,
     &SetMatrixOption,
     &Evaluate,
-    nullptr,  // the colour result is the framework's standard one
+    &ColourResult,
     &Release,
     kWorkBytes,
 };

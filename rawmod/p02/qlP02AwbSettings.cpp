@@ -2,24 +2,14 @@
 
 #include <algorithm>
 
-#include "awb/AWBadj.h"
-
 namespace p02 {
 
 namespace {
 
-int16_t InterpWords(const AwbTable& t, int x0, int x1, int y0, int y1, int16_t x)
+// A locus' five values that bound a band: word 7 of each segment and word 6 of the last.
+void LocusValues(const AwbTable& t, int locus, int16_t& smallest, int16_t& largest)
 {
-    return AWBadj::Interpolate(t.W(x0), t.W(x1), t.W(y0), t.W(y1), x, 1024);
-}
-
-bool IsPreset(uint8_t type) { return type >= 1 && type <= 5; }
-
-// The integration locus' five values that bound the band: word 7 of each segment and word 6 of
-// the last.
-void LocusValues(const AwbTable& t, int16_t& smallest, int16_t& largest)
-{
-    const int16_t v[5] = {t.W(103), t.W(111), t.W(119), t.W(127), t.W(126)};
+    const int16_t v[5] = {t.W(locus + 7), t.W(locus + 15), t.W(locus + 23), t.W(locus + 31), t.W(locus + 30)};
     smallest = *std::min_element(v, v + 5);
     largest = *std::max_element(v, v + 5);
 }
@@ -30,6 +20,14 @@ constexpr uint16_t kMatrixRows[4] = {0x0110, 0x1001, 0x3030, 0x0303};
 // The window the block grid is reported from when the table programs the other one.
 constexpr AwbWindow kInitialWindowA = {32, 14, 2272, 1696};
 
+// A window as the integration driver keeps it: its column and row ranges, the end exclusive.
+struct DriverWindow {
+    int16_t x0, x1, y0, y1;
+};
+constexpr DriverWindow kInitialWindowB = {16, 1040, 14, 207};
+
+uint32_t Span(int16_t from, int16_t to) { return uint16_t(to - from); }
+
 }  // namespace
 
 int16_t AwbXMin(const AwbTable& t, const AwbConditions& c)
@@ -37,39 +35,49 @@ int16_t AwbXMin(const AwbTable& t, const AwbConditions& c)
     int16_t v;
     if (c.flash)
         v = t.W(254);
-    else if (IsPreset(c.type))
+    else if (AwbIsPresetType(c.type))
         v = t.W(241 + c.type);
     else
-        v = InterpWords(t, 294, 295, 240, 241, c.sceneLevel);
+        v = AwbInterpWords(t, 294, 295, 240, 241, c.sceneLevel);
     return std::max<int16_t>(v, -1023);
 }
 
 int16_t AwbXMax(const AwbTable& t, const AwbConditions& c)
 {
-    int16_t v = IsPreset(c.type) ? t.W(248 + c.type) : InterpWords(t, 296, 297, 247, 248, c.sceneLevel);
+    int16_t v = AwbIsPresetType(c.type) ? t.W(248 + c.type) : AwbInterpWords(t, 296, 297, 247, 248, c.sceneLevel);
     if (c.type != 0 && c.flash)
         v = t.W(255);
     return std::min<int16_t>(v, 1023);
 }
 
-int16_t AwbIntegBandUpper(const AwbTable& t, const AwbConditions& c)
+int16_t AwbBandUpperWithin(const AwbTable& t, int locus, int32_t v)
 {
-    int32_t v = IsPreset(c.type) ? t.W(349 + c.type) : t.W(349);
     int16_t lo = 0, hi = 0;
-    LocusValues(t, lo, hi);
+    LocusValues(t, locus, lo, hi);
     if (hi - v > 1022)
         v = 1023 - hi;
     return int16_t(std::min<int32_t>(v, 255));
 }
 
-int16_t AwbIntegBandLower(const AwbTable& t, const AwbConditions& c)
+int16_t AwbBandLowerWithin(const AwbTable& t, int locus, int32_t v)
 {
-    int32_t v = IsPreset(c.type) ? t.W(343 + c.type) : InterpWords(t, 290, 291, 342, 343, c.sceneLevel);
     int16_t lo = 0, hi = 0;
-    LocusValues(t, lo, hi);
+    LocusValues(t, locus, lo, hi);
     if (lo - v <= -1023)
         v = lo + 1023;
     return int16_t(std::max<int32_t>(v, -255));
+}
+
+int16_t AwbIntegBandUpper(const AwbTable& t, const AwbConditions& c)
+{
+    return AwbBandUpperWithin(t, kIntegrationLocus, AwbIsPresetType(c.type) ? t.W(349 + c.type) : t.W(349));
+}
+
+int16_t AwbIntegBandLower(const AwbTable& t, const AwbConditions& c)
+{
+    return AwbBandLowerWithin(t, kIntegrationLocus,
+                              AwbIsPresetType(c.type) ? t.W(343 + c.type)
+                                                      : AwbInterpWords(t, 290, 291, 342, 343, c.sceneLevel));
 }
 
 void AwbZoneBounds(const AwbTable& t, const AwbConditions& c, int16_t bounds[7])
@@ -93,12 +101,29 @@ AwbWindow AwbIntegWindow(const AwbTable& t, const AwbConditions& c)
     AwbWindow w;
     w.x = t.W(757);
     w.width = t.W(759);
-    const int16_t height = c.type == 0 ? InterpWords(t, 761, 762, 763, 764, c.sceneLevel) : t.W(760);
+    const int16_t height = c.type == 0 ? AwbInterpWords(t, 761, 762, 763, 764, c.sceneLevel) : t.W(760);
     const int16_t rows = t.W(0) == 2 ? 16 : 32;
     w.height = int16_t(height / rows * rows);
     // The window's bottom edge stays where the table puts it.
     w.y = int16_t(t.W(760) + t.W(758) - w.height);
     return w;
+}
+
+uint32_t AwbPixelCountA(const AwbTable& t, const AwbConditions& c)
+{
+    const AwbWindow w = t.W(0) == 2 ? kInitialWindowA : AwbIntegWindow(t, c);
+    const DriverWindow d = {w.x, int16_t(w.x + w.width), w.y, int16_t(w.y + w.height)};
+    return Span(d.x0, d.x1) * uint16_t(Span(d.y0, d.y1) - 1) / 16;
+}
+
+uint32_t AwbPixelCountB(const AwbTable& t, const AwbConditions& c)
+{
+    DriverWindow d = kInitialWindowB;
+    if (t.W(0) == 2) {
+        const AwbWindow w = AwbIntegWindow(t, c);
+        d = {int16_t(w.x / 2), int16_t((w.x + w.width) / 2), w.y, int16_t(w.y + w.height + 1)};
+    }
+    return 2 * Span(d.x0, d.x1) * uint16_t(Span(d.y0, d.y1) - 1) / 8;
 }
 
 AwbIntegSettings AwbSettingsFor(const AwbTable& t, const AwbConditions& c)

@@ -19,7 +19,7 @@ struct qlVKFdevelopInfo {
     char makerModel[64];             // 0x080a
     uint32_t r180b;                  // 0x180b
     uint32_t codecId;                // 0x1834
-    uint16_t r102c[128];             // 0x102c: word 0 the white balance's reference level
+    uint16_t r102c[128];             // 0x102c: word 0 the white balance's reference, its model code
     uint8_t wbBlock[2048];           // 0x0032: the white-balance adjustment data
     uint8_t cameraInfo[256];         // 0x0041
     uint16_t r1028[4];               // 0x1028: flash-mix values

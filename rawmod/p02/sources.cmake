@@ -12,6 +12,10 @@ set(RAWMOD_P02_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP02Samplers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02WhiteSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbGains.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbBlend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbSequencer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbColour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbIntegration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbSettings.cpp

@@ -82,6 +82,10 @@ TEST(EC137Develop, EveryModeWritesItsLinesWithTheGreysGrey)
         {"thumbnail", 1, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
         {"thumbnail of the values at capture", 3, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
         {"values only", 7, {2, 0, 0, 0, 0, 4096}, 4, 0, 0},
+        // One scale of each further cache builder: filtered, scaled, and below an eighth.
+        {"a quarter", 2, {2, 0, 0, 0, 0, 1024}, 4, 612, 816 * 3},
+        {"three quarters", 2, {2, 0, 0, 0, 0, 3072}, 4, 1836, 2448 * 3},
+        {"a sixteenth", 2, {2, 0, 0, 0, 0, 256}, 4, 153, 204 * 3},
     };
     for (const Case& c : cases) {
         qlcDevelopParams params{};
@@ -97,6 +101,8 @@ TEST(EC137Develop, EveryModeWritesItsLinesWithTheGreysGrey)
         } else if (c.mode == 2 && c.request.scale == 2048) {
             expectGreyPatchesGrey(widen(d.bytes), {3344, 2484, 16, 18, kWidth / 2, kHeight / 2, 2.0}, c.name);
             keepPicture(widen(d.bytes), kWidth / 2, kHeight / 2, 0, "ec137_half");
+        } else if (c.mode == 2 && c.request.scale == 1024) {
+            expectGreyPatchesGrey(widen(d.bytes), {3344, 2484, 16, 18, 816, 612, 4.0}, c.name);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Where the EC139 codec makes the shared stages work differently: the coring term of the
 // sharpening curves and the chroma suppression tables, at the points worked out from their
-// definitions, beside the EC140 codec's.
+// definitions, beside the EC140 codec's. The EC137 codec takes most of these ways too; its rows
+// say which.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,12 +12,32 @@
 #include "colour/qlcYApcGainProcs.h"
 #include "colour/qlBrightnessGainTable.h"
 #include "detail/qlcY2BC_BcGainProcs.h"
+#include "qlEC137Profile.h"
 #include "qlEC139Profile.h"
 #include "support/ColourRig.h"
 
 namespace ec139stages {
 
 using namespace rawtest;
+
+enum class Codec { EC140, EC139, EC137 };
+
+ColourRig rigOf(Codec c)
+{
+    switch (c) {
+    case Codec::EC139:
+        return ColourRig(0x1390000, qlEC139Profile());
+    case Codec::EC137:
+        return ColourRig(0x1370000, kEC137Profile);
+    default:
+        return ColourRig();
+    }
+}
+
+const char* nameOf(Codec c)
+{
+    return c == Codec::EC139 ? "EC139" : c == Codec::EC137 ? "EC137" : "EC140";
+}
 
 // The coring term t, taken off the detail's magnitude before the curve (an identity here):
 // EC139 ((c v m) / 32) / 8, EC140 m ((c (v / 16)) / 64) 4, m = 32 at brightness 0.
@@ -26,18 +47,20 @@ TEST(EC139Stages, TheCoringTermIsFormedFromTheWholeProduct)
     for (int i = 0; i < QL_APC_CURVE_ENTRIES; ++i)
         identity[size_t(i)] = i;
     struct Case {
-        bool ec139;
+        Codec codec;
         int32_t level;
         int16_t coring;
         int32_t expected;
     } const cases[] = {
-        {true, 8, 5, 1000 - 5},    {false, 8, 5, 1000},           // below 16: only EC139 cores
-        {true, 1, 7, 1000},        {true, 2, 4, 1000 - 1},        // 256 is the first product that counts
-        {true, 1024, 1, 1000 - 128}, {false, 1024, 1, 1000 - 128},  // the same nominal size
-        {true, 100, 3, 1000 - 37}, {false, 100, 3, 1000},         // 9600 / 256 = 37; 3 x (100 / 16) / 64 = 0
+        {Codec::EC139, 8, 5, 1000 - 5},    {Codec::EC140, 8, 5, 1000},  // below 16: only EC139 cores
+        {Codec::EC137, 8, 5, 1000 - 5},
+        {Codec::EC139, 1, 7, 1000},        {Codec::EC139, 2, 4, 1000 - 1},  // 256 is the first product that counts
+        {Codec::EC139, 1024, 1, 1000 - 128}, {Codec::EC140, 1024, 1, 1000 - 128},  // the same nominal size
+        {Codec::EC139, 100, 3, 1000 - 37}, {Codec::EC140, 100, 3, 1000},  // 9600 / 256 = 37; 3 x (100 / 16) / 64 = 0
+        {Codec::EC137, 100, 3, 1000 - 37},
     };
     for (const Case& c : cases) {
-        ColourRig rig = c.ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+        ColourRig rig = rigOf(c.codec);
         qlcImgData source("", 4, 4), level("", 4, 4), out("", 4, 4);
         for (qlcImgData* d : {&source, &level, &out})
             ASSERT_EQ(d->AllocLines(1), 0);
@@ -45,7 +68,7 @@ TEST(EC139Stages, TheCoringTermIsFormedFromTheWholeProduct)
         source.GetLineData(0)[1] = 1000;
         level.GetLineData(0)[1] = c.level;
         ASSERT_EQ(qlApplyApcGainCurve(0, 0, 1, 1, identity.data(), &source, &out, &level, 1, c.coring, rig.raw.get()), 0);
-        EXPECT_EQ(out.GetLineData(0)[1], c.expected) << (c.ec139 ? "EC139" : "EC140") << " level " << c.level
+        EXPECT_EQ(out.GetLineData(0)[1], c.expected) << nameOf(c.codec) << " level " << c.level
                                                      << " coring " << c.coring;
     }
 }
@@ -57,12 +80,9 @@ struct Entry {
 
 // The EC139 tables reach 128, and its green-over-blue level is 95: the knee of the highlight table
 // at 688 (level 65), m0 = 436, the ramps from their table words.
+// EC137's tables reach 128 too; past its first ramp its green-over-blue table is the reference one.
 TEST(EC139Stages, TheChromaSuppressionTablesReach128)
 {
-    ColourRig rig(0x1390000, qlEC139Profile());
-    qlcCSupProc s("", layoutOf(16, 4, 3, 12));
-    s.AttachRawInfo(rig.raw.get());
-    ASSERT_EQ(s.MakeTables(11, 65, 1023), 0);
     const struct {
         qlcCSupProc::Table table;
         std::vector<Entry> entries;
@@ -73,38 +93,51 @@ TEST(EC139Stages, TheChromaSuppressionTablesReach128)
         {qlcCSupProc::RedOverGreen, {{582, 128}, {583, 127}}},
         {qlcCSupProc::GreenOverBlue, {{298, 128}, {299, 127}, {650, 95}, {750, 85}, {1023, 68}}},
     };
-    for (const auto& t : expected)
-        for (const Entry& e : t.entries)
-            EXPECT_EQ(s.TableOf(t.table)[e.index], e.value) << "table " << int(t.table) << " at " << e.index;
+    for (const Codec codec : {Codec::EC139, Codec::EC137}) {
+        ColourRig rig = rigOf(codec);
+        qlcCSupProc s("", layoutOf(16, 4, 3, 12));
+        s.AttachRawInfo(rig.raw.get());
+        ASSERT_EQ(s.MakeTables(11, 65, 1023), 0);
+        for (const auto& t : expected)
+            for (const Entry& e : t.entries)
+                if (codec == Codec::EC139 || t.table != qlcCSupProc::GreenOverBlue || e.index < 299)
+                    EXPECT_EQ(s.TableOf(t.table)[e.index], e.value)
+                        << nameOf(codec) << " table " << int(t.table) << " at " << e.index;
+    }
 }
 
 // The smallest-channel level of the highlight index takes the green sample as it comes: with
 // red and blue at level 800 and green at 600, the reference way picks index 600 (the green
 // level), EC139 index 800, since the raw green sample (64 x 600 + 2048) lies far above both.
 // Small differences keep the other four tables at 128, so the factor is the highlight entry.
+// EC137 forms the level the reference way.
 TEST(EC139Stages, TheSmallestChannelLevelTakesTheRawGreenSample)
 {
-    ColourRig rig(0x1390000, qlEC139Profile());
-    rig.raw->wbResult[13] = 128;  // gain of a positive red difference
-    for (int k = 26; k <= 28; ++k)
-        rig.raw->wbResult[k] = 0;  // channel weights 1024
-    const qlcImgLayout layout = layoutOf(16, 4, 3, 12);
-    const int32_t red = 800, green = 600, blue = 800;
-    PlanesStage matrix(14, layout, {constant(0), constant(16384), constant(0)});
-    PlanesStage colour(36, layout, {constant((64 * red + 2048) / 4), nullptr, nullptr, constant((64 * blue + 2048) / 4)});
-    PlanesStage greenPlane(3, layout, {constant(64 * green + 2048)});
-    qlcCSupProc s("", layout);
-    feed(s, {&matrix, &colour, &greenPlane});
-    int32_t status;
-    const auto cr = pullLine(rig, s, 0, 0, &status);
-    ASSERT_EQ(status, 0);
-    const int32_t* highlight = s.TableOf(qlcCSupProc::Highlight);
-    ASSERT_NE(highlight[800], highlight[600]);
-    EXPECT_EQ(cr[6], highlight[800] * 128);
+    for (const auto [codec, index] : {std::pair{Codec::EC139, 800}, std::pair{Codec::EC137, 600}}) {
+        ColourRig rig = rigOf(codec);
+        rig.raw->wbResult[13] = 128;  // gain of a positive red difference
+        for (int k = 26; k <= 28; ++k)
+            rig.raw->wbResult[k] = 0;  // channel weights 1024
+        const qlcImgLayout layout = layoutOf(16, 4, 3, 12);
+        const int32_t red = 800, green = 600, blue = 800;
+        PlanesStage matrix(14, layout, {constant(0), constant(16384), constant(0)});
+        PlanesStage colour(36, layout,
+                           {constant((64 * red + 2048) / 4), nullptr, nullptr, constant((64 * blue + 2048) / 4)});
+        PlanesStage greenPlane(3, layout, {constant(64 * green + 2048)});
+        qlcCSupProc s("", layout);
+        feed(s, {&matrix, &colour, &greenPlane});
+        int32_t status;
+        const auto cr = pullLine(rig, s, 0, 0, &status);
+        ASSERT_EQ(status, 0);
+        const int32_t* highlight = s.TableOf(qlcCSupProc::Highlight);
+        ASSERT_NE(highlight[800], highlight[600]);
+        EXPECT_EQ(cr[6], highlight[index] * 128) << nameOf(codec);
+    }
 }
 
 // With the chroma median on, all three planes are plain products shifted once; the values
-// worked from that definition, against the rounded products of the reference way.
+// worked from that definition, against the rounded products of the reference way. EC137's
+// matrix is formed alike.
 TEST(EC139Stages, TheMedianMatrixIsFormedAtFullPrecision)
 {
     const struct {
@@ -115,24 +148,25 @@ TEST(EC139Stages, TheMedianMatrixIsFormedAtFullPrecision)
         {2047, 2047, (1024 * 2047) >> 11, (604 * 2047) >> 11, (604 * 2047) >> 11},  // 1023, 603, 603
         {1000, -777, (1024 * 1000) >> 11, (604 * -777) >> 11, (604 * -777) >> 11},
     };
-    for (const auto& c : cases) {
-        ColourRig rig(0x1390000, qlEC139Profile());
-        rig.block.skip = 1;          // the standard block
-        rig.block.chromaMedian = 1;
-        const qlcImgLayout layout = layoutOf(16, 4, 3, 12);
-        PlanesStage front(36, layout, {constant(c.rgb), constant(c.rgb), constant(c.rgb), constant(c.rgb)});
-        PlanesStage median(16, layout, {constant(c.diff), constant(c.diff)});
-        qlcMatrixProc m("", layout, 4);
-        feed(m, {&front, &median});
-        int32_t status;
-        const auto y = pullLine(rig, m, 0, 0, &status);
-        ASSERT_EQ(status, 0);
-        const auto cr = pullLine(rig, m, 0, 1, &status);
-        const auto cb = pullLine(rig, m, 0, 2, &status);
-        EXPECT_EQ(y[5], c.y) << c.rgb << " " << c.diff;
-        EXPECT_EQ(cr[5], c.cr) << c.rgb << " " << c.diff;
-        EXPECT_EQ(cb[5], c.cb) << c.rgb << " " << c.diff;
-    }
+    for (const auto& c : cases)
+        for (const Codec codec : {Codec::EC139, Codec::EC137}) {
+            ColourRig rig = rigOf(codec);
+            rig.block.skip = 1;          // the standard block
+            rig.block.chromaMedian = 1;
+            const qlcImgLayout layout = layoutOf(16, 4, 3, 12);
+            PlanesStage front(36, layout, {constant(c.rgb), constant(c.rgb), constant(c.rgb), constant(c.rgb)});
+            PlanesStage median(16, layout, {constant(c.diff), constant(c.diff)});
+            qlcMatrixProc m("", layout, 4);
+            feed(m, {&front, &median});
+            int32_t status;
+            const auto y = pullLine(rig, m, 0, 0, &status);
+            ASSERT_EQ(status, 0);
+            const auto cr = pullLine(rig, m, 0, 1, &status);
+            const auto cb = pullLine(rig, m, 0, 2, &status);
+            EXPECT_EQ(y[5], c.y) << nameOf(codec) << " " << c.rgb << " " << c.diff;
+            EXPECT_EQ(cr[5], c.cr) << nameOf(codec) << " " << c.rgb << " " << c.diff;
+            EXPECT_EQ(cb[5], c.cb) << nameOf(codec) << " " << c.rgb << " " << c.diff;
+        }
 }
 
 // At full size the sharpening gain amount gains the table word of shot word 10 and nothing for
@@ -186,13 +220,14 @@ TEST(EC139Stages, TheFullSizeGainAmountTakesOnlyTheShotWordTenOffset)
 TEST(EC139Stages, TheCoringBoundIsTheSameInEveryColumn)
 {
     const struct {
-        bool ec139;
+        Codec codec;
         int index;
         bool interiorLowered;
-    } cases[] = {{true, 300, false}, {false, 300, true}, {true, 100, true}, {false, 100, true}};
+    } cases[] = {{Codec::EC139, 300, false}, {Codec::EC140, 300, true}, {Codec::EC137, 300, false},
+                 {Codec::EC139, 100, true},  {Codec::EC140, 100, true}};
     const qlcImgLayout layout = layoutOf(40, 40, 6, 31);
     for (const auto& c : cases) {
-        ColourRig rig = c.ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+        ColourRig rig = rigOf(c.codec);
         ASSERT_EQ(qlSelectApcParams(rig.raw.get())->words[QL_APC_CORING_REDUCTION + 1], 255);
         PlanesStage suppression(13, layout, {nullptr, nullptr, constant(c.index << 6)});
         // Every fourth line, column pairs alternately bright: strong detail all along that line.
@@ -208,7 +243,7 @@ TEST(EC139Stages, TheCoringBoundIsTheSameInEveryColumn)
         ASSERT_NE(lowered, E);
         for (int x = 8; x <= 30; ++x)
             EXPECT_EQ(level[size_t(x)], c.interiorLowered ? lowered : E)
-                << (c.ec139 ? "EC139" : "EC140") << " index " << c.index << " x " << x;
+                << nameOf(c.codec) << " index " << c.index << " x " << x;
     }
 }
 

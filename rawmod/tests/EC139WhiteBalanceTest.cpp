@@ -7,6 +7,7 @@
 
 #include "awb/AwbLibrary.h"
 #include "awb/qlAwbIntegration.h"
+#include "qlEC137Profile.h"
 #include "qlEC139Profile.h"
 #include "support/AwbFixtures.h"
 #include "support/AwbHandTable.h"
@@ -163,13 +164,15 @@ TEST(EC139WhiteBalance, TypeNineKeepsItsWindowAndTakesTheInnerSums)
     }
 }
 
-// A zone whose four averages add up to 32766 or more: the reference's 16-bit sum wraps.
+// A zone whose four averages add up to 32766 or more: the reference's 16-bit sum wraps, EC139's
+// and EC137's do not.
 TEST(EC139WhiteBalance, TheZoneLevelSumIsFormedInThirtyTwoBits)
 {
     const struct {
         uint16_t average;
     } cases[] = {{100}, {8191}, {8192}, {9000}};
-    for (const Ways& ways : kWays)
+    const Ways ways137 = {"EC137", &kEC137AwbGeneration, true};
+    for (const Ways& ways : {kWays[0], kWays[1], ways137})
         for (const auto& c : cases) {
             Library l(*ways.generation);
             AwbLists lists;

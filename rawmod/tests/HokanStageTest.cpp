@@ -5,6 +5,7 @@
 
 #include "stages/qlcHokanProc.h"
 #include "stages/qlcMakeVHDiffProc.h"
+#include "qlEC137Profile.h"
 #include "qlEC139Profile.h"
 #include "qlP03Profile.h"
 #include "support/ColourRig.h"
@@ -37,11 +38,12 @@ int32_t smallest(int32_t a, int32_t b, int32_t c)
     return std::abs(b) < std::abs(c) ? b : c;
 }
 
-// The EC139 way: plane 6's first smoothing step takes the column before the first blue one as
-// its left neighbour; the horizontal pass over planes 0 to 4 runs two columns further, its
-// closing values at R + 5; and the module's green exchange threshold is 0.
+// The EC139 passes (EC137's too): plane 6's first smoothing step takes the column before the
+// first blue one as its left neighbour; the horizontal pass over planes 0 to 4 runs two columns
+// further, its closing values at R + 5. The green exchange threshold is the module table's.
 template <class F>
-std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false, bool signedMinimum = false)
+std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false, int threshold = 384,
+                                bool signedMinimum = false)
 {
     std::vector<Row> P(9, Row(size_t(width), 0));
     auto at = [&](int k, int x) -> int32_t& { return P[size_t(k)][size_t(x)]; };
@@ -126,7 +128,7 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 
         at(6, x) = std::clamp(at(3, x) + (q - at(3, x)) * m / 32, -32768, 32767);
         // Pass 6.
         int gA = at(1, x), gB = at(2, x);
-        if (D[size_t(x)] < (ec139 ? 0 : -384))
+        if (D[size_t(x)] < -threshold)
             std::swap(gA, gB);
         const int r0 = at(0, x) - at(4, x), b0 = at(3, x) - at(4, x);
         const int rA = at(0, x) - gA, bB = at(3, x) - gB, rB = at(0, x) - gB, bA = at(3, x) - gA;
@@ -151,14 +153,24 @@ int32_t smoothMosaic(int x, int y)
 
 TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
 {
-    for (bool ec139 : {false, true})
+    const struct {
+        const char* name;
+        ColourRig (*rig)();
+        bool ec139Passes;
+        int threshold;
+    } modules[] = {
+        {"EC140", [] { return ColourRig(); }, false, 384},
+        {"EC139", [] { return ColourRig(0x1390000, qlEC139Profile()); }, true, 0},
+        {"EC137", [] { return ColourRig(0x1370000, kEC137Profile); }, true, 384},
+    };
+    for (const auto& m : modules)
         for (auto f : {&mosaicAt, &smoothMosaic})
             for (auto [left, right] : {std::pair{2, 19}, std::pair{5, 14}, std::pair{0, 0}}) {
                 const int width = 26;
                 const qlcImgLayout l = layoutOf(width, 40, left, right);
                 const int L = 2 * (left / 2), R = 2 * (right / 2);
                 for (int plane = 0; plane < 9; ++plane) {
-                    ColourRig rig = ec139 ? ColourRig(0x1390000, qlEC139Profile()) : ColourRig();
+                    ColourRig rig = m.rig();
                     FunctionStage src(30, l, f);
                     qlcMakeVHDiffProc d("", l, 4);
                     qlcHokanProc h("", l, 4);
@@ -167,16 +179,50 @@ TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
                     h.AddInput(&src);
                     const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
                     // The EC139 horizontal pass writes planes 0 to 4 three columns further.
-                    const int last = ec139 && plane <= 4 ? R + 5 : R + 2;
+                    const int last = m.ec139Passes && plane <= 4 ? R + 5 : R + 2;
                     for (int y = 6; y <= 13; ++y) {
-                        const auto want = hokanReference(f, y, L, R, width, ec139);
+                        const auto want = hokanReference(f, y, L, R, width, m.ec139Passes, m.threshold);
                         for (int x = L; x <= last; ++x)
                             EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
-                                << (ec139 ? "EC139" : "EC140") << " plane " << plane << " area " << left << " x " << x
+                                << m.name << " plane " << plane << " area " << left << " x " << x
                                 << " y " << y;
                     }
                 }
             }
+}
+
+// The direction measure's border columns are 0, which leaves plane 6's first blue column to the
+// vertical candidate; a measure strongly vertical everywhere keeps the smoothed blue of the
+// second pass there: (e + 6 P6[L + 1] + P6[L + 3]) / 4 of the vertical pass's plane 6 (odd
+// columns: the two neighbours' sum on red lines, twice the sample on blue ones; 0 in even
+// ones), e its column L (EC139, EC137) or L + 1 again (EC140).
+TEST(Hokan, TheFirstBlueColumnsLeftNeighbourIsTheModules)
+{
+    const struct {
+        const char* name;
+        ColourRig (*rig)();
+        bool fromColumnBefore;
+    } modules[] = {
+        {"EC140", [] { return ColourRig(); }, false},
+        {"EC139", [] { return ColourRig(0x1390000, qlEC139Profile()); }, true},
+        {"EC137", [] { return ColourRig(0x1370000, kEC137Profile); }, true},
+    };
+    const qlcImgLayout l = layoutOf(26, 40, 4, 19);
+    const int L = 4;
+    for (const auto& m : modules) {
+        ColourRig rig = m.rig();
+        FunctionStage src(30, l, mosaicAt);
+        FunctionStage vertical(4, l, [](int, int) { return 4000; });
+        qlcHokanProc h("", l, 4);
+        h.AddInput(&vertical);
+        h.AddInput(&src);
+        const auto lines = pullLines(h, 6, 7, 6, nullptr, rig.raw.get());
+        for (int y = 6; y <= 7; ++y) {
+            const auto v6 = [y](int x) { return y % 2 == 0 ? mosaicAt(x, y - 1) + mosaicAt(x, y + 1) : 2 * mosaicAt(x, y); };
+            const int32_t e = m.fromColumnBefore ? 0 : v6(L + 1);
+            EXPECT_EQ(lines[size_t(y - 6)][size_t(L + 1)], (e + 6 * v6(L + 1) + v6(L + 3)) / 4) << m.name << " y " << y;
+        }
+    }
 }
 
 // The EC119_121 codecs: where no green estimate wins, each colour difference is the smallest of
@@ -188,6 +234,7 @@ TEST(Hokan, ASignedLastResortTakesTheSmallestCandidate)
     size_t differing = 0;
     for (int plane : {1, 2}) {
         ColourRig rig(0x1190000, qlP03Profile());
+        const int threshold = rig.word(22);
         FunctionStage src(30, l, &mosaicAt);
         qlcMakeVHDiffProc d("", l, 4);
         qlcHokanProc h("", l, 4);
@@ -196,8 +243,8 @@ TEST(Hokan, ASignedLastResortTakesTheSmallestCandidate)
         h.AddInput(&src);
         const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
         for (int y = 6; y <= 13; ++y) {
-            const auto want = hokanReference(&mosaicAt, y, 2, 18, width, false, true);
-            const auto magnitude = hokanReference(&mosaicAt, y, 2, 18, width);
+            const auto want = hokanReference(&mosaicAt, y, 2, 18, width, false, threshold, true);
+            const auto magnitude = hokanReference(&mosaicAt, y, 2, 18, width, false, threshold);
             for (int x = 2; x <= 20; ++x) {
                 EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
                     << "plane " << plane << " x " << x << " y " << y;

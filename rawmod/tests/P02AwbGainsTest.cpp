@@ -21,6 +21,27 @@ AwbGains Gains(uint16_t g0, uint16_t g1, uint16_t g2, uint16_t g3)
     return g;
 }
 
+TEST(P02AwbInterpolate, HoldsItsEndsAndTruncatesEveryDivision)
+{
+    const struct {
+        int16_t x0, x1, y0, y1, x, y;
+    } cases[] = {
+        {100, 200, 5, 9, 100, 5},
+        {100, 200, 5, 9, 250, 9},
+        // Slope 7168 / 10 = 716, then 7 - 7160 / 1024 + 2148 / 1024 = 7 - 6 + 2; rounding would
+        // give 717 and 7 - 7 + 2.
+        {0, 10, 0, 7, 3, 3},
+        // Slope -716, then 0 + 6 - 2: each quotient toward zero.
+        {0, 10, 7, 0, 3, 4},
+        {-400, -200, 20, 120, -300, 70},
+        // A falling pair holds its first value for every x up to its first point.
+        {100, 0, 10, 20, 50, 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(p02::AwbInterpolate(c.x0, c.x1, c.y0, c.y1, c.x), c.y)
+            << c.x0 << " " << c.x1 << " " << c.y0 << " " << c.y1 << " at " << c.x;
+}
+
 TEST(P02AwbCoords, PointsGiveTheirGainsAndTheGainsGiveThePointBack)
 {
     struct Case {

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kShootingCodeWord = 16;  // of the camera-settings record
+constexpr int kBoostShotWord = 4;      // of the shot record
 
 int32_t shootingCodeOf(const qlcRawInfo* raw)
 {
@@ -23,10 +24,13 @@ int32_t groupOf(int32_t code)
 
 }  // namespace
 
-int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode)
+int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode, bool lowSharpnessSet)
 {
     if (shootingCode != 0 && (shootingCode < 15 || shootingCode > 19))
         return -1;
+    const bool knownEffect = (effect >= 0 && effect <= 6) || effect == 100;
+    if (lowSharpnessSet && shootingCode == 0)
+        return knownEffect ? 0 : -1;
     int32_t variant;
     if (effect == 0 || effect == 1 || effect == 2 || effect == 4 || effect == 5)
         variant = 0;
@@ -35,7 +39,7 @@ int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode)
     else if (effect == 6 || effect == 100) {
         if (sharpness < 0 || sharpness > 10)
             return -1;
-        variant = sharpness <= 7 ? 0 : 1;
+        variant = sharpness <= 2 && lowSharpnessSet ? 2 : sharpness <= 7 ? 0 : 1;
     } else
         return -1;
     if (shootingCode == 0)
@@ -48,7 +52,8 @@ const qlApcParamSet* qlSelectApcParams(const qlcRawInfo* raw)
     if (!raw)
         return nullptr;
     const qlcDevelopParams block = qlBodyOf(raw);
-    const int32_t k = qlApcSetIndex(block.effect, block.sharpness, shootingCodeOf(raw));
+    const int32_t k =
+        qlApcSetIndex(block.effect, block.sharpness, shootingCodeOf(raw), qlSwitchesOf(raw).apcSetForLowSharpness);
     if (k < 0)
         return nullptr;
     const auto* table = reinterpret_cast<const uint8_t*>(raw->context.developTable);
@@ -103,11 +108,16 @@ int32_t qlApplyApcGainCurve(int32_t firstLine, int32_t lastLine, int32_t firstCo
 }
 
 int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int32_t sharpness, int32_t shootingCode,
-                            int32_t scale, int32_t* first, int32_t* second)
+                            int32_t scale, int32_t* first, int32_t* second, bool asTabulated)
 {
     if (sharpness < 0 || sharpness > 10)
         return QL_RAW_BAD_SETTING;
     qlSharpnessAmountRow row = rows[sharpness];
+    if (asTabulated && sharpness == 0) {
+        *first = row.full1;
+        *second = row.full2;
+        return 0;
+    }
     if (scale >= 1024) {
         if (shootingCode < 15 || shootingCode > 19)
             return QL_RAW_BAD_SETTING;
@@ -117,7 +127,7 @@ int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int
         row.half1 = int16_t(row.half1 - 4 * g);
         row.half2 = int16_t(row.half2 + 10 * g);
     }
-    if (row.full1 < 0)
+    if (row.full1 < 0 && !asTabulated)
         row.full1 = 0;
     // Between two tabulated scales the amount runs linearly; each quotient is cut to 16 bits.
     const auto between = [](int16_t low, int16_t high, int32_t over, int32_t span) {
@@ -127,8 +137,8 @@ int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int
         *first = row.full1;
         *second = row.full2;
         if (shootingCode == 19 && sharpness == 1)
-            *first = 5;
-        else if (shootingCode == 19 && sharpness == 2)
+            *first = asTabulated ? 8 : 5;
+        else if (shootingCode == 19 && sharpness == 2 && !asTabulated)
             *first = 10;
     } else if (scale >= 2048) {
         *first = between(row.half1, row.full1, scale - 2048, 2048);
@@ -153,5 +163,15 @@ int32_t qlGetSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* 
     qlSharpnessAmountRow rows[QL_AMOUNT_ROWS];
     std::memcpy(rows, reinterpret_cast<const uint8_t*>(raw->context.developTable) + QL_FIRST_AMOUNT_ROW, sizeof rows);
     return qlSharpnessAmountOf(rows, qlBodyOf(raw).sharpness, shootingCodeOf(raw), qlRequestOf(raw).scale, first,
-                               second);
+                               second, qlSwitchesOf(raw).sharpnessAmountAsTabulated);
+}
+
+int32_t qlDetailAmountBoost(const qlcRawInfo* raw)
+{
+    if (!raw || !qlSwitchesOf(raw).detailAmountBoostedByShot)
+        return 0;
+    if (qlRequestOf(raw).scale < 4096 || qlBodyOf(raw).sharpness == 0)
+        return 0;
+    const int32_t code = int16_t(raw->info.shot[kBoostShotWord]);
+    return code == 192 ? 32 : code >= 181 && code <= 191 ? 8 : 0;
 }

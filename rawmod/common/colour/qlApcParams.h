@@ -40,8 +40,8 @@ typedef struct qlSharpnessAmountRow {
 static_assert(sizeof(qlApcParamSet) == QL_APC_SET_BYTES, "parameter set");
 static_assert(sizeof(qlApcGainCurve) == 16 && sizeof(qlSharpnessAmountRow) == 16, "sharpening records");
 
-// The set index of the settings, or -1 when none applies.
-int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode);
+// The set index of the settings, or -1 when none applies; lowSharpnessSet as the codec switch.
+int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode, bool lowSharpnessSet = false);
 // The set of the current develop inside the RAW object's module table, or null.
 const qlApcParamSet* qlSelectApcParams(const qlcRawInfo* raw);
 // Fills table[0 ... count-1]; 96 when a break lies beyond the table.
@@ -52,6 +52,9 @@ int32_t qlApplyApcGainCurve(int32_t firstLine, int32_t lastLine, int32_t firstCo
                             int32_t divisor, int16_t coring, const qlcRawInfo* raw);
 // The first and second amount of the sharpness setting at the develop's scale; 96 leaves both.
 int32_t qlGetSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* raw);
-// The same from the settings and the module table's amount rows.
+// The same from the settings and the module table's amount rows; asTabulated as the codec switch.
 int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int32_t sharpness, int32_t shootingCode,
-                            int32_t scale, int32_t* first, int32_t* second);
+                            int32_t scale, int32_t* first, int32_t* second, bool asTabulated = false);
+// What the develop's shot adds to the amount of a luminance detail table whose record does not
+// fix it (0 unless the codec's switch says so).
+int32_t qlDetailAmountBoost(const qlcRawInfo* raw);

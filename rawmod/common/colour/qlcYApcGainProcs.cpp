@@ -42,6 +42,7 @@ int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcPa
         amount = record.initialAmount;
         int32_t second = 0;
         status = qlGetSharpnessAmount(&amount, &second, m_raw);
+        amount += qlDetailAmountBoost(m_raw);
         if (qlRequestOf(m_raw).scale >= 4096 && switches.shotAmountAdded) {
             const int32_t offset = qlTableWordAt(m_raw, kAmountOffsets + 4 * shotAmount);
             const int32_t bonus = switches.shotBonusAdded && m_raw->info.shot[kShotBonusWord] == 192 ? 16 : 0;

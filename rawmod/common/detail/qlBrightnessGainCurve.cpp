@@ -2,10 +2,17 @@
 
 #include <cstring>
 
-qlBrightnessGainCurve qlBrightnessGainCurveOf(const qlApcParamSet& set)
+qlBrightnessGainCurve qlBrightnessGainCurveOf(const qlApcParamSet& set, bool inPairs)
 {
     qlBrightnessGainCurve record;
     std::memcpy(&record, set.words + QL_APC_BRIGHTNESS_CURVE, sizeof record);
+    if (!inPairs)
+        return record;
+    const int16_t* w = set.words + QL_APC_BRIGHTNESS_CURVE;
+    record.level0 = w[0], record.slopeFrom0 = w[1];
+    record.level64 = w[2], record.slopeFrom64 = w[3];
+    record.level256 = w[4], record.slopeFrom256 = w[5];
+    record.level512 = w[6], record.slopeFrom512 = w[7];
     return record;
 }
 

@@ -25,8 +25,9 @@ typedef struct qlBrightnessGainCurve {
 
 static_assert(sizeof(qlBrightnessGainCurve) == 18, "brightness gain curve");
 
-// The record of a parameter set.
-qlBrightnessGainCurve qlBrightnessGainCurveOf(const qlApcParamSet& set);
+// The record of a parameter set; inPairs reads a set that lists it as the codec switch
+// brightnessCurveInPairs says.
+qlBrightnessGainCurve qlBrightnessGainCurveOf(const qlApcParamSet& set, bool inPairs = false);
 
 // Fills entries 0 ... 1023; the result is that of the sharpness-amount routine, whose failure
 // leaves the record's default amount in use (the table is filled in any case).

@@ -27,7 +27,7 @@ int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
         if (!qlAllocTable(m_table, QL_BRIGHTNESS_CURVE_ENTRIES))
             return QL_RAW_NO_MEMORY;
         // Without the develop's amount the table keeps the record's default one.
-        MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set));
+        MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set, qlSwitchesOf(m_raw).brightnessCurveInPairs));
     }
     qlcImgProc* balance = qlLastInputOfKind(*this, kKindPreWB);
     if (!balance || !qlAreaFits(m_layout))

@@ -97,7 +97,7 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
         if (!qlAllocTable(m_table, kTableEntries))
             return QL_RAW_NO_MEMORY;
         // Without the develop's amount the table keeps the record's default one.
-        MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set));
+        MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set, qlSwitchesOf(m_raw).brightnessCurveInPairs));
     }
     qlcImgProc* suppression = qlLastInputOfKind(*this, kKindCSup);
     if (!suppression)

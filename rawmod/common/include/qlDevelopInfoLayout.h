@@ -41,4 +41,7 @@ struct qlDevelopInfoLayout {
     // The unsigned 16-bit matrix option at capture, which a develop takes when the caller gives
     // no values; a record without one develops with option 0.
     uint32_t matrixOption = kNoInfoField;
+    // The signed 16-bit first word of the 0x102c record, which a module's white balance may take
+    // as the camera's model code.
+    uint32_t awbReference = kNoInfoField;
 };

@@ -59,6 +59,19 @@ struct qlCodecSwitches {
     // The demosaicing's smoothing of plane 6 starts its left neighbour from the column before
     // the first blue one (as it was before the pass), not from that blue column itself.
     bool hokanBlueEdgeFromFirstColumn = false;
+    // The sharpening parameter set of colour effects 6 and 100 is a set of its own (the group's
+    // third) for sharpness 0 to 2, and a shooting code of 0 takes set 0 whatever the sharpness.
+    bool apcSetForLowSharpness = false;
+    // The sharpness amounts take their row as it stands: sharpness 0 gives row 0's full-size
+    // amounts at every scale and for every shooting code, no first amount is raised to 0, and of
+    // the shooting-code-19 rows only sharpness 1 has a full-size first amount of its own (8).
+    bool sharpnessAmountAsTabulated = false;
+    // The brightness gain curve lists its four segments from brightness 0 up as level and slope
+    // pairs, then the default amount.
+    bool brightnessCurveInPairs = false;
+    // At full scale with a sharpness other than 0, the amount of every luminance detail table
+    // gains 8 when shot word 4 lies in 181 ... 191 and 32 when it is 192.
+    bool detailAmountBoostedByShot = false;
     // The white balance multiplies in integers: gain x sample / 1024 truncated toward zero plus
     // the pedestal, with no brightness factor and no upper clip.
     bool whiteBalanceInteger = false;

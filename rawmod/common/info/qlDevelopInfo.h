@@ -29,6 +29,7 @@ struct qlDevelopInfo {
     uint8_t wbBlock[QL_WB_BLOCK_BYTES];
     uint16_t developTable[QL_DEVELOP_TABLE_BYTES / 2];
     uint16_t matrixOption;       // at capture; 0 when the record has none
+    int16_t awbReference;        // the first word of the 0x102c record; 0 when the record has none
     uint32_t wbBlockBytes;       // the sizes in this module's record
     uint32_t developTableBytes;
 };

@@ -102,6 +102,7 @@ constexpr qlDevelopInfoLayout qlStandardDevelopInfoLayout(std::span<const qlInfo
         l.cameraInfo = QL_VKF_BLOCK(cameraInfo);
     if constexpr (kVkfHasMatrixOption<Info>)
         l.matrixOption = uint32_t(QL_VKF_SLOT(matrixOption));
+    l.awbReference = uint32_t(QL_VKF_SLOT(r102c));
     return l;
 }
 

@@ -32,6 +32,8 @@ qltest::VkfRawLayout ec137FileLayout()
     desc.scrambleKey = kEC137Profile.scrambleKey;
     for (const qlTableWord& w : kEC137Profile.referenceWords)
         desc.tableWords.push_back({w.word, w.value});
+    for (const qlTableWord& w : kEC137Profile.codecs[0].ownWords)
+        desc.tableWords.push_back({w.word, w.value});
     // The EC137 white balance reads the plane's rows themselves, in groups of six.
     // The integration window counts one row for every three plane rows.
     const LocusAwbTestTable awb(kEc137Sensor[1], (kEc137Sensor[2] - 6) / 3, ec137Mosaic().blackLevel);
