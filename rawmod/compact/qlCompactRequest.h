@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "develop/qlPlainRequest.h"
 #include "module/qlcRawInfo.h"
 
 // Where the modules of the generation differ: the detail switch (body word 8) a develop with
