@@ -151,6 +151,20 @@ int32_t smoothMosaic(int x, int y)
     return 1500 + 40 * x - 25 * y + ((x * y) % 7) * 30 + ((x / 3) % 2) * 300;
 }
 
+// Lines 6 ... 13 of a plane of the demosaicing stage over a mosaic, its inputs fed as the full
+// pipeline feeds them.
+template <class F>
+std::vector<std::vector<int32_t>> hokanLines(ColourRig& rig, const qlcImgLayout& l, F f, int plane)
+{
+    FunctionStage src(30, l, f);
+    qlcMakeVHDiffProc d("", l, 4);
+    qlcHokanProc h("", l, 4);
+    d.AddInput(&src);
+    h.AddInput(&d);
+    h.AddInput(&src);
+    return pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
+}
+
 TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
 {
     const struct {
@@ -171,13 +185,7 @@ TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
                 const int L = 2 * (left / 2), R = 2 * (right / 2);
                 for (int plane = 0; plane < 9; ++plane) {
                     ColourRig rig = m.rig();
-                    FunctionStage src(30, l, f);
-                    qlcMakeVHDiffProc d("", l, 4);
-                    qlcHokanProc h("", l, 4);
-                    d.AddInput(&src);
-                    h.AddInput(&d);
-                    h.AddInput(&src);
-                    const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
+                    const auto lines = hokanLines(rig, l, f, plane);
                     // The EC139 horizontal pass writes planes 0 to 4 three columns further.
                     const int last = m.ec139Passes && plane <= 4 ? R + 5 : R + 2;
                     for (int y = 6; y <= 13; ++y) {
@@ -235,13 +243,7 @@ TEST(Hokan, ASignedLastResortTakesTheSmallestCandidate)
     for (int plane : {1, 2}) {
         ColourRig rig(0x1190000, qlP03Profile());
         const int threshold = rig.word(22);
-        FunctionStage src(30, l, &mosaicAt);
-        qlcMakeVHDiffProc d("", l, 4);
-        qlcHokanProc h("", l, 4);
-        d.AddInput(&src);
-        h.AddInput(&d);
-        h.AddInput(&src);
-        const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
+        const auto lines = hokanLines(rig, l, &mosaicAt, plane);
         for (int y = 6; y <= 13; ++y) {
             const auto want = hokanReference(&mosaicAt, y, 2, 18, width, false, threshold, true);
             const auto magnitude = hokanReference(&mosaicAt, y, 2, 18, width, false, threshold);
