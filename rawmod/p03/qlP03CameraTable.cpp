@@ -1,8 +1,7 @@
 // The camera table of this generation as the version-3 cameras of id 281 write it. Where its
 // records have the layout of the built-in table's they carry the same tuning: the records at 8
-// and 46, the sixteen sharpening sets, and the places 0 to 7 (resp. 0 to 5) of the three record
-// groups, which the camera table holds as its 80-, 16- and 24-byte records. The rest are the
-// camera's own records.
+// and 46, the sixteen sharpening sets, and the places 0 to 7 (resp. 0 to 5) of the built-in
+// table's 80- and 24-byte record groups. The rest are the camera's own records.
 #include <cstring>
 #include <initializer_list>
 
@@ -21,7 +20,6 @@ constexpr Copied kFromBuiltIn[] = {
     {46, 46, 28},           // fourteen words
     {74, 74, 184 * 16},     // the sixteen sharpening sets
     {3100, 3018, 80 * 8},   // eight records of 40 words
-    {4570, 4042, 16 * 7},   // the first seven records of eight words
     {4874, 4218, 24 * 6},   // six records of twelve words
 };
 
@@ -36,7 +34,21 @@ const Run kOwnRuns[] = {
     // Chroma suppression: its curve type and ramp codes, its level offsets and switch.
     {4014, {3, 7, 8, 0, 0}},
     {4032, {32, 32, 32, 0}},
-    {4154, {0, 8, 11, 255, 0, 255, 0, 0}},
+    // The colour records of the colour effects: plateau, two ramp codes, knee and its value,
+    // second knee, third ramp code, blue gain step.
+    {4042, {140, 8, 15, 60, 130, 85, 23, 1}},  // custom effect, step -1
+    {4058, {180, 8, 15, 60, 170, 85, 23, 1}},  // effect 0; custom, step 0
+    {4074, {220, 8, 15, 60, 210, 85, 23, 1}},  // custom, step +1
+    {4090, {220, 8, 15, 60, 210, 85, 23, 1}},  // effect 1
+    {4106, {140, 8, 15, 60, 130, 85, 23, 1}},  // effect 2
+    {4122, {180, 8, 15, 60, 170, 85, 23, 1}},  // effect 3
+    {4138, {180, 8, 15, 60, 170, 85, 23, 1}},  // effect 4
+    {4154, {0, 8, 11, 255, 0, 255, 0, 0}},     // effect 5: no colour
+    // The tone curve: its lower clamp, then nine segments (output offset, linear and quadratic
+    // coefficients, quadratic scale, shift code, extra shift) with four of their limits.
+    {3776, {-128, -47, 189, 3, 0, 0, 0, 92, 0, 195, 31, 0, 0, 0, 39, 479, -80, 0, 1, 0, 98, 552, -52, 0, 2, 0,
+            149, 364, -31, 0, 2, 0, 196, 379, -25, 0, 3, 0, 1330, 230, 176, -5, 0, 3, 0, 1500, 237, 161, -21, 0,
+            3, 0, 1800, 245, 41, 0, 0, 0, 1}},
     {4170, {64, 64, 64}},
     {4176, {64, 160, 255}},
     {4190, {512, 512, 512, 0, 0, 0, 0}},  // black levels of the three channels

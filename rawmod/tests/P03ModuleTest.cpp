@@ -234,6 +234,12 @@ TEST(P03Tables, TheModulesCameraTableCarriesTheTellingValues)
         {4014, {3, 7, 8, 0, 0}},
         {4032, {32, 32, 32, 0}},
         {4412, {0, 0, 0, 0, 375, 137, 131, 381, 0, 0, 0, 0}},
+        {0xFCA, {140, 8, 15, 60, 130, 85, 23, 1, 180, 8, 15, 60, 170, 85, 23, 1}},
+        {0xFFA, {220, 8, 15, 60, 210, 85, 23, 1, 140, 8, 15, 60, 130, 85, 23, 1}},
+        {0xEC0, {-128, -47, 189, 3, 0, 0, 0, 92}},  // the tone curve's clamp, first segment, B1
+        {0xF0C, {1330}},
+        {0xF1A, {1500}},
+        {0xF28, {1800, 245, 41, 0, 0, 0, 1}},
     };
     for (const auto& [at, want] : telling)
         EXPECT_EQ(words(at, want.size()), want) << "at " << at;
