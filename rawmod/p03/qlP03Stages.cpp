@@ -5,6 +5,7 @@
 
 #include "qlMedianLine3x5.h"
 #include "qlP03CSupProc.h"
+#include "qlP03ColorProcs.h"
 #include "qlP03DevelopTables.h"
 
 namespace p03 {
@@ -24,6 +25,11 @@ std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
 std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
 {
     return std::make_unique<qlP03CSupProc>("", b.processing);
+}
+
+std::unique_ptr<qlcImgProc> colourProcessing(const qlStageBuild& b)
+{
+    return std::make_unique<qlP03ColorProcs>("", b.processing, 4);
 }
 
 }  // namespace
@@ -52,6 +58,8 @@ qlStageMaker qlP03StageMaker(qlStageId id)
         return &colourMatrix;
     case kCSup:
         return &chromaSuppression;
+    case kColor:
+        return &colourProcessing;
     default:
         return nullptr;
     }

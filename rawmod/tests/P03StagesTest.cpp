@@ -1,10 +1,11 @@
 // Stages of the EC119_121 module on small lines, against values worked out from their rules:
 // the colour matrix's block sources and its median-path division, the chroma suppression's
-// tables and factors, the 8-bit output's conversion.
+// tables and factors, the colour processing's own steps, the 8-bit output's conversion.
 #include <gtest/gtest.h>
 
 #include "colour/qlcYuv2RgbOutProc.h"
 #include "qlP03CSupProc.h"
+#include "qlP03ColorProcs.h"
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "qlP03Stages.h"
@@ -204,6 +205,128 @@ TEST(P03ChromaSuppression, TheFullPathNeedsItsThreeInputs)
     int32_t status = 0;
     pullLine(rig, s, 2, 0, &status);
     EXPECT_EQ(status, 98);
+}
+
+// The colour stage with its planes set to one sample (Y, R-Y, B-Y or R, G, B) at column 6.
+struct ColourSample {
+    ColourSample() : stage("", layoutOf(24, 8, 4, 15), 4) { stage.AttachRawInfo(rig.raw.get()); }
+    void set(int32_t a, int32_t b, int32_t c)
+    {
+        stage.StartAt(0);
+        int32_t* p[3] = {stage.GetLineData(0, 0), stage.GetLineData(0, 1), stage.GetLineData(0, 2)};
+        for (int x = 0; x < 24; ++x)
+            p[0][x] = a, p[1][x] = b, p[2][x] = c;
+    }
+    std::vector<int32_t> at() const
+    {
+        auto& s = const_cast<p03::qlP03ColorProcs&>(stage);
+        return {s.GetLineData(0, 0)[6], s.GetLineData(0, 1)[6], s.GetLineData(0, 2)[6]};
+    }
+    P03Rig rig;
+    p03::qlP03ColorProcs stage;
+};
+
+TEST(P03ColourProcessing, ToRgbAndBackWithTheGenerationsWeights)
+{
+    ColourSample c;
+    c.set(1000, 0, 0);
+    ASSERT_EQ(c.stage.YccToRgb(0, 0), 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{1000, 1000, 1000}));
+    c.set(0, 604, 0);
+    c.stage.YccToRgb(0, 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{604, -307, 0}));
+    c.set(0, 0, 604);
+    c.stage.YccToRgb(0, 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{0, -113, 604}));
+
+    // Effect 0: the blue gain step 1 of its record makes k 9.
+    c.set(1000, 0, 0);
+    ASSERT_EQ(c.stage.RgbToChroma(0, 0), 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{1000, 500, 172 * -1000 * 9 / 8192}));
+    c.set(3000, 3000, 3000);
+    c.stage.RgbToChroma(0, 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{3000, 0, 0})) << "grey has no colour";
+    c.set(8000, -500, -500);
+    c.stage.RgbToChroma(0, 0);
+    EXPECT_EQ(c.at()[1], 4095) << "clipped";
+    c.rig.block.skip = 1;  // a neutral blue gain
+    c.set(0, 0, 1000);
+    c.stage.RgbToChroma(0, 0);
+    EXPECT_EQ(c.at()[2], 512 * 1000 * 8 / 8192);
+    // The custom effect's step is -1, 0 or 1.
+    c.rig.block.effect = 6;
+    c.rig.block.colour = 2;
+    EXPECT_EQ(c.stage.RgbToChroma(0, 0), 96);
+    c.rig.block.effect = 7;
+    c.rig.block.colour = 0;
+    EXPECT_EQ(c.stage.RgbToChroma(0, 0), 96);
+}
+
+TEST(P03ColourProcessing, TheBlackOffsetsAndTheToneCurveComeFromTheCameraTable)
+{
+    ColourSample c;
+    c.set(1000, 1000, 10000);
+    ASSERT_EQ(c.stage.SubtractBlack(0, 0), 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{1000 - 256, 1000 - 256, 8191}));
+    c.rig.block.effect = 4;
+    c.set(1000, 1000, -1000);
+    c.stage.SubtractBlack(0, 0);
+    EXPECT_EQ(c.at(), (std::vector<int32_t>{1000 - 256, 1000 - 640, -512}));
+
+    ASSERT_EQ(c.stage.MakeToneTable(), 0);
+    const int32_t* t = c.stage.ToneTable();
+    const auto tone = [t](int v) { return t[v + 512]; };
+    // Each segment starts at its output offset (in units of 32): -47 at the clamp, 0 at 0, 39
+    // at 4 x 92, 98 at 1008, ..., 245 at 4 x 1800.
+    EXPECT_EQ(tone(-512), -47 * 32);
+    EXPECT_EQ(tone(0), 0);
+    EXPECT_EQ(tone(368), 39 * 32);
+    EXPECT_EQ(tone(1008), 98 * 32);
+    EXPECT_EQ(tone(1920), 149 * 32);
+    EXPECT_EQ(tone(3312), 196 * 32);
+    EXPECT_EQ(tone(5320), 230 * 32);
+    EXPECT_EQ(tone(6000), 237 * 32);
+    EXPECT_EQ(tone(7200), 245 * 32);
+    // Inside segment 1: 31 x^2 / 32768 + 195 x / 64, no shift.
+    EXPECT_EQ(tone(200), int32_t(31.0 * 200 * 200 / 32768 + 200.0 * 195 / 64));
+    // Inside segment 2: shifted right once.
+    EXPECT_EQ(tone(568), (int32_t(-80.0 * 200 * 200 / 32768 + 200.0 * 479 / 64) >> 1) + 39 * 32);
+    // The curve rises; only where a segment starts may it step back, by less than a segment's
+    // offset unit.
+    for (int v = -511; v <= 8191; ++v) {
+        const bool start = v == 1008 || v == 1920 || v == 3312 || v == 5320 || v == 7200;
+        ASSERT_GE(tone(v) - tone(v - 1), start ? -31 : 0) << v;
+        ASSERT_LE(tone(v) - tone(v - 1), 40) << v;
+    }
+    EXPECT_GT(tone(8191), tone(4096));
+    EXPECT_GT(tone(4096), tone(1024));
+}
+
+TEST(P03ColourProcessing, ChromaGainsFollowTheColourRecord)
+{
+    ColourSample c;
+    ASSERT_EQ(c.stage.MakeChromaGainTable(), 0);
+    // Effect 0: 180 up to where line 1 (170 at 60, slope -1/2) reaches it, then the lines.
+    const int32_t* g = c.stage.ChromaGainTable();
+    EXPECT_EQ(g[0], 180);
+    EXPECT_EQ(g[40], 180);
+    EXPECT_EQ(g[41], int32_t(170 - 0.5 * (41 - 60)));
+    EXPECT_EQ(g[60], 170);
+    EXPECT_EQ(g[85], int32_t(170 - 15.0 / 16 * 25));
+    const int32_t t5 = int32_t(170 - 15.0 / 16 * 25);
+    EXPECT_EQ(g[200], int32_t(t5 + (23.0 / 64 - 15.0 / 16) * (200 - 85)));
+    c.set(0, 320, -640);  // index 20: gain 180 / 128
+    ASSERT_EQ(c.stage.ApplyChromaGain(0, 0), 0);
+    EXPECT_EQ(c.at()[1], 320 * 180 / 128);
+    EXPECT_EQ(c.at()[2], -640 * 180 / 128);
+
+    c.rig.block.effect = 5;  // no colour
+    ASSERT_EQ(c.stage.MakeChromaGainTable(), 0);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(c.stage.ChromaGainTable()[i], 0) << i;
+    c.rig.block.effect = 100;
+    c.rig.block.colour = -2;
+    EXPECT_EQ(c.stage.MakeChromaGainTable(), 96);
 }
 
 // The 8-bit R, G, B of one pixel from constant luminance and chroma planes.
