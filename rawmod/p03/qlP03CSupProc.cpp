@@ -20,16 +20,6 @@ constexpr uint32_t kCurveType = 0xFAE, kSecondRampCode = 0xFB0, kFirstRampCode =
                    kThirdRampCode = 0xFB6;
 constexpr uint32_t kOffsetA = 0xFC0, kOffsetB = 0xFC2, kOffsetC = 0xFC4, kMinimumLevelSwitch = 0xFC6;
 
-int16_t activeWord(const qlcRawInfo* raw, uint32_t byteOffset)
-{
-    const uint8_t* t = raw ? qlActiveTable(*raw) : nullptr;
-    if (!t)
-        return 0;
-    int16_t v;
-    std::memcpy(&v, t + byteOffset, 2);
-    return v;
-}
-
 int32_t tableIndex(int32_t v)
 {
     return std::clamp(v, 0, kLast);
@@ -69,9 +59,9 @@ int32_t qlP03CSupProc::MakeTables(int32_t knee, int32_t kneeValue, int32_t end)
 {
     qlCSupCurveParams c{};
     if (const int32_t s = qlcCSupProc::GetCurveParams(
-            uint16_t(activeWord(m_raw, kCurveType)), uint16_t(knee), uint16_t(kneeValue),
-            uint16_t(activeWord(m_raw, kFirstRampCode)), uint16_t(activeWord(m_raw, kSecondRampCode)), uint16_t(end),
-            uint16_t(activeWord(m_raw, kKneeFlag)), uint16_t(activeWord(m_raw, kThirdRampCode)), &c))
+            uint16_t(qlActiveWord(m_raw, kCurveType)), uint16_t(knee), uint16_t(kneeValue),
+            uint16_t(qlActiveWord(m_raw, kFirstRampCode)), uint16_t(qlActiveWord(m_raw, kSecondRampCode)), uint16_t(end),
+            uint16_t(qlActiveWord(m_raw, kKneeFlag)), uint16_t(qlActiveWord(m_raw, kThirdRampCode)), &c))
         return s;
     m_shadow.reset();
     if (!qlAllocTable(m_shadow, kEntries))
@@ -103,9 +93,9 @@ int32_t qlP03CSupProc::ProcessLines(int32_t first, int32_t last)
     const bool plain = block.skip == 1;
     const int32_t posCb = plain ? kUnity : qlAwbWord(m_raw, 12), posCr = plain ? kUnity : qlAwbWord(m_raw, 13);
     const int32_t negCb = plain ? kUnity : qlAwbWord(m_raw, 14), negCr = plain ? kUnity : qlAwbWord(m_raw, 15);
-    const int32_t oA = 64 * activeWord(m_raw, kOffsetA), oB = 64 * activeWord(m_raw, kOffsetB),
-                  oC = 64 * activeWord(m_raw, kOffsetC);
-    const bool minimumLevel = activeWord(m_raw, kMinimumLevelSwitch) != 0;
+    const int32_t oA = 64 * qlActiveWord(m_raw, kOffsetA), oB = 64 * qlActiveWord(m_raw, kOffsetB),
+                  oC = 64 * qlActiveWord(m_raw, kOffsetC);
+    const bool minimumLevel = qlActiveWord(m_raw, kMinimumLevelSwitch) != 0;
     const int32_t gA = 32 * qlAwbWord(m_raw, 26) + 1024, gB = 32 * qlAwbWord(m_raw, 27) + 1024,
                   gC = 32 * qlAwbWord(m_raw, 28) + 1024;
     if (!m_shadow || !m_highlight)

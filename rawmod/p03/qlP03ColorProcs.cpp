@@ -17,16 +17,6 @@ constexpr uint32_t kToneClamp = 0xEC0;
 constexpr uint32_t kToneSegments[9] = {0xEC2, 0xED0, 0xEDC, 0xEE8, 0xEF4, 0xF00, 0xF0E, 0xF1C, 0xF2A};
 constexpr uint32_t kB1 = 0xECE, kB5 = 0xF0C, kB6 = 0xF1A, kB7 = 0xF28;
 
-int16_t activeWord(const qlcRawInfo* raw, uint32_t byteOffset)
-{
-    const uint8_t* t = raw ? qlActiveTable(*raw) : nullptr;
-    if (!t)
-        return 0;
-    int16_t v;
-    std::memcpy(&v, t + byteOffset, 2);
-    return v;
-}
-
 }  // namespace
 
 template <class Pixel>
@@ -90,7 +80,7 @@ int32_t qlP03ColorProcs::YccToRgb(int32_t first, int32_t last)
 int32_t qlP03ColorProcs::SubtractBlack(int32_t first, int32_t last)
 {
     const uint32_t at = qlBodyOf(m_raw).effect == kLuminanceOnlyEffect ? kBlackEffect4 : kBlack;
-    const int32_t b0 = 4 * activeWord(m_raw, at), b1 = 4 * activeWord(m_raw, at + 2), b2 = 4 * activeWord(m_raw, at + 4);
+    const int32_t b0 = 4 * qlActiveWord(m_raw, at), b1 = 4 * qlActiveWord(m_raw, at + 2), b2 = 4 * qlActiveWord(m_raw, at + 4);
     return eachPixel(first, last, [&](int32_t& p0, int32_t& p1, int32_t& p2) {
         p0 = std::clamp(p0 - b0, -512, 8191);
         p1 = std::clamp(p1 - b1, -512, 8191);
@@ -102,9 +92,9 @@ int32_t qlP03ColorProcs::MakeToneTable()
 {
     if (!qlAllocTable(m_tone, kToneEntries))
         return QL_RAW_NO_MEMORY;
-    const int32_t L4 = 4 * activeWord(m_raw, kToneClamp);
-    const int32_t b1 = 4 * activeWord(m_raw, kB1), b5 = 4 * activeWord(m_raw, kB5), b6 = 4 * activeWord(m_raw, kB6),
-                  b7 = 4 * activeWord(m_raw, kB7);
+    const int32_t L4 = 4 * qlActiveWord(m_raw, kToneClamp);
+    const int32_t b1 = 4 * qlActiveWord(m_raw, kB1), b5 = 4 * qlActiveWord(m_raw, kB5), b6 = 4 * qlActiveWord(m_raw, kB6),
+                  b7 = 4 * qlActiveWord(m_raw, kB7);
     // Each segment starts where the one before ends.
     const int32_t limits[9] = {0, b1, 1008, 1920, 3312, b5, b6, b7, INT32_MAX};
     const int32_t bases[9] = {L4, 0, b1, 1008, 1920, 3312, b5, b6, b7};
@@ -114,8 +104,8 @@ int32_t qlP03ColorProcs::MakeToneTable()
         while (k < 8 && a >= limits[k])
             ++k;
         const uint32_t seg = kToneSegments[k];
-        const int32_t e = activeWord(m_raw, seg), g = activeWord(m_raw, seg + 2), f = activeWord(m_raw, seg + 4),
-                      h = activeWord(m_raw, seg + 6), d = activeWord(m_raw, seg + 8), c = activeWord(m_raw, seg + 10);
+        const int32_t e = qlActiveWord(m_raw, seg), g = qlActiveWord(m_raw, seg + 2), f = qlActiveWord(m_raw, seg + 4),
+                      h = qlActiveWord(m_raw, seg + 6), d = qlActiveWord(m_raw, seg + 8), c = qlActiveWord(m_raw, seg + 10);
         const double x = a - bases[k];
         const double s = h == 1 ? 1.0 / 16384 : 1.0 / 32768;
         const double v = f * x * x * s + x * g / 64;
@@ -146,7 +136,7 @@ int32_t qlP03ColorProcs::RgbToChroma(int32_t first, int32_t last)
     const uint32_t record = ColourRecordOffset(block.effect, block.colour);
     if (record == 0)
         return QL_RAW_BAD_SETTING;
-    const int64_t k = block.skip == 1 ? 8 : activeWord(m_raw, record + 14) + 8;
+    const int64_t k = block.skip == 1 ? 8 : qlActiveWord(m_raw, record + 14) + 8;
     return eachPixel(first, last, [k](int32_t& r, int32_t& g, int32_t& b) {
         const int64_t cr = (512 * int64_t(r) - 429 * int64_t(g) - 83 * int64_t(b)) / 1024;
         const int64_t cb = (512 * int64_t(b) - 172 * int64_t(r) - 340 * int64_t(g)) * k / 8192;
@@ -168,7 +158,7 @@ int32_t qlP03ColorProcs::MakeChromaGainTable()
     }
     int32_t r[8];
     for (int i = 0; i < 8; ++i)
-        r[i] = activeWord(m_raw, record + 2 * uint32_t(i));
+        r[i] = qlActiveWord(m_raw, record + 2 * uint32_t(i));
     const double s1 = -r[1] / 16.0, s2 = -r[2] / 16.0, s3 = r[6] / 64.0 + s2;
     const auto line1 = [&](int i) { return r[4] + s1 * (i - r[3]); };
     const auto line2 = [&](int i) { return r[4] + s2 * (i - r[3]); };

@@ -137,4 +137,14 @@ const uint16_t* qlBuiltInTable(const qlcRawInfo& raw)
     return state ? state->builtInTable : nullptr;
 }
 
+int16_t qlActiveWord(const qlcRawInfo* raw, uint32_t byteOffset)
+{
+    const uint8_t* t = raw ? qlActiveTable(*raw) : nullptr;
+    if (!t || byteOffset + 2 > kCameraTableBytes)
+        return 0;
+    int16_t v;
+    std::memcpy(&v, t + byteOffset, 2);
+    return v;
+}
+
 }  // namespace p03

@@ -63,5 +63,8 @@ int32_t qlCheckDevelopTable(qlcRawInfo& raw);
 // its first.
 const uint8_t* qlActiveTable(const qlcRawInfo& raw);
 const uint16_t* qlBuiltInTable(const qlcRawInfo& raw);
+// A signed 16-bit word of the active table by byte offset; 0 without a RAW object or before
+// the first develop.
+int16_t qlActiveWord(const qlcRawInfo* raw, uint32_t byteOffset);
 
 }  // namespace p03
