@@ -1,10 +1,13 @@
 // The camera table of this generation as the version-3 cameras of id 281 write it. Where its
 // records have the layout of the built-in table's they carry the same tuning: the records at 8
-// and 46, the sixteen sharpening sets, and the places 0 to 7 (resp. 0 to 5) of the built-in
-// table's 80- and 24-byte record groups. The rest are the camera's own records.
+// and 46, the sixteen sharpening sets, the luminance mix curves of the settings the camera
+// knows, and places 0 to 5 of the built-in table's 24-byte records. The rest are the camera's
+// own records.
 #include <cstring>
 #include <initializer_list>
 
+#include "module/qlDevelopTable.h"
+#include "qlEC140Profile.h"
 #include "qlP03DevelopTables.h"
 
 namespace p03 {
@@ -19,9 +22,14 @@ constexpr Copied kFromBuiltIn[] = {
     {8, 8, 12},             // six words
     {46, 46, 28},           // fourteen words
     {74, 74, 184 * 16},     // the sixteen sharpening sets
-    {3100, 3018, 80 * 8},   // eight records of 40 words
+    // The luminance mix curves: sub-setting -1, effect 0 (and sub-setting 0), effects 1 to 5.
+    {3180, 3018, 80},
+    {3100, 3098, 80},
+    {3340, 3258, 80 * 5},
     {4874, 4218, 24 * 6},   // six records of twelve words
 };
+
+constexpr uint32_t kSubSettingPlusOneFrom = 3580, kSubSettingPlusOneTo = 3178;
 
 // The camera's own words, by byte offset.
 struct Run {
@@ -66,6 +74,10 @@ int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
     qlMakeDevelopTable(builtIn);
     for (const Copied& c : kFromBuiltIn)
         std::memcpy(out + c.to, reinterpret_cast<const uint8_t*>(builtIn) + c.from, c.bytes);
+    // The curve of sub-setting +1, which the built-in table does not keep: the EC140 table's.
+    uint16_t reference[QL_DEVELOP_TABLE_WORDS];
+    qlBuildReferenceTable(kEC140Profile, kBuiltInTableId, reference);
+    std::memcpy(out + kSubSettingPlusOneTo, reinterpret_cast<const uint8_t*>(reference) + kSubSettingPlusOneFrom, 80);
     for (const Run& r : kOwnRuns) {
         uint32_t at = r.offset;
         for (int16_t w : r.words) {

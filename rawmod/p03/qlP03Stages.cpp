@@ -6,6 +6,7 @@
 #include "qlMedianLine3x5.h"
 #include "qlP03CSupProc.h"
 #include "qlP03ColorProcs.h"
+#include "qlP03YMixProcs.h"
 #include "qlP03DevelopTables.h"
 
 namespace p03 {
@@ -30,6 +31,11 @@ std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
 std::unique_ptr<qlcImgProc> colourProcessing(const qlStageBuild& b)
 {
     return std::make_unique<qlP03ColorProcs>("", b.processing, 4);
+}
+
+std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
+{
+    return std::make_unique<qlP03YMixProcs>("", b.processing, 4, 0);
 }
 
 }  // namespace
@@ -60,6 +66,8 @@ qlStageMaker qlP03StageMaker(qlStageId id)
         return &chromaSuppression;
     case kColor:
         return &colourProcessing;
+    case kRamen2YMix:
+        return &luminanceMix;
     default:
         return nullptr;
     }

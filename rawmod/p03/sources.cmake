@@ -9,5 +9,6 @@ set(RAWMOD_P03_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP03Stages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03CSupProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03ColorProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP03YMixProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03WhiteBalance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlMedianLine3x5.cpp)

@@ -1,7 +1,10 @@
 // Stages of the EC119_121 module on small lines, against values worked out from their rules:
 // the colour matrix's block sources and its median-path division, the chroma suppression's
-// tables and factors, the colour processing's own steps, the 8-bit output's conversion.
+// tables and factors, the colour processing's own steps, the luminance mixing's curves and
+// kernel, the 8-bit output's conversion.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "colour/qlcYuv2RgbOutProc.h"
 #include "qlP03CSupProc.h"
@@ -9,6 +12,7 @@
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "qlP03Stages.h"
+#include "qlP03YMixProcs.h"
 #include "support/ColourRig.h"
 
 using namespace rawtest;
@@ -327,6 +331,72 @@ TEST(P03ColourProcessing, ChromaGainsFollowTheColourRecord)
     c.rig.block.effect = 100;
     c.rig.block.colour = -2;
     EXPECT_EQ(c.stage.MakeChromaGainTable(), 96);
+}
+
+TEST(P03LuminanceMix, TheCameraTableHoldsACurveForEachSettingItKnows)
+{
+    using p03::qlP03YMixProcs;
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(0, 7), 3098);
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(100, 0), 3098);
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(6, -1), 3018);
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(6, 1), 3178);
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(1, 0), 3258);
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(5, 0), 3578);
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(6, 2), -1) << "the reference knows up to 5";
+    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(7, 0), -1);
+
+    // A curve whose segment 1 would start at 1200 is never used: 0 ... 1199 segment 0 (x),
+    // 1200 ... 1919 segment 2 (offset 100, slope 2, shifted once, from 1008), the rest 0.
+    P03Rig rig;
+    auto& state = static_cast<p03::qlP03State&>(*rig.raw->moduleState);
+    std::memset(state.activeTable + 3098, 0, 80);
+    const auto put = [&](int at, int16_t v) { std::memcpy(state.activeTable + 3098 + at, &v, 2); };
+    put(0, 300);
+    put(4, 64);
+    put(22, 100);
+    put(24, 128);
+    put(28, 1);
+    p03::qlP03YMixProcs mix("", layoutOf(24, 8, 4, 15), 4, 0);
+    mix.AttachRawInfo(rig.raw.get());
+    ASSERT_EQ(mix.MakeMixTable(), 0);
+    for (int i = 0; i < 8192; ++i) {
+        const int want = i < 1200 ? i : i <= 1919 ? ((2 * (i - 1008)) >> 1) + 3200 : 0;
+        ASSERT_EQ(mix.MixTable()[i], want) << i;
+    }
+    p03::qlP03YMixProcs identity("", layoutOf(24, 8, 4, 15), 4, 1);
+    identity.AttachRawInfo(rig.raw.get());
+    ASSERT_EQ(identity.MakeMixTable(), 0);
+    EXPECT_EQ(identity.MixTable()[5000], 5000);
+    rig.block.effect = 6;
+    rig.block.luminance = 2;
+    EXPECT_EQ(identity.MakeMixTable(), 96) << "a setting without a curve, identity or not";
+}
+
+TEST(P03LuminanceMix, TheReducedPathsIndexAndLuminanceByOneForm)
+{
+    P03Rig rig;
+    rig.request.kind = 1;
+    rig.block.skip = 1;  // the channels as they are, without the curve
+    rig.raw->wbResult[23] = 300;
+    rig.raw->wbResult[24] = 600;
+    rig.raw->wbResult[25] = 124;
+    const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
+    const auto run = [&](int32_t r, int32_t bl, int32_t g, int plane) {
+        PlanesStage front(46, layout, {constant(r), nullptr, nullptr, constant(bl), constant(g)});
+        p03::qlP03YMixProcs mix("", layout, 4, 0);
+        mix.AddInput(&front);
+        int32_t status;
+        const auto line = pullLine(rig, mix, 2, plane, &status);
+        EXPECT_EQ(status, 0);
+        return status ? 0 : line[9];
+    };
+    // Black levels 512 >> 1 from the camera table.
+    const int a = 2000 / 2 - 256, b = 1000 / 2 - 256, c = 3000 / 2 - 256;
+    EXPECT_EQ(run(2000, 1000, 3000, 2), (19 * a + 7 * b + 38 * c) / 512);
+    EXPECT_EQ(run(2000, 1000, 3000, 3), a);
+    EXPECT_EQ(run(2000, 1000, 3000, 0), (c * 600 + a * 300 + b * 124) / 32);
+    EXPECT_EQ(run(0, 0, 0, 2), 0) << "dark pixels index 0";
+    EXPECT_EQ(run(60000, 60000, 60000, 2), 1023) << "bright ones the last entry";
 }
 
 // The 8-bit R, G, B of one pixel from constant luminance and chroma planes.

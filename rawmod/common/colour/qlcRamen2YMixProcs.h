@@ -28,6 +28,12 @@ public:
     qlcImgData* GetOutData3() const { return Plane(3); }
     const uint16_t* MixTable() const { return m_mix.get(); }
 
+protected:
+    // Where the mix curve of the develop's settings lies, -1 for settings without one, and its
+    // words: the framework's sets in the module's develop table; a module may keep its own.
+    virtual int32_t MixCurveSet(const qlcDevelopParams& block) const;
+    virtual int32_t MixCurveWord(int32_t set, int word) const;
+
 private:
     qlTable<uint16_t> m_mix;
     int32_t m_option;
