@@ -43,29 +43,6 @@ uint32_t qlP03ColorProcs::ColourRecordOffset(int32_t effect, int32_t step)
     return 0;
 }
 
-int32_t qlP03ColorProcs::ProcessLines(int32_t first, int32_t last)
-{
-    const bool simple = qlBodyOf(m_raw).skip != 0;
-    if (const int32_t s = LoadInputs(first, last))
-        return s;
-    if (const int32_t s = YccToRgb(first, last))
-        return s;
-    if (const int32_t s = SubtractBlack(first, last))
-        return s;
-    if (!simple)
-        if (const int32_t s = ApplyToneTable(first, last))
-            return s;
-    if (const int32_t s = RgbToChroma(first, last))
-        return s;
-    if (simple)
-        return 0;
-    if (const int32_t s = ApplyChromaGain(first, last))
-        return s;
-    // The colour differences' gains by sign: the framework's last step stands in for the
-    // generation's until its library gives this module its own colour result.
-    return HueCrossMix(first, last);
-}
-
 int32_t qlP03ColorProcs::YccToRgb(int32_t first, int32_t last)
 {
     // Y = 0.30 R + 0.59 G + 0.11 B on a scale of 1024.
@@ -77,7 +54,7 @@ int32_t qlP03ColorProcs::YccToRgb(int32_t first, int32_t last)
     });
 }
 
-int32_t qlP03ColorProcs::SubtractBlack(int32_t first, int32_t last)
+int32_t qlP03ColorProcs::SubtractOffsets(int32_t first, int32_t last)
 {
     const uint32_t at = qlBodyOf(m_raw).effect == kLuminanceOnlyEffect ? kBlackEffect4 : kBlack;
     const int32_t b0 = 4 * qlActiveWord(m_raw, at), b1 = 4 * qlActiveWord(m_raw, at + 2), b2 = 4 * qlActiveWord(m_raw, at + 4);
@@ -116,7 +93,7 @@ int32_t qlP03ColorProcs::MakeToneTable()
     return 0;
 }
 
-int32_t qlP03ColorProcs::ApplyToneTable(int32_t first, int32_t last)
+int32_t qlP03ColorProcs::ApplyToneCurve(int32_t first, int32_t last)
 {
     if (!m_tone)
         if (const int32_t s = MakeToneTable())

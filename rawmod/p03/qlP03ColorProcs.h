@@ -1,7 +1,9 @@
 // The colour processing of this generation: the framework's chain with five steps of its own
 // (the conversion to R, G, B with the luminance weights on a scale of 1024, the black offsets and
 // the tone curve from the camera table, the return to colour differences with the colour
-// record's blue gain, the chroma gain table from the colour record).
+// record's blue gain, the chroma gain table from the colour record). The chain's last step, the
+// colour differences' gains by sign, is the framework's until the module's white-balance library
+// gives it its own colour result.
 #pragma once
 
 #include "colour/qlcColorProcs.h"
@@ -11,13 +13,12 @@ namespace p03 {
 class qlP03ColorProcs : public qlcColorProcs {
 public:
     using qlcColorProcs::qlcColorProcs;
-    int32_t ProcessLines(int32_t first, int32_t last) override;
 
-    int32_t YccToRgb(int32_t first, int32_t last);
-    int32_t SubtractBlack(int32_t first, int32_t last);
-    int32_t ApplyToneTable(int32_t first, int32_t last);
-    int32_t RgbToChroma(int32_t first, int32_t last);
-    int32_t ApplyChromaGain(int32_t first, int32_t last);
+    int32_t YccToRgb(int32_t first, int32_t last) override;
+    int32_t SubtractOffsets(int32_t first, int32_t last) override;
+    int32_t ApplyToneCurve(int32_t first, int32_t last) override;
+    int32_t RgbToChroma(int32_t first, int32_t last) override;
+    int32_t ApplyChromaGain(int32_t first, int32_t last) override;
     int32_t MakeToneTable();
     int32_t MakeChromaGainTable();
 

@@ -39,14 +39,6 @@ int32_t qlP03YMixProcs::MixCurveWord(int32_t set, int word) const
     return qlActiveWord(m_raw, uint32_t(set + 2 * word));
 }
 
-int32_t qlP03YMixProcs::ProcessLines(int32_t first, int32_t last)
-{
-    if (!qlReducedPath(m_raw))
-        if (const int32_t s = PreMix(first, last))
-            return s;
-    return MixLuminance(first, last);
-}
-
 int32_t qlP03YMixProcs::MixLuminance(int32_t first, int32_t last)
 {
     if (!MixTable())

@@ -11,8 +11,7 @@ namespace p03 {
 class qlP03YMixProcs : public qlcRamen2YMixProcs {
 public:
     using qlcRamen2YMixProcs::qlcRamen2YMixProcs;
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-    int32_t MixLuminance(int32_t first, int32_t last);
+    int32_t MixLuminance(int32_t first, int32_t last) override;
 
     // The byte offset in the camera table of the mix curve of a colour effect and sub-setting,
     // or -1.

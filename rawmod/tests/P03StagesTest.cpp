@@ -270,11 +270,11 @@ TEST(P03ColourProcessing, TheBlackOffsetsAndTheToneCurveComeFromTheCameraTable)
 {
     ColourSample c;
     c.set(1000, 1000, 10000);
-    ASSERT_EQ(c.stage.SubtractBlack(0, 0), 0);
+    ASSERT_EQ(c.stage.SubtractOffsets(0, 0), 0);
     EXPECT_EQ(c.at(), (std::vector<int32_t>{1000 - 256, 1000 - 256, 8191}));
     c.rig.block.effect = 4;
     c.set(1000, 1000, -1000);
-    c.stage.SubtractBlack(0, 0);
+    c.stage.SubtractOffsets(0, 0);
     EXPECT_EQ(c.at(), (std::vector<int32_t>{1000 - 256, 1000 - 640, -512}));
 
     ASSERT_EQ(c.stage.MakeToneTable(), 0);
