@@ -16,13 +16,16 @@ const qlPipelineTable& qlP03Pipeline()
         {kVAPC, kY2BC_BcGain, &qlLinkWhen::Always},
     };
     // The chroma median runs this generation's routine; the colour matrix takes its effect-4
-    // block from the camera table; the chroma suppression, the colour processing and the
-    // luminance mixing are the generation's own.
+    // block from the camera table; the chroma suppression, the colour processing, the luminance
+    // mixing and compensation are the generation's own; 8-bit develops add their sharpening in
+    // whole 8-bit steps.
     static const qlStageEntry replaced[] = {{kCrCbMedian, "qlcCrCbMedianProc", 16, 3, 2},
                                             {kMatrix, "qlcMatrixProc", 14, 1, 3},
                                             {kCSup, "qlcCSupProc", 13, 1, 3},
                                             {kColor, "qlcColorProcs", 15, 1, 3},
-                                            {kRamen2YMix, "qlcRamen2YMixProcs", 34, 1, 4}};
+                                            {kRamen2YMix, "qlcRamen2YMixProcs", 34, 1, 4},
+                                            {kYMain, "qlcYMainProcs", 29, 1, 2},
+                                            {kYComp, "qlcYCompProcs", 51, 1, 2}};
     static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
         qlPipelineChanges c;
         c.removedStages = removed;

@@ -6,7 +6,9 @@
 #include "qlMedianLine3x5.h"
 #include "qlP03CSupProc.h"
 #include "qlP03ColorProcs.h"
+#include "qlP03YCompProcs.h"
 #include "qlP03YMixProcs.h"
+#include "colour/qlcYMainProcs.h"
 #include "qlP03DevelopTables.h"
 
 namespace p03 {
@@ -36,6 +38,25 @@ std::unique_ptr<qlcImgProc> colourProcessing(const qlStageBuild& b)
 std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
 {
     return std::make_unique<qlP03YMixProcs>("", b.processing, 4, 0);
+}
+
+int32_t outputSampleSize(const qlStageBuild& b)
+{
+    return b.outputKind == 7 ? 2 : 1;
+}
+
+// 8-bit develops add the sharpening signal in whole 8-bit steps.
+std::unique_ptr<qlcImgProc> luminanceMain(const qlStageBuild& b)
+{
+    auto s = std::make_unique<qlcYMainProcs>("", b.processing, 4, 0);
+    if (outputSampleSize(b) == 1)
+        s->SetSignalMask(~255);
+    return s;
+}
+
+std::unique_ptr<qlcImgProc> luminanceCompensation(const qlStageBuild& b)
+{
+    return std::make_unique<qlP03YCompProcs>("", b.processing, 4, 0, outputSampleSize(b));
 }
 
 }  // namespace
@@ -68,6 +89,10 @@ qlStageMaker qlP03StageMaker(qlStageId id)
         return &colourProcessing;
     case kRamen2YMix:
         return &luminanceMix;
+    case kYMain:
+        return &luminanceMain;
+    case kYComp:
+        return &luminanceCompensation;
     default:
         return nullptr;
     }

@@ -1,7 +1,7 @@
 // Stages of the EC119_121 module on small lines, against values worked out from their rules:
 // the colour matrix's block sources and its median-path division, the chroma suppression's
 // tables and factors, the colour processing's own steps, the luminance mixing's curves and
-// kernel, the 8-bit output's conversion.
+// kernel, the luminance main and compensation stages, the 8-bit output's conversion.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,9 @@
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "qlP03Stages.h"
+#include "colour/qlcYMainProcs.h"
+#include "develop/qlStageMakers.h"
+#include "qlP03YCompProcs.h"
 #include "qlP03YMixProcs.h"
 #include "support/ColourRig.h"
 
@@ -397,6 +400,88 @@ TEST(P03LuminanceMix, TheReducedPathsIndexAndLuminanceByOneForm)
     EXPECT_EQ(run(2000, 1000, 3000, 0), (c * 600 + a * 300 + b * 124) / 32);
     EXPECT_EQ(run(0, 0, 0, 2), 0) << "dark pixels index 0";
     EXPECT_EQ(run(60000, 60000, 60000, 2), 1023) << "bright ones the last entry";
+}
+
+// The module's luminance stages as its graph makes them for an output kind.
+std::unique_ptr<qlcImgProc> made(qlStageId id, uint8_t outputKind)
+{
+    qlStageBuild b{};
+    b.processing = layoutOf(24, 8, 4, 15);
+    b.outputKind = outputKind;
+    return p03::qlP03StageMaker(id)(b);
+}
+
+TEST(P03LuminanceMain, EightBitDevelopsAddTheSharpeningInWholeSteps)
+{
+    const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
+    for (const auto& [kind, want] : {std::pair{uint8_t(4), 44}, std::pair{uint8_t(0x87), 44}, std::pair{uint8_t(7), 299}}) {
+        P03Rig rig;
+        PlanesStage mix(34, layout, {constant(300)});
+        PlanesStage gain(25, layout, {constant(0), constant(-1)});
+        auto main = made(kYMain, kind);
+        feed(*main, {&mix, &gain});
+        int32_t status;
+        EXPECT_EQ(pullLine(rig, *main, 2, 0, &status)[8], want) << "output kind " << int(kind);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(P03LuminanceCompensation, TablesScaledByEightAndTheBaseQuantizedForEightBits)
+{
+    int16_t t[256];
+    p03::qlP03YCompProcs::MakeCompTable(100, 10, 5, 16, 0, t);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(t[i], i <= 100 ? 80 : std::min(80 + 8 * (i - 100), 120)) << i;
+
+    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(0, 5), 4242);
+    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(6, -1), 4218);
+    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(3, 0), 4338);
+    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(5, 0), 0);
+    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(6, -3), -1);
+
+    // Effect 4: the all-zero record, so the output is the base.
+    const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
+    for (const auto& [kind, want] : {std::pair{uint8_t(4), 32}, std::pair{uint8_t(7), 63}}) {
+        P03Rig rig;
+        rig.block.effect = 4;
+        PlanesStage colour(15, layout, {constant(0), constant(900), constant(900)});
+        PlanesStage luminance(29, layout, {constant(511)});
+        auto comp = made(kYComp, kind);
+        feed(*comp, {&colour, &luminance});
+        int32_t status;
+        EXPECT_EQ(pullLine(rig, *comp, 2, 1, &status)[8], want) << "output kind " << int(kind);
+        EXPECT_EQ(status, 0);
+    }
+    // A record of effect 0 whose table B is 128 everywhere above threshold B = 32: colour
+    // beyond the threshold lowers the luminance by 128 / 1024 of its excess, never below 0.
+    P03Rig rig;
+    auto& state = static_cast<p03::qlP03State&>(*rig.raw->moduleState);
+    std::memset(state.activeTable + 4242, 0, 24);
+    const int16_t codeB = 1, baseB = 16;
+    std::memcpy(state.activeTable + 4242 + 12, &codeB, 2);
+    std::memcpy(state.activeTable + 4242 + 16, &baseB, 2);
+    const auto lowered = [&](int32_t cr) {
+        PlanesStage colour(15, layout, {constant(0), constant(cr), constant(4000)});
+        PlanesStage luminance(29, layout, {constant(2000)});
+        auto comp = made(kYComp, 7);
+        feed(*comp, {&colour, &luminance});
+        int32_t status;
+        const int32_t v = pullLine(rig, *comp, 2, 1, &status)[8];
+        EXPECT_EQ(status, 0);
+        return v;
+    };
+    EXPECT_EQ(lowered(1000), 250 - 128 * (1000 - 32) / 1024);
+    EXPECT_EQ(lowered(4000), 0);
+    EXPECT_EQ(lowered(20), 250);
+    PlanesStage colour(15, layout, {constant(0), constant(4000), constant(4000)});
+    PlanesStage dim(29, layout, {constant(2000)});
+    int32_t status;
+    rig.block.effect = 6;
+    rig.block.luminance = 2;
+    auto refused = made(kYComp, 7);
+    feed(*refused, {&colour, &dim});
+    pullLine(rig, *refused, 2, 1, &status);
+    EXPECT_EQ(status, 96);
 }
 
 // The 8-bit R, G, B of one pixel from constant luminance and chroma planes.
