@@ -6,6 +6,7 @@
 #include "develop/qlPlainRequest.h"
 #include "module/qlDevelopTable.h"
 #include "stages/qlcImgProc.h"
+#include "qlEC140Profile.h"
 #include "qlP02Params.h"
 #include "qlRawModStatus.h"
 
@@ -13,7 +14,9 @@ namespace p02 {
 
 namespace {
 
-constexpr uint16_t kTableId = 312;
+// The module works on the reference module's built-in table of this codec, whatever the file
+// carries.
+constexpr uint32_t kTableCodec = 0x1380000;
 
 // The module takes the file's settings as they are, keeps the chroma median on the reduced
 // path of thumbnails and scaled develops, takes no detail on any path, and develops colour
@@ -24,7 +27,7 @@ constexpr qlPlainRequestRules kRequestRules = {1, 1, true, false};
 
 int32_t qlMakeDevelopTable(qlcRawInfo& raw)
 {
-    return qlBuildReferenceTable(*raw.context.profile, kTableId, raw.context.developTable);
+    return qlBuildReferenceTable(kEC140Profile, qlTableIdOfCodec(kEC140Profile, kTableCodec), raw.context.developTable);
 }
 
 int32_t qlPrepareDevelopTables(qlcRawInfo& raw)

@@ -49,19 +49,24 @@ int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
         if (!src || !dst)
             return QL_RAW_MISSING;
         const bool evenLine = ((m_currentLine + l) & 1) == 0;
-        const int32_t gainEven = evenLine ? block.wbGains[0] : block.wbGains[2];
-        const int32_t gainOdd = evenLine ? block.wbGains[1] : block.wbGains[3];
+        const int32_t gains[2] = {evenLine ? block.wbGains[0] : block.wbGains[2],
+                                  evenLine ? block.wbGains[1] : block.wbGains[3]};
         if (integer) {
             for (int32_t x = xs; x <= xe; ++x)
-                dst[x] = qlIntegerWhiteBalance((x & 1) ? gainOdd : gainEven, src[x]);
+                dst[x] = qlIntegerWhiteBalance(gains[x & 1], src[x]);
             continue;
         }
-        for (int32_t x = xs; x <= xe; ++x) {
-            const int32_t product = int32_t(uint32_t((x & 1) ? gainOdd : gainEven) * uint32_t(src[x]));
-            const double v = double(product) * f * 0.0009765625 + kPedestal;
-            const int32_t t = v >= 4096.0 ? kTop : int32_t(v);
-            dst[x] = t;
-        }
+        BalanceLine(src, dst, xs, xe, gains, f);
     }
     return 0;
+}
+
+void qlcWBProc::BalanceLine(const int32_t* source, int32_t* destination, int32_t from, int32_t to,
+                            const int32_t gains[2], double f) const
+{
+    for (int32_t x = from; x <= to; ++x) {
+        const int32_t product = int32_t(uint32_t(gains[x & 1]) * uint32_t(source[x]));
+        const double v = double(product) * f * 0.0009765625 + kPedestal;
+        destination[x] = v >= 4096.0 ? kTop : int32_t(v);
+    }
 }

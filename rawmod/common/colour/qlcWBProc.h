@@ -13,4 +13,10 @@ public:
     static constexpr int32_t kKind = 30;
     qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
+
+protected:
+    // Columns from ... to of one line, gains[x & 1] the gain of column x: the product times f
+    // / 1024 on the pedestal, at most 4095. A module may count its gains otherwise.
+    virtual void BalanceLine(const int32_t* source, int32_t* destination, int32_t from, int32_t to,
+                             const int32_t gains[2], double f) const;
 };

@@ -140,6 +140,9 @@ struct qlRawModProfile {
     // Columns a develop below full scale of the whole frame reads beyond the area's right edge
     // (qlWidenWholeFrameMargin); 0 for none.
     uint16_t wholeFrameMargin = 0;
+    // A module whose files describe their own sensor checks the record it read here (0, or the
+    // status that refuses the file) in place of comparing its sensor record with the codec's.
+    int32_t (*acceptRecord)(std::span<const uint8_t> record) = nullptr;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.

@@ -54,6 +54,8 @@ int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& 
         for (const qlFixedValue& v : values)
             if (!fixedValueHolds(v, record))
                 return QL_RAW_FIXED_VALUE_DIFFERS;
+    if (profile.acceptRecord)
+        return profile.acceptRecord(record);
     if (std::memcmp(&info.sensor, &qlSensorOf(profile, *codec), sizeof info.sensor) != 0)
         return profile.foreignSensorStatus;
     return 0;
