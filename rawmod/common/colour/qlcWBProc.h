@@ -4,6 +4,10 @@
 
 #include "stages/qlcImgProc.h"
 
+// The integer form of the modules whose codecs say so (qlCodecSwitches::whiteBalanceInteger):
+// gain (1/1024) x sample, truncated toward zero, plus the pedestal; nothing clipped.
+int32_t qlIntegerWhiteBalance(int32_t gain, int32_t sample);
+
 class qlcWBProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 30;

@@ -6,21 +6,41 @@
 
 namespace {
 
+// A value of the record, unsigned; false when it lies outside the record.
+bool readValue(std::span<const uint8_t> record, size_t at, size_t width, uint32_t& value)
+{
+    if (at + width > record.size())
+        return false;
+    value = 0;
+    if (width == 2) {
+        uint16_t h;
+        std::memcpy(&h, record.data() + at, 2);
+        value = h;
+    } else {
+        std::memcpy(&value, record.data() + at, 4);
+    }
+    return true;
+}
+
 bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
 {
     const size_t width = v.width == qlFixedValue::U16 ? 2 : 4;
-    if (size_t(v.slot) + width * (size_t(v.index) + 1) > record.size())
+    uint32_t value;
+    if (!readValue(record, size_t(v.slot) + width * size_t(v.index), width, value))
         return false;
-    const uint8_t* slot = record.data() + v.slot;
-    uint32_t value = 0;
-    if (v.width == qlFixedValue::U16) {
-        uint16_t h;
-        std::memcpy(&h, slot + 2 * v.index, 2);
-        value = h;
-    } else {
-        std::memcpy(&value, slot + 4 * v.index, 4);
+    switch (v.rule) {
+    case qlFixedValue::AtMost:
+        return value <= v.expected;
+    case qlFixedValue::OneOf:
+        return value == v.expected || value == v.other;
+    case qlFixedValue::FitsIn: {
+        uint32_t bound;
+        return readValue(record, v.expected, 2, bound) && uint64_t(value) + v.other <= bound;
     }
-    return v.rule == qlFixedValue::AtMost ? value <= v.expected : value == v.expected;
+    case qlFixedValue::Equal:
+        break;
+    }
+    return value == v.expected;
 }
 
 }  // namespace
