@@ -4,9 +4,7 @@
 
 #include "module/qlDevelopTable.h"
 
-namespace {
-
-bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
+bool qlFixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
 {
     const size_t width = v.width == qlFixedValue::U16 ? 2 : 4;
     if (size_t(v.slot) + width * (size_t(v.index) + 1) > record.size())
@@ -23,8 +21,6 @@ bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
     return v.rule == qlFixedValue::AtMost ? value <= v.expected : value == v.expected;
 }
 
-}  // namespace
-
 int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& info, std::span<const uint8_t> record)
 {
     const qlRawModCodec* codec = qlCodecOf(profile, info.codecId);
@@ -32,7 +28,7 @@ int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& 
         return QL_RAW_UNSUPPORTED;
     for (std::span<const qlFixedValue> values : {profile.fixedValues, codec->fixedValues})
         for (const qlFixedValue& v : values)
-            if (!fixedValueHolds(v, record))
+            if (!qlFixedValueHolds(v, record))
                 return QL_RAW_FIXED_VALUE_DIFFERS;
     if (std::memcmp(&info.sensor, &qlSensorOf(profile, *codec), sizeof info.sensor) != 0)
         return profile.foreignSensorStatus;

@@ -1,0 +1,12 @@
+# The EC404_301 module's own sources but its exports, shared by the main build and the separate
+# fuzzing build.
+set(RAWMOD_P01_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01DevelopInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Params.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlcToneCurveCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01RawInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Module.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkBuffers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01LineQueue.cpp)
