@@ -9,4 +9,6 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01RawInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01Module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkBuffers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP01LineQueue.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01LineQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01LineArithmetic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01FirFilters.cpp)
