@@ -14,7 +14,7 @@ int32_t VkfPlay_ReadDevelopInfo(qllStream* stream, qlP01DevelopInfo* info, qlAwb
     if (!info || !stream)
         return P01_BAD_ARGUMENT;
     if (!stream->open || !stream->close || !stream->read || !stream->seek)
-        return QL_RAW_MISSING;
+        return P01_MISSING;
     qllStatus status = 0;
     stream->open(stream->context, QLL_OPEN_READ, &status);
     if (status)

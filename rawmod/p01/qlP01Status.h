@@ -10,6 +10,7 @@ enum : int32_t {
     P01_SHORT_READ = 32,                // a work stream gave fewer bytes than asked
     P01_NOT_OUR_CAMERA = 45,            // not one of the module's two cameras, or not as they write
     P01_BAD_ARGUMENT = 96,
+    P01_MISSING = 98,                   // a stream lacks an operation it needs
     P01_WORK_MEMORY = 0x20110000,       // work memory of the develop state
     P01_BUFFER_MEMORY = 0x20110001,     // a work buffer or line queue
     P01_BAD_OUTPUT = 0x20120000,        // output kind or develop mode
