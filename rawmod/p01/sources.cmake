@@ -12,4 +12,6 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01LineQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01LineArithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01FirFilters.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlToneCurveStream.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlToneCurveStream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01CameraParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01TableBuilders.cpp)
