@@ -14,4 +14,5 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01FirFilters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlToneCurveStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01CameraParams.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP01TableBuilders.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01TableBuilders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkParams.cpp)
