@@ -17,6 +17,11 @@ struct VkfPlay_DirectionalParams {
     int16_t swapThreshold;
 };
 
+// The directional gain and shift the built-in table gives every kernel setting (its Q words 1 and 2,
+// 3 each, with 4 and 11 added).
+constexpr int16_t kDefaultDirectionalGain = 7;
+constexpr int16_t kDefaultDirectionalShift = 14;
+
 struct VkfPlay_WorkParams {
     VkfPlay_ColourMatrix matrices[10];
     int32_t crExcessGain;

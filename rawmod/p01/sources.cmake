@@ -15,4 +15,6 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlToneCurveStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01CameraParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01TableBuilders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkParams.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01MosaicPlanes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01ColourLines.cpp)
