@@ -9,15 +9,6 @@ namespace p01 {
 
 namespace {
 
-template <class T>
-void windowOf(const VkfPlay_LineQueue* q, const T** window)
-{
-    int16_t* lines[kMostQueueLines] = {};
-    VkfPlay_GetWindow(q, lines);
-    for (uint16_t i = 0; i < q->lines; ++i)
-        window[i] = reinterpret_cast<const T*>(lines[i]);
-}
-
 // The four samples at the ends of a line copied from the source (a line of fewer than four
 // samples has each copied once).
 template <class From>
@@ -120,7 +111,7 @@ void VkfPlay_InterpolateFromQueue(const VkfPlay_LineQueue* q, int16_t* dst, int1
                                   const VkfPlay_DirectionalParams& p)
 {
     const uint16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_InterpolateDirectional(w[0], w[1], w[2], w[3], w[4], dst, metric, count, VkfPlay_CentreLine(q), p);
 }
 
@@ -169,8 +160,8 @@ void VkfPlay_MosaicLumaFromQueues(const VkfPlay_LineQueue* qa, const VkfPlay_Lin
 {
     const uint16_t* a[kMostQueueLines] = {};
     const uint16_t* b[kMostQueueLines] = {};
-    windowOf(qa, a);
-    windowOf(qb, b);
+    VkfPlay_GetWindowAs(qa, a);
+    VkfPlay_GetWindowAs(qb, b);
     VkfPlay_MosaicLuma(a, b, dst, count, VkfPlay_CentreLine(qb));
 }
 

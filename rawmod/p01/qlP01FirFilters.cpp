@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
+#include "qlP01FixedPoint.h"
+
 namespace p01 {
 
 namespace {
-
-int32_t towardZero(int32_t v, int k)
-{
-    return (v < 0 ? v + ((1 << k) - 1) : v) >> k;
-}
-
-int16_t clamp16(int32_t v)
-{
-    return int16_t(std::clamp<int32_t>(v, -32768, 32767));
-}
 
 // S(i) = sum of c[k] x src[i - h + k] at every centre h ... n - h - 1, scaled.
 template <int Taps, class In, class Scale>
@@ -52,15 +44,6 @@ void vertical(const In* const* window, int first, int16_t* dst, uint16_t n, cons
     }
 }
 
-template <class In>
-void windowOf(const VkfPlay_LineQueue* q, const In** window)
-{
-    int16_t* lines[kMostQueueLines] = {};
-    VkfPlay_GetWindow(q, lines);
-    for (uint16_t i = 0; i < q->lines; ++i)
-        window[i] = reinterpret_cast<const In*>(lines[i]);
-}
-
 }  // namespace
 
 int32_t VkfPlay_DivisorA(int32_t code)
@@ -75,25 +58,25 @@ int32_t VkfPlay_DivisorB(int32_t code)
 
 void VkfPlay_HFilter9(const int16_t* src, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    horizontal<9>(src, dst, n, c, [](int32_t s) { return int16_t(towardZero(s, 7)); });
+    horizontal<9>(src, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(s, 7)); });
     ends(dst, n, 4, [src](int32_t i) { return src[i]; });
 }
 
 void VkfPlay_HFilter5Level(const uint16_t* src, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    horizontal<5>(src, dst, n, c, [](int32_t s) { return int16_t(towardZero(int16_t(towardZero(s, 3)), 3)); });
+    horizontal<5>(src, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(int16_t(VkfPlay_TowardZero(s, 3)), 3)); });
     ends(dst, n, 2, [src](int32_t i) { return int16_t(src[i] >> 3); });
 }
 
 void VkfPlay_HFilter5(const int16_t* src, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    horizontal<5>(src, dst, n, c, [](int32_t s) { return int16_t(towardZero(s, 5)); });
+    horizontal<5>(src, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(s, 5)); });
     ends(dst, n, 2, [src](int32_t i) { return src[i]; });
 }
 
 void VkfPlay_HFilter7(const uint16_t* src, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    horizontal<7>(src, dst, n, c, [](int32_t s) { return int16_t(towardZero(s, 5)); });
+    horizontal<7>(src, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(s, 5)); });
 }
 
 void VkfPlay_HFilter7Div(const int16_t* src, int16_t* dst, uint16_t n, const int32_t* c, int32_t code)
@@ -125,49 +108,49 @@ void VkfPlay_HSmooth121(const uint16_t* src, int16_t* dst, uint16_t n)
 
 void VkfPlay_VFilter7(const uint16_t* const* w, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    vertical<7>(w, 0, dst, n, c, [](int32_t s) { return int16_t(towardZero(s, 5)); });
+    vertical<7>(w, 0, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(s, 5)); });
 }
 
 void VkfPlay_VFilter9(const int16_t* const* w, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    vertical<9>(w, 0, dst, n, c, [](int32_t s) { return int16_t(towardZero(s, 8)); });
+    vertical<9>(w, 0, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(s, 8)); });
 }
 
 void VkfPlay_VFilter7Mid(const uint16_t* const* w, int16_t* dst, uint16_t n, const int32_t* c)
 {
-    vertical<7>(w, 1, dst, n, c, [](int32_t s) { return int16_t(towardZero(s, 8)); });
+    vertical<7>(w, 1, dst, n, c, [](int32_t s) { return int16_t(VkfPlay_TowardZero(s, 8)); });
 }
 
 void VkfPlay_VFilter7MidDiv(const uint16_t* const* w, int16_t* dst, uint16_t n, const int32_t* c, int32_t code)
 {
     const int32_t d = VkfPlay_DivisorB(code);
-    vertical<7>(w, 1, dst, n, c, [d](int32_t s) { return clamp16(s / d); });
+    vertical<7>(w, 1, dst, n, c, [d](int32_t s) { return VkfPlay_Clamp16(s / d); });
 }
 
 void VkfPlay_VFilter7Div(const uint16_t* const* w, int16_t* dst, uint16_t n, const int32_t* c, int32_t code)
 {
     const int32_t d = VkfPlay_DivisorB(code);
-    vertical<7>(w, 0, dst, n, c, [d](int32_t s) { return clamp16(s / d); });
+    vertical<7>(w, 0, dst, n, c, [d](int32_t s) { return VkfPlay_Clamp16(s / d); });
 }
 
 void VkfPlay_QueueVFilter7(const VkfPlay_LineQueue* q, int16_t* dst, uint16_t n, const int32_t* c)
 {
     const uint16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_VFilter7(w, dst, n, c);
 }
 
 void VkfPlay_QueueVFilter9(const VkfPlay_LineQueue* q, int16_t* dst, uint16_t n, const int32_t* c)
 {
     const int16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_VFilter9(w, dst, n, c);
 }
 
 void VkfPlay_QueueVFilter7Mid(const VkfPlay_LineQueue* q, int16_t* dst, uint16_t n, const int32_t* c)
 {
     const uint16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_VFilter7Mid(w, dst, n, c);
 }
 
@@ -175,14 +158,14 @@ void VkfPlay_QueueVFilter7MidDiv(const VkfPlay_LineQueue* q, int16_t* dst, uint1
                                  int32_t code)
 {
     const uint16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_VFilter7MidDiv(w, dst, n, c, code);
 }
 
 void VkfPlay_QueueVFilter7Div(const VkfPlay_LineQueue* q, int16_t* dst, uint16_t n, const int32_t* c, int32_t code)
 {
     const uint16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_VFilter7Div(w, dst, n, c, code);
 }
 

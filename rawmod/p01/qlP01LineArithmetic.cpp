@@ -1,21 +1,13 @@
 #include "qlP01LineArithmetic.h"
 
 #include <algorithm>
+
+#include "qlP01FixedPoint.h"
 #include <cstring>
 
 namespace p01 {
 
 namespace {
-
-int32_t towardZero(int32_t v, int k)
-{
-    return (v < 0 ? v + ((1 << k) - 1) : v) >> k;
-}
-
-int16_t clamp16(int32_t v)
-{
-    return int16_t(std::clamp<int32_t>(v, -32768, 32767));
-}
 
 int32_t magnitude(int32_t v)
 {
@@ -69,10 +61,10 @@ void VkfPlay_LevelGain(int16_t* signal, const uint16_t* level, uint16_t length, 
     }
     for (uint16_t i = 0; i < length; ++i) {
         const uint16_t k = std::min<uint16_t>(level[i], uint16_t(tableLength - 1));
-        int32_t t = towardZero(int32_t(signal[i]) * table[k], 10);
+        int32_t t = VkfPlay_TowardZero(int32_t(signal[i]) * table[k], 10);
         if (t < 0)
-            t = towardZero(t * negativeScale, 10);
-        signal[i] = clamp16(t);
+            t = VkfPlay_TowardZero(t * negativeScale, 10);
+        signal[i] = VkfPlay_Clamp16(t);
     }
 }
 
@@ -102,16 +94,16 @@ void VkfPlay_ChromaLimit(int16_t* first, int16_t* second, uint16_t length, const
         const int32_t a = first[i], b = second[i];
         const int32_t m = std::min<int32_t>(std::max(magnitude(a), magnitude(b)), kSignalTableEntries - 1);
         const int32_t g = table[m];
-        first[i] = clamp16(withSign(a, (magnitude(a) * g) >> 10));
-        second[i] = clamp16(withSign(b, (magnitude(b) * g) >> 10));
+        first[i] = VkfPlay_Clamp16(withSign(a, (magnitude(a) * g) >> 10));
+        second[i] = VkfPlay_Clamp16(withSign(b, (magnitude(b) * g) >> 10));
     }
 }
 
 void VkfPlay_ChromaScale(int16_t* first, int16_t* second, int32_t length, int32_t secondGain, int32_t firstGain)
 {
     for (int32_t i = 0; i < length; ++i) {
-        first[i] = clamp16(towardZero(first[i] * firstGain, 10));
-        second[i] = clamp16(towardZero(second[i] * secondGain, 10));
+        first[i] = VkfPlay_Clamp16(VkfPlay_TowardZero(first[i] * firstGain, 10));
+        second[i] = VkfPlay_Clamp16(VkfPlay_TowardZero(second[i] * secondGain, 10));
     }
 }
 
@@ -120,8 +112,8 @@ void VkfPlay_ChromaCrossMix(int16_t* a, int16_t* b, uint16_t length, const VkfPl
     const int32_t k0 = 8 * mix.k[0], k1 = 8 * mix.k[1], k2 = 8 * mix.k[2], k3 = 8 * mix.k[3];
     for (uint16_t i = 0; i < length; ++i) {
         const int32_t A = a[i], B = b[i];
-        a[i] = clamp16(A + towardZero(B * (B < 0 ? k3 + k1 : k3), 10));
-        b[i] = clamp16(B + towardZero(A * (A < 0 ? k2 + k0 : k2), 10));
+        a[i] = VkfPlay_Clamp16(A + VkfPlay_TowardZero(B * (B < 0 ? k3 + k1 : k3), 10));
+        b[i] = VkfPlay_Clamp16(B + VkfPlay_TowardZero(A * (A < 0 ? k2 + k0 : k2), 10));
     }
 }
 
@@ -146,8 +138,8 @@ void VkfPlay_HighlightChromaSuppress(int16_t* first, int16_t* second, const uint
     }
     for (uint16_t i = 0; i < length; ++i) {
         const int32_t g = table[std::min(work[i], kTop)];
-        first[i] = clamp16(towardZero(towardZero(8 * firstGain * g, 10) * first[i], 10));
-        second[i] = clamp16(towardZero(towardZero(8 * secondGain * g, 10) * second[i], 10));
+        first[i] = VkfPlay_Clamp16(VkfPlay_TowardZero(VkfPlay_TowardZero(8 * firstGain * g, 10) * first[i], 10));
+        second[i] = VkfPlay_Clamp16(VkfPlay_TowardZero(VkfPlay_TowardZero(8 * secondGain * g, 10) * second[i], 10));
     }
 }
 

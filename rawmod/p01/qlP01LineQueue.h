@@ -32,6 +32,15 @@ void VkfPlay_CommitSlot(VkfPlay_LineQueue* queue);
 // N lines, entry i the line pushed N - i pushes ago counted from the oldest: after at least N
 // pushes entry i is line number pushed - N + i.
 void VkfPlay_GetWindow(const VkfPlay_LineQueue* queue, int16_t** window);
+// The same window as lines of the sample type the caller reads (the queue keeps 16-bit samples).
+template <class Sample>
+void VkfPlay_GetWindowAs(const VkfPlay_LineQueue* queue, const Sample** window)
+{
+    int16_t* lines[kMostQueueLines] = {};
+    VkfPlay_GetWindow(queue, lines);
+    for (uint16_t i = 0; i < queue->lines; ++i)
+        window[i] = reinterpret_cast<const Sample*>(lines[i]);
+}
 void VkfPlay_LineOf(const VkfPlay_LineQueue* queue, uint16_t lineNumber, int16_t** line);
 // The line number at the centre of the window; negative until half + 1 lines were pushed.
 int16_t VkfPlay_CentreLine(const VkfPlay_LineQueue* queue);

@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "qlP01FixedPoint.h"
+
 namespace p01 {
-
-namespace {
-
-template <class T>
-void windowOf(const VkfPlay_LineQueue* q, const T** window)
-{
-    int16_t* lines[kMostQueueLines] = {};
-    VkfPlay_GetWindow(q, lines);
-    for (uint16_t i = 0; i < q->lines; ++i)
-        window[i] = reinterpret_cast<const T*>(lines[i]);
-}
-
-}  // namespace
 
 void VkfPlay_MaskPlane(uint16_t* line, uint16_t length, int16_t channel, uint16_t row)
 {
@@ -61,7 +50,7 @@ void VkfPlay_Interpolate3x3(const uint16_t* const* w, uint16_t** destination, ui
 void VkfPlay_InterpolateWindow(const VkfPlay_LineQueue* q, uint16_t** destination, uint16_t n)
 {
     const uint16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_Interpolate3x3(w, destination, n);
 }
 
@@ -84,7 +73,7 @@ void VkfPlay_DirectionalSample(const uint16_t*, const uint16_t* a1, const uint16
         const int32_t gain = uint16_t(p.gain);
         const int32_t w = ((m * gain * 2) >> ((p.shift - 11) & 31)) + 512;
         const int32_t v = (1024 - w) * horizontal + w * vertical;
-        dst[x] = int16_t((v < 0 ? v + 2047 : v) >> 11);
+        dst[x] = int16_t(VkfPlay_TowardZero(v, 11));
     } else if (m < 0) {
         dst[x] = int16_t((horizontal + 1) >> 1);
     } else if (m == 0) {
@@ -121,7 +110,7 @@ void VkfPlay_Median(const int16_t* const* window, int16_t* dst, uint16_t n, uint
 void VkfPlay_MedianWindow(const VkfPlay_LineQueue* q, int16_t* dst, uint16_t n, int16_t mode)
 {
     const int16_t* w[kMostQueueLines] = {};
-    windowOf(q, w);
+    VkfPlay_GetWindowAs(q, w);
     VkfPlay_Median(w, dst, n, 5, 5, mode);
 }
 

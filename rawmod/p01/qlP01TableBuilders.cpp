@@ -6,11 +6,6 @@ namespace p01 {
 
 namespace {
 
-int32_t towardZero(int32_t v, int k)
-{
-    return (v < 0 ? v + ((1 << k) - 1) : v) >> k;
-}
-
 int32_t postShift(int32_t v, int16_t code)
 {
     return code >= 1 && code <= 3 ? v >> code : v;

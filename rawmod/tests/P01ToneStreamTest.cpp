@@ -116,6 +116,25 @@ TEST(P01ToneStream, PixelsPassTheirChannelCurveThenTheMasterAndTheFillCacheKeeps
     VkfPlay_FreeToneWrapper(s);
 }
 
+TEST(P01ToneStream, AFillCacheKeepsNoMoreThanItsBufferHolds)
+{
+    CaptureStream target;
+    Body body;
+    qlcToneCurveCash fill(16, 16);
+    fill.Prepare({2, 0, 1, 0, 0, 4096}, 8);  // two pixels
+    ASSERT_EQ(fill.bufferBytes, 6u);
+    int32_t status = -1;
+    qllStream* s = qlCreateToneCurveStream(kToneItemId, body.bytes, 8, 8, target.stream(), nullptr, &fill, &status);
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint8_t> line = pixels(3, 4);
+    write(s, line);
+    write(s, line);
+    EXPECT_EQ(target.bytes.size(), 18u) << "the client still gets every line";
+    EXPECT_EQ(std::vector<uint8_t>(fill.buffer, fill.buffer + 6), std::vector<uint8_t>(line.begin(), line.begin() + 6));
+    EXPECT_EQ(fill.byteCount, 6);
+    VkfPlay_FreeToneWrapper(s);
+}
+
 TEST(P01ToneStream, ReplayWritesTheCachedLinesThroughNewCurvesWithProgress)
 {
     qlcToneCurveCash cache(4, 4);

@@ -33,19 +33,28 @@ struct CloseCounter {
     qllStatus status = 0;
 };
 
-TEST(P01WorkBuffers, OneReleaseFreesEveryBlockAndClosesWhatTheDevelopOpened)
-{
+// A develop's registry and guard, its source stream opened and its output stream not.
+struct Develop {
+    Develop()
+    {
+        VkfPlay_InitRegistry(&registry);
+        VkfPlay_InitStreamGuard(&guard, &open);
+        open.source = &s;
+        open.output = &o;
+        open.sourceOpen = 1;
+    }
     const uint32_t live = qlMemTestLiveBlocks();
     VkfPlay_BufferRegistry registry;
-    VkfPlay_InitRegistry(&registry);
     VkfPlay_OpenStreams open;
     VkfPlay_StreamGuard guard;
-    VkfPlay_InitStreamGuard(&guard, &open);
     CloseCounter source, output;
     qllStream s = source.stream(), o = output.stream();
-    open.source = &s;
-    open.output = &o;
-    open.sourceOpen = 1;  // the output was never opened
+};
+
+TEST(P01WorkBuffers, OneReleaseFreesEveryBlockAndClosesWhatTheDevelopOpened)
+{
+    Develop d;
+    auto& [live, registry, open, guard, source, output, s, o] = d;
     for (int i = 0; i < 20; ++i) {
         void* block = nullptr;
         ASSERT_EQ(VkfPlay_AllocRegistered(100 + i, &block, &guard, &registry), 0);
@@ -72,16 +81,8 @@ TEST(P01WorkBuffers, OneReleaseFreesEveryBlockAndClosesWhatTheDevelopOpened)
 
 TEST(P01WorkBuffers, AFailedAllocationReleasesEverythingAcquiredBefore)
 {
-    const uint32_t live = qlMemTestLiveBlocks();
-    VkfPlay_BufferRegistry registry;
-    VkfPlay_InitRegistry(&registry);
-    VkfPlay_OpenStreams open;
-    VkfPlay_StreamGuard guard;
-    VkfPlay_InitStreamGuard(&guard, &open);
-    CloseCounter source;
-    qllStream s = source.stream();
-    open.source = &s;
-    open.sourceOpen = 1;
+    Develop d;
+    auto& [live, registry, open, guard, source, output, s, o] = d;
     void* block = nullptr;
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(VkfPlay_AllocRegistered(64, &block, &guard, &registry), 0);

@@ -83,10 +83,7 @@ qltest::SensorPlane p01Plane(const P01FileLayout& layout)
     m.height = layout.sensor[2];
     m.opticalBlackFirst = layout.sensor[9];
     m.opticalBlackLast = layout.sensor[11] + 1;
-    qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
-    for (uint16_t& v : plane.samples)
-        v = uint16_t(v >> 2);
-    return plane;
+    return qltest::makeRggbMosaic10(m);
 }
 
 qltest::Bytes p01CodedData(const P01FileLayout& layout, const qltest::SensorPlane& plane)
