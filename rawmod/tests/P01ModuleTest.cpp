@@ -6,12 +6,17 @@
 
 #include <cstring>
 #include <functional>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "P01CameraFile.h"
+#include "RawMosaic.h"
 #include "bundle/Bundle.h"
 #include "memory/qlHandleMemory.h"
+#include "qlP01ColourLines.h"
 #include "qlP01Module.h"
+#include "qlP01MosaicPlanes.h"
 #include "qlP01Status.h"
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
@@ -471,6 +476,85 @@ TEST(P01Decode, MissingMemoryIsStatusThree)
         EXPECT_EQ(status, P01_NO_MEMORY) << after;
         EXPECT_EQ(qlMemTestLiveBlocks(), live) << after << ": nothing is left behind";
     }
+}
+
+TEST(P01Decode, TheDecodedKitSceneSeparatesIntoItsColourPlanes)
+{
+    // The decoded plane of the smaller camera separated as the develop paths do it: each sensor
+    // row pushed as line r + 8 into a five-line queue per channel (3, 2, 0, 1), masked to the
+    // channel and interpolated at the window's centre. At the centre of each colour patch the
+    // planes of channel 2, of channels 3 and 1 and of channel 0 hold the patch's red, green and
+    // blue as the kit's mosaic recorded them (black 128 and a few counts of noise, 10 bits).
+    const KitFile& f = kitFile(kEC301);
+    P01Object o(f.bytes);
+    int32_t status = -1;
+    const std::vector<uint16_t> plane = o.plane(&status);
+    ASSERT_EQ(status, 0);
+    const int width = f.plane.width, height = f.plane.height;
+    const int16_t channels[4] = {3, 2, 0, 1};
+    struct Channel {
+        p01::VkfPlay_LineQueue queue{};
+        void* block = nullptr;
+        std::vector<uint16_t> masked, out;
+        std::vector<std::vector<uint16_t>> rows;  // the interpolated plane, row by row
+    };
+    Channel c[4];
+    for (Channel& ch : c) {
+        int32_t s = 0;
+        p01::VkfPlay_CreateLineQueue(&ch.queue, uint16_t(width), &ch.block, 5, &s);
+        ASSERT_EQ(s, 0);
+        ch.masked.resize(size_t(width));
+        ch.out.resize(size_t(width));
+    }
+    const auto push = [&](const uint16_t* row) {
+        for (int k = 0; k < 4; ++k) {
+            p01::VkfPlay_PushLine(&c[k].queue, reinterpret_cast<const int16_t*>(row));
+            uint16_t* m = c[k].masked.data();
+            p01::VkfPlay_MaskNewestLine(&c[k].queue, &m, uint16_t(width), channels[k]);
+            if (p01::VkfPlay_CentreLine(&c[k].queue) >= 8) {
+                uint16_t* out = c[k].out.data();
+                p01::VkfPlay_InterpolateWindow(&c[k].queue, &out, uint16_t(width));
+                c[k].rows.push_back(c[k].out);
+            }
+        }
+    };
+    const std::vector<uint16_t> zero(size_t(width), 0);
+    for (int r = 0; r < 8; ++r)
+        push(zero.data());
+    for (int r = 0; r < height; ++r)
+        push(plane.data() + size_t(r) * size_t(width));
+    push(zero.data());
+    push(zero.data());
+    ASSERT_EQ(c[0].rows.size(), size_t(height));
+
+    const auto at = [&](int k, int x, int y) { return int(c[k].rows[size_t(y)][size_t(x)]); };
+    const auto recorded = [](double v) { return (128 + int(v * (4095 - 128))) / 4; };
+    const int y = height / 4;
+    for (int patch = 0; patch < 6; ++patch) {
+        // The patches share the top half of the frame, six across.
+        const int x = (2 * patch + 1) * width / 12;
+        const qltest::SceneColour s = qltest::sceneColour(x, y, width, height);
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                EXPECT_NEAR(at(1, x + dx, y + dy), recorded(s.r), 2) << "patch " << patch;
+                EXPECT_NEAR(at(0, x + dx, y + dy), recorded(s.g), 2) << "patch " << patch;
+                EXPECT_NEAR(at(3, x + dx, y + dy), recorded(s.g), 2) << "patch " << patch;
+                EXPECT_NEAR(at(2, x + dx, y + dy), recorded(s.b), 2) << "patch " << patch;
+            }
+    }
+    // A picture of the planes for a look (PANOQUILT_P01_PLANES names the file, PPM).
+    if (const char* path = std::getenv("PANOQUILT_P01_PLANES")) {
+        std::ofstream ppm(path, std::ios::binary);
+        ppm << "P6\n" << width << " " << height << "\n255\n";
+        for (int yy = 0; yy < height; ++yy)
+            for (int xx = 0; xx < width; ++xx) {
+                const int rgb[3] = {at(1, xx, yy), (at(0, xx, yy) + at(3, xx, yy)) / 2, at(2, xx, yy)};
+                for (int v : rgb)
+                    ppm.put(char(std::clamp((v - 32) * 255 / (1023 - 32), 0, 255)));
+            }
+    }
+    for (Channel& ch : c)
+        qlFreeMem(ch.block);
 }
 
 TEST(P01Bundle, TheFiveExportsAreFoundAndWork)
