@@ -1,6 +1,8 @@
 // The sensor data of the two oldest cameras: 10-bit samples coded whole (no low-bit area), the
 // coded data as far into the heap's first record as the decoder record's two offsets say, no
 // progress of its own. The coding itself is the one every VKF decoder of the framework reads.
+// The record bounds the data, so that a record cut short is refused rather than the records
+// behind it read as coded data; what it holds behind the last block is ignored.
 #pragma once
 
 #include <stdint.h>

@@ -457,6 +457,17 @@ TEST(P01Decode, DamagedDataIsRefusedAndLeavesNoPlane)
     }
 }
 
+TEST(P01Decode, BytesBehindTheLastBlockAreIgnored)
+{
+    const KitFile& f = kitFile(kEC301, 0);
+    Bytes padded = p01CodedData(f.layout, f.plane);
+    padded.insert(padded.end(), 300, 0x5A);
+    P01Object o(p01CameraFile(f.layout, f.plane, &padded));
+    int32_t status = -1;
+    EXPECT_TRUE(o.plane(&status) == f.plane.samples);
+    EXPECT_EQ(status, 0);
+}
+
 TEST(P01Decode, MissingMemoryIsStatusThree)
 {
     const KitFile& f = kitFile(kEC301, 0);
