@@ -17,4 +17,5 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01TableBuilders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01MosaicPlanes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP01ColourLines.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01ColourLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBadj.cpp)
