@@ -65,3 +65,87 @@ void AWBsys_XLimits(const AwbAdjustTable& t, int16_t level, uint8_t type, uint8_
 }
 
 }  // namespace p01
+
+namespace p01 {
+
+namespace {
+
+enum : size_t {
+    kXRanges = 194,  // ten records of five words
+    kYTolLowPreset4 = 316,
+    kYTolHigh = 318,
+    kYTolLow = 322,
+    kYTolLevel = 376
+};
+
+int16_t lowerTolerance(const AwbAdjustTable& t, uint8_t type, int16_t level)
+{
+    if (type == 4)
+        return t.at(kYTolLowPreset4);
+    const int16_t tol[3] = {t.at(kYTolLow), t.at(kYTolLow + 2), t.at(kYTolLow + 4)};
+    if (type != 0)
+        return tol[0];
+    const int16_t p[3] = {t.at(kYTolLevel), t.at(kYTolLevel + 2), t.at(kYTolLevel + 4)};
+    if (level < p[0])
+        return tol[0];
+    if (level < p[1])
+        return interp16(p[0], p[1], tol[0], tol[1], level, 1024);
+    if (level < p[2])
+        return interp16(p[1], p[2], tol[1], tol[2], level, 1024);
+    return tol[2];
+}
+
+// Whether x lies in one of the accepted ranges, walked by their next flags (at most ten).
+bool inXRange(const AwbAdjustTable& t, int32_t x)
+{
+    for (int k = 0; k < 10; ++k) {
+        const size_t r = kXRanges + 10 * size_t(k);
+        if (x <= t.at(r + 6) && x >= t.at(r + 8))
+            return true;
+        if (t.at(r) == -1)
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t AWBsys_ClassifyBlocks(const AwbAdjustTable& t, AwbBlockNode* first, AwbEstimate* e)
+{
+    const AwbCondition& c = e->condition;
+    e->lowerTolerance = lowerTolerance(t, c.type, c.sceneLevel);
+    e->upperTolerance = t.at(kYTolHigh);
+    // Blocks hold tens of thousands of pixels: the weighted sums need more than 32 bits.
+    int64_t sums[4] = {};
+    int64_t weight = 0;
+    bool accepted = false;
+    for (AwbBlockNode* b = first; b; b = b->next) {
+        if (b->invalid)
+            continue;
+        const int32_t locus = locusY(t, b->x);
+        if (!inXRange(t, b->x) || b->y < locus - e->lowerTolerance || b->y > locus + e->upperTolerance) {
+            b->cls = kBlockRejected;
+            continue;
+        }
+        b->cls = kBlockAccepted;
+        b->normX = int16_t(normX(t, b->x));
+        b->weight = uint8_t(AWBsys_Weight(t, *e, b->normX));
+        accepted = true;
+        for (int i = 0; i < 4; ++i)
+            sums[i] += int64_t(b->means[i]) * b->count * b->weight / 100;
+        weight += int64_t(b->weight) * b->count / 100;
+    }
+    if (!accepted || weight == 0)
+        return 1;
+    uint64_t m[4];
+    for (int i = 0; i < 4; ++i) {
+        m[i] = uint64_t(sums[i]) / uint64_t(weight);
+        if (m[i] == 0)
+            return 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        e->gains.g[i] = int16_t(((m[0] + m[1] + m[2] + m[3]) * 1024 / m[i]) >> 2);
+    return 0;
+}
+
+}  // namespace p01

@@ -21,4 +21,10 @@ int32_t AWBsys_Weight(const AwbAdjustTable& table, const AwbEstimate& estimate, 
 void AWBsys_XLimits(const AwbAdjustTable& table, int16_t sceneLevel, uint8_t type, uint8_t flash, int32_t* lower,
                     int32_t* upper);
 
+// Accepts the blocks near the white locus (class 1, with their normalised x and weight) and
+// rejects the others (class 3); the estimate receives the tolerances and the gains of the
+// weighted means of the accepted blocks. 0, or 1 when no block (or no weight) is accepted or a
+// mean is 0. first: the first node of the list.
+int32_t AWBsys_ClassifyBlocks(const AwbAdjustTable& table, AwbBlockNode* first, AwbEstimate* estimate);
+
 }  // namespace p01

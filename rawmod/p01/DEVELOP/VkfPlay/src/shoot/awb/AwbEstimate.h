@@ -25,6 +25,24 @@ struct AwbEstimate {
     AwbGainSet gains;
 };
 
+// One 8 x 8 block of the image (or the whole image) as the estimation sees it.
+struct AwbBlockNode {
+    uint8_t index;
+    int32_t count;
+    int16_t means[4];    // sum / count minus the channel's black level
+    int16_t level, x, y; // 0 when invalid
+    int16_t normX;       // set by the classification
+    uint8_t weight;      // percent, set by the classification
+    uint8_t flashMark;   // 1 inside the flash window
+    uint8_t cls;         // 0 not classified, 1 accepted, 3 rejected
+    int16_t reserved;
+    uint8_t invalid;
+    AwbBlockNode* previous;
+    AwbBlockNode* next;
+};
+
+enum : uint8_t { kBlockUnclassified = 0, kBlockAccepted = 1, kBlockRejected = 3 };
+
 // A value read by scene level between two points: v0 at or below lo, v1 at or above hi, the
 // straight line (interp16 with the unit) between.
 int16_t AwbByLevel(int16_t level, int16_t lo, int16_t hi, int16_t v0, int16_t v1, int16_t unit);
@@ -46,5 +64,13 @@ AwbGainSet AwbBlendIfLow(const AwbGainSet& a, const AwbGainSet& b, int32_t q, co
 // types 2 ... 5 their presets, any other type the default gains), and the flash gains of a code.
 AwbGainSet AwbBaseGains(const AwbAdjustTable& table, uint8_t type, int16_t sceneLevel);
 AwbGainSet AwbFlashGains(const AwbAdjustTable& table, int16_t flashCode);
+
+// The gains limited to the band around the white locus between the x limits (normalised x).
+AwbGainSet AWBadj_ClampToBand(const AwbAdjustTable& table, const AwbCondition& condition, int32_t xLow, int32_t xHigh,
+                              const AwbGainSet& gains);
+// The gains' point limited to the x limits of the type and to the distances from the locus its
+// scene level allows.
+void AWBadj_LimitGains(const AwbAdjustTable& table, uint8_t type, int16_t sceneLevel, uint8_t flash,
+                       AwbGainSet* gains);
 
 }  // namespace p01
