@@ -21,4 +21,5 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBadj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEstimate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBsys.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbLimits.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbLimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEvaluate.cpp)
