@@ -22,4 +22,5 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEstimate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBsys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbLimits.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEvaluate.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEvaluate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbDevelop.cpp)
