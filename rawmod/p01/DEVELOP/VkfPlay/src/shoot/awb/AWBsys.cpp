@@ -78,7 +78,9 @@ enum : size_t {
     kYTolLevel = 376
 };
 
-int16_t lowerTolerance(const AwbAdjustTable& t, uint8_t type, int16_t level)
+}  // namespace
+
+int16_t AWBsys_LowerTolerance(const AwbAdjustTable& t, uint8_t type, int16_t level)
 {
     if (type == 4)
         return t.at(kYTolLowPreset4);
@@ -94,6 +96,8 @@ int16_t lowerTolerance(const AwbAdjustTable& t, uint8_t type, int16_t level)
         return interp16(p[1], p[2], tol[1], tol[2], level, 1024);
     return tol[2];
 }
+
+namespace {
 
 // Whether x lies in one of the accepted ranges, walked by their next flags (at most ten).
 bool inXRange(const AwbAdjustTable& t, int32_t x)
@@ -113,7 +117,7 @@ bool inXRange(const AwbAdjustTable& t, int32_t x)
 int32_t AWBsys_ClassifyBlocks(const AwbAdjustTable& t, AwbBlockNode* first, AwbEstimate* e)
 {
     const AwbCondition& c = e->condition;
-    e->lowerTolerance = lowerTolerance(t, c.type, c.sceneLevel);
+    e->lowerTolerance = AWBsys_LowerTolerance(t, c.type, c.sceneLevel);
     e->upperTolerance = t.at(kYTolHigh);
     // Blocks hold tens of thousands of pixels: the weighted sums need more than 32 bits.
     int64_t sums[4] = {};

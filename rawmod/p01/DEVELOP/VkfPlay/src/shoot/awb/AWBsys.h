@@ -21,6 +21,9 @@ int32_t AWBsys_Weight(const AwbAdjustTable& table, const AwbEstimate& estimate, 
 void AWBsys_XLimits(const AwbAdjustTable& table, int16_t sceneLevel, uint8_t type, uint8_t flash, int32_t* lower,
                     int32_t* upper);
 
+// The lower locus tolerance of a type at a scene level.
+int16_t AWBsys_LowerTolerance(const AwbAdjustTable& table, uint8_t type, int16_t sceneLevel);
+
 // Accepts the blocks near the white locus (class 1, with their normalised x and weight) and
 // rejects the others (class 3); the estimate receives the tolerances and the gains of the
 // weighted means of the accepted blocks. 0, or 1 when no block (or no weight) is accepted or a
