@@ -7,23 +7,17 @@
 #include <cstring>
 #include <vector>
 
+#include "support/P01AwbTables.h"
+
 #include "AWBadj.h"
 
 namespace p01_awb_adjust_test {
 
 using p01::AwbAdjustTable;
 using p01::AwbGainSet;
+using p01test::tableWith;
 
 // A table with the words given by byte offset; every other word 0.
-AwbAdjustTable tableWith(std::initializer_list<std::pair<size_t, std::vector<int16_t>>> runs)
-{
-    AwbAdjustTable t{};
-    for (const auto& [at, words] : runs)
-        for (size_t i = 0; i < words.size(); ++i)
-            t.words[at / 2 + i] = words[i];
-    return t;
-}
-
 // Anchors raw x -256 ... 256 onto 0 ... 256; Kelvin points at normalised x 230 ... 30.
 const AwbAdjustTable kTable = tableWith({
     {34, {256, 200, -256, -200}},

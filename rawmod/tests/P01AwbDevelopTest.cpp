@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "AwbDevelop.h"
+#include "support/P01AwbTables.h"
 
 namespace p01_awb_develop_test {
 
 using p01::AwbGainSet;
-
-// A table loaded into the engine: default gains, Kelvin points and settings records.
-void loadTable(std::initializer_list<std::pair<size_t, std::vector<int16_t>>> runs)
-{
-    std::vector<uint8_t> block(874, 0);
-    for (const auto& [at, words] : runs)
-        std::memcpy(block.data() + at, words.data(), words.size() * 2);
-    p01::VkfPlay_ResetWhiteBalance();
-    p01::VkfPlay_LoadAdjustTable(block.data());
-}
+using p01test::loadTable;
 
 // A settings record: D0 words, eight coded coefficients, the D7 bytes.
 std::vector<int16_t> record(int16_t d0, std::vector<int32_t> k, std::vector<int8_t> bytes)

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/P01AwbTables.h"
+
 #include "AWBsys.h"
 #include "AwbEstimate.h"
 
@@ -13,15 +15,7 @@ namespace p01_awb_estimate_test {
 
 using p01::AwbAdjustTable;
 using p01::AwbGainSet;
-
-AwbAdjustTable tableWith(std::initializer_list<std::pair<size_t, std::vector<int16_t>>> runs)
-{
-    AwbAdjustTable t{};
-    for (const auto& [at, words] : runs)
-        for (size_t i = 0; i < words.size(); ++i)
-            t.words[at / 2 + i] = words[i];
-    return t;
-}
+using p01test::tableWith;
 
 const AwbAdjustTable kTable = tableWith({
     {50, {1600, 1024, 1024, 1800, 2000, 1024, 1024, 1400}},  // automatic dark, bright

@@ -6,21 +6,15 @@
 
 #include <vector>
 
+#include "support/P01AwbTables.h"
+
 #include "AwbEvaluate.h"
 
 namespace p01_awb_evaluate_test {
 
 using p01::AwbAdjustTable;
 using p01::AwbGainSet;
-
-AwbAdjustTable tableWith(std::initializer_list<std::pair<size_t, std::vector<int16_t>>> runs)
-{
-    AwbAdjustTable t{};
-    for (const auto& [at, words] : runs)
-        for (size_t i = 0; i < words.size(); ++i)
-            t.words[at / 2 + i] = words[i];
-    return t;
-}
+using p01test::tableWith;
 
 // A flat locus at y 0 with wide tolerances, a flat band and limits that leave gains near the
 // locus as they are.

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/P01AwbTables.h"
+
 #include "AWBsys.h"
 #include "AwbEstimate.h"
 
@@ -13,15 +15,7 @@ namespace p01_awb_limits_test {
 
 using p01::AwbAdjustTable;
 using p01::AwbGainSet;
-
-AwbAdjustTable tableWith(std::initializer_list<std::pair<size_t, std::vector<int16_t>>> runs)
-{
-    AwbAdjustTable t{};
-    for (const auto& [at, words] : runs)
-        for (size_t i = 0; i < words.size(); ++i)
-            t.words[at / 2 + i] = words[i];
-    return t;
-}
+using p01test::tableWith;
 
 // Raw x -256 ... 256 and y -200 ... 200 onto 0 ... 256; a locus flat at y 0; one accepted x
 // range -200 ... 200; tolerances 30 below (50 for the automatic type at a bright level, 10 for

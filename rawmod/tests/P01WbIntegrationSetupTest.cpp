@@ -8,20 +8,13 @@
 
 #include "AwbDevelop.h"
 #include "qlP01WbIntegrationSetup.h"
+#include "support/P01AwbTables.h"
 #include "streams/qlStreams.h"
 
 namespace p01_wb_integration_setup_test {
 
 using namespace p01;
-
-void loadTable(std::initializer_list<std::pair<size_t, std::vector<int16_t>>> runs)
-{
-    std::vector<uint8_t> block(874, 0);
-    for (const auto& [at, words] : runs)
-        std::memcpy(block.data() + at, words.data(), words.size() * 2);
-    VkfPlay_ResetWhiteBalance();
-    VkfPlay_LoadAdjustTable(block.data());
-}
+using p01test::loadTable;
 
 void standardTable(int16_t codec)
 {

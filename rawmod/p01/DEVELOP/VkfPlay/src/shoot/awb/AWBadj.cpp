@@ -64,10 +64,7 @@ int16_t AwbChannelValue(int16_t gain)
 
 AwbGainSet AwbValidGains(const AwbGainSet& gains, const AwbAdjustTable& table)
 {
-    for (int16_t g : gains.g)
-        if (g == 0)
-            return table.gainsAt(kAdjDefaultGains);
-    return gains;
+    return AwbHasZeroGain(gains) ? table.gainsAt(kAdjDefaultGains) : gains;
 }
 
 AwbXY AwbMeansXY(const int16_t m[4])

@@ -17,6 +17,11 @@ struct AwbGainSet {
     int16_t g[4];
 };
 
+inline bool AwbHasZeroGain(const AwbGainSet& g)
+{
+    return g.g[0] == 0 || g.g[1] == 0 || g.g[2] == 0 || g.g[3] == 0;
+}
+
 // 437 little-endian 16-bit words, addressed by their byte offsets.
 struct AwbAdjustTable {
     int16_t words[kAdjustTableBytes / 2];

@@ -24,6 +24,14 @@ int32_t meanOf(int32_t sum, int32_t count)
     return count ? sum / count : 0;
 }
 
+// Channel means of sums given in the order of channels 2, 3, 1, 0 over one count.
+void putMeans(int16_t means[4], int32_t count, int32_t sum2, int32_t sum3, int32_t sum1, int32_t sum0)
+{
+    const int32_t sums[4] = {sum0, sum1, sum2, sum3};
+    for (int i = 0; i < 4; ++i)
+        means[i] = int16_t(meanOf(sums[i], count));
+}
+
 AwbGainSet gainsOfMeans(const int16_t m[4], const AwbAdjustTable& t)
 {
     if (m[0] == 0 || m[1] == 0 || m[2] == 0 || m[3] == 0)
@@ -168,17 +176,13 @@ int32_t VkfPlay_PutBlockSums(const int32_t counts[8][8], const int32_t s2[8][8],
 
 int32_t VkfPlay_PutClickMeans(int32_t count, int32_t sum2, int32_t sum3, int32_t sum1, int32_t sum0)
 {
-    const int32_t sums[4] = {sum0, sum1, sum2, sum3};
-    for (int i = 0; i < 4; ++i)
-        g_develop.clickMeans[i] = int16_t(meanOf(sums[i], count));
+    putMeans(g_develop.clickMeans, count, sum2, sum3, sum1, sum0);
     return 0;
 }
 
 int32_t VkfPlay_PutCustomMeans(int32_t count, int32_t sum2, int32_t sum3, int32_t sum1, int32_t sum0)
 {
-    const int32_t sums[4] = {sum0, sum1, sum2, sum3};
-    for (int i = 0; i < 4; ++i)
-        g_develop.customMeans[i] = int16_t(meanOf(sums[i], count));
+    putMeans(g_develop.customMeans, count, sum2, sum3, sum1, sum0);
     return 0;
 }
 

@@ -12,11 +12,6 @@ enum : size_t {
     kAutoGainLevelHi = 342
 };
 
-bool anyZero(const AwbGainSet& g)
-{
-    return g.g[0] == 0 || g.g[1] == 0 || g.g[2] == 0 || g.g[3] == 0;
-}
-
 // Raw x and y of a set, each 0 when a gain of its pair is 0.
 AwbXY pairXY(const AwbGainSet& g)
 {
@@ -53,7 +48,7 @@ bool AwbSumsToGains(const int32_t sums[4], int32_t count, AwbGainSet* gains)
 
 void AWBadj_NormalizeGains(AwbGainSet* gains, const AwbAdjustTable& table)
 {
-    if (anyZero(*gains)) {
+    if (AwbHasZeroGain(*gains)) {
         *gains = table.gainsAt(kAdjDefaultGains);
         return;
     }
@@ -67,7 +62,7 @@ void AWBadj_NormalizeGains(AwbGainSet* gains, const AwbAdjustTable& table)
 
 AwbGainSet AwbGainsAtPoint(int32_t x, int32_t y, const AwbGainSet& base, const AwbAdjustTable& table)
 {
-    if (anyZero(base))
+    if (AwbHasZeroGain(base))
         return table.gainsAt(kAdjDefaultGains);
     int32_t c[4];
     for (int i = 0; i < 4; ++i)

@@ -15,11 +15,6 @@ enum : size_t {
     kZone0LevelHi = 564
 };
 
-bool anyZero(const AwbGainSet& g)
-{
-    return g.g[0] == 0 || g.g[1] == 0 || g.g[2] == 0 || g.g[3] == 0;
-}
-
 // Means (sum / count minus black), level and coordinates of a node; invalid without pixels or
 // with a level of 0.
 void fillNode(AwbBlockNode& b, const int32_t sums[4], int32_t count, const uint16_t black[4])
@@ -147,7 +142,7 @@ int32_t AWBadj_ZoneEstimate(const AwbAdjustTable& t, AwbZone* zones, const AwbCo
             estimate = a;
             weight = n06;
         }
-        if (anyZero(estimate))
+        if (AwbHasZeroGain(estimate))
             weight = 0;
     }
     if (!c.flash) {
@@ -166,7 +161,7 @@ int32_t AWBadj_ZoneEstimate(const AwbAdjustTable& t, AwbZone* zones, const AwbCo
                 flashEstimate = AWBadj_BlendGains(flashGains, f, 50, t);
                 g = nf;
             }
-            if (anyZero(flashEstimate)) {
+            if (AwbHasZeroGain(flashEstimate)) {
                 flashEstimate = flashGains;
                 g = 1;
             }
