@@ -14,6 +14,7 @@
 #include "RawMosaic.h"
 #include "bundle/Bundle.h"
 #include "memory/qlHandleMemory.h"
+#include "qlP01BlackLevel.h"
 #include "qlP01ColourLines.h"
 #include "qlP01Module.h"
 #include "qlP01MosaicPlanes.h"
@@ -566,6 +567,88 @@ TEST(P01Decode, TheDecodedKitSceneSeparatesIntoItsColourPlanes)
     }
     for (Channel& ch : c)
         qlFreeMem(ch.block);
+}
+
+TEST(P01BlackLevel, TheStripMeasuresEachChannelAndThePlaneIsLoweredByIt)
+{
+    // The decoded plane of the smaller camera as the work plane: its strip (columns 1912 ... 1915,
+    // rows 13 ... 1404) gives each channel 1392 samples; the black levels are their rounded means.
+    const KitFile& f = kitFile(kEC301);
+    std::vector<uint16_t> work = f.plane.samples;
+    qllStream* plane = qlCreateMemStreamOnBuffer(uint32_t(work.size() * 2), work.data(), QLL_PROGRESS_NONE, nullptr);
+    const p01::qlAwbGeometry g = p01::VkfPlay_FullGeometry(sensorOf(kEC301));
+    int64_t sums[4] = {};
+    int32_t counts[4] = {};
+    const int map[2][2] = {{2, 3}, {1, 0}};
+    for (int y = 13; y <= 1404; ++y)
+        for (int x = 1912; x <= 1915; ++x) {
+            sums[map[y % 2][x % 2]] += f.plane.at(x, y);
+            ++counts[map[y % 2][x % 2]];
+        }
+    p01::qlP01DevelopInfo info{};
+    const int16_t codec = 0x0301;
+    std::memcpy(info.wbAdjust, &codec, 2);
+    ASSERT_EQ(p01::VkfPlay_BlackLevelStep(&g, &info, plane), 0);
+    uint32_t black[4];
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(counts[c], 1392);
+        black[c] = uint32_t(double(sums[c]) / counts[c] + 0.5);
+        EXPECT_NEAR(black[c], 32, 2) << "the kit's black level, 128 in 12 bits";
+    }
+    for (int y : {0, 1, 700, 1415})
+        for (int x : {0, 1, 500, 1913, 1943}) {
+            const uint32_t v = f.plane.at(x, y), b = black[map[y % 2][x % 2]];
+            EXPECT_EQ(work[size_t(y) * 1944 + size_t(x)], v > b ? v - b : 0) << x << ", " << y;
+        }
+    // The integration ran for both modes: the block table holds the mode-4 run's sums.
+    p01::WbIntegBlock blocks[64];
+    p01::WbIntegZone zones[8];
+    ASSERT_EQ(p01::VkfPlay_GetWbBlocks(blocks), 0);
+    ASSERT_EQ(p01::VkfPlay_GetWbZones0(zones), 0);
+    EXPECT_EQ(blocks[5].w[9], 5);
+    EXPECT_GT(blocks[0].w[0] + blocks[10].w[0] + blocks[40].w[0], 0);
+    EXPECT_EQ(zones[6].w[16], 6);
+    EXPECT_EQ(p01::VkfPlay_GetWbZones4(nullptr), P01_NO_STREAM);
+    qlDisposeMemStream(plane, 1);
+
+    // A strip one column wide measures nothing.
+    p01::qlAwbGeometry narrow = g;
+    narrow.blackWidth = 1;
+    std::vector<uint16_t> copy = f.plane.samples;
+    qllStream* second = qlCreateMemStreamOnBuffer(uint32_t(copy.size() * 2), copy.data(), QLL_PROGRESS_NONE, nullptr);
+    int32_t s4[4], c4[4];
+    EXPECT_EQ(p01::VkfPlay_MeasureBlack(&narrow, second, s4, c4), P01_BAD_OUTPUT);
+    qlDisposeMemStream(second, 1);
+}
+
+TEST(P01BlackLevel, RoundingAndTheLineOperations)
+{
+    // Means 63.4 and 63.5 give 63 and 64.
+    const p01::qlAwbGeometry g = [] {
+        p01::qlAwbGeometry r{};
+        r.sensorWidth = 4;
+        r.sensorHeight = 2;
+        return r;
+    }();
+    std::vector<uint16_t> samples = {100, 63, 64, 0, 70, 10, 200, 64};
+    qllStream* plane = qlCreateMemStreamOnBuffer(16, samples.data(), QLL_PROGRESS_NONE, nullptr);
+    int32_t sums[4] = {634, 635, 10, 20};
+    const int32_t counts[4] = {10, 10, 10, 10};
+    ASSERT_EQ(p01::VkfPlay_SubtractBlack(&g, plane, sums, counts), 0);
+    EXPECT_EQ(std::vector<int32_t>(sums, sums + 4), (std::vector<int32_t>{63, 64, 1, 2}));
+    // Row 0: channels 2, 3, 2, 3 (black 1, 2); row 1: channels 1, 0, 1, 0 (black 64, 63).
+    EXPECT_EQ(samples, (std::vector<uint16_t>{99, 61, 63, 0, 6, 0, 136, 1}));
+    qlDisposeMemStream(plane, 1);
+
+    const uint16_t line[6] = {5, 6, 7, 8, 9, 10};
+    int32_t lineSums[4], c[4] = {};
+    int32_t status = -1;
+    p01::VkfPlay_SumChannels(line, 1, 2, 6, lineSums, c, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::vector<int32_t>(lineSums, lineSums + 4), (std::vector<int32_t>{8 + 10, 7 + 9, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>(c, c + 4), (std::vector<int32_t>{2, 2, 0, 0}));
+    p01::VkfPlay_SumChannels(line, 1, 5, 2, lineSums, c, &status);
+    EXPECT_EQ(status, P01_REVERSED_WINDOW);
 }
 
 TEST(P01Bundle, TheFiveExportsAreFoundAndWork)
