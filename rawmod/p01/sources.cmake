@@ -24,6 +24,7 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WbSamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01ScaledPlanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01ReducedPlanes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01WbStep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBadj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEstimate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBsys.cpp
