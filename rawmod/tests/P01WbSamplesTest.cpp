@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "P01CameraFile.h"
 #include "qlP01Status.h"
 #include "qlP01WbSamples.h"
 #include "streams/qlStreams.h"
@@ -50,31 +51,6 @@ TEST(P01WbSamples, TheClickWindowSumsItsSamplesByTheirSensorSites)
     qlDisposeMemStream(plane, 1);
 }
 
-// The record as the camera writes it: 8 x 8 samples of 10 bits packed from the top bit down,
-// five words to eight samples, the data scrambled word by word.
-std::vector<uint16_t> whiteRecord(const std::vector<uint16_t>& samples, int column, int row, const uint16_t black[4])
-{
-    std::vector<uint16_t> w(51, 0);
-    w[0] = 102;
-    w[1] = 8;
-    w[2] = 8;
-    w[3] = uint16_t(column);
-    w[4] = uint16_t(row);
-    w[5] = 10;
-    w[46] = 4;
-    for (int c = 0; c < 4; ++c)
-        w[size_t(47 + c)] = black[c];
-    for (size_t bit = 0; bit < 640; ++bit)
-        if ((samples[bit / 10] >> (9 - bit % 10)) & 1)
-            w[6 + bit / 16] |= uint16_t(0x8000u >> (bit % 16));
-    for (size_t i = 6; i < 46; i += 2) {
-        const uint32_t v = (uint32_t(w[i]) | uint32_t(w[i + 1]) << 16) ^ kWhiteSampleKey;
-        w[i] = uint16_t(v);
-        w[i + 1] = uint16_t(v >> 16);
-    }
-    return w;
-}
-
 TEST(P01WbSamples, TheWhiteSampleIsUnpackedAndSummedAboveItsBlackLevels)
 {
     std::vector<uint16_t> samples(64);
@@ -82,7 +58,8 @@ TEST(P01WbSamples, TheWhiteSampleIsUnpackedAndSummedAboveItsBlackLevels)
         samples[i] = uint16_t((i * 97 + 13) % 1024);
     const uint16_t black[4] = {40, 700, 300, 1000};
     for (const auto& [column, row] : {std::pair{1048, 783}, std::pair{952, 709}, std::pair{2, 2}}) {
-        const std::vector<uint16_t> record = whiteRecord(samples, column, row, black);
+        const auto record =
+            rawtest::p01WhiteSample(samples, uint16_t(column), uint16_t(row), black, kWhiteSampleKey);
         int32_t sums[4], counts[4];
         ASSERT_EQ(VkfPlay_SampleWhiteRecord(sums, counts, record.data()), 0);
         int32_t want[4] = {};

@@ -3,10 +3,12 @@
 // white-balance-only develop copying its section back or leaving the caller's block untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "AwbDevelop.h"
+#include "P01CameraFile.h"
 #include "qlP01Status.h"
 #include "qlP01WbSamples.h"
 #include "qlP01WbStep.h"
@@ -32,29 +34,21 @@ struct Block {
     uint8_t bytes[484] = {};
 };
 
-// A white sample whose channels 0 ... 3 read 400, 200, 200, 100 above a black level of 0.
+// A white sample whose channels 0 ... 3 read 400, 200, 200, 100 above a black level of 0; a
+// size other than 8 x 8 where asked.
 qlP01DevelopInfo infoWithSample(uint16_t width = 8, uint16_t height = 8)
 {
-    qlP01DevelopInfo info{};
-    uint16_t* w = info.whiteSample;
-    w[0] = 102;
-    w[1] = width;
-    w[2] = height;
-    w[5] = 10;
-    w[46] = 4;
     const int map[2][2] = {{2, 3}, {1, 0}};
     const uint16_t value[4] = {400, 200, 200, 100};
-    for (size_t bit = 0; bit < 640; ++bit) {
-        const size_t i = bit / 10;
-        const uint16_t v = value[map[(i / 8) % 2][(i % 8) % 2]];
-        if ((v >> (9 - bit % 10)) & 1)
-            w[6 + bit / 16] |= uint16_t(0x8000u >> (bit % 16));
-    }
-    for (size_t i = 6; i < 46; i += 2) {
-        const uint32_t v = (uint32_t(w[i]) | uint32_t(w[i + 1]) << 16) ^ kWhiteSampleKey;
-        w[i] = uint16_t(v);
-        w[i + 1] = uint16_t(v >> 16);
-    }
+    std::vector<uint16_t> samples(64);
+    for (size_t i = 0; i < 64; ++i)
+        samples[i] = value[map[(i / 8) % 2][(i % 8) % 2]];
+    const uint16_t black[4] = {};
+    const auto record = rawtest::p01WhiteSample(samples, 0, 0, black, kWhiteSampleKey);
+    qlP01DevelopInfo info{};
+    std::copy(record.begin(), record.end(), info.whiteSample);
+    info.whiteSample[1] = width;
+    info.whiteSample[2] = height;
     return info;
 }
 

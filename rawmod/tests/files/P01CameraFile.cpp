@@ -76,6 +76,30 @@ P01FileLayout p01FileLayout(uint32_t modelId)
     return s;
 }
 
+std::array<uint16_t, 51> p01WhiteSample(const std::vector<uint16_t>& samples, uint16_t column, uint16_t row,
+                                        const uint16_t black[4], uint32_t key)
+{
+    std::array<uint16_t, 51> w{};
+    w[0] = 102;
+    w[1] = 8;
+    w[2] = 8;
+    w[3] = column;
+    w[4] = row;
+    w[5] = 10;
+    w[46] = 4;
+    for (size_t c = 0; c < 4; ++c)
+        w[47 + c] = black[c];
+    for (size_t bit = 0; bit < 640; ++bit)
+        if ((samples[bit / 10] >> (9 - bit % 10)) & 1)
+            w[6 + bit / 16] |= uint16_t(0x8000u >> (bit % 16));
+    for (size_t i = 6; i < 46; i += 2) {
+        const uint32_t v = (uint32_t(w[i]) | uint32_t(w[i + 1]) << 16) ^ key;
+        w[i] = uint16_t(v);
+        w[i + 1] = uint16_t(v >> 16);
+    }
+    return w;
+}
+
 qltest::SensorPlane p01Plane(const P01FileLayout& layout)
 {
     qltest::MosaicOptions m;

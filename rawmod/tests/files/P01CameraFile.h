@@ -50,6 +50,12 @@ qltest::Bytes p01CodedData(const P01FileLayout& layout, const qltest::SensorPlan
 qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPlane& plane,
                             const qltest::Bytes* coded = nullptr);
 
+// The white-sample record (51 words) of 8 x 8 10-bit samples in raster order at a sensor position:
+// each row of eight packed into five words from the top bit down, the packed words XORed with the
+// key as 32-bit little-endian words, the channels' black levels after them.
+std::array<uint16_t, 51> p01WhiteSample(const std::vector<uint16_t>& samples, uint16_t column, uint16_t row,
+                                        const uint16_t black[4], uint32_t key);
+
 // Where the coded data starts in a file of p01CameraFile.
 constexpr size_t kP01CodedDataOffset = 26 + 514;
 
