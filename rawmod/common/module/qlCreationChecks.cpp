@@ -22,7 +22,9 @@ bool readValue(std::span<const uint8_t> record, size_t at, size_t width, uint32_
     return true;
 }
 
-bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
+}  // namespace
+
+bool qlFixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
 {
     const size_t width = v.width == qlFixedValue::U16 ? 2 : 4;
     uint32_t value;
@@ -43,8 +45,6 @@ bool fixedValueHolds(const qlFixedValue& v, std::span<const uint8_t> record)
     return value == v.expected;
 }
 
-}  // namespace
-
 int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& info, std::span<const uint8_t> record)
 {
     const qlRawModCodec* codec = qlCodecOf(profile, info.codecId);
@@ -52,7 +52,7 @@ int32_t qlCheckDevelopInfo(const qlRawModProfile& profile, const qlDevelopInfo& 
         return QL_RAW_UNSUPPORTED;
     for (std::span<const qlFixedValue> values : {profile.fixedValues, codec->fixedValues})
         for (const qlFixedValue& v : values)
-            if (!fixedValueHolds(v, record))
+            if (!qlFixedValueHolds(v, record))
                 return QL_RAW_FIXED_VALUE_DIFFERS;
     if (profile.acceptRecord)
         return profile.acceptRecord(record);
