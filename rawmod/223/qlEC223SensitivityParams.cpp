@@ -158,7 +158,7 @@ int32_t qlApplySensitivityParams(const uint8_t* wbData, const qlEC223UserParams&
     const int32_t p1 = ruleB(t, 2294, 2307, 13, word10), p2 = ruleB(t, 2294, 2320, 13, word10);
     const int32_t q1 = ruleB(t, 2333, 2352, 19, word21), q2 = ruleB(t, 2333, 2371, 19, word21);
     // The two level tables have eleven entries; the settings keep the level inside them.
-    const uint32_t level = uint32_t(std::clamp(user.levelC, 0, 10));
+    const uint32_t level = uint32_t(std::clamp(int32_t(user.levelC), 0, 10));
     const int32_t l1 = qlWordOf(t, 2449 + level), l2 = qlWordOf(t, 2460 + level);
 
     if (const int32_t st = qlEncodeChannelLevels(user.wbResult, p))

@@ -22,7 +22,9 @@ constexpr int kPairStart[4] = {0, 0, 1, 2};
 
 struct Buffers {
     explicit Buffers(size_t width, size_t n)
-        : block(static_cast<uint16_t*>(qlAllocMem(uint32_t(7 * width * 2)))),
+        // The last group of a row takes one sample past the row's end: in the block's last row that
+        // is a zeroed sample behind the block, not the memory after it.
+        : block(static_cast<uint16_t*>(qlAllocMem(uint32_t((7 * width + 2) * 2)))),
           resampled(static_cast<uint16_t*>(qlAllocMem(uint32_t(16 * n * 2)))),
           boxed(static_cast<uint16_t*>(qlAllocMem(uint32_t(4 * n * 2)))),
           rows(static_cast<uint16_t*>(qlAllocMem(uint32_t(8 * n * 2 + 2))))

@@ -27,10 +27,13 @@ int32_t qlcToneCurveCash::Prepare(qlcDevelopRequest r, int32_t bits)
         areaWidth = ((int64_t(width) * r.scale) >> 12) + 1;
         areaHeight = ((int64_t(height) * r.scale) >> 12) + 1;
     }
-    // A request the develop will refuse, or one too large to hold, leaves the cache empty.
-    const int64_t bytes = areaWidth * areaHeight * (bits / 8) * 3;
-    if (areaWidth <= 0 || areaHeight <= 0 || bytes <= 0 || bytes > int64_t(UINT32_MAX))
+    // A request the develop will refuse, or one too large to hold, leaves the cache empty; the
+    // sides are bounded before they are multiplied, so that no product can overflow.
+    const int64_t pixelBytes = int64_t(bits / 8) * 3;
+    if (areaWidth <= 0 || areaHeight <= 0 || pixelBytes <= 0 || areaWidth > int64_t(UINT32_MAX) ||
+        areaHeight > int64_t(UINT32_MAX) / (areaWidth * pixelBytes))
         return 0;
+    const int64_t bytes = areaWidth * areaHeight * pixelBytes;
     buffer = static_cast<uint8_t*>(qlAllocMem(uint32_t(bytes)));
     bufferBytes = buffer ? uint32_t(bytes) : 0;
     return 0;

@@ -24,6 +24,8 @@
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
 
+// Fields of packed records are compared by value (+field): a reference to one may be misaligned.
+
 using namespace rawtest;
 using namespace ec223;
 
@@ -64,13 +66,13 @@ TEST(EC223DevelopDriver, AParametersOnlyDevelopHandsTheWhiteBalanceBack)
     auto* params = reinterpret_cast<qlcDevelopParams*>(b.data());
     ASSERT_EQ(qlDevelopEC223(o.raw, 7, {}, 4, params, nullptr), 0);
     const qlWbResult r = resultIn(b);
-    EXPECT_EQ(r.wbDone, 1);
-    EXPECT_EQ(r.wbGainR, 1800);
-    EXPECT_EQ(r.wbGainG1, 1024);
-    EXPECT_EQ(r.wbGainG2, 1024);
-    EXPECT_EQ(r.wbGainB, 1500);
-    EXPECT_EQ(r.wbTemperature, 5003);
-    EXPECT_EQ(r.wbTint, 3);
+    EXPECT_EQ(+r.wbDone, 1);
+    EXPECT_EQ(+r.wbGainR, 1800);
+    EXPECT_EQ(+r.wbGainG1, 1024);
+    EXPECT_EQ(+r.wbGainG2, 1024);
+    EXPECT_EQ(+r.wbGainB, 1500);
+    EXPECT_EQ(+r.wbTemperature, 5003);
+    EXPECT_EQ(+r.wbTint, 3);
     EXPECT_EQ(o.raw->output, nullptr) << "the develop has ended";
 
     // A stored result is kept and not computed again.
@@ -177,11 +179,11 @@ TEST(EC223DevelopDriver, TheFullFrameOnTwoTasksIsTheFrameOnOne)
     for (uint8_t outputKind : {uint8_t(4), uint8_t(7)}) {
         const int32_t rowBytes = 4000 * (outputKind == 7 ? 6 : 3);
         const FullDevelop one = developFull(0, outputKind);
-        ASSERT_EQ(one.status, 0);
+        ASSERT_EQ(+one.status, 0);
         EXPECT_EQ(one.bands.size(), 1u);
         EXPECT_TRUE(isPattern(one.bytes, rowBytes, 3000));
         const FullDevelop two = developFull(0x20000000, outputKind);
-        ASSERT_EQ(two.status, 0);
+        ASSERT_EQ(+two.status, 0);
         ASSERT_EQ(two.bands.size(), 2u);
         EXPECT_TRUE(two.bytes == one.bytes) << "the lower half's 1500 rows follow the upper half's";
     }
@@ -202,7 +204,7 @@ TEST(EC223DevelopDriver, AFailureOfTheUpperHalfStopsTheLowerAndIsReturned)
     gLowerSaw = 0;
     const FullDevelop d = developFull(0x20000000, 4);
     gFailUpperWith = 0;
-    EXPECT_EQ(d.status, 77);
+    EXPECT_EQ(+d.status, 77);
     EXPECT_EQ(gLowerSaw.load(), 77) << "the lower half heard of it at a progress report and stopped";
     EXPECT_EQ(d.bands.size(), 2u);
     EXPECT_TRUE(d.bytes.empty()) << "nothing of the lower half reaches the output";

@@ -4,6 +4,8 @@
 
 #include "qlEC223Layouts.h"
 
+// Fields of packed records are compared by value (+field): a reference to one may be misaligned.
+
 using namespace ec223;
 
 namespace {
@@ -17,23 +19,23 @@ TEST(EC223Layouts, ARequestAtAScaleNarrowsTheScaledFrame)
 {
     qlcImgLayout l = frame();
     qlScaleLayout(1024, l);
-    EXPECT_EQ(l.width, 1000);
-    EXPECT_EQ(l.height, 750);
+    EXPECT_EQ(+l.width, 1000);
+    EXPECT_EQ(+l.height, 750);
     int16_t partial = -1;
     ASSERT_EQ(qlSetRequestArea(0, 999, 0, 749, &partial, l), 0);
-    EXPECT_EQ(l.left, 0);
-    EXPECT_EQ(l.right, 999);
-    EXPECT_EQ(l.bottom, 749);
+    EXPECT_EQ(+l.left, 0);
+    EXPECT_EQ(+l.right, 999);
+    EXPECT_EQ(+l.bottom, 749);
     EXPECT_EQ(partial, 0);
-    EXPECT_EQ(l.left2, 5) << "the second area stays";
+    EXPECT_EQ(+l.left2, 5) << "the second area stays";
 
     // An area not at the origin scales its start and its extent: 1001 x 1024 / 4096 = 250.25.
     qlcImgLayout offset = {34, 4000, 3000, 0, 0, 10, 20, 1010, 1020, 0, 0, 0, 0, {0, 0, 0, 0}};
     qlScaleLayout(1024, offset);
-    EXPECT_EQ(offset.left, 3);   // 10 x 1024 / 4096 = 2.5 rounds to 3
-    EXPECT_EQ(offset.right, 3 + 250 - 1);
-    EXPECT_EQ(offset.top, 5);
-    EXPECT_EQ(offset.bottom, 5 + 250 - 1);
+    EXPECT_EQ(+offset.left, 3);   // 10 x 1024 / 4096 = 2.5 rounds to 3
+    EXPECT_EQ(+offset.right, 3 + 250 - 1);
+    EXPECT_EQ(+offset.top, 5);
+    EXPECT_EQ(+offset.bottom, 5 + 250 - 1);
 }
 
 TEST(EC223Layouts, ThePartialAreaDecision)
@@ -56,8 +58,8 @@ TEST(EC223Layouts, ThePartialAreaDecision)
         int16_t partial = -1;
         EXPECT_EQ(qlSetRequestArea(c.left, c.right, c.top, c.bottom, &partial, l), c.status) << c.what;
         EXPECT_EQ(partial, c.partial) << c.what;
-        EXPECT_EQ(l.left, c.areaLeft) << c.what;
-        EXPECT_EQ(l.right, c.areaRight) << c.what;
+        EXPECT_EQ(+l.left, c.areaLeft) << c.what;
+        EXPECT_EQ(+l.right, c.areaRight) << c.what;
     }
 }
 
@@ -65,14 +67,14 @@ TEST(EC223Layouts, MarginsStayInsideTheFrame)
 {
     qlcImgLayout l = {34, 100, 50, 0, 0, 4, 0, 95, 48, 0, 0, 0, 0, {0, 0, 0, 0}};
     qlAddMargins(4096, l);
-    EXPECT_EQ(l.left, 0);
-    EXPECT_EQ(l.right, 99);
-    EXPECT_EQ(l.bottom, 49);
+    EXPECT_EQ(+l.left, 0);
+    EXPECT_EQ(+l.right, 99);
+    EXPECT_EQ(+l.bottom, 49);
     qlcImgLayout s = {34, 100, 50, 0, 0, 20, 0, 60, 30, 0, 0, 0, 0, {0, 0, 0, 0}};
     qlAddMargins(0, s);
-    EXPECT_EQ(s.left, 20) << "below full scale only the bottom moves";
-    EXPECT_EQ(s.right, 60);
-    EXPECT_EQ(s.bottom, 32);
+    EXPECT_EQ(+s.left, 20) << "below full scale only the bottom moves";
+    EXPECT_EQ(+s.right, 60);
+    EXPECT_EQ(+s.bottom, 32);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
 
+// Fields of packed records are compared by value (+field): a reference to one may be misaligned.
+
 using namespace rawtest;
 using namespace qltest;
 using ec223::qlVK2developInfo;
@@ -178,7 +180,7 @@ TEST(EC223Creation, RefusesFilesTheModuleCannotDevelop)
         f.content.sensorLayout = c.sensor;
         f.content.omit = c.omit;
         Created r(f.bytes());
-        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(+r.status, c.status) << c.what;
         EXPECT_EQ(r.raw != nullptr, c.status == 0) << c.what;
     }
 
@@ -189,7 +191,7 @@ TEST(EC223Creation, RefusesFilesTheModuleCannotDevelop)
     ASSERT_NE(strip, cut.end());
     cut.resize(size_t(strip - cut.begin()) + f.content.rawStrip.size() - 1);
     Created r(cut);
-    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(+r.status, 7);
     EXPECT_EQ(r.raw, nullptr);
 }
 
@@ -224,7 +226,7 @@ TEST(EC223RawObject, DecodesItsPlaneOnceThroughTheStreamItWasLastGiven)
     damaged.content.slices = {1, 16, 0};
     damaged.content.rawStrip[2] = 0x00;  // the first segment's marker is no marker
     Created d(damaged.bytes());
-    ASSERT_EQ(d.status, 0);
+    ASSERT_EQ(+d.status, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_TRUE(planeOf(*d.raw, &status).empty());
         EXPECT_EQ(status, 2);
@@ -245,19 +247,19 @@ TEST(EC223Develop, TheRegionOfADevelop)
     };
     // 3000 x 256 / 4096 = 187.5 rounds up to 188 lines; 4000 x 256 / 4096 = 250 columns.
     const ec223::qlDevT_Dimension quarter = region(256, 0);
-    EXPECT_EQ(quarter.left, 0);
-    EXPECT_EQ(quarter.right, 249);
-    EXPECT_EQ(quarter.top, 0);
-    EXPECT_EQ(quarter.bottom, 187);
+    EXPECT_EQ(+quarter.left, 0);
+    EXPECT_EQ(+quarter.right, 249);
+    EXPECT_EQ(+quarter.top, 0);
+    EXPECT_EQ(+quarter.bottom, 187);
     const ec223::qlDevT_Dimension full = region(0, 0);
-    EXPECT_EQ(full.scale, 4096);
-    EXPECT_EQ(full.right, 3999);
-    EXPECT_EQ(full.bottom, 2999);
+    EXPECT_EQ(+full.scale, 4096);
+    EXPECT_EQ(+full.right, 3999);
+    EXPECT_EQ(+full.bottom, 2999);
     const ec223::qlDevT_Dimension given = region(2048, 40);
-    EXPECT_EQ(given.left, 10);
-    EXPECT_EQ(given.right, 20);
-    EXPECT_EQ(given.top, 30);
-    EXPECT_EQ(given.bottom, 40);
+    EXPECT_EQ(+given.left, 10);
+    EXPECT_EQ(+given.right, 20);
+    EXPECT_EQ(+given.top, 30);
+    EXPECT_EQ(+given.bottom, 40);
     EXPECT_EQ(ec223::qlDevelopRegion(nullptr).right, 3999) << "kinds without a region develop the frame";
 }
 
@@ -294,7 +296,7 @@ TEST(EC223Develop, ChecksItsArgumentsAndMendsAnOldWhiteBalanceRecord)
         return f.bytes();
     };
     Created old(developWith(3));
-    ASSERT_EQ(old.status, 0);
+    ASSERT_EQ(+old.status, 0);
     BytesStream out(Bytes(16, 0));
     EXPECT_EQ(ec223::qlDevelopEC223(nullptr, 0, {}, 4, nullptr, out.stream), 96);
     EXPECT_EQ(wbWordAt688(*old.raw), 0);
@@ -305,7 +307,7 @@ TEST(EC223Develop, ChecksItsArgumentsAndMendsAnOldWhiteBalanceRecord)
         << "parameters only need no output stream";
 
     Created current(developWith(4));
-    ASSERT_EQ(current.status, 0);
+    ASSERT_EQ(+current.status, 0);
     ec223::qlDevelopEC223(current.raw, 0, {}, 4, nullptr, out.stream);
     EXPECT_EQ(wbWordAt688(*current.raw), 0);
 }

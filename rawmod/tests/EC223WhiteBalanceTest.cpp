@@ -12,6 +12,8 @@
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
 
+// Fields of packed records are compared by value (+field): a reference to one may be misaligned.
+
 using namespace ec223;
 
 namespace {
@@ -57,15 +59,15 @@ TEST(EC223Settings, TakesTheSettingsAtCaptureWhenTheCallerGivesNone)
         EXPECT_EQ(d.map(), c.status) << c.what;
         if (c.status)
             continue;
-        EXPECT_EQ(d.user.colourEffect, c.effect) << c.what;
-        EXPECT_EQ(d.user.levelC, c.levelC) << c.what;
-        EXPECT_EQ(d.user.stepA, c.steps[0]) << c.what;
-        EXPECT_EQ(d.user.stepB, c.steps[1]) << c.what;
-        EXPECT_EQ(d.user.wbMode, 4) << c.what;
-        EXPECT_EQ(d.user.exposure, 0) << c.what << ": the user's block is cleared";
-        EXPECT_EQ(d.user.plainDevelop, 0) << c.what;
-        EXPECT_EQ(d.user.word2, 0) << c.what;
-        EXPECT_EQ(d.user.word62, 1) << c.what;
+        EXPECT_EQ(+d.user.colourEffect, c.effect) << c.what;
+        EXPECT_EQ(+d.user.levelC, c.levelC) << c.what;
+        EXPECT_EQ(+d.user.stepA, c.steps[0]) << c.what;
+        EXPECT_EQ(+d.user.stepB, c.steps[1]) << c.what;
+        EXPECT_EQ(+d.user.wbMode, 4) << c.what;
+        EXPECT_EQ(+d.user.exposure, 0) << c.what << ": the user's block is cleared";
+        EXPECT_EQ(+d.user.plainDevelop, 0) << c.what;
+        EXPECT_EQ(+d.user.word2, 0) << c.what;
+        EXPECT_EQ(+d.user.word62, 1) << c.what;
     }
 }
 
@@ -81,7 +83,7 @@ TEST(EC223Settings, ScalesTheExposureRoundingHalfAwayFromZero)
         d.user.exposure = c.exposure;
         d.user.plainDevelop = c.plain;
         ASSERT_EQ(d.map(), 0);
-        EXPECT_EQ(d.user.exposure, c.expected) << c.exposure << (c.plain ? " plain" : "");
+        EXPECT_EQ(+d.user.exposure, c.expected) << c.exposure << (c.plain ? " plain" : "");
     }
 }
 
@@ -97,7 +99,7 @@ TEST(EC223Settings, ColourEffectsSetTheLevelAndTheWhiteBalance)
         d.user.levelC = 9;
         EXPECT_EQ(d.map(), c.status) << c.effect;
         if (!c.status) {
-            EXPECT_EQ(d.user.levelC, c.levelC) << c.effect;
+            EXPECT_EQ(+d.user.levelC, c.levelC) << c.effect;
         }
     }
 
@@ -109,9 +111,9 @@ TEST(EC223Settings, ColourEffectsSetTheLevelAndTheWhiteBalance)
         d.user.wbMode = 2;
         d.user.wbResult = {1, 1, 2, 3, 4, 5, 6};
         ASSERT_EQ(d.map(), 0);
-        EXPECT_EQ(d.user.wbMode, 0);
-        EXPECT_EQ(d.user.wbResult.wbDone, 0);
-        EXPECT_EQ(d.user.wbResult.wbGainB, 4) << "only the flag is cleared";
+        EXPECT_EQ(+d.user.wbMode, 0);
+        EXPECT_EQ(+d.user.wbResult.wbDone, 0);
+        EXPECT_EQ(+d.user.wbResult.wbGainB, 4) << "only the flag is cleared";
     }
 }
 
@@ -120,7 +122,7 @@ TEST(EC223Settings, KeepsOnlyAResultMarkedExactlyValidAndTakesTheShotsMode)
     Develop kept;
     kept.user.wbResult = {1, 10, 20, 30, 40, 50, 60};
     ASSERT_EQ(kept.map(), 0);
-    EXPECT_EQ(kept.user.wbResult.wbTint, 60);
+    EXPECT_EQ(+kept.user.wbResult.wbTint, 60);
 
     Develop cleared;
     cleared.user.wbResult = {2, 10, 20, 30, 40, 50, 60};
@@ -133,8 +135,8 @@ TEST(EC223Settings, KeepsOnlyAResultMarkedExactlyValidAndTakesTheShotsMode)
     asShot.info->shotInfo[7] = 3;
     asShot.user.plainDevelop = 1;
     ASSERT_EQ(asShot.map(3), 0);
-    EXPECT_EQ(asShot.user.wbMode, 3);
-    EXPECT_EQ(asShot.user.plainDevelop, 0) << "kind 3 develops without the plain switch";
+    EXPECT_EQ(+asShot.user.wbMode, 3);
+    EXPECT_EQ(+asShot.user.plainDevelop, 0) << "kind 3 develops without the plain switch";
 }
 
 // A colour record with a calibration and locus to work the examples out by hand.
@@ -171,11 +173,11 @@ TEST(EC223WhiteBalance, CoordinatesAndGainsOfChannelAverages)
     EXPECT_EQ(y, 1362);
     qlWbResult r = kDefaultWbResult;
     ASSERT_EQ(qlWbCoordsToGains(x, y, &r), 0);
-    EXPECT_EQ(r.wbGainR, 1280);
-    EXPECT_EQ(r.wbGainG1, 1280);
-    EXPECT_EQ(r.wbGainG2, 1280);
-    EXPECT_EQ(r.wbGainB, 1280);
-    EXPECT_EQ(r.wbDone, 1) << "the other fields stay";
+    EXPECT_EQ(+r.wbGainR, 1280);
+    EXPECT_EQ(+r.wbGainG1, 1280);
+    EXPECT_EQ(+r.wbGainG2, 1280);
+    EXPECT_EQ(+r.wbGainB, 1280);
+    EXPECT_EQ(+r.wbDone, 1) << "the other fields stay";
 
     // Green 500, red 800, blue 400: A 1597, D 798, B = C = 500; P 1049, Q 649, R 1198, S 500;
     // sum 3396, n 424; levels 602, 966, 482; gains 1127, 702, 1408, their mean 1091.
@@ -184,14 +186,14 @@ TEST(EC223WhiteBalance, CoordinatesAndGainsOfChannelAverages)
     EXPECT_EQ(x, 966);
     EXPECT_EQ(y, 1686);
     ASSERT_EQ(qlWbCoordsToGains(x, y, &r), 0);
-    EXPECT_EQ(r.wbGainR, 823);
-    EXPECT_EQ(r.wbGainG1, 1322);
-    EXPECT_EQ(r.wbGainB, 1651);
+    EXPECT_EQ(+r.wbGainR, 823);
+    EXPECT_EQ(+r.wbGainG1, 1322);
+    EXPECT_EQ(+r.wbGainB, 1651);
 
     const int32_t black[4] = {0, 0, 0, 0};
     EXPECT_EQ(qlWbAveragesToCoords(black, &x, &y), 96);
     EXPECT_EQ(qlWbCoordsToGains(0, 4096, &r), 96) << "no green level";
-    EXPECT_EQ(r.wbGainR, 823) << "a refused white point leaves the gains";
+    EXPECT_EQ(+r.wbGainR, 823) << "a refused white point leaves the gains";
 }
 
 TEST(EC223WhiteBalance, MapsCoordinatesAndFollowsTheLocus)
@@ -238,20 +240,20 @@ TEST(EC223WhiteBalance, PresetsByMode)
         qlWbResult r{};
         ASSERT_EQ(qlWbFromPreset(user, w.data(), &r), 0) << c.mode;
         const int32_t base = 1000 * c.entry;
-        EXPECT_EQ(r.wbGainG1, base) << c.mode;
-        EXPECT_EQ(r.wbGainR, base + 1) << c.mode;
-        EXPECT_EQ(r.wbGainB, base + 2) << c.mode;
-        EXPECT_EQ(r.wbGainG2, base + 3) << c.mode;
-        EXPECT_EQ(r.wbTemperature, base + 4) << c.mode;
-        EXPECT_EQ(r.wbTint, base + 6) << c.mode;
-        EXPECT_EQ(r.wbDone, 1) << c.mode;
+        EXPECT_EQ(+r.wbGainG1, base) << c.mode;
+        EXPECT_EQ(+r.wbGainR, base + 1) << c.mode;
+        EXPECT_EQ(+r.wbGainB, base + 2) << c.mode;
+        EXPECT_EQ(+r.wbGainG2, base + 3) << c.mode;
+        EXPECT_EQ(+r.wbTemperature, base + 4) << c.mode;
+        EXPECT_EQ(+r.wbTint, base + 6) << c.mode;
+        EXPECT_EQ(+r.wbDone, 1) << c.mode;
     }
     for (int32_t mode : {7, 8, 10, 13, 18, -1}) {
         qlEC223UserParams user{};
         user.wbMode = mode;
         qlWbResult r{};
         EXPECT_EQ(qlWbFromPreset(user, w.data(), &r), 96) << mode;
-        EXPECT_EQ(r.wbDone, 0) << mode << ": untouched";
+        EXPECT_EQ(+r.wbDone, 0) << mode << ": untouched";
     }
 }
 
@@ -264,12 +266,12 @@ TEST(EC223WhiteBalance, FromAColourTemperatureAndTint)
     user.colourTint = 50;    // v = -5 + 25000 / 1024 = 19
     qlWbResult r{};
     ASSERT_EQ(qlWbFromPreset(user, w.data(), &r), 0);
-    EXPECT_EQ(r.wbDone, 1);
-    EXPECT_EQ(r.wbGainR, 1784);  // levels 1019, 490, 540; gains 770, 1602, 1454; mean 1149
-    EXPECT_EQ(r.wbGainG1, 857);
-    EXPECT_EQ(r.wbGainB, 1619);
-    EXPECT_EQ(r.wbTemperature, -280);  // -200 - 90 + 10
-    EXPECT_EQ(r.wbTint, -48);          // (-5 - 19) x 2048 / 1024
+    EXPECT_EQ(+r.wbDone, 1);
+    EXPECT_EQ(+r.wbGainR, 1784);  // levels 1019, 490, 540; gains 770, 1602, 1454; mean 1149
+    EXPECT_EQ(+r.wbGainG1, 857);
+    EXPECT_EQ(+r.wbGainB, 1619);
+    EXPECT_EQ(+r.wbTemperature, -280);  // -200 - 90 + 10
+    EXPECT_EQ(+r.wbTint, -48);          // (-5 - 19) x 2048 / 1024
 
     const struct {
         int32_t temp, tint, status;
@@ -282,7 +284,7 @@ TEST(EC223WhiteBalance, FromAColourTemperatureAndTint)
         EXPECT_EQ(qlWbFromColourTemp(user, w.data(), &out), c.status) << c.temp << " " << c.tint;
         // The mode-9 result counts as done whatever its status.
         EXPECT_EQ(qlWbFromPreset(user, w.data(), &out), c.status);
-        EXPECT_EQ(out.wbDone, 1);
+        EXPECT_EQ(+out.wbDone, 1);
     }
 }
 
@@ -314,10 +316,10 @@ TEST(EC223WhiteBalance, FromTheTwentyByTwentyPatchOfAClickedPoint)
     ASSERT_EQ(qlWbFromClickPoint(s.stream, 20 << 16 | 15, p.layout, w.data(), &r), 0);
     // Equal averages: x 0, y 1362, gains 1280; T = -100 + 581 + 10, U = -5 + 25 + 2324,
     // V = (-24550 + 7168 + 512) / 1024.
-    EXPECT_EQ(r.wbGainR, 1280);
-    EXPECT_EQ(r.wbGainB, 1280);
-    EXPECT_EQ(r.wbTemperature, 491);
-    EXPECT_EQ(r.wbTint, -16 - 2344);
+    EXPECT_EQ(+r.wbGainR, 1280);
+    EXPECT_EQ(+r.wbGainB, 1280);
+    EXPECT_EQ(+r.wbTemperature, 491);
+    EXPECT_EQ(+r.wbTint, -16 - 2344);
 
     ClickPlane black(20, 15, 64);
     rawtest::BytesStream sb(black.bytes);

@@ -14,6 +14,8 @@
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 
+// Fields of packed records are compared by value (+field): a reference to one may be misaligned.
+
 namespace p03develop {
 
 using namespace rawtest;
@@ -137,7 +139,7 @@ TEST(P03DevelopEntry, EachModeSetsUpItsRequestAndSwitches)
 {
     const TestProfile& p = *p03Profile(0x1190000);
     CreatedRawObject o(p, rawFileOf(p).bytes);
-    ASSERT_EQ(o.status, 0);
+    ASSERT_EQ(+o.status, 0);
     static constexpr qlCompactRequestRules rules = {0};
     struct Case {
         uint32_t mode;
@@ -157,18 +159,18 @@ TEST(P03DevelopEntry, EachModeSetsUpItsRequestAndSwitches)
         qlCompactTakeParams(caller.params(), block);
         qlcDevelopRequest r{2, 10, 200, 20, 300, c.scale};
         ASSERT_EQ(qlCompactSetDevelopRequest(rules, *o.raw, int32_t(c.mode), &block, &r, nullptr), 0);
-        EXPECT_EQ(r.kind, c.kind) << "mode " << c.mode;
+        EXPECT_EQ(+r.kind, c.kind) << "mode " << c.mode;
         if (c.wholeArea) {
             EXPECT_EQ(r.left + r.right + r.top + r.bottom, 0) << "mode " << c.mode;
-            EXPECT_EQ(r.scale, 4096) << "mode " << c.mode;
+            EXPECT_EQ(+r.scale, 4096) << "mode " << c.mode;
         } else {
-            EXPECT_EQ(r.right, 200) << "mode " << c.mode;
-            EXPECT_EQ(r.scale, c.scale) << "mode " << c.mode;
+            EXPECT_EQ(+r.right, 200) << "mode " << c.mode;
+            EXPECT_EQ(+r.scale, c.scale) << "mode " << c.mode;
         }
-        EXPECT_EQ(block.chromaMedian, c.median) << "mode " << c.mode;
-        EXPECT_EQ(block.detail, 0) << "mode " << c.mode;
-        EXPECT_EQ(block.noiseReduction, 0) << "mode " << c.mode;
-        EXPECT_EQ(block.skip, c.mode == 2 || c.mode == 3 ? 0 : 1) << "mode " << c.mode;
+        EXPECT_EQ(+block.chromaMedian, c.median) << "mode " << c.mode;
+        EXPECT_EQ(+block.detail, 0) << "mode " << c.mode;
+        EXPECT_EQ(+block.noiseReduction, 0) << "mode " << c.mode;
+        EXPECT_EQ(+block.skip, c.mode == 2 || c.mode == 3 ? 0 : 1) << "mode " << c.mode;
     }
 }
 
@@ -182,20 +184,20 @@ TEST(P03DevelopEntry, WithoutValuesTheFilesSettingsAreTakenAsTheyAreAndEffects4A
     desc.effect = 2;
     const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(*p03Profile(0x1190000)).plane);
     CreatedRawObject o(*p03Profile(0x1190000), file);
-    ASSERT_EQ(o.status, 0);
+    ASSERT_EQ(+o.status, 0);
     static constexpr qlCompactRequestRules rules = {0};
     qlcDevelopParams block{};
     qlcDevelopRequest r{0, 0, 0, 0, 0, 4096};
     ASSERT_EQ(qlCompactSetDevelopRequest(rules, *o.raw, 0, &block, &r, nullptr), 0);
-    EXPECT_EQ(block.wbSetting, 3);
-    EXPECT_EQ(block.luminance, -1);
-    EXPECT_EQ(block.colour, 1);
-    EXPECT_EQ(block.sharpness, 5);
-    EXPECT_EQ(block.effect, 2);
-    EXPECT_EQ(block.matrixOption, 0);
-    EXPECT_EQ(block.chromaMedian, 1);
-    EXPECT_EQ(block.wbGiven, 0);
-    EXPECT_EQ(r.kind, 0) << "a request of kind 2 is derived from the mode";
+    EXPECT_EQ(+block.wbSetting, 3);
+    EXPECT_EQ(+block.luminance, -1);
+    EXPECT_EQ(+block.colour, 1);
+    EXPECT_EQ(+block.sharpness, 5);
+    EXPECT_EQ(+block.effect, 2);
+    EXPECT_EQ(+block.matrixOption, 0);
+    EXPECT_EQ(+block.chromaMedian, 1);
+    EXPECT_EQ(+block.wbGiven, 0);
+    EXPECT_EQ(+r.kind, 0) << "a request of kind 2 is derived from the mode";
 
     for (int32_t effect : {4, 5, 7}) {
         CallerBlock caller;
@@ -208,8 +210,8 @@ TEST(P03DevelopEntry, WithoutValuesTheFilesSettingsAreTakenAsTheyAreAndEffects4A
         qlcDevelopRequest rr{2, 0, 0, 0, 0, 4096};
         ASSERT_EQ(qlCompactSetDevelopRequest(rules, *o.raw, 0, &b, &rr, nullptr), 0) << "effect " << effect;
         const bool drops = effect != 7;
-        EXPECT_EQ(b.wbSetting, drops ? 0 : 2) << "effect " << effect;
-        EXPECT_EQ(b.wbGiven, drops ? 0 : 1) << "effect " << effect;
+        EXPECT_EQ(+b.wbSetting, drops ? 0 : 2) << "effect " << effect;
+        EXPECT_EQ(+b.wbGiven, drops ? 0 : 1) << "effect " << effect;
     }
 }
 
@@ -238,7 +240,7 @@ TEST(P03Develop, EveryModeWritesItsLinesForBothCodecs)
             caller.u16(2, 1);
             caller.giveGains(1024, 1024, 1024, 1024);
             const WholeDevelop d = developWhole(p, rawFileOf(p).bytes, c.mode, c.request, c.kind, caller.params());
-            ASSERT_EQ(d.status, 0) << p.name << " mode " << c.mode;
+            ASSERT_EQ(+d.status, 0) << p.name << " mode " << c.mode;
             EXPECT_EQ(d.writeSizes.size(), c.writes) << p.name << " mode " << c.mode;
             if (!d.writeSizes.empty()) {
                 EXPECT_EQ(d.writeSizes.front(), c.writeBytes) << p.name << " mode " << c.mode;
@@ -260,7 +262,7 @@ TEST(P03Develop, ARectangleBeyondTheFrameIsRefusedBeforeAnyLine)
         caller.u16(2, 1);
         caller.giveGains(1024, 1024, 1024, 1024);
         const WholeDevelop d = developWhole(p, rawFileOf(p).bytes, 2, r, 4, caller.params());
-        EXPECT_EQ(d.status, 96) << r.right << " x " << r.bottom << " at " << r.scale;
+        EXPECT_EQ(+d.status, 96) << r.right << " x " << r.bottom << " at " << r.scale;
         EXPECT_TRUE(d.writeSizes.empty());
     }
 }
@@ -279,7 +281,7 @@ TEST(P03Develop, WhiteBalanceSettingsTheLibraryDoesNotKnowAreRefusedWith96)
         caller.giveGains(1024, 1024, 1024, 1024);
         const WholeDevelop d =
             developWhole(p, rawFileOf(p).bytes, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 256}, 4, caller.params());
-        EXPECT_EQ(d.status, known ? 0 : 96) << "setting " << setting;
+        EXPECT_EQ(+d.status, known ? 0 : 96) << "setting " << setting;
         EXPECT_EQ(d.writeSizes.empty(), !known) << "setting " << setting;
     }
     const std::pair<int32_t, int32_t> codes[] = {{-1, 0}, {0, 0}, {3, 3}, {6, 6}, {15, 6}, {16, 6}, {14, 7}};
@@ -301,7 +303,7 @@ TEST(P03Develop, TheSceneComesOutGreyAndFaithfulWithNeutralGains)
     caller.u16(2, 1);
     caller.giveGains(1024, 1024, 1024, 1024);
     const WholeDevelop d = developWhole(p, file, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 7, caller.params());
-    ASSERT_EQ(d.status, 0);
+    ASSERT_EQ(+d.status, 0);
     const std::vector<uint16_t> rgb = samples16(d.bytes);
     ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3);
     const qltest::SceneFrame frame{kP03Sensor[1], kP03Sensor[2], kP03Sensor[5], kP03Sensor[6], kWidth, kHeight};
