@@ -61,7 +61,7 @@ int32_t secondLineRawObject(ImageObject& object, uint16_t id, uint32_t, Property
         // A RAW object the image already has is used, never overwritten and lost.
         if (object.rawObject == 0) {
             if (auto create = SlotOf<DevelopCreateRAWObjectFn>(Line::Second, kSlotDevelopCreateRAWObject)) {
-                create(object.main, &object.rawObject);
+                object.rawObject = CreateRawObject(create, object.main);
                 if (object.rawObject != 0)
                     object.disposeRawObject =
                         SlotOf<DevelopDisposeRAWObjectFn>(Line::Second, kSlotDevelopDisposeRAWObject);

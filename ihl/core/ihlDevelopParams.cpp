@@ -68,7 +68,7 @@ int32_t ReflectParamValues(ImageObject& object, uint32_t direction)
     int32_t status = 0;
     if (object.rawObject != 0 && LineOf(object) == Line::First) {
         if (auto reflect = SlotOf<DevelopReflectParamValuesFn>(Line::First, kSlotDevelopReflectParamValues))
-            status = reflect(object.rawObject, direction);
+            status = reflect(RawHandle(object.rawObject), direction);
     }
     if (direction != 0)
         return status;
@@ -90,8 +90,8 @@ int32_t SetAllParamValueToAtCapture(ImageObject& object)
         return status;
     int32_t status = 0;
     if (object.rawObject != 0 && LineOf(object) == Line::First) {
-        if (auto reset = SlotOf<DevelopRawObjectFn>(Line::First, kSlotDevelopSetAllParamValueToAtCapture))
-            status = reset(object.rawObject);
+        if (auto reset = SlotOf<DevelopSetAllParamValueToAtCaptureFn>(Line::First, kSlotDevelopSetAllParamValueToAtCapture))
+            status = reset(RawHandle(object.rawObject));
     }
     object.atCaptureMarker = 1;
     return status;

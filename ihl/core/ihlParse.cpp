@@ -311,7 +311,7 @@ int32_t PrepareImage(ImageObject* object, bool makeRawObject)
     if (makeRawObject && object->rawObject == 0 && IsRawKind(CachedKind(*object)) && object->main != nullptr) {
         const Line line = LineOf(*object);
         if (auto create = SlotOf<DevelopCreateRAWObjectFn>(line, kSlotDevelopCreateRAWObject)) {
-            create(object->main, &object->rawObject);
+            object->rawObject = CreateRawObject(create, object->main);
             if (object->rawObject != 0)
                 object->disposeRawObject = SlotOf<DevelopDisposeRAWObjectFn>(line, kSlotDevelopDisposeRAWObject);
         }

@@ -28,7 +28,7 @@ int32_t fillParametersChanged(ImageObject& object)
         auto compare = SlotOf<DevelopCompareParamValuesFn>(LineOf(object), kSlotDevelopCompareParamValues);
         if (compare == nullptr)
             return IHL_ERR_NOT_BOUND;
-        const int32_t status = compare(object.rawObject, kCompareParameterSet, nullptr);
+        const int32_t status = compare(RawHandle(object.rawObject), kCompareParameterSet, 0);
         const int32_t code = status & 0xFFFF;
         if (code != 0 && code != 81 && code != 98)
             return status;

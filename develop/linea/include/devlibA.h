@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "qlDevelopExports.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
 
@@ -11,19 +12,19 @@
 extern "C" {
 #endif
 
-typedef struct qlDevT_RAWObjectRecord* qlDevRAWHandle;
+typedef qlDevRAWObjectHandle qlDevRAWHandle;
 
 int32_t devlibA_Init(void);
 
-int32_t QLDevelopCreateRAWObject(qllStream* file, qlDevRAWHandle* object);
+qlDevCreateRAWObjectFn QLDevelopCreateRAWObject;
 int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevRAWHandle* object);
-int32_t QLDevelopDisposeRAWObject(qlDevRAWHandle object);
+qlDevDisposeRAWObjectFn QLDevelopDisposeRAWObject;
 int32_t QLDevelopUnFocusRAWObject(qlDevRAWHandle object);
 int32_t QLDevelopReplaceStreamOfRAW(qlDevRAWHandle object, qllStream* source);
 
-int32_t QLDevelopReflectParamValues(qlDevRAWHandle object, uint32_t direction);
-int32_t QLDevelopSetAllParamValueToAtCapture(qlDevRAWHandle object);
-int32_t QLDevelopCompareParamValues(qlDevRAWHandle object, uint32_t kindA, uint32_t kindB);
+qlDevReflectParamValuesFn QLDevelopReflectParamValues;
+qlDevSetAllParamValueToAtCaptureFn QLDevelopSetAllParamValueToAtCapture;
+qlDevCompareParamValuesFn QLDevelopCompareParamValues;
 int32_t QLDevelopCopyClickWBCoefs(qlDevRAWHandle from, qlDevRAWHandle to);
 
 int32_t QLDevelopIsSupportParamItem(qlDevRAWHandle object, uint32_t item, uint32_t* answer);
@@ -50,16 +51,13 @@ int32_t QLDevelopSetDevelopBehavior(uint32_t behaviour);
 // embedded preview, 7 the camera's thumbnail. Output formats: 2 JPEG, 3 TIFF, 4 and 7 RGB lines
 // of 8- and 16-bit samples, 13 and 14 24-bit BMP bottom-up and top-down. The region (or null)
 // receives the output size.
-int32_t QLDevelopEx(qlDevRAWHandle object, uint32_t type, uint8_t format, qlDevT_Dimension* region,
-                    qllStream* output);
+qlDevDevelopExFn QLDevelopEx;
 // size: width and height out; area: left, right, top, bottom out (either may be null).
-int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area,
-                                       qllStream* output);
+qlDevGetAtCaptureThumbnailFn QLDevelopGetAtCaptureThumbnail;
 // A JPEG or TIFF photograph (or the embedded image of a RAW or movie file) in the output format;
 // a nonzero restrict flag takes format 4 only; options bits 8 to 11 go to the conversion. The
 // unnamed words are not read.
-int32_t QLDevelop(qllStream* source, uint32_t, uint8_t format, uint32_t, int16_t restrictFlag, uint32_t, uint32_t,
-                  qllStream* output, uint32_t, uint32_t options);
+qlDevDevelopFn QLDevelop;
 
 int32_t QLDevelopGetRAWDevelopFaculties(uint32_t, uint32_t, int32_t* out);
 int32_t QLDevelopReadAtCapDevParamFromRAW(void);
@@ -80,19 +78,16 @@ int32_t QLDevelopGetRAWDevelopParameterInfo(void);
 
 // Rows of 24-bit RGB as a JFIF file; densities of 0 become 180 dots per inch; quality codes 2,
 // 3 and 5 select the compression factors 1.9, 3.9 and 5.9, any other 0.9.
-int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, int32_t height, uint32_t unused, uint16_t xDensity,
-                            uint16_t yDensity, int16_t quality, qllStream* output);
+qlDevEncodeJFIFFn QLDevelopEncodeJFIF;
 // Rows as an Exif-TIFF file (mode 3 or 8: 8 bits a sample; 9: 16); the description is
 // completed in place. The words are handed to the codec as they come.
 int32_t QLDevelopConvertToExifTiffeX(qllStream* pixels, uint8_t mode, uintptr_t writerWord, uint8_t pixelKind,
                                      uint16_t width, uint16_t height, qlBaseFullViewProperties* description,
                                      uintptr_t codecWord1, uintptr_t codecWord2, qlRuntimeTypeProperty** list,
                                      qllStream* output, uint16_t listCount);
-int32_t QLDevelopConvertToExifTiffeX2(uintptr_t unused, qllStream* pixels, uint8_t mode, uintptr_t writerWord,
-                                      uint8_t pixelKind, uint16_t width, uint16_t height,
-                                      qlBaseFullViewProperties* description, uintptr_t codecWord1,
-                                      uintptr_t codecWord2, qlRuntimeTypeProperty** list, qllStream* output,
-                                      uint16_t listCount);
+// The same with a leading RAW object word that rows do not need; the two records arrive as the
+// codec's two words.
+qlDevConvertToExifTiffeX2Fn QLDevelopConvertToExifTiffeX2;
 // DCF Exif JPEGs from rows (description kind 4) or a JPEG (2, 5), with a thumbnail from rows or
 // a JPEG (thumbnail kind 2, 5 or 6). The Exif mode selects the parse library's builder.
 int32_t QLDevelopConvertToDCFeX(qllStream* image, qllStream* thumbnail, uint8_t thumbnailKind, uint32_t, uint32_t,
@@ -114,7 +109,7 @@ int32_t QLDevelopConvertToDCFForYB(uintptr_t unused, qllStream* image, qllStream
                                    qllStream* profileJpeg);
 // A camera JPEG turned losslessly with its thumbnail and orientation-bound properties (angle
 // codes in the low 16 bits). Plain codes: 160 no temporary stream, 98 a missing stream.
-int32_t QLDevelopRotateJPEG(qllStream* source, int32_t angle, qllStream* destination);
+qlDevRotateJPEGFn QLDevelopRotateJPEG;
 // list needs room for one more record and its null entry.
 int32_t QLDevelopRotatePropertiesWithRttArray(qlBaseFullViewProperties* fullView, uint32_t* count,
                                               qlRuntimeTypeProperty** list, int32_t angle, qllStream* scratch);
