@@ -27,7 +27,7 @@ int32_t IsSupportParamItem(ImageObject& object, uint32_t item, uint32_t* answer)
     auto support = SlotOf<DevelopIsSupportParamItemFn>(LineOf(object), kSlotDevelopIsSupportParamItem);
     if (support == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return support(object.rawObject, item, answer);
+    return support(RawHandle(object.rawObject), item, answer);
 }
 
 int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
@@ -44,19 +44,19 @@ int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
         // A colour temperature only counts while the white balance is not automatic, and setting
         // automatic again must not count as a change.
         if (item == kColourTemperatureItem) {
-            if (int32_t status = set(object.rawObject, kWhiteBalanceItem, kAutomatic); status != 0)
+            if (int32_t status = set(RawHandle(object.rawObject), kWhiteBalanceItem, kAutomatic); status != 0)
                 return status;
         } else if (item == kWhiteBalanceItem && value == kAutomatic) {
             auto get = SlotOf<DevelopGetParamValueFn>(line, kSlotDevelopGetParamValue);
             if (get == nullptr)
                 return IHL_ERR_NOT_BOUND;
             int32_t current = 0;
-            const int32_t status = get(object.rawObject, 1, kWhiteBalanceItem, &current);
+            const int32_t status = get(RawHandle(object.rawObject), 1, kWhiteBalanceItem, &current);
             if (current == kAutomatic)
                 return status;
         }
     }
-    const int32_t status = set(object.rawObject, item, value);
+    const int32_t status = set(RawHandle(object.rawObject), item, value);
     object.atCaptureMarker = 0;
     return status;
 }

@@ -154,7 +154,7 @@ inline uintptr_t CreateRawObject(DevelopCreateRAWObjectFn create, qllStream* fil
     create(file, &made);
     return reinterpret_cast<uintptr_t>(made);
 }
-using DevelopGetParamValueFn = int32_t (*)(uintptr_t rawObject, int32_t set, uint32_t item, int32_t* value);
+using DevelopGetParamValueFn = qlDevGetParamValueFn*;
 using DevelopCompareParamValuesFn = qlDevCompareParamValuesFn*;
 using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uint32_t, uint32_t, uint32_t,
                                 uintptr_t* handle);
@@ -168,19 +168,18 @@ using CodecEncodeViewWithQFn = int32_t (*)(qllStream* pixels, const qlBaseFullVi
                                            qllStream* output, int32_t quality);
 
 // Develop parameters.
-using DevelopIsSupportParamItemFn = int32_t (*)(uintptr_t raw, uint32_t item, uint32_t* answer);
-// value: the item's value, or a pointer for data and reference items.
-using DevelopIsSupportParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, intptr_t value, uint32_t* answer);
-using DevelopItemWalkFn = int32_t (*)(uintptr_t raw, uint32_t* item);
-using DevelopValueWalkFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t* value);
-using DevelopSetParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, intptr_t value);
+using DevelopIsSupportParamItemFn = qlDevIsSupportParamItemFn*;
+using DevelopIsSupportParamValueFn = qlDevIsSupportParamValueFn*;
+using DevelopItemWalkFn = qlDevParamItemWalkFn*;
+using DevelopValueWalkFn = qlDevParamValueWalkFn*;
+using DevelopSetParamValueFn = qlDevSetParamValueFn*;
 using DevelopReflectParamValuesFn = qlDevReflectParamValuesFn*;
 using DevelopSetAllParamValueToAtCaptureFn = qlDevSetAllParamValueToAtCaptureFn*;
-using DevelopRawObjectFn = int32_t (*)(uintptr_t raw);
-using DevelopCopyStrmPrmToRawObjFn = int32_t (*)(qllStream* stream, uintptr_t raw);
-using DevelopCopyRawObjPrmToStrmFn = int32_t (*)(uintptr_t raw, qllStream* stream);
-using DevelopReadParamValueFileFn = int32_t (*)(qllStream* file, uint32_t kind, uintptr_t raw);
-using DevelopWriteParamValueFileFn = int32_t (*)(uintptr_t raw, uint32_t kind, qllStream* file);
+using DevelopUnFocusRAWObjectFn = qlDevUnFocusRAWObjectFn*;
+using DevelopCopyStrmPrmToRawObjFn = qlDevCopyStrmPrmToRawObjFn*;
+using DevelopCopyRawObjPrmToStrmFn = qlDevCopyRawObjPrmToStrmFn*;
+using DevelopReadParamValueFileFn = qlDevReadParamValueFileFn*;
+using DevelopWriteParamValueFileFn = qlDevWriteParamValueFileFn*;
 using DevelopSetDevelopBehaviorFn = int32_t (*)(uint32_t behaviour);
 
 // Develops and thumbnails.

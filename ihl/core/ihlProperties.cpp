@@ -137,7 +137,7 @@ int32_t GetDevelopParamValue(ImageObject& object, int32_t set, uint32_t item, in
     auto get = SlotOf<DevelopGetParamValueFn>(LineOf(object), kSlotDevelopGetParamValue);
     if (get == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return get(object.rawObject, set, item, value);
+    return get(RawHandle(object.rawObject), static_cast<uint32_t>(set), item, value);
 }
 
 }  // namespace ihl

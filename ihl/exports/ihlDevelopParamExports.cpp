@@ -55,7 +55,7 @@ int32_t itemWalk(uintptr_t handle, uint32_t* item, ihl::Slot slot)
     const Prepared p = prepare(handle, item != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopItemWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item);
+    return forward<ihl::DevelopItemWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, ihl::RawHandle(p.object->rawObject), item);
 }
 
 int32_t valueWalk(uintptr_t handle, uint32_t item, int32_t* value, ihl::Slot slot)
@@ -63,7 +63,7 @@ int32_t valueWalk(uintptr_t handle, uint32_t item, int32_t* value, ihl::Slot slo
     const Prepared p = prepare(handle, value != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopValueWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item, value);
+    return forward<ihl::DevelopValueWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, ihl::RawHandle(p.object->rawObject), item, value);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ PANOQUILT_EXPORT int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item
         *answer = 0;
         return 0;
     }
-    return forward<ihl::DevelopIsSupportParamValueFn>(p, ihl::kSlotDevelopIsSupportParamValue, 0, p.object->rawObject,
+    return forward<ihl::DevelopIsSupportParamValueFn>(p, ihl::kSlotDevelopIsSupportParamValue, 0, ihl::RawHandle(p.object->rawObject),
                                                       item, value, answer);
 }
 
@@ -150,7 +150,7 @@ PANOQUILT_EXPORT int32_t IHL_CopyRawObjPrmToStrm(uintptr_t handle, qllStream* st
     if (p.status != 0)
         return p.status;
     return forward<ihl::DevelopCopyRawObjPrmToStrmFn>(p, ihl::kSlotDevelopCopyRawObjPrmToStrm, kNoRawObjectDevelop,
-                                                      p.object->rawObject, stream);
+                                                      ihl::RawHandle(p.object->rawObject), stream);
 }
 
 PANOQUILT_EXPORT int32_t IHL_CopyStrmPrmToRawObj(qllStream* stream, uintptr_t handle)
@@ -159,7 +159,7 @@ PANOQUILT_EXPORT int32_t IHL_CopyStrmPrmToRawObj(qllStream* stream, uintptr_t ha
     if (p.status != 0)
         return p.status;
     const int32_t status = forward<ihl::DevelopCopyStrmPrmToRawObjFn>(p, ihl::kSlotDevelopCopyStrmPrmToRawObj,
-                                                                       kNoRawObjectDevelop, stream, p.object->rawObject);
+                                                                       kNoRawObjectDevelop, stream, ihl::RawHandle(p.object->rawObject));
     if (p.object->rawObject != 0)
         p.object->atCaptureMarker = 0;
     return status;
@@ -170,8 +170,8 @@ PANOQUILT_EXPORT int32_t IHL_UnFocusRAWObj(uintptr_t handle)
     const Prepared p = prepare(handle);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopRawObjectFn>(p, ihl::kSlotDevelopUnFocusRAWObject, kNoRawObjectDevelop,
-                                            p.object->rawObject);
+    return forward<ihl::DevelopUnFocusRAWObjectFn>(p, ihl::kSlotDevelopUnFocusRAWObject, kNoRawObjectDevelop,
+                                            ihl::RawHandle(p.object->rawObject));
 }
 
 PANOQUILT_EXPORT int32_t IHL_ReadParamValueFile(qllStream* file, uint32_t kind, uintptr_t handle)
@@ -180,7 +180,7 @@ PANOQUILT_EXPORT int32_t IHL_ReadParamValueFile(qllStream* file, uint32_t kind, 
     if (p.status != 0)
         return p.status;
     return forward<ihl::DevelopReadParamValueFileFn>(p, ihl::kSlotDevelopReadParamValueFile, IHL_ERR_NOT_SUPPORTED,
-                                                     file, kind, p.object->rawObject);
+                                                     file, kind, ihl::RawHandle(p.object->rawObject));
 }
 
 PANOQUILT_EXPORT int32_t IHL_WriteParamValueFile(uintptr_t handle, uint32_t kind, qllStream* file)
@@ -189,7 +189,7 @@ PANOQUILT_EXPORT int32_t IHL_WriteParamValueFile(uintptr_t handle, uint32_t kind
     if (p.status != 0)
         return p.status;
     return forward<ihl::DevelopWriteParamValueFileFn>(p, ihl::kSlotDevelopWriteParamValueFile, IHL_ERR_NOT_SUPPORTED,
-                                                      p.object->rawObject, kind, file);
+                                                      ihl::RawHandle(p.object->rawObject), kind, file);
 }
 
 PANOQUILT_EXPORT int32_t IHL_IsRelatedParamItem(uintptr_t handle, uint32_t, uint32_t* answer)

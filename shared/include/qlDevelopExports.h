@@ -22,6 +22,23 @@ typedef int32_t qlDevDisposeRAWObjectFn(qlDevRAWObjectHandle object);
 typedef int32_t qlDevReflectParamValuesFn(qlDevRAWObjectHandle object, uint32_t direction);
 typedef int32_t qlDevSetAllParamValueToAtCaptureFn(qlDevRAWObjectHandle object);
 typedef int32_t qlDevCompareParamValuesFn(qlDevRAWObjectHandle object, uint32_t kindA, uint32_t kindB);
+typedef int32_t qlDevUnFocusRAWObjectFn(qlDevRAWObjectHandle object);
+
+typedef int32_t qlDevIsSupportParamItemFn(qlDevRAWObjectHandle object, uint32_t item, uint32_t* answer);
+// The head and the next item of the supported items.
+typedef int32_t qlDevParamItemWalkFn(qlDevRAWObjectHandle object, uint32_t* item);
+// The head and the next value of an item's supported values.
+typedef int32_t qlDevParamValueWalkFn(qlDevRAWObjectHandle object, uint32_t item, int32_t* value);
+// value: the item's value, or the address of the data of a data or reference item.
+typedef int32_t qlDevIsSupportParamValueFn(qlDevRAWObjectHandle object, uint32_t item, intptr_t value,
+                                           uint32_t* answer);
+// value: receives the value, or the data of a data or reference item.
+typedef int32_t qlDevGetParamValueFn(qlDevRAWObjectHandle object, uint32_t kind, uint32_t item, void* value);
+typedef int32_t qlDevSetParamValueFn(qlDevRAWObjectHandle object, uint32_t item, intptr_t value);
+typedef int32_t qlDevCopyStrmPrmToRawObjFn(qllStream* stream, qlDevRAWObjectHandle object);
+typedef int32_t qlDevCopyRawObjPrmToStrmFn(qlDevRAWObjectHandle object, qllStream* stream);
+typedef int32_t qlDevReadParamValueFileFn(qllStream* file, uint32_t kind, qlDevRAWObjectHandle object);
+typedef int32_t qlDevWriteParamValueFileFn(qlDevRAWObjectHandle object, uint32_t kind, qllStream* file);
 
 // region: the area to develop and its scale in, the output size out.
 typedef int32_t qlDevDevelopExFn(qlDevRAWObjectHandle object, uint32_t type, uint8_t format,

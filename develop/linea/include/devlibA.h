@@ -19,7 +19,7 @@ int32_t devlibA_Init(void);
 qlDevCreateRAWObjectFn QLDevelopCreateRAWObject;
 int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevRAWHandle* object);
 qlDevDisposeRAWObjectFn QLDevelopDisposeRAWObject;
-int32_t QLDevelopUnFocusRAWObject(qlDevRAWHandle object);
+qlDevUnFocusRAWObjectFn QLDevelopUnFocusRAWObject;
 int32_t QLDevelopReplaceStreamOfRAW(qlDevRAWHandle object, qllStream* source);
 
 qlDevReflectParamValuesFn QLDevelopReflectParamValues;
@@ -27,23 +27,23 @@ qlDevSetAllParamValueToAtCaptureFn QLDevelopSetAllParamValueToAtCapture;
 qlDevCompareParamValuesFn QLDevelopCompareParamValues;
 int32_t QLDevelopCopyClickWBCoefs(qlDevRAWHandle from, qlDevRAWHandle to);
 
-int32_t QLDevelopIsSupportParamItem(qlDevRAWHandle object, uint32_t item, uint32_t* answer);
-int32_t QLDevelopGetSupportParamItemHead(qlDevRAWHandle object, uint32_t* item);
-int32_t QLDevelopGetSupportParamItemNext(qlDevRAWHandle object, uint32_t* item);
+qlDevIsSupportParamItemFn QLDevelopIsSupportParamItem;
+qlDevParamItemWalkFn QLDevelopGetSupportParamItemHead;
+qlDevParamItemWalkFn QLDevelopGetSupportParamItemNext;
 // The curves (0x5017) and the Tintset reference (0x6010) answer a process-wide id of the
 // memory (see ids/qlIdRegistry.h), so that a 32-bit value never has to hold a pointer.
-int32_t QLDevelopGetSupportParamValueHead(qlDevRAWHandle object, uint32_t item, int32_t* value);
-int32_t QLDevelopGetSupportParamValueNext(qlDevRAWHandle object, uint32_t item, int32_t* value);
+qlDevParamValueWalkFn QLDevelopGetSupportParamValueHead;
+qlDevParamValueWalkFn QLDevelopGetSupportParamValueNext;
 // value: the item's value, or a pointer for the curves and the Tintset data.
-int32_t QLDevelopIsSupportParamValue(qlDevRAWHandle object, uint32_t item, intptr_t value, uint32_t* answer);
+qlDevIsSupportParamValueFn QLDevelopIsSupportParamValue;
 // For the curves the value pointer receives the 200 bytes of four curves.
-int32_t QLDevelopGetParamValue(qlDevRAWHandle object, uint32_t kind, uint32_t item, int32_t* value);
-int32_t QLDevelopSetParamValue(qlDevRAWHandle object, uint32_t item, intptr_t value);
+qlDevGetParamValueFn QLDevelopGetParamValue;
+qlDevSetParamValueFn QLDevelopSetParamValue;
 
-int32_t QLDevelopReadParamValueFile(qllStream* file, uint32_t kind, qlDevRAWHandle object);
-int32_t QLDevelopWriteParamValueFile(qlDevRAWHandle object, uint32_t kind, qllStream* file);
-int32_t QLDevelopCopyStrmPrmToRawObj(qllStream* stream, qlDevRAWHandle object);
-int32_t QLDevelopCopyRawObjPrmToStrm(qlDevRAWHandle object, qllStream* stream);
+qlDevReadParamValueFileFn QLDevelopReadParamValueFile;
+qlDevWriteParamValueFileFn QLDevelopWriteParamValueFile;
+qlDevCopyStrmPrmToRawObjFn QLDevelopCopyStrmPrmToRawObj;
+qlDevCopyRawObjPrmToStrmFn QLDevelopCopyRawObjPrmToStrm;
 
 int32_t QLDevelopSetDevelopBehavior(uint32_t behaviour);
 

@@ -21,28 +21,28 @@ int32_t QLDevelopGetDllsVersion(void);
 qlDevCreateRAWObjectFn QLDevelopCreateRAWObject;
 int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevBRAWHandle* object);
 qlDevDisposeRAWObjectFn QLDevelopDisposeRAWObject;
-int32_t QLDevelopUnFocusRAWObject(qlDevBRAWHandle object);
+qlDevUnFocusRAWObjectFn QLDevelopUnFocusRAWObject;
 int32_t QLDevelopReplaceStreamOfRAW(qlDevBRAWHandle object, qllStream* source);
 
-int32_t QLDevelopIsSupportParamItem(qlDevBRAWHandle object, uint32_t item, uint32_t* answer);
-int32_t QLDevelopGetSupportParamItemHead(qlDevBRAWHandle object, uint32_t* item);
-int32_t QLDevelopGetSupportParamItemNext(qlDevBRAWHandle object, uint32_t* item);
-int32_t QLDevelopGetSupportParamValueHead(qlDevBRAWHandle object, uint32_t item, int32_t* value);
-int32_t QLDevelopGetSupportParamValueNext(qlDevBRAWHandle object, uint32_t item, int32_t* value);
+qlDevIsSupportParamItemFn QLDevelopIsSupportParamItem;
+qlDevParamItemWalkFn QLDevelopGetSupportParamItemHead;
+qlDevParamItemWalkFn QLDevelopGetSupportParamItemNext;
+qlDevParamValueWalkFn QLDevelopGetSupportParamValueHead;
+qlDevParamValueWalkFn QLDevelopGetSupportParamValueNext;
 // value: the item's value, or the address of the record of a block item.
-int32_t QLDevelopIsSupportParamValue(qlDevBRAWHandle object, uint32_t item, intptr_t value, uint32_t* answer);
+qlDevIsSupportParamValueFn QLDevelopIsSupportParamValue;
 // value: receives the value, or (block items) the record.
-int32_t QLDevelopGetParamValue(qlDevBRAWHandle object, uint32_t kind, uint32_t item, void* value);
-int32_t QLDevelopSetParamValue(qlDevBRAWHandle object, uint32_t item, intptr_t value);
+qlDevGetParamValueFn QLDevelopGetParamValue;
+qlDevSetParamValueFn QLDevelopSetParamValue;
 qlDevReflectParamValuesFn QLDevelopReflectParamValues;
 qlDevSetAllParamValueToAtCaptureFn QLDevelopSetAllParamValueToAtCapture;
 qlDevCompareParamValuesFn QLDevelopCompareParamValues;
 int32_t QLDevelopCopyClickWBCoefs(qlDevBRAWHandle from, qlDevBRAWHandle to);
 int32_t QLDevelopWriteDevParamToRawEx(qlDevBRAWHandle object, qllStream* rawFile);
-int32_t QLDevelopReadParamValueFile(qllStream* file, uint32_t kind, qlDevBRAWHandle object);
-int32_t QLDevelopWriteParamValueFile(qlDevBRAWHandle object, uint32_t kind, qllStream* file);
-int32_t QLDevelopCopyRawObjPrmToStrm(qlDevBRAWHandle object, qllStream* stream);
-int32_t QLDevelopCopyStrmPrmToRawObj(qllStream* stream, qlDevBRAWHandle object);
+qlDevReadParamValueFileFn QLDevelopReadParamValueFile;
+qlDevWriteParamValueFileFn QLDevelopWriteParamValueFile;
+qlDevCopyRawObjPrmToStrmFn QLDevelopCopyRawObjPrmToStrm;
+qlDevCopyStrmPrmToRawObjFn QLDevelopCopyStrmPrmToRawObj;
 
 qlDevDevelopExFn QLDevelopEx;
 qlDevDevelopFn QLDevelop;
