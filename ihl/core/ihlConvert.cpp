@@ -142,7 +142,7 @@ int32_t rotateTiff(qllStream* source, uint8_t kind, int16_t code, qllStream* des
         return status;
     const Line line = LineOf(*object);
     auto rotateProperties = SlotOf<DevelopRotatePropertiesFn>(line, kSlotDevelopRotatePropertiesWithRttArray);
-    auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
+    auto convert = SlotOf<qlDevConvertToExifTiffeX2Fn*>(line, kSlotDevelopConvertToExifTiffeX2);
     if (rotateProperties == nullptr || convert == nullptr)
         return IHL_ERR_NOT_BOUND;
     qllStream* work = ihl_CreateMemStream(kRotationStreamSize, kRotationStreamSize, QLL_PROGRESS_NONE, nullptr, 0,
@@ -194,7 +194,7 @@ int32_t WriteExifTiff(Line line, uintptr_t raw, uint8_t kind, qllStream* mainPix
                       const ThumbnailSize& thumbnail, ParseRecords& records, RecordList& list, uint32_t flag,
                       qllStream* output)
 {
-    auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
+    auto convert = SlotOf<qlDevConvertToExifTiffeX2Fn*>(line, kSlotDevelopConvertToExifTiffeX2);
     if (convert == nullptr)
         return IHL_ERR_NOT_BOUND;
     qlBaseFullViewProperties& fullView = records.fullView;
@@ -210,7 +210,7 @@ int32_t WriteExifTiff(Line line, uintptr_t raw, uint8_t kind, qllStream* mainPix
 
 int32_t WriteJfif(qllStream* mainPixels, const ParseRecords& records, const RecordList& list, qllStream* output)
 {
-    auto encode = SlotOf<DevelopEncodeJFIFFn>(Line::First, kSlotDevelopEncodeJFIF);
+    auto encode = SlotOf<qlDevEncodeJFIFFn*>(Line::First, kSlotDevelopEncodeJFIF);
     if (encode == nullptr)
         return IHL_ERR_NOT_BOUND;
     const qlBaseFullViewProperties& fullView = records.fullView;
@@ -292,9 +292,9 @@ int32_t RotateImage(qllStream* source, uint8_t kind, int16_t code, qllStream* de
     if (!PassesRotationTest(source, &line))
         return IHL_ERR_NOT_SUPPORTED;
     if (kind == IHL_KIND_JPEG || kind == IHL_KIND_CAMERA_JPEG) {
-        auto rotate = SlotOf<DevelopRotateJPEGFn>(line, kSlotDevelopRotateJPEG);
+        auto rotate = SlotOf<qlDevRotateJPEGFn*>(line, kSlotDevelopRotateJPEG);
         if (line == Line::Second && rotate == nullptr)
-            rotate = SlotOf<DevelopRotateJPEGFn>(Line::First, kSlotDevelopRotateJPEG);
+            rotate = SlotOf<qlDevRotateJPEGFn*>(Line::First, kSlotDevelopRotateJPEG);
         return rotate != nullptr ? rotate(source, code, destination) : IHL_ERR_NOT_BOUND;
     }
     if (kind == IHL_KIND_TIFF || kind == IHL_KIND_CAMERA_TIFF || kind == IHL_KIND_TIFF_16)

@@ -89,7 +89,7 @@ qlBaseFullViewProperties pixelDescription(uint8_t kind, uint32_t width, uint32_t
 
 int32_t atCaptureThumbnail(Line line, qllStream* file, uint8_t outputKind, qlDevT_Dimension* d, qllStream* out)
 {
-    auto thumbnail = SlotOf<DevelopGetAtCaptureThumbnailFn>(line, kSlotDevelopGetAtCaptureThumbnail);
+    auto thumbnail = SlotOf<qlDevGetAtCaptureThumbnailFn*>(line, kSlotDevelopGetAtCaptureThumbnail);
     if (thumbnail == nullptr)
         return IHL_ERR_NOT_BOUND;
     int32_t size[2] = {d->width, d->height};
@@ -102,7 +102,7 @@ int32_t atCaptureThumbnail(Line line, qllStream* file, uint8_t outputKind, qlDev
 
 int32_t developStream(Line line, qllStream* in, uint8_t outputKind, uint32_t type, qllStream* out)
 {
-    auto develop = SlotOf<DevelopFn>(line, kSlotDevelop);
+    auto develop = SlotOf<qlDevDevelopFn*>(line, kSlotDevelop);
     if (develop == nullptr)
         return IHL_ERR_NOT_BOUND;
     return develop(in, 0, outputKind, 0, 0, 0, 0, out, 0, type);
@@ -201,7 +201,7 @@ int32_t previewRoad(ImageObject& object, uint8_t outputKind, qllStream* out)
 int32_t developEx(ImageObject& object, Line line, uint32_t type, uint8_t outputKind, qlDevT_Dimension* d,
                   qllStream* out)
 {
-    auto develop = SlotOf<DevelopExFn>(line, kSlotDevelopEx);
+    auto develop = SlotOf<qlDevDevelopExFn*>(line, kSlotDevelopEx);
     if (develop == nullptr)
         return IHL_ERR_NOT_BOUND;
     return develop(RawHandle(object.rawObject), type, outputKind, d, out);

@@ -24,7 +24,7 @@ int32_t IsSupportParamItem(ImageObject& object, uint32_t item, uint32_t* answer)
         *answer = 0;
         return 0;
     }
-    auto support = SlotOf<DevelopIsSupportParamItemFn>(LineOf(object), kSlotDevelopIsSupportParamItem);
+    auto support = SlotOf<qlDevIsSupportParamItemFn*>(LineOf(object), kSlotDevelopIsSupportParamItem);
     if (support == nullptr)
         return IHL_ERR_NOT_BOUND;
     return support(RawHandle(object.rawObject), item, answer);
@@ -37,7 +37,7 @@ int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
     if (object.rawObject == 0)
         return IHL_ERR_NOT_SUPPORTED;
     const Line line = LineOf(object);
-    auto set = SlotOf<DevelopSetParamValueFn>(line, kSlotDevelopSetParamValue);
+    auto set = SlotOf<qlDevSetParamValueFn*>(line, kSlotDevelopSetParamValue);
     if (set == nullptr)
         return IHL_ERR_NOT_BOUND;
     if (line == Line::Second) {
@@ -47,7 +47,7 @@ int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
             if (int32_t status = set(RawHandle(object.rawObject), kWhiteBalanceItem, kAutomatic); status != 0)
                 return status;
         } else if (item == kWhiteBalanceItem && value == kAutomatic) {
-            auto get = SlotOf<DevelopGetParamValueFn>(line, kSlotDevelopGetParamValue);
+            auto get = SlotOf<qlDevGetParamValueFn*>(line, kSlotDevelopGetParamValue);
             if (get == nullptr)
                 return IHL_ERR_NOT_BOUND;
             int32_t current = 0;
@@ -67,7 +67,7 @@ int32_t ReflectParamValues(ImageObject& object, uint32_t direction)
         return status;
     int32_t status = 0;
     if (object.rawObject != 0 && LineOf(object) == Line::First) {
-        if (auto reflect = SlotOf<DevelopReflectParamValuesFn>(Line::First, kSlotDevelopReflectParamValues))
+        if (auto reflect = SlotOf<qlDevReflectParamValuesFn*>(Line::First, kSlotDevelopReflectParamValues))
             status = reflect(RawHandle(object.rawObject), direction);
     }
     if (direction != 0)
@@ -90,7 +90,8 @@ int32_t SetAllParamValueToAtCapture(ImageObject& object)
         return status;
     int32_t status = 0;
     if (object.rawObject != 0 && LineOf(object) == Line::First) {
-        if (auto reset = SlotOf<DevelopSetAllParamValueToAtCaptureFn>(Line::First, kSlotDevelopSetAllParamValueToAtCapture))
+        auto reset = SlotOf<qlDevSetAllParamValueToAtCaptureFn*>(Line::First, kSlotDevelopSetAllParamValueToAtCapture);
+        if (reset != nullptr)
             status = reset(RawHandle(object.rawObject));
     }
     object.atCaptureMarker = 1;

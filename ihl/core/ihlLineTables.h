@@ -140,22 +140,18 @@ using ParseCreatePropertyBlockFn = int32_t (*)(qllStream* file, uint32_t, uint32
                                                qlRuntimeTypeProperty** overrides, uint16_t id, uint32_t* size,
                                                uint8_t* buffer);
 using DevelopInitFn = int32_t (*)();
-using DevelopCreateRAWObjectFn = qlDevCreateRAWObjectFn*;
-using DevelopDisposeRAWObjectFn = qlDevDisposeRAWObjectFn*;
 // The RAW object that an image object keeps as a word, as the develop libraries take it.
 inline qlDevRAWObjectHandle RawHandle(uintptr_t rawObject)
 {
     return reinterpret_cast<qlDevRAWObjectHandle>(rawObject);
 }
 // A new RAW object of the file through a line's function, as a word; 0 when none was made.
-inline uintptr_t CreateRawObject(DevelopCreateRAWObjectFn create, qllStream* file)
+inline uintptr_t CreateRawObject(qlDevCreateRAWObjectFn* create, qllStream* file)
 {
     qlDevRAWObjectHandle made = nullptr;
     create(file, &made);
     return reinterpret_cast<uintptr_t>(made);
 }
-using DevelopGetParamValueFn = qlDevGetParamValueFn*;
-using DevelopCompareParamValuesFn = qlDevCompareParamValuesFn*;
 using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uint32_t, uint32_t, uint32_t,
                                 uintptr_t* handle);
 using CodecCloseFn = int32_t (*)(uintptr_t handle);
@@ -168,36 +164,18 @@ using CodecEncodeViewWithQFn = int32_t (*)(qllStream* pixels, const qlBaseFullVi
                                            qllStream* output, int32_t quality);
 
 // Develop parameters.
-using DevelopIsSupportParamItemFn = qlDevIsSupportParamItemFn*;
-using DevelopIsSupportParamValueFn = qlDevIsSupportParamValueFn*;
-using DevelopItemWalkFn = qlDevParamItemWalkFn*;
-using DevelopValueWalkFn = qlDevParamValueWalkFn*;
-using DevelopSetParamValueFn = qlDevSetParamValueFn*;
-using DevelopReflectParamValuesFn = qlDevReflectParamValuesFn*;
-using DevelopSetAllParamValueToAtCaptureFn = qlDevSetAllParamValueToAtCaptureFn*;
-using DevelopUnFocusRAWObjectFn = qlDevUnFocusRAWObjectFn*;
-using DevelopCopyStrmPrmToRawObjFn = qlDevCopyStrmPrmToRawObjFn*;
-using DevelopCopyRawObjPrmToStrmFn = qlDevCopyRawObjPrmToStrmFn*;
-using DevelopReadParamValueFileFn = qlDevReadParamValueFileFn*;
-using DevelopWriteParamValueFileFn = qlDevWriteParamValueFileFn*;
 using DevelopSetDevelopBehaviorFn = int32_t (*)(uint32_t behaviour);
 
 // Develops and thumbnails.
-using DevelopExFn = qlDevDevelopExFn*;
-using DevelopFn = qlDevDevelopFn*;
-using DevelopGetAtCaptureThumbnailFn = qlDevGetAtCaptureThumbnailFn*;
 using DevelopGetThumbnailFromExifTiffFn = int32_t (*)(qllStream* file, int32_t* width, int32_t* height,
                                                       qllStream* out);
 
 // Conversions and rotation; record lists are null-terminated arrays of record pointers.
-using DevelopConvertToExifTiffFn = qlDevConvertToExifTiffeX2Fn*;
 using DevelopConvertToDCFFn = int32_t (*)(uintptr_t raw, qllStream* main, qllStream* thumbnail, uint8_t inputKind,
                                           uint32_t, uint32_t, uint32_t, uint32_t, qlBaseFullViewProperties*,
                                           qlBasePictureProperties*, qlBaseShootingProperties*,
                                           qlRuntimeTypeProperty** list, qllStream* out, uint32_t flag,
                                           qllStream* source);
-using DevelopEncodeJFIFFn = qlDevEncodeJFIFFn*;
-using DevelopRotateJPEGFn = qlDevRotateJPEGFn*;
 using DevelopRotateBMPFn = int32_t (*)(qllStream* source, qllStream* destination, int16_t code);
 using DevelopRotateImageFn = int32_t (*)(qllStream* source, uint8_t kind, int16_t code, int32_t* size,
                                          qllStream* destination);

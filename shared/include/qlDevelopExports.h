@@ -62,6 +62,32 @@ typedef int32_t qlDevEncodeJFIFFn(qllStream* pixels, int32_t width, int32_t heig
                                   uint16_t yDensity, int16_t quality, qllStream* output);
 typedef int32_t qlDevRotateJPEGFn(qllStream* source, int16_t angle, qllStream* destination);
 
+// The exports themselves, declared once for both libraries.
+qlDevCreateRAWObjectFn QLDevelopCreateRAWObject;
+qlDevDisposeRAWObjectFn QLDevelopDisposeRAWObject;
+qlDevUnFocusRAWObjectFn QLDevelopUnFocusRAWObject;
+qlDevReflectParamValuesFn QLDevelopReflectParamValues;
+qlDevSetAllParamValueToAtCaptureFn QLDevelopSetAllParamValueToAtCapture;
+qlDevCompareParamValuesFn QLDevelopCompareParamValues;
+qlDevIsSupportParamItemFn QLDevelopIsSupportParamItem;
+qlDevParamItemWalkFn QLDevelopGetSupportParamItemHead;
+qlDevParamItemWalkFn QLDevelopGetSupportParamItemNext;
+qlDevParamValueWalkFn QLDevelopGetSupportParamValueHead;
+qlDevParamValueWalkFn QLDevelopGetSupportParamValueNext;
+qlDevIsSupportParamValueFn QLDevelopIsSupportParamValue;
+qlDevGetParamValueFn QLDevelopGetParamValue;
+qlDevSetParamValueFn QLDevelopSetParamValue;
+qlDevReadParamValueFileFn QLDevelopReadParamValueFile;
+qlDevWriteParamValueFileFn QLDevelopWriteParamValueFile;
+qlDevCopyStrmPrmToRawObjFn QLDevelopCopyStrmPrmToRawObj;
+qlDevCopyRawObjPrmToStrmFn QLDevelopCopyRawObjPrmToStrm;
+qlDevDevelopExFn QLDevelopEx;
+qlDevGetAtCaptureThumbnailFn QLDevelopGetAtCaptureThumbnail;
+qlDevDevelopFn QLDevelop;
+qlDevEncodeJFIFFn QLDevelopEncodeJFIF;
+qlDevConvertToExifTiffeX2Fn QLDevelopConvertToExifTiffeX2;
+qlDevRotateJPEGFn QLDevelopRotateJPEG;
+
 #ifdef __cplusplus
 }
 #endif

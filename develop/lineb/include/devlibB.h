@@ -14,40 +14,21 @@ extern "C" {
 #endif
 
 typedef qlDevRAWObjectHandle qlDevBRAWHandle;
+// The exports that both camera lines define are declared once in qlDevelopExports.h; the notes
+// here say what this line makes of them.
 
 int32_t devlibA_Init(void);
 int32_t QLDevelopGetDllsVersion(void);
 
-qlDevCreateRAWObjectFn QLDevelopCreateRAWObject;
 int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevBRAWHandle* object);
-qlDevDisposeRAWObjectFn QLDevelopDisposeRAWObject;
-qlDevUnFocusRAWObjectFn QLDevelopUnFocusRAWObject;
 int32_t QLDevelopReplaceStreamOfRAW(qlDevBRAWHandle object, qllStream* source);
 
-qlDevIsSupportParamItemFn QLDevelopIsSupportParamItem;
-qlDevParamItemWalkFn QLDevelopGetSupportParamItemHead;
-qlDevParamItemWalkFn QLDevelopGetSupportParamItemNext;
-qlDevParamValueWalkFn QLDevelopGetSupportParamValueHead;
-qlDevParamValueWalkFn QLDevelopGetSupportParamValueNext;
-// value: the item's value, or the address of the record of a block item.
-qlDevIsSupportParamValueFn QLDevelopIsSupportParamValue;
-// value: receives the value, or (block items) the record.
-qlDevGetParamValueFn QLDevelopGetParamValue;
-qlDevSetParamValueFn QLDevelopSetParamValue;
-qlDevReflectParamValuesFn QLDevelopReflectParamValues;
-qlDevSetAllParamValueToAtCaptureFn QLDevelopSetAllParamValueToAtCapture;
-qlDevCompareParamValuesFn QLDevelopCompareParamValues;
+// QLDevelopIsSupportParamValue's value: the item's value, or the address of the record of a block
+// item.
+// QLDevelopGetParamValue's value: receives the value, or (block items) the record.
 int32_t QLDevelopCopyClickWBCoefs(qlDevBRAWHandle from, qlDevBRAWHandle to);
 int32_t QLDevelopWriteDevParamToRawEx(qlDevBRAWHandle object, qllStream* rawFile);
-qlDevReadParamValueFileFn QLDevelopReadParamValueFile;
-qlDevWriteParamValueFileFn QLDevelopWriteParamValueFile;
-qlDevCopyRawObjPrmToStrmFn QLDevelopCopyRawObjPrmToStrm;
-qlDevCopyStrmPrmToRawObjFn QLDevelopCopyStrmPrmToRawObj;
 
-qlDevDevelopExFn QLDevelopEx;
-qlDevDevelopFn QLDevelop;
-
-qlDevGetAtCaptureThumbnailFn QLDevelopGetAtCaptureThumbnail;
 int32_t QLDevelopGetThumbnailFromExifTiff(qllStream* a, int32_t* b, int32_t* c, qllStream* d);
 int32_t QLDevelopGetThinImageSize(qllStream* file, int32_t* width, int32_t* height);
 int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* height);
@@ -69,11 +50,8 @@ typedef struct qlDevBReduction {
 int32_t QLDevelopReduction(qlDevBReduction arguments);
 int32_t QLDevelopRotateBMP(qllStream* source, qllStream* destination, int16_t rotation);
 
-qlDevEncodeJFIFFn QLDevelopEncodeJFIF;
-qlDevRotateJPEGFn QLDevelopRotateJPEG;
-// Rows as an Exif-TIFF file; the leading RAW object word is not needed, the writer word is read
-// as the 32-bit writer option.
-qlDevConvertToExifTiffeX2Fn QLDevelopConvertToExifTiffeX2;
+// QLDevelopConvertToExifTiffeX2: rows as an Exif-TIFF file; the leading RAW object word is not
+// needed, the writer word is read as the 32-bit writer option.
 
 // Not supported: each answers 0x5000007.
 int32_t QLDevelopGetRAWDevelopParameterInfo(void);
