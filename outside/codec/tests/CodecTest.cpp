@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <tiffio.h>
 
 #include "CodecFormats.h"
@@ -343,6 +345,22 @@ TEST(Codec, BadInputIsAStatusNeverACrash)
     EXPECT_EQ(QLCode_EncodeView_with_Q(fewPixels.get(), &big, output.get(), 0), QLCODE_BAD_ARGUMENT);
     EXPECT_EQ(QLCode_Open(nullptr, QLCODE_READ, &description, 0, 0, 0, &handle), QLCODE_NULL_POINTER);
     EXPECT_EQ(QLCode_TransferData(0x1234, nullptr, 0), QLCODE_WRONG_HANDLE);
+}
+
+// A description of a picture far larger than its pixel stream costs no memory of its size: the
+// encode ends where the pixels do.
+TEST(Codec, PixelsShorterThanTheDescriptionAreRefusedBeforeMemoryOfItsSize)
+{
+    Buffer fewPixels(std::vector<uint8_t>(30));
+    Buffer output;
+    const qlBaseFullViewProperties huge = describing(2, 20000, 20000);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(QLCode_EncodeView(fewPixels.get(), &huge, output.get()), QLCODE_DAMAGED);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of the process's peak";
+    EXPECT_TRUE(output.bytes().empty());
 }
 
 namespace {
