@@ -23,6 +23,8 @@ int32_t readPixels(qllStream* pixels, const qlBaseFullViewProperties* descriptio
     rows.height = description->view.height;
     if (rows.width == 0 || rows.height == 0)
         return QLCODE_BAD_ARGUMENT;
+    if (int32_t fits = qlcodec::CheckDecodedSize(rows.width, rows.height); fits != 0)
+        return fits;
     if (int32_t status = qlcodec::OpenStream(pixels, QLL_OPEN_READ); status != 0)
         return status;
     constexpr uint64_t kPiece = 1u << 20;

@@ -353,12 +353,15 @@ TEST(Codec, PixelsShorterThanTheDescriptionAreRefusedBeforeMemoryOfItsSize)
 {
     Buffer fewPixels(std::vector<uint8_t>(30));
     Buffer output;
-    const qlBaseFullViewProperties huge = describing(2, 20000, 20000);
+    // 588 MB of rows, within the limits of what may be encoded.
+    const qlBaseFullViewProperties huge = describing(2, 14000, 14000);
+    platform::SetDecodeLimit(uint64_t(1) << 30);
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     EXPECT_EQ(QLCode_EncodeView(fewPixels.get(), &huge, output.get()), QLCODE_DAMAGED);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+    platform::SetDecodeLimit(0);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of the process's peak";
     EXPECT_TRUE(output.bytes().empty());
 }
@@ -421,6 +424,20 @@ TEST(Codec, DecodesKeepToTheDecodeLimit)
     EXPECT_EQ(qlcodec::DecodeTiff(tiff, rows), 0);
     platform::SetDecodeLimit(64 * 48 * 7 - 1);
     EXPECT_EQ(qlcodec::DecodeTiff(tiff, rows), QLCODE_TOO_LARGE);
+
+    // A picture is written only as large as one could be read: the encoders hold it whole.
+    const qlBaseFullViewProperties description = describing(2, 64, 48);
+    Buffer pixels(std::vector<uint8_t>(64 * 48 * 3, 0x80));
+    Buffer output;
+    uintptr_t handle = 0;
+    platform::SetDecodeLimit(64 * 48 * 3 - 1);
+    EXPECT_EQ(QLCode_EncodeView(pixels.get(), &description, output.get()), QLCODE_TOO_LARGE);
+    EXPECT_EQ(QLCode_Open(output.get(), QLCODE_WRITE, const_cast<qlBaseFullViewProperties*>(&description), 0, 0, 0,
+                          &handle),
+              QLCODE_TOO_LARGE);
+    EXPECT_EQ(handle, 0u);
+    platform::SetDecodeLimit(64 * 48 * 3);
+    EXPECT_EQ(QLCode_EncodeView(pixels.get(), &description, output.get()), 0);
     platform::SetDecodeLimit(0);
 }
 
