@@ -1,7 +1,8 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
-// pipeline (or, with --module EC139 or EC137, the kit's file of that codec through its module's), on
+// pipeline (or, with --module EC139, EC137 or 110_111_112, the kit's file of that codec through its
+// module's), on
 // one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--module EC140|EC139|EC137] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+//   qldevelopbench [--module EC140|EC139|EC137|110_111_112] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
@@ -106,13 +107,14 @@ struct Result {
     std::vector<uint8_t> bytes;
 };
 
-Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& file, const BenchDevelop& d,
-                   const BenchSettings& settings, int32_t threads)
+Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
+                   int32_t threads)
 {
     Result result;
-    rawtest::BytesStream in(file);
+    rawtest::BytesStream in(fixture.file);
     qlcRawInfo* raw = nullptr;
-    if ((result.status = qlCreateRawObject(profile.profile, &rawtest::readInfoWithLinkedParse, in.stream, &raw)))
+    if ((result.status =
+             qlCreateRawObject(fixture.profile->profile, &rawtest::readInfoWithLinkedParse, in.stream, &raw)))
         return result;
     raw->developThreads = threads;
     Sink sink;
@@ -124,16 +126,17 @@ Result developOnce(const rawtest::TestProfile& profile, const qltest::Bytes& fil
     sink.record.open = &sinkOpen;
     sink.record.close = &sinkClose;
     sink.record.write = &sinkWrite;
-    qlcDevelopParams params = rawtest::benchParams(settings);
+    std::vector<uint8_t> block = rawtest::benchBlock(fixture, settings);
     qlMemTestResetPeak();
     const auto start = std::chrono::steady_clock::now();
-    result.status = qlDevelopRawObject(raw, d.mode, d.request, d.kind, &params, &sink.record);
+    result.status = qlDevelopRawObject(raw, d.mode, d.request, d.kind, reinterpret_cast<qlcDevelopParams*>(block.data()),
+                                       &sink.record);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
     qlDisposeRawObject(raw);
     result.processPeakKiB = peakKiB();
     result.written = sink.written;
-    std::copy(std::begin(params.wbGains), std::end(params.wbGains), result.gains);
+    std::memcpy(result.gains, block.data() + fixture.gainsAt, sizeof result.gains);
     sink.bytes.resize(sink.written);
     result.bytes = std::move(sink.bytes);
     return result;
@@ -213,7 +216,7 @@ int main(int argc, char** argv)
     // The DNG of the peer is made of the EC140 fixture's samples.
     usage = usage || (compareLibRaw && module != "EC140");
     if (usage || !chosen) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137] [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
         return 2;
@@ -261,7 +264,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeats; ++r) {
             std::vector<uint8_t> oneThread;
             for (size_t t = 0; t < threadCounts.size(); ++t) {
-                Result result = developOnce(*fixture.profile, file, d, settings, threadCounts[t]);
+                Result result = developOnce(fixture, d, settings, threadCounts[t]);
                 if (result.status) {
                     std::fprintf(stderr, "develop: %d\n", result.status);
                     return 1;

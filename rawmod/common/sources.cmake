@@ -15,6 +15,8 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcFilteredCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlParamFields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlPlainRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopLines.cpp

@@ -16,8 +16,8 @@ struct qlP02State : qlModuleState {
     uint8_t imageProcParams[kImageProcParamsBytes] = {};
 };
 
-// The module's own develop table (header 312, 1, 5788, 3 and its constant records) into the
-// RAW object's context. Always 0.
+// The module's develop table into the RAW object's context: the reference module's built-in
+// table of its codec with table id 312, byte for byte. Always 0.
 int32_t qlMakeDevelopTable(qlcRawInfo& raw);
 
 // The first step of every develop: the develop table and the tuning copy, rebuilt whatever the

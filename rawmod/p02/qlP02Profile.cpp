@@ -6,6 +6,7 @@
 #include "qlP02Decoder.h"
 #include "qlP02DevelopInfo.h"
 #include "qlP02DevelopSteps.h"
+#include "qlP02TarnPipeline.h"
 
 namespace p02 {
 
@@ -75,7 +76,7 @@ const qlRawModProfile kP02Profile = {
     1,
     3,
     {},
-    nullptr,  // the develop graph is the module's own stage family
+    &p02::qlP02Pipeline,
     &p02::kAwbLibrary,
     &p02::kDevelopInfoLayout,
     &p02::qlVkfDecode,

@@ -8,6 +8,7 @@
 #include "detail/qlDetailStage.h"
 #include "detail/qlLuminanceDetail.h"
 #include "qlP02Samplers.h"
+#include "qlP02TarnGainTable.h"
 #include "qlP02Tuning.h"
 #include "module/qlcRawInfo.h"
 
@@ -90,6 +91,19 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double
 int32_t qlcPreWB_MakeRGBGOGProcs::Balance(uint16_t sample, int32_t gain, double factor) const
 {
     return Balanced(sample, gain, factor);
+}
+
+const qlApcParamSet* qlcPreY2BC_BcGainProcs::SelectSet() const
+{
+    return qlSelectApcParamsTarn(m_raw);
+}
+
+int32_t qlcPreY2BC_BcGainProcs::MakeGainTable(int16_t* table, const qlBrightnessGainCurve& record) const
+{
+    int32_t amount = record.defaultAmount;
+    const int32_t status = qlGetSharpnessAmountTarn(m_raw, &amount);
+    qlFillBrightnessGainTable(table, record, amount);
+    return status;
 }
 
 qlcPreAPCProcs::qlcPreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)

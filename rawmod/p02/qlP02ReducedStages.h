@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "detail/qlcPreWB_MakeRGBGOGProcs.h"
+#include "detail/qlcPreY2BC_BcGainProcs.h"
 #include "stages/qlcCashImgProc.h"
 
 namespace p02 {
@@ -29,6 +30,17 @@ public:
 
 protected:
     int32_t Balance(uint16_t sample, int32_t gain, double factor) const override;
+};
+
+// The brightness gain takes the develop table's sharpening set and amount of the develop's
+// sharpness setting (qlP02TarnGainTable.h).
+class qlcPreY2BC_BcGainProcs : public ::qlcPreY2BC_BcGainProcs {
+public:
+    using ::qlcPreY2BC_BcGainProcs::qlcPreY2BC_BcGainProcs;
+    int32_t MakeGainTable(int16_t* table, const qlBrightnessGainCurve& record) const override;
+
+protected:
+    const qlApcParamSet* SelectSet() const override;
 };
 
 // The response curve of one sharpness setting: two breaks (in units of four table entries),

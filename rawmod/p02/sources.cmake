@@ -19,4 +19,17 @@ set(RAWMOD_P02_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbIntegration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbSettings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLibrary.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02AwbLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnWhiteBalance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnDemosaic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnMatrix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnChroma.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnColour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnAFilter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnLuminanceMix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnGainTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnAperture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnLuminance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP02TarnPipeline.cpp)

@@ -48,23 +48,6 @@ void expectGreyPatchesGrey(const std::vector<uint16_t>& rgb, const qltest::Scene
     EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << what;
 }
 
-// 8-bit samples as they are, 16-bit ones by their high byte.
-void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name)
-{
-    const char* folder = std::getenv("PANOQUILT_PICTURES");
-    if (!folder)
-        return;
-    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    f << "P6\n" << width << " " << height << "\n255\n";
-    for (const uint16_t v : rgb)
-        f.put(char(v >> shift));
-}
-
-std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes)
-{
-    return std::vector<uint16_t>(bytes.begin(), bytes.end());
-}
-
 TEST(EC137Develop, EveryModeWritesItsLinesWithTheGreysGrey)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include "stages/qlcMakeVHDiffProc.h"
 #include "qlEC137Profile.h"
 #include "qlEC139Profile.h"
+#include "qlP03Profile.h"
 #include "support/ColourRig.h"
 #include "support/MosaicReference.h"
 #include "support/TestStages.h"
@@ -41,7 +42,8 @@ int32_t smallest(int32_t a, int32_t b, int32_t c)
 // first blue one as its left neighbour; the horizontal pass over planes 0 to 4 runs two columns
 // further, its closing values at R + 5. The green exchange threshold is the module table's.
 template <class F>
-std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false, int threshold = 384)
+std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 = false, int threshold = 384,
+                                bool signedMinimum = false)
 {
     std::vector<Row> P(9, Row(size_t(width), 0));
     auto at = [&](int k, int x) -> int32_t& { return P[size_t(k)][size_t(x)]; };
@@ -136,6 +138,8 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 
             at(1, x) = r0, at(2, x) = b0;
         else if (std::abs(rB) + std::abs(bA) < std::abs(r0) + std::abs(b0))
             at(1, x) = rB, at(2, x) = bA;
+        else if (signedMinimum)
+            at(1, x) = std::min({r0, rA, rB}), at(2, x) = std::min({b0, bA, bB});
         else
             at(1, x) = smallest(rA, rB, r0), at(2, x) = smallest(bB, bA, b0);
     }
@@ -145,6 +149,20 @@ std::vector<Row> hokanReference(F f, int y, int L, int R, int width, bool ec139 
 int32_t smoothMosaic(int x, int y)
 {
     return 1500 + 40 * x - 25 * y + ((x * y) % 7) * 30 + ((x / 3) % 2) * 300;
+}
+
+// Lines 6 ... 13 of a plane of the demosaicing stage over a mosaic, its inputs fed as the full
+// pipeline feeds them.
+template <class F>
+std::vector<std::vector<int32_t>> hokanLines(ColourRig& rig, const qlcImgLayout& l, F f, int plane)
+{
+    FunctionStage src(30, l, f);
+    qlcMakeVHDiffProc d("", l, 4);
+    qlcHokanProc h("", l, 4);
+    d.AddInput(&src);
+    h.AddInput(&d);
+    h.AddInput(&src);
+    return pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
 }
 
 TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
@@ -167,13 +185,7 @@ TEST(Hokan, EveryPlaneMatchesThePlainComputationOfItsPasses)
                 const int L = 2 * (left / 2), R = 2 * (right / 2);
                 for (int plane = 0; plane < 9; ++plane) {
                     ColourRig rig = m.rig();
-                    FunctionStage src(30, l, f);
-                    qlcMakeVHDiffProc d("", l, 4);
-                    qlcHokanProc h("", l, 4);
-                    d.AddInput(&src);
-                    h.AddInput(&d);
-                    h.AddInput(&src);
-                    const auto lines = pullLines(h, 6, 13, plane, nullptr, rig.raw.get());
+                    const auto lines = hokanLines(rig, l, f, plane);
                     // The EC139 horizontal pass writes planes 0 to 4 three columns further.
                     const int last = m.ec139Passes && plane <= 4 ? R + 5 : R + 2;
                     for (int y = 6; y <= 13; ++y) {
@@ -219,6 +231,30 @@ TEST(Hokan, TheFirstBlueColumnsLeftNeighbourIsTheModules)
             EXPECT_EQ(lines[size_t(y - 6)][size_t(L + 1)], (e + 6 * v6(L + 1) + v6(L + 3)) / 4) << m.name << " y " << y;
         }
     }
+}
+
+// The EC119_121 codecs: where no green estimate wins, each colour difference is the smallest of
+// its three candidates by sign, not by magnitude.
+TEST(Hokan, ASignedLastResortTakesTheSmallestCandidate)
+{
+    const int width = 26;
+    const qlcImgLayout l = layoutOf(width, 40, 2, 19);
+    size_t differing = 0;
+    for (int plane : {1, 2}) {
+        ColourRig rig(0x1190000, qlP03Profile());
+        const int threshold = rig.word(22);
+        const auto lines = hokanLines(rig, l, &mosaicAt, plane);
+        for (int y = 6; y <= 13; ++y) {
+            const auto want = hokanReference(&mosaicAt, y, 2, 18, width, false, threshold, true);
+            const auto magnitude = hokanReference(&mosaicAt, y, 2, 18, width, false, threshold);
+            for (int x = 2; x <= 20; ++x) {
+                EXPECT_EQ(lines[size_t(y - 6)][size_t(x)], want[size_t(plane)][size_t(x)])
+                    << "plane " << plane << " x " << x << " y " << y;
+                differing += want[size_t(plane)][size_t(x)] != magnitude[size_t(plane)][size_t(x)];
+            }
+        }
+    }
+    EXPECT_GT(differing, 0u) << "the scene reaches the last resort with candidates of both signs";
 }
 
 TEST(Hokan, AFlatGreyGivesFourTimesItsValueAndNoColourDifference)

@@ -531,13 +531,12 @@ TEST(P02Bundle, TheExportsCreateDevelopWhiteBalanceAndRefuseBadArguments)
     EXPECT_EQ(raw->context.developTable[0], 312);
     EXPECT_EQ(raw->context.developTable[2], 5788);
     EXPECT_EQ(e.develop(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, c.params(), nullptr), 98);
-    // Every graph of the module ends in its own stage family, which it does not have yet: a
-    // develop of lines is refused as not supported, after the white balance, and writes nothing.
+    // With the given gains every mode develops its lines (P02DevelopTest.cpp counts them).
     for (uint32_t mode : {0u, 1u, 2u, 3u}) {
         CaptureStream out;
-        EXPECT_EQ(e.develop(raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 2048}, 4, c.params(), out.stream()), 7)
+        EXPECT_EQ(e.develop(raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 2048}, 4, c.params(), out.stream()), 0)
             << "mode " << mode;
-        EXPECT_EQ(out.bytesWritten, 0u) << "mode " << mode;
+        EXPECT_GT(out.bytesWritten, 0u) << "mode " << mode;
     }
 
     EXPECT_EQ(e.unfocus(raw), 0);

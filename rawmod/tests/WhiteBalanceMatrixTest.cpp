@@ -6,6 +6,7 @@
 
 #include "colour/qlcMatrixProc.h"
 #include "colour/qlcWBProc.h"
+#include "qlP03Profile.h"
 #include "support/ColourRig.h"
 
 using namespace rawtest;
@@ -57,6 +58,38 @@ TEST_F(WhiteBalanceStage, GainBrightnessPedestalAndTop)
         ASSERT_EQ(status, 0);
         EXPECT_EQ(line[6], c.expected) << "gain " << c.gain << " p " << c.brightness << " sample " << c.sample;
     }
+}
+
+// The EC119_121 codecs multiply in integers, truncate toward zero and clip nothing.
+TEST(IntegerWhiteBalanceStage, TruncatesTowardZeroAndKeepsEveryValue)
+{
+    ColourRig rig(0x1190000, qlP03Profile());
+    const WbCase cases[] = {
+        {1024, 0, 4095, 4223},   // above the reference's top
+        {1000, 0, -1, 128},      // -1000 / 1024 is 0, not -1
+        {1000, 0, -2000, 128 - 1953},
+        {3000, 0, 1000, 128 + 2929},
+        {1024, 64, 1000, 1128},  // no brightness factor
+        {1 << 20, 0, 65535, 128 + 65535 * 1024},  // a product beyond 32 bits
+    };
+    const qlcImgLayout layout = layoutOf(40, 8, 5, 30);
+    for (const WbCase& c : cases) {
+        rig.block.wbGains[1] = c.gain;
+        rig.block.exposure = c.brightness;
+        PlanesStage source(kSourceKind, layout, {constant(c.sample)});
+        qlcWBProc wb("", layout, 4);
+        wb.AddInput(&source);
+        int32_t status;
+        const auto line = pullLine(rig, wb, 0, 0, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(line[7], c.expected) << "gain " << c.gain << " sample " << c.sample;
+    }
+    // Without a white-balance result the stage refuses before it looks for its input.
+    rig.block.wbGiven = 0;
+    qlcWBProc alone("", layout, 4);
+    int32_t status = 0;
+    pullLine(rig, alone, 0, 0, &status);
+    EXPECT_EQ(status, 96);
 }
 
 TEST_F(WhiteBalanceStage, GainsFollowTheColourOfTheSite)

@@ -75,4 +75,12 @@ Bytes scenePicture(const MosaicOptions& o, int left, int top, int areaWidth, int
     return rgb;
 }
 
+SensorPlane makeRggbMosaic10(const MosaicOptions& options)
+{
+    SensorPlane plane = makeRggbMosaic(options);
+    for (uint16_t& v : plane.samples)
+        v = uint16_t(v >> 2);
+    return plane;
+}
+
 }  // namespace qltest

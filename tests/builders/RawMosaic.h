@@ -38,6 +38,9 @@ struct MosaicOptions {
 
 
 SensorPlane makeRggbMosaic(const MosaicOptions& options);
+// The same scene as 10-bit samples (the 12-bit ones shifted down by two), as the cameras that
+// code their samples whole store them.
+SensorPlane makeRggbMosaic10(const MosaicOptions& options);
 
 // The scene of the options over the active area (left, top, width, height of the sensor),
 // sampled at the centres of a width x height picture, as 8-bit RGB with the sRGB transfer curve:

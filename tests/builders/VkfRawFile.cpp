@@ -32,7 +32,7 @@ Bytes developTableBytes(const VkfRawLayout& desc)
 {
     std::vector<uint16_t> table(desc.tableBytes / 2, 0);
     table[0] = desc.tableId;
-    table[1] = 1;
+    table[1] = desc.tableVersion;
     table[2] = desc.tableBytes;
     table[3] = 3;
     for (const auto& [word, value] : desc.tableWords)
@@ -73,7 +73,7 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
                                  {15, uint16_t(desc.sharpness)},
                                  {16, uint16_t(desc.shootingCode)},
                                  {40, desc.effect}}))
-        .u16s(0x1030, words(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth}, {4, desc.whiteSampleHeight}, {5, 12}, {54, 4}}))
+        .u16s(0x1030, words(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth}, {4, desc.whiteSampleHeight}, {5, desc.whiteSampleBits}, {54, 4}}))
         .u32s(0x1834, {desc.codecId})
         .u16s(0x1031, std::vector<uint16_t>(desc.sensor, desc.sensor + 17));
     if (desc.withDecoderRecord)

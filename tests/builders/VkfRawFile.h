@@ -31,6 +31,7 @@ struct VkfRawLayout {
     // of the white-sample record).
     std::string modelName = "Orvan EC140";
     uint16_t whiteSampleWidth = 1600, whiteSampleHeight = 1176;
+    uint16_t whiteSampleBits = 12;  // word 5 of the white-sample record
     uint32_t scrambleKey = 0;
     // What every camera file records of the shot: its time stamp (seconds, no zone offset), the
     // file number and the exposure as APEX values.
@@ -42,6 +43,7 @@ struct VkfRawLayout {
     // The develop parameter table as the camera writes it (before scrambling): its id, version,
     // size and word 3, and the words given here; empty means the header alone.
     uint16_t tableId = 312;
+    uint16_t tableVersion = 1;    // word 1
     uint16_t tableBytes = 5788;   // the table's length, its word 2
     std::vector<std::pair<uint16_t, uint16_t>> tableWords;
     // The camera-information record, which the EC137 cameras do not write.

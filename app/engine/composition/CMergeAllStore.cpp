@@ -290,6 +290,9 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
 
     // A deque, since its entries never move: a geometry's copy is not the whole of it.
     std::deque<PlannedDraw> plan;
+    // One photo alone is planned where it lies among all of them: every geometry is
+    // still built in turn, only the others' draws are left out.
+    const int alone = m.State().drawAlone;
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh;
         const int r = i / nh;
@@ -303,7 +306,7 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
             GiveOutput(o, g, &ring, *ringGeometry);
             CRect rect;
             o.GetRectInv(scaledRect, &rect, mapping, -1);
-            if (Intersects(rect, dst)) {
+            if (Intersects(rect, dst) && alone < 0) {
                 PlannedDraw& d = plan.emplace_back();
                 d.record = closing;
                 d.drawSize = scaled;
@@ -342,6 +345,8 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         SnapEdge(place.top, dst.top);
         SnapEdge(place.right, dst.right);
         SnapEdge(place.bottom, dst.bottom);
+        if (alone >= 0 && i != alone)
+            continue;
 
         PlannedDraw& d = plan.emplace_back();
         d.record = &b;

@@ -1,6 +1,7 @@
 // Control points of the seam warp: one per sample position along the seam, taken from
 // the point pairs the pair registration matched near the seam and smoothed across the
 // seam with a least-squares polynomial.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -103,9 +104,17 @@ double Polynomial(const double* c, int m, double t)
 }
 
 // The fit of degree m, false when it has no finite coefficients (singular equations
-// leave non-numbers, too few points leave nothing).
+// leave non-numbers, too few points leave nothing) or when the points lie at one place
+// along the seam: measured below a pixel, such positions differ by rounding only, and
+// the equations, singular but for it, give wild finite coefficients.
 bool Fit(std::vector<double>& t, std::vector<double>& v, int n, int m, double* coef)
 {
+    constexpr double kOnePlace = 0.5;
+    if (n > 0 && n <= int(t.size())) {
+        const auto [low, high] = std::minmax_element(t.begin(), t.begin() + n);
+        if (*high - *low < kOnePlace)
+            return false;
+    }
     if (!lstsq(t.data(), v.data(), n, m, coef))
         return false;
     for (int i = 0; i <= m; ++i)
@@ -136,10 +145,16 @@ int CMergeAll::MakeWarpPoint(CTwoPointList* pairs, CObList* out, CGeometry* geom
 
     std::vector<std::pair<CDoublePoint, CDoublePoint>> rescaled;
     for (POSITION pos = pairs->GetHeadPosition(); pos;) {
+        // With the fractions the matcher and the geometry measured: one pixel of the
+        // search frame is several of the working size, and whole pixels there would
+        // bend photos that already agree by half a search pixel.
         const CTwoPoint<int>* pair = pairs->NextRecord(pos);
-        const CPoint f = geometry->GetResizePoint2(frame, pair->m_ptFst);
-        const CPoint s = geometry->GetResizePoint2(frame, pair->m_ptSnd);
-        rescaled.push_back({CDoublePoint(f.x, f.y), CDoublePoint(s.x, s.y)});
+        const CDoublePoint fst(pair->m_ptFst.x + pair->m_dbFstFracX,
+                               pair->m_ptFst.y + pair->m_dbFstFracY);
+        const CDoublePoint snd(pair->m_ptSnd.x + pair->m_dbSndFracX,
+                               pair->m_ptSnd.y + pair->m_dbSndFracY);
+        rescaled.push_back({geometry->GetResizePoint2(frame, fst),
+                            geometry->GetResizePoint2(frame, snd)});
     }
 
     const int length = vertical ? dim.cy : dim.cx;

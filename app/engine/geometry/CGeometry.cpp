@@ -398,10 +398,16 @@ CPoint CGeometry::GetResizePoint(const CSize& s, const CPoint& p) const
 
 CPoint CGeometry::GetResizePoint2(const CSize& s, const CPoint& p) const
 {
+    const CDoublePoint r = GetResizePoint2(s, CDoublePoint(p.x, p.y));
+    return CPoint(TruncToInt(r.x), TruncToInt(r.y));
+}
+
+CDoublePoint CGeometry::GetResizePoint2(const CSize& s, const CDoublePoint& p) const
+{
     double W = m_dbSnrWidth, H = m_dbSnrHeight;
     double x = (W / s.cx * p.x - W / 2 + W / 2) * m_sizeRef.cx / W;
     double y = (H / s.cy * p.y - H / 2 + H / 2) * m_sizeRef.cy / H;
-    return CPoint(TruncToInt(x), TruncToInt(y));
+    return CDoublePoint(x, y);
 }
 
 void CGeometry::GetConvSnrPoint(const CPoint& p, double* xs, double* ys) const

@@ -55,6 +55,8 @@ public:
     // Unit conversions.
     virtual CPoint GetResizePoint(const CSize& s, const CPoint& p) const;
     virtual CPoint GetResizePoint2(const CSize& s, const CPoint& p) const;
+    // The same without truncation, for points measured below a whole pixel.
+    CDoublePoint GetResizePoint2(const CSize& s, const CDoublePoint& p) const;
     virtual void GetConvSnrPoint(const CPoint& p, double* xs, double* ys) const;
     virtual void GetConvImgPoint(const double& xs, const double& ys, CPoint* p) const;
     virtual int GetLineParam(const CPoint& p1, const CPoint& p2, double* slope,

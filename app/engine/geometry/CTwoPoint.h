@@ -34,6 +34,11 @@ public:
     // first point with it; moving the first point through a geometry clears it.
     double m_dbFstFracX = 0;
     double m_dbFstFracY = 0;
+    // The part of m_ptSnd below a whole pixel where a geometry moved the second point
+    // forward (the seam warp rescales it from a small search frame, where half a pixel
+    // is several of the panorama's); 0 otherwise.
+    double m_dbSndFracX = 0;
+    double m_dbSndFracY = 0;
 };
 
 using CTwoPointInt = CTwoPoint<int>;

@@ -3,6 +3,7 @@
 // geometry's own class decides the mapping, both operations being virtual.
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
+#include "geometry/PixelRounding.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ void MovePoint(CTwoPoint<int>& record, PointMember which, int mode, const CGeome
                int mapping)
 {
     CPoint& point = record.*which;
+    const bool second = which == &CTwoPoint<int>::m_ptSnd;
+    const CDoublePoint from = second ? CDoublePoint(point.x + record.m_dbSndFracX,
+                                                    point.y + record.m_dbSndFracY)
+                                     : CDoublePoint(point.x, point.y);
     // A mapping that declines (and writes nothing) leaves the point where it was.
     CPoint moved = point;
     if (mode == MOVE_FORWARD)
@@ -27,8 +32,20 @@ void MovePoint(CTwoPoint<int>& record, PointMember which, int mode, const CGeome
     point = moved;
     // The mapping starts from the whole pixel and ends on one; a measured fraction no
     // longer belongs to the point.
-    if (which == &CTwoPoint<int>::m_ptFst)
+    if (!second) {
         record.m_dbFstFracX = record.m_dbFstFracY = 0;
+        return;
+    }
+    // A second point moved forward keeps where between pixels the mapping put it, for
+    // the seam warp, which rescales it from the small search frame. The whole pixel
+    // stays the integer mapping's; a class whose two mappings disagree on it gets none.
+    record.m_dbSndFracX = record.m_dbSndFracY = 0;
+    CDoublePoint to;
+    if (mode == MOVE_FORWARD && geometry->GetPoint(from, &to, mapping)
+        && TruncToInt(to.x) == point.x && TruncToInt(to.y) == point.y) {
+        record.m_dbSndFracX = to.x - point.x;
+        record.m_dbSndFracY = to.y - point.y;
+    }
 }
 
 bool NeedsGeometry(int mode)

@@ -39,4 +39,8 @@ struct StitchState {
     // without drawing them: the registration never reads them, and only a shown preview
     // needs pixels.
     bool drawStepPreviews = true;
+    // The full-size render draws only the photo of this index, on a blank panorama, as
+    // it places it among the others; -1 draws them all. Where two such layers overlap,
+    // they show whether their seam joins what the photos show or doubles it.
+    int drawAlone = -1;
 };

@@ -34,6 +34,8 @@ public:
     void SetRG1G2B(std::unique_ptr<qlcRG1G2B_DataCash> cache) { m_rgb = std::move(cache); }
     void DropRG1G2B() { m_rgb.reset(); }
     void DropEighth() { m_eighth.reset(); }
+    // A 1/8 cache a module fills its own way (from an image its files store).
+    void SetEighth(std::unique_ptr<qlcRG1G2B_DataCash> cache) { m_eighth = std::move(cache); }
 
     // The sensor layout reduced to 1/8 for the 1/8 cache.
     qlcImgLayout EighthLayout() const;

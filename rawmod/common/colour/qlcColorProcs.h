@@ -15,12 +15,13 @@ public:
     qlcColorProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
+    // The chain's steps; a module of another generation has its own forms of some of them.
     int32_t LoadInputs(int32_t first, int32_t last);
-    int32_t YccToRgb(int32_t first, int32_t last);
-    int32_t SubtractOffsets(int32_t first, int32_t last);
-    int32_t ApplyToneCurve(int32_t first, int32_t last);
-    int32_t RgbToChroma(int32_t first, int32_t last);
-    int32_t ApplyChromaGain(int32_t first, int32_t last);
+    virtual int32_t YccToRgb(int32_t first, int32_t last);
+    virtual int32_t SubtractOffsets(int32_t first, int32_t last);
+    virtual int32_t ApplyToneCurve(int32_t first, int32_t last);
+    virtual int32_t RgbToChroma(int32_t first, int32_t last);
+    virtual int32_t ApplyChromaGain(int32_t first, int32_t last);
     int32_t HueCrossMix(int32_t first, int32_t last);
 
     int32_t HorLpf9(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination);

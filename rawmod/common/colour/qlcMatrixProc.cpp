@@ -55,6 +55,12 @@ void qlcMatrixProc::ConvertColourSpace(int16_t block[kWords])
         }
 }
 
+void qlcMatrixProc::LuminanceOnlyBlock(int16_t out[kWords]) const
+{
+    for (int i = 0; i < kWords; ++i)
+        out[i] = kLuminanceOnly[i];
+}
+
 int32_t qlcMatrixProc::BuildBlock(const qlcDevelopParams& block)
 {
     if (!qlAllocTable(m_block, kWords))
@@ -65,8 +71,11 @@ int32_t qlcMatrixProc::BuildBlock(const qlcDevelopParams& block)
             k[i] = kStandard[i];
         return 0;
     }
-    for (int i = 0; i < kWords; ++i)
-        k[i] = block.effect == kLuminanceOnlyEffect ? kLuminanceOnly[i] : qlAwbWord(m_raw, i);
+    if (block.effect == kLuminanceOnlyEffect)
+        LuminanceOnlyBlock(k);
+    else
+        for (int i = 0; i < kWords; ++i)
+            k[i] = qlAwbWord(m_raw, i);
     if (block.matrixOption == kConvertedColourSpace)
         ConvertColourSpace(k);
     return 0;
@@ -94,6 +103,7 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
             return QL_RAW_MISSING;
     }
     const bool fullPrecision = qlSwitchesOf(m_raw).matrixMedianFullPrecision;
+    const bool truncated = qlSwitchesOf(m_raw).matrixMedianTruncated;
     // Planes of the source for i0 (R), i1 (G1), i2 (G2), i3 (B), i4 (R-G), i5 (B-G).
     const int fullPlanes[4] = {0, 1, 2, 3};
     const int reducedPlanes[6] = {0, 4, 4, 3, 1, 2};
@@ -111,13 +121,15 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
                 return QL_RAW_MISSING;
         if (!y || !cr || !cb)
             return QL_RAW_MISSING;
-        if (block.chromaMedian != 0 && fullPrecision) {
+        if (block.chromaMedian != 0 && (fullPrecision || truncated)) {
+            // Plain products, shifted once or divided toward zero.
+            const auto scaled = [truncated](int32_t sum) { return truncated ? sum / 2048 : sum >> 11; };
             for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
                 const int32_t i0 = in[0][x], i1 = in[1][x], i2 = in[2][x], i3 = in[3][x];
                 const int32_t i4 = in[4][x], i5 = in[5][x];
-                cr[x] = sum32(int64_t(k[0]) * i4, int64_t(k[2]) * i5, 0, 0) >> 11;
-                y[x] = sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3) >> 11;
-                cb[x] = sum32(int64_t(k[8]) * i4, int64_t(k[10]) * i5, 0, 0) >> 11;
+                cr[x] = scaled(sum32(int64_t(k[0]) * i4, int64_t(k[2]) * i5, 0, 0));
+                y[x] = scaled(sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3));
+                cb[x] = scaled(sum32(int64_t(k[8]) * i4, int64_t(k[10]) * i5, 0, 0));
             }
             continue;
         }

@@ -21,6 +21,11 @@ public:
     // Row r of T applied to the rows (red difference, luminance, blue difference) of the block.
     static void ConvertColourSpace(int16_t block[kWords]);
 
+protected:
+    // The block of colour effect 4 (luminance only): the framework's constants, or a module's
+    // own from its tables.
+    virtual void LuminanceOnlyBlock(int16_t out[kWords]) const;
+
 private:
     int32_t BuildBlock(const qlcDevelopParams& block);
     qlTable<int16_t> m_block;

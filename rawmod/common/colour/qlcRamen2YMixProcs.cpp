@@ -75,12 +75,22 @@ int32_t qlcRamen2YMixProcs::PreMix(int32_t first, int32_t last)
     return 0;
 }
 
+int32_t qlcRamen2YMixProcs::MixCurveSet(const qlcDevelopParams& block) const
+{
+    return MixCurveSetOffset(block.effect, block.luminance);
+}
+
+int32_t qlcRamen2YMixProcs::MixCurveWord(int32_t set, int word) const
+{
+    return qlTableWordAt(m_raw, set + 2 * word);
+}
+
 int32_t qlcRamen2YMixProcs::MakeMixTable()
 {
     if (!qlAllocTable(m_mix, kMixEntries))
         return QL_RAW_NO_MEMORY;
     const qlcDevelopParams block = qlBodyOf(m_raw);
-    const int32_t set = MixCurveSetOffset(block.effect, block.luminance);
+    const int32_t set = MixCurveSet(block);
     if (set < 0)
         return QL_RAW_BAD_SETTING;
     uint16_t* t = m_mix.get();
@@ -89,7 +99,7 @@ int32_t qlcRamen2YMixProcs::MakeMixTable()
             t[i] = uint16_t(i);
         return 0;
     }
-    const auto word = [&](int w) { return int32_t(qlTableWordAt(m_raw, set + 2 * w)); };
+    const auto word = [&](int w) { return MixCurveWord(set, w); };
     // Segment k: its start and the first of its five words {h, a1, a2, g, e}.
     const int32_t starts[7] = {0, 4 * word(0), 1008, 1920, 3312, 4 * word(26), 4 * word(32)};
     const int32_t wordsAt[7] = {1, 6, 11, 16, 21, 27, 33};

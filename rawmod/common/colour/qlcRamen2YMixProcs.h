@@ -14,7 +14,8 @@ public:
     qlcRamen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t PreMix(int32_t first, int32_t last);
-    int32_t MixLuminance(int32_t first, int32_t last);
+    // The mixing kernel; a module of another generation has its own.
+    virtual int32_t MixLuminance(int32_t first, int32_t last);
     int32_t MakeMixTable();
 
     // The byte offset of the mix-curve set of the settings, or -1.
@@ -27,6 +28,12 @@ public:
     qlcImgData* GetOutData2() const { return Plane(2); }
     qlcImgData* GetOutData3() const { return Plane(3); }
     const uint16_t* MixTable() const { return m_mix.get(); }
+
+protected:
+    // Where the mix curve of the develop's settings lies, -1 for settings without one, and its
+    // words: the framework's sets in the module's develop table; a module may keep its own.
+    virtual int32_t MixCurveSet(const qlcDevelopParams& block) const;
+    virtual int32_t MixCurveWord(int32_t set, int word) const;
 
 private:
     qlTable<uint16_t> m_mix;

@@ -12,6 +12,12 @@ constexpr int32_t kTop = 4095;
 
 }  // namespace
 
+int32_t qlIntegerWhiteBalance(int32_t gain, int32_t sample)
+{
+    // A 64-bit product: the gains of a strong cast times the widest sample do not fit 32 bits.
+    return int32_t(int64_t(gain) * sample / 1024) + int32_t(kPedestal);
+}
+
 qlcWBProc::qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 1)
 {
@@ -21,10 +27,14 @@ qlcWBProc::qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
 int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
+    const bool integer = qlSwitchesOf(m_raw).whiteBalanceInteger;
+    if (integer && block.wbGiven == 0)
+        return QL_RAW_BAD_SETTING;
     // Only the brightness above a doubling belongs to this stage.
-    double f;
-    if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
-        return s;
+    double f = 1.0;
+    if (!integer)
+        if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
+            return s;
     qlcImgProc* source = Input(0);
     if (!source || source->Kind() != kSourceKind)
         return QL_RAW_MISSING;
@@ -39,14 +49,24 @@ int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
         if (!src || !dst)
             return QL_RAW_MISSING;
         const bool evenLine = ((m_currentLine + l) & 1) == 0;
-        const int32_t gainEven = evenLine ? block.wbGains[0] : block.wbGains[2];
-        const int32_t gainOdd = evenLine ? block.wbGains[1] : block.wbGains[3];
-        for (int32_t x = xs; x <= xe; ++x) {
-            const int32_t product = int32_t(uint32_t((x & 1) ? gainOdd : gainEven) * uint32_t(src[x]));
-            const double v = double(product) * f * 0.0009765625 + kPedestal;
-            const int32_t t = v >= 4096.0 ? kTop : int32_t(v);
-            dst[x] = t;
+        const int32_t gains[2] = {evenLine ? block.wbGains[0] : block.wbGains[2],
+                                  evenLine ? block.wbGains[1] : block.wbGains[3]};
+        if (integer) {
+            for (int32_t x = xs; x <= xe; ++x)
+                dst[x] = qlIntegerWhiteBalance(gains[x & 1], src[x]);
+            continue;
         }
+        BalanceLine(src, dst, xs, xe, gains, f);
     }
     return 0;
+}
+
+void qlcWBProc::BalanceLine(const int32_t* source, int32_t* destination, int32_t from, int32_t to,
+                            const int32_t gains[2], double f) const
+{
+    for (int32_t x = from; x <= to; ++x) {
+        const int32_t product = int32_t(uint32_t(gains[x & 1]) * uint32_t(source[x]));
+        const double v = double(product) * f * 0.0009765625 + kPedestal;
+        destination[x] = v >= 4096.0 ? kTop : int32_t(v);
+    }
 }

@@ -38,7 +38,7 @@ int32_t qlcYMainProcs::Sum(int32_t first, int32_t last, qlcImgProc* added, int a
         if (!m || !out || (added && !d))
             return QL_RAW_MISSING;
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x)
-            out[x] = int32_t(std::clamp<int64_t>(int64_t(m[x]) + (d ? d[x] : 0), 0, 65535));
+            out[x] = int32_t(std::clamp<int64_t>(int64_t(m[x]) + (d ? d[x] & m_signalMask : 0), 0, 65535));
     }
     return 0;
 }

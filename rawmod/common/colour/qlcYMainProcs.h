@@ -12,9 +12,13 @@ public:
     int32_t AddDetailSignal(int32_t first, int32_t last);
     int32_t AddSharpeningSignal(int32_t first, int32_t last);
     qlcImgData* GetOutData0() const { return Plane(0); }
+    // The bits of the added signal that count: all, or for a module that quantizes its 8-bit
+    // develops, those above the low eight (~255).
+    void SetSignalMask(int32_t mask) { m_signalMask = mask; }
 
 private:
     // Plane 0 = clamp(mixed + the added plane, 0, 65535); no added stage copies the mixed plane.
     int32_t Sum(int32_t first, int32_t last, qlcImgProc* added, int addedPlane);
     int32_t m_option;
+    int32_t m_signalMask = -1;
 };

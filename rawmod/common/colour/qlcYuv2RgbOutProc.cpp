@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/qlColourStage.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -93,6 +94,14 @@ int32_t qlcYuv2RgbOutProc::Convert16(int32_t first, int32_t last)
 
 int32_t qlcYuv2RgbOutProc::Convert8(int32_t first, int32_t last)
 {
+    if (qlSwitchesOf(m_raw).output8FromWideCoefficients)
+        return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
+            const Sums a = sums16(y, cb, cr);
+            rgb[0] = int32_t(std::clamp<int64_t>(a.r / 32768, 0, 255));
+            rgb[1] = int32_t(std::clamp<int64_t>(a.g / 32768, 0, 255));
+            rgb[2] = int32_t(std::clamp<int64_t>(a.b / 32768, 0, 255));
+            return 0;
+        });
     return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
         rgb[0] = to8(1024 * y + 1432 * cr);
         rgb[1] = to8(1024 * y - 352 * cb - 728 * cr);

@@ -80,7 +80,7 @@ int32_t qlVkfDecoder::Decode()
         return s;
     if (const int32_t s = DecodeBlocks())
         return s;
-    if (m_form.boundedByRecord) {
+    if (m_form.boundedByRecord && !m_form.anyPadding) {
         const uint64_t left = uint64_t(m_end - m_next) + m_unread + uint32_t(m_bitCount / 8);
         if (left > kVkfPaddingBytes)
             return QL_RAW_CORRUPT;

@@ -26,6 +26,9 @@ struct qlVkfSampleForm {
     // the frame's blocks do not reach the end of, or that runs on past them by more than a few
     // bytes of padding, is corrupt.
     bool boundedByRecord = false;
+    // With a bounded record: whatever the record holds behind the frame's last block is the
+    // camera's padding, however long; only data cut short is corrupt.
+    bool anyPadding = false;
 };
 
 // The bytes a record may hold behind the last coded bit.

@@ -21,6 +21,12 @@ int32_t qlMakeBrightnessGainTable(int16_t* table, const qlBrightnessGainCurve& r
     int32_t first = 0;
     int32_t amount = r.defaultAmount;
     const int32_t status = qlGetSharpnessAmount(&first, &amount, raw);
+    qlFillBrightnessGainTable(table, r, amount);
+    return status;
+}
+
+void qlFillBrightnessGainTable(int16_t* table, const qlBrightnessGainCurve& r, int32_t amount)
+{
     for (int32_t i = 0; i < QL_BRIGHTNESS_CURVE_ENTRIES; ++i) {
         int32_t v;
         if (i < 64)
@@ -35,5 +41,4 @@ int32_t qlMakeBrightnessGainTable(int16_t* table, const qlBrightnessGainCurve& r
     }
     for (int32_t i = 0; i < QL_BRIGHTNESS_CURVE_ENTRIES; ++i)
         table[i] = amount != 0 ? int16_t(((table[i] * amount) >> 6) * 2) : int16_t(table[i] * 2);
-    return status;
 }

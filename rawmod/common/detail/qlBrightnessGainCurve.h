@@ -32,3 +32,6 @@ qlBrightnessGainCurve qlBrightnessGainCurveOf(const qlApcParamSet& set, bool inP
 // Fills entries 0 ... 1023; the result is that of the sharpness-amount routine, whose failure
 // leaves the record's default amount in use (the table is filled in any case).
 int32_t qlMakeBrightnessGainTable(int16_t* table, const qlBrightnessGainCurve& record, const qlcRawInfo* raw);
+// The same with a given amount: the record's segments times the amount, shifted right by 6 and
+// doubled (only doubled for an amount of 0).
+void qlFillBrightnessGainTable(int16_t* table, const qlBrightnessGainCurve& record, int32_t amount);

@@ -19,10 +19,17 @@ int32_t qlcPreY2BC_BcGainProcs::MakeGainTable(int16_t* table, const qlBrightness
     return qlMakeBrightnessGainTable(table, record, m_raw);
 }
 
+const qlApcParamSet* qlcPreY2BC_BcGainProcs::SelectSet() const
+{
+    return qlSelectApcParams(m_raw);
+}
+
 int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
 {
-    if (const int32_t s = qlHoldApcSet(m_set, m_raw))
-        return s;
+    if (!m_set)
+        m_set = SelectSet();
+    if (!m_set)
+        return QL_RAW_BAD_SETTING;
     if (!m_table) {
         if (!qlAllocTable(m_table, QL_BRIGHTNESS_CURVE_ENTRIES))
             return QL_RAW_NO_MEMORY;

@@ -13,8 +13,14 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
     qlcImgData* GetOutData1() const { return Plane(1); }
 
-    int32_t MakeGainTable(int16_t* table, const qlBrightnessGainCurve& record) const;
+    // Fills the table from the set's record scaled by the develop's amount; the status of the
+    // amount routine (the framework's keeps the record's default amount when it fails).
+    virtual int32_t MakeGainTable(int16_t* table, const qlBrightnessGainCurve& record) const;
     const int16_t* GainTable() const { return m_table.get(); }
+
+protected:
+    // The develop's sharpening set; null when none applies.
+    virtual const qlApcParamSet* SelectSet() const;
 
 private:
     const qlApcParamSet* m_set = nullptr;

@@ -61,7 +61,7 @@ int32_t developSteps(qlcRawInfo& raw, uint32_t mode, qlcDevelopRequest& request,
             raw.EndDevelop();
             return s;
         }
-    const int32_t prepared = raw.PrepareDevelop();
+    const int32_t prepared = steps.prepare ? steps.prepare(raw) : raw.PrepareDevelop();
     if (params && steps.giveResult)
         steps.giveResult(block, *params);
     else if (params)

@@ -44,4 +44,7 @@ struct qlDevelopInfoLayout {
     // The signed 16-bit first word of the 0x102c record, which a module's white balance may take
     // as the camera's model code.
     uint32_t awbReference = kNoInfoField;
+    // Three 16-bit words: how the coded sensor data is cut into vertical slices (count, width,
+    // last width), for a decoder of sliced data.
+    uint32_t slices = kNoInfoField;
 };

@@ -37,4 +37,6 @@ struct qlDevelopSteps {
     // Everything after the white balance: the graph, the lines, the thumbnail
     // (qlcRawInfo::DevelopLines).
     int32_t (*developLines)(qlcRawInfo& raw, uint8_t outputKind, qllStream* out) = nullptr;
+    // The white-balance preparation after the request set-up (qlcRawInfo::PrepareDevelop).
+    int32_t (*prepare)(qlcRawInfo& raw) = nullptr;
 };

@@ -16,18 +16,23 @@
                                        *(PROFILE).developInfo, rawFile, info);                               \
     }
 
-#define QL_RAWMOD_EXPORT_CREATE(FAMILY, PROFILE)                                                              \
+// READER: a function of qlReadModuleDevelopInfo's form (the code address it is given lies in
+// the module's bundle) for a module that reads its files' develop information its own way.
+#define QL_RAWMOD_EXPORT_CREATE_WITH_READER(FAMILY, PROFILE, READER)                                         \
     PANOQUILT_EXPORT qlRawModCreateFn VORud_Create##FAMILY##RawObject;                                       \
     PANOQUILT_EXPORT int32_t VORud_Create##FAMILY##RawObject(qllStream* rawFile, qlcRawInfo** out)           \
     {                                                                                                        \
         return qlCreateRawObject(                                                                            \
             PROFILE,                                                                                         \
             [](qllStream* file, const qlDevelopInfoLayout& layout, void* record) {                           \
-                return qlReadModuleDevelopInfo(reinterpret_cast<const void*>(&VORud_Create##FAMILY##RawObject), \
-                                               layout, file, record);                                        \
+                return READER(reinterpret_cast<const void*>(&VORud_Create##FAMILY##RawObject), layout, file,  \
+                              record);                                                                       \
             },                                                                                               \
             rawFile, out);                                                                                   \
     }
+
+#define QL_RAWMOD_EXPORT_CREATE(FAMILY, PROFILE) \
+    QL_RAWMOD_EXPORT_CREATE_WITH_READER(FAMILY, PROFILE, qlReadModuleDevelopInfo)
 
 #define QL_RAWMOD_EXPORT_DISPOSE(FAMILY)                                                                      \
     PANOQUILT_EXPORT qlRawModObjectFn VORud_Dispose##FAMILY##RawObject;                                      \

@@ -72,18 +72,34 @@ struct qlCodecSwitches {
     // At full scale with a sharpness other than 0, the amount of every luminance detail table
     // gains 8 when shot word 4 lies in 181 ... 191 and 32 when it is 192.
     bool detailAmountBoostedByShot = false;
+    // The white balance multiplies in integers: gain x sample / 1024 truncated toward zero plus
+    // the pedestal, with no brightness factor and no upper clip.
+    bool whiteBalanceInteger = false;
+    // Where no green estimate wins, the demosaicing takes each colour difference's smallest
+    // signed value instead of the one of smallest magnitude.
+    bool colourDiffSignedMinimum = false;
+    // With the chroma median on, the colour matrix divides each plane's plain sum of products by
+    // 2048, truncating toward zero.
+    bool matrixMedianTruncated = false;
+    // The 8-bit output without tone curves takes the 16-bit conversion's coefficients and
+    // truncates toward zero (instead of its own coefficients, rounded).
+    bool output8FromWideCoefficients = false;
 };
 
-// A value of the develop information that a module accepts only at one value (or up to it).
+// A value of the develop information that a module accepts only at one value (or up to it, or
+// at one of two values, or where it leaves room inside another field of the record).
 struct qlFixedValue {
     enum Width : uint8_t { U16, U32, F32 };
-    enum Rule : uint8_t { Equal, AtMost };
+    // OneOf: expected or other. FitsIn: the value plus other is at most the unsigned 16-bit
+    // field at byte offset expected of the record (a patch that must lie inside the frame).
+    enum Rule : uint8_t { Equal, AtMost, OneOf, FitsIn };
     uint16_t tag;        // the heap record, for messages and tests
     uint16_t slot;       // byte offset of the record's slot in the module's develop information
     uint8_t index;       // the value's position inside the record, in units of its width
     Width width;
     Rule rule;
     uint32_t expected;   // for F32 the float's bits
+    uint32_t other = 0;
 };
 
 // One codec of a module, the id of its built-in develop parameter table, and the words in which
@@ -124,6 +140,9 @@ struct qlRawModProfile {
     // Columns a develop below full scale of the whole frame reads beyond the area's right edge
     // (qlWidenWholeFrameMargin); 0 for none.
     uint16_t wholeFrameMargin = 0;
+    // A module whose files describe their own sensor checks the record it read here (0, or the
+    // status that refuses the file) in place of comparing its sensor record with the codec's.
+    int32_t (*acceptRecord)(std::span<const uint8_t> record) = nullptr;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.

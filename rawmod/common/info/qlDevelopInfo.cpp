@@ -34,6 +34,7 @@ void qlReadDevelopInfoFields(const qlDevelopInfoLayout& l, std::span<const uint8
     copyField(record, l.developTable.offset, l.developTable.bytes, info.developTable, sizeof info.developTable);
     copyField(record, l.matrixOption, 2, &info.matrixOption, sizeof info.matrixOption);
     copyField(record, l.awbReference, 2, &info.awbReference, sizeof info.awbReference);
+    copyField(record, l.slices, sizeof info.slices, info.slices, sizeof info.slices);
     info.wbBlockBytes = std::min<uint32_t>(l.wbBlock.bytes, sizeof info.wbBlock);
     info.developTableBytes = std::min<uint32_t>(l.developTable.bytes, sizeof info.developTable);
 }

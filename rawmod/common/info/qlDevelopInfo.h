@@ -32,6 +32,9 @@ struct qlDevelopInfo {
     int16_t awbReference;        // the first word of the 0x102c record; 0 when the record has none
     uint32_t wbBlockBytes;       // the sizes in this module's record
     uint32_t developTableBytes;
+    // How the coded sensor data is cut into vertical slices: count, width, last width; 0 when
+    // the record has no such field.
+    uint16_t slices[3];
 };
 
 // The framework's reading of a record of layout's form (layout.recordBytes long).

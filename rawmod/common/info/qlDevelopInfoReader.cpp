@@ -22,7 +22,7 @@ int32_t qlSetDevelopInfoRequests(qlHeapRequest* list, const qlDevelopInfoLayout&
     return 0;
 }
 
-int32_t qlFindParseLibrary(const void* ownAddress, qlParseCalls* calls)
+int32_t qlOpenParseLibrary(const void* ownAddress, platform::Bundle& parse)
 {
     platform::Bundle own;
     if (platform::Bundle::OwnBundle(ownAddress, own) != 0)
@@ -31,9 +31,16 @@ int32_t qlFindParseLibrary(const void* ownAddress, qlParseCalls* calls)
     const size_t slash = folder.find_last_of('/');
     if (slash == std::string::npos)
         return QL_RAW_MISSING;
-    platform::Bundle parse;
     if (platform::Bundle::OpenAtPath(folder.substr(0, slash) + "/parselib.bundle", parse) != 0 || parse.Load() != 0)
         return QL_RAW_MISSING;
+    return 0;
+}
+
+int32_t qlFindParseLibrary(const void* ownAddress, qlParseCalls* calls)
+{
+    platform::Bundle parse;
+    if (const int32_t s = qlOpenParseLibrary(ownAddress, parse))
+        return s;
     qlParseCalls found{};
     found.getPropHeapObject =
         reinterpret_cast<decltype(found.getPropHeapObject)>(parse.GetFunction("qlParseGetPropHeapObject"));

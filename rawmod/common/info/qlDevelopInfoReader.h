@@ -3,6 +3,7 @@
 // of its own record (the layout's request template).
 #pragma once
 
+#include "bundle/Bundle.h"
 #include "qlDevelopInfoLayout.h"
 #include "qlParseRecords.h"
 #include "qlRawModStatus.h"
@@ -22,6 +23,11 @@ enum { QL_MOST_DEVELOP_INFO_REQUESTS = 64 };
 // Copies the layout's request template into list (room for as many entries) and points its
 // destinations at the slots of record; 7 when a template entry does not fit the record.
 int32_t qlSetDevelopInfoRequests(qlHeapRequest* list, const qlDevelopInfoLayout& layout, void* record);
+
+// Opens and loads parselib.bundle from the folder that holds the code at ownAddress (the
+// module's own bundle folder's parent); 98 when it is not there or does not load. A module
+// whose files are of another kind resolves its own calls from it.
+int32_t qlOpenParseLibrary(const void* ownAddress, platform::Bundle& parse);
 
 // Loads parselib.bundle from the folder that holds the code at ownAddress (the module's own
 // bundle folder's parent) and resolves the three calls; 98 when any of that fails.

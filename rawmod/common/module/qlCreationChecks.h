@@ -9,6 +9,9 @@
 #include "info/qlDevelopInfo.h"
 #include "qlRawModProfile.h"
 
+// Whether the record holds the value (a value that lies outside the record does not).
+bool qlFixedValueHolds(const qlFixedValue& value, std::span<const uint8_t> record);
+
 // 7 for a foreign codec id, 45 for a fixed value of the record (the profile's, then the codec's)
 // that differs or lies outside it, the profile's status for a sensor record that is not the
 // codec's; the first failing group decides.

@@ -220,6 +220,7 @@ int32_t qlcHokanProc::MakeColorDiff(int32_t l)
         return QL_RAW_MISSING;
     const bool exchange = qlStageSetting(*this, kExchangeWord, 1) != 0;
     const int32_t threshold = int16_t(qlStageSetting(*this, kThresholdWord, 384));
+    const bool signedMinimum = qlSwitchesOf(m_raw).colourDiffSignedMinimum;
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     int32_t* p[5];
     for (int k = 0; k < 5; ++k)
@@ -243,6 +244,9 @@ int32_t qlcHokanProc::MakeColorDiff(int32_t l)
         } else if (qlAbs(rB) + qlAbs(bA) < plain) {
             p[1][x] = rB;
             p[2][x] = bA;
+        } else if (signedMinimum) {
+            p[1][x] = std::min({r0, rA, rB});
+            p[2][x] = std::min({b0, bA, bB});
         } else {
             p[1][x] = SmallestMagnitude(rA, rB, r0);
             p[2][x] = SmallestMagnitude(bB, bA, b0);

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t kWhiteBalanceKind = 30;
 constexpr int kThresholdWord = 11;
 
 // In place: a value of its own column doubles, a column between two values takes their sum.
@@ -43,12 +42,12 @@ int32_t qlcHokan_VH::ProcessLines(int32_t first, int32_t last)
         return s;
     if (const int32_t s = InterpolateHorizontal(first, last))
         return s;
-    return SwapGreens(first, last);
+    return FinishPlanes(first, last);
 }
 
 int32_t qlcHokan_VH::InterpolateVertical(int32_t first, int32_t last)
 {
-    qlcImgProc* in = FindInput(kWhiteBalanceKind);
+    qlcImgProc* in = FindInput(MosaicKind());
     if (!in)
         return QL_RAW_MISSING;
     const qlWorkRange w = qlWorkRangeOf(m_layout);
@@ -89,12 +88,20 @@ int32_t qlcHokan_VH::InterpolateHorizontal(int32_t first, int32_t last)
     return 0;
 }
 
+int32_t qlcHokan_VH::ExchangeThreshold(int32_t* threshold) const
+{
+    *threshold = int16_t(qlStageSetting(*this, kThresholdWord, kReferenceThreshold));
+    return 0;
+}
+
 int32_t qlcHokan_VH::SwapGreens(int32_t first, int32_t last)
 {
-    qlcImgProc* map = FindInput(4);
+    qlcImgProc* map = FindInput(DirectionKind());
     if (!map)
         return QL_RAW_MISSING;
-    const int32_t threshold = int16_t(qlStageSetting(*this, kThresholdWord, kReferenceThreshold));
+    int32_t threshold = 0;
+    if (const int32_t s = ExchangeThreshold(&threshold))
+        return s;
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* d = map->GetLineData(l, 0);

@@ -42,9 +42,15 @@ int32_t qlcMedianProc::MedianLines(qlcImgProc* source, int32_t sourcePlane, qlcI
         int32_t* out = destination->GetLineData(l);
         if (!a || !b || !c || !out)
             return QL_RAW_MISSING;
-        qlMedian3x5(a + w.L, b + w.L, c + w.L, w.R - w.L + 3, out + w.L);
+        MedianRow(a + w.L, b + w.L, c + w.L, w.R - w.L + 3, out + w.L);
     }
     return 0;
+}
+
+void qlcMedianProc::MedianRow(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n,
+                              int32_t* out) const
+{
+    qlMedian3x5(above, centre, below, n, out);
 }
 
 qlcCrCbMedianProc::qlcCrCbMedianProc(const char* name, qlcImgLayout layout, int16_t setting)

@@ -15,6 +15,11 @@ public:
     int16_t MedianSetting() const { return m_setting; }
 
 protected:
+    // The median of one run of a line (qlMedian3x5's contract); a module of another generation
+    // has its own routine for the same values.
+    virtual void MedianRow(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n,
+                           int32_t* out) const;
+
     int16_t m_setting;
 };
 

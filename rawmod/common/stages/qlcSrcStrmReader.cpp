@@ -20,6 +20,9 @@ qlcSrcStrmReader::qlcSrcStrmReader(qllStream* plane, qlcImgLayout layout, int32_
 qlcSrcStrmReader::~qlcSrcStrmReader()
 {
     if (m_opened) {
+        std::unique_lock<std::mutex> inside;
+        if (m_shared)
+            inside = std::unique_lock<std::mutex>(*m_shared);
         qllStatus ignored = 0;
         m_stream->close(m_stream->context, &ignored);
     }
@@ -80,6 +83,9 @@ int32_t qlcSrcStrmReader::ReadSlab(int32_t firstLine)
     if (!raw)
         return QL_RAW_NO_MEMORY;
     qllStatus status = 0;
+    std::unique_lock<std::mutex> inside;
+    if (m_shared)
+        inside = std::unique_lock<std::mutex>(*m_shared);
     if (!m_opened) {
         m_stream->open(m_stream->context, QLL_OPEN_READ, &status);
         if (status) {
@@ -105,6 +111,8 @@ int32_t qlcSrcStrmReader::ReadSlab(int32_t firstLine)
             return status;
         }
     }
+    if (inside.owns_lock())
+        inside.unlock();
     // Lines outside the source repeat its nearest line; a slab wholly outside repeats its end.
     const int32_t nearestFirst = std::clamp(m_firstSourceLine, firstLine, firstLine + kSlabLines - 1);
     const int32_t nearestLast = std::clamp(m_lastSourceLine, firstLine, firstLine + kSlabLines - 1);

@@ -3,6 +3,8 @@
 // source line repeat the nearest source line.
 #pragma once
 
+#include <mutex>
+
 #include "qllStream.h"
 #include "stages/qlcImgProc.h"
 
@@ -19,6 +21,10 @@ public:
     int32_t GetLine(int32_t line) override;
     int32_t AllocBuffers() override;
     int32_t* GetLineData(int32_t offset, int32_t plane) override;
+    // Readers of one plane stream on several threads share a region, inside which each one
+    // opens, seeks, reads and closes the stream, so that no thread moves the stream's position
+    // between another one's seek and read. Null (the default): the reader has the stream alone.
+    void ShareStream(std::mutex* region) { m_shared = region; }
 
 private:
     int32_t ReadSlab(int32_t firstLine);
@@ -32,4 +38,5 @@ private:
     int16_t m_opened = 0;
     int32_t m_lastSourceLine;
     int32_t m_firstSourceLine;
+    std::mutex* m_shared = nullptr;
 };

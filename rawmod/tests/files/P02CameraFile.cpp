@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "P02CameraTuning.h"
 #include "VkfHeapWriter.h"
 
 namespace rawtest {
@@ -113,7 +114,7 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
         .u32s(0x1834, {layout.codecId})
         .u16s(0x1031, layout.sensor)
         .u32s(0x1835, {layout.tableSet, layout.codedOffsetA, layout.codedOffsetB, layout.decoderWord3})
-        .bytes(0x0036, layout.developRecord.empty() ? qltest::Bytes(5788, 0) : layout.developRecord);
+        .bytes(0x0036, layout.developRecord.empty() ? p02CameraTuning() : layout.developRecord);
 
     qltest::VkfHeapWriter firmware;
     firmware.u32s(0x180b, {0});

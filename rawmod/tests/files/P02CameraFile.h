@@ -41,7 +41,7 @@ struct P02FileLayout {
     uint32_t tableSet = 0;
     uint32_t codedOffsetA = 0, codedOffsetB = 514, decoderWord3 = 0;
     qltest::Bytes awbBlock;       // 2048 bytes; empty: a filler
-    qltest::Bytes developRecord;  // 5788 bytes; empty: zeros
+    qltest::Bytes developRecord;  // 5788 bytes; empty: the cameras' tuning (P02CameraTuning.h)
 };
 
 // The file description of a codec as its cameras write it.

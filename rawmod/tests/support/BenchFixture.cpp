@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include <cstring>
+
 #include "files/Ec137CameraFile.h"
+#include "files/P02CameraFile.h"
+#include "qlP02Params.h"
+#include "qlP02Profile.h"
 
 namespace rawtest {
 
@@ -62,6 +67,46 @@ BenchFixture makeEc137Fixture()
     return f;
 }
 
+// The module's 484-byte caller block: its settings given, the processing switch and the gains.
+std::vector<uint8_t> p02Block(const BenchSettings& settings)
+{
+    std::vector<uint8_t> b(p02::kCallerBlockBytes, 0);
+    const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+    put(2, uint16_t(1));
+    put(6, uint16_t(settings.sharpen ? 0 : 1));
+    put(52, uint16_t(settings.givenGains ? 1 : 0));
+    for (size_t k = 0; k < 4; ++k)
+        put(58 + 4 * k, int32_t(settings.givenGains ? 256 : 0));
+    return b;
+}
+
+BenchFixture makeP02Fixture()
+{
+    BenchFixture f;
+    f.profile = std::make_shared<TestProfile>();
+    f.profile->name = "110_111_112";
+    f.profile->profile = kP02Profile;
+    const P02FileLayout layout = p02FileLayout(0x1100000);
+    qltest::MosaicOptions& m = f.mosaic;
+    m.width = layout.sensor[1];
+    m.height = layout.sensor[2];
+    m.opticalBlackFirst = layout.sensor[9];
+    m.opticalBlackLast = layout.sensor[11] + 1;
+    m.noise = 0;
+    m.crosstalk = 0.2;
+    qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
+    for (uint16_t& v : plane.samples)
+        v = uint16_t(v >> 2);  // the cameras' 10-bit samples
+    f.file = p02CameraFile(layout, plane);
+    f.activeLeft = layout.sensor[5];
+    f.activeTop = layout.sensor[6];
+    f.activeWidth = int(layout.imageWidth);
+    f.activeHeight = int(layout.imageHeight);
+    f.block = &p02Block;
+    f.gainsAt = 58;
+    return f;
+}
+
 }  // namespace
 
 const BenchFixture* benchFixtureOf(const std::string& module)
@@ -74,6 +119,10 @@ const BenchFixture* benchFixtureOf(const std::string& module)
     }
     if (module == "EC137") {
         static const BenchFixture fixture = makeEc137Fixture();
+        return &fixture;
+    }
+    if (module == "110_111_112") {
+        static const BenchFixture fixture = makeP02Fixture();
         return &fixture;
     }
     return nullptr;
@@ -118,6 +167,15 @@ qlcDevelopParams benchParams(const BenchSettings& settings)
         g = settings.givenGains ? 1024 : 0;
     params.chromaMedian = 1;
     return params;
+}
+
+std::vector<uint8_t> benchBlock(const BenchFixture& fixture, const BenchSettings& settings)
+{
+    if (fixture.block)
+        return fixture.block(settings);
+    const qlcDevelopParams params = benchParams(settings);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&params);
+    return std::vector<uint8_t>(bytes, bytes + sizeof params);
 }
 
 }  // namespace rawtest

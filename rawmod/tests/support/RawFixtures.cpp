@@ -6,8 +6,10 @@
 #include "files/Ec139CameraFile.h"
 #include "files/Ec137CameraFile.h"
 #include "files/Ec140CameraFile.h"
+#include "files/P03CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
 #include "qlEC139Profile.h"
+#include "qlP03Profile.h"
 #include "qlParse.h"
 #include "streams/qlStreams.h"
 
@@ -45,7 +47,7 @@ const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
         makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile(),
-        ec139Profile(), ec137Profile()};
+        ec139Profile(), ec137Profile(), p03Profile(0x1190000), p03Profile(0x1210000)};
     return all;
 }
 
@@ -90,6 +92,22 @@ std::shared_ptr<TestProfile> ec137Profile()
         return t;
     }();
     return p;
+}
+
+std::shared_ptr<TestProfile> p03Profile(uint32_t codecId)
+{
+    static const auto make = [](uint32_t codec) {
+        auto t = std::make_shared<TestProfile>();
+        t->name = codec == 0x1210000 ? "EC121" : "EC119";
+        t->profile = qlP03Profile();
+        t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
+        t->profile.fixedValues = t->fixedValues;
+        t->desc = p03FileLayout(codec);
+        t->mosaic = p03Mosaic();
+        return t;
+    };
+    static const auto ec119 = make(0x1190000), ec121 = make(0x1210000);
+    return codecId == 0x1210000 ? ec121 : ec119;
 }
 
 int32_t readInfoWithLinkedParse(qllStream* rawFile, const qlDevelopInfoLayout& layout, void* record)

@@ -1,6 +1,8 @@
 #include "support/WholeDevelop.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
@@ -29,6 +31,22 @@ std::vector<uint16_t> samples16(const std::vector<uint8_t>& bytes)
     if (!samples.empty())
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
+}
+
+std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes)
+{
+    return std::vector<uint16_t>(bytes.begin(), bytes.end());
+}
+
+void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name)
+{
+    const char* folder = std::getenv("PANOQUILT_PICTURES");
+    if (!folder)
+        return;
+    std::ofstream f(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    f << "P6\n" << width << " " << height << "\n255\n";
+    for (const uint16_t v : rgb)
+        f.put(char(v >> shift));
 }
 
 }  // namespace rawtest

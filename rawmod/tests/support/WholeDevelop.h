@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "support/RawFixtures.h"
@@ -23,5 +24,10 @@ WholeDevelop developWhole(const TestProfile& profile, const qltest::Bytes& file,
                           qlcDevelopRequest request, uint8_t outputKind, qlcDevelopParams* params);
 // Bytes written as 16-bit samples, in the machine's order.
 std::vector<uint16_t> samples16(const std::vector<uint8_t>& bytes);
+// 8-bit samples widened to 16 bits, values unchanged.
+std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes);
+// When PANOQUILT_PICTURES names a folder, the picture as name.ppm in it, each sample shifted
+// right by shift (8 for 16-bit samples), to look at.
+void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name);
 
 }  // namespace rawtest

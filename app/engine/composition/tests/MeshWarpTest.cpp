@@ -120,16 +120,16 @@ std::unique_ptr<CTwoPointList> SeamPairs(const CSize& size, bool upper, int seam
     return list;
 }
 
-// A new pair whose points the geometry rescales from the frame exactly onto fst and
-// snd. The rescale truncates, so a point may have to lie one pixel further on.
+// A new pair whose points the geometry rescales from the frame onto fst and snd, to
+// within rounding: the rescale keeps fractions, so the point is the one nearest.
 CTwoPoint<int>* PairOnto(const CGeometry& g, const CSize& frame, CPoint fst, CPoint snd)
 {
     auto unscaled = [&](CPoint target) {
-        for (int dy : {0, 1})
-            for (int dx : {0, 1}) {
+        for (int dy : {0, 1, -1})
+            for (int dx : {0, 1, -1}) {
                 CPoint p(target.x + dx, target.y + dy);
-                CPoint r = g.GetResizePoint2(frame, p);
-                if (r.x == target.x && r.y == target.y)
+                CDoublePoint r = g.GetResizePoint2(frame, CDoublePoint(p.x, p.y));
+                if (std::fabs(r.x - target.x) < 1e-6 && std::fabs(r.y - target.y) < 1e-6)
                     return p;
             }
         ADD_FAILURE() << "no point rescales onto " << target.x << "," << target.y;
@@ -410,6 +410,38 @@ TEST(WarpPoints, PairsAreRescaledFromTheirMeasuringFrame)
     CMergeAll::EmptyWarpPointList(&out);
 }
 
+// One pixel of the search frame is two here: the fractions the matcher and the geometry
+// measured are carried through the rescale, on either point and either seam.
+TEST(WarpPoints, PairsKeepTheirFractionsWhenRescaled)
+{
+    struct Case {
+        bool upper;
+        double fstFrac, sndFrac;  // across the seam, on every pair
+        double shift;             // expected displacement of every control point
+    } cases[] = {{false, 0, 0, 4}, {false, 0.25, 0.75, 3}, {false, 0.75, 0, 5.5},
+                 {true, 0.5, 0, 5}, {true, 0, 0.5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "upper " << c.upper << " fractions " << c.fstFrac
+                                        << " " << c.sndFrac);
+        CMergeAll composer;
+        CGeometry geometry(CSize(kW, kH), &kFocal);
+        const int seam = c.upper ? kSeamY : kSeamX;
+        auto pairs = SeamPairs(CSize(kW / 2, kH / 2), c.upper, seam / 2, 2, 4);
+        for (POSITION pos = pairs->GetHeadPosition(); pos;) {
+            CTwoPoint<int>* pair = pairs->NextRecord(pos);
+            (c.upper ? pair->m_dbFstFracY : pair->m_dbFstFracX) = c.fstFrac;
+            (c.upper ? pair->m_dbSndFracY : pair->m_dbSndFracX) = c.sndFrac;
+        }
+        CObList out;
+        ASSERT_EQ(composer.MakeWarpPoint(pairs.get(), &out, &geometry, c.upper ? 1 : 0, seam), 1);
+        for (POSITION pos = out.GetHeadPosition(); pos;) {
+            auto* r = static_cast<CTwoDoublePoint*>(out.GetNext(pos));
+            EXPECT_NEAR(c.upper ? r->m_ptSnd.y : r->m_ptSnd.x, seam - c.shift, 1e-6);
+        }
+        CMergeAll::EmptyWarpPointList(&out);
+    }
+}
+
 TEST(WarpPoints, FiveMeasuredSamplesAreNeeded)
 {
     // A step of 4 makes both windows 10 wide, so a pair on a sample position is seen by
@@ -491,8 +523,14 @@ TEST(CorrectWarpList, FitsThatCannotBeMadeLeaveThePointsFinite)
     std::vector<ControlPoint> sameRow;
     for (int i = 0; i < 8; ++i)
         sameRow.push_back({double(kSeamX), 10.0 * i, 98, 50});  // singular equations
+    // Measured below a pixel, one place along the seam comes out as values that differ
+    // by rounding: the equations are then not quite singular, and their coefficients wild.
+    std::vector<ControlPoint> roundedRow;
+    for (int i = 0; i < 8; ++i)
+        roundedRow.push_back({double(kSeamX), 10.0 * i, 98 + 0.1 * (i % 2), 50 + 1e-12 * i});
     const Case cases[] = {{"one point", {{double(kSeamX), 30, 98, 30}}},
-                          {"one abscissa", sameRow}};
+                          {"one abscissa", sameRow},
+                          {"one abscissa but for rounding", roundedRow}};
     for (const Case& c : cases) {
         CMergeAll composer;
         CGeometry geometry(CSize(kW, kH), &kFocal);

@@ -155,3 +155,73 @@ TEST(CTwoPointListMove, MovingTheFirstPointsDropsTheirFractions)
         EXPECT_EQ(list[0]->m_dbFstFracY, c.kept);
     }
 }
+
+namespace {
+
+// Forward adds (100.25, -10.75), in whole pixels truncated as the engine's mapping does;
+// backward subtracts (1, 2).
+class FractionGeometry : public CGeometry {
+public:
+    int GetPoint(const CPoint& p, CPoint* out, const int& mapping) const override
+    {
+        CDoublePoint d;
+        GetPoint(CDoublePoint(p.x, p.y), &d, mapping);
+        *out = CPoint(int(d.x), int(d.y));
+        return 1;
+    }
+    int GetPoint(const CDoublePoint& p, CDoublePoint* out, const int&) const override
+    {
+        *out = CDoublePoint(p.x + 100.25, p.y - 10.75);
+        return 1;
+    }
+    using CGeometry::GetPointInv;
+    int GetPointInv(const CPoint& p, CPoint* out, const int&, const int&) const override
+    {
+        *out = CPoint(p.x - 1, p.y - 2);
+        return 1;
+    }
+};
+
+}  // namespace
+
+// The seam warp rescales second points from a small search frame, where a dropped
+// fraction is several output pixels: a second point moved forward keeps where between
+// pixels it landed, its whole pixel staying what the integer mapping gives.
+TEST(CTwoPointListMove, SecondPointsMovedForwardKeepTheirFraction)
+{
+    struct Case {
+        const char* name;
+        bool fractions;  // FractionGeometry, else ShiftGeometry (whose mappings disagree)
+        int mode;
+        CPoint snd;
+        double fx, fy;
+    } cases[] = {
+        {"forward", true, 0, CPoint(130, 29), 0.25, 0.25},
+        {"backward", true, 1, CPoint(29, 38), 0, 0},
+        {"mappings that disagree", false, 0, CPoint(130, 50), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FractionGeometry fraction;
+        ShiftGeometry shift;
+        CGeometry* g = c.fractions ? static_cast<CGeometry*>(&fraction) : &shift;
+        CTwoPointList list, target;
+        FillTwo(list);
+        list.CreateMoveSndList(c.mode, g, &target, 3);
+        list.MoveSndList(c.mode, g);
+        for (CTwoPointList* moved : {&target, &list}) {
+            EXPECT_EQ((*moved)[0]->m_ptSnd, c.snd);
+            EXPECT_DOUBLE_EQ((*moved)[0]->m_dbSndFracX, c.fx);
+            EXPECT_DOUBLE_EQ((*moved)[0]->m_dbSndFracY, c.fy);
+        }
+    }
+    // Moved on, a second point starts from where it lies between pixels.
+    FractionGeometry g;
+    CTwoPointList list;
+    FillTwo(list);
+    list.MoveSndList(0, &g);
+    list.MoveSndList(0, &g);
+    EXPECT_EQ(list[0]->m_ptSnd, CPoint(230, 18));
+    EXPECT_DOUBLE_EQ(list[0]->m_dbSndFracX, 0.5);
+    EXPECT_DOUBLE_EQ(list[0]->m_dbSndFracY, 0.5);
+}

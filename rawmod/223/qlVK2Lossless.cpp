@@ -1,0 +1,318 @@
+#include "qlVK2Lossless.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "memory/qlHandleMemory.h"
+#include "qlEC223Records.h"
+#include "qlRawModStatus.h"
+
+namespace ec223 {
+
+namespace {
+
+constexpr uint16_t kSof3 = 0xFFC3, kDht = 0xFFC4, kSos = 0xFFDA;
+constexpr uint32_t kMostPayload = 255;
+// The first-row predictor of 12-bit samples: 2 to the power 12 - 1.
+constexpr int32_t kFirstRowPredictor = 2048;
+
+uint16_t be16(const uint8_t* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+// Reads DHT's tables into the pool, which each segment starts afresh; a segment with a single
+// table codes both components with it. A class/identifier byte above 1 ends the list.
+int32_t readTables(const uint8_t* payload, uint32_t bytes, qlVK2LosslessState& s)
+{
+    s.nextFree = s.nodes;
+    s.root[0] = s.root[1] = nullptr;
+    const qlVK2HuffNode* poolEnd = s.nodes + QL_VK2_HUFFMAN_NODES;
+    uint32_t used = 0;
+    while (used < bytes) {
+        const uint8_t id = payload[used];
+        if (id > 1)
+            break;
+        if (bytes - used < 17)
+            return QL_RAW_CORRUPT;
+        const uint8_t* counts = payload + used + 1;
+        uint32_t symbols = 0;
+        for (int i = 0; i < 16; ++i)
+            symbols += counts[i];
+        if (bytes - used - 17 < symbols)
+            return QL_RAW_CORRUPT;
+        s.root[id] = s.nextFree;
+        int32_t index = 0;
+        if (!qlVK2BuildHuffmanTree(s.nextFree, poolEnd, counts, 0, index))
+            return QL_RAW_CORRUPT;
+        used += 17 + symbols;
+    }
+    if (!s.root[0] && !s.root[1])
+        return QL_RAW_CORRUPT;
+    if (!s.root[0])
+        s.root[0] = s.root[1];
+    if (!s.root[1])
+        s.root[1] = s.root[0];
+    return 0;
+}
+
+// The entropy-coded bits, most significant first, kept between 25 and 32 deep so that a code
+// and its extra bits never wait for a load. A 0xFF byte is data and the byte after it is
+// dropped. Past the strip's end zero bytes are loaded and counted: a bit taken from them means
+// the strip ended before its samples did.
+class BitReader {
+public:
+    BitReader(const uint8_t* data, const uint8_t* end) : m_p(data), m_end(end)
+    {
+        while (m_count <= 24)
+            Load();
+    }
+
+    uint32_t Bit()
+    {
+        const uint32_t b = (m_buffer >> (m_count - 1)) & 1;
+        --m_count;
+        while (m_count <= 24)
+            Load();
+        return b;
+    }
+
+    uint32_t Bits(int32_t n)
+    {
+        uint32_t v = 0;
+        for (int32_t i = 0; i < n; ++i)
+            v = v << 1 | Bit();
+        return v;
+    }
+
+    bool PastEnd() const { return uint64_t(m_count) < 8 * uint64_t(m_invented); }
+
+private:
+    void Load()
+    {
+        uint8_t b = 0;
+        if (m_p < m_end) {
+            b = *m_p++;
+            if (b == 0xFF && m_p < m_end)
+                ++m_p;
+        } else {
+            ++m_invented;
+        }
+        m_buffer = m_buffer << 8 | b;
+        m_count += 8;
+    }
+
+    const uint8_t* m_p;
+    const uint8_t* m_end;
+    uint32_t m_buffer = 0;
+    int32_t m_count = 0;
+    uint32_t m_invented = 0;
+};
+
+}  // namespace
+
+const uint8_t* qlVK2BuildHuffmanTree(qlVK2HuffNode*& nextFree, const qlVK2HuffNode* poolEnd, const uint8_t* counts,
+                                     int32_t depth, int32_t& symbolIndex)
+{
+    if (depth == 0)
+        symbolIndex = 0;
+    if (nextFree >= poolEnd)
+        return nullptr;
+    qlVK2HuffNode* node = nextFree++;
+    *node = qlVK2HuffNode{};
+    int32_t length = 0, total = 0;
+    for (int32_t l = 1; l <= 16 && length == 0; ++l) {
+        total += counts[l - 1];
+        if (symbolIndex < total)
+            length = l;
+    }
+    // Every symbol placed: the rest of the tree is empty leaves, which decode as category 0.
+    if (length == 0)
+        return counts + 16 + symbolIndex;
+    if (length > depth) {
+        for (qlVK2HuffNode*& child : node->child) {
+            child = nextFree;
+            if (!qlVK2BuildHuffmanTree(nextFree, poolEnd, counts, depth + 1, symbolIndex))
+                return nullptr;
+        }
+    } else {
+        node->symbol = counts[16 + symbolIndex];
+        ++symbolIndex;
+    }
+    return counts + 16 + symbolIndex;
+}
+
+int32_t qlVK2ReadJpegMarkers(const uint8_t* strip, uint32_t length, qlVK2LosslessState& s)
+{
+    bool frame = false, tables = false;
+    uint32_t at = 2;  // past the start-of-image marker, which is not looked at
+    while (length >= 4 && at <= length - 4) {
+        const uint16_t marker = be16(strip + at);
+        const uint32_t payload = uint16_t(be16(strip + at + 2) - 2);
+        if (marker <= 0xFF00 || payload > kMostPayload || payload > length - at - 4)
+            return QL_RAW_CORRUPT;
+        const uint8_t* p = strip + at + 4;
+        at += 4 + payload;
+        if (marker == kSof3) {
+            if (payload < 5)
+                return QL_RAW_CORRUPT;
+            s.rows = be16(p + 1);
+            s.samplesPerRow = 2u * be16(p + 3);
+            frame = s.rows && s.samplesPerRow;
+        } else if (marker == kDht) {
+            if (const int32_t st = readTables(p, payload, s))
+                return st;
+            tables = true;
+        } else if (marker == kSos) {
+            if (!frame || !tables)
+                return QL_RAW_CORRUPT;
+            s.dataOffset = at;
+            return 0;
+        }
+    }
+    return QL_RAW_CORRUPT;
+}
+
+int32_t qlVK2CheckSlices(const qlVK2SliceInfo& c, uint32_t samplesPerRow)
+{
+    // Slice i starts at column i x slice width: the slices must lie side by side from column 0
+    // to the row's end, so every slice but the final one is slice width wide.
+    const uint32_t regular = c.sliceCount > 1 ? c.sliceCount : 1;
+    uint64_t x = 0;
+    for (uint32_t i = 0; x < samplesPerRow; ++i) {
+        const uint32_t w = i < regular ? c.sliceWidth : c.lastSliceWidth;
+        if (w == 0 || uint64_t(i) * c.sliceWidth != x)
+            return QL_RAW_CORRUPT;
+        x += w;
+    }
+    return x == samplesPerRow ? 0 : QL_RAW_CORRUPT;
+}
+
+int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2SliceInfo& c,
+                            const qlVK2LosslessState& s, uint16_t* samples)
+{
+    BitReader bits(strip + s.dataOffset, strip + length);
+    int32_t rowStart[2] = {kFirstRowPredictor, kFirstRowPredictor};
+    int32_t running[2] = {0, 0};
+    const uint64_t spr = s.samplesPerRow;
+    uint64_t n = 0, x0 = 0;
+    uint32_t slice = 0, w = c.sliceWidth;
+    for (uint32_t row = 0; row < s.rows; ++row) {
+        for (uint32_t k = 0; k < s.samplesPerRow; ++k) {
+            const uint32_t comp = k & 1;
+            const qlVK2HuffNode* node = s.root[comp];
+            while (node->child[0])
+                node = node->child[bits.Bit()];
+            const int32_t category = node->symbol;
+            int32_t difference = 0;
+            if (category >= 17)
+                return QL_RAW_CORRUPT;
+            if (category == 16) {
+                difference = 32768;  // T.81: no extra bits follow
+            } else if (category > 0) {
+                const int32_t v = int32_t(bits.Bits(category));
+                difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
+            }
+            if (bits.PastEnd())
+                return QL_RAW_CORRUPT;
+            int32_t value;
+            if (k < 2) {
+                value = int32_t(uint32_t(rowStart[comp]) + uint32_t(difference));
+                rowStart[comp] = value;
+            } else {
+                value = int32_t(uint32_t(running[comp]) + uint32_t(difference));
+            }
+            running[comp] = value;
+            samples[(n / w) * spr + x0 + n % w] = uint16_t(value);
+            if (++n == uint64_t(s.rows) * w) {
+                n = 0;
+                ++slice;
+                x0 = uint64_t(slice) * c.sliceWidth;
+                w = slice < c.sliceCount ? c.sliceWidth : c.lastSliceWidth;
+            }
+        }
+    }
+    return 0;
+}
+
+int32_t qlVK2DecodeRawStrip(qllStream* source, const qlVK2developInfo& info, qllStream* plane)
+{
+    if (!source || !source->open || !source->seek || !source->read || !source->close || !plane || !plane->open ||
+        !plane->write || !plane->close)
+        return QL_RAW_MISSING;
+    const uint32_t length = info.rawStripByteCount;
+    if (length == 0)
+        return QL_RAW_CORRUPT;
+    qlMemBlock<uint8_t> strip(static_cast<uint8_t*>(qlAllocMem(length)));
+    if (!strip)
+        return QL_RAW_NO_MEMORY;
+    // The state holds the 48 KB tree pool, which a develop task's stack need not carry.
+    std::unique_ptr<qlVK2LosslessState> state(new (std::nothrow) qlVK2LosslessState());
+    if (!state)
+        return QL_RAW_NO_MEMORY;
+    const qlVK2SliceInfo slices = {info.rawStripOffset, length, info.rawSlices[0], info.rawSlices[1],
+                                   info.rawSlices[2]};
+    qllStatus st = 0;
+    source->open(source->context, QLL_OPEN_READ, &st);
+    if (st)
+        return st;
+    const auto decode = [&]() -> int32_t {
+        qllStatus status = 0;
+        if (slices.stripOffset > uint32_t(INT32_MAX))
+            return QL_RAW_CORRUPT;
+        source->seek(source->context, QLL_SEEK_START, int32_t(slices.stripOffset), &status);
+        if (status)
+            return status;
+        uint32_t got = length;
+        source->read(source->context, strip.get(), &got, &status);
+        if (status)
+            return status;
+        if (got != length)
+            return QL_RAW_CORRUPT;
+        if (const int32_t s = qlVK2ReadJpegMarkers(strip.get(), length, *state))
+            return s;
+        // The plane is read back rows of the sensor layout's width.
+        if (state->samplesPerRow != info.sensorLayout.width || state->rows != info.sensorLayout.height)
+            return QL_RAW_CORRUPT;
+        if (const int32_t s = qlVK2CheckSlices(slices, state->samplesPerRow))
+            return s;
+        const uint64_t bytes = 2 * uint64_t(state->samplesPerRow) * state->rows;
+        if (bytes > UINT32_MAX)
+            return QL_RAW_NO_MEMORY;
+        qlMemBlock<uint8_t> samples(static_cast<uint8_t*>(qlAllocMem(uint32_t(bytes))));
+        if (!samples)
+            return QL_RAW_NO_MEMORY;
+        if (const int32_t s =
+                qlVK2DecodeLossless(strip.get(), length, slices, *state, reinterpret_cast<uint16_t*>(samples.get())))
+            return s;
+        plane->open(plane->context, QLL_OPEN_WRITE, &status);
+        if (status)
+            return status;
+        uint32_t put = uint32_t(bytes);
+        plane->write(plane->context, samples.get(), &put, &status);
+        const int32_t closed = qlCloseStream(plane);
+        if (status)
+            return status;
+        if (put != bytes)
+            return QL_RAW_NO_MEMORY;
+        return closed;
+    };
+    const int32_t result = decode();
+    qlCloseStream(source);
+    return result;
+}
+
+int32_t qlVK2DecodeSensor(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream*)
+{
+    std::unique_ptr<qlVK2developInfo> record(new (std::nothrow) qlVK2developInfo{});
+    if (!record)
+        return QL_RAW_NO_MEMORY;
+    record->sensorLayout = info.sensor;
+    record->rawStripOffset = info.decoder[0];
+    record->rawStripByteCount = info.decoder[1];
+    std::memcpy(record->rawSlices, info.slices, sizeof record->rawSlices);
+    return qlVK2DecodeRawStrip(source, *record, plane);
+}
+
+}  // namespace ec223

@@ -1,0 +1,6 @@
+# What the modules of the later compact generation share, for the main build and the separate
+# fuzzing build.
+set(RAWMOD_COMPACT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWbSetting.cpp)

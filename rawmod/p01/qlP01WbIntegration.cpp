@@ -1,0 +1,166 @@
+#include "qlP01WbIntegration.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "memory/qlHandleMemory.h"
+#include "qlP01LineArithmetic.h"
+#include "qlP01Status.h"
+
+namespace p01 {
+
+namespace {
+
+int16_t roundUpTo4(int16_t v)
+{
+    return int16_t((v + 3) / 4 * 4);
+}
+
+// The zone weight of a level, halved and capped.
+int32_t colourGain(int32_t lvl)
+{
+    int32_t w;
+    if (lvl < 64)
+        w = 129;
+    else if (lvl < 128)
+        w = 193 - lvl;
+    else if (lvl < 256)
+        w = ((384 - lvl) >> 2) + 1;
+    else if (lvl < 512)
+        w = ((768 - lvl) >> 4) + 1;
+    else
+        w = ((1536 - lvl) >> 6) + 1;
+    return std::min(w >> 1, 63);
+}
+
+int32_t colourAxis(int32_t g, int32_t difference, int16_t offset)
+{
+    const int32_t v = std::clamp((g * difference) >> 2, -1024, 1023);
+    return std::clamp(v + 256 * offset, -1024, 1023);
+}
+
+void addLevel(WbIntegZone& z, int32_t lvl)
+{
+    double sum;
+    std::memcpy(&sum, &z.w[9], sizeof sum);
+    sum += lvl;
+    std::memcpy(&z.w[9], &sum, sizeof sum);
+}
+
+}  // namespace
+
+void VkfPlay_IntegMatrix(const int32_t a[4], int32_t o[4], const int16_t negate[16], const int16_t scale[16],
+                         const int16_t enable[16])
+{
+    for (int r = 0; r < 4; ++r) {
+        int32_t t[4];
+        for (int j = 0; j < 4; ++j) {
+            const int k = 4 * r + j;
+            t[j] = ((a[j] * 2) >> (3 - scale[k])) * enable[k] * (1 - 2 * negate[k]) + negate[k];
+        }
+        o[r] = std::clamp(((t[0] + t[1]) >> 1) + ((t[2] + t[3]) >> 1), 0, 2047);
+    }
+}
+
+int32_t VkfPlay_IntegratePlane(const VkfPlay_IntegArgs& p)
+{
+    const int32_t bw = int16_t(p.blockWidthCode + 1) / 4 * 4;
+    const int32_t bh = 4 * int16_t(p.blockHeightCode + 1);
+    p.rows[0] = roundUpTo4(p.rows[0]);
+    p.rows[1] = roundUpTo4(p.rows[1]);
+    static constexpr int kShifts[4] = {3, 2, 1, 0};
+    if (p.levelShiftCode < 0 || p.levelShiftCode > 3)
+        return P01_WB_FAILED;
+    const int shift = kShifts[p.levelShiftCode];
+    int16_t negate[16], scale[16], enable[16];
+    for (int k = 0; k < 16; ++k) {
+        negate[k] = int16_t((p.matrix[k] >> 2) & 1);
+        scale[k] = int16_t(p.matrix[k] & 3);
+        enable[k] = int16_t(p.matrix[k] != 0);
+    }
+    // The patches read two rows and four columns; a line narrower than a patch has none.
+    if (p.lineWidth < 4 || p.rowStep < 2 || p.columnStep <= 0)
+        return P01_BAD_ARGUMENT;
+    const uint32_t lineBytes = uint32_t(p.lineWidth) * 2;
+    const uint32_t bytes = lineBytes * uint32_t(p.rowStep);
+    auto* buffer = static_cast<uint16_t*>(qlAllocBlock(bytes));
+    if (!buffer)
+        return P01_BUFFER_MEMORY;
+    qllStream* s = p.stream;
+    qllStatus status = 0;
+    s->open(s->context, QLL_OPEN_READ, &status);
+    const int32_t divisor = p.divisor ? p.divisor : 1;
+    const auto fail = [&](int32_t result) {
+        qllStatus ignored = 0;
+        s->close(s->context, &ignored);
+        qlFreeMem(buffer);
+        return result;
+    };
+    if (status)
+        return fail(P01_WORK_READ_FAILED);
+    for (int32_t y = p.rows[0]; y < p.rows[1]; y += p.rowStep) {
+        s->seek(s->context, QLL_SEEK_START, int32_t(uint32_t(y) * lineBytes), &status);
+        uint32_t got = bytes;
+        if (!status)
+            s->read(s->context, buffer, &got, &status);
+        // A short read would leave the rows of an earlier patch row in the buffer.
+        if (status || got != bytes)
+            return fail(P01_WORK_READ_FAILED);
+        for (int32_t x = p.columns[0]; x < p.columns[1] && x + 3 < p.lineWidth; x += p.columnStep) {
+            int32_t a[4] = {};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    a[VkfPlay_ChannelAt(uint32_t(y + dy), uint32_t(x + dx))] +=
+                        buffer[size_t(dy) * size_t(p.lineWidth) + size_t(x + dx)] / divisor;
+            for (int32_t& v : a)
+                v = (v + 1) >> 1;
+            int32_t o[4];
+            VkfPlay_IntegMatrix(a, o, negate, scale, enable);
+            const int32_t level = std::min((((o[0] + 1 + o[1]) >> 1) + 1 + ((o[2] + 1 + o[3]) >> 1)) >> shift, 1023);
+            const int32_t lvl = std::max(0, level - p.levelOffset);
+
+            const int32_t bx = bw ? (x - p.columns[0]) / bw : 8;
+            const int32_t by = bh ? (y - p.rows[0]) / bh : 8;
+            if (p.blockLevelLower <= lvl && lvl <= p.blockLevelUpper && bx >= 0 && bx < 8 && by >= 0 && by < 8) {
+                WbIntegBlock& b = p.blocks[bx + 8 * by];
+                for (int c = 0; c < 4; ++c) {
+                    ++b.w[c];
+                    b.w[4 + c] += a[c];
+                }
+            }
+            if (lvl < p.levelLower || lvl > p.levelUpper)
+                continue;
+            const int32_t g = colourGain(lvl);
+            const int32_t X = colourAxis(g, o[2] - o[3], p.xOffset);
+            const int32_t Y = colourAxis(g, o[0] - o[1], p.yOffset);
+            int k = 0;
+            for (int s2 = 1; s2 <= 4; ++s2)
+                if (p.bounds[s2 - 1] <= X && X < p.bounds[s2])
+                    k = s2;
+            if (k == 0)
+                continue;
+            const int32_t locus = std::clamp(((p.slopes[k] * X) >> 10) + p.intercepts[k], -4096, 4095);
+            const int32_t d = std::clamp(Y - locus, -4096, 4095);
+            if (!(p.differenceLower < d && d < p.differenceUpper))
+                continue;
+            for (int z = 0; z < 8; ++z) {
+                WbIntegZone& zone = p.zones[z];
+                if (!(zone.w[2] <= X && X < zone.w[1]))
+                    continue;
+                ++zone.w[0];
+                zone.w[7] += X;
+                zone.w[8] += Y;
+                addLevel(zone, lvl);
+                for (int c = 0; c < 4; ++c)
+                    zone.w[11 + c] += a[c];
+                break;
+            }
+        }
+    }
+    qllStatus closed = 0;
+    s->close(s->context, &closed);
+    qlFreeMem(buffer);
+    return closed;
+}
+
+}  // namespace p01

@@ -1,0 +1,30 @@
+// The chroma median of this generation: the median of every 3 x 5 window along a line, got
+// without sorting fifteen values per sample. The five window columns are kept as sorted
+// triples, two pairs of them merged into sorted sextets; the middle ranks of the twelve and the
+// fifth column then hold the median.
+#pragma once
+
+#include <stdint.h>
+
+namespace p03 {
+
+// above, centre, below: three rows of at least n samples; out: n samples, never one of the
+// rows. out[0], out[1] and the last two copy the centre row; every other out[j] is the 8th
+// smallest of the fifteen samples of columns j - 2 ... j + 2. Below five columns no window
+// fits and the whole row is the centre's; nothing beyond column n - 1 is read.
+void qlcMedianLine3x5(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n, int32_t* out);
+
+// The networks, ascending in and out.
+struct qlSextet {
+    int32_t v[6];
+};
+struct qlMiddleQuad {
+    int32_t v[4];
+};
+qlSextet qlcMergeTriples(const int32_t a[3], const int32_t b[3]);
+// The 5th to 8th smallest of the twelve values of two sextets.
+qlMiddleQuad qlcMergeSextetsMiddle(const qlSextet& a, const qlSextet& b);
+// The 4th smallest of the seven values of a middle quadruple and a sorted triple.
+int32_t qlcMedianOfSeven(const qlMiddleQuad& c, const int32_t t[3]);
+
+}  // namespace p03

@@ -1,0 +1,27 @@
+#include "qlP03DevelopSteps.h"
+
+#include "qlCompactParams.h"
+#include "qlCompactRequest.h"
+#include "qlP03DevelopTables.h"
+#include "qlP03WhiteBalance.h"
+
+namespace p03 {
+
+namespace {
+
+// A develop with the file's values starts without the luminance detail.
+constexpr qlCompactRequestRules kRequestRules = {0};
+
+}  // namespace
+
+const qlDevelopSteps kDevelopSteps = {
+    &qlCheckDevelopTable,
+    &qlCompactTakeParams,
+    &qlCompactSetDevelopRequestStep<kRequestRules>,
+    &qlCompactGiveResult,
+    nullptr,  // the framework's geometry
+    nullptr,  // the framework's lines
+    &qlPrepareDevelop,
+};
+
+}  // namespace p03

@@ -1,0 +1,98 @@
+#include "qlP03Profile.h"
+
+#include <cstddef>
+
+#include "qlEC140DevelopInfo.h"
+#include "qlP03DevelopSteps.h"
+#include "qlP03DevelopTables.h"
+#include "qlP03Pipeline.h"
+
+namespace p03 {
+
+const qlcImgLayout kSensor = {34, 2376, 1728, 1, 1, 32, 14, 2303, 1717, 2340, 14, 2343, 1717, {0, 0, 0, 0}};
+
+}  // namespace p03
+
+namespace {
+
+using Info = ec140::qlVKFdevelopInfo;
+using V = qlFixedValue;
+
+#define QL_AT(field) uint16_t(offsetof(Info, field))
+
+constexpr uint32_t kTen = 0x41200000;  // 10.0f
+constexpr uint32_t kOne = 0x3F800000;  // 1.0f
+
+// The white sample is an 8 x 8 patch; its corner must leave the patch inside the file's frame
+// (the frame width and height are words 1 and 2 of the sensor record).
+constexpr uint32_t kFrameWidth = offsetof(Info, sensor) + 2;
+constexpr uint32_t kFrameHeight = offsetof(Info, sensor) + 4;
+constexpr uint32_t kPatch = 8;
+
+// What every file of the two codecs carries, in the order the create checks it; a float
+// compares by its bits, so a NaN never passes.
+constexpr qlFixedValue kFixedValues[] = {
+    {0x1803, QL_AT(version), 0, V::U32, V::Equal, 0x20001},
+    {0x1803, QL_AT(version), 1, V::F32, V::Equal, kTen},
+    {0x1810, QL_AT(image), 2, V::F32, V::Equal, kOne},
+    {0x1810, QL_AT(image), 4, V::U32, V::Equal, 8},
+    {0x1810, QL_AT(image), 5, V::U32, V::Equal, 24},
+    {0x1810, QL_AT(image), 6, V::U32, V::Equal, 257},
+    {0x100a, QL_AT(r100a), 0, V::U16, V::Equal, 0},
+    {0x1030, QL_AT(r1030), 1, V::U16, V::Equal, kPatch},
+    {0x1030, QL_AT(r1030), 2, V::U16, V::Equal, kPatch},
+    {0x1030, QL_AT(r1030), 5, V::U16, V::OneOf, 12, 10},  // the sample's bits
+    {0x1835, QL_AT(decoder), 0, V::U32, V::AtMost, 2},
+    {0x1835, QL_AT(decoder), 1, V::U32, V::Equal, 0},
+    {0x1835, QL_AT(decoder), 2, V::U32, V::Equal, 514},
+    {0x102a, QL_AT(shot), 0, V::U16, V::Equal, 68},
+    {0x102d, QL_AT(cameraSettings), 0, V::U16, V::Equal, 92},
+    {0x1810, QL_AT(image), 0, V::U32, V::Equal, 2272},
+    {0x1810, QL_AT(image), 1, V::U32, V::Equal, 1704},
+    {0x1029, QL_AT(r1029), 0, V::U16, V::Equal, 2},
+    {0x1030, QL_AT(r1030), 3, V::U16, V::FitsIn, kFrameWidth, kPatch},
+    {0x1030, QL_AT(r1030), 4, V::U16, V::FitsIn, kFrameHeight, kPatch},
+};
+
+#undef QL_AT
+
+// The stages of this generation: integer white balance without an upper clip, the signed
+// minimum where no green estimate wins the colour differences, the median-path matrix divided
+// toward zero, the 8-bit output by the 16-bit output's coefficients, truncated.
+constexpr qlCodecSwitches kSwitches = [] {
+    qlCodecSwitches s;
+    s.whiteBalanceInteger = true;
+    s.colourDiffSignedMinimum = true;
+    s.matrixMedianTruncated = true;
+    s.output8FromWideCoefficients = true;
+    return s;
+}();
+
+// Both codecs carry the camera's table of this generation (id 281); nothing below depends on
+// which of the two a file names.
+constexpr qlRawModCodec kCodecs[] = {
+    {0x1190000, p03::kCameraTableId, {}, kSwitches},
+    {0x1210000, p03::kCameraTableId, {}, kSwitches},
+};
+
+}  // namespace
+
+const qlRawModProfile& qlP03Profile()
+{
+    static const qlRawModProfile profile = {
+        "EC119_121",
+        kCodecs,
+        kFixedValues,
+        p03::kSensor,
+        0,  // the blocks are used as the parse library delivers them
+        p03::kBuiltInTableVersion,
+        p03::kTableWord3,
+        p03::qlBuiltInTableWords(),
+        &qlP03Pipeline,
+        nullptr,  // no white-balance library yet: a develop takes the gains its caller gives
+        &ec140::kDevelopInfoLayout,
+        nullptr,
+        &p03::kDevelopSteps,
+    };
+    return profile;
+}

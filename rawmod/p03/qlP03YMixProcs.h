@@ -1,0 +1,25 @@
+// The luminance mixing of this generation: the framework's stage with its mix curves taken from
+// the camera table's eight records (sub-settings -1, 0 and +1 of the custom effect, effects 1 to
+// 5) and its own mixing kernel: the gain-table index and the mixed luminance by one form in every
+// column, the index clipped to the gain tables.
+#pragma once
+
+#include "colour/qlcRamen2YMixProcs.h"
+
+namespace p03 {
+
+class qlP03YMixProcs : public qlcRamen2YMixProcs {
+public:
+    using qlcRamen2YMixProcs::qlcRamen2YMixProcs;
+    int32_t MixLuminance(int32_t first, int32_t last) override;
+
+    // The byte offset in the camera table of the mix curve of a colour effect and sub-setting,
+    // or -1.
+    static int32_t CameraMixCurveSet(int32_t effect, int32_t subSetting);
+
+protected:
+    int32_t MixCurveSet(const qlcDevelopParams& block) const override;
+    int32_t MixCurveWord(int32_t set, int word) const override;
+};
+
+}  // namespace p03

@@ -1,0 +1,218 @@
+// Whole develops of the fixture kit's files of the 110, 111 and 112 codecs through the module's
+// develop export in every mode, with the line and byte counts of their images, the kit scene's
+// grey patches grey and the full-size picture close to the scene; and the develops that a
+// setting outside -1 ... 1 ends. Set PANOQUILT_PICTURES to a folder to have the develops written
+// there as PPM files to look at.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "P02CameraFile.h"
+#include "P02CameraTuning.h"
+#include "RawMosaic.h"
+#include "SceneComparison.h"
+#include "bundle/Bundle.h"
+#include "qlP02Params.h"
+#include "support/CaptureStream.h"
+#include "support/ModuleExports.h"
+#include "support/P02AwbFixtures.h"
+#include "support/RawFixtures.h"
+#include "support/WholeDevelop.h"
+
+using namespace rawtest;
+
+namespace p02_develop_test {
+
+struct Exports {
+    Exports()
+    {
+        EXPECT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
+        EXPECT_TRUE(e.bind(bundle, "110_111_112"));
+    }
+    platform::Bundle bundle;
+    ModuleExports e;
+};
+
+// The caller's block of a develop with the settings given and the white-balance gains of a
+// neutral light as the module's white balance makes them (a mean of 1280): the kit's scene is
+// lit neutrally, and its colour patches would pull an evaluation of the gains off neutral.
+struct GivenBlock {
+    explicit GivenBlock(int16_t luminance = 0, int16_t colour = 0, int16_t sharpness = 0)
+    {
+        put<uint16_t>(2, 1);
+        put<int16_t>(8, luminance);
+        put<int16_t>(10, colour);
+        put<int16_t>(12, sharpness);
+        put<uint16_t>(52, 1);
+        for (size_t k = 0; k < 4; ++k)
+            put<int32_t>(58 + 4 * k, 1280);
+    }
+    template <typename T>
+    void put(size_t at, T v)
+    {
+        std::memcpy(bytes + at, &v, sizeof v);
+    }
+    uint8_t bytes[p02::kCallerBlockBytes] = {};
+};
+
+WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint32_t mode, qlcDevelopRequest request,
+                         uint8_t kind, GivenBlock block = GivenBlock())
+{
+    WholeDevelop d;
+    BytesStream s(file);
+    qlcRawInfo* raw = nullptr;
+    d.status = e.create(s.stream, &raw);
+    if (d.status)
+        return d;
+    CaptureStream out;
+    d.status = e.develop(raw, mode, request, kind, reinterpret_cast<qlcDevelopParams*>(block.bytes), out.stream());
+    d.bytes = out.bytes;
+    d.writeSizes = out.writeSizes;
+    e.dispose(raw);
+    return d;
+}
+
+// The adjustment table of the develops: every point of a grey scene counts
+// (p02test::OpenAwbTable), and both colour tables hold in every row the standard colour result:
+// the standard matrix, chroma gains of 128, no crossing, the develop table's knee and luminance
+// weights in the proportions of the standard matrix's luminance row.
+qltest::Bytes developAwbTable()
+{
+    qltest::Bytes b = p02test::OpenAwbTable();
+    const int16_t values[21] = {717, 113, 307, 205, 113, 399, -307, -911, 11, 511, 65,
+                                128, 128, 0,   0,   0,   0,   0,    77,   151, 28};
+    for (const int base : {463, 583})
+        for (int v = 0; v < 21; ++v)
+            for (int row = 0; v != 17 && row < 6; ++row)
+                p02test::PutTableWord(b, p02test::ColourWord(base, v, row), values[v]);
+    return b;
+}
+
+// The kit's scene as the cameras expose it, for their highlights: its white at 35 % of the
+// sensor's range; the file's develop record as given, or the cameras' tuning.
+qltest::Bytes sceneFile(uint32_t codec, const qltest::Bytes& developRecord = {})
+{
+    P02FileLayout layout = p02FileLayout(codec);
+    layout.developRecord = developRecord;
+    layout.awbBlock = developAwbTable();
+    qltest::MosaicOptions m;
+    m.width = layout.sensor[1];
+    m.height = layout.sensor[2];
+    m.opticalBlackFirst = layout.sensor[9];
+    m.opticalBlackLast = layout.sensor[11] + 1;
+    m.exposure = 0.35;
+    qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
+    for (uint16_t& v : plane.samples)
+        v = uint16_t(v >> 2);
+    return p02CameraFile(layout, plane);
+}
+
+const qltest::Bytes& kitFile(uint32_t codec)
+{
+    static std::map<uint32_t, qltest::Bytes> files;
+    qltest::Bytes& f = files[codec];
+    if (f.empty()) {
+        f = sceneFile(codec);
+    }
+    return f;
+}
+
+TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
+{
+    Exports x;
+    for (const uint32_t codec : {0x1100000u, 0x1110000u, 0x1120000u}) {
+        const P02FileLayout layout = p02FileLayout(codec);
+        const int w = int(layout.imageWidth), h = int(layout.imageHeight);
+        const qltest::SceneFrame full{layout.sensor[1], layout.sensor[2], layout.sensor[5], layout.sensor[6], w, h};
+        struct Case {
+            const char* name;
+            uint32_t mode;
+            qlcDevelopRequest request;
+            uint8_t kind;
+            int lines, lineBytes;
+        };
+        const Case cases[] = {
+            {"full size, 16 bits", 0, {2, 0, 0, 0, 0, 4096}, 7, h, w * 6},
+            {"full size, 8 bits", 0, {2, 0, 0, 0, 0, 4096}, 4, h, w * 3},
+            {"half size", 2, {2, 0, 0, 0, 0, 2048}, 4, h / 2, w / 2 * 3},
+            {"an eighth", 2, {2, 0, 0, 0, 0, 512}, 4, h / 8, w / 8 * 3},
+            {"thumbnail", 1, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
+            {"thumbnail of the values at capture", 3, {2, 0, 0, 0, 0, 4096}, 4, 120, 480},
+        };
+        for (const Case& c : cases) {
+            const std::string model = codec == 0x1100000 ? "110" : codec == 0x1110000 ? "111" : "112";
+            const std::string what = model + " " + c.name;
+            const WholeDevelop d = developFile(x.e, kitFile(codec), c.mode, c.request, c.kind);
+            ASSERT_EQ(d.status, 0) << what;
+            ASSERT_EQ(d.writeSizes.size(), size_t(c.lines)) << what;
+            for (const uint32_t n : d.writeSizes)
+                ASSERT_EQ(n, uint32_t(c.lineBytes)) << what;
+            const std::string name = "p02_" + model;
+            if (c.kind == 7) {
+                const std::vector<uint16_t> rgb = samples16(d.bytes);
+                EXPECT_LT(qltest::greyPatchOffset(rgb, full), 0.03) << what;
+                EXPECT_GT(qltest::fittedPsnr(rgb, full), 30.0) << what;
+                keepPicture(rgb, w, h, 8, name + "_full");
+            } else if (c.lines == 120) {
+                keepPicture(widen(d.bytes), 160, 120, 0, name + "_thumbnail_" + std::to_string(c.mode));
+            } else if (c.request.scale == 512) {
+                keepPicture(widen(d.bytes), w / 8, h / 8, 0, name + "_eighth");
+            } else if (c.request.scale == 2048) {
+                qltest::SceneFrame half = full;
+                half.width /= 2, half.height /= 2, half.step = 2.0;
+                EXPECT_LT(qltest::greyPatchOffset(widen(d.bytes), half), 0.03) << what;
+                keepPicture(widen(d.bytes), w / 2, h / 2, 0, name + "_half");
+            }
+        }
+    }
+}
+
+// The module works on its own develop table: of the file's develop record only the first 982
+// bytes (the tuning) count, and two develops in a row write the same lines.
+TEST(P02Develop, OnlyTheTuningOfTheFilesDevelopRecordCounts)
+{
+    Exports x;
+    qltest::Bytes record = p02CameraTuning();
+    std::fill(record.begin() + 982, record.end(), uint8_t(0xA5));
+    const qltest::Bytes other = sceneFile(0x1120000, record);
+    const WholeDevelop a = developFile(x.e, kitFile(0x1120000), 2, {2, 0, 0, 0, 0, 2048}, 4);
+    const WholeDevelop b = developFile(x.e, other, 2, {2, 0, 0, 0, 0, 2048}, 4);
+    const WholeDevelop again = developFile(x.e, other, 2, {2, 0, 0, 0, 0, 2048}, 4);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_TRUE(a.bytes == b.bytes);
+    EXPECT_TRUE(again.bytes == b.bytes);
+}
+
+// The three-level settings of tone, colour and sharpness take -1, 0 and +1; a develop with
+// another value ends with 96 at the first line that reaches the stage reading it, on the full
+// path and (for tone and colour) on the reduced one.
+TEST(P02Develop, ASettingOutsideTheThreeLevelsEndsTheDevelop)
+{
+    Exports x;
+    const qltest::Bytes& file = kitFile(0x1120000);
+    for (int level = -1; level <= 1; ++level)
+        for (const uint32_t mode : {0u, 1u}) {
+            const WholeDevelop d = developFile(x.e, file, mode, {2, 0, 0, 0, 0, 4096}, 4, GivenBlock(level, level, level));
+            EXPECT_EQ(d.status, 0) << "level " << level << " mode " << mode;
+        }
+    struct Case {
+        const char* name;
+        GivenBlock block;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {"tone 2, full size", GivenBlock(2, 0, 0), 0},      {"colour 2, full size", GivenBlock(0, 2, 0), 0},
+        {"sharpness 2, full size", GivenBlock(0, 0, 2), 0}, {"sharpness -2, full size", GivenBlock(0, 0, -2), 0},
+        {"tone -2, thumbnail", GivenBlock(-2, 0, 0), 1},    {"colour 2, thumbnail", GivenBlock(0, 2, 0), 1},
+    };
+    for (const Case& c : cases) {
+        const WholeDevelop d = developFile(x.e, file, c.mode, {2, 0, 0, 0, 0, 4096}, 4, c.block);
+        EXPECT_EQ(d.status, 96) << c.name;
+        EXPECT_TRUE(d.writeSizes.empty()) << c.name;
+    }
+}
+
+}  // namespace p02_develop_test

@@ -1,0 +1,62 @@
+// Camera files of the two oldest VKF cameras (EC404 and EC301) for the fixture kit, written
+// from the format: the 26-byte header, the sensor data as the heap's first record (514 bytes
+// before the coded data, 10-bit samples coded whole in blocks of 64 with the Huffman codes of
+// the file's table set), then the property sub-heap with the seventeen records these cameras
+// write. Every value the module checks is a field, so that a test can make a file differ in one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "VkfSensorEncoder.h"
+
+namespace rawtest {
+
+struct P01FileLayout {
+    uint32_t modelId = 0x04040000;
+    std::array<uint16_t, 17> sensor{};
+    uint32_t imageWidth = 0, imageHeight = 0;
+    uint32_t formatWord = 0x20001;
+    float compression = 10.0f, aspect = 1.0f;
+    uint32_t imageWords[3] = {8, 24, 0x101};  // the 0x1810 record's last three words
+    uint16_t targetType = 0;
+    uint32_t r180b = 0;
+    uint16_t r1029 = 2;
+    uint16_t shotCode = 52, settingsCode = 70;
+    uint16_t sceneLevel = 0, lightCode = 0;
+    uint16_t flash[2] = {0, 0};              // ambient and flash amounts
+    // The white sample's 51 words: size 102, 8 x 8 samples at the model's origin, 10 bits, the
+    // word 4 after the samples.
+    std::array<uint16_t, 51> whiteSample{};
+    uint32_t decoder[4] = {0, 0, 514, 0};    // table set, two coded-data offsets, a bound
+    qltest::Bytes cameraInfo;                // 256 bytes; empty: zeros
+    qltest::Bytes wbAdjust;                  // 2048 bytes; empty: zeros
+    qltest::Bytes cameraParams;              // 2044 bytes; empty: zeros
+    std::set<uint16_t> omitted;              // records the file leaves out
+};
+
+// The description of a model as its cameras write it.
+P01FileLayout p01FileLayout(uint32_t modelId);
+
+// A scene mosaic of the description's sensor as 10-bit samples (black level 32).
+qltest::SensorPlane p01Plane(const P01FileLayout& layout);
+
+// The coded sensor data of the plane with the description's table set.
+qltest::Bytes p01CodedData(const P01FileLayout& layout, const qltest::SensorPlane& plane);
+
+// The whole file; coded replaces the plane's coded data when given (damaged data for tests).
+qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPlane& plane,
+                            const qltest::Bytes* coded = nullptr);
+
+// The white-sample record (51 words) of 8 x 8 10-bit samples in raster order at a sensor position:
+// each row of eight packed into five words from the top bit down, the packed words XORed with the
+// key as 32-bit little-endian words, the channels' black levels after them.
+std::array<uint16_t, 51> p01WhiteSample(const std::vector<uint16_t>& samples, uint16_t column, uint16_t row,
+                                        const uint16_t black[4], uint32_t key);
+
+// Where the coded data starts in a file of p01CameraFile.
+constexpr size_t kP01CodedDataOffset = 26 + 514;
+
+}  // namespace rawtest
