@@ -60,11 +60,11 @@ int32_t secondLineRawObject(ImageObject& object, uint16_t id, uint32_t, Property
     if (record265.U16(0) == 1 && object.main != nullptr) {
         // A RAW object the image already has is used, never overwritten and lost.
         if (object.rawObject == 0) {
-            if (auto create = SlotOf<DevelopCreateRAWObjectFn>(Line::Second, kSlotDevelopCreateRAWObject)) {
-                create(object.main, &object.rawObject);
+            if (auto create = SlotOf<qlDevCreateRAWObjectFn*>(Line::Second, kSlotDevelopCreateRAWObject)) {
+                object.rawObject = CreateRawObject(create, object.main);
                 if (object.rawObject != 0)
                     object.disposeRawObject =
-                        SlotOf<DevelopDisposeRAWObjectFn>(Line::Second, kSlotDevelopDisposeRAWObject);
+                        SlotOf<qlDevDisposeRAWObjectFn*>(Line::Second, kSlotDevelopDisposeRAWObject);
             }
         }
         if (object.rawObject != 0)

@@ -25,6 +25,12 @@ constexpr uint16_t kSamplingId = 9;
 constexpr uint8_t kPixelKind = IHL_KIND_PIXELS;
 constexpr uint64_t kLargestStream = 0xFFFFFFFFu;
 
+// The conversion takes the thumbnail's pixel stream as a word, which each line reads its own way.
+uintptr_t thumbnailWord(qllStream* thumbnail)
+{
+    return reinterpret_cast<uintptr_t>(thumbnail);
+}
+
 bool hasRecord(const std::vector<qlRuntimeTypeProperty*>& records, uint16_t id)
 {
     for (const qlRuntimeTypeProperty* record : records) {
@@ -136,7 +142,7 @@ int32_t rotateTiff(qllStream* source, uint8_t kind, int16_t code, qllStream* des
         return status;
     const Line line = LineOf(*object);
     auto rotateProperties = SlotOf<DevelopRotatePropertiesFn>(line, kSlotDevelopRotatePropertiesWithRttArray);
-    auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
+    auto convert = SlotOf<qlDevConvertToExifTiffeX2Fn*>(line, kSlotDevelopConvertToExifTiffeX2);
     if (rotateProperties == nullptr || convert == nullptr)
         return IHL_ERR_NOT_BOUND;
     qllStream* work = ihl_CreateMemStream(kRotationStreamSize, kRotationStreamSize, QLL_PROGRESS_NONE, nullptr, 0,
@@ -151,8 +157,9 @@ int32_t rotateTiff(qllStream* source, uint8_t kind, int16_t code, qllStream* des
         const bool upright = code == 1 || code == 3;
         const int32_t w = upright ? dimension.width : dimension.height;
         const int32_t h = upright ? dimension.height : dimension.width;
-        status = convert(0, imageTurned.get(), kind, hasThumbnail ? thumbnailTurned.get() : nullptr, kPixelKind, w, h,
-                         &records.fullView, &records.picture, &records.shooting, array.data(), destination, 1);
+        status = convert(0, imageTurned.get(), kind, thumbnailWord(hasThumbnail ? thumbnailTurned.get() : nullptr),
+                         kPixelKind, static_cast<uint16_t>(w), static_cast<uint16_t>(h), &records.fullView,
+                         &records.picture, &records.shooting, array.data(), destination, 1);
     }
     ihl_DisposeMemStream(work, 1);
     return status;
@@ -187,7 +194,7 @@ int32_t WriteExifTiff(Line line, uintptr_t raw, uint8_t kind, qllStream* mainPix
                       const ThumbnailSize& thumbnail, ParseRecords& records, RecordList& list, uint32_t flag,
                       qllStream* output)
 {
-    auto convert = SlotOf<DevelopConvertToExifTiffFn>(line, kSlotDevelopConvertToExifTiffeX2);
+    auto convert = SlotOf<qlDevConvertToExifTiffeX2Fn*>(line, kSlotDevelopConvertToExifTiffeX2);
     if (convert == nullptr)
         return IHL_ERR_NOT_BOUND;
     qlBaseFullViewProperties& fullView = records.fullView;
@@ -196,18 +203,19 @@ int32_t WriteExifTiff(Line line, uintptr_t raw, uint8_t kind, qllStream* mainPix
         fullView.view.bitsPerSample = 16;
         fullView.view.bitsPerPixel = 48;
     }
-    return convert(raw, mainPixels, kind, thumbnailPixels, kPixelKind, thumbnail.width, thumbnail.height, &fullView,
-                   &records.picture, &records.shooting, list.Terminated(), output, flag);
+    return convert(raw, mainPixels, kind, thumbnailWord(thumbnailPixels), kPixelKind,
+                   static_cast<uint16_t>(thumbnail.width), static_cast<uint16_t>(thumbnail.height), &fullView,
+                   &records.picture, &records.shooting, list.Terminated(), output, static_cast<uint16_t>(flag));
 }
 
 int32_t WriteJfif(qllStream* mainPixels, const ParseRecords& records, const RecordList& list, qllStream* output)
 {
-    auto encode = SlotOf<DevelopEncodeJFIFFn>(Line::First, kSlotDevelopEncodeJFIF);
+    auto encode = SlotOf<qlDevEncodeJFIFFn*>(Line::First, kSlotDevelopEncodeJFIF);
     if (encode == nullptr)
         return IHL_ERR_NOT_BOUND;
     const qlBaseFullViewProperties& fullView = records.fullView;
     return encode(mainPixels, fullView.view.width, fullView.view.height, 1, fullView.storedXResolution,
-                  fullView.storedYResolution, SamplingOf(list), output);
+                  fullView.storedYResolution, static_cast<int16_t>(SamplingOf(list)), output);
 }
 
 bool IsTiffKind(uint8_t kind)
@@ -284,9 +292,9 @@ int32_t RotateImage(qllStream* source, uint8_t kind, int16_t code, qllStream* de
     if (!PassesRotationTest(source, &line))
         return IHL_ERR_NOT_SUPPORTED;
     if (kind == IHL_KIND_JPEG || kind == IHL_KIND_CAMERA_JPEG) {
-        auto rotate = SlotOf<DevelopRotateJPEGFn>(line, kSlotDevelopRotateJPEG);
+        auto rotate = SlotOf<qlDevRotateJPEGFn*>(line, kSlotDevelopRotateJPEG);
         if (line == Line::Second && rotate == nullptr)
-            rotate = SlotOf<DevelopRotateJPEGFn>(Line::First, kSlotDevelopRotateJPEG);
+            rotate = SlotOf<qlDevRotateJPEGFn*>(Line::First, kSlotDevelopRotateJPEG);
         return rotate != nullptr ? rotate(source, code, destination) : IHL_ERR_NOT_BOUND;
     }
     if (kind == IHL_KIND_TIFF || kind == IHL_KIND_CAMERA_TIFF || kind == IHL_KIND_TIFF_16)

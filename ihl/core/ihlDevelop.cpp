@@ -89,18 +89,23 @@ qlBaseFullViewProperties pixelDescription(uint8_t kind, uint32_t width, uint32_t
 
 int32_t atCaptureThumbnail(Line line, qllStream* file, uint8_t outputKind, qlDevT_Dimension* d, qllStream* out)
 {
-    auto thumbnail = SlotOf<DevelopGetAtCaptureThumbnailFn>(line, kSlotDevelopGetAtCaptureThumbnail);
+    auto thumbnail = SlotOf<qlDevGetAtCaptureThumbnailFn*>(line, kSlotDevelopGetAtCaptureThumbnail);
     if (thumbnail == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return thumbnail(file, outputKind, &d->width, d, out);
+    int32_t size[2] = {d->width, d->height};
+    qlRect area{d->left, d->right, d->top, d->bottom};
+    const int32_t status = thumbnail(file, outputKind, size, &area, out);
+    d->width = size[0], d->height = size[1];
+    d->left = area.left, d->right = area.right, d->top = area.top, d->bottom = area.bottom;
+    return status;
 }
 
 int32_t developStream(Line line, qllStream* in, uint8_t outputKind, uint32_t type, qllStream* out)
 {
-    auto develop = SlotOf<DevelopFn>(line, kSlotDevelop);
+    auto develop = SlotOf<qlDevDevelopFn*>(line, kSlotDevelop);
     if (develop == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return develop(in, 0, outputKind, 0, 0, 0, 0, out, 0, type, 0, 0, 0);
+    return develop(in, 0, outputKind, 0, 0, 0, 0, out, 0, type);
 }
 
 int32_t tiffThumbnail(Line line, ImageObject& object, uint8_t outputKind, qlDevT_Dimension* d, qllStream* out)
@@ -196,10 +201,10 @@ int32_t previewRoad(ImageObject& object, uint8_t outputKind, qllStream* out)
 int32_t developEx(ImageObject& object, Line line, uint32_t type, uint8_t outputKind, qlDevT_Dimension* d,
                   qllStream* out)
 {
-    auto develop = SlotOf<DevelopExFn>(line, kSlotDevelopEx);
+    auto develop = SlotOf<qlDevDevelopExFn*>(line, kSlotDevelopEx);
     if (develop == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return develop(object.rawObject, type, outputKind, d, out);
+    return develop(RawHandle(object.rawObject), type, outputKind, d, out);
 }
 
 int32_t rawRoad(ImageObject& object, Line line, uint32_t type, uint8_t outputKind, qlDevT_Dimension* d,

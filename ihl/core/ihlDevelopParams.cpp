@@ -24,10 +24,10 @@ int32_t IsSupportParamItem(ImageObject& object, uint32_t item, uint32_t* answer)
         *answer = 0;
         return 0;
     }
-    auto support = SlotOf<DevelopIsSupportParamItemFn>(LineOf(object), kSlotDevelopIsSupportParamItem);
+    auto support = SlotOf<qlDevIsSupportParamItemFn*>(LineOf(object), kSlotDevelopIsSupportParamItem);
     if (support == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return support(object.rawObject, item, answer);
+    return support(RawHandle(object.rawObject), item, answer);
 }
 
 int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
@@ -37,26 +37,26 @@ int32_t SetParamValue(ImageObject& object, uint32_t item, intptr_t value)
     if (object.rawObject == 0)
         return IHL_ERR_NOT_SUPPORTED;
     const Line line = LineOf(object);
-    auto set = SlotOf<DevelopSetParamValueFn>(line, kSlotDevelopSetParamValue);
+    auto set = SlotOf<qlDevSetParamValueFn*>(line, kSlotDevelopSetParamValue);
     if (set == nullptr)
         return IHL_ERR_NOT_BOUND;
     if (line == Line::Second) {
         // A colour temperature only counts while the white balance is not automatic, and setting
         // automatic again must not count as a change.
         if (item == kColourTemperatureItem) {
-            if (int32_t status = set(object.rawObject, kWhiteBalanceItem, kAutomatic); status != 0)
+            if (int32_t status = set(RawHandle(object.rawObject), kWhiteBalanceItem, kAutomatic); status != 0)
                 return status;
         } else if (item == kWhiteBalanceItem && value == kAutomatic) {
-            auto get = SlotOf<DevelopGetParamValueFn>(line, kSlotDevelopGetParamValue);
+            auto get = SlotOf<qlDevGetParamValueFn*>(line, kSlotDevelopGetParamValue);
             if (get == nullptr)
                 return IHL_ERR_NOT_BOUND;
             int32_t current = 0;
-            const int32_t status = get(object.rawObject, 1, kWhiteBalanceItem, &current);
+            const int32_t status = get(RawHandle(object.rawObject), 1, kWhiteBalanceItem, &current);
             if (current == kAutomatic)
                 return status;
         }
     }
-    const int32_t status = set(object.rawObject, item, value);
+    const int32_t status = set(RawHandle(object.rawObject), item, value);
     object.atCaptureMarker = 0;
     return status;
 }
@@ -67,8 +67,8 @@ int32_t ReflectParamValues(ImageObject& object, uint32_t direction)
         return status;
     int32_t status = 0;
     if (object.rawObject != 0 && LineOf(object) == Line::First) {
-        if (auto reflect = SlotOf<DevelopReflectParamValuesFn>(Line::First, kSlotDevelopReflectParamValues))
-            status = reflect(object.rawObject, direction);
+        if (auto reflect = SlotOf<qlDevReflectParamValuesFn*>(Line::First, kSlotDevelopReflectParamValues))
+            status = reflect(RawHandle(object.rawObject), direction);
     }
     if (direction != 0)
         return status;
@@ -90,8 +90,9 @@ int32_t SetAllParamValueToAtCapture(ImageObject& object)
         return status;
     int32_t status = 0;
     if (object.rawObject != 0 && LineOf(object) == Line::First) {
-        if (auto reset = SlotOf<DevelopRawObjectFn>(Line::First, kSlotDevelopSetAllParamValueToAtCapture))
-            status = reset(object.rawObject);
+        auto reset = SlotOf<qlDevSetAllParamValueToAtCaptureFn*>(Line::First, kSlotDevelopSetAllParamValueToAtCapture);
+        if (reset != nullptr)
+            status = reset(RawHandle(object.rawObject));
     }
     object.atCaptureMarker = 1;
     return status;

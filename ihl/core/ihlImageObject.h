@@ -46,7 +46,7 @@ struct ImageObject {
     uint16_t embeddedThumbnail;  // the companion is a sub-stream on the main stream
     // The disposal of the library that made the RAW object: its code stays loaded, so the object
     // can be disposed even after the tables were cleared or by a line other than the image's.
-    DevelopDisposeRAWObjectFn disposeRawObject;
+    qlDevDisposeRAWObjectFn* disposeRawObject;
 };
 
 // A cached record seen as bytes: the whole record and the data size it holds.

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "qlDevelopExports.h"
 #include "qlParseRecords.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
@@ -120,8 +121,8 @@ const SlotName* SlotNames(int* count);
 
 // How the library calls the functions it binds: each type is the one the function is
 // defined with, so that no call goes through a pointer of another type. Records and
-// streams are those of the interface; RAW objects and codec handles are the libraries'
-// own pointer-wide handles.
+// streams are those of the interface; the develop exports that both lines define have their
+// one type in qlDevelopExports.h. Codec handles are the codecs' own pointer-wide handles.
 using ParseThumbnailFileStreamEx2Fn = int32_t (*)(qllStream* file, uint32_t fileLength, qlBaseViewProperties*,
                                                   qlBaseFullViewProperties*, qlBaseMovieProperties*,
                                                   qlBasePictureProperties*, qlBaseShootingProperties*,
@@ -139,10 +140,18 @@ using ParseCreatePropertyBlockFn = int32_t (*)(qllStream* file, uint32_t, uint32
                                                qlRuntimeTypeProperty** overrides, uint16_t id, uint32_t* size,
                                                uint8_t* buffer);
 using DevelopInitFn = int32_t (*)();
-using DevelopCreateRAWObjectFn = int32_t (*)(qllStream* file, uintptr_t* rawObject);
-using DevelopDisposeRAWObjectFn = int32_t (*)(uintptr_t rawObject);
-using DevelopGetParamValueFn = int32_t (*)(uintptr_t rawObject, int32_t set, uint32_t item, int32_t* value);
-using DevelopCompareParamValuesFn = int32_t (*)(uintptr_t rawObject, int32_t set, void* unused);
+// The RAW object that an image object keeps as a word, as the develop libraries take it.
+inline qlDevRAWObjectHandle RawHandle(uintptr_t rawObject)
+{
+    return reinterpret_cast<qlDevRAWObjectHandle>(rawObject);
+}
+// A new RAW object of the file through a line's function, as a word; 0 when none was made.
+inline uintptr_t CreateRawObject(qlDevCreateRAWObjectFn* create, qllStream* file)
+{
+    qlDevRAWObjectHandle made = nullptr;
+    create(file, &made);
+    return reinterpret_cast<uintptr_t>(made);
+}
 using CodecOpenFn = int32_t (*)(qllStream* stream, uint16_t mode, qlBaseFullViewProperties* description, uint32_t, uint32_t, uint32_t,
                                 uintptr_t* handle);
 using CodecCloseFn = int32_t (*)(uintptr_t handle);
@@ -155,44 +164,18 @@ using CodecEncodeViewWithQFn = int32_t (*)(qllStream* pixels, const qlBaseFullVi
                                            qllStream* output, int32_t quality);
 
 // Develop parameters.
-using DevelopIsSupportParamItemFn = int32_t (*)(uintptr_t raw, uint32_t item, uint32_t* answer);
-// value: the item's value, or a pointer for data and reference items.
-using DevelopIsSupportParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, intptr_t value, uint32_t* answer);
-using DevelopItemWalkFn = int32_t (*)(uintptr_t raw, uint32_t* item);
-using DevelopValueWalkFn = int32_t (*)(uintptr_t raw, uint32_t item, int32_t* value);
-using DevelopSetParamValueFn = int32_t (*)(uintptr_t raw, uint32_t item, intptr_t value);
-using DevelopReflectParamValuesFn = int32_t (*)(uintptr_t raw, uint32_t direction);
-using DevelopRawObjectFn = int32_t (*)(uintptr_t raw);
-using DevelopCopyStrmPrmToRawObjFn = int32_t (*)(qllStream* stream, uintptr_t raw);
-using DevelopCopyRawObjPrmToStrmFn = int32_t (*)(uintptr_t raw, qllStream* stream);
-using DevelopReadParamValueFileFn = int32_t (*)(qllStream* file, uint32_t kind, uintptr_t raw);
-using DevelopWriteParamValueFileFn = int32_t (*)(uintptr_t raw, uint32_t kind, qllStream* file);
 using DevelopSetDevelopBehaviorFn = int32_t (*)(uint32_t behaviour);
 
 // Develops and thumbnails.
-using DevelopExFn = int32_t (*)(uintptr_t raw, uint32_t type, uint8_t kind, qlDevT_Dimension* dimension,
-                                qllStream* out);
-using DevelopFn = int32_t (*)(qllStream* in, uint32_t, uint8_t kind, uint32_t, uint32_t, uint32_t, uint32_t,
-                              qllStream* out, uint32_t, uint32_t type, uint32_t, uint32_t, uint32_t);
-using DevelopGetAtCaptureThumbnailFn = int32_t (*)(qllStream* file, uint8_t kind, int32_t* width,
-                                                   qlDevT_Dimension* dimension, qllStream* out);
 using DevelopGetThumbnailFromExifTiffFn = int32_t (*)(qllStream* file, int32_t* width, int32_t* height,
                                                       qllStream* out);
 
 // Conversions and rotation; record lists are null-terminated arrays of record pointers.
-using DevelopConvertToExifTiffFn = int32_t (*)(uintptr_t raw, qllStream* main, uint8_t kind, qllStream* thumbnail,
-                                               uint8_t inputKind, int32_t width, int32_t height,
-                                               qlBaseFullViewProperties*, qlBasePictureProperties*,
-                                               qlBaseShootingProperties*, qlRuntimeTypeProperty** list,
-                                               qllStream* out, uint32_t flag);
 using DevelopConvertToDCFFn = int32_t (*)(uintptr_t raw, qllStream* main, qllStream* thumbnail, uint8_t inputKind,
                                           uint32_t, uint32_t, uint32_t, uint32_t, qlBaseFullViewProperties*,
                                           qlBasePictureProperties*, qlBaseShootingProperties*,
                                           qlRuntimeTypeProperty** list, qllStream* out, uint32_t flag,
                                           qllStream* source);
-using DevelopEncodeJFIFFn = int32_t (*)(qllStream* pixels, int32_t width, int32_t height, int32_t one,
-                                        int32_t xResolution, int32_t yResolution, uint16_t sampling, qllStream* out);
-using DevelopRotateJPEGFn = int32_t (*)(qllStream* source, int16_t code, qllStream* destination);
 using DevelopRotateBMPFn = int32_t (*)(qllStream* source, qllStream* destination, int16_t code);
 using DevelopRotateImageFn = int32_t (*)(qllStream* source, uint8_t kind, int16_t code, int32_t* size,
                                          qllStream* destination);

@@ -58,12 +58,12 @@ int32_t DisposeObject(ImageObject* object)
     EndSessionOf(object);
     int32_t status = 0;
     if (object->rawObject != 0) {
-        DevelopDisposeRAWObjectFn dispose = object->disposeRawObject;
+        qlDevDisposeRAWObjectFn* dispose = object->disposeRawObject;
         if (dispose == nullptr)
-            dispose = SlotOf<DevelopDisposeRAWObjectFn>(LineOfCached(*object), kSlotDevelopDisposeRAWObject);
+            dispose = SlotOf<qlDevDisposeRAWObjectFn*>(LineOfCached(*object), kSlotDevelopDisposeRAWObject);
         // Without any library to dispose the RAW object through, the object and its streams are
         // still freed; only the RAW object is lost to its library.
-        status = dispose != nullptr ? dispose(object->rawObject) : IHL_ERR_NOT_BOUND;
+        status = dispose != nullptr ? dispose(RawHandle(object->rawObject)) : IHL_ERR_NOT_BOUND;
         object->rawObject = 0;
     }
     if (object->embeddedThumbnail != 0 && object->companion != nullptr) {

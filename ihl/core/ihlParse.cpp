@@ -310,10 +310,10 @@ int32_t PrepareImage(ImageObject* object, bool makeRawObject)
     }
     if (makeRawObject && object->rawObject == 0 && IsRawKind(CachedKind(*object)) && object->main != nullptr) {
         const Line line = LineOf(*object);
-        if (auto create = SlotOf<DevelopCreateRAWObjectFn>(line, kSlotDevelopCreateRAWObject)) {
-            create(object->main, &object->rawObject);
+        if (auto create = SlotOf<qlDevCreateRAWObjectFn*>(line, kSlotDevelopCreateRAWObject)) {
+            object->rawObject = CreateRawObject(create, object->main);
             if (object->rawObject != 0)
-                object->disposeRawObject = SlotOf<DevelopDisposeRAWObjectFn>(line, kSlotDevelopDisposeRAWObject);
+                object->disposeRawObject = SlotOf<qlDevDisposeRAWObjectFn*>(line, kSlotDevelopDisposeRAWObject);
         }
     }
     return 0;

@@ -25,10 +25,10 @@ int32_t fillParametersChanged(ImageObject& object)
         return status;
     uint16_t changed = 0;
     if (object.rawObject != 0) {
-        auto compare = SlotOf<DevelopCompareParamValuesFn>(LineOf(object), kSlotDevelopCompareParamValues);
+        auto compare = SlotOf<qlDevCompareParamValuesFn*>(LineOf(object), kSlotDevelopCompareParamValues);
         if (compare == nullptr)
             return IHL_ERR_NOT_BOUND;
-        const int32_t status = compare(object.rawObject, kCompareParameterSet, nullptr);
+        const int32_t status = compare(RawHandle(object.rawObject), kCompareParameterSet, 0);
         const int32_t code = status & 0xFFFF;
         if (code != 0 && code != 81 && code != 98)
             return status;
@@ -134,10 +134,10 @@ int32_t GetDevelopParamValue(ImageObject& object, int32_t set, uint32_t item, in
         return status;
     if (object.rawObject == 0)
         return IHL_ERR_NOT_SUPPORTED;
-    auto get = SlotOf<DevelopGetParamValueFn>(LineOf(object), kSlotDevelopGetParamValue);
+    auto get = SlotOf<qlDevGetParamValueFn*>(LineOf(object), kSlotDevelopGetParamValue);
     if (get == nullptr)
         return IHL_ERR_NOT_BOUND;
-    return get(object.rawObject, set, item, value);
+    return get(RawHandle(object.rawObject), static_cast<uint32_t>(set), item, value);
 }
 
 }  // namespace ihl

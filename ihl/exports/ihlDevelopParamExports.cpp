@@ -55,7 +55,7 @@ int32_t itemWalk(uintptr_t handle, uint32_t* item, ihl::Slot slot)
     const Prepared p = prepare(handle, item != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopItemWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item);
+    return forward<qlDevParamItemWalkFn*>(p, slot, IHL_ERR_NOT_SUPPORTED, ihl::RawHandle(p.object->rawObject), item);
 }
 
 int32_t valueWalk(uintptr_t handle, uint32_t item, int32_t* value, ihl::Slot slot)
@@ -63,7 +63,8 @@ int32_t valueWalk(uintptr_t handle, uint32_t item, int32_t* value, ihl::Slot slo
     const Prepared p = prepare(handle, value != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopValueWalkFn>(p, slot, IHL_ERR_NOT_SUPPORTED, p.object->rawObject, item, value);
+    return forward<qlDevParamValueWalkFn*>(p, slot, IHL_ERR_NOT_SUPPORTED, ihl::RawHandle(p.object->rawObject), item,
+                                           value);
 }
 
 }  // namespace
@@ -86,8 +87,8 @@ PANOQUILT_EXPORT int32_t IHL_IsSupportParamValue(uintptr_t handle, uint32_t item
         *answer = 0;
         return 0;
     }
-    return forward<ihl::DevelopIsSupportParamValueFn>(p, ihl::kSlotDevelopIsSupportParamValue, 0, p.object->rawObject,
-                                                      item, value, answer);
+    return forward<qlDevIsSupportParamValueFn*>(p, ihl::kSlotDevelopIsSupportParamValue, 0,
+                                                ihl::RawHandle(p.object->rawObject), item, value, answer);
 }
 
 PANOQUILT_EXPORT int32_t IHL_GetSupportParamItemHead(uintptr_t handle, uint32_t* item)
@@ -149,8 +150,8 @@ PANOQUILT_EXPORT int32_t IHL_CopyRawObjPrmToStrm(uintptr_t handle, qllStream* st
     const Prepared p = prepare(handle, stream != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopCopyRawObjPrmToStrmFn>(p, ihl::kSlotDevelopCopyRawObjPrmToStrm, kNoRawObjectDevelop,
-                                                      p.object->rawObject, stream);
+    return forward<qlDevCopyRawObjPrmToStrmFn*>(p, ihl::kSlotDevelopCopyRawObjPrmToStrm, kNoRawObjectDevelop,
+                                                ihl::RawHandle(p.object->rawObject), stream);
 }
 
 PANOQUILT_EXPORT int32_t IHL_CopyStrmPrmToRawObj(qllStream* stream, uintptr_t handle)
@@ -158,8 +159,9 @@ PANOQUILT_EXPORT int32_t IHL_CopyStrmPrmToRawObj(qllStream* stream, uintptr_t ha
     const Prepared p = prepare(handle, stream != nullptr);
     if (p.status != 0)
         return p.status;
-    const int32_t status = forward<ihl::DevelopCopyStrmPrmToRawObjFn>(p, ihl::kSlotDevelopCopyStrmPrmToRawObj,
-                                                                       kNoRawObjectDevelop, stream, p.object->rawObject);
+    const int32_t status = forward<qlDevCopyStrmPrmToRawObjFn*>(p, ihl::kSlotDevelopCopyStrmPrmToRawObj,
+                                                                kNoRawObjectDevelop, stream,
+                                                                ihl::RawHandle(p.object->rawObject));
     if (p.object->rawObject != 0)
         p.object->atCaptureMarker = 0;
     return status;
@@ -170,8 +172,8 @@ PANOQUILT_EXPORT int32_t IHL_UnFocusRAWObj(uintptr_t handle)
     const Prepared p = prepare(handle);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopRawObjectFn>(p, ihl::kSlotDevelopUnFocusRAWObject, kNoRawObjectDevelop,
-                                            p.object->rawObject);
+    return forward<qlDevUnFocusRAWObjectFn*>(p, ihl::kSlotDevelopUnFocusRAWObject, kNoRawObjectDevelop,
+                                             ihl::RawHandle(p.object->rawObject));
 }
 
 PANOQUILT_EXPORT int32_t IHL_ReadParamValueFile(qllStream* file, uint32_t kind, uintptr_t handle)
@@ -179,8 +181,8 @@ PANOQUILT_EXPORT int32_t IHL_ReadParamValueFile(qllStream* file, uint32_t kind, 
     const Prepared p = prepare(handle, file != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopReadParamValueFileFn>(p, ihl::kSlotDevelopReadParamValueFile, IHL_ERR_NOT_SUPPORTED,
-                                                     file, kind, p.object->rawObject);
+    return forward<qlDevReadParamValueFileFn*>(p, ihl::kSlotDevelopReadParamValueFile, IHL_ERR_NOT_SUPPORTED,
+                                               file, kind, ihl::RawHandle(p.object->rawObject));
 }
 
 PANOQUILT_EXPORT int32_t IHL_WriteParamValueFile(uintptr_t handle, uint32_t kind, qllStream* file)
@@ -188,8 +190,8 @@ PANOQUILT_EXPORT int32_t IHL_WriteParamValueFile(uintptr_t handle, uint32_t kind
     const Prepared p = prepare(handle, file != nullptr);
     if (p.status != 0)
         return p.status;
-    return forward<ihl::DevelopWriteParamValueFileFn>(p, ihl::kSlotDevelopWriteParamValueFile, IHL_ERR_NOT_SUPPORTED,
-                                                      p.object->rawObject, kind, file);
+    return forward<qlDevWriteParamValueFileFn*>(p, ihl::kSlotDevelopWriteParamValueFile, IHL_ERR_NOT_SUPPORTED,
+                                                ihl::RawHandle(p.object->rawObject), kind, file);
 }
 
 PANOQUILT_EXPORT int32_t IHL_IsRelatedParamItem(uintptr_t handle, uint32_t, uint32_t* answer)

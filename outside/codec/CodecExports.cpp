@@ -1,4 +1,5 @@
 // The codec's exports, compiled into each of its two bundles.
+#include <algorithm>
 #include <new>
 
 #include "CodecFormats.h"
@@ -11,7 +12,9 @@ namespace {
 
 using qlcodec::RgbRows;
 
-// Reads the described picture's rows from a pixel stream.
+// Reads the described picture's rows from a pixel stream. The rows are taken piece by piece as
+// the stream delivers them, so that a description larger than the stream holds ends at the
+// stream's end instead of on memory for the whole described picture.
 int32_t readPixels(qllStream* pixels, const qlBaseFullViewProperties* description, RgbRows& rows)
 {
     if (pixels == nullptr || description == nullptr)
@@ -20,14 +23,22 @@ int32_t readPixels(qllStream* pixels, const qlBaseFullViewProperties* descriptio
     rows.height = description->view.height;
     if (rows.width == 0 || rows.height == 0)
         return QLCODE_BAD_ARGUMENT;
-    try {
-        rows.rgb.resize(size_t{rows.width} * rows.height * 3);
-    } catch (const std::bad_alloc&) {
-        return QLCODE_NO_MEMORY;
-    }
+    if (int32_t fits = qlcodec::CheckDecodedSize(rows.width, rows.height); fits != 0)
+        return fits;
     if (int32_t status = qlcodec::OpenStream(pixels, QLL_OPEN_READ); status != 0)
         return status;
-    const int32_t status = qlcodec::ReadExactly(pixels, rows.rgb.data(), static_cast<uint32_t>(rows.rgb.size()));
+    constexpr uint64_t kPiece = 1u << 20;
+    const uint64_t total = uint64_t{rows.width} * rows.height * 3;
+    int32_t status = 0;
+    try {
+        for (uint64_t done = 0; done < total && status == 0; done = rows.rgb.size()) {
+            const uint32_t piece = static_cast<uint32_t>(std::min(kPiece, total - done));
+            rows.rgb.resize(done + piece);
+            status = qlcodec::ReadExactly(pixels, rows.rgb.data() + done, piece);
+        }
+    } catch (const std::bad_alloc&) {
+        status = QLCODE_NO_MEMORY;
+    }
     const int32_t closed = qlcodec::CloseStream(pixels);
     return status != 0 ? status : closed;
 }

@@ -126,6 +126,10 @@ int32_t OpenWriter(qllStream* stream, const qlBaseFullViewProperties* descriptio
     const uint32_t height = description->view.height;
     if (width == 0 || height == 0)
         return QLCODE_BAD_ARGUMENT;
+    // The rows are held whole until the close writes the file: a picture is written only as
+    // large as one could be read.
+    if (int32_t fits = CheckDecodedSize(width, height); fits != 0)
+        return fits;
     auto handle = std::make_unique<CodecHandle>();
     handle->mode = QLCODE_WRITE;
     handle->stream = stream;
@@ -166,13 +170,18 @@ int32_t OpenTiffWriter(qllStream* stream, uint32_t width, uint32_t height, uint1
     handle->tags = tags;
     if (bitsPerSample == 16) {
         handle->rows.bitsPerSample = 16;
+        int32_t status = CheckDecodedSize(width, height, 6);
         try {
-            handle->rows.rgb.assign(size_t{width} * height * 6, 0);
+            if (status == 0)
+                handle->rows.rgb.assign(size_t{width} * height * 6, 0);
         } catch (const std::bad_alloc&) {
+            status = QLCODE_NO_MEMORY;
+        }
+        if (status != 0) {
             // Dropped without closing, which would write a file.
             liveHandles().erase(handle);
             delete handle;
-            return QLCODE_NO_MEMORY;
+            return status;
         }
     }
     *out = made;

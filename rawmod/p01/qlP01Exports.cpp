@@ -25,31 +25,47 @@ int32_t withoutThrowing(Call call)
     }
 }
 
+// The develop library calls every module's exports through the types of qlRawModuleExports.h;
+// this module's own RAW object stands behind the opaque one of those types.
+p01::qlcRawInfo* own(::qlcRawInfo* raw)
+{
+    return reinterpret_cast<p01::qlcRawInfo*>(raw);
+}
+
 }  // namespace
 
-PANOQUILT_EXPORT int32_t VORud_CreateEC404_301RawObject(qllStream* source, p01::qlcRawInfo** out)
+PANOQUILT_EXPORT qlRawModCreateFn VORud_CreateEC404_301RawObject;
+PANOQUILT_EXPORT int32_t VORud_CreateEC404_301RawObject(qllStream* source, ::qlcRawInfo** out)
 {
-    return withoutThrowing([&] { return p01::qlP01CreateRawObject(source, out, &readWithBundleParse); });
+    return withoutThrowing([&] {
+        return p01::qlP01CreateRawObject(source, reinterpret_cast<p01::qlcRawInfo**>(out), &readWithBundleParse);
+    });
 }
 
-PANOQUILT_EXPORT int32_t VORud_DevelopEC404_301(p01::qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request,
-                                                uint8_t outputKind, uint8_t* params, qllStream* out)
+PANOQUILT_EXPORT qlRawModDevelopFn VORud_DevelopEC404_301;
+PANOQUILT_EXPORT int32_t VORud_DevelopEC404_301(::qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request,
+                                                uint8_t outputKind, qlcDevelopParams* params, qllStream* out)
 {
-    return withoutThrowing(
-        [&] { return p01::qlP01Develop(raw, mode, request, outputKind, params, out, &readWithBundleParse); });
+    return withoutThrowing([&] {
+        return p01::qlP01Develop(own(raw), mode, request, outputKind, reinterpret_cast<uint8_t*>(params), out,
+                                 &readWithBundleParse);
+    });
 }
 
-PANOQUILT_EXPORT int32_t VORud_DisposeEC404_301RawObject(p01::qlcRawInfo* raw)
+PANOQUILT_EXPORT qlRawModObjectFn VORud_DisposeEC404_301RawObject;
+PANOQUILT_EXPORT int32_t VORud_DisposeEC404_301RawObject(::qlcRawInfo* raw)
 {
-    return p01::qlP01DisposeRawObject(raw);
+    return p01::qlP01DisposeRawObject(own(raw));
 }
 
-PANOQUILT_EXPORT int32_t VORud_ReplaceStreamOfEC404_301Raw(p01::qlcRawInfo* raw, qllStream* source)
+PANOQUILT_EXPORT qlRawModReplaceStreamFn VORud_ReplaceStreamOfEC404_301Raw;
+PANOQUILT_EXPORT int32_t VORud_ReplaceStreamOfEC404_301Raw(::qlcRawInfo* raw, qllStream* source)
 {
-    return p01::qlP01ReplaceStream(raw, source);
+    return p01::qlP01ReplaceStream(own(raw), source);
 }
 
-PANOQUILT_EXPORT int32_t VORud_UnFocusEC404_301RawObject(p01::qlcRawInfo* raw)
+PANOQUILT_EXPORT qlRawModObjectFn VORud_UnFocusEC404_301RawObject;
+PANOQUILT_EXPORT int32_t VORud_UnFocusEC404_301RawObject(::qlcRawInfo* raw)
 {
-    return p01::qlP01UnFocusRawObject(raw);
+    return p01::qlP01UnFocusRawObject(own(raw));
 }

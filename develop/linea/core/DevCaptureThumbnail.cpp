@@ -54,20 +54,20 @@ int32_t Parse(qllStream* file, Parsed& parsed)
     return status;
 }
 
-void Report(int32_t* size, int32_t* area, int32_t width, int32_t height, const qlDevT_Dimension* region)
+void Report(int32_t* size, qlRect* area, int32_t width, int32_t height, const qlDevT_Dimension* region)
 {
     if (size != nullptr)
         size[0] = width, size[1] = height;
     if (area != nullptr) {
         if (region != nullptr) {
-            area[0] = region->left, area[1] = region->right, area[2] = region->top, area[3] = region->bottom;
+            *area = {region->left, region->right, region->top, region->bottom};
         } else {
-            area[0] = 0, area[1] = width - 1, area[2] = 0, area[3] = height - 1;
+            *area = {0, width - 1, 0, height - 1};
         }
     }
 }
 
-int32_t RawThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area, qllStream* output)
+int32_t RawThumbnail(qllStream* file, uint8_t format, int32_t* size, qlRect* area, qllStream* output)
 {
     qlDevT_RAWObject* object = nullptr;
     if (int32_t status = qlDevCreateRAWObject(file, &object); status != 0)
@@ -119,7 +119,7 @@ int32_t DecodedDcfThumbnail(qllStream* file, uint8_t format, const qlBaseViewPro
 }
 
 int32_t JpegThumbnail(qllStream* file, uint8_t format, const qlBaseViewProperties& view, int32_t* size,
-                      int32_t* area, qllStream* output)
+                      qlRect* area, qllStream* output)
 {
     int32_t status = 0;
     if (format == 2) {
@@ -141,7 +141,7 @@ int32_t JpegThumbnail(qllStream* file, uint8_t format, const qlBaseViewPropertie
 
 }  // namespace
 
-int32_t qlDevGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area, qllStream* output)
+int32_t qlDevGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, qlRect* area, qllStream* output)
 {
     if (file == nullptr || output == nullptr)
         return kErrNullPointer;

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "qlImageRecords.h"
 #include "qllStream.h"
 
 namespace devlib {
 
 // size: width and height out, area: left, right, top, bottom out; both may be null and are
 // written only when a thumbnail was produced. Statuses carry the library's top byte.
-int32_t qlDevGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area, qllStream* output);
+int32_t qlDevGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, qlRect* area, qllStream* output);
 
 }  // namespace devlib

@@ -152,7 +152,8 @@ int32_t qlDevCallModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t 
         qlIdRelease(tintsetTable);
         return family == 1 ? Prefixed(kMissing) : kMissing;
     }
-    const int32_t status = module->develop(object.moduleObject, mode, request, lineKind, block, output);
+    const int32_t status = module->develop(object.moduleObject, mode, request, lineKind,
+                                           reinterpret_cast<qlcDevelopParams*>(block), output);
     qlIdRelease(tintsetTable);
     if (type == kDevelopWhiteBalance) {
         if (family == 0) {

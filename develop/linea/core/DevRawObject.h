@@ -26,7 +26,7 @@ struct qlDevT_DevelopInfo {
 
 struct qlDevT_RAWObject {
     qllStream* source;      // not owned; null in a parameter-only object
-    uintptr_t moduleObject; // owned through the module
+    qlcRawInfo* moduleObject; // owned through the module
     qlDevT_ParamSet edit;
     qlDevT_ParamSet reflected;
     qlDevT_DevelopInfo info;

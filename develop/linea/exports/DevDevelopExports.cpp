@@ -13,7 +13,7 @@ PANOQUILT_EXPORT int32_t QLDevelopEx(qlDevRAWHandle object, uint32_t type, uint8
 }
 
 PANOQUILT_EXPORT int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size,
-                                                        int32_t* area, qllStream* output)
+                                                        qlRect* area, qllStream* output)
 {
     return devlib::qlDevGetAtCaptureThumbnail(file, format, size, area, output);
 }

@@ -59,9 +59,9 @@ PANOQUILT_EXPORT int32_t QLDevelopIsSupportParamValue(qlDevRAWHandle object, uin
     });
 }
 
-PANOQUILT_EXPORT int32_t QLDevelopGetParamValue(qlDevRAWHandle object, uint32_t kind, uint32_t item, int32_t* value)
+PANOQUILT_EXPORT int32_t QLDevelopGetParamValue(qlDevRAWHandle object, uint32_t kind, uint32_t item, void* value)
 {
-    return WithObject(object, value, [&](qlDevT_RAWObject& o, int32_t& v) {
+    return WithObject(object, static_cast<int32_t*>(value), [&](qlDevT_RAWObject& o, int32_t& v) {
         return devlib::GetParamValue(o, kind, item, &v);
     });
 }

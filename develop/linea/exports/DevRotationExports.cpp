@@ -25,7 +25,7 @@ PANOQUILT_EXPORT int32_t QLDevelopRotateBMP(qllStream* source, qllStream* destin
     return devlib::qlDevRotateBMP(source, destination, angle);
 }
 
-PANOQUILT_EXPORT int32_t QLDevelopRotateJPEG(qllStream* source, int32_t angle, qllStream* destination)
+PANOQUILT_EXPORT int32_t QLDevelopRotateJPEG(qllStream* source, int16_t angle, qllStream* destination)
 {
     return devlib::qlDevRotateJpeg(source, angle, destination);
 }

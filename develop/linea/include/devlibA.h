@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "qlDevelopExports.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
 
@@ -11,55 +12,34 @@
 extern "C" {
 #endif
 
-typedef struct qlDevT_RAWObjectRecord* qlDevRAWHandle;
+typedef qlDevRAWObjectHandle qlDevRAWHandle;
+// The exports that both camera lines define are declared once in qlDevelopExports.h; the notes
+// here say what this line makes of them.
 
 int32_t devlibA_Init(void);
 
-int32_t QLDevelopCreateRAWObject(qllStream* file, qlDevRAWHandle* object);
 int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevRAWHandle* object);
-int32_t QLDevelopDisposeRAWObject(qlDevRAWHandle object);
-int32_t QLDevelopUnFocusRAWObject(qlDevRAWHandle object);
 int32_t QLDevelopReplaceStreamOfRAW(qlDevRAWHandle object, qllStream* source);
 
-int32_t QLDevelopReflectParamValues(qlDevRAWHandle object, uint32_t direction);
-int32_t QLDevelopSetAllParamValueToAtCapture(qlDevRAWHandle object);
-int32_t QLDevelopCompareParamValues(qlDevRAWHandle object, uint32_t kindA, uint32_t kindB);
 int32_t QLDevelopCopyClickWBCoefs(qlDevRAWHandle from, qlDevRAWHandle to);
 
-int32_t QLDevelopIsSupportParamItem(qlDevRAWHandle object, uint32_t item, uint32_t* answer);
-int32_t QLDevelopGetSupportParamItemHead(qlDevRAWHandle object, uint32_t* item);
-int32_t QLDevelopGetSupportParamItemNext(qlDevRAWHandle object, uint32_t* item);
-// The curves (0x5017) and the Tintset reference (0x6010) answer a process-wide id of the
-// memory (see ids/qlIdRegistry.h), so that a 32-bit value never has to hold a pointer.
-int32_t QLDevelopGetSupportParamValueHead(qlDevRAWHandle object, uint32_t item, int32_t* value);
-int32_t QLDevelopGetSupportParamValueNext(qlDevRAWHandle object, uint32_t item, int32_t* value);
-// value: the item's value, or a pointer for the curves and the Tintset data.
-int32_t QLDevelopIsSupportParamValue(qlDevRAWHandle object, uint32_t item, intptr_t value, uint32_t* answer);
-// For the curves the value pointer receives the 200 bytes of four curves.
-int32_t QLDevelopGetParamValue(qlDevRAWHandle object, uint32_t kind, uint32_t item, int32_t* value);
-int32_t QLDevelopSetParamValue(qlDevRAWHandle object, uint32_t item, intptr_t value);
-
-int32_t QLDevelopReadParamValueFile(qllStream* file, uint32_t kind, qlDevRAWHandle object);
-int32_t QLDevelopWriteParamValueFile(qlDevRAWHandle object, uint32_t kind, qllStream* file);
-int32_t QLDevelopCopyStrmPrmToRawObj(qllStream* stream, qlDevRAWHandle object);
-int32_t QLDevelopCopyRawObjPrmToStrm(qlDevRAWHandle object, qllStream* stream);
+// The supported values of the curves (0x5017) and the Tintset reference (0x6010) are process-wide
+// ids of the memory (see ids/qlIdRegistry.h), so that a 32-bit value never has to hold a pointer.
+// QLDevelopIsSupportParamValue's value: the item's value, or a pointer for the curves and the
+// Tintset data.
+// QLDevelopGetParamValue: for the curves the value pointer receives the 200 bytes of four curves.
 
 int32_t QLDevelopSetDevelopBehavior(uint32_t behaviour);
 
-// Develop types: 0 full, 1 a 160 x 120 thumbnail, 2 a region or a scaled picture, 4 and 5 the
+// QLDevelopEx: develop types: 0 full, 1 a 160 x 120 thumbnail, 2 a region or a scaled picture, 4 and 5 the
 // embedded preview, 7 the camera's thumbnail. Output formats: 2 JPEG, 3 TIFF, 4 and 7 RGB lines
 // of 8- and 16-bit samples, 13 and 14 24-bit BMP bottom-up and top-down. The region (or null)
 // receives the output size.
-int32_t QLDevelopEx(qlDevRAWHandle object, uint32_t type, uint8_t format, qlDevT_Dimension* region,
-                    qllStream* output);
-// size: width and height out; area: left, right, top, bottom out (either may be null).
-int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t* size, int32_t* area,
-                                       qllStream* output);
-// A JPEG or TIFF photograph (or the embedded image of a RAW or movie file) in the output format;
+// QLDevelopGetAtCaptureThumbnail: size: width and height out; area: left, right, top, bottom out
+// (either may be null).
+// QLDevelop: a JPEG or TIFF photograph (or the embedded image of a RAW or movie file) in the output format;
 // a nonzero restrict flag takes format 4 only; options bits 8 to 11 go to the conversion. The
 // unnamed words are not read.
-int32_t QLDevelop(qllStream* source, uint32_t, uint8_t format, uint32_t, int16_t restrictFlag, uint32_t, uint32_t,
-                  qllStream* output, uint32_t, uint32_t options);
 
 int32_t QLDevelopGetRAWDevelopFaculties(uint32_t, uint32_t, int32_t* out);
 int32_t QLDevelopReadAtCapDevParamFromRAW(void);
@@ -78,21 +58,16 @@ int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* he
 int32_t QLDevelopGetThinImageSize(void);
 int32_t QLDevelopGetRAWDevelopParameterInfo(void);
 
-// Rows of 24-bit RGB as a JFIF file; densities of 0 become 180 dots per inch; quality codes 2,
+// QLDevelopEncodeJFIF: rows of 24-bit RGB as a JFIF file; densities of 0 become 180 dots per inch; quality codes 2,
 // 3 and 5 select the compression factors 1.9, 3.9 and 5.9, any other 0.9.
-int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, int32_t height, uint32_t unused, uint16_t xDensity,
-                            uint16_t yDensity, int16_t quality, qllStream* output);
 // Rows as an Exif-TIFF file (mode 3 or 8: 8 bits a sample; 9: 16); the description is
 // completed in place. The words are handed to the codec as they come.
 int32_t QLDevelopConvertToExifTiffeX(qllStream* pixels, uint8_t mode, uintptr_t writerWord, uint8_t pixelKind,
                                      uint16_t width, uint16_t height, qlBaseFullViewProperties* description,
                                      uintptr_t codecWord1, uintptr_t codecWord2, qlRuntimeTypeProperty** list,
                                      qllStream* output, uint16_t listCount);
-int32_t QLDevelopConvertToExifTiffeX2(uintptr_t unused, qllStream* pixels, uint8_t mode, uintptr_t writerWord,
-                                      uint8_t pixelKind, uint16_t width, uint16_t height,
-                                      qlBaseFullViewProperties* description, uintptr_t codecWord1,
-                                      uintptr_t codecWord2, qlRuntimeTypeProperty** list, qllStream* output,
-                                      uint16_t listCount);
+// QLDevelopConvertToExifTiffeX2: the same with a leading RAW object word that rows do not need;
+// the two records arrive as the codec's two words.
 // DCF Exif JPEGs from rows (description kind 4) or a JPEG (2, 5), with a thumbnail from rows or
 // a JPEG (thumbnail kind 2, 5 or 6). The Exif mode selects the parse library's builder.
 int32_t QLDevelopConvertToDCFeX(qllStream* image, qllStream* thumbnail, uint8_t thumbnailKind, uint32_t, uint32_t,
@@ -114,7 +89,6 @@ int32_t QLDevelopConvertToDCFForYB(uintptr_t unused, qllStream* image, qllStream
                                    qllStream* profileJpeg);
 // A camera JPEG turned losslessly with its thumbnail and orientation-bound properties (angle
 // codes in the low 16 bits). Plain codes: 160 no temporary stream, 98 a missing stream.
-int32_t QLDevelopRotateJPEG(qllStream* source, int32_t angle, qllStream* destination);
 // list needs room for one more record and its null entry.
 int32_t QLDevelopRotatePropertiesWithRttArray(qlBaseFullViewProperties* fullView, uint32_t* count,
                                               qlRuntimeTypeProperty** list, int32_t angle, qllStream* scratch);

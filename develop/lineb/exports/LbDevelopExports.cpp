@@ -6,10 +6,10 @@
 
 using namespace devlibb;
 
-PANOQUILT_EXPORT int32_t QLDevelopEx(qlDevBRAWHandle object, int32_t type, uint8_t format, qlDevT_Dimension* region,
+PANOQUILT_EXPORT int32_t QLDevelopEx(qlDevBRAWHandle object, uint32_t type, uint8_t format, qlDevT_Dimension* region,
                                      qllStream* output)
 {
-    return DevelopEx(ObjectOf(object), type, format, region, output);
+    return DevelopEx(ObjectOf(object), static_cast<int32_t>(type), format, region, output);
 }
 
 PANOQUILT_EXPORT int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t size[2],

@@ -1,6 +1,7 @@
 #include "LbExifTiffWriter.h"
 #include "LbStatus.h"
 #include "bundle/BundleExport.h"
+#include "devlibB.h"
 
 using namespace devlibb;
 
@@ -23,14 +24,14 @@ PANOQUILT_EXPORT int32_t QLDevelopConvertToExifTiffeX(qllStream* pixels, uint8_t
                             sourceKind, sourceWidth, sourceHeight});
 }
 
-PANOQUILT_EXPORT int32_t QLDevelopConvertToExifTiffeX2(uint32_t, qllStream* pixels, uint8_t bitsMode,
-                                                       uint32_t writerOption, uint8_t sourceKind,
+PANOQUILT_EXPORT int32_t QLDevelopConvertToExifTiffeX2(uintptr_t, qllStream* pixels, uint8_t bitsMode,
+                                                       uintptr_t writerOption, uint8_t sourceKind,
                                                        uint16_t sourceWidth, uint16_t sourceHeight,
                                                        qlBaseFullViewProperties* d, qlBasePictureProperties* picture,
                                                        qlBaseShootingProperties* shooting,
                                                        qlRuntimeTypeProperty** list, qllStream* output,
                                                        uint16_t option)
 {
-    return Prefixed(QLDevelopConvertToExifTiffeX(pixels, bitsMode, writerOption, sourceKind, sourceWidth, sourceHeight,
+    return Prefixed(QLDevelopConvertToExifTiffeX(pixels, bitsMode, static_cast<uint32_t>(writerOption), sourceKind, sourceWidth, sourceHeight,
                                                  d, picture, shooting, list, output, option));
 }

@@ -9,7 +9,7 @@
 using namespace devlibb;
 
 PANOQUILT_EXPORT int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, int32_t height, uint32_t,
-                                             uint16_t xDensity, uint16_t yDensity, uint16_t quality, qllStream* output)
+                                             uint16_t xDensity, uint16_t yDensity, int16_t quality, qllStream* output)
 {
     int32_t status = 0;
     qllStream* progress = devlib::qlDevCreateProgressStage(nullptr, output, 1, &status);
@@ -22,7 +22,9 @@ PANOQUILT_EXPORT int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, i
         devlib::qlDevDisposeProgressStage(progress);
         return kErrNoMemory;
     }
-    qlBaseFullViewProperties d = devlib::DevJfifPixelDescription(width, height, xDensity, yDensity, quality);
+    // This line reads the quality code as an unsigned 16-bit value.
+    qlBaseFullViewProperties d =
+        devlib::DevJfifPixelDescription(width, height, xDensity, yDensity, static_cast<uint16_t>(quality));
     status = CodeEncodeView(pixels, &d, header);
     qlDisposeJfifHeaderStream(header);
     devlib::qlDevDisposeProgressStage(progress);

@@ -1,5 +1,6 @@
 #include "LbJpegRotation.h"
 #include "bundle/BundleExport.h"
+#include "devlibB.h"
 
 using namespace devlibb;
 

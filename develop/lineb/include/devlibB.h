@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "qlDevelopExports.h"
 #include "qlImageRecords.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
@@ -12,44 +13,22 @@
 extern "C" {
 #endif
 
-typedef struct qlDevBRAWObjectRecord* qlDevBRAWHandle;
+typedef qlDevRAWObjectHandle qlDevBRAWHandle;
+// The exports that both camera lines define are declared once in qlDevelopExports.h; the notes
+// here say what this line makes of them.
 
 int32_t devlibA_Init(void);
 int32_t QLDevelopGetDllsVersion(void);
 
-int32_t QLDevelopCreateRAWObject(qllStream* file, qlDevBRAWHandle* object);
 int32_t QLDevelopCreatePluralRAWObject(uint32_t modelId, qlDevBRAWHandle* object);
-int32_t QLDevelopDisposeRAWObject(qlDevBRAWHandle object);
-int32_t QLDevelopUnFocusRAWObject(qlDevBRAWHandle object);
 int32_t QLDevelopReplaceStreamOfRAW(qlDevBRAWHandle object, qllStream* source);
 
-int32_t QLDevelopIsSupportParamItem(qlDevBRAWHandle object, uint32_t item, uint32_t* answer);
-int32_t QLDevelopGetSupportParamItemHead(qlDevBRAWHandle object, uint32_t* item);
-int32_t QLDevelopGetSupportParamItemNext(qlDevBRAWHandle object, uint32_t* item);
-int32_t QLDevelopGetSupportParamValueHead(qlDevBRAWHandle object, uint32_t item, int32_t* value);
-int32_t QLDevelopGetSupportParamValueNext(qlDevBRAWHandle object, uint32_t item, int32_t* value);
-// value: the item's value, or the address of the record of a block item.
-int32_t QLDevelopIsSupportParamValue(qlDevBRAWHandle object, uint32_t item, intptr_t value, uint32_t* answer);
-// value: receives the value, or (block items) the record.
-int32_t QLDevelopGetParamValue(qlDevBRAWHandle object, uint32_t kind, uint32_t item, void* value);
-int32_t QLDevelopSetParamValue(qlDevBRAWHandle object, uint32_t item, intptr_t value);
-int32_t QLDevelopReflectParamValues(qlDevBRAWHandle object, uint32_t direction);
-int32_t QLDevelopSetAllParamValueToAtCapture(qlDevBRAWHandle object);
-int32_t QLDevelopCompareParamValues(qlDevBRAWHandle object, uint32_t kindA, uint32_t kindB);
+// QLDevelopIsSupportParamValue's value: the item's value, or the address of the record of a block
+// item.
+// QLDevelopGetParamValue's value: receives the value, or (block items) the record.
 int32_t QLDevelopCopyClickWBCoefs(qlDevBRAWHandle from, qlDevBRAWHandle to);
 int32_t QLDevelopWriteDevParamToRawEx(qlDevBRAWHandle object, qllStream* rawFile);
-int32_t QLDevelopReadParamValueFile(qllStream* file, uint32_t kind, qlDevBRAWHandle object);
-int32_t QLDevelopWriteParamValueFile(qlDevBRAWHandle object, uint32_t kind, qllStream* file);
-int32_t QLDevelopCopyRawObjPrmToStrm(qlDevBRAWHandle object, qllStream* stream);
-int32_t QLDevelopCopyStrmPrmToRawObj(qllStream* stream, qlDevBRAWHandle object);
 
-int32_t QLDevelopEx(qlDevBRAWHandle object, int32_t type, uint8_t format, qlDevT_Dimension* region,
-                    qllStream* output);
-int32_t QLDevelop(qllStream* source, uint32_t, uint8_t format, uint32_t, int16_t flag, uint32_t, uint32_t,
-                  qllStream* output, uint32_t, uint32_t options);
-
-int32_t QLDevelopGetAtCaptureThumbnail(qllStream* file, uint8_t format, int32_t size[2], qlRect* area,
-                                       qllStream* output);
 int32_t QLDevelopGetThumbnailFromExifTiff(qllStream* a, int32_t* b, int32_t* c, qllStream* d);
 int32_t QLDevelopGetThinImageSize(qllStream* file, int32_t* width, int32_t* height);
 int32_t QLDevelopGetExtractJpegSize(qllStream* file, int32_t* width, int32_t* height);
@@ -71,8 +50,8 @@ typedef struct qlDevBReduction {
 int32_t QLDevelopReduction(qlDevBReduction arguments);
 int32_t QLDevelopRotateBMP(qllStream* source, qllStream* destination, int16_t rotation);
 
-int32_t QLDevelopEncodeJFIF(qllStream* pixels, int32_t width, int32_t height, uint32_t, uint16_t xDensity,
-                            uint16_t yDensity, uint16_t quality, qllStream* output);
+// QLDevelopConvertToExifTiffeX2: rows as an Exif-TIFF file; the leading RAW object word is not
+// needed, the writer word is read as the 32-bit writer option.
 
 // Not supported: each answers 0x5000007.
 int32_t QLDevelopGetRAWDevelopParameterInfo(void);

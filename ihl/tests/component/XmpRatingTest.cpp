@@ -1,4 +1,5 @@
 // The XMP rating, read, changed in place and added, through the installed XMP component.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,6 +110,77 @@ TEST_F(XmpRating, AppendingWritesThePacketIntoAnyGrowingDestination)
             const auto* bytes = static_cast<const uint8_t*>(data);
             EXPECT_EQ(ihltest::xmpPayload(Bytes(bytes, bytes + length)).size(), 2560u);
             fn<IHL_DisposeQllStreamProc>("IHL_DisposeQllStream")(out);
+        }
+    }
+}
+
+// A client's own growing stream whose open for writing fails with a status of its own.
+struct RefusingStream {
+    qllStatus openStatus = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t position = 0;
+
+    static RefusingStream& of(void* context) { return *static_cast<RefusingStream*>(context); }
+    qllStream record()
+    {
+        qllStream r{};
+        r.context = this;
+        r.reserved2 = 2;
+        r.progressMode = QLL_PROGRESS_NONE;
+        r.open = [](void* c, uint16_t mode, qllStatus* status) {
+            of(c).position = 0;
+            *status = mode == QLL_OPEN_WRITE ? of(c).openStatus : 0;
+        };
+        r.close = [](void* c, qllStatus* status) { of(c).position = 0, *status = 0; };
+        r.read = [](void* c, void* buffer, uint32_t* length, qllStatus* status) {
+            RefusingStream& s = of(c);
+            *length = s.position < s.bytes.size() ? std::min<uint32_t>(*length, s.bytes.size() - s.position) : 0;
+            std::memcpy(buffer, s.bytes.data() + s.position, *length);
+            s.position += *length, *status = 0;
+        };
+        r.write = [](void* c, const void* buffer, uint32_t* length, qllStatus* status) {
+            RefusingStream& s = of(c);
+            s.bytes.resize(std::max<size_t>(s.bytes.size(), s.position + *length));
+            std::memcpy(s.bytes.data() + s.position, buffer, *length);
+            s.position += *length, *status = 0;
+        };
+        r.seek = [](void* c, uint16_t origin, int32_t offset, qllStatus* status) {
+            RefusingStream& s = of(c);
+            const int64_t from = origin == QLL_SEEK_CURRENT ? s.position : origin == QLL_SEEK_END ? s.bytes.size() : 0;
+            s.position = static_cast<uint32_t>(std::max<int64_t>(0, from + offset)), *status = 0;
+        };
+        r.tell = [](void* c, qllStatus* status) { return *status = 0, of(c).position; };
+        return r;
+    }
+};
+
+// The library's own growing streams answer no status that becomes 96 (they fail with 1, 165 or
+// 168); a destination of the client's that fails with its own status gives 96 for 96, 99, 100
+// and 102 (its low 16 bits decide), the library's like-named status for most others, and 2 for
+// the rest. Nothing is written and the written flag stays 0.
+TEST_F(XmpRating, ADestinationsOwnFailureComesBackAsTheLibrarysStatus)
+{
+    const struct {
+        qllStatus client;
+        int32_t status;
+    } cases[] = {{96, 96},  {99, 96}, {100, 96}, {102, 96}, {0x20060, 96}, {97, 97}, {98, 98},   {101, 98},
+                 {80, 80},  {81, 81}, {1, 1},    {3, 3},    {4, 4},        {7, 7},   {35, 35},   {46, 46},
+                 {168, 2},  {47, 2},  {0x06000005, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "client status " << c.client);
+        answerAs(IHL_KIND_JPEG);
+        const uintptr_t image = openBytes(ihltest::ratedJpeg(""));
+        RefusingStream destination;
+        destination.openStatus = c.client;
+        qllStream record = destination.record();
+        uint16_t written = 9;
+        EXPECT_EQ(fn<AppendFn>("IHL_AppendXMPRating")(image, 2.0, &record, &written, 0, nullptr), c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(written, 0);
+            EXPECT_TRUE(destination.bytes.empty());
+        } else {
+            EXPECT_EQ(written, 1);
+            EXPECT_EQ(ihltest::xmpPayload(destination.bytes).size(), 2560u) << "a client's growing stream";
         }
     }
 }

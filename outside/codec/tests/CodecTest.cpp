@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <tiffio.h>
 
 #include "CodecFormats.h"
@@ -345,6 +347,25 @@ TEST(Codec, BadInputIsAStatusNeverACrash)
     EXPECT_EQ(QLCode_TransferData(0x1234, nullptr, 0), QLCODE_WRONG_HANDLE);
 }
 
+// A description of a picture far larger than its pixel stream costs no memory of its size: the
+// encode ends where the pixels do.
+TEST(Codec, PixelsShorterThanTheDescriptionAreRefusedBeforeMemoryOfItsSize)
+{
+    Buffer fewPixels(std::vector<uint8_t>(30));
+    Buffer output;
+    // 588 MB of rows, within the limits of what may be encoded.
+    const qlBaseFullViewProperties huge = describing(2, 14000, 14000);
+    platform::SetDecodeLimit(uint64_t(1) << 30);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(QLCode_EncodeView(fewPixels.get(), &huge, output.get()), QLCODE_DAMAGED);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    platform::SetDecodeLimit(0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of the process's peak";
+    EXPECT_TRUE(output.bytes().empty());
+}
+
 namespace {
 
 // The JPEG with its frame header saying another size, as a hostile or damaged file has it.
@@ -403,6 +424,20 @@ TEST(Codec, DecodesKeepToTheDecodeLimit)
     EXPECT_EQ(qlcodec::DecodeTiff(tiff, rows), 0);
     platform::SetDecodeLimit(64 * 48 * 7 - 1);
     EXPECT_EQ(qlcodec::DecodeTiff(tiff, rows), QLCODE_TOO_LARGE);
+
+    // A picture is written only as large as one could be read: the encoders hold it whole.
+    const qlBaseFullViewProperties description = describing(2, 64, 48);
+    Buffer pixels(std::vector<uint8_t>(64 * 48 * 3, 0x80));
+    Buffer output;
+    uintptr_t handle = 0;
+    platform::SetDecodeLimit(64 * 48 * 3 - 1);
+    EXPECT_EQ(QLCode_EncodeView(pixels.get(), &description, output.get()), QLCODE_TOO_LARGE);
+    EXPECT_EQ(QLCode_Open(output.get(), QLCODE_WRITE, const_cast<qlBaseFullViewProperties*>(&description), 0, 0, 0,
+                          &handle),
+              QLCODE_TOO_LARGE);
+    EXPECT_EQ(handle, 0u);
+    platform::SetDecodeLimit(64 * 48 * 3);
+    EXPECT_EQ(QLCode_EncodeView(pixels.get(), &description, output.get()), 0);
     platform::SetDecodeLimit(0);
 }
 

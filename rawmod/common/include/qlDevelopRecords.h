@@ -5,18 +5,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qlRawModuleExports.h"
 #include "tonecurve/qlToneCurve.h"
 
 #pragma pack(push, 1)
-
-typedef struct qlcDevelopRequest {
-    int16_t kind;     // 2: derive from the mode; 0: full pipeline; 1: reduced-size pipeline
-    int32_t left;
-    int32_t right;
-    int32_t top;
-    int32_t bottom;
-    int32_t scale;    // 1/4096
-} qlcDevelopRequest;
 
 typedef struct qlcDevelopParams {
     int16_t word0;
