@@ -26,8 +26,8 @@ AwbTable ColourTable()
         for (int v = 0; v < p02::kColourValues; ++v) {
             if (v == 17)
                 continue;
-            t.words[size_t(p02test::ColourWord(463, v, r))] = RowValue(v, r);
-            t.words[size_t(p02test::ColourWord(583, v, r))] = int16_t(-RowValue(v, r));
+            t.words[size_t(rawtest::p02AwbColourWord(463, v, r))] = RowValue(v, r);
+            t.words[size_t(rawtest::p02AwbColourWord(583, v, r))] = int16_t(-RowValue(v, r));
         }
     }
     return t;

@@ -49,7 +49,7 @@ TEST(P02AwbDevelop, AGreySceneUnderAColouredLightComesOutNeutral)
         for (const auto& r : response) {
             SCOPED_TRACE(testing::Message() << k.what << ", response " << r[0] << " " << r[1] << " " << r[2]);
             P02FileLayout layout = p02FileLayout(0x1120000);
-            layout.awbBlock = p02test::OpenAwbTable();
+            layout.awbBlock = p02OpenAwbTable();
             layout.flashMix[0] = k.flashMix[0];
             layout.flashMix[1] = k.flashMix[1];
             layout.lightCode = k.lightCode;
@@ -106,11 +106,11 @@ TEST(P02AwbDevelop, TheColourResultOfTheGainsIsTheModulesOwn)
     ASSERT_TRUE(e.bind(bundle, "110_111_112"));
     // Every row of colour table A holds value v as 100 v + 7, so any x gives those values.
     P02FileLayout layout = p02FileLayout(0x1120000);
-    layout.awbBlock = p02test::OpenAwbTable();
+    layout.awbBlock = p02OpenAwbTable();
     for (int r = 0; r < 6; ++r)
         for (int v = 0; v < 21; ++v)
             if (v != 17)
-                p02test::PutTableWord(layout.awbBlock, p02test::ColourWord(463, v, r), int16_t(100 * v + 7));
+                p02PutAwbWord(layout.awbBlock, p02AwbColourWord(463, v, r), int16_t(100 * v + 7));
     const qltest::Bytes file = p02CameraFile(layout, p02Plane(layout));
     BytesStream s(file);
     qlcRawInfo* raw = nullptr;

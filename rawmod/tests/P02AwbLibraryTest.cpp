@@ -20,7 +20,7 @@ struct Library {
     Library() : state(p02::kAwbLibrary.stateBytes, 0), work(p02::kAwbLibrary.workBytes, 0)
     {
         info.wbBlockBytes = 2048;
-        const qltest::Bytes table = p02test::OpenAwbTable();
+        const qltest::Bytes table = rawtest::p02OpenAwbTable();
         std::copy(table.begin(), table.end(), info.wbBlock);
         const int32_t sums[4] = {}, counts[4] = {};
         EXPECT_EQ(p02::kAwbLibrary.setParameters(state.data(), &info, sums, counts, 0), 0);

@@ -19,7 +19,7 @@ using p02::AwbTable;
 
 AwbTable Open()
 {
-    const qltest::Bytes b = p02test::OpenAwbTable();
+    const qltest::Bytes b = rawtest::p02OpenAwbTable();
     AwbTable t;
     for (int i = 0; i < p02::kAwbTableWords; ++i)
         t.words[size_t(i)] = int16_t(b[size_t(2 * i)] | b[size_t(2 * i + 1)] << 8);

@@ -74,39 +74,16 @@ WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint
     return d;
 }
 
-// The adjustment table of the develops: every point of a grey scene counts
-// (p02test::OpenAwbTable), and both colour tables hold in every row the standard colour result:
-// the standard matrix, chroma gains of 128, no crossing, the develop table's knee and luminance
-// weights in the proportions of the standard matrix's luminance row.
-qltest::Bytes developAwbTable()
-{
-    qltest::Bytes b = p02test::OpenAwbTable();
-    const int16_t values[21] = {717, 113, 307, 205, 113, 399, -307, -911, 11, 511, 65,
-                                128, 128, 0,   0,   0,   0,   0,    77,   151, 28};
-    for (const int base : {463, 583})
-        for (int v = 0; v < 21; ++v)
-            for (int row = 0; v != 17 && row < 6; ++row)
-                p02test::PutTableWord(b, p02test::ColourWord(base, v, row), values[v]);
-    return b;
-}
-
 // The kit's scene as the cameras expose it, for their highlights: its white at 35 % of the
 // sensor's range; the file's develop record as given, or the cameras' tuning.
 qltest::Bytes sceneFile(uint32_t codec, const qltest::Bytes& developRecord = {})
 {
     P02FileLayout layout = p02FileLayout(codec);
     layout.developRecord = developRecord;
-    layout.awbBlock = developAwbTable();
-    qltest::MosaicOptions m;
-    m.width = layout.sensor[1];
-    m.height = layout.sensor[2];
-    m.opticalBlackFirst = layout.sensor[9];
-    m.opticalBlackLast = layout.sensor[11] + 1;
+    layout.awbBlock = p02DevelopAwbTable();
+    qltest::MosaicOptions m = p02Mosaic(layout);
     m.exposure = 0.35;
-    qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
-    for (uint16_t& v : plane.samples)
-        v = uint16_t(v >> 2);
-    return p02CameraFile(layout, plane);
+    return p02CameraFile(layout, qltest::makeRggbMosaic10(m));
 }
 
 const qltest::Bytes& kitFile(uint32_t codec)

@@ -9,8 +9,6 @@ namespace qltest {
 namespace {
 
 constexpr uint16_t kSensorDataRecord = 0x2005;
-constexpr uint16_t kPreviewRecord = 0x2007;
-constexpr uint16_t kThumbnailRecord = 0x2008;
 
 std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set)
 {
@@ -63,9 +61,9 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
         shotValues.bytes(0x0041, Bytes(256, 0));
     shotValues.u16s(0x1029, {2, 0, 0, 0})
         .u16s(0x102a, words(33, {{0, 68},
-                                 {4, apex32(desc.aperture)},
-                                 {5, apex32(desc.shutterSpeed)},
-                                 {6, apex32(desc.exposureBias)},
+                                 {4, apex32(desc.camera.aperture)},
+                                 {5, apex32(desc.camera.shutterSpeed)},
+                                 {6, apex32(desc.camera.exposureBias)},
                                  {7, desc.shotWhiteBalance}}))
         .u16s(0x102d, words(46, {{0, 92},
                                  {13, uint16_t(desc.luminance)},
@@ -81,39 +79,21 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
     shotValues.bytes(0x0036, scrambleBlock(developTableBytes(desc), desc.scrambleKey));
     if (desc.matrixOption >= 0)
         shotValues.u16s(0x10b4, {uint16_t(desc.matrixOption)});
-    if (!desc.previewJpeg.empty())
-        shotValues.u16s(0x10b5, {0, 0, 0, desc.previewWidth, desc.previewHeight});
+    putPreviewSize(shotValues, desc.camera);
 
-    VkfHeapWriter firmware;
-    firmware.u32s(0x180b, {0});
-    VkfHeapWriter names;
-    // The maker's name and the camera's model name (which begins with the maker's), each with its
-    // terminator, in one text record.
-    const std::string makerAndModel = std::string("Orvan") + '\0' + desc.modelName;
-    names.text(0x080a, std::string_view(makerAndModel)).subHeap(0x3004, firmware);
-    // Exposure bias, shutter speed and aperture as APEX values.
-    VkfHeapWriter exposure;
-    exposure.u32s(0x1818, {floatBits(desc.exposureBias), floatBits(desc.shutterSpeed), floatBits(desc.aperture)});
     VkfHeapWriter capture;
     capture.u32s(0x1814, {0});
 
     VkfHeapWriter properties;
     properties.u32s(0x1803, {0x20001, floatBits(10.0f)})
         .u32s(0x1810, {desc.imageWidth, desc.imageHeight, floatBits(1.0f), 0, 8, 24, 0x101})
-        .u16s(0x100a, {0})
-        .u32s(0x1817, {desc.fileNumber})
-        .u32s(0x180e, {desc.shootingTime, 0, 0})
-        .subHeap(0x3002, exposure)
-        .subHeap(0x3003, capture)
-        .subHeap(0x2807, names)
-        .subHeap(0x300b, shotValues);
+        .u16s(0x100a, {0});
+    putShotRecords(properties, desc.camera);
+    properties.subHeap(0x3003, capture).subHeap(0x2807, namesHeap(desc.camera)).subHeap(0x300b, shotValues);
 
     VkfHeapWriter root;
     root.bytes(kSensorDataRecord, sensorData);
-    if (!desc.previewJpeg.empty())
-        root.bytes(kPreviewRecord, desc.previewJpeg);
-    if (!desc.thumbnailJpeg.empty())
-        root.bytes(kThumbnailRecord, desc.thumbnailJpeg);
+    putEmbeddedImages(root, desc.camera);
     root.subHeap(0x300A, properties);
     return vkfHeapImage(root, "KMDR");
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "VkfCameraRecords.h"
 #include "VkfSensorEncoder.h"
 
 namespace qltest {
@@ -27,19 +28,12 @@ struct VkfRawLayout {
     // Camera-settings word 16, which the sharpening parameters follow: 15 for a plain shot (the
     // cameras write 15 to 19; 0 leaves a full-size develop without sharpening amounts).
     int16_t shootingCode = 15;
-    // The camera's model name after the maker's, and the size of its white sample (words 3 and 4
-    // of the white-sample record).
-    std::string modelName = "Orvan EC140";
+    // The size of the camera's white sample (words 3 and 4 of the white-sample record).
     uint16_t whiteSampleWidth = 1600, whiteSampleHeight = 1176;
     uint16_t whiteSampleBits = 12;  // word 5 of the white-sample record
     uint32_t scrambleKey = 0;
-    // What every camera file records of the shot: its time stamp (seconds, no zone offset), the
-    // file number and the exposure as APEX values.
-    uint32_t shootingTime = 1625402096;
-    uint32_t fileNumber = 1000123;
-    float exposureBias = 0.0f;
-    float shutterSpeed = 7.0f;
-    float aperture = 5.0f;
+    // The names, the shot's facts and the embedded JPEGs; the shot record repeats the exposure.
+    VkfCameraRecords camera = cameraRecords("Orvan EC140");
     // The develop parameter table as the camera writes it (before scrambling): its id, version,
     // size and word 3, and the words given here; empty means the header alone.
     uint16_t tableId = 312;
@@ -53,10 +47,6 @@ struct VkfRawLayout {
     bool withDecoderRecord = true;
     // The AWB block as the camera writes it (before scrambling); empty means a filler block.
     Bytes awbBlock;
-    // The embedded JPEGs a camera stores beside the sensor data: the preview (its size in the
-    // preview-size record) and the thumbnail; empty means none.
-    Bytes previewJpeg, thumbnailJpeg;
-    uint16_t previewWidth = 0, previewHeight = 0;
 };
 
 // The develop parameter table of the desc, unscrambled, as tableBytes little-endian bytes.

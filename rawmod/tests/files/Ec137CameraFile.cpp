@@ -24,7 +24,7 @@ qltest::VkfRawLayout ec137FileLayout()
     desc.codecId = 0x1370000;
     desc.tableId = 311;
     desc.tableBytes = 5752;
-    desc.modelName = "Orvan EC137";
+    desc.camera.modelName = "Orvan EC137";
     desc.whiteSampleWidth = 1648;
     desc.whiteSampleHeight = 1242;
     desc.withCameraInfo = false;

@@ -18,7 +18,7 @@ qltest::VkfRawLayout ec139FileLayout(const std::vector<uint16_t>& sensor)
     const qlRawModProfile& profile = qlEC139Profile();
     qltest::VkfRawLayout desc = ec140FileLayout(sensor);
     desc.codecId = 0x1390000;
-    desc.modelName = "Orvan EC139";
+    desc.camera.modelName = "Orvan EC139";
     desc.whiteSampleWidth = 1320;
     desc.whiteSampleHeight = 986;
     desc.tableId = 313;

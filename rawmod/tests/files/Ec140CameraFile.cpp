@@ -1,6 +1,5 @@
 #include "Ec140CameraFile.h"
 
-#include "JpegWriter.h"
 #include "VkfAwbTable.h"
 #include "qlEC140Profile.h"
 
@@ -38,14 +37,8 @@ qltest::VkfRawLayout ec140FileLayout(const std::vector<uint16_t>& sensor)
 
 qltest::Bytes ec140CameraFile(qltest::VkfRawLayout desc, const qltest::MosaicOptions& mosaic)
 {
-    const int left = desc.sensor[5], top = desc.sensor[6];
-    const int width = int(desc.imageWidth), height = int(desc.imageHeight);
-    desc.previewWidth = 640;
-    desc.previewHeight = 480;
-    desc.previewJpeg =
-        qltest::encodeJpegOf(640, 480, 3, qltest::scenePicture(mosaic, left, top, width, height, 640, 480));
-    desc.thumbnailJpeg =
-        qltest::encodeJpegOf(160, 120, 3, qltest::scenePicture(mosaic, left, top, width, height, 160, 120));
+    qltest::setScenePictures(desc.camera, mosaic, desc.sensor[5], desc.sensor[6], int(desc.imageWidth),
+                             int(desc.imageHeight));
     return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(mosaic));
 }
 

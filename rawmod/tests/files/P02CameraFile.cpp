@@ -34,22 +34,32 @@ P02FileLayout p02FileLayout(uint32_t codecId)
         s.sample[3] = 1168;
         s.sample[4] = 866;
     }
+    s.camera.modelName = codecId == 0x1120000 ? "Orvan EC112" : codecId == 0x1110000 ? "Orvan EC111" : "Orvan EC110";
     s.imageWidth = uint32_t(s.sensor[7] - s.sensor[5] + 1);
     s.imageHeight = uint32_t(s.sensor[8] - s.sensor[6] + 1);
     return s;
 }
 
-qltest::SensorPlane p02Plane(const P02FileLayout& layout)
+qltest::MosaicOptions p02Mosaic(const P02FileLayout& layout)
 {
     qltest::MosaicOptions m;
     m.width = layout.sensor[1];
     m.height = layout.sensor[2];
     m.opticalBlackFirst = layout.sensor[9];
     m.opticalBlackLast = layout.sensor[11] + 1;
-    qltest::SensorPlane plane = qltest::makeRggbMosaic(m);
-    for (uint16_t& v : plane.samples)
-        v = uint16_t(v >> 2);
-    return plane;
+    return m;
+}
+
+qltest::SensorPlane p02Plane(const P02FileLayout& layout)
+{
+    return qltest::makeRggbMosaic10(p02Mosaic(layout));
+}
+
+qltest::Bytes p02SceneFile(P02FileLayout layout, const qltest::MosaicOptions& mosaic)
+{
+    qltest::setScenePictures(layout.camera, mosaic, layout.sensor[5], layout.sensor[6], int(layout.imageWidth),
+                             int(layout.imageHeight));
+    return p02CameraFile(layout, qltest::makeRggbMosaic10(mosaic));
 }
 
 qltest::Bytes p02CodedData(const P02FileLayout& layout, const qltest::SensorPlane& plane)
@@ -115,11 +125,8 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
         .u16s(0x1031, layout.sensor)
         .u32s(0x1835, {layout.tableSet, layout.codedOffsetA, layout.codedOffsetB, layout.decoderWord3})
         .bytes(0x0036, layout.developRecord.empty() ? p02CameraTuning() : layout.developRecord);
+    qltest::putPreviewSize(shotValues, layout.camera);
 
-    qltest::VkfHeapWriter firmware;
-    firmware.u32s(0x180b, {0});
-    qltest::VkfHeapWriter names;
-    names.text(0x080a, std::string_view("Orvan\0Orvan EC110", 17)).subHeap(0x3004, firmware);
     qltest::VkfHeapWriter capture;
     capture.u32s(0x1814, {0});
 
@@ -127,13 +134,13 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
     properties.u32s(0x1803, {layout.version, qltest::floatBits(layout.versionNumber)})
         .u32s(0x1810, {layout.imageWidth, layout.imageHeight, qltest::floatBits(layout.aspect), 0, layout.imageWords[0],
                        layout.imageWords[1], layout.imageWords[2]})
-        .u16s(0x100a, {layout.r100a})
-        .subHeap(0x3003, capture)
-        .subHeap(0x2807, names)
-        .subHeap(0x300b, shotValues);
+        .u16s(0x100a, {layout.r100a});
+    qltest::putShotRecords(properties, layout.camera);
+    properties.subHeap(0x3003, capture).subHeap(0x2807, qltest::namesHeap(layout.camera)).subHeap(0x300b, shotValues);
 
     qltest::VkfHeapWriter root;
     root.bytes(kSensorDataRecord, sensorData);
+    qltest::putEmbeddedImages(root, layout.camera);
     root.subHeap(0x300A, properties);
     return qltest::vkfHeapImage(root, "KMDR");
 }

@@ -1,13 +1,15 @@
 // Camera files of the 110, 111 and 112 codecs for the fixture kit, written from the format: the
 // 26-byte header, the sensor data as the heap's first record (514 bytes before the coded data,
-// 10-bit samples coded whole), then the property sub-heap with the develop-information records
-// these cameras write.
+// 10-bit samples coded whole), the embedded preview and thumbnail when given, then the property
+// sub-heap with the develop-information records these cameras write and the names, time stamp,
+// file number and exposure that every camera file holds.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "RawMosaic.h"
+#include "VkfCameraRecords.h"
 #include "VkfSensorEncoder.h"
 
 namespace rawtest {
@@ -42,11 +44,17 @@ struct P02FileLayout {
     uint32_t codedOffsetA = 0, codedOffsetB = 514, decoderWord3 = 0;
     qltest::Bytes awbBlock;       // 2048 bytes; empty: a filler
     qltest::Bytes developRecord;  // 5788 bytes; empty: the cameras' tuning (P02CameraTuning.h)
+    // The names, the shot's facts and the embedded JPEGs that the parse library and the develop
+    // library read of every camera.
+    qltest::VkfCameraRecords camera = qltest::cameraRecords("Orvan EC110");
 };
 
-// The file description of a codec as its cameras write it.
+// The file description of a codec as its cameras write it, with the model name of its camera
+// ("Orvan EC110", "Orvan EC111", "Orvan EC112").
 P02FileLayout p02FileLayout(uint32_t codecId);
 
+// The scene mosaic options of the description's sensor: its size and its optical-black strip.
+qltest::MosaicOptions p02Mosaic(const P02FileLayout& layout);
 // The scene mosaic of the description's sensor as 10-bit samples (black level 32).
 qltest::SensorPlane p02Plane(const P02FileLayout& layout);
 
@@ -56,6 +64,10 @@ qltest::Bytes p02CodedData(const P02FileLayout& layout, const qltest::SensorPlan
 // The whole file; coded replaces the plane's coded data when given (damaged data for tests).
 qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPlane& plane,
                             const qltest::Bytes* coded = nullptr);
+
+// A camera's file of the mosaic's scene: the description with the embedded preview and thumbnail
+// of the scene, and the scene's 10-bit samples.
+qltest::Bytes p02SceneFile(P02FileLayout layout, const qltest::MosaicOptions& mosaic);
 
 // Where the coded data starts in a file of p02CameraFile.
 constexpr size_t kP02CodedDataOffset = 26 + 514;

@@ -16,7 +16,7 @@ qltest::VkfRawLayout p03FileLayout(uint32_t codecId, const std::vector<uint16_t>
 {
     qltest::VkfRawLayout desc = ec140FileLayout(sensor);
     desc.codecId = codecId;
-    desc.modelName = codecId == 0x1210000 ? "Orvan EC121" : "Orvan EC119";
+    desc.camera.modelName = codecId == 0x1210000 ? "Orvan EC121" : "Orvan EC119";
     desc.scrambleKey = 0;  // these cameras write their blocks in the clear
     // The white sample: an 8 x 8 patch of 12-bit samples at the middle of the frame.
     desc.whiteSampleWidth = uint16_t(sensor[1] / 2);
