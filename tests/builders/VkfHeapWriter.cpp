@@ -112,4 +112,12 @@ uint32_t floatBits(float value)
     return std::bit_cast<uint32_t>(value);
 }
 
+std::vector<uint16_t> recordWords(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set)
+{
+    std::vector<uint16_t> w(count, 0);
+    for (const auto& [at, value] : set)
+        w[at] = value;
+    return w;
+}
+
 }  // namespace qltest

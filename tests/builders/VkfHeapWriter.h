@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ByteWriter.h"
 
@@ -42,6 +44,9 @@ private:
 };
 
 // The 26-byte header: byte-order mark, header length, "HEAP", heap type, version, 8 zero bytes.
+// A record of `count` 16-bit words, zero but for the (index, value) pairs given.
+std::vector<uint16_t> recordWords(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set);
+
 Bytes vkfHeader(Endian order, std::string_view heapType, uint32_t version, uint32_t headerLength = 26);
 
 // Header followed by the heap: a whole "KMDR" heap file, or the heap image of a JPEG APP0 ("JPGM")

@@ -10,13 +10,6 @@ namespace {
 
 constexpr uint16_t kSensorDataRecord = 0x2005;
 
-std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set)
-{
-    std::vector<uint16_t> w(count, 0);
-    for (const auto& [at, value] : set)
-        w[at] = value;
-    return w;
-}
 
 // An APEX value as the shot record keeps it, in 1/32 steps.
 uint16_t apex32(float value)
@@ -60,18 +53,18 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
     if (desc.withCameraInfo)
         shotValues.bytes(0x0041, Bytes(256, 0));
     shotValues.u16s(0x1029, {2, 0, 0, 0})
-        .u16s(0x102a, words(33, {{0, 68},
+        .u16s(0x102a, qltest::recordWords(33, {{0, 68},
                                  {4, apex32(desc.camera.aperture)},
                                  {5, apex32(desc.camera.shutterSpeed)},
                                  {6, apex32(desc.camera.exposureBias)},
                                  {7, desc.shotWhiteBalance}}))
-        .u16s(0x102d, words(46, {{0, 92},
+        .u16s(0x102d, qltest::recordWords(46, {{0, 92},
                                  {13, uint16_t(desc.luminance)},
                                  {14, uint16_t(desc.colour)},
                                  {15, uint16_t(desc.sharpness)},
                                  {16, uint16_t(desc.shootingCode)},
                                  {40, desc.effect}}))
-        .u16s(0x1030, words(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth}, {4, desc.whiteSampleHeight}, {5, desc.whiteSampleBits}, {54, 4}}))
+        .u16s(0x1030, qltest::recordWords(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth}, {4, desc.whiteSampleHeight}, {5, desc.whiteSampleBits}, {54, 4}}))
         .u32s(0x1834, {desc.codecId})
         .u16s(0x1031, std::vector<uint16_t>(desc.sensor, desc.sensor + 17));
     if (desc.withDecoderRecord)

@@ -9,13 +9,6 @@ namespace {
 
 constexpr uint16_t kSensorDataRecord = 0x2005;
 
-std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set)
-{
-    std::vector<uint16_t> w(count, 0);
-    for (const auto& [at, value] : set)
-        w[at] = value;
-    return w;
-}
 
 qltest::Bytes orZeros(const qltest::Bytes& b, size_t size)
 {
@@ -128,8 +121,8 @@ qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPla
         .bytes(0x102c, orZeros(layout.cameraInfo, 256))
         .bytes(0x0032, orZeros(layout.wbAdjust, 2048))
         .u16s(0x1029, {layout.r1029, 0, 0, 0})
-        .u16s(0x102a, words(25, {{0, layout.shotCode}, {3, layout.sceneLevel}}))
-        .u16s(0x102d, words(32, {{0, layout.settingsCode}, {28, layout.lightCode}}))
+        .u16s(0x102a, qltest::recordWords(25, {{0, layout.shotCode}, {3, layout.sceneLevel}}))
+        .u16s(0x102d, qltest::recordWords(32, {{0, layout.settingsCode}, {28, layout.lightCode}}))
         .u16s(0x1030, std::vector<uint16_t>(layout.whiteSample.begin(), layout.whiteSample.end()))
         .u32s(0x1834, {layout.modelId})
         .u16s(0x1031, std::vector<uint16_t>(layout.sensor.begin(), layout.sensor.end()))

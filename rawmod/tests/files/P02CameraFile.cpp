@@ -11,13 +11,6 @@ namespace {
 
 constexpr uint16_t kSensorDataRecord = 0x2005;
 
-std::vector<uint16_t> words(size_t count, std::initializer_list<std::pair<size_t, uint16_t>> set)
-{
-    std::vector<uint16_t> w(count, 0);
-    for (const auto& [at, value] : set)
-        w[at] = value;
-    return w;
-}
 
 }  // namespace
 
@@ -78,7 +71,7 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
     const qltest::Bytes sensorData =
         qltest::concat({qltest::Bytes(size_t(layout.codedOffsetA) + layout.codedOffsetB, 0), data});
 
-    std::vector<uint16_t> sample = words(51, {{0, layout.sample[0]},
+    std::vector<uint16_t> sample = qltest::recordWords(51, {{0, layout.sample[0]},
                                               {1, layout.sample[1]},
                                               {2, layout.sample[2]},
                                               {3, layout.sample[3]},
@@ -110,11 +103,11 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
         .bytes(0x0032, layout.awbBlock.empty() ? qltest::Bytes(2048, 0) : layout.awbBlock)
         .bytes(0x0041, qltest::Bytes(256, 0))
         .u16s(0x1029, {layout.r1029, 0, 0, 0})
-        .u16s(0x102a, words(33, {{0, layout.shotCode},
+        .u16s(0x102a, qltest::recordWords(33, {{0, layout.shotCode},
                                  {3, uint16_t(layout.sceneLevel)},
                                  {5, uint16_t(layout.limitLevel)},
                                  {7, layout.shotWhiteBalance}}))
-        .u16s(0x102d, words(46, {{0, layout.settingsCode},
+        .u16s(0x102d, qltest::recordWords(46, {{0, layout.settingsCode},
                                  {13, uint16_t(layout.luminance)},
                                  {14, uint16_t(layout.colour)},
                                  {15, uint16_t(layout.sharpness)},
