@@ -147,8 +147,9 @@ TEST(P01LineQueue, WindowsListTheLastNLinesOldestFirst)
             EXPECT_EQ(FilledQueue::numberOf(p), line);
             EXPECT_EQ(p, f.queue.slot[line % c.n]);
         }
-        if (c.n % 2 == 1)
+        if (c.n % 2 == 1) {
             EXPECT_EQ(FilledQueue::numberOf(window[c.n / 2]), VkfPlay_CentreLine(&f.queue));
+        }
     }
 }
 

@@ -168,8 +168,9 @@ TEST(P02TarnChroma, RefusesTablesItCannotBuildAndMissingInputs)
         int32_t status = -1;
         pullLines(stage, 0, 0, 0, &status, r.raw);
         EXPECT_EQ(status, c.status) << c.name;
-        if (c.status == 96 && !c.reduced)
+        if (c.status == 96 && !c.reduced) {
             EXPECT_EQ(stage.Table(), nullptr) << c.name << ": a table that cannot be built is not kept";
+        }
     }
 }
 

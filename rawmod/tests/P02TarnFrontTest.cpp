@@ -238,8 +238,9 @@ TEST(P02TarnAFilter, RefusesItsInputsAndRampsItCannotUse)
         int32_t status = -1;
         const auto lines = pullLines(stage, 0, 0, 0, &status, r.raw);
         EXPECT_EQ(status, c.status) << c.name;
-        if (status == 0)
+        if (status == 0) {
             EXPECT_EQ(lines[0][4], -33) << "weight 32 of the vertical side's -33, truncated toward zero";
+        }
     }
 }
 

@@ -130,8 +130,9 @@ TEST(P03DevelopEntry, TheResultGoesBackToOffsets54And58To75Only)
     EXPECT_EQ(c.s32At(60), 900);
     EXPECT_EQ(c.s32At(72), 1700);
     for (size_t i = 0; i < sizeof c.bytes; ++i)
-        if (i < 54 || (i >= 56 && i < 58) || i >= 76)
+        if (i < 54 || (i >= 56 && i < 58) || i >= 76) {
             ASSERT_EQ(c.bytes[i], before.bytes[i]) << "byte " << i;
+        }
 }
 
 // The request set-up on a RAW object of the kit's EC119 file, for each mode.
