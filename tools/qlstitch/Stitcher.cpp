@@ -15,6 +15,7 @@
 #include "Progress.h"
 #include "Projection.h"
 #include "RefusedPair.h"
+#include "UnfittedJoint.h"
 #include "qlproc.h"
 #include "image/JpegBands.h"
 
@@ -84,6 +85,20 @@ void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, c
         break;
     }
     throw Failure(kExitNoOverlap, both + " do not overlap");
+}
+
+// A joint the engine joined but could not fit may show a double in its seam; the user is
+// told which, and that the focal length is the likely cause, to give the right one.
+void WarnOfUnfittedJoints(const Options& options, double focal35mm)
+{
+    const std::string source = options.focal35mm > 0 ? "given with --focal-35mm" : "read from the photos";
+    for (const stitchkit::UnfittedJoint& joint : stitchkit::FindUnfittedJoints())
+        std::fprintf(stderr,
+                     "qlstitch: warning: the joint of photos %d and %d could not be fitted: they stay %s px "
+                     "apart, so their seam may show a double; the focal length may be wrong: %s mm was "
+                     "used (%s)\n",
+                     joint.first, joint.second, OneDecimal(joint.apart).c_str(), OneDecimal(focal35mm).c_str(),
+                     source.c_str());
 }
 
 // The writer's encode of the panorama in the engine's memory; what it throws is kept
@@ -160,6 +175,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
                                                float(focal35mm)},
                        options);
     ThrowIfEngineError(merged, "merging");
+    WarnOfUnfittedJoints(options, focal35mm);
     PreviewResult preview = g_preview;
 
     if (options.projection >= 0 && options.projection != mapping) {

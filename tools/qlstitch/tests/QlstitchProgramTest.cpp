@@ -302,6 +302,25 @@ TEST_F(qlstitchProgram, StitchesARowIntoAJpegOfTheExpectedSize)
     EXPECT_NEAR(halfHeight, height / 2, 2);
 }
 
+// A row stitched at a focal length other than its lens had still joins, but no rotation
+// puts its photos on each other: the run says which joints may show a double and what
+// focal length it used.
+TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
+{
+    RunResult wrong = Run("--quiet --focal-35mm 70 -o wrong.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(wrong.status, kExitOk) << wrong.err;
+    for (const char* joint : {"photos 1 and 2", "photos 2 and 3"}) {
+        const std::string start = std::string("qlstitch: warning: the joint of ") + joint + " could not be fitted: ";
+        const size_t at = wrong.err.find(start);
+        ASSERT_NE(at, std::string::npos) << wrong.err;
+        const std::string line = wrong.err.substr(at, wrong.err.find('\n', at) - at);
+        EXPECT_NE(line.find(" px apart, so their seam may show a double; the focal length may be wrong: 70.0 mm "
+                            "was used (given with --focal-35mm)"),
+                  std::string::npos)
+            << line;
+    }
+}
+
 TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
 {
     struct Case {
