@@ -95,8 +95,8 @@ void WarnOfUnfittedJoints(const Options& options, double focal35mm)
     for (const stitchkit::UnfittedJoint& joint : stitchkit::FindUnfittedJoints())
         std::fprintf(stderr,
                      "qlstitch: warning: the joint of photos %d and %d could not be fitted: they stay %s px "
-                     "apart, so their seam may show a double; the focal length may be wrong: %s mm was "
-                     "used (%s)\n",
+                     "apart, so their seam is narrowed; the focal length may be wrong: %s mm was used "
+                     "(%s)\n",
                      joint.first, joint.second, OneDecimal(joint.apart).c_str(), OneDecimal(focal35mm).c_str(),
                      source.c_str());
 }

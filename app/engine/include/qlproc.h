@@ -154,6 +154,9 @@ typedef struct tagQLPROC_JOINT {
      * pair's model: more than a pixel or two, and the seam may show a double, the focal
      * length used being the likely cause. -1 where it was not measured. */
     double dbMisfit;
+    /* 1 when dbMisfit is more than two pixels: the joint could not be fitted, and its seam
+     * fades over a fifth of the usual width, so that the double stays near the seam line. */
+    signed char chNarrowed;
 } tagQLPROC_JOINT;
 
 /* Why a pair was refused (0 also for a joined pair). */

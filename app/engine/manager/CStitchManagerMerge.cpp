@@ -92,6 +92,7 @@ tagQLPROC_JOINT JointEntry(int first, int second, const PairEvidence& e, bool jo
     entry.dbPan = panDegrees;
     entry.chCause = QLDEF_CAUSE_NO_OVERLAP;
     entry.dbMisfit = e.misfit;
+    entry.chNarrowed = joined && IsUnfitted(e) ? 1 : 0;
     return entry;
 }
 

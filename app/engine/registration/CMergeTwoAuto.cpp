@@ -187,6 +187,7 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         matches.CreateMoveSndList(0, &initial, &warp, 3);
         m_evidence.misfit = LookAgainAndCorrect(local);
     }
+    second->m_pbNarrowSeam[slot] = !m_bRefused && IsUnfitted(m_evidence);
     second->SetWarpPntList(&warp, slot);
 
     ResizeToRecords(local);

@@ -45,3 +45,10 @@ void MeasureMatches(const CTwoPointList& consistent, int matched, PairEvidence* 
 
 // Whether the evidence shows two overlapping neighbours.
 bool IsJoined(const PairEvidence& evidence);
+
+// Farther apart than this (pixels of the photos' full size), two photos faded into each
+// other show a double.
+inline constexpr double kUnfittedApart = 2.0;
+
+// Whether the joined pair's geometry leaves its photos farther apart than that.
+inline bool IsUnfitted(const PairEvidence& evidence) { return evidence.misfit > kUnfittedApart; }

@@ -314,7 +314,7 @@ TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
         const size_t at = wrong.err.find(start);
         ASSERT_NE(at, std::string::npos) << wrong.err;
         const std::string line = wrong.err.substr(at, wrong.err.find('\n', at) - at);
-        EXPECT_NE(line.find(" px apart, so their seam may show a double; the focal length may be wrong: 70.0 mm "
+        EXPECT_NE(line.find(" px apart, so their seam is narrowed; the focal length may be wrong: 70.0 mm "
                             "was used (given with --focal-35mm)"),
                   std::string::npos)
             << line;

@@ -2,7 +2,7 @@
 // photos of the procedural scene stitched with the focal length they were taken with lie
 // on each other, and the same photos stitched with another focal length
 // (twice, or 0.7 times) cannot be, whatever rotation joins them: they stay apart by more
-// than the front ends' warning limit.
+// than two pixels, and their seams are narrowed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,8 +15,9 @@ using namespace stitchtest;
 namespace {
 
 constexpr float kTakenAt35 = 35.0f;
-// The front ends warn of a joint farther apart than this (pixels of the photos' size).
-constexpr double kWarnAbove = 2.0;
+// Farther apart than this (pixels of the photos' size), a joint is not fitted: its seam
+// is narrowed and the front ends warn of it.
+constexpr double kUnfittedAbove = 2.0;
 
 signed char GoOn(unsigned short, unsigned long, unsigned short, tagPOINT**, tagRECT,
                  unsigned short, unsigned short, unsigned long, unsigned long)
@@ -53,6 +54,7 @@ TEST(JointMisfit, PhotosStitchedAtTheirFocalLengthLieOnEachOther)
         EXPECT_TRUE(joint.chJoined);
         EXPECT_GE(joint.dbMisfit, 0) << "measured";
         EXPECT_LT(joint.dbMisfit, 1.0);
+        EXPECT_FALSE(joint.chNarrowed);
     }
 }
 
@@ -65,7 +67,8 @@ TEST(JointMisfit, AWrongFocalLengthLeavesThePhotosApart)
         ASSERT_EQ(joints.size(), 2u);
         for (const tagQLPROC_JOINT& joint : joints) {
             EXPECT_TRUE(joint.chJoined);
-            EXPECT_GT(joint.dbMisfit, kWarnAbove);
+            EXPECT_GT(joint.dbMisfit, kUnfittedAbove);
+            EXPECT_TRUE(joint.chNarrowed);
         }
     }
 }
