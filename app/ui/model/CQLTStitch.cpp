@@ -363,18 +363,41 @@ QString CQLTStitch::refusalText(const stitchkit::RefusedPair& pair) const
         return platform::FormatString(Localized("#StitchJointReversed0And1"), {pair.first, pair.second});
     case Refusal::SamePicture:
         return platform::FormatString(Localized("#StitchJointSamePicture0And1"), {pair.first, pair.second});
-    case Refusal::RingOpen: {
-        // The user can only mend a focal length whose source they know.
-        const CQLTImageModel* model = CQLTImageModel::GetCurrent();
-        const char* source = model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens";
+    case Refusal::RingOpen:
         return platform::FormatString(Localized("#StitchRingOpen0And1Turn2Focal3From4"),
                                       {pair.first, pair.second, int(std::lround(pair.ringTurn)),
-                                       QString::number(_focalLength, 'f', 1), Localized(source)});
-    }
+                                       QString::number(_focalLength, 'f', 1), focalSource()});
     case Refusal::NoOverlap:
         break;
     }
     return platform::FormatString(Localized("#StitchJointRefused0And1"), {pair.first, pair.second});
+}
+
+QString CQLTStitch::focalSource() const
+{
+    const CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    return Localized(model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens");
+}
+
+void CQLTStitch::displayUnfittedJoints()
+{
+    const std::vector<stitchkit::UnfittedJoint> joints = stitchkit::FindUnfittedJoints();
+    if (joints.empty())
+        return;
+    // The warning stands alone: no finished progress is left behind it.
+    if (_progressCtrl)
+        _progressCtrl->hide();
+    QStringList lines;
+    for (const stitchkit::UnfittedJoint& joint : joints)
+        lines << platform::FormatString(Localized("#StitchJointNotFitted0And1Apart2Focal3From4"),
+                                        {joint.first, joint.second, QString::number(joint.apart, 'f', 1),
+                                         QString::number(_focalLength, 'f', 1), focalSource()});
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Warning;
+    request.message = Localized("#StitchJointsNotFitted");
+    request.informative = lines.join("\n");
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
 }
 
 CQLTStitch::RefusalAnswer CQLTStitch::displayRefusedJoint()
@@ -458,6 +481,8 @@ void CQLTStitch::mergePreview()
                 }
             }
             throw_if_error(uint32_t(code));
+            // The merge is done: the engine's joint report is asked before anything ends it.
+            displayUnfittedJoints();
         } catch (const CQLTStitchException& error) {
             const int code = AlertCodeOf(error);
             // A cancel keeps the engine state so that the next Start resumes the merge.

@@ -10,6 +10,7 @@
 
 #include "QLTypes.h"
 #include "RefusedPair.h"
+#include "UnfittedJoint.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -142,6 +143,12 @@ private:
     RefusalAnswer displayRefusedJoint();
     // The alert's words for the pair: its photos and what is wrong with them.
     QString refusalText(const stitchkit::RefusedPair& pair) const;
+    // Where the focal length used came from, in the alerts' words: the user can only mend a
+    // focal length whose source they know.
+    QString focalSource() const;
+    // After a merge, a warning naming the joints the engine joined but could not fit (their
+    // seams narrowed), with the focal length used, the likely cause; nothing when there are none.
+    void displayUnfittedJoints();
     // Lets refused pairs be placed by the arrangement, starting the stitch anew when finding out
     // about the refusal has ended it.
     bool keepRefusedJointsAndRestart();
