@@ -25,12 +25,13 @@ signed char GoOn(unsigned short, unsigned long, unsigned short, tagPOINT**, tagR
     return 1;
 }
 
-// The joints of a row of three pans 25 degrees apart, stitched at `stitchedAt35`.
-std::vector<tagQLPROC_JOINT> RowJoints(float stitchedAt35)
+// The joints of a row of three pans 25 degrees apart, the middle one rolled by `roll`
+// degrees, stitched at `stitchedAt35`.
+std::vector<tagQLPROC_JOINT> RowJoints(float stitchedAt35, double roll = 0)
 {
     StitchInputs inputs;
     for (double pan : {0.0, -25.0, -50.0})
-        inputs.AddPan(FL35toIMG(kTakenAt35), {0, pan, 0});
+        inputs.AddPan(FL35toIMG(kTakenAt35), {0, pan, pan == -25.0 ? roll : 0});
     std::vector<tagQLPROC_JOINT> joints;
     if (inputs.Initialize(QLDEF_HDIR, 3, 1, QLDEF_SHOOT_PAN, 0, stitchedAt35) != QLPROC_OK) {
         ADD_FAILURE() << "not started";
@@ -54,6 +55,20 @@ TEST(JointMisfit, PhotosStitchedAtTheirFocalLengthLieOnEachOther)
         EXPECT_TRUE(joint.chJoined);
         EXPECT_GE(joint.dbMisfit, 0) << "measured";
         EXPECT_LT(joint.dbMisfit, 1.0);
+        EXPECT_FALSE(joint.chNarrowed);
+    }
+}
+
+// At this roll the geometry the 160-pixel search gives leaves the middle photo some 13
+// pixels off its neighbours; the second look at the reduced copies mends it.
+TEST(JointMisfit, ARollTheSearchMissesIsMended)
+{
+    const std::vector<tagQLPROC_JOINT> joints = RowJoints(kTakenAt35, 5.0);
+    ASSERT_EQ(joints.size(), 2u);
+    for (const tagQLPROC_JOINT& joint : joints) {
+        EXPECT_TRUE(joint.chJoined);
+        EXPECT_GE(joint.dbMisfit, 0) << "measured";
+        EXPECT_LT(joint.dbMisfit, kUnfittedAbove);
         EXPECT_FALSE(joint.chNarrowed);
     }
 }
