@@ -1,7 +1,6 @@
 #include "qlApcGainCurve16.h"
 
 #include "detail/qlApcCurveStep.h"
-#include "detail/qlDetailStage.h"
 #include "qlRawModStatus.h"
 
 int32_t qlMakeApcGainCurve16(const qlApcGainCurve* curve, int16_t* table, int32_t count)
@@ -57,17 +56,15 @@ int32_t qlApcCurveStep16::Prepare(const qlApcGainCurve& record)
     return 0;
 }
 
+int32_t qlApcCurveStep16::Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
+                                qlcImgData* plane, qlcImgData* level, int32_t divisor, const qlcRawInfo*) const
+{
+    return qlApplyApcGainCurve16(firstLine, lastLine, firstColumn, lastColumn, m_table.get(), plane, plane, level,
+                                 divisor, m_coring);
+}
+
 int32_t qlApcCurveStep16::RunOnPlane(const qlcImgProc& stage, const qlApcParamSet*& set, int curveWord, int plane,
                                      int32_t divisor, int32_t first, int32_t last)
 {
-    if (const int32_t s = qlHoldApcSet(set, stage.RawInfo()))
-        return s;
-    if (const int32_t s = Prepare(qlCurveRecordOf(*set, curveWord)))
-        return s;
-    qlcImgProc* gain = qlLastInputOfKind(stage, kKindY2BC_BcGain);
-    if (!gain)
-        return QL_RAW_BAD_SETTING;
-    const qlEvenColumns c = qlEvenColumnsOf(stage.Layout());
-    return qlApplyApcGainCurve16(first, last, c.F, c.R2 + 2, m_table.get(), stage.Plane(plane), stage.Plane(plane),
-                                 gain->Plane(1), divisor, m_coring);
+    return qlRunCurveOnPlane(*this, stage, set, curveWord, plane, divisor, first, last);
 }

@@ -21,11 +21,29 @@ int32_t qlApplyApcGainCurve16(int32_t firstLine, int32_t lastLine, int32_t first
                               const int16_t* table, qlcImgData* source, qlcImgData* destination, qlcImgData* level,
                               int32_t divisor, int16_t coring);
 
+// The same two under the names the reference pair has, told apart by the 16-bit table (the
+// application's first argument is not read).
+inline int32_t qlMakeApcGainCurve(const qlApcGainCurve& curve, int16_t* table, int32_t count)
+{
+    return qlMakeApcGainCurve16(&curve, table, count);
+}
+inline int32_t qlApplyApcGainCurve(int32_t, int32_t firstLine, int32_t lastLine, int32_t firstColumn,
+                                   int32_t lastColumn, const int16_t* table, qlcImgData* source,
+                                   qlcImgData* destination, qlcImgData* level, int32_t divisor, int16_t coring)
+{
+    return qlApplyApcGainCurve16(firstLine, lastLine, firstColumn, lastColumn, table, source, destination, level,
+                                 divisor, coring);
+}
+
 class qlApcCurveStep16 {
 public:
     // Builds the table on first use, with the record's coring level. 3 without memory. A record
     // whose breaks lie beyond the table leaves it zero, which maps every detail to none.
     int32_t Prepare(const qlApcGainCurve& record);
+    // Shapes lines first ... last, columns first ... last of plane through the curve (the RAW
+    // object is not read: the 16-bit curve takes no sharpness factor).
+    int32_t Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn, qlcImgData* plane,
+                  qlcImgData* level, int32_t divisor, const qlcRawInfo* raw) const;
 
     // The curve at a word of the stage's set on plane of the stage, columns F ... R' + 2 in
     // place, against plane 1 of the brightness gain stage (96 without one, or without a set).

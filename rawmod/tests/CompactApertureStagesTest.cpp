@@ -35,6 +35,28 @@ PlaneFunction impulse(int x0, int y0, int32_t v)
     return [=](int x, int y) { return (x0 < 0 || x == x0) && y == y0 ? v : 0; };
 }
 
+// Line y of every plane of a new stage of the class fed with the inputs; status as it answered.
+template <class Stage>
+std::vector<std::vector<int32_t>> run(CompactRig& rig, std::initializer_list<qlcImgProc*> inputs, int y,
+                                      int32_t* status)
+{
+    Stage stage("", kLayout, 4);
+    feed(stage, inputs);
+    std::vector<std::vector<int32_t>> planes;
+    if (pullLine(rig, stage, y, 0, status).empty())
+        return planes;
+    for (int p = 0; p < stage.PlaneCount(); ++p) {
+        const int32_t* line = stage.GetLineData(0, p);
+        planes.emplace_back(line, line + kLayout.width);
+    }
+    return planes;
+}
+
+// The brightness gain stage's level plane, all zero: no coring.
+struct NoCoring : PlanesStage {
+    NoCoring() : PlanesStage(kY2BC, kLayout, {nullptr, constant(0)}) {}
+};
+
 TEST(CompactHorizontalAperture, TheTwoBandsDividedBy16And4ThroughTheirCurves)
 {
     CompactRig rig;
@@ -42,13 +64,11 @@ TEST(CompactHorizontalAperture, TheTwoBandsDividedBy16And4ThroughTheirCurves)
     rig.identityCurve(36);
     constexpr int x0 = L + 10;
     PlanesStage mix(kMix, kLayout, {nullptr, impulse(x0, 5, 160)});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-    qlcHAPC_ProcsCompact h("", kLayout, 4);
-    feed(h, {&mix, &level});
+    NoCoring level;
     int32_t status = -1;
-    const std::vector<int32_t> wide = pullLine(rig, h, 5, 0, &status);
+    const auto planes = run<qlcHAPC_ProcsCompact>(rig, {&mix, &level}, 5, &status);
     ASSERT_EQ(status, 0);
-    const int32_t* near = h.GetLineData(0, 1);
+    const std::vector<int32_t>&wide = planes[0], &near = planes[1];
     // Wide: 80, -10, -40, 10 around x0 (the seven taps / 16), then / 4 into the curve.
     const std::pair<int, int32_t> wideAt[] = {{0, 20}, {1, -2}, {-1, -2}, {2, -10}, {-2, -10}, {3, 2}, {-3, 2}, {4, 0}};
     for (const auto& [d, v] : wideAt)
@@ -56,7 +76,7 @@ TEST(CompactHorizontalAperture, TheTwoBandsDividedBy16And4ThroughTheirCurves)
     // Near: 80 at x0 and -40 two columns away, / 4 into the curve.
     const std::pair<int, int32_t> nearAt[] = {{0, 20}, {2, -10}, {-2, -10}, {1, 0}, {3, 0}};
     for (const auto& [d, v] : nearAt)
-        EXPECT_EQ(near[x0 + d], v) << "near, x0 + " << d;
+        EXPECT_EQ(near[size_t(x0 + d)], v) << "near, x0 + " << d;
 }
 
 TEST(CompactHorizontalAperture, AFlatLineHasNoDetailAndTheEdgesStayZero)
@@ -65,17 +85,15 @@ TEST(CompactHorizontalAperture, AFlatLineHasNoDetailAndTheEdgesStayZero)
     rig.identityCurve(20);
     rig.identityCurve(36);
     PlanesStage mix(kMix, kLayout, {nullptr, [](int x, int) { return x < L + 3 || x > R2 - 1 ? 900 : 300; }});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-    qlcHAPC_ProcsCompact h("", kLayout, 4);
-    feed(h, {&mix, &level});
+    NoCoring level;
     int32_t status = -1;
-    const std::vector<int32_t> wide = pullLine(rig, h, 3, 0, &status);
+    const auto planes = run<qlcHAPC_ProcsCompact>(rig, {&mix, &level}, 3, &status);
     ASSERT_EQ(status, 0);
-    const int32_t* near = h.GetLineData(0, 1);
+    const std::vector<int32_t>&wide = planes[0], &near = planes[1];
     for (int x : {L, L + 1, R2 + 1, R2 + 2})
         EXPECT_EQ(wide[size_t(x)], 0) << x;
     for (int x : {L, L + 1, L + 2, R2, R2 + 1, R2 + 2})
-        EXPECT_EQ(near[x], 0) << x;
+        EXPECT_EQ(near[size_t(x)], 0) << x;
     for (int x = L + 6; x <= R2 - 4; ++x)
         EXPECT_EQ(wide[size_t(x)], 0) << x;
 }
@@ -88,7 +106,7 @@ TEST(CompactVerticalAperture, SevenLinesOfTheNotchPlaneBy8ThenSmoothedAndCurved)
     rig.setWord(kSet0 + 8, 6);
     PlanesStage notch(kNotch, kLayout, {impulse(-1, 10, 64)});
     PlanesStage mix(kMix, kLayout, {nullptr, constant(5000)});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
+    NoCoring level;
     qlcVAPC_ProcsCompact v("", kLayout, 4);
     feed(v, {&notch, &mix, &level});
     int32_t status = -1;
@@ -111,11 +129,9 @@ TEST(CompactVerticalAperture, TheSmoothingWorksFromTheLineAsItWas)
     rig.setWord(kSet0 + 6, 0);
     rig.setWord(kSet0 + 8, 6);
     PlanesStage notch(kNotch, kLayout, {[](int x, int y) { return y == 10 && (x == L + 4 || x == L + 5) ? 4 : 0; }});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-    qlcVAPC_ProcsCompact v("", kLayout, 4);
-    feed(v, {&notch, &level});
+    NoCoring level;
     int32_t status = -1;
-    const std::vector<int32_t> line = pullLine(rig, v, 10, 0, &status);
+    const std::vector<int32_t> line = run<qlcVAPC_ProcsCompact>(rig, {&notch, &level}, 10, &status)[0];
     ASSERT_EQ(status, 0);
     EXPECT_EQ(std::vector<int32_t>(line.begin() + L + 2, line.begin() + L + 8), (std::vector<int32_t>{0, 2, 6, 6, 2, 0}));
 }
@@ -126,16 +142,12 @@ TEST(CompactVerticalAperture, ASmoothingWordOtherThan6FailsWith1AndNoNotchWith96
     rig.setWord(kSet0 + 8, 5);
     PlanesStage notch(kNotch, kLayout, {constant(1)});
     PlanesStage mix(kMix, kLayout, {constant(1), constant(1)});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-    qlcVAPC_ProcsCompact v("", kLayout, 4);
-    feed(v, {&notch, &level});
+    NoCoring level;
     int32_t status = -1;
-    pullLine(rig, v, 10, 0, &status);
+    run<qlcVAPC_ProcsCompact>(rig, {&notch, &level}, 10, &status);
     EXPECT_EQ(status, 1);
     rig.setWord(kSet0 + 8, 6);
-    qlcVAPC_ProcsCompact withoutNotch("", kLayout, 4);
-    feed(withoutNotch, {&mix, &level});
-    pullLine(rig, withoutNotch, 10, 0, &status);
+    run<qlcVAPC_ProcsCompact>(rig, {&mix, &level}, 10, &status);
     EXPECT_EQ(status, 96);
 }
 
@@ -144,16 +156,14 @@ TEST(CompactBandAperture, FiltersPassAFlatSignalAtFourTimesAndTheDetailIsZero)
     CompactRig rig;
     rig.identityCurve(68);
     PlanesStage notch(kNotch, kLayout, {constant(5)});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-    qlcRAPC_ProcsCompact r("", kLayout, 4);
-    feed(r, {&notch, &level});
+    NoCoring level;
     int32_t status = -1;
-    const std::vector<int32_t> p0 = pullLine(rig, r, 10, 0, &status);
+    const auto p = run<qlcRAPC_ProcsCompact>(rig, {&notch, &level}, 10, &status);
     ASSERT_EQ(status, 0);
     for (int x = L; x <= R2 + 2; ++x) {
-        EXPECT_EQ(p0[size_t(x)], 0) << x;
-        EXPECT_EQ(r.GetLineData(0, 1)[x], 80) << x;
-        EXPECT_EQ(r.GetLineData(0, 2)[x], 80) << x;
+        EXPECT_EQ(p[0][size_t(x)], 0) << x;
+        EXPECT_EQ(p[1][size_t(x)], 80) << x;
+        EXPECT_EQ(p[2][size_t(x)], 80) << x;
     }
 }
 
@@ -163,18 +173,16 @@ TEST(CompactBandAperture, ALineOfDetailThroughEachFiltersScaling)
     CompactRig rig;
     rig.identityCurve(68);
     PlanesStage notch(kNotch, kLayout, {impulse(-1, 10, 64)});
-    PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-    qlcRAPC_ProcsCompact r("", kLayout, 4);
-    feed(r, {&notch, &level});
+    NoCoring level;
     int32_t status = -1;
-    const std::vector<int32_t> p0 = pullLine(rig, r, 10, 0, &status);
+    const auto p = run<qlcRAPC_ProcsCompact>(rig, {&notch, &level}, 10, &status);
     ASSERT_EQ(status, 0);
     const int x = L + 8;
     // Plane 0: 6 x 64 / 4 = 96, then [1 2 1] = 384. Plane 1: 28 x 64 / 16 = 112, then the
     // peaked five taps / 4 = 448. Plane 2: 2 x 64 x 4 = 512. Detail (8 x 512 - 4 x 384 - 4 x 448) / 8.
-    EXPECT_EQ(r.GetLineData(0, 1)[x], 448);
-    EXPECT_EQ(r.GetLineData(0, 2)[x], 512);
-    EXPECT_EQ(p0[size_t(x)], 96);
+    EXPECT_EQ(p[1][size_t(x)], 448);
+    EXPECT_EQ(p[2][size_t(x)], 512);
+    EXPECT_EQ(p[0][size_t(x)], 96);
 }
 
 TEST(CompactBandAperture, AnUnknownVerticalTypeFailsWith1AndAnUnknownHorizontalOneWith96)
@@ -183,11 +191,9 @@ TEST(CompactBandAperture, AnUnknownVerticalTypeFailsWith1AndAnUnknownHorizontalO
         CompactRig rig;
         rig.setWord(kSet0 + offset, int16_t(value));
         PlanesStage notch(kNotch, kLayout, {constant(5)});
-        PlanesStage level(kY2BC, kLayout, {nullptr, constant(0)});
-        qlcRAPC_ProcsCompact r("", kLayout, 4);
-        feed(r, {&notch, &level});
+        NoCoring level;
         int32_t status = -1;
-        pullLine(rig, r, 10, 0, &status);
+        run<qlcRAPC_ProcsCompact>(rig, {&notch, &level}, 10, &status);
         EXPECT_EQ(status, want) << "set word +" << offset << " = " << value;
     }
 }
@@ -227,10 +233,8 @@ TEST(CompactBrightnessGain, BrightnessOutsideTheTableTakesItsEnds)
     CompactRig rig;
     PlanesStage notch(kNotch, kLayout, {constant(0)});
     PlanesStage luminance(kCSup, kLayout, {nullptr, nullptr, [](int x, int) { return x % 2 ? 65535 : -70000; }});
-    qlcY2BC_BcGainProcsCompact g("", kLayout, 4);
-    feed(g, {&notch, &luminance});
     int32_t status = -1;
-    const std::vector<int32_t> gain = pullLine(rig, g, 10, 1, &status);
+    const std::vector<int32_t> gain = run<qlcY2BC_BcGainProcsCompact>(rig, {&notch, &luminance}, 10, &status)[1];
     ASSERT_EQ(status, 0);
     EXPECT_EQ(gain[size_t(L + 1)], 102);
     EXPECT_EQ(gain[size_t(L + 2)], 20);
