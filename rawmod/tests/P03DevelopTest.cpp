@@ -357,4 +357,28 @@ TEST(P03Develop, SharpenedFullAndReducedDevelopsStayGreyAndFaithful)
     }
 }
 
+// A file whose sharpening code (0) selects a set but has no amounts from a quarter of full size
+// up: the full develop keeps its tables' own gains, the half-size one stops where its
+// sharpening asks for the amount, and an eighth (where the code is not asked for) develops.
+TEST(P03Develop, ACodeWithoutAmountsDevelopsAtFullSizeAndStopsTheHalfSizeDevelopWith96)
+{
+    const TestProfile& p = *p03Profile(0x1190000);
+    qltest::VkfRawLayout desc = p.desc;
+    desc.shootingCode = 0;
+    const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(p).plane);
+    const struct {
+        int32_t scale, status;
+        size_t lines;
+    } cases[] = {{4096, 0, kHeight}, {2048, 96, 0}, {512, 0, 213}};
+    for (const auto& [scale, status, lines] : cases) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.giveGains(1024, 1024, 1024, 1024);
+        const WholeDevelop d =
+            developWhole(p, file, 2, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, caller.params());
+        EXPECT_EQ(+d.status, status) << scale;
+        EXPECT_EQ(d.writeSizes.size(), lines) << scale;
+    }
+}
+
 }  // namespace p03develop
