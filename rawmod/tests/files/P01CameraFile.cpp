@@ -43,7 +43,44 @@ private:
     const std::set<uint16_t>& omitted_;
 };
 
+// A coefficient of a settings record: a signed 12-bit mantissa, times the power of two of the
+// top four bits.
+uint16_t codedCoefficient(int32_t v)
+{
+    uint32_t exponent = 0;
+    while ((v >> exponent) < -2048 || (v >> exponent) > 2047)
+        ++exponent;
+    return uint16_t((uint32_t(v >> exponent) & 0xFFF) | exponent << 12);
+}
+
+void putWord(qltest::Bytes& b, size_t at, uint16_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
 }  // namespace
+
+qltest::Bytes p01AdjustTable(uint16_t codec)
+{
+    qltest::Bytes t(2048, 0);
+    putWord(t, 0, codec);
+    // The gains a click on nothing falls back to: none.
+    for (size_t k = 0; k < 4; ++k)
+        putWord(t, 66 + 2 * k, 1024);
+    // One colour rendering for every light: two colour differences that undo the filters'
+    // overlap of the kit's scenes (a fifth of each other colour) and a luminance of the usual
+    // weights, as coefficients of 1/1024 on the sites G (row 0), R, G (row 1) and B. The
+    // differences are (R - Y) and (B - Y) of the corrected colour, 2.5 times those of the
+    // recorded one.
+    const int32_t k[8] = {-1792, -282, 302, 307, 302, 113, 768, 2278};
+    for (size_t record = 0; record < 9; ++record) {
+        const size_t at = 584 + 32 * record;
+        for (size_t i = 0; i < 8; ++i)
+            putWord(t, at + 8 + 2 * i, codedCoefficient(k[i]));
+    }
+    return t;
+}
 
 P01FileLayout p01FileLayout(uint32_t modelId)
 {
@@ -57,6 +94,7 @@ P01FileLayout p01FileLayout(uint32_t modelId)
     } else {
         s.sensor = {34, 2144, 1560, 1, 1, 24, 15, 2071, 1550, 2108, 15, 2111, 1550, 0, 0, 0, 0};
     }
+    s.wbAdjust = p01AdjustTable(modelId == 0x03010000 ? 0x0301 : 0x0404);
     s.imageWidth = uint32_t(s.sensor[7] - s.sensor[5] + 1);
     s.imageHeight = uint32_t(s.sensor[8] - s.sensor[6] + 1);
     s.whiteSample[0] = 102;

@@ -37,6 +37,10 @@ struct P01FileLayout {
     std::set<uint16_t> omitted;              // records the file leaves out
 };
 
+// The white-balance adjustment table the kit's cameras store: the codec word, fallback gains and
+// the colour settings records (one rendering for every light).
+qltest::Bytes p01AdjustTable(uint16_t codec);
+
 // The description of a model as its cameras write it.
 P01FileLayout p01FileLayout(uint32_t modelId);
 
