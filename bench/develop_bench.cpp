@@ -70,6 +70,19 @@ void sinkWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
     *status = 0;
 }
 
+// A sink for the develop's output, its memory faulted in.
+void prepareSink(Sink* sink, const rawtest::BenchDevelop& d, uint8_t sampleBytes)
+{
+    sink->sampleBytes = sampleBytes;
+    sink->bytes.assign(size_t(d.width) * d.height * 3 * sampleBytes, 1);
+    sink->record.context = sink;
+    sink->record.reserved2 = 2;
+    sink->record.progressMode = QLL_PROGRESS_NONE;
+    sink->record.open = &sinkOpen;
+    sink->record.close = &sinkClose;
+    sink->record.write = &sinkWrite;
+}
+
 long peakKiB()
 {
     struct rusage u {};
@@ -142,14 +155,7 @@ Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop
         return result;
     const bool sixteen = d.kind == 7 && d.mode == 0;
     Sink sink;
-    sink.sampleBytes = sixteen ? 2 : 1;
-    sink.bytes.assign(size_t(d.width) * d.height * 3 * sink.sampleBytes, 1);
-    sink.record.context = &sink;
-    sink.record.reserved2 = 2;
-    sink.record.progressMode = QLL_PROGRESS_NONE;
-    sink.record.open = &sinkOpen;
-    sink.record.close = &sinkClose;
-    sink.record.write = &sinkWrite;
+    prepareSink(&sink, d, sixteen ? 2 : 1);
     // A client's block: values given, as shot, the white balance measured unless given.
     std::vector<uint8_t> block(484, 0);
     const int16_t given = 1, asShot = -10;
@@ -190,14 +196,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
         return result;
     raw->developThreads = threads;
     Sink sink;
-    sink.sampleBytes = d.kind == 7 ? 2 : 1;
-    sink.bytes.assign(size_t(d.width) * d.height * 3 * sink.sampleBytes, 1);
-    sink.record.context = &sink;
-    sink.record.reserved2 = 2;
-    sink.record.progressMode = QLL_PROGRESS_NONE;
-    sink.record.open = &sinkOpen;
-    sink.record.close = &sinkClose;
-    sink.record.write = &sinkWrite;
+    prepareSink(&sink, d, d.kind == 7 ? 2 : 1);
     std::vector<uint8_t> block = rawtest::benchBlock(fixture, settings);
     qlMemTestResetPeak();
     const auto start = std::chrono::steady_clock::now();

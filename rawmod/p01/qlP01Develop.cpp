@@ -185,7 +185,8 @@ int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, 
     if (mode == 2) {
         if (request.scale <= 0)
             return P01_BAD_ARGUMENT;
-        request.scale = std::min(request.scale, kFullScale);
+        const int32_t scale = request.scale;  // the request is packed: no reference to its fields
+        request.scale = scale < kFullScale ? scale : kFullScale;
         raw->RecordDevelop(mode, request, block);
         repeats = raw->RepeatsLastDevelop();
         cache = request.scale == 512 ? &raw->eighthCache : &raw->otherCache;

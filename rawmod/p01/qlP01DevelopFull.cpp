@@ -158,7 +158,10 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
     const VkfPlay_WorkParams& work = params->work;
     const int16_t levelOffset = work.levelOffsets[0];
     const bool swap = work.copiedWords[1] == 1 || work.copiedWords[2] == 1;
-    const int32_t top = full.outputTop, bottom = int32_t(full.outputTop) + full.outputHeight - 1;
+    const int32_t bottom = int32_t(full.outputTop) + full.outputHeight - 1;
+    // The path's first report is 10; the rows' reports follow it.
+    const VkfPlay_RowPlan plan{kRowsAbove,       full.outputTop, full.outputLeft, full.outputWidth, int32_t(H), 10,
+                               outputKind == kOutputKindPlain};
 
     for (int32_t r = -kRowsAbove; r < int32_t(2 * H) + kRowsAbove; ++r) {
         const uint32_t row = VkfPlay_FullPassRow(r, H);
@@ -227,17 +230,9 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
         const int16_t line = VkfPlay_CentreLine(&stages.chroma[1]);
         if (line < 0)
             continue;
-        VkfPlay_OutputStage(&stages, line);
-        const int32_t sensorRow = line - kRowsAbove;
-        if (sensorRow > top)
-            if (const int32_t w = VkfPlay_WriteOutputRow(&stages, out, full.outputLeft, full.outputWidth,
-                                                         outputKind == kOutputKindPlain))
-                return fail(w);
-        const int32_t percent = ((line + top) * 100 + 100) / int32_t(H);
-        if (percent <= 99 && percent % 16 == 0 && percent > 10)
-            if (const int32_t p = VkfPlay_ReportPercent(out, uint16_t(percent)))
-                return fail(p);
-        if (sensorRow > bottom)
+        if (const int32_t s = VkfPlay_EmitRow(&stages, out, line, plan))
+            return fail(s);
+        if (line - kRowsAbove > bottom)
             break;
     }
     status = VkfPlay_ReportDone(out);

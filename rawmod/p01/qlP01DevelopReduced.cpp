@@ -155,7 +155,9 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
 
     const VkfPlay_WorkParams& work = params->work;
     const int16_t levelOffset = work.levelOffsets[0];
-    const int32_t top = reduced.outputTop, last = top + reduced.outputHeight + kRowsAbove - 1;
+    const int32_t last = int32_t(reduced.outputTop) + reduced.outputHeight + kRowsAbove - 1;
+    const VkfPlay_RowPlan plan{kRowsAbove, reduced.outputTop, reduced.outputLeft, reduced.outputWidth, int32_t(H), 7,
+                               false};
     for (int32_t n = 0; n < int32_t(2 * H) + 4 * kRowsAbove; ++n) {
         const uint32_t row = VkfPlay_ReducedPassRow(n, H);
         for (uint32_t p = 0; p < 4; ++p)
@@ -203,14 +205,8 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
         const int16_t s = VkfPlay_CentreLine(&stages.chroma[0]);
         if (s < 0)
             continue;
-        VkfPlay_OutputStage(&stages, s);
-        if (s - kRowsAbove > top)
-            if (const int32_t w = VkfPlay_WriteOutputRow(&stages, out, reduced.outputLeft, reduced.outputWidth, false))
-                return fail(w);
-        const int32_t percent = ((s + top) * 100 + 100) / int32_t(H);
-        if (percent <= 99 && percent % 16 == 0 && percent > 7)
-            if (const int32_t p = VkfPlay_ReportPercent(out, uint16_t(percent)))
-                return fail(p);
+        if (const int32_t e = VkfPlay_EmitRow(&stages, out, s, plan))
+            return fail(e);
         if (s > last)
             break;
     }

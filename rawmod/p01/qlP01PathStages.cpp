@@ -222,6 +222,18 @@ int32_t VkfPlay_WriteOutputRow(VkfPlay_PathStages* s, qllStream* out, uint16_t l
     return status;
 }
 
+int32_t VkfPlay_EmitRow(VkfPlay_PathStages* s, qllStream* out, int16_t line, const VkfPlay_RowPlan& plan)
+{
+    VkfPlay_OutputStage(s, line);
+    if (line - plan.rowsAbove > plan.top)
+        if (const int32_t w = VkfPlay_WriteOutputRow(s, out, plan.left, plan.outputWidth, plan.sixteen))
+            return w;
+    const int32_t percent = ((line + plan.top) * 100 + 100) / plan.planeHeight;
+    if (percent <= 99 && percent % 16 == 0 && percent > plan.lowestPercent)
+        return VkfPlay_ReportPercent(out, uint16_t(percent));
+    return 0;
+}
+
 int32_t VkfPlay_ReportPercent(const qllStream* out, uint16_t percent)
 {
     if (!out || out->progressMode != QLL_PROGRESS_EVERY_STEP || !out->progress)

@@ -76,6 +76,23 @@ void VkfPlay_OutputStage(VkfPlay_PathStages* stages, int16_t s);
 int32_t VkfPlay_WriteOutputRow(VkfPlay_PathStages* stages, qllStream* out, uint16_t left, uint16_t outputWidth,
                                bool sixteen);
 
+// Where a path's rows go: line numbers count from rowsAbove rows above the plane; the rows below
+// the output area's top are written from its left, outputWidth samples; the percentage of a line
+// is ((line + top) x 100 + 100) / planeHeight, reported when above lowestPercent.
+struct VkfPlay_RowPlan {
+    int32_t rowsAbove;
+    int32_t top;
+    uint16_t left;
+    uint16_t outputWidth;
+    int32_t planeHeight;
+    int32_t lowestPercent;
+    bool sixteen;
+};
+
+// Line s to R, G and B, written when its row lies below the area's top, and its percentage
+// reported when it is a multiple of 16 below 100. The write's or the report's status.
+int32_t VkfPlay_EmitRow(VkfPlay_PathStages* stages, qllStream* out, int16_t line, const VkfPlay_RowPlan& plan);
+
 // A report of the percentage when the stream asks for every step and has a callback; the status.
 int32_t VkfPlay_ReportPercent(const qllStream* out, uint16_t percent);
 // The final report of 100, made unless the stream wants no reports or has no callback.

@@ -13,15 +13,20 @@
 #include <string>
 
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
+#include "support/P01Block.h"
 #include "P01CameraFile.h"
 #include "RawMosaic.h"
 #include "SceneComparison.h"
 #include "memory/qlHandleMemory.h"
 #include "qlP01CameraParams.h"
 #include "qlP01DevelopFull.h"
+#include "qlP01DevelopReduced.h"
+#include "qlP01LineArithmetic.h"
 #include "qlP01Margins.h"
 #include "qlP01Module.h"
 #include "qlP01Status.h"
+#include "qlP01Thumbnail.h"
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
 
@@ -77,7 +82,12 @@ struct Object {
         // The develop's own reports count from 0, which the capture would answer as a cancel.
         if (out.cancelAt == 0)
             out.cancelAt = 999;
-        return p01::qlP01Develop(raw, mode, request, kind, params, out.stream(), &readInfoWithLinkedParse);
+        // Recorded with the white-balance section the develop handed back.
+        return developRecorded(
+            [&](qllStream* teed) {
+                return p01::qlP01Develop(raw, mode, request, kind, params, teed, &readInfoWithLinkedParse);
+            },
+            out.stream(), params ? params + 40 : nullptr, 116);
     }
     Bytes bytes;
     BytesStream stream;
@@ -156,33 +166,22 @@ TEST(P01Develop, FullSizeGivesOneRowPerLineOfTheAreaWithThePathsProgressAndKeeps
             const std::vector<uint16_t> rgb = samplesOf(out, sixteen);
             const qltest::SceneFrame frame = frameOf(sceneFile(m.id), m.full, m.left, m.top + 1, 1.0);
             EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << std::hex << m.id << " kind " << int(kind);
-            if (sixteen)
+            if (sixteen) {
                 EXPECT_GT(qltest::fittedPsnr(rgb, frame), 30.0) << std::hex << m.id;
+            }
             keep("full_" + std::to_string(m.id >> 16) + (sixteen ? "_16" : "_8"), rgb, m.full, sixteen);
         }
     }
 }
 
 // The 484-byte parameter block of a client that fills it.
-struct Block {
+struct Block : p01test::P01Block {
     Block()
     {
         put<int16_t>(2, 1);
         put<int16_t>(40, 0);
         for (size_t at : {size_t(8), size_t(10), size_t(12)})
             put<int16_t>(at, 0);
-    }
-    template <class T>
-    void put(size_t at, T v)
-    {
-        std::memcpy(bytes + at, &v, sizeof v);
-    }
-    template <class T>
-    T get(size_t at) const
-    {
-        T v;
-        std::memcpy(&v, bytes + at, sizeof v);
-        return v;
     }
     // A master tone curve through one point.
     void curve(uint16_t x, uint16_t y)
@@ -191,7 +190,6 @@ struct Block {
         put<uint16_t>(286, x);
         put<uint16_t>(288, y);
     }
-    uint8_t bytes[484] = {};
 };
 
 TEST(P01Develop, OneSixthAndTheThumbnailComeFromTheReducedPlanes)
@@ -387,6 +385,97 @@ TEST(P01Develop, AWorkPlaneThatCannotBeReadStopsThePath)
     EXPECT_LT(out.writeSizes.size(), size_t(full.outputHeight) / 2);
     EXPECT_EQ(p01::VkfPlay_MirrorMargins(&full, &info, plane), P01_WORK_READ_FAILED);
     qlDisposeMemStream(plane, 1);
+}
+
+// --- The paths' own arithmetic on small inputs ---
+
+TEST(P01DevelopSteps, TheMarginsAreMirroredAboutTheAreasEdges)
+{
+    // A 14 x 11 plane, area at column 3, row 2, 7 wide and 5 high: the rows above take 2 x 2 - r,
+    // those from row 7 on 2 x 7 - r, the columns left 2 x 3 - c, those from column 10 on 2 x 10 - c.
+    const int W = 14, H = 11, L = 3, T = 2, R = 10, E = 7;
+    std::vector<uint16_t> plane(size_t(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            plane[size_t(y) * W + size_t(x)] = uint16_t(100 * y + x);
+    std::vector<uint16_t> expected = plane;
+    const auto sourceRow = [&](int y) { return y < T ? 2 * T - y : y >= E ? 2 * E - y : y; };
+    const auto sourceColumn = [&](int x) { return x < L ? 2 * L - x : x >= R ? 2 * R - x : x; };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            expected[size_t(y) * W + size_t(x)] = uint16_t(100 * sourceRow(y) + sourceColumn(x));
+    p01::qlAwbGeometry g{};
+    g.sensorWidth = W;
+    g.sensorHeight = H;
+    g.activeLeft = L;
+    g.activeTop = T;
+    g.activeWidth = R - L;
+    g.activeHeight = E - T;
+    qllStream* s = qlCreateMemStreamOnBuffer(uint32_t(plane.size() * 2), plane.data(), QLL_PROGRESS_NONE, nullptr);
+    ASSERT_EQ(p01::VkfPlay_MirrorMargins(&g, nullptr, s), 0);
+    EXPECT_EQ(plane, expected);
+    qlDisposeMemStream(s, 1);
+}
+
+TEST(P01DevelopSteps, TheThumbnailTakesTheNearestPixelOfOneFactor)
+{
+    // The one-sixth output of the larger camera, each pixel its own column and row.
+    const int w = 341, h = 256;
+    std::vector<uint8_t> source(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &source[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(x >> 8);
+            p[2] = uint8_t(y);
+        }
+    std::vector<uint8_t> thumb(p01::kThumbnailBytes);
+    p01::VkfPlay_ScaleThumbnail(source.data(), w, h, thumb.data());
+    const auto at = [&](int c, int r) {
+        const uint8_t* p = &thumb[(size_t(r) * 160 + size_t(c)) * 3];
+        return std::pair{p[0] | p[1] << 8, int(p[2])};
+    };
+    // f = 341 / 160 = 2.13125 on both axes.
+    EXPECT_EQ(at(159, 119), (std::pair{338, 253}));
+    EXPECT_EQ(at(0, 0), (std::pair{0, 0}));
+    EXPECT_EQ(at(80, 60), (std::pair{170, 127}));
+    // A source of other proportions: its last row repeated.
+    std::vector<uint8_t> flat(size_t(320) * 100 * 3, 0);
+    flat[(size_t(99) * 320 + 0) * 3] = 77;
+    p01::VkfPlay_ScaleThumbnail(flat.data(), 320, 100, thumb.data());
+    EXPECT_EQ(thumb[(size_t(119) * 160) * 3], 77);
+    EXPECT_EQ(thumb[(size_t(50) * 160) * 3], 77) << "row 50 takes source row 100, which is row 99";
+}
+
+TEST(P01DevelopSteps, RowsAboveAndBelowThePlanesAreReadMirrored)
+{
+    // Full size, from eight rows above: r = -1 reads row 1, r = height row height - 1.
+    for (const auto& [r, row] : {std::pair{-8, 8u}, std::pair{-1, 1u}, std::pair{0, 0u}, std::pair{99, 99u},
+                                 std::pair{100, 99u}, std::pair{103, 96u}})
+        EXPECT_EQ(p01::VkfPlay_FullPassRow(r, 100), row) << r;
+    // Reduced, from four rows above: pass 3 reads row 1; below, the row h - 2 over and over.
+    for (const auto& [n, row] : {std::pair{0, 4u}, std::pair{3, 1u}, std::pair{4, 0u}, std::pair{52, 48u},
+                                 std::pair{53, 48u}, std::pair{60, 48u}})
+        EXPECT_EQ(p01::VkfPlay_ReducedPassRow(n, 50), row) << n;
+}
+
+TEST(P01DevelopSteps, LinesAreScaledUpAndDownInSixteenBits)
+{
+    const uint16_t u[4] = {0, 7, 40000, 65535};
+    uint16_t ud[4];
+    p01::VkfPlay_ScaleUnsigned(ud, u, 3, 'D', 4);
+    EXPECT_EQ(std::vector<uint16_t>(ud, ud + 4), (std::vector<uint16_t>{0, 2, 13333, 21845}));
+    p01::VkfPlay_ScaleUnsigned(ud, u, 2, 'U', 4);
+    EXPECT_EQ(std::vector<uint16_t>(ud, ud + 4), (std::vector<uint16_t>{0, 14, 14464, 65534})) << "kept to 16 bits";
+    const int16_t s[4] = {-7, -1, 5, 30000};
+    int16_t sd[4] = {9, 9, 9, 9};
+    p01::VkfPlay_ScaleSigned(sd, s, 2, 'D', 4);
+    EXPECT_EQ(std::vector<int16_t>(sd, sd + 4), (std::vector<int16_t>{-3, 0, 2, 15000})) << "toward zero";
+    p01::VkfPlay_ScaleSigned(sd, s, 2, 'U', 4);
+    EXPECT_EQ(std::vector<int16_t>(sd, sd + 4), (std::vector<int16_t>{-14, -2, 10, -5536}));
+    int16_t same[4] = {1, 2, 3, 4};
+    p01::VkfPlay_ScaleSigned(same, same, 2, 'X', 4);
+    EXPECT_EQ(std::vector<int16_t>(same, same + 4), (std::vector<int16_t>{1, 2, 3, 4})) << "another operation";
 }
 
 }  // namespace p01_develop_test
