@@ -123,6 +123,26 @@ struct Result {
     std::vector<uint8_t> bytes;
 };
 
+// One develop timed alone, then what it wrote and the gains it handed back in the block.
+template <class Develop, class Dispose>
+Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std::vector<uint8_t>& block,
+                    Develop develop, Dispose dispose)
+{
+    Result result;
+    qlMemTestResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    result.status = develop();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
+    dispose();
+    result.processPeakKiB = peakKiB();
+    result.written = sink.written;
+    std::memcpy(result.gains, block.data() + fixture.gainsAt, sizeof result.gains);
+    sink.bytes.resize(sink.written);
+    result.bytes = std::move(sink.bytes);
+    return result;
+}
+
 // The EC404_301 module has its own engine: no profile, one thread, and 8-bit lines only from its
 // reduced planes (its 16-bit kind is 0x87, full size only).
 constexpr uint32_t kEc404Model = 0x04040000;
@@ -168,19 +188,13 @@ Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop
         for (size_t at : {76, 80, 84, 88})
             std::memcpy(&block[at], &unit, 4);
     }
-    qlMemTestResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    result.status = p01::qlP01Develop(raw, d.mode, d.request, sixteen ? 0x87 : 4, block.data(), &sink.record,
-                                      &rawtest::readInfoWithLinkedParse);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
-    p01::qlP01DisposeRawObject(raw);
-    result.processPeakKiB = peakKiB();
-    result.written = sink.written;
-    std::memcpy(result.gains, block.data() + fixture.gainsAt, sizeof result.gains);
-    sink.bytes.resize(sink.written);
-    result.bytes = std::move(sink.bytes);
-    return result;
+    return timedDevelop(
+        fixture, sink, block,
+        [&] {
+            return p01::qlP01Develop(raw, d.mode, d.request, sixteen ? 0x87 : 4, block.data(), &sink.record,
+                                     &rawtest::readInfoWithLinkedParse);
+        },
+        [&] { p01::qlP01DisposeRawObject(raw); });
 }
 
 Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
@@ -198,19 +212,13 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
     Sink sink;
     prepareSink(&sink, d, d.kind == 7 ? 2 : 1);
     std::vector<uint8_t> block = rawtest::benchBlock(fixture, settings);
-    qlMemTestResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    result.status = qlDevelopRawObject(raw, d.mode, d.request, d.kind, reinterpret_cast<qlcDevelopParams*>(block.data()),
-                                       &sink.record);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
-    qlDisposeRawObject(raw);
-    result.processPeakKiB = peakKiB();
-    result.written = sink.written;
-    std::memcpy(result.gains, block.data() + fixture.gainsAt, sizeof result.gains);
-    sink.bytes.resize(sink.written);
-    result.bytes = std::move(sink.bytes);
-    return result;
+    return timedDevelop(
+        fixture, sink, block,
+        [&] {
+            return qlDevelopRawObject(raw, d.mode, d.request, d.kind, reinterpret_cast<qlcDevelopParams*>(block.data()),
+                                      &sink.record);
+        },
+        [&] { qlDisposeRawObject(raw); });
 }
 
 // The repeats of one thread count: their median, and their best, which the other jobs on the

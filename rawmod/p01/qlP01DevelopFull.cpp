@@ -101,42 +101,16 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
         return P01_BAD_OUTPUT;
     if (const int32_t s = VkfPlay_ReportPercent(out, 10))
         return s;
-    VkfPlay_BufferRegistry registry;
-    VkfPlay_OpenStreams opened;
-    VkfPlay_StreamGuard guard;
-    VkfPlay_InitRegistry(&registry);
-    VkfPlay_InitStreamGuard(&guard, &opened);
-    int32_t status = 0;
-    const auto fail = [&](int32_t s) {
-        status = s;
-        VkfPlay_ReleaseAll(&guard, &registry, &status);
-        return status;
-    };
-
-    auto* params = new (std::nothrow) VkfPlay_PathParams;
+    VkfPlay_PathHold hold;
+    const auto fail = [&](int32_t s) { return hold.Release(s); };
+    const std::unique_ptr<VkfPlay_PathParams> owned = VkfPlay_NewPathParams(body, info);
+    VkfPlay_PathParams* params = owned.get();
     if (!params)
-        return fail(P01_BUFFER_MEMORY);
-    struct Owner {
-        VkfPlay_PathParams* p;
-        ~Owner() { delete p; }
-    } owner{params};
-    VkfPlay_CopyPathParams(body, info, params);
+        return P01_BUFFER_MEMORY;
     if (const int32_t s = VkfPlay_PathWhiteBalance(plane, &full, info, params, body, false))
+        return s;
+    if (const int32_t s = hold.Open(plane, out))
         return fail(s);
-
-    qllStatus opening = 0;
-    plane->open(plane->context, QLL_OPEN_READ, &opening);
-    if (opening)
-        return fail(opening);
-    opened.source = plane;
-    opened.sourceOpen = 1;
-    if (!out->open || !out->close)
-        return fail(P01_MISSING);
-    out->open(out->context, QLL_OPEN_WRITE, &opening);
-    if (opening)
-        return fail(opening);
-    opened.output = out;
-    opened.outputOpen = 1;
 
     if (const int32_t s = VkfPlay_DerivePathParams(info, outputKind, params))
         return fail(s);
@@ -147,13 +121,13 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
     const uint32_t H = full.sensorHeight;
     const int16_t mode = params->work.directional.mode;
     FullLines f{};
-    if (const int32_t s = createFullLines(&f, W, mode, &guard, &registry))
+    if (const int32_t s = createFullLines(&f, W, mode, &hold.guard, &hold.registry))
         return s;
     VkfPlay_PathStages stages;
     stages.params = params;
     stages.outputKind = outputKind;
     stages.outputHigh = 8191;
-    if (const int32_t s = VkfPlay_CreatePathStages(&stages, W, full.outputWidth, 5, true, &guard, &registry))
+    if (const int32_t s = VkfPlay_CreatePathStages(&stages, W, full.outputWidth, 5, true, &hold.guard, &hold.registry))
         return s;
     const VkfPlay_WorkParams& work = params->work;
     const int16_t levelOffset = work.levelOffsets[0];
@@ -235,9 +209,7 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
         if (line - kRowsAbove > bottom)
             break;
     }
-    status = VkfPlay_ReportDone(out);
-    VkfPlay_ReleaseAll(&guard, &registry, &status);
-    return status;
+    return hold.Release(VkfPlay_ReportDone(out));
 }
 
 }  // namespace p01

@@ -61,41 +61,18 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
 {
     if (outputKind != 4)
         return P01_BAD_OUTPUT;
-    auto* params = new (std::nothrow) VkfPlay_PathParams;
+    const std::unique_ptr<VkfPlay_PathParams> owned = VkfPlay_NewPathParams(body, info);
+    VkfPlay_PathParams* params = owned.get();
     if (!params)
         return P01_BUFFER_MEMORY;
-    struct Owner {
-        VkfPlay_PathParams* p;
-        ~Owner() { delete p; }
-    } owner{params};
-    VkfPlay_CopyPathParams(body, info, params);
     if (const int32_t s = VkfPlay_PathWhiteBalance(plane, &full, info, params, body, true))
         return s;
-
-    VkfPlay_BufferRegistry registry;
-    VkfPlay_OpenStreams opened;
-    VkfPlay_StreamGuard guard;
-    VkfPlay_InitRegistry(&registry);
-    VkfPlay_InitStreamGuard(&guard, &opened);
-    int32_t status = 0;
-    const auto fail = [&](int32_t s) {
-        status = s;
-        VkfPlay_ReleaseAll(&guard, &registry, &status);
-        return status;
-    };
-    if (!cache->open || !cache->close || !cache->read || !cache->seek || !out->open || !out->close)
-        return fail(P01_MISSING);
+    VkfPlay_PathHold hold;
+    const auto fail = [&](int32_t s) { return hold.Release(s); };
+    if (const int32_t s = hold.Open(cache, out))
+        return fail(s);
     qllStatus opening = 0;
-    cache->open(cache->context, QLL_OPEN_READ, &opening);
-    if (opening)
-        return fail(opening);
-    opened.source = cache;
-    opened.sourceOpen = 1;
-    out->open(out->context, QLL_OPEN_WRITE, &opening);
-    if (opening)
-        return fail(opening);
-    opened.output = out;
-    opened.outputOpen = 1;
+    int32_t status = 0;
 
     const uint16_t W = reduced.sensorWidth;
     const uint32_t H = reduced.sensorHeight;
@@ -103,14 +80,14 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
     ReducedLines f{};
     void* block = nullptr;
     for (int16_t*& row : f.row) {
-        if (const int32_t s = VkfPlay_AllocRegistered(int32_t(W) * 2, &block, &guard, &registry))
+        if (const int32_t s = VkfPlay_AllocRegistered(int32_t(W) * 2, &block, &hold.guard, &hold.registry))
             return s;
         row = static_cast<int16_t*>(block);
     }
     qllStream* planes = qlCreateMemStream(uint32_t(W) * H * 16, QLL_PROGRESS_NONE, nullptr);
     if (!planes)
         return fail(P01_BUFFER_MEMORY);
-    guard.memoryStream = planes;
+    hold.guard.memoryStream = planes;
     planes->open(planes->context, QLL_OPEN_READ_WRITE, &opening);
     if (opening)
         return fail(opening);
@@ -133,7 +110,7 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
 
     const auto line = [&](int16_t*& out) {
         if (!status)
-            status = VkfPlay_AllocRegistered(int32_t(W) * 2, &block, &guard, &registry);
+            status = VkfPlay_AllocRegistered(int32_t(W) * 2, &block, &hold.guard, &hold.registry);
         out = static_cast<int16_t*>(block);
     };
     line(f.luma);
@@ -141,16 +118,16 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
     line(f.levelLine);
     for (VkfPlay_LineQueue& q : f.planeQueue)
         if (!status)
-            status = VkfPlay_CreateRegisteredQueue(&q, W, &block, 5, &guard, &registry);
+            status = VkfPlay_CreateRegisteredQueue(&q, W, &block, 5, &hold.guard, &hold.registry);
     if (!status)
-        status = VkfPlay_CreateRegisteredQueue(&f.lumaQueue, W, &block, 7, &guard, &registry);
+        status = VkfPlay_CreateRegisteredQueue(&f.lumaQueue, W, &block, 7, &hold.guard, &hold.registry);
     if (status)
         return status;
     VkfPlay_PathStages stages;
     stages.params = params;
     stages.outputKind = outputKind;
     stages.outputHigh = 32767;
-    if (const int32_t s = VkfPlay_CreatePathStages(&stages, W, reduced.outputWidth, 7, false, &guard, &registry))
+    if (const int32_t s = VkfPlay_CreatePathStages(&stages, W, reduced.outputWidth, 7, false, &hold.guard, &hold.registry))
         return s;
 
     const VkfPlay_WorkParams& work = params->work;
@@ -210,9 +187,7 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
         if (s > last)
             break;
     }
-    status = VkfPlay_ReportDone(out);
-    VkfPlay_ReleaseAll(&guard, &registry, &status);
-    return status;
+    return hold.Release(VkfPlay_ReportDone(out));
 }
 
 }  // namespace p01

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "qlP01ColourLines.h"
 #include "qlP01FirFilters.h"
@@ -39,6 +40,44 @@ void pushCopy(VkfPlay_LineQueue* queue, const int16_t* source, uint16_t width)
 }
 
 }  // namespace
+
+VkfPlay_PathHold::VkfPlay_PathHold()
+{
+    VkfPlay_InitRegistry(&registry);
+    VkfPlay_InitStreamGuard(&guard, &opened);
+}
+
+int32_t VkfPlay_PathHold::Release(int32_t status)
+{
+    VkfPlay_ReleaseAll(&guard, &registry, &status);
+    return status;
+}
+
+int32_t VkfPlay_PathHold::Open(qllStream* source, qllStream* output)
+{
+    if (!source->open || !source->close || !source->read || !source->seek || !output->open || !output->close)
+        return P01_MISSING;
+    qllStatus status = 0;
+    source->open(source->context, QLL_OPEN_READ, &status);
+    if (status)
+        return status;
+    opened.source = source;
+    opened.sourceOpen = 1;
+    output->open(output->context, QLL_OPEN_WRITE, &status);
+    if (status)
+        return status;
+    opened.output = output;
+    opened.outputOpen = 1;
+    return 0;
+}
+
+std::unique_ptr<VkfPlay_PathParams> VkfPlay_NewPathParams(const uint8_t* body, const qlP01DevelopInfo* info)
+{
+    std::unique_ptr<VkfPlay_PathParams> params(new (std::nothrow) VkfPlay_PathParams);
+    if (params)
+        VkfPlay_CopyPathParams(body, info, params.get());
+    return params;
+}
 
 int32_t VkfPlay_CreatePathStages(VkfPlay_PathStages* s, uint16_t width, uint16_t outputWidth, uint16_t outputLines,
                                  bool median, VkfPlay_StreamGuard* g, VkfPlay_BufferRegistry* r)

@@ -7,11 +7,33 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 #include "qlP01LineQueue.h"
 #include "qlP01PathSetup.h"
 #include "qlP01WorkBuffers.h"
 
 namespace p01 {
+
+// What a path acquired, released in one call: its registered blocks, its memory stream and the
+// two streams it opened.
+struct VkfPlay_PathHold {
+    VkfPlay_PathHold();
+    VkfPlay_PathHold(const VkfPlay_PathHold&) = delete;
+    VkfPlay_PathHold& operator=(const VkfPlay_PathHold&) = delete;
+    // Releases everything; a close that fails replaces the status. The status.
+    int32_t Release(int32_t status);
+    // Opens the source for reading and the output for writing and records each; 98 for a stream
+    // without the operations a path needs, else the first open's status.
+    int32_t Open(qllStream* source, qllStream* output);
+
+    VkfPlay_BufferRegistry registry;
+    VkfPlay_OpenStreams opened;
+    VkfPlay_StreamGuard guard;
+};
+
+// The path's copy of the parameters (body and settings resolved), or null without memory.
+std::unique_ptr<VkfPlay_PathParams> VkfPlay_NewPathParams(const uint8_t* body, const qlP01DevelopInfo* info);
 
 struct VkfPlay_PathTables {
     uint16_t* luminanceTone;
