@@ -112,7 +112,7 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
     if (const int32_t s = hold.Open(plane, out))
         return fail(s);
 
-    if (const int32_t s = VkfPlay_DerivePathParams(info, outputKind, params))
+    if (const int32_t s = VkfPlay_DerivePathParams(info, params))
         return fail(s);
     // The full-size interpolation looks one step further along the smoother direction.
     params->work.directional.shift = int16_t(params->work.directional.shift + 1);

@@ -92,7 +92,7 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
     if (opening)
         return fail(opening);
 
-    if (const int32_t s = VkfPlay_DerivePathParams(info, outputKind, params))
+    if (const int32_t s = VkfPlay_DerivePathParams(info, params))
         return fail(s);
     const int32_t* g = params->gains;
     const int32_t planeGains[4] = {g[3], g[2], g[0], g[1]};

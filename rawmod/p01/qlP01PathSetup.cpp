@@ -61,7 +61,7 @@ int32_t VkfPlay_PathWhiteBalance(qllStream* plane, const qlAwbGeometry* full, co
     return 0;
 }
 
-int32_t VkfPlay_DerivePathParams(const qlP01DevelopInfo* info, uint8_t outputKind, VkfPlay_PathParams* p)
+int32_t VkfPlay_DerivePathParams(const qlP01DevelopInfo* info, VkfPlay_PathParams* p)
 {
     if (VkfPlay_LoadCameraParams(info->cameraParams, &p->table) != 0)
         VkfPlay_DefaultCameraParams(&p->table);
@@ -78,8 +78,9 @@ int32_t VkfPlay_DerivePathParams(const qlP01DevelopInfo* info, uint8_t outputKin
     const int16_t mode = read<int16_t>(p->body, kWbModeOffset);
     if (VkfPlay_GetColorSettings(read<int32_t>(p->body, kWbKelvin), p->matrix.m, p->mix.k, &mode) != 0)
         return P01_WB_FAILED;
-    if (outputKind == kOutputKindPlain)
-        p->matrix = p->work.matrices[9];
+    // The plain kind takes this colour rendering too: the fixed matrices of the working parameters
+    // have colour-difference rows of the opposite sign to this mosaic's channels (red on channel 2,
+    // blue on 0, the greens on 3 and 1) and would turn every hue into its complement.
     p->gains[0] = read<int32_t>(p->body, kWbGain0) * 4;
     p->gains[1] = read<int32_t>(p->body, kWbGain1) * 4;
     p->gains[2] = read<int32_t>(p->body, kWbGain2) * 4;

@@ -46,8 +46,8 @@ int32_t VkfPlay_PathWhiteBalance(qllStream* plane, const qlAwbGeometry* full, co
                                  VkfPlay_PathParams* params, uint8_t* callerBody, bool keepCustomCopy);
 
 // The camera table (the file's, else the built-in one), the camera record, the working
-// parameters, the colour matrix and cross-mix of the colour temperature (the plain kind takes the
-// table's last matrix) and the gains of the section, times 4. 0 or 0x20140000.
-int32_t VkfPlay_DerivePathParams(const qlP01DevelopInfo* info, uint8_t outputKind, VkfPlay_PathParams* params);
+// parameters, the colour matrix and cross-mix of the colour temperature (for every output kind)
+// and the gains of the section, times 4. 0 or 0x20140000.
+int32_t VkfPlay_DerivePathParams(const qlP01DevelopInfo* info, VkfPlay_PathParams* params);
 
 }  // namespace p01

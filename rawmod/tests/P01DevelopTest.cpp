@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -168,6 +169,13 @@ TEST(P01Develop, FullSizeGivesOneRowPerLineOfTheAreaWithThePathsProgressAndKeeps
             EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << std::hex << m.id << " kind " << int(kind);
             if (sixteen) {
                 EXPECT_GT(qltest::fittedPsnr(rgb, frame), 30.0) << std::hex << m.id;
+            }
+            // Both kinds render the hues of the scene: the red, green and blue patches each
+            // strongest in their own channel.
+            for (int patch = 0; patch < 3; ++patch) {
+                const std::array<double, 3> mean = qltest::scenePatchMean(rgb, frame, patch);
+                EXPECT_GT(mean[size_t(patch)], 1.3 * mean[size_t((patch + 1) % 3)]) << patch << " kind " << int(kind);
+                EXPECT_GT(mean[size_t(patch)], 1.3 * mean[size_t((patch + 2) % 3)]) << patch << " kind " << int(kind);
             }
             keep("full_" + std::to_string(m.id >> 16) + (sixteen ? "_16" : "_8"), rgb, m.full, sixteen);
         }
