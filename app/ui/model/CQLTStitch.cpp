@@ -51,6 +51,7 @@ constexpr AlertRow kAlertCodes[] = {
 constexpr int kOtherAlertCode = 11909;
 constexpr int kCancelAlertCode = -128;
 constexpr int kRotationAlertCode = 11906;
+constexpr int kGeometryAlertCode = 11908;
 
 struct AlertText {
     int alertCode;
@@ -179,6 +180,24 @@ void CQLTStitch::displayMergeStopped()
     request.message = Localized("#ErrorMsg_30005");
     request.informative = platform::FormatString(Localized("#StitchMergeStopped0Of1"),
                                                  {made, int(_mergedImg.mergeCntMax)});
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
+}
+
+QString CQLTStitch::focalUsedText() const
+{
+    // The user can only mend a focal length whose source they know.
+    const CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    const char* source = model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens";
+    return platform::FormatString(Localized("#StitchFocal0From1"), {QString::number(_focalLength, 'f', 1), Localized(source)});
+}
+
+void CQLTStitch::displayRingDoesNotFit()
+{
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Critical;
+    request.message = Localized("#ErrorMsg_30006");
+    request.informative = platform::FormatString(Localized("#StitchRingDoesNotFit0"), {focalUsedText()});
     request.defaultButton = Localized("#AlertOKButtons_OK");
     platform::AlertService::shared().runAlert(request);
 }
@@ -363,14 +382,9 @@ QString CQLTStitch::refusalText(const stitchkit::RefusedPair& pair) const
         return platform::FormatString(Localized("#StitchJointReversed0And1"), {pair.first, pair.second});
     case Refusal::SamePicture:
         return platform::FormatString(Localized("#StitchJointSamePicture0And1"), {pair.first, pair.second});
-    case Refusal::RingOpen: {
-        // The user can only mend a focal length whose source they know.
-        const CQLTImageModel* model = CQLTImageModel::GetCurrent();
-        const char* source = model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens";
-        return platform::FormatString(Localized("#StitchRingOpen0And1Turn2Focal3From4"),
-                                      {pair.first, pair.second, int(std::lround(pair.ringTurn)),
-                                       QString::number(_focalLength, 'f', 1), Localized(source)});
-    }
+    case Refusal::RingOpen:
+        return platform::FormatString(Localized("#StitchRingOpen0And1Turn2Focal3"),
+                                      {pair.first, pair.second, int(std::lround(pair.ringTurn)), focalUsedText()});
     case Refusal::NoOverlap:
         break;
     }
@@ -464,7 +478,11 @@ void CQLTStitch::mergePreview()
             _mergeCancelled = code == kCancelAlertCode;
             if (!refusalShown && !_mergeCancelled) {
                 _progressCtrl->hide();
-                if (hasAlertFor(code))
+                // A ring whose joins each fit but not all together was stitched at the wrong
+                // focal length far more often than a work file failed.
+                if (_mergeDir == QLDEF_360 && code == kGeometryAlertCode)
+                    displayRingDoesNotFit();
+                else if (hasAlertFor(code))
                     displayStitchAlert(code);
                 else
                     displayMergeStopped();

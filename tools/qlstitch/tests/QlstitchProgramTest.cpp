@@ -212,6 +212,9 @@ const BadInput kBadInputs[] = {
      "the ring does not close: its photos turn ",
      " degrees in all, not 360, at a focal length of 52.5 mm (given with --focal-35mm); a photo may be missing "
      "(the widest step is between photos "},
+    {"ring at far too short a focal length", "-o out.jpg --arrange 360 --focal-35mm 25 " kRing, kExitNoOverlap,
+     "the joins between the photos do not fit together into a ring at a focal length of 25.0 mm (given with "
+     "--focal-35mm): the focal length may be wrong"},
     {"unrelated photo inserted", "-o out.jpg row0.jpg row1.jpg other.jpg row2.jpg", kExitNoOverlap,
      "photos 2 and 3 do not overlap"},
     {"row given as a grid", "-o out.jpg --arrange grid --columns 2 row0.jpg row1.jpg row2.jpg row0.jpg",

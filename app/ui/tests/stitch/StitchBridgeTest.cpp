@@ -345,10 +345,23 @@ TEST_F(StitchTest, TheStitchErrorSaysWhatIsWrongWithTheRefusedPair)
     bridge->mergePreview();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].informative,
-              platform::FormatString(Text("#StitchRingOpen0And1Turn2Focal3From4"),
-                                     {2, 3, 281, "35.0", Text("#StitchFocalFromLens")}));
+              "The ring does not close: its photos turn 281° in all, not 360°, at a focal length of 35.0 mm "
+              "(the lens chosen in Merge Settings). A photo may be missing (the widest step is between photos 2 "
+              "and 3), or the focal length may be wrong.");
     EXPECT_EQ(alerts.shown[0].alternateButton, Text("#StitchCorrectJointButton"));
     EXPECT_EQ(Count(Engine().calls, "Initialize"), 4);  // no pair tried alone for a ring
+
+    // Joins that each fit but not into one ring: the focal length is named, not a work file.
+    alerts.shown.clear();
+    ASSERT_TRUE(start(QLDEF_360, 4, 1));
+    Engine().mergeFailAtJoin = 4;
+    Engine().mergeFailCode = QLPROC_ERR_GEOMETRY;
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
+    EXPECT_EQ(alerts.shown[0].informative,
+              "The joins between the photos do not fit together into a ring at a focal length of 35.0 mm (the lens "
+              "chosen in Merge Settings): the focal length may be wrong.");
 }
 
 TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)
