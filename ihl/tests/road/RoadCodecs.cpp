@@ -3,6 +3,7 @@
 #include "Ec137CameraFile.h"
 #include "Ec139CameraFile.h"
 #include "Ec140CameraFile.h"
+#include "P01CameraFile.h"
 #include "P02AwbTable.h"
 #include "P02CameraFile.h"
 
@@ -29,6 +30,21 @@ struct CompactCodec {
     }
 };
 
+// The kit's files of the two oldest cameras, EC404 and EC301.
+template <uint32_t Model>
+struct OldestCodec {
+    static std::vector<uint16_t> sensor()
+    {
+        const auto s = rawtest::p01FileLayout(Model).sensor;
+        return std::vector<uint16_t>(s.begin(), s.end());
+    }
+    static qltest::MosaicOptions mosaic() { return rawtest::p01Mosaic(rawtest::p01FileLayout(Model)); }
+    static qltest::Bytes file(const qltest::MosaicOptions& mosaic)
+    {
+        return rawtest::p01SceneFile(rawtest::p01FileLayout(Model), mosaic);
+    }
+};
+
 }  // namespace
 
 const std::vector<RoadCodec>& RoadCodecs()
@@ -48,6 +64,10 @@ const std::vector<RoadCodec>& RoadCodecs()
          &CompactCodec<0x01110000>::mosaic, &CompactCodec<0x01110000>::file, kCompactExposure},
         {"EC112", 0x01120000, "Orvan EC112", &CompactCodec<0x01120000>::sensor, 2048, 1536,
          &CompactCodec<0x01120000>::mosaic, &CompactCodec<0x01120000>::file, kCompactExposure},
+        {"EC404", 0x04040000, "Orvan EC404", &OldestCodec<0x04040000>::sensor, 2048, 1536,
+         &OldestCodec<0x04040000>::mosaic, &OldestCodec<0x04040000>::file},
+        {"EC301", 0x03010000, "Orvan EC301", &OldestCodec<0x03010000>::sensor, 1856, 1392,
+         &OldestCodec<0x03010000>::mosaic, &OldestCodec<0x03010000>::file},
     };
     return codecs;
 }
@@ -64,7 +84,7 @@ const std::vector<std::string>& RoadBundles()
 {
     static const std::vector<std::string> bundles = {
         "orvanIHL",  "parselib",  "codecA",    "codecB",        "devlibA",    "rawmod140", "rawmod139",
-        "rawmod137", "rawmodP02", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"};
+        "rawmod137", "rawmodP02", "rawmodP01", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"};
     return bundles;
 }
 
