@@ -13,4 +13,8 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223SensitivityParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223WhiteBalance.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlVK2Lossless.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlVK2Lossless.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223StageContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223MixStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Demosaic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223AntiAlias.cpp)
