@@ -24,4 +24,5 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlTintsResource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Tintset.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourStages.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedSharpening.cpp)

@@ -5,6 +5,7 @@
 
 #include "qlEC223Aperture.h"
 #include "qlEC223Luminance.h"
+#include "qlEC223ReducedSharpening.h"
 #include "support/Ec223StageRig.h"
 
 using namespace rawtest;
@@ -289,6 +290,82 @@ TEST(EC223LuminanceComposition, StrongChromaLowersTheLuminanceAndTheSourceStays)
     EXPECT_EQ(main.GetLineData(0, 0)[6], 70000);  // clipped for the composition only
     rig.context.userParams.plainDevelop = 1;
     EXPECT_EQ(rig.pull(comp, 3, 3, 1)[0][6], 70000 / 8);
+}
+
+TEST(EC223ReducedBrightnessGain, FourSegmentsDoubledAndTheGreenIndexKeptInTheTable)
+{
+    Ec223StageRig rig;
+    int32_t* p = rig.context.developParams;
+    p[23] = 10, p[29] = 32;  // entries 0 ... 63: 10 + i
+    p[22] = 50, p[28] = 64;  // entries 64 ... 255: 50 + (i - 64)
+    ec223::qlcPreY2BC_BcGainProcs gain("", kLayout, 4);
+    gain.AttachRawInfo(rig.raw);
+    ASSERT_EQ(gain.MakeGainTable(), 0);
+    EXPECT_EQ(gain.GainTable()[32], 84);
+    EXPECT_EQ(gain.GainTable()[100], 172);
+    p[30] = 32;
+    ASSERT_EQ(gain.MakeGainTable(), 0);
+    EXPECT_EQ(gain.GainTable()[100], 86);
+    p[30] = 64;
+    ASSERT_EQ(gain.MakeGainTable(), 0);
+    EXPECT_EQ(gain.GainTable()[100], 172);
+
+    ec223::qlcPreY2BC_BcGainProcs stage("", kLayout, 4);
+    ConstantStage bright(46, kLayout, {0, 0, 0, 0, 16383});
+    stage.AddInput(&bright);
+    EXPECT_EQ(rig.pull(stage, 2, 2, 1)[0][5], 8 * 2 * 241);  // entry 255
+    ec223::qlcPreY2BC_BcGainProcs dark("", kLayout, 4);
+    ConstantStage negative(46, kLayout, {0, 0, 0, 0, -500});
+    dark.AddInput(&negative);
+    EXPECT_EQ(rig.pull(dark, 2, 2, 1)[0][5], 8 * 2 * 10);  // entry 0
+    ec223::qlcPreY2BC_BcGainProcs unfed("", kLayout, 4);
+    EXPECT_EQ(rig.statusOf(unfed), 96);
+}
+
+struct ReducedSharpeningRig : Ec223StageRig {
+    ReducedSharpeningRig()
+        : apc("", kLayout, 4), level(48, kLayout, {0, 0, 0}), mix(34, kLayout, {0, 0, 300})
+    {
+        const int32_t coring[11] = {0, 32, 1024, 0, 0, 1024};  // coring, slope1, knee1, slope2, level1, knee2
+        std::copy(coring, coring + 11, context.developParams + 550);
+        context.developParams[ec223::kApcGainUnity] = 1;
+        for (int k = 3; k <= 5; ++k)
+            context.developParams[ec223::kYApcGainPos + k] = 2;
+        // A green of 1000 on line 4, column 8, 0 elsewhere.
+        apc.AddInput(&source(46, kLayout, [](int x, int y) { return x == 8 && y == 4 ? 1000 : 0; }, 5, 0));
+        apc.AddInput(&level);
+        apc.AddInput(&mix);
+    }
+    ec223::qlcPreAPCProcs apc;
+    ConstantStage level, mix;
+};
+
+TEST(EC223ReducedSharpening, LaplacianCoredAndWeightedByBrightness)
+{
+    ReducedSharpeningRig rig;
+    const auto line = rig.pull(rig.apc, 4, 4, 1)[0];
+    EXPECT_EQ(line[8], 2 * (8 * 4000 / 8));   // 8 x (4 x 1000) through the curve, / 8, gain 2
+    EXPECT_EQ(line[9], 2 * (8 * -1000 / 8));
+    EXPECT_EQ(line[11], 0);
+
+    ReducedSharpeningRig plain;
+    plain.context.userParams.plainDevelop = 1;
+    EXPECT_EQ(plain.pull(plain.apc, 4, 4, 1)[0][8], 0);
+}
+
+TEST(EC223ReducedSharpening, ItsThreeInputsAreRequired)
+{
+    Ec223StageRig rig;
+    ConstantStage wb(46, kLayout, {0, 0, 0, 0, 0});
+    ConstantStage level(48, kLayout, {0, 0, 0});
+    ConstantStage mix(34, kLayout, {0, 0, 0});
+    const std::vector<std::vector<qlcImgProc*>> cases = {{}, {&wb}, {&wb, &level}, {&wb, &mix}};
+    for (const auto& inputs : cases) {
+        ec223::qlcPreAPCProcs apc("", kLayout, 4);
+        for (qlcImgProc* in : inputs)
+            apc.AddInput(in);
+        EXPECT_EQ(rig.statusOf(apc), 96) << inputs.size();
+    }
 }
 
 }  // namespace
