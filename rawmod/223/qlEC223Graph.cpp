@@ -225,10 +225,12 @@ bool jaggyOn(const qlPipelineConditions& c)
     return element(c, kJaggyOn) == 1;
 }
 
+// The VK2 pair reads the jaggy merge stage, which has inputs only with jaggyOn 1: without them
+// it would have nothing to give, so the pair takes part only beside the jaggy family.
 bool vk2NrOn(const qlPipelineConditions& c)
 {
     const qlEC223Context* context = contextOf(c);
-    return context && context->userParams.vk2NrOn != 0;
+    return context && context->userParams.vk2NrOn != 0 && jaggyOn(c);
 }
 
 }  // namespace
@@ -236,7 +238,7 @@ bool vk2NrOn(const qlPipelineConditions& c)
 namespace qlEC223When {
 const qlLinkCondition Pony = {"ponyOn", &ponyOn};
 const qlLinkCondition Jaggy = {"jaggyOn", &jaggyOn};
-const qlLinkCondition Vk2Nr = {"vk2NrOn", &vk2NrOn};
+const qlLinkCondition Vk2Nr = {"vk2NrOn with jaggyOn", &vk2NrOn};
 const qlLinkCondition Ynr = {"ynrOn", [](const qlPipelineConditions& c) { return element(c, kYnrOn) == 1; }};
 const qlLinkCondition Cnr = {"cnrOn", [](const qlPipelineConditions& c) { return element(c, kCnrOn) != 0; }};
 const qlLinkCondition PonyAndJaggy = {"ponyOn and jaggyOn",

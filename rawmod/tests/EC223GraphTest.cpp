@@ -134,7 +134,9 @@ bool holds(const std::string& condition, const Switches& s)
             continue;
         all = all && (w == "ponyOn"    ? s.pony
                       : w == "jaggyOn" ? s.jaggy
-                      : w == "vk2NrOn" ? s.vk2Nr
+                      // The VK2 pair reads the jaggy merge stage, which has inputs only under
+                      // jaggyOn: the pair takes part only beside it.
+                      : w == "vk2NrOn" ? s.vk2Nr && s.jaggy
                       : w == "ynrOn"   ? s.ynr
                       : w == "cnrOn"   ? s.cnr
                                        : (ADD_FAILURE() << "condition " << w, false));
