@@ -36,9 +36,9 @@ constexpr Row kRows[] = {
 };
 
 // Stages the module takes from the framework as they are: the source reader over the decoded
-// plane (sensor layout, 16-bit samples, every sensor line) and the reduced path's
-// full-resolution interpolation.
-constexpr qlStageId kFromFramework[] = {kSrcStrmReader, kPreHokanVH};
+// plane (sensor layout, 16-bit samples, every sensor line), the isotropic horizontal filter
+// (taps 1, 2, 1 without division) and the reduced path's full-resolution interpolation.
+constexpr qlStageId kFromFramework[] = {kSrcStrmReader, kHorFilter, kPreHokanVH};
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // The EC223 develops of lines through the module's own graphs, layouts, reader, caches and line
-// loops, with stand-ins marked as such for the stages the module cannot make yet (a pass-through
-// of the sensor samples and a grey output): the rows and columns a full-size develop writes and
-// where they come from, its progress, the whole frame on one task and on two, the reduced
-// develops' line counts, a replaced source stream, and damaged sensor data.
+// loops, with stand-ins marked as such (a pass-through of its first input's plane and a grey
+// output) for the stages the module cannot make yet, or for every stage after the graph's head
+// where a test tells the sensor's samples in what is written: the rows and columns a full-size
+// develop writes and where they come from, its progress, the whole frame on one task and on two,
+// the reduced develops' line counts, a replaced source stream, and damaged sensor data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,7 +98,7 @@ TEST(EC223DevelopLines, AFullSizeRectangleIsTheSensorAreaAtItsOffset)
     Small s;
     const qlcDevelopRequest rect{2, 2, 17, 3, 12, 4096};
     for (uint8_t outputKind : {uint8_t(4), uint8_t(7)}) {
-        const Output o = develop(s.raw, 2, rect, outputKind);
+        const Output o = develop(s.raw, 2, rect, outputKind, kEc223PassThroughDevelops);
         ASSERT_EQ(o.status, 0);
         const size_t pixelBytes = outputKind == 7 ? 6 : 3;
         ASSERT_EQ(o.bytes.size(), 16u * 10u * pixelBytes) << "10 rows of 16 pixels";
@@ -163,15 +164,23 @@ struct Whole : Ec223Object {
 TEST(EC223DevelopLines, TheWholeFrameOnTwoTasksIsTheFrameOnOne)
 {
     Whole w;
+    // Through the reader alone: the frame is the sensor's area, row for row, on either road.
+    for (uint32_t mode : {0u, 0x20000000u}) {
+        const Output sensor = develop(w.raw, mode, {}, 4, kEc223PassThroughDevelops);
+        ASSERT_EQ(sensor.status, 0);
+        ASSERT_EQ(sensor.bytes.size(), 4000u * 3000u * 3u);
+        for (int y : {0, 1499, 1500, 2999}) {
+            size_t wrong = 0;
+            for (int x = 0; x < 4000; ++x)
+                wrong += sensor.bytes[(size_t(y) * 4000 + size_t(x)) * 3] !=
+                         ec223StandInByte(w.file.plane.at(4 + x, 1 + y), true);
+            EXPECT_EQ(wrong, 0u) << "row " << y << ", mode " << mode;
+        }
+    }
+    // Through the module's stages as far as they go.
     const Output one = develop(w.raw, 0, {});
     ASSERT_EQ(one.status, 0);
     ASSERT_EQ(one.bytes.size(), 4000u * 3000u * 3u);
-    for (int y : {0, 1499, 1500, 2999}) {
-        size_t wrong = 0;
-        for (int x = 0; x < 4000; ++x)
-            wrong += one.bytes[(size_t(y) * 4000 + size_t(x)) * 3] != ec223StandInByte(w.file.plane.at(4 + x, 1 + y), true);
-        EXPECT_EQ(wrong, 0u) << "row " << y;
-    }
     const Output two = develop(w.raw, 0x20000000, {});
     ASSERT_EQ(two.status, 0);
     EXPECT_TRUE(two.bytes == one.bytes) << "the lower half's 1500 rows follow the upper half's";
@@ -215,7 +224,7 @@ TEST(EC223DevelopLines, TheReducedWhiteBalanceSitsOnItsPedestal)
     for (size_t i = 0; i + 1 < f.content.image.size(); i += 2)
         f.content.image[i] = uint8_t(black4), f.content.image[i + 1] = uint8_t(black4 >> 8);
     Small s(std::move(f));
-    const Output o = develop(s.raw, 2, {2, 0, 3, 0, 1, 512});
+    const Output o = develop(s.raw, 2, {2, 0, 3, 0, 1, 512}, 4, kEc223PassThroughDevelops);
     ASSERT_EQ(o.status, 0);
     ASSERT_EQ(o.bytes.size(), 4u * 2u * 3u);
     for (uint8_t b : o.bytes)
@@ -232,7 +241,7 @@ TEST(EC223DevelopLines, AReplacedSourceIsTheOneTheDevelopReads)
     qllStream* replacement = qlCreateMemStreamOnBuffer(uint32_t(bytes.size()), bytes.data(), QLL_PROGRESS_NONE, nullptr);
     ASSERT_EQ(qlReplaceStreamOfRaw(o.raw, replacement), 0);
     std::fill(o.bytes.begin(), o.bytes.end(), uint8_t(0));
-    const Output full = develop(o.raw, 2, {2, 0, 39, 0, 21, 4096});
+    const Output full = develop(o.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEc223PassThroughDevelops);
     EXPECT_EQ(full.status, 0);
     EXPECT_EQ(full.bytes.size(), 40u * 22u * 3u);
     EXPECT_EQ(full.bytes[0], ec223StandInByte(f.plane.at(4, 1), true));

@@ -93,18 +93,49 @@ constexpr std::array<qlStageMaker, sizeof...(Ids)> standIns(std::index_sequence<
 
 constexpr auto kStandIns = standIns(std::make_index_sequence<kMaxStages>());
 
+qlStageMaker standInOf(qlStageId id)
+{
+    return id < kMaxStages ? kStandIns[id] : nullptr;
+}
+
 qlStageMaker moduleOrStandIn(qlStageId id)
 {
     if (qlStageMaker make = ec223::qlEC223StageMaker(id))
         return make;
-    return id < kMaxStages ? kStandIns[id] : nullptr;
+    return standInOf(id);
 }
 
-qlPipelineChanges standInChanges()
+qlStageMaker headOrStandIn(qlStageId id)
+{
+    for (qlStageId head : {kSrcStrmReader, kPreHokanVH, kPreMabiki, kPreWB_MakeRGBGOG})
+        if (id == head)
+            return ec223::qlEC223StageMaker(id);
+    return standInOf(id);
+}
+
+qlPipelineChanges makersFrom(qlStageMakerLookup lookup)
 {
     qlPipelineChanges changes;
-    changes.moduleMakers = &moduleOrStandIn;
+    changes.moduleMakers = lookup;
     return changes;
+}
+
+const qlPipelineTable& passThroughFull()
+{
+    static const qlDerivedPipeline g(ec223::qlEC223FullGraph(), makersFrom(&headOrStandIn));
+    return g.table();
+}
+
+const qlPipelineTable& passThroughReduced()
+{
+    static const qlDerivedPipeline g(ec223::qlEC223ReducedGraph(), makersFrom(&headOrStandIn));
+    return g.table();
+}
+
+const qlPipelineTable& passThroughAt512()
+{
+    static const qlDerivedPipeline g(ec223::qlEC223At512Graph(), makersFrom(&headOrStandIn));
+    return g.table();
 }
 
 int32_t fullLines(qlcRawInfo& raw, ec223::qlDevelopBand& band)
@@ -122,27 +153,44 @@ int32_t scaled(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
     return ec223::qlDevelopScaledOn(ec223StandInReducedGraph(), raw, outputKind, out);
 }
 
+int32_t passThroughLines(qlcRawInfo& raw, ec223::qlDevelopBand& band)
+{
+    return ec223::qlDevelopLinesOn(passThroughFull(), raw, band);
+}
+
+int32_t passThroughAt512Develop(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
+{
+    return ec223::qlDevelopAt512On(passThroughAt512(), raw, outputKind, out);
+}
+
+int32_t passThroughScaled(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
+{
+    return ec223::qlDevelopScaledOn(passThroughReduced(), raw, outputKind, out);
+}
+
 }  // namespace
 
 const qlPipelineTable& ec223StandInFullGraph()
 {
-    static const qlDerivedPipeline g(ec223::qlEC223FullGraph(), standInChanges());
+    static const qlDerivedPipeline g(ec223::qlEC223FullGraph(), makersFrom(&moduleOrStandIn));
     return g.table();
 }
 
 const qlPipelineTable& ec223StandInReducedGraph()
 {
-    static const qlDerivedPipeline g(ec223::qlEC223ReducedGraph(), standInChanges());
+    static const qlDerivedPipeline g(ec223::qlEC223ReducedGraph(), makersFrom(&moduleOrStandIn));
     return g.table();
 }
 
 const qlPipelineTable& ec223StandInAt512Graph()
 {
-    static const qlDerivedPipeline g(ec223::qlEC223At512Graph(), standInChanges());
+    static const qlDerivedPipeline g(ec223::qlEC223At512Graph(), makersFrom(&moduleOrStandIn));
     return g.table();
 }
 
 const ec223::qlEC223Develops kEc223StandInDevelops = {&fullLines, &at512, &scaled};
+const ec223::qlEC223Develops kEc223PassThroughDevelops = {&passThroughLines, &passThroughAt512Develop,
+                                                           &passThroughScaled};
 
 bool isEc223StandIn(const qlcImgProc* stage)
 {

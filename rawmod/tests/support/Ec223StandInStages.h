@@ -12,13 +12,17 @@
 
 namespace rawtest {
 
-// The module's graphs with the stand-ins where it has no maker.
+// The module's graphs with the stand-ins where it has no maker: as far as the module's stages go.
 const qlPipelineTable& ec223StandInFullGraph();
 const qlPipelineTable& ec223StandInReducedGraph();
 const qlPipelineTable& ec223StandInAt512Graph();
-
 // The module's develops over those graphs.
 extern const ec223::qlEC223Develops kEc223StandInDevelops;
+
+// The develops with stand-ins for every stage after the graphs' heads (the reader, the reduced
+// path's interpolation, decimation and white balance): what they write is the head's plane 0,
+// so that a develop's rows and columns can be told from the sensor's.
+extern const ec223::qlEC223Develops kEc223PassThroughDevelops;
 
 // What the stand-in output writes for a sample of its input's plane 0: 8-bit and 16-bit values,
 // at full size (12-bit sensor samples) and at reduced sizes (samples of the reduced white
