@@ -1,7 +1,10 @@
 #include "qlEC223StageMakers.h"
 
+#include "qlEC223AntiAlias.h"
 #include "qlEC223Decimation.h"
+#include "qlEC223Demosaic.h"
 #include "qlEC223Graph.h"
+#include "qlEC223MixStages.h"
 #include "qlEC223ReducedWhiteBalance.h"
 
 namespace ec223 {
@@ -31,6 +34,18 @@ struct Row {
 
 // The module's stages, one row a stage.
 constexpr Row kRows[] = {
+    {kWB, &qlOnStageLayout<qlcWBProc>},
+    {kHokan_VH, &qlOnStageLayout<qlcHokan_VH>},
+    {kMakeVHDiff, &qlOnStageLayout<qlcMakeVHDiffProc>},
+    {kHokan, &qlOnStageLayout<qlcHokanProc>},
+    {kCrCbMedian, &qlMedianOne<qlcCrCbMedianProc>},
+    {kVerLpfForAFilter, &qlOnStageLayout<qlcVerLpfForAFilterProc>},
+    {kVerLpfForAFilter2, &qlOnStageLayout<qlcVerLpfForAFilterProc2>},
+    {kAFilterHokanHor, &qlOnStageLayout<qlcAFilterHokanHorProc>},
+    {kHpaiNotch, &qlOnStageLayout<qlcHpaiNotch>},
+    {kAFilter, &qlOnStageLayout<qlcAFilterProc>},
+    {kRamen2YMix, &qlWithOptionZero<qlcRamen2YMixProcs>},
+    {kOnlyRamen, &qlOnStageLayout<qlcOnlyRamenProc>},
     {kPreMabiki, &decimation},
     {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
 };
