@@ -19,7 +19,7 @@ namespace {
 enum : uint32_t {
     kPresets = 8,
     kPresetBytes = 32,
-    kBlackLevel = 360,
+    kBlackLevel = kWbDataBlackLevel,
     kT0 = 372,
     kU0 = 376,
     kP1 = 388,

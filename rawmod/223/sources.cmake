@@ -2,16 +2,21 @@
 # separate fuzzing build.
 set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Graph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223AdjustmentPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Decimation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Develop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Layouts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223PreviewCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedWhiteBalance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223SensitivityParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223StageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223WhiteBalance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlVK2Lossless.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223StageContext.cpp
