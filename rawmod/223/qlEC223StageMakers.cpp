@@ -1,11 +1,17 @@
 #include "qlEC223StageMakers.h"
 
 #include "qlEC223AntiAlias.h"
+#include "qlEC223Aperture.h"
+#include "qlEC223ColourStages.h"
 #include "qlEC223Decimation.h"
 #include "qlEC223Demosaic.h"
 #include "qlEC223Graph.h"
+#include "qlEC223Luminance.h"
 #include "qlEC223MixStages.h"
+#include "qlEC223Output.h"
+#include "qlEC223ReducedSharpening.h"
 #include "qlEC223ReducedWhiteBalance.h"
+#include "qlEC223Tintset.h"
 
 namespace ec223 {
 
@@ -46,6 +52,21 @@ constexpr Row kRows[] = {
     {kAFilter, &qlOnStageLayout<qlcAFilterProc>},
     {kRamen2YMix, &qlWithOptionZero<qlcRamen2YMixProcs>},
     {kOnlyRamen, &qlOnStageLayout<qlcOnlyRamenProc>},
+    {kMatrix, &qlOnStageLayout<qlcMatrixProc>},
+    {kCSup, &qlWithoutSampleSize<qlcCSupProc>},
+    {kColor, &qlOnStageLayout<qlcColorProcs>},
+    {kTintset, &qlOnStageLayout<qlcTintsetProc>},
+    {kHAPC, &qlOnStageLayout<qlcHAPC_Procs>},
+    {kRAPC, &qlOnStageLayout<qlcRAPC_Procs>},
+    {kAAPC, &qlOnStageLayout<qlcAAPC_Procs>},
+    {kVAPC, &qlOnStageLayout<qlcVAPC_Procs>},
+    {kY2BC_BcGain, &qlOnStageLayout<qlcY2BC_BcGainProcs>},
+    {kYApcGain, &qlWithOptionZero<qlcYApcGainProcs>},
+    {kYMain, &qlWithOptionZero<qlcYMainProcs>},
+    {kYComp, &qlWithOptionZero<qlcYCompProcs>},
+    {kYuv2RgbOut, &qlRgbOutput<qlcYuv2RgbOutProc>},
+    {kPreY2BC_BcGain, &qlOnStageLayout<qlcPreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnStageLayout<qlcPreAPCProcs>},
     {kPreMabiki, &decimation},
     {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Ec223CameraFile.h"
+#include "Ec223DevelopTuning.h"
 #include "Ec223Objects.h"
 #include "qlEC223Develop.h"
 #include "qlRawModEntry.h"
@@ -33,6 +34,7 @@ Ec223File acceptedFile(int width, int height, const qltest::StripSlices& slices)
 {
     Ec223File f = ec223File(width, height, slices);
     ec223AcceptedTuning(f.content);
+    ec223StageTuning(f.content);
     // Filter settings the anti-alias stages know, in every sensitivity column: the vertical
     // low-passes' kernels 28 and 58 and the horizontal one's 817.
     for (const auto [element, value] : {std::pair{15, 28}, std::pair{16, 58}, std::pair{18, 817}})
