@@ -220,6 +220,12 @@ TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 512}).bytes.size(), 500u * 375u * 3u);
     EXPECT_EQ(develop(w.raw, 1, {}).bytes.size(), 160u * 120u * 3u);
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 256}).bytes.size(), 250u * 188u * 3u);
+    // Their lines are 8-bit: a 16-bit develop below full size is refused before anything is written.
+    for (int32_t scale : {512, 1024, 4095}) {
+        const Output o = develop(w.raw, 2, {2, 0, 0, 0, 0, scale}, 7);
+        EXPECT_EQ(o.status, 96) << scale;
+        EXPECT_TRUE(o.bytes.empty()) << scale;
+    }
 }
 
 TEST(EC223DevelopLines, TheReducedWhiteBalanceSitsOnItsPedestal)
