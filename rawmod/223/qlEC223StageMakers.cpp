@@ -1,10 +1,16 @@
 #include "qlEC223StageMakers.h"
 
 #include "qlEC223AntiAlias.h"
+#include "qlEC223Aperture.h"
+#include "qlEC223ColourStages.h"
 #include "qlEC223Decimation.h"
 #include "qlEC223Demosaic.h"
 #include "qlEC223Graph.h"
+#include "qlEC223Luminance.h"
 #include "qlEC223MixStages.h"
+#include "qlEC223Output.h"
+#include "qlEC223ReducedSharpening.h"
+#include "qlEC223Tintset.h"
 #include "qlEC223ReducedWhiteBalance.h"
 
 namespace ec223 {
@@ -39,6 +45,10 @@ constexpr Row kRows[] = {
     {kMakeVHDiff, &qlOnStageLayout<qlcMakeVHDiffProc>},
     {kHokan, &qlOnStageLayout<qlcHokanProc>},
     {kCrCbMedian, &qlMedianOne<qlcCrCbMedianProc>},
+    {kMatrix, &qlOnStageLayout<qlcMatrixProc>},
+    {kCSup, &qlWithoutSampleSize<qlcCSupProc>},
+    {kColor, &qlOnStageLayout<qlcColorProcs>},
+    {kTintset, &qlOnStageLayout<qlcTintsetProc>},
     {kVerLpfForAFilter, &qlOnStageLayout<qlcVerLpfForAFilterProc>},
     {kVerLpfForAFilter2, &qlOnStageLayout<qlcVerLpfForAFilterProc2>},
     {kAFilterHokanHor, &qlOnStageLayout<qlcAFilterHokanHorProc>},
@@ -46,8 +56,19 @@ constexpr Row kRows[] = {
     {kAFilter, &qlOnStageLayout<qlcAFilterProc>},
     {kRamen2YMix, &qlWithOptionZero<qlcRamen2YMixProcs>},
     {kOnlyRamen, &qlOnStageLayout<qlcOnlyRamenProc>},
+    {kYMain, &qlWithOptionZero<qlcYMainProcs>},
+    {kYComp, &qlWithOptionZero<qlcYCompProcs>},
+    {kHAPC, &qlOnStageLayout<qlcHAPC_Procs>},
+    {kRAPC, &qlOnStageLayout<qlcRAPC_Procs>},
+    {kAAPC, &qlOnStageLayout<qlcAAPC_Procs>},
+    {kVAPC, &qlOnStageLayout<qlcVAPC_Procs>},
+    {kY2BC_BcGain, &qlOnStageLayout<qlcY2BC_BcGainProcs>},
+    {kYApcGain, &qlWithOptionZero<qlcYApcGainProcs>},
+    {kYuv2RgbOut, &qlRgbOutput<qlcYuv2RgbOutProc>},
     {kPreMabiki, &decimation},
     {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
+    {kPreY2BC_BcGain, &qlOnStageLayout<qlcPreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnStageLayout<qlcPreAPCProcs>},
 };
 
 // Stages the module takes from the framework as they are: the source reader over the decoded

@@ -13,6 +13,27 @@
 
 namespace rawtest {
 
+// A stage whose planes hold one constant each.
+class ConstantStage : public qlcImgProc {
+public:
+    ConstantStage(int32_t kind, qlcImgLayout layout, std::vector<int32_t> values)
+        : qlcImgProc("", 1, layout, 4, int32_t(values.size())), m_values(std::move(values))
+    {
+        m_kind = kind;
+    }
+    int32_t ProcessLines(int32_t first, int32_t last) override
+    {
+        for (int32_t o = first; o <= last; ++o)
+            for (int p = 0; p < PlaneCount(); ++p)
+                for (int x = 0; x < Layout().width; ++x)
+                    GetLineData(o, p)[x] = m_values[size_t(p)];
+        return 0;
+    }
+
+private:
+    std::vector<int32_t> m_values;
+};
+
 struct Ec223StageRig : Ec223Object {
     static qltest::Bytes file() { return ec223File(16, 4, {1, 16, 0}).bytes(); }
     Ec223StageRig() : Ec223Object(file()), context(*ec223::qlContextOf(*raw))
