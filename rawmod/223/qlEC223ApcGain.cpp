@@ -45,7 +45,7 @@ int32_t qlMakeApcGainTable(const qlcApcCurve& c, int32_t* table, int32_t count)
 }
 
 int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
-                            const qlcImgData* level, int32_t coring, int32_t exposure)
+                            qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure)
 {
     if (exposure < -64 || exposure > 64)
         return QL_RAW_BAD_SETTING;
@@ -53,7 +53,7 @@ int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, cons
     const int64_t E = exposure > 31 ? 2048 : D;
     for (int32_t l = l0; l <= l1; ++l) {
         int32_t* p = plane->GetLineData(l);
-        const int32_t* v = level->GetLineData(l);
+        const int32_t* v = level->GetLineData(l, levelPlane);
         if (!p || !v)
             return QL_RAW_MISSING;
         for (int32_t x = c0; x <= c1; ++x) {
@@ -84,15 +84,15 @@ int32_t qlApcGainTable::Apply(const qlcImgProc& stage, int32_t first, int32_t la
     qlcImgProc* gain = qlLastInputOfKind(stage, kGainLevelKind);
     if (!gain)
         return QL_RAW_BAD_SETTING;
-    return Apply(stage, first, last, c0, c1, plane, gain->Plane(0));
+    return Apply(stage, first, last, c0, c1, plane, gain, 0);
 }
 
 int32_t qlApcGainTable::Apply(const qlcImgProc& stage, int32_t first, int32_t last, int32_t c0, int32_t c1,
-                              qlcImgData* plane, const qlcImgData* level) const
+                              qlcImgData* plane, qlcImgProc* level, int32_t levelPlane) const
 {
     if (!m_table || !plane || !level)
         return QL_RAW_MISSING;
-    return qlApplyApcGainTable(first, last, c0, c1, m_table.get(), plane, level, m_coring,
+    return qlApplyApcGainTable(first, last, c0, c1, m_table.get(), plane, level, levelPlane, m_coring,
                                qlStageContext(stage).userParams.exposure);
 }
 

@@ -26,10 +26,10 @@ constexpr int32_t kApcGainEntries = 131072;
 int32_t qlMakeApcGainTable(const qlcApcCurve& curve, int32_t* table, int32_t count);
 
 // Replaces every sample of columns c0 ... c1 of lines l0 ... l1 of the plane by its gained value
-// (the source and the destination are the same plane), the coring scaled by the level plane;
-// 96 for an exposure outside -64 ... 64.
+// (the source and the destination are the same plane), the coring scaled by plane levelPlane of
+// the level stage; 96 for an exposure outside -64 ... 64.
 int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
-                            const qlcImgData* level, int32_t coring, int32_t exposure);
+                            qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure);
 
 // A stage's gain table with the coring value of its last build.
 class qlApcGainTable {
@@ -40,7 +40,7 @@ public:
     // stage's last kind-92 input (96 without one).
     int32_t Apply(const qlcImgProc& stage, int32_t first, int32_t last, int32_t c0, int32_t c1, qlcImgData* plane) const;
     int32_t Apply(const qlcImgProc& stage, int32_t first, int32_t last, int32_t c0, int32_t c1, qlcImgData* plane,
-                  const qlcImgData* level) const;
+                  qlcImgProc* level, int32_t levelPlane) const;
     const int32_t* Entries() const { return m_table.get(); }
 
 private:

@@ -56,21 +56,6 @@ bool slopeOfCode(int32_t code, bool second, double* slope)
     return false;
 }
 
-template <typename Pixel>
-int32_t eachPixel(qlcImgProc& stage, int32_t first, int32_t last, Pixel pixel)
-{
-    for (int32_t l = first; l <= last; ++l) {
-        int32_t* p0 = stage.GetLineData(l, 0);
-        int32_t* p1 = stage.GetLineData(l, 1);
-        int32_t* p2 = stage.GetLineData(l, 2);
-        if (!p0 || !p1 || !p2)
-            return QL_RAW_MISSING;
-        for (int32_t x = stage.Layout().left; x <= stage.Layout().right; ++x)
-            pixel(p0, p1, p2, x);
-    }
-    return 0;
-}
-
 }  // namespace
 
 qlcMatrixProc::qlcMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
@@ -355,11 +340,12 @@ int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
         return s;
     const int32_t oR = 4 * qlDevelopParam(*this, kColorOffsetR), oG = 4 * qlDevelopParam(*this, kColorOffsetR + 1),
                   oB = 4 * qlDevelopParam(*this, kColorOffsetR + 2);
-    eachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        p0[x] = qlClip(p0[x] - oR, -512, 8191);
-        p1[x] = qlClip(p1[x] - oG, -512, 8191);
-        p2[x] = qlClip(p2[x] - oB, -512, 8191);
-    });
+    if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+            p0[x] = qlClip(p0[x] - oR, -512, 8191);
+            p1[x] = qlClip(p1[x] - oG, -512, 8191);
+            p2[x] = qlClip(p2[x] - oB, -512, 8191);
+        }))
+        return s;
     if (u.plainDevelop == 0) {
         if (!m_tone)
             if (const int32_t s = MakeToneTable())
@@ -375,30 +361,33 @@ int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
                 j = qlTrunc(M);
             return tone[qlClip(j, 0, kToneEntries - 1)];
         };
-        eachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-            p0[x] = map(p0[x]), p1[x] = map(p1[x]), p2[x] = map(p2[x]);
-        });
+        if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+                p0[x] = map(p0[x]), p1[x] = map(p1[x]), p2[x] = map(p2[x]);
+            }))
+            return s;
     }
     const int64_t n = u.plainDevelop == 1 ? 8 : qlDevelopParam(*this, kColorCbGain) + 8;
-    eachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+    if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
         const int64_t r = p0[x], g = p1[x], b = p2[x];
         p1[x] = int32_t(qlClip64((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
         p2[x] = int32_t(qlClip64(((512 * b - 172 * r - 340 * g) * n) / 8192, -4096, 4095));
-    });
+    }))
+        return s;
     if (u.plainDevelop != 0)
         return 0;
     if (!m_gain)
         if (const int32_t s = MakeGainTable())
             return s;
     const int32_t* gain = m_gain.get();
-    eachPixel(*this, first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+    if (const int32_t s = ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
         const int32_t e = gain[qlClip(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1)];
         p1[x] = int32_t(int64_t(p1[x]) * e / 128);
         p2[x] = int32_t(int64_t(p2[x]) * e / 128);
-    });
+    }))
+        return s;
     const int64_t h0 = qlColourParam(*this, kHue0), h1 = qlColourParam(*this, kHue0 + 1),
                   h2 = qlColourParam(*this, kHue0 + 2), h3 = qlColourParam(*this, kHue0 + 3);
-    return eachPixel(*this, first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
         const int64_t cr = p1[x], cb = p2[x];
         const int64_t wb = 8 * h3 + (cb < 0 ? 8 * h1 : 0), wr = 8 * h2 + (cr < 0 ? 8 * h0 : 0);
         p1[x] = int32_t(cr + (cb * wb) / 1024);

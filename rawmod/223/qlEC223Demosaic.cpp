@@ -98,6 +98,14 @@ int32_t qlcHokanProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+bool qlcHokanProc::PlaneLines(int32_t l, int32_t* p[9])
+{
+    for (int k = 0; k < 9; ++k)
+        if (!(p[k] = GetLineData(l, k)))
+            return false;
+    return true;
+}
+
 int32_t qlcHokanProc::InterpolateVertical5(int32_t first, int32_t last)
 {
     qlcImgProc* in = FindInput(kMosaicKind);
@@ -223,10 +231,7 @@ int32_t qlcHokanProc::BlendByDirection(int32_t first, int32_t last)
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* D = map->GetLineData(l, 0);
         int32_t* p[9];
-        for (int k = 0; k < 9; ++k)
-            if (!(p[k] = GetLineData(l, k)))
-                return QL_RAW_MISSING;
-        if (!D)
+        if (!PlaneLines(l, p) || !D)
             return QL_RAW_MISSING;
         for (int32_t x = w.L; x <= w.R + 2; ++x) {
             const int32_t level = qlClip(p[4][x] >> 8, 0, 64);
@@ -254,10 +259,7 @@ int32_t qlcHokanProc::ChooseColourDiff(int32_t first, int32_t last)
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* D = map->GetLineData(l, 0);
         int32_t* p[9];
-        for (int k = 0; k < 9; ++k)
-            if (!(p[k] = GetLineData(l, k)))
-                return QL_RAW_MISSING;
-        if (!D)
+        if (!PlaneLines(l, p) || !D)
             return QL_RAW_MISSING;
         for (int32_t x = w.L; x <= w.R + 2; ++x) {
             int32_t P1 = p[1][x], P2 = p[2][x];

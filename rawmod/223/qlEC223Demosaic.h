@@ -60,6 +60,8 @@ public:
     int32_t ChooseColourDiff(int32_t first, int32_t last);
 
 private:
+    // The nine planes' lines at offset l; false when one is missing.
+    bool PlaneLines(int32_t l, int32_t* p[9]);
     qlDirectionWeights m_weights;
     bool m_weightsTried = false;
     std::vector<int32_t> m_row;  // a plane's line before an in-place pass

@@ -99,7 +99,7 @@ int32_t qlcPreAPCProcs::ProcessLines(int32_t first, int32_t last)
     if (!level)
         return QL_RAW_BAD_SETTING;
     const int32_t l = m_layout.left, r = m_layout.right;
-    if (const int32_t s = m_coring.Apply(*this, first, last, l, r, Plane(0), level->Plane(1)))
+    if (const int32_t s = m_coring.Apply(*this, first, last, l, r, Plane(0), level, 1))
         return s;
     for (qlTable<uint16_t>& table : m_luma)
         if (!table)

@@ -10,8 +10,8 @@
 #include "qlEC223MixStages.h"
 #include "qlEC223Output.h"
 #include "qlEC223ReducedSharpening.h"
-#include "qlEC223Tintset.h"
 #include "qlEC223ReducedWhiteBalance.h"
+#include "qlEC223Tintset.h"
 
 namespace ec223 {
 
@@ -45,10 +45,6 @@ constexpr Row kRows[] = {
     {kMakeVHDiff, &qlOnStageLayout<qlcMakeVHDiffProc>},
     {kHokan, &qlOnStageLayout<qlcHokanProc>},
     {kCrCbMedian, &qlMedianOne<qlcCrCbMedianProc>},
-    {kMatrix, &qlOnStageLayout<qlcMatrixProc>},
-    {kCSup, &qlWithoutSampleSize<qlcCSupProc>},
-    {kColor, &qlOnStageLayout<qlcColorProcs>},
-    {kTintset, &qlOnStageLayout<qlcTintsetProc>},
     {kVerLpfForAFilter, &qlOnStageLayout<qlcVerLpfForAFilterProc>},
     {kVerLpfForAFilter2, &qlOnStageLayout<qlcVerLpfForAFilterProc2>},
     {kAFilterHokanHor, &qlOnStageLayout<qlcAFilterHokanHorProc>},
@@ -56,19 +52,23 @@ constexpr Row kRows[] = {
     {kAFilter, &qlOnStageLayout<qlcAFilterProc>},
     {kRamen2YMix, &qlWithOptionZero<qlcRamen2YMixProcs>},
     {kOnlyRamen, &qlOnStageLayout<qlcOnlyRamenProc>},
-    {kYMain, &qlWithOptionZero<qlcYMainProcs>},
-    {kYComp, &qlWithOptionZero<qlcYCompProcs>},
+    {kMatrix, &qlOnStageLayout<qlcMatrixProc>},
+    {kCSup, &qlWithoutSampleSize<qlcCSupProc>},
+    {kColor, &qlOnStageLayout<qlcColorProcs>},
+    {kTintset, &qlOnStageLayout<qlcTintsetProc>},
     {kHAPC, &qlOnStageLayout<qlcHAPC_Procs>},
     {kRAPC, &qlOnStageLayout<qlcRAPC_Procs>},
     {kAAPC, &qlOnStageLayout<qlcAAPC_Procs>},
     {kVAPC, &qlOnStageLayout<qlcVAPC_Procs>},
     {kY2BC_BcGain, &qlOnStageLayout<qlcY2BC_BcGainProcs>},
     {kYApcGain, &qlWithOptionZero<qlcYApcGainProcs>},
+    {kYMain, &qlWithOptionZero<qlcYMainProcs>},
+    {kYComp, &qlWithOptionZero<qlcYCompProcs>},
     {kYuv2RgbOut, &qlRgbOutput<qlcYuv2RgbOutProc>},
-    {kPreMabiki, &decimation},
-    {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
     {kPreY2BC_BcGain, &qlOnStageLayout<qlcPreY2BC_BcGainProcs>},
     {kPreAPC, &qlOnStageLayout<qlcPreAPCProcs>},
+    {kPreMabiki, &decimation},
+    {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
 };
 
 // Stages the module takes from the framework as they are: the source reader over the decoded

@@ -60,17 +60,20 @@ TEST(EC223ApcGainTable, ExposureScalesTheDetailAndTheCoringEatsSmallOnes)
     for (const Case& c : cases) {
         std::vector<int32_t> t(ec223::kApcGainEntries);
         ec223::qlMakeApcGainTable(kIdentity, t.data(), ec223::kApcGainEntries);
-        qlcImgData plane("", 4, 4), level("", 4, 4);
-        plane.AllocLines(1), level.AllocLines(1);
+        Ec223StageRig rig;
+        ConstantStage level(92, layoutOf(4, 4, 1, 2), {c.level});
+        ASSERT_EQ(rig.statusOf(level), 0);
+        qlcImgData plane("", 4, 4);
+        plane.AllocLines(1);
         plane.GetLineData(0)[1] = c.x;
-        level.GetLineData(0)[1] = c.level;
-        ASSERT_EQ(ec223::qlApplyApcGainTable(0, 0, 1, 1, t.data(), &plane, &level, c.coring, c.exposure), 0);
+        ASSERT_EQ(ec223::qlApplyApcGainTable(0, 0, 1, 1, t.data(), &plane, &level, 0, c.coring, c.exposure), 0);
         EXPECT_EQ(plane.GetLineData(0)[1], c.out) << c.x << " " << c.level << " " << c.coring << " " << c.exposure;
     }
     std::vector<int32_t> t(ec223::kApcGainEntries);
     qlcImgData plane("", 4, 4);
     plane.AllocLines(1);
-    EXPECT_EQ(ec223::qlApplyApcGainTable(0, 0, 1, 1, t.data(), &plane, &plane, 0, 65), 96);
+    ConstantStage level(92, layoutOf(4, 4, 1, 2), {0});
+    EXPECT_EQ(ec223::qlApplyApcGainTable(0, 0, 1, 1, t.data(), &plane, &level, 0, 0, 65), 96);
 }
 
 struct DetailRig : Ec223StageRig {

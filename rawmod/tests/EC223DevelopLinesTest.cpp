@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Ec223CameraFile.h"
+#include "Ec223DevelopTuning.h"
 #include "Ec223Objects.h"
 #include "qlEC223Develop.h"
 #include "qlRawModEntry.h"
@@ -33,12 +34,7 @@ Ec223File acceptedFile(int width, int height, const qltest::StripSlices& slices)
 {
     Ec223File f = ec223File(width, height, slices);
     ec223AcceptedTuning(f.content);
-    // Settings the module's stages know, in every sensitivity column: the vertical low-passes'
-    // kernels 28 and 58, the horizontal one's 817 and the R aperture's horizontal mode 2.
-    for (const auto [element, value] : {std::pair{15, 28}, std::pair{16, 58}, std::pair{18, 817}, std::pair{45, 2}})
-        for (int column = 0; column < 6; ++column)
-            for (int k = 0; k < 4; ++k)
-                f.content.tuningA[size_t(4 * (2 + 6 * element + column) + k)] = uint8_t(uint32_t(value) >> (8 * k));
+    ec223StageTuning(f.content);
     qlcImgLayout scaled{};
     const std::vector<uint16_t>& r = f.content.sensorLayout;
     std::memcpy(&scaled, r.data(), sizeof scaled);
