@@ -35,12 +35,6 @@ Ec223File acceptedFile(int width, int height, const qltest::StripSlices& slices)
     Ec223File f = ec223File(width, height, slices);
     ec223AcceptedTuning(f.content);
     ec223StageTuning(f.content);
-    // Filter settings the anti-alias stages know, in every sensitivity column: the vertical
-    // low-passes' kernels 28 and 58 and the horizontal one's 817.
-    for (const auto [element, value] : {std::pair{15, 28}, std::pair{16, 58}, std::pair{18, 817}})
-        for (int column = 0; column < 6; ++column)
-            for (int k = 0; k < 4; ++k)
-                f.content.tuningA[size_t(4 * (2 + 6 * element + column) + k)] = uint8_t(uint32_t(value) >> (8 * k));
     qlcImgLayout scaled{};
     const std::vector<uint16_t>& r = f.content.sensorLayout;
     std::memcpy(&scaled, r.data(), sizeof scaled);
@@ -222,6 +216,12 @@ TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 512}).bytes.size(), 500u * 375u * 3u);
     EXPECT_EQ(develop(w.raw, 1, {}).bytes.size(), 160u * 120u * 3u);
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 256}).bytes.size(), 250u * 188u * 3u);
+    // Their lines are 8-bit: a 16-bit develop below full size is refused before anything is written.
+    for (int32_t scale : {512, 1024, 4095}) {
+        const Output o = develop(w.raw, 2, {2, 0, 0, 0, 0, scale}, 7);
+        EXPECT_EQ(o.status, 96) << scale;
+        EXPECT_TRUE(o.bytes.empty()) << scale;
+    }
 }
 
 TEST(EC223DevelopLines, TheReducedWhiteBalanceSitsOnItsPedestal)

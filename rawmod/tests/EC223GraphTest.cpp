@@ -334,6 +334,33 @@ TEST(EC223Graph, EveryStageIsBuiltAndOnlyTheSwitchedOnesTakePart)
     EXPECT_EQ(built, 63);
 }
 
+TEST(EC223Graph, EveryStageTheModuleMakesHasItsRowsKindWindowAndPlanes)
+{
+    // What a maker row makes is the stage of the graph's row: the kind its consumers find it by,
+    // its window and its output planes (a stage serving its lines from caches has none).
+    Object o;
+    for (const qlPipelineTable* graph : {&qlEC223FullGraph(), &qlEC223ReducedGraph()}) {
+        for (const qlStageEntry& e : graph->stages) {
+            const qlStageMaker make = qlEC223StageMaker(e.id);
+            if (!make)
+                continue;
+            qlStageBuild b{};
+            b.processing = b.output = b.sensor = qlInfoOf(*o.raw).sensorLayout;
+            b.scale = e.id == kPreMabiki ? 1024 : 4096;
+            b.outputKind = 4;
+            const std::unique_ptr<qlcImgProc> stage = make(b);
+            ASSERT_NE(stage, nullptr) << e.className;
+            EXPECT_EQ(stage->Kind(), e.kind) << e.className;
+            if (e.window) {
+                EXPECT_EQ(stage->Window(), e.window) << e.className;
+            }
+            if (e.id != kPreMabiki) {
+                EXPECT_EQ(stage->PlaneCount(), e.planes) << e.className;
+            }
+        }
+    }
+}
+
 TEST(EC223Graph, AStageTheModuleCannotMakeYetIsNamedAndItsDevelopRefused)
 {
     // The module makes the stages it has; the others are named, and a graph that needs one

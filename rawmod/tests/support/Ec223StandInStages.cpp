@@ -1,5 +1,6 @@
 #include "support/Ec223StandInStages.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -23,17 +24,31 @@ const qlStageEntry& entryOf(qlStageId id)
     return ec223::qlEC223FullGraph().stages[0];
 }
 
-// Hands on its first input's plane 0; it holds no lines of its own.
+// Copies its first input's plane 0 into each of its own planes (the entry's window and planes,
+// so that its consumers find the rings they read).
 class PassThrough : public qlcImgProc {
 public:
-    PassThrough(const qlStageEntry& e, qlcImgLayout layout) : qlcImgProc("stand-in", e.window, layout, 4, 0)
+    PassThrough(const qlStageEntry& e, qlcImgLayout layout)
+        : qlcImgProc("stand-in", e.window, layout, 4, e.planes)
     {
         m_kind = e.kind;
     }
-    int32_t ProcessLines(int32_t, int32_t) override { return Input(0) ? 0 : 98; }
-    int32_t* GetLineData(int32_t offset, int32_t) override
+    int32_t ProcessLines(int32_t first, int32_t last) override
     {
-        return Input(0) ? Input(0)->GetLineData(offset, 0) : nullptr;
+        qlcImgProc* in = Input(0);
+        if (!in)
+            return 98;
+        const int32_t width = std::min<int32_t>(Layout().width, in->Layout().width);
+        for (int32_t o = first; o <= last; ++o) {
+            const int32_t* src = in->GetLineData(o, 0);
+            for (int p = 0; p < PlaneCount(); ++p) {
+                int32_t* out = GetLineData(o, p);
+                if (!src || !out)
+                    return 98;
+                std::copy(src, src + width, out);
+            }
+        }
+        return 0;
     }
 };
 

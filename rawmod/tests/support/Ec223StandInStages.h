@@ -1,8 +1,8 @@
 // Stand-ins for the EC223 stages the module cannot make yet, so that its develops run through
 // its own graphs, layouts, reader, caches and line loops end to end. Every stand-in is marked by
-// its class: a pass-through of its entry's kind that hands on its first input's plane 0 (its
-// consumers read that plane whatever plane they ask for), and an output stage that writes that
-// plane as grey RGB. A stage the module makes is the module's.
+// its class: a pass-through of its entry's kind, window and planes that copies its first
+// input's plane 0 into each of its planes, and an output stage that writes that plane as grey
+// RGB. A stage the module makes is the module's.
 #pragma once
 
 #include <stdint.h>
