@@ -113,6 +113,9 @@ struct qlRawModCodec {
     // the profile's) and the values its files must carry beside the profile's fixed values.
     const qlcImgLayout* sensor = nullptr;
     std::span<const qlFixedValue> fixedValues = {};
+    // Word 1 of the codec's built-in table where the codecs of a module carry different
+    // versions of it; 0: the profile's.
+    uint16_t tableVersion = 0;
 };
 
 struct qlRawModProfile {

@@ -7,9 +7,11 @@
 #include "files/Ec137CameraFile.h"
 #include "files/Ec140CameraFile.h"
 #include "files/P03CameraFile.h"
+#include "files/P04CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
 #include "qlEC139Profile.h"
 #include "qlP03Profile.h"
+#include "qlP04Profile.h"
 #include "qlParse.h"
 #include "streams/qlStreams.h"
 
@@ -47,7 +49,8 @@ const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
         makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile(),
-        ec139Profile(), ec137Profile(), p03Profile(0x1190000), p03Profile(0x1210000)};
+        ec139Profile(), ec137Profile(), p03Profile(0x1190000), p03Profile(0x1210000),
+        p04Profile(0x1310000), p04Profile(0x1290000)};
     return all;
 }
 
@@ -108,6 +111,22 @@ std::shared_ptr<TestProfile> p03Profile(uint32_t codecId)
     };
     static const auto ec119 = make(0x1190000), ec121 = make(0x1210000);
     return codecId == 0x1210000 ? ec121 : ec119;
+}
+
+std::shared_ptr<TestProfile> p04Profile(uint32_t codecId)
+{
+    static const auto make = [](uint32_t codec) {
+        auto t = std::make_shared<TestProfile>();
+        t->name = codec == 0x1290000 ? "EC129" : "EC131";
+        t->profile = qlP04Profile();
+        t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
+        t->profile.fixedValues = t->fixedValues;
+        t->desc = p04FileLayout(codec);
+        t->mosaic = p04Mosaic();
+        return t;
+    };
+    static const auto ec131 = make(0x1310000), ec129 = make(0x1290000);
+    return codecId == 0x1290000 ? ec129 : ec131;
 }
 
 int32_t readInfoWithLinkedParse(qllStream* rawFile, const qlDevelopInfoLayout& layout, void* record)
