@@ -3,4 +3,6 @@
 set(RAWMOD_COMPACT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactRequest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWbSetting.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWbSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactAwbGeneration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWhiteSample.cpp)

@@ -1,5 +1,6 @@
 #include "P03CameraFile.h"
 
+#include "CompactAwbTable.h"
 #include "Ec140CameraFile.h"
 #include "qlP03DevelopTables.h"
 
@@ -32,11 +33,9 @@ qltest::VkfRawLayout p03FileLayout(uint32_t codecId, const std::vector<uint16_t>
     for (uint16_t w = 4; w < p03::kCameraTableBytes / 2; ++w)
         if (const uint16_t v = uint16_t(table[2 * w] | table[2 * w + 1] << 8))
             desc.tableWords.push_back({w, v});
-    // The white-balance adjustment block of this generation's library, which nothing reads yet:
-    // a pattern, so that a test sees it arrive untransformed.
-    desc.awbBlock.resize(4096);
-    for (size_t i = 0; i < desc.awbBlock.size(); ++i)
-        desc.awbBlock[i] = uint8_t(i * 7 + 3);
+    // The white-balance adjustment block of this generation's library, for the kit's simple
+    // camera.
+    desc.awbBlock = CompactAwbTestTable(p03Mosaic(sensor).blackLevel).Block();
     return desc;
 }
 
