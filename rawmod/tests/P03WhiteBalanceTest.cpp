@@ -97,4 +97,92 @@ TEST(P03WhiteBalance, EveryModeDevelopsWithTheLibrarysGainsAndTheGreysGrey)
     }
 }
 
+// The file of castFile with the camera's white sample of a grey under the same light.
+const Bytes& castFileWithWhiteSample()
+{
+    static const Bytes file = [] {
+        const TestProfile& p = *p03Profile(0x1190000);
+        qltest::MosaicOptions m = p.mosaic;
+        m.exposure = 0.8;
+        const std::array<double, 3> response = awbTestResponse(400, 0);
+        std::copy(response.begin(), response.end(), m.response);
+        qltest::VkfRawLayout desc = p.desc;
+        p03PutWhiteSample(desc, m, 0.4);
+        return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(m));
+    }();
+    return file;
+}
+
+// Each setting's gains: auto, a click on the grey patch and the white sample make the scene's
+// greys grey; so do the presets, whose zones the kit's table bounds as widely as auto's; setting
+// 5 without a fired flash takes the flash preset of light code 1 (the gains that make a grey
+// under its light neutral).
+TEST(P03WhiteBalance, EachSettingGivesItsGains)
+{
+    const TestProfile& p = *p03Profile(0x1190000);
+    // The grey patch 4 lies in the top half of the frame at 4/6 ... 5/6 of its width.
+    const int32_t click = (1780 - 32) << 16 | (400 - 14);
+    struct Case {
+        int32_t setting;
+        int presetX, presetY;  // the preset's light source; neutral: the scene's greys grey
+        bool neutral;
+    } const cases[] = {
+        {0, 0, 0, true}, {-1, 0, 0, true}, {6, 0, 0, true}, {15, 0, 0, true}, {16, 0, 0, true},
+        {1, 0, 0, true}, {2, 0, 0, true},  {3, 0, 0, true}, {4, 0, 0, true},  {14, 0, 0, true},
+        {5, -150, 20, false},
+    };
+    for (const Case& c : cases) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.u16(42, uint16_t(c.setting));
+        caller.u32(46, uint32_t(click) >> 16);
+        caller.u16(50, uint16_t(click & 0xFFFF));
+        const WholeDevelop d = developWhole(p, castFileWithWhiteSample(), 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096},
+                                            7, caller.params());
+        ASSERT_EQ(+d.status, 0) << "setting " << c.setting;
+        ASSERT_EQ(caller.u16At(54), 1) << "setting " << c.setting;
+        // The gains come back in the cell order: channels 1 (red), 0, 3 (greens), 2 (blue).
+        const double g[4] = {double(caller.s32At(64)), double(caller.s32At(60)), double(caller.s32At(72)),
+                             double(caller.s32At(68))};
+        if (c.neutral) {
+            EXPECT_LT(qltest::greyPatchOffset(samples16(d.bytes), kFull), 0.03) << "setting " << c.setting;
+            continue;
+        }
+        const std::array<double, 4> level = awbTestLevels(c.presetX, c.presetY);
+        const double mean = (g[0] + g[1] + g[2] + g[3]) / 4;
+        double want[4], wantMean = 0;
+        for (int k = 0; k < 4; ++k)
+            wantMean += (want[k] = 1 / level[size_t(k)]) / 4;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(g[k] / mean, want[k] / wantMean, 0.01) << "setting " << c.setting << " channel " << k;
+    }
+}
+
+// A block that comes with its result keeps its gains; settings without a mode leave it as it is.
+TEST(P03WhiteBalance, GivenGainsAreKeptAndUnknownSettingsLeaveTheBlock)
+{
+    const TestProfile& p = *p03Profile(0x1210000);
+    CallerBlock given;
+    given.u16(2, 1);
+    given.u16(54, 1);
+    const int32_t gains[4] = {1500, 1024, 1030, 2100};
+    for (int k = 0; k < 4; ++k)
+        given.u32(60 + 4 * size_t(k), uint32_t(gains[k]));
+    const WholeDevelop d = developWhole(p, castFile(0x1210000), 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4,
+                                        given.params());
+    ASSERT_EQ(+d.status, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(given.s32At(60 + 4 * size_t(k)), gains[k]);
+    for (int32_t setting : {9, 17}) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.u16(42, uint16_t(setting));
+        const WholeDevelop r = developWhole(p, castFile(0x1210000), 7, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4,
+                                            caller.params());
+        EXPECT_EQ(+r.status, 96) << setting;
+        EXPECT_EQ(caller.u16At(54), 0) << setting;
+        EXPECT_EQ(caller.s32At(60), 0) << setting;
+    }
+}
+
 }  // namespace p03wb
