@@ -216,8 +216,8 @@ TEST(P03DevelopEntry, WithoutValuesTheFilesSettingsAreTakenAsTheyAreAndEffects4A
     }
 }
 
-// Whole develops with the caller's gains (the module has no white-balance library of its own
-// yet): each mode writes the lines its geometry gives for the 2272 x 1704 area.
+// Whole develops with the caller's gains: each mode writes the lines its geometry gives for the
+// 2272 x 1704 area.
 TEST(P03Develop, EveryModeWritesItsLinesForBothCodecs)
 {
     struct Case {
