@@ -7,6 +7,7 @@
 #include "qlP04DevelopSteps.h"
 #include "qlP04DevelopTables.h"
 #include "qlP04Pipeline.h"
+#include "qlP04Sharpening.h"
 
 namespace p04 {
 
@@ -61,12 +62,20 @@ constexpr qlDevelopInfoLayout kDevelopInfoLayout = [] {
     return l;
 }();
 
-// The framework's stages as the EC119_121 module of this generation runs them.
+// The framework's stages as the EC119_121 module of this generation runs them: integer white
+// balance, the signed minimum where no green estimate wins, the 8-bit output by the 16-bit
+// output's coefficients, and the generation's sharpening (the brightness curve in level and
+// slope pairs, its strong-detail bound alike in every column, the sum whole between the edges)
+// and decimation inside the area.
 constexpr qlCodecSwitches kSwitches = [] {
     qlCodecSwitches s;
     s.whiteBalanceInteger = true;
     s.colourDiffSignedMinimum = true;
     s.output8FromWideCoefficients = true;
+    s.brightnessCurveInPairs = true;
+    s.coringBoundFlat = true;
+    s.sharpeningSumWholeInside = true;
+    s.decimationClampedToArea = true;
     return s;
 }();
 
@@ -93,6 +102,10 @@ const qlRawModProfile& qlP04Profile()
         &kDevelopInfoLayout,
         nullptr,
         &p04::kDevelopSteps,
+        QL_RAW_UNSUPPORTED,
+        0,
+        nullptr,
+        &p04::kSharpening,
     };
     return profile;
 }

@@ -1,6 +1,7 @@
 #include "qlP04Stages.h"
 
 #include "develop/qlStageMakers.h"
+#include "qlCompactStageMakers.h"
 #include "qlP03CSupProc.h"
 #include "qlP04MatrixProc.h"
 #include "qlP04YCompProcs.h"
@@ -50,7 +51,7 @@ qlStageMaker qlP04StageMaker(qlStageId id)
     case kYComp:
         return &luminanceComposition;
     default:
-        return nullptr;
+        return qlCompactStageMaker(id);
     }
 }
 

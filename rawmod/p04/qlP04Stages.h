@@ -6,7 +6,7 @@
 
 namespace p04 {
 
-// Null for the framework's.
+// The compact generation's for its sharpening stages; null for the framework's.
 qlStageMaker qlP04StageMaker(qlStageId id);
 
 }  // namespace p04

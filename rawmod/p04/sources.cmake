@@ -8,4 +8,5 @@ set(RAWMOD_P04_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP04Stages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP04MatrixProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP04YMixProcs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04YCompProcs.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlP04YCompProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP04Sharpening.cpp)

@@ -27,6 +27,9 @@ struct qlSharpeningRules {
     // The gain tables of the sharpening take the develop's amounts only below full scale; at
     // full scale they keep their records' own gains.
     bool amountBelowFullScaleOnly;
+    // What the sharpening gain tables add to the amount of a record that does not fix it, at
+    // every scale (0, or the status that refuses the develop's settings); null adds nothing.
+    int32_t (*amountOffset)(const qlcRawInfo* raw, int32_t* offset) = nullptr;
 };
 
 // A word of a reference develop parameter table and its value.
