@@ -25,7 +25,8 @@ class qlApcCurveStep16 {
 public:
     // Builds the table on first use, with the record's coring level. 3 without memory. A record
     // whose breaks lie beyond the table leaves it zero, which maps every detail to none.
-    int32_t Prepare(const qlApcGainCurve& record);
+    // Where the develop's codec reports a refused curve (raw may be null), the refusal is the result.
+    int32_t Prepare(const qlApcGainCurve& record, const qlcRawInfo* raw = nullptr);
 
     // The curve at a word of the stage's set on plane of the stage, columns F ... R' + 2 in
     // place, against plane 1 of the brightness gain stage (96 without one, or without a set).

@@ -66,7 +66,8 @@ constexpr qlDevelopInfoLayout kDevelopInfoLayout = [] {
 // balance, the signed minimum where no green estimate wins, the 8-bit output by the 16-bit
 // output's coefficients, and the generation's sharpening (the brightness curve in level and
 // slope pairs, its strong-detail bound alike in every column, the sum whole between the edges)
-// and decimation inside the area.
+// and decimation inside the area. A sharpening curve the camera's table cannot describe refuses
+// the develop rather than sharpening nothing.
 constexpr qlCodecSwitches kSwitches = [] {
     qlCodecSwitches s;
     s.whiteBalanceInteger = true;
@@ -76,6 +77,7 @@ constexpr qlCodecSwitches kSwitches = [] {
     s.coringBoundFlat = true;
     s.sharpeningSumWholeInside = true;
     s.decimationClampedToArea = true;
+    s.apcRefusedCurveFails = true;
     return s;
 }();
 

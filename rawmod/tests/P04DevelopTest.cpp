@@ -11,6 +11,7 @@
 #include "qlCompactParams.h"
 #include "qlP04DevelopSteps.h"
 #include "qlP04Profile.h"
+#include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 
@@ -24,33 +25,7 @@ using qltest::Bytes;
 constexpr uint32_t kEC131 = 0x1310000, kEC129 = 0x1290000;
 constexpr int kWidth = 2592, kHeight = 1944;
 
-// The develop library's 486-byte block, written by byte offset.
-struct CallerBlock {
-    alignas(8) uint8_t bytes[QL_COMPACT_CALLER_BLOCK_BYTES] = {};
-    qlcDevelopParams* params() { return reinterpret_cast<qlcDevelopParams*>(bytes); }
-    void u16(size_t at, uint16_t v) { std::memcpy(bytes + at, &v, 2); }
-    void u32(size_t at, uint32_t v) { std::memcpy(bytes + at, &v, 4); }
-    uint16_t u16At(size_t at) const
-    {
-        uint16_t v;
-        std::memcpy(&v, bytes + at, 2);
-        return v;
-    }
-    int32_t s32At(size_t at) const
-    {
-        int32_t v;
-        std::memcpy(&v, bytes + at, 4);
-        return v;
-    }
-    void giveGains(int32_t g0, int32_t g1, int32_t g2, int32_t g3)
-    {
-        u16(54, 1);
-        u32(60, uint32_t(g0));
-        u32(64, uint32_t(g1));
-        u32(68, uint32_t(g2));
-        u32(72, uint32_t(g3));
-    }
-};
+using CallerBlock = CompactCallerBlock;
 
 int32_t setRequest(qlcRawInfo& raw, int32_t mode, qlcDevelopParams& block, qlcDevelopRequest& r)
 {
@@ -155,7 +130,7 @@ TEST(P04Develop, EveryModeWritesItsLinesForBothCodecs)
             caller.u16(2, 1);
             caller.giveGains(1024, 1024, 1024, 1024);
             const WholeDevelop d = developWhole(p, rawFileOf(p).bytes, c.mode, c.request, c.kind, caller.params());
-            SCOPED_TRACE(::testing::Message() << p.name << " mode " << c.mode << " scale " << c.request.scale);
+            SCOPED_TRACE(::testing::Message() << p.name << " mode " << c.mode << " scale " << +c.request.scale);
             ASSERT_EQ(+d.status, 0);
             EXPECT_EQ(d.writeSizes.size(), c.writes);
             if (!d.writeSizes.empty()) {
@@ -165,6 +140,25 @@ TEST(P04Develop, EveryModeWritesItsLinesForBothCodecs)
             EXPECT_EQ(caller.u16At(54), 1) << "the result goes back";
             EXPECT_EQ(caller.s32At(60), 1024);
         }
+    }
+}
+
+// A camera table (of another version, so taken as it is) whose first sharpening record's
+// horizontal curve breaks beyond its table: the full-size develop that would sharpen through
+// it is refused; the reduced one, which does not use it, develops.
+TEST(P04Develop, ASharpeningCurveBeyondItsTableRefusesTheFullSizeDevelop)
+{
+    const TestProfile& p = *p04Profile(kEC131);
+    qltest::VkfRawLayout desc = p.desc;
+    desc.tableVersion = 2;
+    desc.tableWords.push_back({(74 + 20 + 4) / 2, 600});  // break 1 at 32 x 600 entries
+    const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(p).plane);
+    for (const auto& [mode, scale, status] : {std::tuple{0u, 4096, 96}, std::tuple{2u, 1024, 0}}) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.giveGains(1024, 1024, 1024, 1024);
+        const WholeDevelop d = developWhole(p, file, mode, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, caller.params());
+        EXPECT_EQ(+d.status, status) << "mode " << mode;
     }
 }
 

@@ -159,6 +159,57 @@ TEST(P04Module, TakesTheValuesItsCamerasWriteAndRefusesOthersCodecFirstSensorLas
     }
 }
 
+// The stream callbacks of the kit's stream, counted on the way through.
+int gOpens = 0, gCloses = 0;
+qllOpenProc gOpen = nullptr;
+qllCloseProc gClose = nullptr;
+
+void countedOpen(void* context, uint16_t mode, qllStatus* status)
+{
+    ++gOpens;
+    gOpen(context, mode, status);
+}
+
+void countedClose(void* context, qllStatus* status)
+{
+    ++gCloses;
+    gClose(context, status);
+}
+
+// Whatever the create decides, the source stream it opened is closed again.
+TEST(P04Module, EveryCreationClosesTheStreamItOpened)
+{
+    const TestProfile& p = *p04Profile(kEC131);
+    struct Case {
+        const char* name;
+        void (*change)(qltest::VkfRawLayout&);
+        int32_t status;
+    } const cases[] = {
+        {"its own file", [](qltest::VkfRawLayout&) {}, 0},
+        {"a foreign codec", [](qltest::VkfRawLayout& d) { d.codecId = 0x1190000; }, 7},
+        {"another white-sample width", [](qltest::VkfRawLayout& d) { d.whiteSampleWidth = 1321; }, 45},
+        {"another optical-black strip", [](qltest::VkfRawLayout& d) { d.sensor[9] = 2636; }, 7},
+    };
+    for (const Case& c : cases) {
+        qltest::VkfRawLayout desc = p.desc;
+        c.change(desc);
+        const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(p).plane);
+        BytesStream s(file);
+        qllStream counted = *s.stream;
+        gOpen = counted.open;
+        gClose = counted.close;
+        counted.open = &countedOpen;
+        counted.close = &countedClose;
+        gOpens = gCloses = 0;
+        qlcRawInfo* raw = nullptr;
+        EXPECT_EQ(qlCreateRawObject(p.profile, &readInfoWithLinkedParse, &counted, &raw), c.status) << c.name;
+        EXPECT_EQ(raw != nullptr, c.status == 0) << c.name;
+        EXPECT_GE(gOpens, 1) << c.name;
+        EXPECT_EQ(gCloses, gOpens) << c.name;
+        qlDisposeRawObject(raw);
+    }
+}
+
 // A file the parse library reads as a heap of another kind leaves the record clear: no codec.
 TEST(P04Module, AStreamThatIsNotARawFileIsRefusedAndClosed)
 {

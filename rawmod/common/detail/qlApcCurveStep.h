@@ -8,8 +8,9 @@
 
 class qlApcCurveStep {
 public:
-    // Builds the table on first use (the coring level stays -1 until then). 3 without memory.
-    int32_t Prepare(const qlApcGainCurve& record);
+    // Builds the table on first use (the coring level stays -1 until then). 3 without memory;
+    // the builder's refusal where the develop's codec reports it (raw may be null).
+    int32_t Prepare(const qlApcGainCurve& record, const qlcRawInfo* raw = nullptr);
     // Shapes lines first ... last, columns first ... last of plane through the curve.
     int32_t Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn, qlcImgData* plane,
                   qlcImgData* level, int32_t divisor, const qlcRawInfo* raw) const;

@@ -105,6 +105,9 @@ struct qlCodecSwitches {
     // The reduced path's decimation reads no source column outside the sensor area's columns:
     // a column past either edge reads the edge column.
     bool decimationClampedToArea = false;
+    // A sharpening curve whose breaks lie beyond its table ends the develop with the builder's
+    // refusal (96) instead of sharpening nothing through an all-zero table.
+    bool apcRefusedCurveFails = false;
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it, or

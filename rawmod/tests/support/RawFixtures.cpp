@@ -97,35 +97,35 @@ std::shared_ptr<TestProfile> ec137Profile()
     return p;
 }
 
+namespace {
+
+// A module's own profile with the kit's file of one of its codecs.
+std::shared_ptr<TestProfile> moduleProfile(const char* name, const qlRawModProfile& profile, qltest::VkfRawLayout desc,
+                                           qltest::MosaicOptions mosaic)
+{
+    auto t = std::make_shared<TestProfile>();
+    t->name = name;
+    t->profile = profile;
+    t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
+    t->profile.fixedValues = t->fixedValues;
+    t->desc = std::move(desc);
+    t->mosaic = mosaic;
+    return t;
+}
+
+}  // namespace
+
 std::shared_ptr<TestProfile> p03Profile(uint32_t codecId)
 {
-    static const auto make = [](uint32_t codec) {
-        auto t = std::make_shared<TestProfile>();
-        t->name = codec == 0x1210000 ? "EC121" : "EC119";
-        t->profile = qlP03Profile();
-        t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
-        t->profile.fixedValues = t->fixedValues;
-        t->desc = p03FileLayout(codec);
-        t->mosaic = p03Mosaic();
-        return t;
-    };
-    static const auto ec119 = make(0x1190000), ec121 = make(0x1210000);
+    static const auto ec119 = moduleProfile("EC119", qlP03Profile(), p03FileLayout(0x1190000), p03Mosaic());
+    static const auto ec121 = moduleProfile("EC121", qlP03Profile(), p03FileLayout(0x1210000), p03Mosaic());
     return codecId == 0x1210000 ? ec121 : ec119;
 }
 
 std::shared_ptr<TestProfile> p04Profile(uint32_t codecId)
 {
-    static const auto make = [](uint32_t codec) {
-        auto t = std::make_shared<TestProfile>();
-        t->name = codec == 0x1290000 ? "EC129" : "EC131";
-        t->profile = qlP04Profile();
-        t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
-        t->profile.fixedValues = t->fixedValues;
-        t->desc = p04FileLayout(codec);
-        t->mosaic = p04Mosaic();
-        return t;
-    };
-    static const auto ec131 = make(0x1310000), ec129 = make(0x1290000);
+    static const auto ec131 = moduleProfile("EC131", qlP04Profile(), p04FileLayout(0x1310000), p04Mosaic());
+    static const auto ec129 = moduleProfile("EC129", qlP04Profile(), p04FileLayout(0x1290000), p04Mosaic());
     return codecId == 0x1290000 ? ec129 : ec131;
 }
 
