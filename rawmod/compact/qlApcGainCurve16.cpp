@@ -45,15 +45,15 @@ int32_t qlApplyApcGainCurve16(int32_t firstLine, int32_t lastLine, int32_t first
     return 0;
 }
 
-int32_t qlApcCurveStep16::Prepare(const qlApcGainCurve& record)
+int32_t qlApcCurveStep16::Prepare(const qlApcGainCurve& record, const qlcRawInfo* raw)
 {
     if (m_table)
         return 0;
     m_coring = record.coring;
     if (!qlAllocTable(m_table, QL_APC_CURVE16_ENTRIES))
         return QL_RAW_NO_MEMORY;
-    qlMakeApcGainCurve16(&record, m_table.get(), QL_APC_CURVE16_ENTRIES);
-    return 0;
+    const int32_t s = qlMakeApcGainCurve16(&record, m_table.get(), QL_APC_CURVE16_ENTRIES);
+    return s != 0 && qlSwitchesOf(raw).apcRefusedCurveFails ? s : 0;
 }
 
 int32_t qlApcCurveStep16::Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,

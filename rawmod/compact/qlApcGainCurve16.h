@@ -39,7 +39,8 @@ class qlApcCurveStep16 {
 public:
     // Builds the table on first use, with the record's coring level. 3 without memory. A record
     // whose breaks lie beyond the table leaves it zero, which maps every detail to none.
-    int32_t Prepare(const qlApcGainCurve& record);
+    // Where the develop's codec reports a refused curve (raw may be null), the refusal is the result.
+    int32_t Prepare(const qlApcGainCurve& record, const qlcRawInfo* raw = nullptr);
     // Shapes lines first ... last, columns first ... last of plane through the curve (the RAW
     // object is not read: the 16-bit curve takes no sharpness factor).
     int32_t Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn, qlcImgData* plane,

@@ -7,4 +7,6 @@ set(RAWMOD_COMPACT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactSharpening.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlApcGainCurve16.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactApertureStages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlCompactStageMakers.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactStageMakers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactAwbGeneration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWhiteSample.cpp)

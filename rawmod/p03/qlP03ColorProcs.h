@@ -2,8 +2,8 @@
 // (the conversion to R, G, B with the luminance weights on a scale of 1024, the black offsets and
 // the tone curve from the camera table, the return to colour differences with the colour
 // record's blue gain, the chroma gain table from the colour record). The chain's last step, the
-// colour differences' gains by sign, is the framework's until the module's white-balance library
-// gives it its own colour result.
+// colour differences' gains by sign, is the framework's, on the colour result of the module's
+// white-balance library.
 #pragma once
 
 #include "colour/qlcColorProcs.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "qlCompactAwb.h"
 #include "qlCompactSharpening.h"
 #include "qlEC140DevelopInfo.h"
 #include "qlP03DevelopSteps.h"
@@ -82,7 +83,16 @@ constexpr qlRawModCodec kCodecs[] = {
     {0x1210000, p03::kCameraTableId, {}, kSwitches},
 };
 
+// Both codecs read the sensor rows for the white balance alike.
+constexpr AwbCodecRows kAwbRows[] = {qlCompactAwbRows(0x1190000), qlCompactAwbRows(0x1210000)};
+
 }  // namespace
+
+namespace p03 {
+
+const AwbGeneration kAwbGeneration = qlCompactAwbGeneration(kAwbRows);
+
+}  // namespace p03
 
 const qlRawModProfile& qlP03Profile()
 {
@@ -96,7 +106,7 @@ const qlRawModProfile& qlP03Profile()
         p03::kTableWord3,
         p03::qlBuiltInTableWords(),
         &qlP03Pipeline,
-        nullptr,  // no white-balance library yet: a develop takes the gains its caller gives
+        &kCompactWhiteBalance<p03::kAwbGeneration>,
         &ec140::kDevelopInfoLayout,
         nullptr,
         &p03::kDevelopSteps,

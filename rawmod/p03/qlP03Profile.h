@@ -2,6 +2,7 @@
 // format and one graph.
 #pragma once
 
+#include "awb/AwbGeneration.h"
 #include "qlRawModProfile.h"
 
 const qlRawModProfile& qlP03Profile();
@@ -10,5 +11,7 @@ namespace p03 {
 
 // The sensor record every file of the two codecs carries.
 extern const qlcImgLayout kSensor;
+// The white-balance library's generation of the two codecs.
+extern const AwbGeneration kAwbGeneration;
 
 }  // namespace p03

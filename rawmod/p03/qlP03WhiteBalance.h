@@ -1,6 +1,5 @@
-// The white-balance preparation of the EC119_121 module's develops. Its library is not built
-// yet: a develop takes the gains its caller gives, after the setting has been checked as the
-// library would check it.
+// The white-balance preparation of the EC119_121 module's develops: the setting is checked
+// before anything is decoded, then the framework's preparation runs the module's library.
 #pragma once
 
 #include <stdint.h>

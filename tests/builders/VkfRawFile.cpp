@@ -10,6 +10,17 @@ namespace {
 
 constexpr uint16_t kSensorDataRecord = 0x2005;
 
+// The white-sample record: its size, the 8 x 8 patch, the corner, the bits, then the words the
+// desc gives.
+std::vector<uint16_t> whiteSampleRecord(const VkfRawLayout& desc)
+{
+    std::vector<uint16_t> r = qltest::recordWords(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth},
+                                                       {4, desc.whiteSampleHeight}, {5, desc.whiteSampleBits}, {54, 4}});
+    for (const auto& [word, value] : desc.whiteSampleWords)
+        if (word < r.size())
+            r[word] = value;
+    return r;
+}
 
 // An APEX value as the shot record keeps it, in 1/32 steps.
 uint16_t apex32(float value)
@@ -64,7 +75,7 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
                                  {15, uint16_t(desc.sharpness)},
                                  {16, uint16_t(desc.shootingCode)},
                                  {40, desc.effect}}))
-        .u16s(0x1030, qltest::recordWords(59, {{0, 118}, {1, 8}, {2, 8}, {3, desc.whiteSampleWidth}, {4, desc.whiteSampleHeight}, {5, desc.whiteSampleBits}, {54, 4}}))
+        .u16s(0x1030, whiteSampleRecord(desc))
         .u32s(0x1834, {desc.codecId})
         .u16s(0x1031, std::vector<uint16_t>(desc.sensor, desc.sensor + 17));
     if (desc.withDecoderRecord)

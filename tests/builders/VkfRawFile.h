@@ -31,6 +31,8 @@ struct VkfRawLayout {
     // The size of the camera's white sample (words 3 and 4 of the white-sample record).
     uint16_t whiteSampleWidth = 1600, whiteSampleHeight = 1176;
     uint16_t whiteSampleBits = 12;  // word 5 of the white-sample record
+    // Further words of the white-sample record (its pixel data and black levels), as written.
+    std::vector<std::pair<uint16_t, uint16_t>> whiteSampleWords;
     uint32_t scrambleKey = 0;
     // The names, the shot's facts and the embedded JPEGs; the shot record repeats the exposure.
     VkfCameraRecords camera = cameraRecords("Orvan EC140");

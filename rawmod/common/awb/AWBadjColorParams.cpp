@@ -32,7 +32,7 @@ void AWBadj::InterpColorTables(int16_t x, bool alternative, const int16_t tables
         k[i] = RefToSensorX(t.w[size_t((alternative ? 535 : 529) + i)]);
     // The alternative set never reads its first point.
     int a = 4;
-    if (!alternative && x < k[1])
+    if ((!alternative || m_library.generation().switches.colourFixedPresetPoints) && x < k[1])
         a = 0;
     else if (x < k[2])
         a = 1;
@@ -69,7 +69,15 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
         }
     }
     const AwbGenerationSwitches& generation = m_library.generation().switches;
-    if (s.flashFired == 1 && (s.lightCode == 1 || generation.flashPointAnyLightCode)) {
+    if (generation.colourFixedPresetPoints) {
+        // The presets of types 1 and 3 and the flash type have their colour at a point of their
+        // own; every other set is placed by its own point.
+        const int point = s.type == 6 ? 0 : s.flashFired != 1 && s.type == 1 ? 2 : s.flashFired != 1 && s.type == 3 ? 4 : -1;
+        if (point >= 0) {
+            InterpColorTables(RefToSensorX(w(529 + point)), false, normal, out);
+            return true;
+        }
+    } else if (s.flashFired == 1 && (s.lightCode == 1 || generation.flashPointAnyLightCode)) {
         for (int v = 0; v < 8; ++v)
             normal[0][v] = w(805 + v);
         for (int v = 0; v < 14; ++v)
@@ -78,8 +86,9 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
     // The alternative set's second point leans towards its first the nearer the point lies
     // to the locus.
     const int16_t l1 = int16_t(yl - ScaleY(w(829))), l2 = int16_t(yl - ScaleY(w(830)));
-    for (int v = 0; v < kValues; ++v)
-        alt[1][v] = Interpolate(l2, l1, alt[1][v], alt[0][v], y, 1024);
+    if (!generation.colourFixedPresetPoints)
+        for (int v = 0; v < kValues; ++v)
+            alt[1][v] = Interpolate(l2, l1, alt[1][v], alt[0][v], y, 1024);
 
     int16_t n[kValues], a[kValues];
     InterpColorTables(x, false, normal, n);
@@ -141,9 +150,11 @@ int AWBadj::SetColorToDriver(const AwbGains& gains)
         auto offset = [&t](int word) { return t.w[size_t(word)]; };
         for (int v = 0; v < 8; ++v)
             record.w[size_t(v)] = p[v];
+        // A generation with one pair of chroma gains writes it for both signs.
+        const bool onePair = m_library.generation().switches.colourFixedPresetPoints;
         const uint8_t bytes[8] = {
-            uint8_t(p[11] + offset(32)), uint8_t(p[12] + offset(31)), uint8_t(p[13] + offset(34)),
-            uint8_t(p[14] + offset(33)), uint8_t(p[16] + offset(35)), uint8_t(p[15] + offset(36)),
+            uint8_t(p[11] + offset(32)), uint8_t(p[12] + offset(31)), uint8_t(p[onePair ? 11 : 13] + offset(34)),
+            uint8_t(p[onePair ? 12 : 14] + offset(33)), uint8_t(p[16] + offset(35)), uint8_t(p[15] + offset(36)),
             uint8_t(p[18] + offset(37)), uint8_t(p[17] + offset(38)),
         };
         for (int i = 0; i < 4; ++i)

@@ -102,7 +102,13 @@ int AWBadj::SetupIntegration()
         else if (s.orientation == 1 || s.orientation == 3)
             f = Interpolate(w(886), w(887), w(888), w(889), s.sceneLevel, 1024);
     }
-    const int16_t windowScale = int16_t(1024 - f);
+    int16_t windowScale = int16_t(1024 - f);
+    if (m_library.generation().switches.windowShareOfFixedArea) {
+        // The interpolated value is the share of the area kept; a placement the camera does
+        // not know keeps none.
+        const bool known = s.orientation == 0 || s.orientation == 1 || s.orientation == 3;
+        windowScale = int16_t(!known ? 0 : s.type == 0 ? f : 1024);
+    }
     if (m_integ.status)
         m_integ.status->windowScale = windowScale;
 

@@ -53,7 +53,8 @@ void AWBadj::LowLightStep(int mode, AwbLists& lists, AwbGains* result)
         m_library.play.ClassifyZones(mode, lists.blocks.data());
         break;
     case 2: {
-        const int16_t near = ScaleY(w(899)), far = ScaleY(w(900));
+        const bool plain = m_library.generation().switches.lowLightPlainDistances;
+        const int16_t near = plain ? w(899) : ScaleY(w(899)), far = plain ? w(900) : ScaleY(w(900));
         for (AwbBlock& b : lists.blocks) {
             const int moved = std::abs(b.point.x - b.bandPoint.x) + std::abs(b.point.y - b.bandPoint.y);
             b.distanceWeight = uint16_t(Interpolate(near, far, w(901), w(902), int16_t(std::min(moved, 32767)), 1024));
@@ -68,7 +69,9 @@ void AWBadj::LowLightStep(int mode, AwbLists& lists, AwbGains* result)
         }
         for (AwbBlock& b : lists.blocks) {
             const int row = b.number / 8, column = b.number % 8;
-            if (s.orientation == 0)
+            if (m_library.generation().switches.lowLightPlainDistances)
+                b.positionWeight = 1024;
+            else if (s.orientation == 0)
                 b.positionWeight = q[row];
             else if (s.orientation == 1)
                 b.positionWeight = q[column];
@@ -102,7 +105,9 @@ void AWBadj::LowLightStep(int mode, AwbLists& lists, AwbGains* result)
         int16_t x = 0, y = 0;
         if (m_lowWeight != 0 && SumsToGains(fitted, m_lowWeight, &g) == 0 &&
             SumsToCoords(fitted.s[0], fitted.s[1], fitted.s[2], fitted.s[3], &x, &y) == 0) {
-            y = int16_t(std::min<int>(y, m_library.ctrl.LocusY(x) + ScaleY(w(857))));
+            const bool plain = m_library.generation().switches.lowLightPlainDistances;
+            const int cap = plain ? int(uint16_t(w(857))) : ScaleY(w(857));
+            y = int16_t(std::min<int>(y, m_library.ctrl.LocusY(x) + cap));
             if (CalcGainsFromCoords(x, y, result) != 0)
                 m_lowWeight = 0;
         } else {
@@ -122,7 +127,9 @@ void AWBadj::LowLightStep(int mode, AwbLists& lists, AwbGains* result)
         }
         if (s.type == 0) {
             AwbGains blended;
-            BlendGains(preset, *result, Interpolate(w(856), w(855), w(469), w(470), s.sceneLevel, 1024), &blended);
+            const bool plain = m_library.generation().switches.lowLightPlainDistances;
+            const int16_t from = plain ? 38 : w(469), to = plain ? 100 : w(470);
+            BlendGains(preset, *result, Interpolate(w(856), w(855), from, to, s.sceneLevel, 1024), &blended);
             *result = blended;
         }
         m_lowRunning = false;

@@ -52,6 +52,8 @@ int16_t AWBadj::ZoneWeight(int16_t x) const
         v = Extrapolate(X(506), X(507), e, f, x, 1024);
     else
         v = Extrapolate(X(507), X(508), f, g, x, 1024);
+    if (m_library.generation().switches.zoneWeightFullOutsideCurve && (v < 0 || v > 1024))
+        return 1024;
     return std::clamp<int16_t>(v, 0, 1024);
 }
 
@@ -138,7 +140,8 @@ void AWBadj::FlashGains(AwbLists& lists, AwbGains* gains)
     const AwbStatus& s = AwbStatusOf(m_eval);
     auto word = [&t](int i) { return t.w[size_t(i)]; };
     int16_t x = 0, y = 0;
-    if (s.lightCode == 1 && GainsToCoords(f, &x, &y) == 0) {
+    if (s.lightCode == 1 && !m_library.generation().switches.flashWithoutTemperatureShift &&
+        GainsToCoords(f, &x, &y) == 0) {
         const WbCtrl& ctrl = m_library.ctrl;
         const int dy = y - ctrl.LocusY(x);
         const int16_t level = int16_t(s.flashLevel - word(914));

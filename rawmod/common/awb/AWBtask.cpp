@@ -291,6 +291,8 @@ void AWBtask::RunState()
                 adj.FlashGains(*m_lists, &m_flash);
                 adj.ClampGains(1, &m_flash);
                 adj.MixFlashAmbient(m_lowLight, m_flash, &m_current);
+                if (m_library.generation().switches.flashClampBothEnds)
+                    adj.ClampGains(2, &m_current);
             } else {
                 adj.ClampGains(0, &m_lowLight);
                 m_current = m_lowLight;

@@ -74,6 +74,41 @@ struct AwbGenerationSwitches {
     // matrix option's rescaled luminance weights summing to what they summed to before.
     bool colourBlendInPercent = false;
     bool luminanceWeightsKeepTheirSum = false;
+    // The window scale is the share of a fixed integration area the window keeps (1024 the
+    // whole area; the auto type's by the scene level, every other type the whole, an unknown
+    // placement none), cut in whole 32-column and 32-row units; the window is the whole
+    // integration and there is no inner window (AwbGeneration::integArea).
+    bool windowShareOfFixedArea = false;
+    // The integration programs each mode with one of three light codes: 3 for the presets 1, 2,
+    // 3 and the flash, 4 for 4 and the further preset, 0 for auto.
+    bool integrationByThreeCodes = false;
+    // A zone weight the curve puts below 0 or above 1024 counts as 1024.
+    bool zoneWeightFullOutsideCurve = false;
+    // The low-light estimate without position weights; its distance points and its cap above
+    // the locus are plain distances; the auto preset's share in it runs from 38 to 100 percent.
+    bool lowLightPlainDistances = false;
+    // The colour parameters without a flash point and without the alternative set's lean toward
+    // its first point; both sets interpolate from their first point; the presets of types 1 and
+    // 3 (without flash) and the flash type take the normal set at a point of their own; the
+    // chroma gain bytes repeat their first pair.
+    bool colourFixedPresetPoints = false;
+    // The clamp after a flash has a lower x limit as well, and its cap holds the auto type's
+    // upper limit; the mix of flash and ambient light is clamped once more.
+    bool flashClampBothEnds = false;
+    // The flash preset is taken as it is, without the flash level's temperature shift.
+    bool flashWithoutTemperatureShift = false;
+    // Temperatures beyond the scale's end points are held at them, not extrapolated.
+    bool temperatureHeldAtEnds = false;
+    // Gains from click or white-sample averages are taken as they are: no mean of 1280 and no
+    // gain-level correction.
+    bool customGainsPlain = false;
+    // The file's camera information is not loaded, nor its level-adjust byte.
+    bool withoutCameraInfo = false;
+};
+
+// A fixed integration area (right and bottom exclusive), for windowShareOfFixedArea.
+struct AwbIntegArea {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct AwbGeneration {
@@ -85,6 +120,11 @@ struct AwbGeneration {
     // How many of the integration's light-source modes (develop codes 0, 1, 2, 3, 4, 14, 5, 17)
     // the generation has: 7 has no mode for code 17, which its develops then refuse.
     int lightSourceModes = 8;
+    AwbIntegArea integArea = {};
+    // The camera's white sample integrated per channel (0, or 96 for a record it cannot use);
+    // null: the 12-bit record of the reference form.
+    int32_t (*integrateWhiteSample)(int32_t sums[4], int32_t counts[4], const uint8_t* record,
+                                    uint32_t key) = nullptr;
 
     // The file position of a library word, -1 when the generation's file has none.
     int FileWord(int word) const

@@ -24,6 +24,8 @@ void IntegDrv::SetSensorArea(int16_t x, int16_t y, int16_t width, int16_t height
 
 int IntegDrv::SetWindow(uint16_t scale, int placement, const Area& from, bool alternative)
 {
+    if (m_library.generation().switches.windowShareOfFixedArea && !alternative)
+        return SetShareWindow(scale, placement);
     m_integ = from;
     const int d = RowStep(m_library.generation(), m_library.play.GetCodec(), alternative);
     const uint16_t w = uint16_t(m_integ.x1 - m_integ.x0);
@@ -48,6 +50,32 @@ int IntegDrv::SetWindow(uint16_t scale, int placement, const Area& from, bool al
     }
     m_block = {int16_t(left), int16_t(left + width), m_integ.y0, int16_t(m_integ.y0 + height)};
     return m_integ.y0 + height;
+}
+
+int IntegDrv::SetShareWindow(uint16_t scale, int placement)
+{
+    const AwbIntegArea& a = m_library.generation().integArea;
+    // The width in whole 32-column units, the height in whole 32-row units.
+    const uint16_t w = uint16_t((uint32_t(scale) * uint32_t(a.right - a.left) / 1024) & ~31u);
+    int left = a.left, right = a.right, top = a.top;
+    int h = a.bottom - a.top;
+    switch (placement) {
+    case 0:
+        h = 32 * ((int(scale) * h / 1024) / 32);
+        top = a.bottom - h;
+        break;
+    case 1:
+        left = a.right - w;
+        break;
+    case 3:
+        right = a.left + w;
+        break;
+    default:
+        break;
+    }
+    m_integ = {int16_t(left), int16_t(right), int16_t(top), int16_t(top + h)};
+    m_block = {};
+    return h / 32 - 1;
 }
 
 void IntegDrv::GetIntegArea(int16_t* x, int16_t* y, int16_t* width, int16_t* height) const

@@ -65,6 +65,8 @@ public:
 
 private:
     int SetWindow(uint16_t scale, int placement, const Area& from, bool alternative);
+    // The window as a share of the generation's fixed integration area; the block-rows code.
+    int SetShareWindow(uint16_t scale, int placement);
 
     AwbLibrary& m_library;
     Area m_sensor, m_alternative, m_integ, m_block;

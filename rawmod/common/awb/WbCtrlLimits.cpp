@@ -86,6 +86,8 @@ int16_t WbCtrl::GetClampXMax(int kind) const
     const AwbStatus& s = AwbStatusOf(m_bind);
     const int word = TypeWord(s.type, 338, 343);
     int v = word >= 0 ? W(word) : I(408, 409, 336, 337, s.sceneLevel);
+    if (kind != 0 && m_library.generation().switches.flashClampBothEnds)
+        v = I(408, 409, 336, 337, s.sceneLevel);
     if (kind != 0) {
         const int flash = FlashOfLightCodeOne() ? I(428, 427, 348, 347, s.limitLevel) : I(433, 432, 351, 350, s.limitLevel);
         v = std::min(v, flash);

@@ -34,6 +34,8 @@ int16_t WbVkfPlay::XToTemperature(int16_t x) const
             b = i - 1;
             break;
         }
+    if (m_library.generation().switches.temperatureHeldAtEnds)
+        return AWBadj::Interpolate(PointX(a), PointX(b), PointT(a), PointT(b), x, 1024);
     return AWBadj::Extrapolate(PointX(a), PointX(b), PointT(a), PointT(b), x, 1024);
 }
 
@@ -46,6 +48,8 @@ int16_t WbVkfPlay::TemperatureToX(int16_t t) const
             b = i;
             break;
         }
+    if (m_library.generation().switches.temperatureHeldAtEnds)
+        return AWBadj::Interpolate(PointT(a), PointT(b), PointX(a), PointX(b), t, 1024);
     return AWBadj::Extrapolate(PointT(a), PointT(b), PointX(a), PointX(b), t, 1024);
 }
 
@@ -139,6 +143,8 @@ void WbVkfPlay::ClampToLimits(int16_t x, int16_t y, int kind, int16_t* xOut, int
         xmax = ctrl.GetFlashXMax(s.flashWord);
         break;
     case 2:
+        if (m_library.generation().switches.flashClampBothEnds)
+            xmin = ctrl.GetClampXMin(1);
         xmax = ctrl.GetClampXMax(1);
         break;
     case 3:

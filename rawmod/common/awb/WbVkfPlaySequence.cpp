@@ -65,6 +65,13 @@ void WbVkfPlay::GainsFromAverages(const std::array<uint16_t, 4>& a, AwbGains* ga
             gains->g[size_t(c)] = uint16_t(W(kType1Preset + c));
         return;
     }
+    if (m_library.generation().switches.customGainsPlain) {
+        // The sum is a 16-bit quantity of the camera's.
+        const uint32_t m = uint32_t(uint16_t(a[0] + a[1] + a[2] + a[3]) / 4) * 1024;
+        for (int c = 0; c < 4; ++c)
+            gains->g[size_t(c)] = uint16_t(m / a[size_t(c)]);
+        return;
+    }
     const uint32_t m = ((uint32_t(a[0]) + a[1] + a[2] + a[3]) / 4) << 10;
     for (int c = 0; c < 4; ++c)
         gains->g[size_t(c)] = uint16_t(m / a[size_t(c)]);

@@ -75,13 +75,15 @@ int32_t qlAwbSetParameters(AwbLibrary& library, const qlDevelopInfo& info, const
     const uint16_t* shot = info.shot;
     const int16_t flashFired = Signed(shot[13]);
     const int32_t lightCode = setting == 5 && flashFired == 0 ? 1 : Signed(info.cameraSettings[28]);
+    const bool withInfo = !library.generation().switches.withoutCameraInfo;
     const bool ok = play.Reset() == 0 && play.LoadAdjData(info.wbBlock) == 0 &&
-                    play.LoadCameraInfo(info.cameraInfo) == 0 && play.SetCodec(info.codecId) == 0 &&
+                    (!withInfo || play.LoadCameraInfo(info.cameraInfo) == 0) && play.SetCodec(info.codecId) == 0 &&
                     play.PutBlackLevel(sums, counts) == 0 && play.SetSceneLevel(Signed(shot[3])) == 0 &&
                     play.SetShotWord2(Signed(shot[2])) == 0 && play.SetLimitLevel(Signed(shot[5])) == 0 &&
                     play.SetLightCode(lightCode) == 0 && play.SetFlashMix(info.r1028[1], info.r1028[0]) == 0 &&
                     play.SetShotWord1(Signed(shot[1])) == 0 && play.SetFlashFired(flashFired) == 0 &&
-                    play.SetOrientation(shot[27] & 0xFF) == 0 && play.SetLevelAdjust(shot[28] & 0xFF) == 0;
+                    play.SetOrientation(shot[27] & 0xFF) == 0 &&
+                    (!withInfo || play.SetLevelAdjust(shot[28] & 0xFF) == 0);
     return ok ? 0 : 2;
 }
 
@@ -123,7 +125,9 @@ int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry
             return 2;
     } else if (setting == 6 || setting == 15 || setting == 16) {
         const uint8_t* sample = reinterpret_cast<const uint8_t*>(info.r1030);
-        if (const int32_t s = qlAwbIntegrateWhiteSample(sums, counts, sample, key))
+        const auto integrate = library.generation().integrateWhiteSample;
+        if (const int32_t s = integrate ? integrate(sums, counts, sample, key)
+                                        : qlAwbIntegrateWhiteSample(sums, counts, sample, key))
             return s;
         ToCountOfChannel0(sums, counts);
         if (play.PutWhiteSampleAverages(uint32_t(counts[0]), uint32_t(sums[1]), uint32_t(sums[0]),

@@ -146,7 +146,11 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     for (int k = 0; k < library.generation().lightSourceModes && k < kAwbModes; ++k) {
         const int m = kAwbModeCodes[k];
         int32_t code = 0;
-        const int32_t mapped = qlAwbLightSourceCode(m, &code);
+        int32_t mapped = qlAwbLightSourceCode(m, &code);
+        if (library.generation().switches.integrationByThreeCodes) {
+            code = m == 0 ? 0 : (m == 4 || m == 14) ? 4 : 3;
+            mapped = 0;
+        }
         if (mapped == QL_RAW_BAD_SETTING)
             return mapped;
         if (mapped == 0 && library.play.SetWbMode(code) != 0)

@@ -34,6 +34,11 @@ int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcPa
     const int32_t shotAmount = m_raw->info.shot[kShotAmountWord];
     if (switches.shotAmountChecked && (shotAmount < 0 || shotAmount > 8))
         return QL_RAW_BAD_SETTING;
+    const qlSharpeningRules* rules = m_raw->context.profile->sharpening;
+    int32_t moduleOffset = 0;
+    if (rules && rules->amountOffset)
+        if (const int32_t s = rules->amountOffset(m_raw, &moduleOffset))
+            return s;
     qlBrightnessGainRecord record;
     std::memcpy(&record, set->words + recordWord, sizeof record);
     int32_t amount = 256;
@@ -42,7 +47,7 @@ int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcPa
         amount = record.initialAmount;
         int32_t second = 0;
         status = qlTableSharpnessAmount(&amount, &second, m_raw);
-        amount += qlDetailAmountBoost(m_raw);
+        amount += qlDetailAmountBoost(m_raw) + moduleOffset;
         if (qlRequestOf(m_raw).scale >= 4096 && switches.shotAmountAdded) {
             const int32_t offset = qlTableWordAt(m_raw, kAmountOffsets + 4 * shotAmount);
             const int32_t bonus = switches.shotBonusAdded && m_raw->info.shot[kShotBonusWord] == 192 ? 16 : 0;

@@ -5,7 +5,7 @@
 #include "detail/qlDetailStage.h"
 #include "qlRawModStatus.h"
 
-int32_t qlApcCurveStep::Prepare(const qlApcGainCurve& record)
+int32_t qlApcCurveStep::Prepare(const qlApcGainCurve& record, const qlcRawInfo* raw)
 {
     if (m_table && m_coring != -1)
         return 0;
@@ -13,9 +13,9 @@ int32_t qlApcCurveStep::Prepare(const qlApcGainCurve& record)
     if (!qlAllocTable(m_table, QL_APC_CURVE_ENTRIES))
         return QL_RAW_NO_MEMORY;
     // A record whose breaks lie past the table leaves the rest of it zero, which maps any
-    // detail there to none; the develop goes on.
-    qlMakeApcGainCurve(&record, m_table.get(), QL_APC_CURVE_ENTRIES);
-    return 0;
+    // detail there to none; the develop goes on unless the codec reports the refusal.
+    const int32_t s = qlMakeApcGainCurve(&record, m_table.get(), QL_APC_CURVE_ENTRIES);
+    return s != 0 && qlSwitchesOf(raw).apcRefusedCurveFails ? s : 0;
 }
 
 int32_t qlApcCurveStep::Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,

@@ -9,8 +9,9 @@
 
 class qlApcCurveStep {
 public:
-    // Builds the table on first use (the coring level stays -1 until then). 3 without memory.
-    int32_t Prepare(const qlApcGainCurve& record);
+    // Builds the table on first use (the coring level stays -1 until then). 3 without memory;
+    // the builder's refusal where the develop's codec reports it (raw may be null).
+    int32_t Prepare(const qlApcGainCurve& record, const qlcRawInfo* raw = nullptr);
     // Shapes lines first ... last, columns first ... last of plane through the curve.
     int32_t Apply(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn, qlcImgData* plane,
                   qlcImgData* level, int32_t divisor, const qlcRawInfo* raw) const;
@@ -34,7 +35,7 @@ qlApcGainCurve qlCurveRecordOf(const qlApcParamSet& set, int word);
 // What a curve step of the full-size sharpening front end does, whatever its table: the set held
 // (96 without one), the step's table prepared from the curve at a word of it, then the plane
 // shaped in place over columns F ... R' + 2 against plane 1 of the brightness gain stage (96
-// without one). Step has Prepare (record) and Apply as qlApcCurveStep has.
+// without one). Step has Prepare (record, RAW object) and Apply as qlApcCurveStep has.
 template <class Step>
 int32_t qlRunCurveOnPlane(Step& step, const qlcImgProc& stage, const qlApcParamSet*& set, int curveWord, int plane,
                           int32_t divisor, int32_t first, int32_t last);
@@ -47,7 +48,7 @@ int32_t qlRunCurveOnPlane(Step& step, const qlcImgProc& stage, const qlApcParamS
 {
     if (const int32_t s = qlHoldApcSet(set, stage.RawInfo()))
         return s;
-    if (const int32_t s = step.Prepare(qlCurveRecordOf(*set, curveWord)))
+    if (const int32_t s = step.Prepare(qlCurveRecordOf(*set, curveWord), stage.RawInfo()))
         return s;
     qlcImgProc* gain = qlLastInputOfKind(stage, kKindY2BC_BcGain);
     if (!gain)

@@ -23,7 +23,7 @@ int32_t qlcAAPC_Procs::CopyAndCurve(int32_t first, int32_t last)
 {
     if (const int32_t s = qlHoldApcSet(m_set, m_raw))
         return s;
-    if (const int32_t s = m_curve.Prepare(qlCurveRecordOf(*m_set, QL_APC_AAPC_CURVE)))
+    if (const int32_t s = m_curve.Prepare(qlCurveRecordOf(*m_set, QL_APC_AAPC_CURVE), m_raw))
         return s;
     qlcImgProc* gain = qlLastInputOfKind(*this, kKindY2BC_BcGain);
     qlcImgProc* filter = qlLastInputOfKind(*this, kKindAFilter);

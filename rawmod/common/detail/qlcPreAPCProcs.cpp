@@ -65,7 +65,7 @@ int32_t qlcPreAPCProcs::Laplacian(int32_t first, int32_t last)
 
 int32_t qlcPreAPCProcs::SharpeningCurve(int32_t first, int32_t last)
 {
-    if (const int32_t s = m_curve.Prepare(qlCurveRecordAt(m_raw, QL_DETAIL_CURVE)))
+    if (const int32_t s = m_curve.Prepare(qlCurveRecordAt(m_raw, QL_DETAIL_CURVE), m_raw))
         return s;
     qlcImgProc* level = qlLastInputOfKind(*this, kKindPreY2BC);
     if (!level)

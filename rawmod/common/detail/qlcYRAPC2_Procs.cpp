@@ -43,7 +43,7 @@ int32_t qlcYRAPC2_Procs::Laplacian(int32_t first, int32_t last)
 
 int32_t qlcYRAPC2_Procs::SharpeningCurve(int32_t first, int32_t last)
 {
-    if (const int32_t s = m_curve.Prepare(qlCurveRecordAt(m_raw, QL_DETAIL_CURVE)))
+    if (const int32_t s = m_curve.Prepare(qlCurveRecordAt(m_raw, QL_DETAIL_CURVE), m_raw))
         return s;
     qlcImgProc* level = qlLastInputOfKind(*this, qlReducedPath(m_raw) ? kKindPreY2BC : kKindY2BC_BcGain);
     if (!level)

@@ -27,6 +27,9 @@ struct qlSharpeningRules {
     // The gain tables of the sharpening take the develop's amounts only below full scale; at
     // full scale they keep their records' own gains.
     bool amountBelowFullScaleOnly;
+    // What the sharpening gain tables add to the amount of a record that does not fix it, at
+    // every scale (0, or the status that refuses the develop's settings); null adds nothing.
+    int32_t (*amountOffset)(const qlcRawInfo* raw, int32_t* offset) = nullptr;
 };
 
 // A word of a reference develop parameter table and its value.
@@ -102,6 +105,9 @@ struct qlCodecSwitches {
     // The reduced path's decimation reads no source column outside the sensor area's columns:
     // a column past either edge reads the edge column.
     bool decimationClampedToArea = false;
+    // A sharpening curve whose breaks lie beyond its table ends the develop with the builder's
+    // refusal (96) instead of sharpening nothing through an all-zero table.
+    bool apcRefusedCurveFails = false;
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it, or
@@ -131,6 +137,9 @@ struct qlRawModCodec {
     // the profile's) and the values its files must carry beside the profile's fixed values.
     const qlcImgLayout* sensor = nullptr;
     std::span<const qlFixedValue> fixedValues = {};
+    // Word 1 of the codec's built-in table where the codecs of a module carry different
+    // versions of it; 0: the profile's.
+    uint16_t tableVersion = 0;
 };
 
 struct qlRawModProfile {

@@ -24,6 +24,9 @@ int32_t qlBuildReferenceTable(const qlRawModProfile& profile, uint16_t tableId, 
     const uint32_t bytes = qlDevelopTableBytes(profile);
     out[0] = tableId;
     out[1] = profile.tableVersion;
+    for (const qlRawModCodec& c : profile.codecs)
+        if (c.tableId == tableId && c.tableVersion != 0)
+            out[1] = c.tableVersion;
     out[2] = uint16_t(bytes);
     out[3] = profile.tableWord3;
     const auto put = [out, words = bytes / 2](std::span<const qlTableWord> list) {

@@ -1,6 +1,9 @@
 #include "P03CameraFile.h"
 
+#include "CompactAwbTable.h"
 #include "Ec140CameraFile.h"
+#include "VkfSensorEncoder.h"
+#include "qlCompactAwb.h"
 #include "qlP03DevelopTables.h"
 
 namespace rawtest {
@@ -32,12 +35,44 @@ qltest::VkfRawLayout p03FileLayout(uint32_t codecId, const std::vector<uint16_t>
     for (uint16_t w = 4; w < p03::kCameraTableBytes / 2; ++w)
         if (const uint16_t v = uint16_t(table[2 * w] | table[2 * w + 1] << 8))
             desc.tableWords.push_back({w, v});
-    // The white-balance adjustment block of this generation's library, which nothing reads yet:
-    // a pattern, so that a test sees it arrive untransformed.
-    desc.awbBlock.resize(4096);
-    for (size_t i = 0; i < desc.awbBlock.size(); ++i)
-        desc.awbBlock[i] = uint8_t(i * 7 + 3);
+    // The white-balance adjustment block of this generation's library, for the kit's simple
+    // camera.
+    desc.awbBlock = CompactAwbTestTable(p03Mosaic(sensor).blackLevel).Block();
     return desc;
+}
+
+void p03PutWhiteSample(qltest::VkfRawLayout& desc, const qltest::MosaicOptions& mosaic, double level)
+{
+    // Rows and columns of the patch from its phase words (3 and 4); the site of (row, column) is
+    // red at even, even, blue at odd, odd, green otherwise.
+    const int colPhase = desc.whiteSampleWidth, rowPhase = desc.whiteSampleHeight;
+    const double range = 4095.0 - mosaic.blackLevel;
+    uint16_t s[8][8];
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const int rr = (r + rowPhase) % 2, cc = (c + colPhase) % 2;
+            const int colour = rr == 0 && cc == 0 ? 0 : rr == 1 && cc == 1 ? 2 : 1;
+            s[r][c] = uint16_t(mosaic.blackLevel + level * range * mosaic.response[colour] + 0.5);
+        }
+    qltest::Bytes data(96);
+    auto put = [&data](int word, uint16_t v) {
+        data[size_t(2 * word)] = uint8_t(v);
+        data[size_t(2 * word + 1)] = uint8_t(v >> 8);
+    };
+    for (int r = 0; r < 8; ++r)
+        for (int half = 0; half < 2; ++half) {
+            const uint16_t* q = &s[r][4 * half];
+            const int w = 6 * r + 3 * half;
+            put(w, uint16_t(q[0] << 4 | q[1] >> 8));
+            put(w + 1, uint16_t((q[1] & 0xFF) << 8 | q[2] >> 4));
+            put(w + 2, uint16_t((q[2] & 0xF) << 12 | q[3]));
+        }
+    data = qltest::scrambleBlock(data, kCompactWhiteSampleKey);
+    desc.whiteSampleWords.clear();
+    for (int w = 0; w < 48; ++w)
+        desc.whiteSampleWords.push_back({uint16_t(6 + w), uint16_t(data[size_t(2 * w)] | data[size_t(2 * w + 1)] << 8)});
+    for (int k = 0; k < 4; ++k)
+        desc.whiteSampleWords.push_back({uint16_t(55 + k), uint16_t(mosaic.blackLevel / 4)});
 }
 
 }  // namespace rawtest

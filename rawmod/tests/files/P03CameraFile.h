@@ -3,6 +3,7 @@
 // active area, the white sample's corner and bits) and the camera table of their generation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,5 +20,11 @@ extern const std::vector<uint16_t> kP03Sensor;
 // the same kind for fast tests (the image is then its active area).
 qltest::VkfRawLayout p03FileLayout(uint32_t codecId, const std::vector<uint16_t>& sensor = kP03Sensor);
 qltest::MosaicOptions p03Mosaic(const std::vector<uint16_t>& sensor = kP03Sensor);
+
+// The camera's white sample: an 8 x 8 patch of a grey at level (0 ... 1 of the 12-bit range above
+// the black level) seen through the red, green and blue response, packed four 12-bit samples to
+// three words, eight rows of six words, scrambled by the cameras' white-sample key; its black
+// levels are the mosaic's.
+void p03PutWhiteSample(qltest::VkfRawLayout& desc, const qltest::MosaicOptions& mosaic, double level);
 
 }  // namespace rawtest

@@ -6,6 +6,8 @@
 
 #include "files/Ec137CameraFile.h"
 #include "files/P02CameraFile.h"
+#include "files/P04CameraFile.h"
+#include "qlCompactParams.h"
 #include "qlP02Params.h"
 #include "qlP02Profile.h"
 
@@ -107,6 +109,36 @@ BenchFixture makeP02Fixture()
     return f;
 }
 
+// The develop library's block for the modules of the later compact generation: the settings
+// given, the processing switch and, as these modules develop only with them so far, gains of 1.0.
+std::vector<uint8_t> compactBlock(const BenchSettings& settings)
+{
+    std::vector<uint8_t> b(QL_COMPACT_CALLER_BLOCK_BYTES, 0);
+    const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+    put(2, uint16_t(1));
+    put(6, uint16_t(settings.sharpen ? 0 : 1));
+    put(54, uint16_t(1));
+    for (size_t k = 0; k < 4; ++k)
+        put(60 + 4 * k, int32_t(1024));
+    return b;
+}
+
+BenchFixture makeP04Fixture()
+{
+    BenchFixture f;
+    f.profile = p04Profile(0x1310000);
+    f.mosaic = mosaicOptions(*f.profile);
+    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(f.mosaic));
+    const std::vector<uint16_t>& s = kP04Sensor;
+    f.activeLeft = s[5];
+    f.activeTop = s[6];
+    f.activeWidth = s[7] - s[5] + 1;
+    f.activeHeight = s[8] - s[6] + 1;
+    f.block = &compactBlock;
+    f.gainsAt = 60;
+    return f;
+}
+
 }  // namespace
 
 const BenchFixture* benchFixtureOf(const std::string& module)
@@ -123,6 +155,10 @@ const BenchFixture* benchFixtureOf(const std::string& module)
     }
     if (module == "110_111_112") {
         static const BenchFixture fixture = makeP02Fixture();
+        return &fixture;
+    }
+    if (module == "EC131_129") {
+        static const BenchFixture fixture = makeP04Fixture();
         return &fixture;
     }
     return nullptr;

@@ -7,9 +7,11 @@
 #include "files/Ec137CameraFile.h"
 #include "files/Ec140CameraFile.h"
 #include "files/P03CameraFile.h"
+#include "files/P04CameraFile.h"
 #include "info/qlDevelopInfoReader.h"
 #include "qlEC139Profile.h"
 #include "qlP03Profile.h"
+#include "qlP04Profile.h"
 #include "qlParse.h"
 #include "streams/qlStreams.h"
 
@@ -47,7 +49,8 @@ const std::vector<std::shared_ptr<TestProfile>>& testProfiles()
 {
     static const std::vector<std::shared_ptr<TestProfile>> all = {smallProfile(),
         makeProfile("Sensor200x48", {34, 200, 48, 1, 1, 8, 4, 191, 43, 2, 4, 5, 43, 0, 0, 0, 0}), ec140Profile(),
-        ec139Profile(), ec137Profile(), p03Profile(0x1190000), p03Profile(0x1210000)};
+        ec139Profile(), ec137Profile(), p03Profile(0x1190000), p03Profile(0x1210000),
+        p04Profile(0x1310000), p04Profile(0x1290000)};
     return all;
 }
 
@@ -94,20 +97,36 @@ std::shared_ptr<TestProfile> ec137Profile()
     return p;
 }
 
+namespace {
+
+// A module's own profile with the kit's file of one of its codecs.
+std::shared_ptr<TestProfile> moduleProfile(const char* name, const qlRawModProfile& profile, qltest::VkfRawLayout desc,
+                                           qltest::MosaicOptions mosaic)
+{
+    auto t = std::make_shared<TestProfile>();
+    t->name = name;
+    t->profile = profile;
+    t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
+    t->profile.fixedValues = t->fixedValues;
+    t->desc = std::move(desc);
+    t->mosaic = mosaic;
+    return t;
+}
+
+}  // namespace
+
 std::shared_ptr<TestProfile> p03Profile(uint32_t codecId)
 {
-    static const auto make = [](uint32_t codec) {
-        auto t = std::make_shared<TestProfile>();
-        t->name = codec == 0x1210000 ? "EC121" : "EC119";
-        t->profile = qlP03Profile();
-        t->fixedValues.assign(t->profile.fixedValues.begin(), t->profile.fixedValues.end());
-        t->profile.fixedValues = t->fixedValues;
-        t->desc = p03FileLayout(codec);
-        t->mosaic = p03Mosaic();
-        return t;
-    };
-    static const auto ec119 = make(0x1190000), ec121 = make(0x1210000);
+    static const auto ec119 = moduleProfile("EC119", qlP03Profile(), p03FileLayout(0x1190000), p03Mosaic());
+    static const auto ec121 = moduleProfile("EC121", qlP03Profile(), p03FileLayout(0x1210000), p03Mosaic());
     return codecId == 0x1210000 ? ec121 : ec119;
+}
+
+std::shared_ptr<TestProfile> p04Profile(uint32_t codecId)
+{
+    static const auto ec131 = moduleProfile("EC131", qlP04Profile(), p04FileLayout(0x1310000), p04Mosaic());
+    static const auto ec129 = moduleProfile("EC129", qlP04Profile(), p04FileLayout(0x1290000), p04Mosaic());
+    return codecId == 0x1290000 ? ec129 : ec131;
 }
 
 int32_t readInfoWithLinkedParse(qllStream* rawFile, const qlDevelopInfoLayout& layout, void* record)

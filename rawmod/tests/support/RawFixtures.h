@@ -24,7 +24,7 @@ struct TestProfile {
 };
 
 // EC140 itself, two small sensors of its kind (96 x 40 with a 64 x 32 active area, and 200 x
-// 48), EC139, the EC137 module and the two codecs of the EC119_121 module.
+// 48), EC139, the EC137 module and the two codecs of the EC119_121 and EC131_129 modules.
 const std::vector<std::shared_ptr<TestProfile>>& testProfiles();
 std::shared_ptr<TestProfile> smallProfile();
 std::shared_ptr<TestProfile> ec140Profile();
@@ -33,6 +33,8 @@ std::shared_ptr<TestProfile> ec139Profile();
 std::shared_ptr<TestProfile> ec137Profile();
 // The EC119_121 module with the kit's file of one of its codecs (0x1190000 or 0x1210000).
 std::shared_ptr<TestProfile> p03Profile(uint32_t codecId);
+// The EC131_129 module with the kit's file of one of its codecs (0x1310000 or 0x1290000).
+std::shared_ptr<TestProfile> p04Profile(uint32_t codecId);
 // A profile of the EC140 kind for another sensor record (17 words: size, width, height, two
 // words, active area, optical-black strip, four words).
 std::shared_ptr<TestProfile> profileOfSensor(const std::string& name, std::vector<uint16_t> sensor);

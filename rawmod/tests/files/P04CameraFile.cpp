@@ -1,0 +1,37 @@
+#include "P04CameraFile.h"
+
+#include "Ec140CameraFile.h"
+#include "qlP04DevelopTables.h"
+#include "qlP04Profile.h"
+
+namespace rawtest {
+
+const std::vector<uint16_t> kP04Sensor = {34, 2672, 1968, 1, 1, 24, 14, 2615, 1957, 2640, 14, 2643, 1957, 0, 0, 0, 0};
+
+qltest::MosaicOptions p04Mosaic()
+{
+    return ec140Mosaic(kP04Sensor);
+}
+
+qltest::VkfRawLayout p04FileLayout(uint32_t codecId)
+{
+    qltest::VkfRawLayout desc = ec140FileLayout(kP04Sensor);
+    desc.codecId = codecId;
+    desc.camera.modelName = codecId == p04::kEC129 ? "Orvan EC129" : "Orvan EC131";
+    desc.scrambleKey = 0;  // these cameras write their blocks in the clear
+    // The white sample these cameras take: 1320 x 986 pixels of 12 bits.
+    desc.whiteSampleWidth = 1320;
+    desc.whiteSampleHeight = 986;
+    desc.whiteSampleBits = 12;
+    // The camera's parameter table: the id and version of the codec and the module's tuning.
+    const bool ec129 = codecId == p04::kEC129;
+    desc.tableId = ec129 ? p04::kEC129TableId : p04::kEC131TableId;
+    desc.tableVersion = ec129 ? p04::kEC129TableVersion : p04::kEC131TableVersion;
+    desc.tableBytes = p04::kDevelopTableBytes;
+    desc.tableWords.clear();
+    for (const qlTableWord& w : p04::qlBuiltInTableWords())
+        desc.tableWords.push_back({w.word, w.value});
+    return desc;
+}
+
+}  // namespace rawtest
