@@ -1,8 +1,8 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
-// pipeline (or, with --module EC139, EC137 or 110_111_112, the kit's file of that codec through its
+// pipeline (or, with --module EC139, EC137, 110_111_112 or EC119_121, the kit's file of that codec through its
 // module's), on
 // one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--module EC140|EC139|EC137|110_111_112] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     // The DNG of the peer is made of the EC140 fixture's samples.
     usage = usage || (compareLibRaw && module != "EC140");
     if (usage || !chosen) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112] [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
         return 2;

@@ -23,6 +23,7 @@
 #include "LibraryFolder.h"
 #include "P02AwbTable.h"
 #include "P02CameraFile.h"
+#include "P03CameraFile.h"
 #include "SceneComparison.h"
 #include "ihlDevelopApi.h"
 #include "temp/qlTempFiles.h"
@@ -78,6 +79,18 @@ struct CompactCodec {
     }
 };
 
+// The kit's files of the EC119 and EC121 cameras (the EC140 kind's, with the scene's pictures
+// embedded), which balance themselves from the table of their generation that the kit writes.
+template <uint32_t Codec>
+struct LaterCompactCodec {
+    static std::vector<uint16_t> sensor() { return rawtest::kP03Sensor; }
+    static qltest::MosaicOptions mosaic() { return rawtest::p03Mosaic(); }
+    static qltest::Bytes file(const qltest::MosaicOptions& mosaic)
+    {
+        return rawtest::ec140CameraFile(rawtest::p03FileLayout(Codec), mosaic);
+    }
+};
+
 const RoadCodec kCodecs[] = {
     {"EC140", 0x01380000, "Orvan EC140", [] { return rawtest::kEc140Sensor; }, 3072, 2304,
      [] { return rawtest::ec140Mosaic(); },
@@ -93,6 +106,10 @@ const RoadCodec kCodecs[] = {
      &CompactCodec<0x01110000>::mosaic, &CompactCodec<0x01110000>::file, kCompactExposure},
     {"EC112", 0x01120000, "Orvan EC112", &CompactCodec<0x01120000>::sensor, 2048, 1536,
      &CompactCodec<0x01120000>::mosaic, &CompactCodec<0x01120000>::file, kCompactExposure},
+    {"EC119", 0x01190000, "Orvan EC119", &LaterCompactCodec<0x01190000>::sensor, 2272, 1704,
+     &LaterCompactCodec<0x01190000>::mosaic, &LaterCompactCodec<0x01190000>::file},
+    {"EC121", 0x01210000, "Orvan EC121", &LaterCompactCodec<0x01210000>::sensor, 2272, 1704,
+     &LaterCompactCodec<0x01210000>::mosaic, &LaterCompactCodec<0x01210000>::file},
 };
 
 using qltest::CommandOutput;
@@ -222,7 +239,7 @@ protected:
 
     // Every RAW module of the plug-ins folder: the library picks the one of the file's codec.
     LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "rawmod139", "rawmod137",
-                          "rawmodP02", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"}};
+                          "rawmodP02", "rawmodP03", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"}};
     const int kWidth = GetParam().width, kHeight = GetParam().height;
     uintptr_t image = 0;
     static std::string s_folder, s_file;

@@ -6,6 +6,7 @@
 
 #include "files/Ec137CameraFile.h"
 #include "files/P02CameraFile.h"
+#include "qlCompactParams.h"
 #include "qlP02Params.h"
 #include "qlP02Profile.h"
 
@@ -107,6 +108,31 @@ BenchFixture makeP02Fixture()
     return f;
 }
 
+// The compact generation's 486-byte caller block: its settings given, the processing switch
+// (offset 6) and the gains.
+std::vector<uint8_t> compactBlock(const BenchSettings& settings)
+{
+    std::vector<uint8_t> b(QL_COMPACT_CALLER_BLOCK_BYTES, 0);
+    const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+    put(2, uint16_t(1));
+    put(6, uint16_t(settings.sharpen ? 0 : 1));
+    put(54, uint16_t(settings.givenGains ? 1 : 0));
+    for (size_t k = 0; k < 4; ++k)
+        put(60 + 4 * k, int32_t(settings.givenGains ? 1024 : 0));
+    return b;
+}
+
+BenchFixture makeP03Fixture()
+{
+    BenchFixture f;
+    f.profile = std::make_shared<TestProfile>(*p03Profile(0x1190000));
+    f.profile->desc.shootingCode = 15;
+    f = finished(f);
+    f.block = &compactBlock;
+    f.gainsAt = 60;
+    return f;
+}
+
 }  // namespace
 
 const BenchFixture* benchFixtureOf(const std::string& module)
@@ -123,6 +149,10 @@ const BenchFixture* benchFixtureOf(const std::string& module)
     }
     if (module == "110_111_112") {
         static const BenchFixture fixture = makeP02Fixture();
+        return &fixture;
+    }
+    if (module == "EC119_121") {
+        static const BenchFixture fixture = makeP03Fixture();
         return &fixture;
     }
     return nullptr;
