@@ -68,16 +68,18 @@ BenchFixture makeEc137Fixture()
     return f;
 }
 
-// The module's 484-byte caller block: its settings given, the processing switch and the gains.
-std::vector<uint8_t> p02Block(const BenchSettings& settings)
+// A module's own caller block of that many bytes: its settings given (offset 2), the processing
+// switch (offset 6), the result flag and the four gains at their offsets, in the module's unit.
+template <size_t Bytes, size_t FlagAt, size_t GainsAt, int32_t Unit>
+std::vector<uint8_t> callerBlock(const BenchSettings& settings)
 {
-    std::vector<uint8_t> b(p02::kCallerBlockBytes, 0);
+    std::vector<uint8_t> b(Bytes, 0);
     const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
     put(2, uint16_t(1));
     put(6, uint16_t(settings.sharpen ? 0 : 1));
-    put(52, uint16_t(settings.givenGains ? 1 : 0));
+    put(FlagAt, uint16_t(settings.givenGains ? 1 : 0));
     for (size_t k = 0; k < 4; ++k)
-        put(58 + 4 * k, int32_t(settings.givenGains ? 256 : 0));
+        put(GainsAt + 4 * k, int32_t(settings.givenGains ? Unit : 0));
     return b;
 }
 
@@ -103,23 +105,10 @@ BenchFixture makeP02Fixture()
     f.activeTop = layout.sensor[6];
     f.activeWidth = int(layout.imageWidth);
     f.activeHeight = int(layout.imageHeight);
-    f.block = &p02Block;
+    // The module's 484-byte block, gains of 1.0 as 256.
+    f.block = &callerBlock<p02::kCallerBlockBytes, 52, 58, 256>;
     f.gainsAt = 58;
     return f;
-}
-
-// The compact generation's 486-byte caller block: its settings given, the processing switch
-// (offset 6) and the gains.
-std::vector<uint8_t> compactBlock(const BenchSettings& settings)
-{
-    std::vector<uint8_t> b(QL_COMPACT_CALLER_BLOCK_BYTES, 0);
-    const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
-    put(2, uint16_t(1));
-    put(6, uint16_t(settings.sharpen ? 0 : 1));
-    put(54, uint16_t(settings.givenGains ? 1 : 0));
-    for (size_t k = 0; k < 4; ++k)
-        put(60 + 4 * k, int32_t(settings.givenGains ? 1024 : 0));
-    return b;
 }
 
 BenchFixture makeP03Fixture()
@@ -128,7 +117,8 @@ BenchFixture makeP03Fixture()
     f.profile = std::make_shared<TestProfile>(*p03Profile(0x1190000));
     f.profile->desc.shootingCode = 15;
     f = finished(f);
-    f.block = &compactBlock;
+    // The compact generation's 486-byte block.
+    f.block = &callerBlock<QL_COMPACT_CALLER_BLOCK_BYTES, 54, 60, 1024>;
     f.gainsAt = 60;
     return f;
 }
