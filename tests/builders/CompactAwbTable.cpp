@@ -77,8 +77,9 @@ CompactAwbTestTable::CompactAwbTestTable(uint16_t blackLevel)
     const int matrix[8] = {717, 113, 307, 205, 113, 399, -307, -911};
     const int values[14] = {32, -512, 0, 128, 128, 128, 128, 0, 0, 0, 0, 77, 151, 28};
     for (int p = 0; p < 6; ++p) {
-        Set(487 + p, P::Position(kTemperatureX[p]));
-        Set(493 + p, P::Position(kTemperatureX[p]));
+        // The colour points ascend in x.
+        Set(487 + p, P::Position(kTemperatureX[5 - p]));
+        Set(493 + p, P::Position(kTemperatureX[5 - p]));
         for (int set : {0, kAlternative}) {
             for (int v = 0; v < 8; ++v)
                 Set(set + 499 + 8 * p + v, matrix[v]);
