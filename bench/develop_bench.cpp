@@ -4,6 +4,9 @@
 // one thread and on several, and reports the speed and the memory each took.
 //   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
+//   qldevelopbench --all-modules [--repeats N] [--threads N]
+// --all-modules develops the kit's file of every codec through the image handling library instead
+// (AllModulesBench.h).
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
 // at 1/8 scale, the 160 x 120 thumbnail (8-bit) or all three in turn; each is made on one thread
@@ -16,6 +19,7 @@
 // of the repeats and the best. --compare-libraw writes a DNG of the fixture's own sensor samples
 // and times LibRaw's dcraw_emu (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3),
 // the half-size develop (-h) beside the 1/8 one, the whole process each time.
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "AllModulesBench.h"
 #include "BenchArguments.h"
 #include "LibRawPeer.h"
 #include "image/BmpFormat.h"
@@ -177,9 +182,14 @@ int main(int argc, char** argv)
     std::string bmp;
     std::string developKind = "full";
     std::string module = "EC140";
-    int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Every core this process may run on, which a container or taskset may hold below the machine's.
+    cpu_set_t usable;
+    int threads = sched_getaffinity(0, sizeof usable, &usable) == 0
+                      ? std::max(1, CPU_COUNT(&usable))
+                      : int(std::max(1u, std::thread::hardware_concurrency()));
     bool usage = false;
     bool compareLibRaw = false;
+    bool allModules = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -203,9 +213,17 @@ int main(int argc, char** argv)
             settings.noiseReduction = std::stoi(argv[++i]);
         else if (a == "--compare-libraw")
             compareLibRaw = true;
+        else if (a == "--all-modules")
+            allModules = true;
         else
             usage = true;
     }
+#ifdef QL_BENCH_ALL_MODULES
+    if (allModules && !usage)
+        return bench::RunAllModules({repeats, threads, true});
+#else
+    usage = usage || allModules;  // a tree without the library's road kit cannot run it
+#endif
     const std::vector<std::string> known = {"full", "eighth", "thumbnail"};
     std::vector<std::string> names = {developKind};
     if (developKind == "all")
@@ -218,7 +236,8 @@ int main(int argc, char** argv)
     if (usage || !chosen) {
         std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
-                             "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
+                             "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
+                             "       qldevelopbench --all-modules [--repeats N] [--threads N]\n");
         return 2;
     }
     std::string peer, dng;

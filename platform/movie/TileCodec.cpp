@@ -5,6 +5,7 @@
 #include "bytes/ByteBuffer.h"
 #include "image/JpegFormat.h"
 #include "movie/AvTileCodec.h"
+#include "movie/CinepakEncoder.h"
 
 namespace platform {
 
@@ -63,6 +64,15 @@ ImageStatus DecodeAv(const std::vector<uint8_t>& data, int width, int height, Rg
     return AvDecodeTile(Type, data, width, height, out);
 }
 
+// Colour tiles through our own coder; shades of grey, which take other codebooks, and a tile
+// beyond what one frame of ours holds, through libavcodec's.
+ImageStatus EncodeCinepak(const RgbImage& tile, uint32_t quality, bool grey, std::vector<uint8_t>& out)
+{
+    if (!grey && EncodeCinepakTile(tile, quality, out).ok())
+        return ImageStatus::Ok();
+    return AvEncodeTile("cvid", tile, grey, out);
+}
+
 constexpr char kCinepak[] = "cvid", kPhotoJpeg[] = "jpeg", kAnimation[] = "rle ", kVideo[] = "rpza",
                kGraphics[] = "smc ", kPng[] = "png ";
 
@@ -73,7 +83,7 @@ const std::vector<TileCodec>& TileCodecs()
     // QuickTime's own still-image codecs: Photo-JPEG through libjpeg-turbo, None written here,
     // the others through libavcodec. Graphics indexes the platform's 256 colours.
     static const std::vector<TileCodec> kCodecs = {
-        {"cvid", "Cinepak", 24, true, EncodeAv<kCinepak>, DecodeAv<kCinepak>},
+        {"cvid", "Cinepak", 24, true, EncodeCinepak, DecodeAv<kCinepak>},
         {"jpeg", "Photo - JPEG", 24, false, EncodePhotoJpeg, DecodeAv<kPhotoJpeg>},
         {"rle ", "Animation", 24, true, EncodeAv<kAnimation>, DecodeAv<kAnimation>},
         {"rpza", "Video", 16, false, EncodeAv<kVideo>, DecodeAv<kVideo>},

@@ -27,6 +27,12 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double
 
 int32_t qlcPreWB_MakeRGBGOGProcs::Balance(uint16_t sample, int32_t gain, double factor) const
 {
+    // The integer form of the full-size white balance, with nothing limited: the brightness
+    // gain's table lookup keeps a green beyond its entries at its last one.
+    if (qlSwitchesOf(m_raw).whiteBalanceInteger) {
+        const int64_t v = int64_t(sample) * gain / 1024 + kPedestal;
+        return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    }
     return Balanced(sample, gain, factor);
 }
 
