@@ -1,9 +1,9 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
-// pipeline (or, with --module EC139, EC137, 110_111_112 or EC131_129, the kit's file of that codec
-// through its module's; with EC404_301 the kit's EC404 file through that module's own engine, which
-// runs on one thread whatever the count asked, and whose 1/8 and thumbnail are 8-bit), on
-// one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+// pipeline (or, with --module EC139, EC137, 110_111_112, EC119_121 or EC131_129, the kit's file of
+// that codec through its module's; with EC404_301 the kit's EC404 file through that module's own
+// engine, which runs on one thread whatever the count asked, and whose 1/8 and thumbnail are
+// 8-bit), on one thread and on several, and reports the speed and the memory each took.
+//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 //   qldevelopbench --all-modules [--repeats N] [--threads N]
 // --all-modules develops the kit's file of every codec through the image handling library instead
@@ -314,7 +314,7 @@ int main(int argc, char** argv)
     // The DNG of the peer is made of the EC140 fixture's samples.
     usage = usage || (compareLibRaw && module != "EC140");
     if (usage || !chosen) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
                              "       qldevelopbench --all-modules [--repeats N] [--threads N]\n");

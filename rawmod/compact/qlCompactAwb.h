@@ -52,6 +52,12 @@ int32_t qlCompactIntegrateWhiteSample(int32_t sums[4], int32_t counts[4], const 
 // setting (9 and 17 among them) before the library is called, 2 when the library fails.
 int32_t qlCompactAwbSetWbMode(const AwbGeneration& generation, void* state, int32_t setting);
 
+// The colour result of the develop's four gains (channels 1, 0, 3, 2); after a click the library
+// finishes its own sequence and the colour result is that of the gains it applies (the block
+// keeps the click's gains). 2 when the library fails.
+int32_t qlCompactAwbColourResult(const AwbGeneration& generation, void* state, const int32_t gains[4],
+                                 int16_t result[29]);
+
 namespace compactawb {
 
 // The strip counted to its last column, where it fits the sensor.
@@ -72,6 +78,12 @@ int32_t SetWbMode(void* state, int32_t setting)
     return qlCompactAwbSetWbMode(G, state, setting);
 }
 
+template <const AwbGeneration& G>
+int32_t ColourResult(void* state, const int32_t gains[4], int16_t result[29])
+{
+    return qlCompactAwbColourResult(G, state, gains, result);
+}
+
 // The generation has no colour-matrix option.
 inline int32_t WithoutMatrixOption(void*, int32_t) { return 0; }
 
@@ -89,7 +101,7 @@ inline const qlWhiteBalanceLibrary kCompactWhiteBalance = {
     &compactawb::SetWbMode<G>,
     &compactawb::WithoutMatrixOption,
     &awbdriver::Binding<kCompactWhiteSampleKey, G>::Evaluate,
-    &awbdriver::Binding<kCompactWhiteSampleKey, G>::ColourResult,
+    &compactawb::ColourResult<G>,
     &awbdriver::Binding<kCompactWhiteSampleKey, G>::Release,
     awbdriver::kWorkBytes,
 };

@@ -1,5 +1,6 @@
 #include "qlCompactAwb.h"
 
+#include "awb/AwbLibrary.h"
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbIntegration.h"
 #include "qlCompactWbSetting.h"
@@ -74,6 +75,7 @@ constexpr AwbGenerationSwitches kSwitches = [] {
     s.temperatureHeldAtEnds = true;
     s.customGainsPlain = true;
     s.withoutCameraInfo = true;
+    s.integLowerBandFloor = true;
     return s;
 }();
 
@@ -108,11 +110,36 @@ int32_t qlCompactAwbSetupGeometry(qlDevelopInfo& info, qlAwbGeometry* out)
     return 0;
 }
 
+namespace {
+
+// Whether the preparation in progress is a click's: its setting comes to the library before its
+// colour result, and one develop runs at a time.
+thread_local bool t_click = false;
+
+}  // namespace
+
 int32_t qlCompactAwbSetWbMode(const AwbGeneration& generation, void* state, int32_t setting)
 {
     int32_t lightCode = 0;
+    t_click = setting == -1;
     if (!qlCompactLightCodeOf(setting, &lightCode))
         return QL_RAW_BAD_SETTING;
     // A click starts the library as auto does.
     return awbdriver::SetWbMode(generation, state, setting == -1 ? 0 : setting);
+}
+
+int32_t qlCompactAwbColourResult(const AwbGeneration& generation, void* state, const int32_t gains[4],
+                                 int16_t result[29])
+{
+    if (const int32_t s = awbdriver::ColourResult(generation, state, gains, result))
+        return s;
+    if (!t_click)
+        return 0;
+    t_click = false;
+    uint16_t cell[4];
+    int16_t temperature = 0;
+    if (awbdriver::LibraryIn(generation, state).play.GetWbGains(cell, &temperature) != 0)
+        return 2;
+    const int32_t applied[4] = {cell[0], cell[1], cell[2], cell[3]};
+    return awbdriver::ColourResult(generation, state, applied, result);
 }

@@ -3,6 +3,7 @@
 // white-sample gains and its settings, each against a plain computation of the rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,35 @@ TEST_F(CompactLibrary, TheLocusFollowsItsFourSegments)
     }
 }
 
+// The integration bands: a locus position turned into a y distance, held against the locus
+// values of words 103, 111, 119, 127 and 126; the upper band at most 255, the lower at least -255.
+TEST_F(CompactLibrary, TheIntegrationBandsAreHeldByTheLocusValues)
+{
+    struct Case {
+        int16_t top, bottom;  // the largest and the smallest locus value
+        int16_t upper, lower;  // locus positions of the bands (one position is one y step here)
+        int wantUpper, wantLower;
+    } const cases[] = {
+        {0, 0, 100, 300, 100, 300},       {1200, 0, 100, 300, -177, 300}, {0, -900, 100, 300, 100, 123},
+        {0, 0, 400, -400, 255, -255},     {1122, -723, 100, 300, 100, 300},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block(4096);
+        auto set = [&block](int word, int16_t v) {
+            block[size_t(2 * word)] = uint8_t(uint16_t(v));
+            block[size_t(2 * word + 1)] = uint8_t(uint16_t(v) >> 8);
+        };
+        set(22, 1024);  // P1 1024 above P0: a position is a y distance
+        set(127, c.top), set(111, c.bottom);
+        set(401, c.upper), set(394, c.lower), set(395, c.lower);
+        Load(block);
+        library.adj.SetLocusTable(&Table(), &status);
+        status.type = 0;
+        EXPECT_EQ(library.ctrl.GetIntegBandUpper(), c.wantUpper) << c.top << ' ' << c.upper;
+        EXPECT_EQ(library.ctrl.GetIntegBandLower(), c.wantLower) << c.bottom << ' ' << c.lower;
+    }
+}
+
 // The window is a share of the fixed area 32 ... 2304 by 14 ... 1710, in 32-sample units.
 TEST_F(CompactLibrary, TheWindowIsAShareOfTheIntegrationArea)
 {
@@ -177,6 +207,48 @@ TEST_F(CompactLibrary, TemperaturesAreHeldAtTheEndsOfTheScale)
     EXPECT_EQ(library.play.TemperatureToX(1000), 600);
     EXPECT_EQ(library.play.TemperatureToX(20000), -600);
     EXPECT_NEAR(library.play.TemperatureToX(4750), 0, 1);
+}
+
+// The colour parameters: the presets of types 1 and 3 (without a flash) and the flash type take
+// the normal set at points 2, 4 and 0 of their own; other gains the set at their own x.
+TEST_F(CompactLibrary, PresetTypesTakeTheColourOfTheirOwnPoint)
+{
+    std::vector<uint8_t> block(4096);
+    auto set = [&block](int word, int16_t v) {
+        block[size_t(2 * word)] = uint8_t(uint16_t(v));
+        block[size_t(2 * word + 1)] = uint8_t(uint16_t(v) >> 8);
+    };
+    set(21, 1024), set(22, 1024), set(25, -1024), set(26, 1024);  // a locus position is an x
+    for (int c = 0; c < 4; ++c)
+        set(814 + c, 256);
+    const int16_t points[6] = {-600, -300, -100, 100, 300, 600};
+    // Value v of point p is 100 p + v, in both sets.
+    const int rows[14] = {613, 619, 625, 553, 547, 565, 559, 571, 577, 583, 589, 595, 601, 607};
+    for (int p = 0; p < 6; ++p) {
+        set(487 + p, points[p]);
+        set(493 + p, points[p]);
+        for (int alt : {0, 132}) {
+            for (int v = 0; v < 8; ++v)
+                set(alt + 499 + 8 * p + v, int16_t(100 * p + v));
+            for (int v = 0; v < 14; ++v)
+                set(alt + rows[v] + p, int16_t(100 * p + 8 + v));
+        }
+    }
+    Load(block);
+    library.adj.SetLocusTable(&Table(), &status);
+    struct Case {
+        uint8_t type, flash;
+        int base;  // value v is base + v
+    } const cases[] = {{1, 0, 200}, {3, 0, 400}, {6, 0, 0}, {6, 1, 0}, {1, 1, 250}, {0, 0, 250}, {2, 0, 250}};
+    const AwbGains neutral{{1024, 1024, 1024, 1024}};  // x = 0, halfway from point 2 to point 3
+    for (const Case& c : cases) {
+        status.type = c.type;
+        status.flashFired = c.flash;
+        int16_t out[22];
+        ASSERT_TRUE(library.adj.CalcColorParams(neutral, out));
+        for (int v = 0; v < 22; ++v)
+            EXPECT_EQ(out[v], c.base + v) << "type " << int(c.type) << " flash " << int(c.flash) << " value " << v;
+    }
 }
 
 // Click gains: the mean (a 16-bit sum over four) times 1024 over each average, nothing more; the
@@ -262,8 +334,9 @@ struct WhiteSample {
             for (int i = 0; i < 6; ++i)
                 Word(6 + 6 * g + i, w[i]);
         }
+        // The camera scrambles as many whole words as its patch takes, within the record.
         const int bits = form == 10 ? 12 : form;
-        const int words = width * height * bits / 8 / 4;
+        const int words = std::min(width * height * bits / 8 / 4, (118 - 12) / 4);
         qlDescrambleBlock(key, words * 4, record + 12);
     }
 };

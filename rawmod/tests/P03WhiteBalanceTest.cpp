@@ -9,6 +9,7 @@
 #include "SceneComparison.h"
 #include "VkfAwbTable.h"
 #include "qlCompactParams.h"
+#include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 
@@ -36,24 +37,7 @@ const Bytes& castFile(uint32_t codec)
     return codec == 0x1210000 ? ec121 : ec119;
 }
 
-struct CallerBlock {
-    alignas(8) uint8_t bytes[QL_COMPACT_CALLER_BLOCK_BYTES] = {};
-    qlcDevelopParams* params() { return reinterpret_cast<qlcDevelopParams*>(bytes); }
-    void u16(size_t at, uint16_t v) { std::memcpy(bytes + at, &v, 2); }
-    void u32(size_t at, uint32_t v) { std::memcpy(bytes + at, &v, 4); }
-    int32_t s32At(size_t at) const
-    {
-        int32_t v;
-        std::memcpy(&v, bytes + at, 4);
-        return v;
-    }
-    uint16_t u16At(size_t at) const
-    {
-        uint16_t v;
-        std::memcpy(&v, bytes + at, 2);
-        return v;
-    }
-};
+using CallerBlock = CompactCallerBlock;
 
 // The frame of the sensor record (2376 x 1728, the area from column 32 and row 14).
 constexpr qltest::SceneFrame kFull{2376, 1728, 32, 14, kWidth, kHeight};

@@ -6,11 +6,7 @@
 
 namespace {
 
-constexpr int kLocusX[5] = {-800, -400, 0, 400, 800};
-constexpr int kRange = 700;
-constexpr int kTemperatureX[6] = {600, 300, 100, -100, -300, -600};
-constexpr int kTemperatures[6] = {2000, 3000, 4000, 5500, 7000, 10000};
-constexpr int kZoneBounds[11] = {-660, -530, -400, -270, -130, 0, 130, 270, 400, 530, 660};
+using namespace awbtestcamera;
 
 // Where this layout keeps the preset record that the light-source list names by its position
 // in the reference layout (none for types 9-11 and flash light code 140).
@@ -110,22 +106,10 @@ LocusAwbTestTable::LocusAwbTestTable(int sensorWidth, int integrationRows, uint1
     for (int v = 0; v < 14; ++v)
         Set(flashWords[v], values[v]);
     // Presets: the gains that make a grey under each light source neutral.
-    for (const AwbTestLightSource& source : awbTestLightSources()) {
-        const int word = RecordWord(source.record);
-        if (word < 0)
-            continue;
-        const std::array<double, 4> level = awbTestLevels(source.x, source.y);
-        for (int c = 0; c < 4; ++c)
-            Set(word + c, int(std::lround(1024 / level[size_t(c)])));
-    }
+    setAwbTestPresets(*this, &RecordWord);
 }
 
 std::vector<uint8_t> LocusAwbTestTable::Block() const
 {
-    std::vector<uint8_t> b(4096);
-    for (size_t i = 0; i < w.size(); ++i) {
-        b[2 * i] = uint8_t(uint16_t(w[i]));
-        b[2 * i + 1] = uint8_t(uint16_t(w[i]) >> 8);
-    }
-    return b;
+    return awbTestBlock(w.data(), w.size());
 }

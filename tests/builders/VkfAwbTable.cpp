@@ -5,13 +5,7 @@
 
 namespace {
 
-constexpr int kLocusX[5] = {-800, -400, 0, 400, 800};
-constexpr int kRange = 700;
-constexpr int kTemperatureX[6] = {600, 300, 100, -100, -300, -600};
-// In kelvin, the unit of the develop library's colour-temperature setting.
-constexpr int kTemperatures[6] = {2000, 3000, 4000, 5500, 7000, 10000};
-// Upper x bounds of zones 0-10 (zone 11 ends at the locus end).
-constexpr int kZoneBounds[11] = {-660, -530, -400, -270, -130, 0, 130, 270, 400, 530, 660};
+using namespace awbtestcamera;
 
 void ZoneGroups(AwbTestTable& t, int first)
 {
@@ -116,13 +110,7 @@ AwbTestTable::AwbTestTable()
     for (int v = 0; v < 14; ++v)
         Set(flashWords[v], values[v]);
     // Presets: each record holds the gains that make a grey under its light source neutral.
-    for (const AwbTestLightSource& source : awbTestLightSources()) {
-        if (source.record < 0)
-            continue;
-        const std::array<double, 4> level = awbTestLevels(source.x, source.y);
-        for (int c = 0; c < 4; ++c)
-            Set(source.record + c, int(std::lround(1024 / level[size_t(c)])));
-    }
+    setAwbTestPresets(*this, [](int reference) { return reference; });
 }
 
 const std::vector<AwbTestLightSource>& awbTestLightSources()
@@ -203,10 +191,15 @@ std::vector<uint8_t> AwbTestTable::BlockWithout(int first, int count) const
 
 std::vector<uint8_t> AwbTestTable::Block() const
 {
+    return awbTestBlock(w.data(), w.size());
+}
+
+std::vector<uint8_t> awbTestBlock(const int16_t* words, size_t count)
+{
     std::vector<uint8_t> b(4096);
-    for (size_t i = 0; i < w.size(); ++i) {
-        b[2 * i] = uint8_t(uint16_t(w[i]));
-        b[2 * i + 1] = uint8_t(uint16_t(w[i]) >> 8);
+    for (size_t i = 0; i < count && 2 * i + 1 < b.size(); ++i) {
+        b[2 * i] = uint8_t(uint16_t(words[i]));
+        b[2 * i + 1] = uint8_t(uint16_t(words[i]) >> 8);
     }
     return b;
 }

@@ -6,6 +6,7 @@
 #include "P01CameraFile.h"
 #include "P02AwbTable.h"
 #include "P02CameraFile.h"
+#include "P03CameraFile.h"
 
 namespace ihltest {
 
@@ -45,6 +46,18 @@ struct OldestCodec {
     }
 };
 
+// The kit's files of the EC119 and EC121 cameras (the EC140 kind's, with the scene's pictures
+// embedded), which balance themselves from the table of their generation that the kit writes.
+template <uint32_t Codec>
+struct LaterCompactCodec {
+    static std::vector<uint16_t> sensor() { return rawtest::kP03Sensor; }
+    static qltest::MosaicOptions mosaic() { return rawtest::p03Mosaic(); }
+    static qltest::Bytes file(const qltest::MosaicOptions& mosaic)
+    {
+        return rawtest::ec140CameraFile(rawtest::p03FileLayout(Codec), mosaic);
+    }
+};
+
 }  // namespace
 
 const std::vector<RoadCodec>& RoadCodecs()
@@ -68,6 +81,10 @@ const std::vector<RoadCodec>& RoadCodecs()
          &OldestCodec<0x04040000>::mosaic, &OldestCodec<0x04040000>::file},
         {"EC301", 0x03010000, "Orvan EC301", &OldestCodec<0x03010000>::sensor, 1856, 1392,
          &OldestCodec<0x03010000>::mosaic, &OldestCodec<0x03010000>::file},
+        {"EC119", 0x01190000, "Orvan EC119", &LaterCompactCodec<0x01190000>::sensor, 2272, 1704,
+         &LaterCompactCodec<0x01190000>::mosaic, &LaterCompactCodec<0x01190000>::file},
+        {"EC121", 0x01210000, "Orvan EC121", &LaterCompactCodec<0x01210000>::sensor, 2272, 1704,
+         &LaterCompactCodec<0x01210000>::mosaic, &LaterCompactCodec<0x01210000>::file},
     };
     return codecs;
 }
@@ -84,7 +101,7 @@ const std::vector<std::string>& RoadBundles()
 {
     static const std::vector<std::string> bundles = {
         "orvanIHL",  "parselib",  "codecA",    "codecB",        "devlibA",    "rawmod140", "rawmod139",
-        "rawmod137", "rawmodP02", "rawmodP01", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"};
+        "rawmod137", "rawmodP02", "rawmodP01", "rawmodP03", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"};
     return bundles;
 }
 

@@ -104,6 +104,9 @@ struct AwbGenerationSwitches {
     bool customGainsPlain = false;
     // The file's camera information is not loaded, nor its level-adjust byte.
     bool withoutCameraInfo = false;
+    // The integration's lower band distance is held at -255 and above (the reference holds it
+    // at 255 and below).
+    bool integLowerBandFloor = false;
 };
 
 // A fixed integration area (right and bottom exclusive), for windowShareOfFixedArea.

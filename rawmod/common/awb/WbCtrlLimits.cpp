@@ -151,6 +151,8 @@ int16_t WbCtrl::GetIntegBandLower() const
     const AwbStatus& s = AwbStatusOf(m_bind);
     const int word = TypeWord(s.type, 436, 945, 2);
     const int16_t d = word >= 0 ? int16_t(W(word)) : I(382, 383, 434, 435, s.sceneLevel);
+    if (m_library.generation().switches.integLowerBandFloor)
+        return int16_t(std::max<int>(LimitLower(m_library.adj.ScaleY(d)), -kMaxBand));
     return int16_t(std::min<int>(LimitLower(m_library.adj.ScaleY(d)), kMaxBand));
 }
 

@@ -49,6 +49,11 @@ AwbWorkArea ReadWork(const uint8_t* bytes)
 
 namespace awbdriver {
 
+AwbLibrary& LibraryIn(const AwbGeneration& g, void* state)
+{
+    return Library(state, g);
+}
+
 const uint32_t kStateBytes = sizeof(State);
 const uint32_t kWorkBytes = kWorkAreaBytes;
 

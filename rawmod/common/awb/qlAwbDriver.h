@@ -9,6 +9,8 @@
 #include "awb/AwbGeneration.h"
 #include "develop/qlWhiteBalanceLibrary.h"
 
+class AwbLibrary;
+
 namespace awbdriver {
 
 extern const uint32_t kStateBytes;
@@ -29,6 +31,9 @@ int32_t Evaluate(const AwbGeneration& g, uint32_t key, void* state, qllStream* p
                  const qlDevelopInfo* info, int16_t* wbResult, const uint8_t* body, uint8_t* workArea);
 int32_t ColourResult(const AwbGeneration& g, void* state, const int32_t gains[4], int16_t result[29]);
 int32_t Release(const AwbGeneration& g, void* state);
+// The library the state block of a preparation holds, made on first use: for a module whose
+// driver does more with it than the functions above.
+AwbLibrary& LibraryIn(const AwbGeneration& g, void* state);
 
 // The driver's functions for one module: its scramble key and its library generation.
 template <uint32_t Key, const AwbGeneration& G>

@@ -69,16 +69,18 @@ BenchFixture makeEc137Fixture()
     return f;
 }
 
-// The module's 484-byte caller block: its settings given, the processing switch and the gains.
-std::vector<uint8_t> p02Block(const BenchSettings& settings)
+// A module's own caller block of that many bytes: its settings given (offset 2), the processing
+// switch (offset 6), the result flag and the four gains at their offsets, in the module's unit.
+template <size_t Bytes, size_t FlagAt, size_t GainsAt, int32_t Unit>
+std::vector<uint8_t> callerBlock(const BenchSettings& settings)
 {
-    std::vector<uint8_t> b(p02::kCallerBlockBytes, 0);
+    std::vector<uint8_t> b(Bytes, 0);
     const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
     put(2, uint16_t(1));
     put(6, uint16_t(settings.sharpen ? 0 : 1));
-    put(52, uint16_t(settings.givenGains ? 1 : 0));
+    put(FlagAt, uint16_t(settings.givenGains ? 1 : 0));
     for (size_t k = 0; k < 4; ++k)
-        put(58 + 4 * k, int32_t(settings.givenGains ? 256 : 0));
+        put(GainsAt + 4 * k, int32_t(settings.givenGains ? Unit : 0));
     return b;
 }
 
@@ -104,37 +106,30 @@ BenchFixture makeP02Fixture()
     f.activeTop = layout.sensor[6];
     f.activeWidth = int(layout.imageWidth);
     f.activeHeight = int(layout.imageHeight);
-    f.block = &p02Block;
+    // The module's 484-byte block, gains of 1.0 as 256.
+    f.block = &callerBlock<p02::kCallerBlockBytes, 52, 58, 256>;
     f.gainsAt = 58;
     return f;
 }
 
-// The develop library's block for the modules of the later compact generation: the settings
-// given, the processing switch and, as these modules develop only with them so far, gains of 1.0.
-std::vector<uint8_t> compactBlock(const BenchSettings& settings)
+BenchFixture makeP03Fixture()
 {
-    std::vector<uint8_t> b(QL_COMPACT_CALLER_BLOCK_BYTES, 0);
-    const auto put = [&b](size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
-    put(2, uint16_t(1));
-    put(6, uint16_t(settings.sharpen ? 0 : 1));
-    put(54, uint16_t(1));
-    for (size_t k = 0; k < 4; ++k)
-        put(60 + 4 * k, int32_t(1024));
-    return b;
+    BenchFixture f;
+    f.profile = std::make_shared<TestProfile>(*p03Profile(0x1190000));
+    f.profile->desc.shootingCode = 15;
+    f = finished(f);
+    // The compact generation's 486-byte block.
+    f.block = &callerBlock<QL_COMPACT_CALLER_BLOCK_BYTES, 54, 60, 1024>;
+    f.gainsAt = 60;
+    return f;
 }
 
 BenchFixture makeP04Fixture()
 {
     BenchFixture f;
     f.profile = p04Profile(0x1310000);
-    f.mosaic = mosaicOptions(*f.profile);
-    f.file = qltest::buildVkfRawFile(f.profile->desc, qltest::makeRggbMosaic(f.mosaic));
-    const std::vector<uint16_t>& s = kP04Sensor;
-    f.activeLeft = s[5];
-    f.activeTop = s[6];
-    f.activeWidth = s[7] - s[5] + 1;
-    f.activeHeight = s[8] - s[6] + 1;
-    f.block = &compactBlock;
+    f = finished(f);
+    f.block = &callerBlock<QL_COMPACT_CALLER_BLOCK_BYTES, 54, 60, 1024>;
     f.gainsAt = 60;
     return f;
 }
@@ -155,6 +150,10 @@ const BenchFixture* benchFixtureOf(const std::string& module)
     }
     if (module == "110_111_112") {
         static const BenchFixture fixture = makeP02Fixture();
+        return &fixture;
+    }
+    if (module == "EC119_121") {
+        static const BenchFixture fixture = makeP03Fixture();
         return &fixture;
     }
     if (module == "EC131_129") {

@@ -38,8 +38,9 @@ struct BenchFixture {
 const BenchFixture& benchFixture();
 // The fixture of a module: "EC140" (the one above), "EC139" (the kit's EC139 file, 2592 x 1944
 // active, made the same way), "EC137" (the kit's EC137 file of the same scene, 3264 x 2448
-// active), "110_111_112" (the kit's 110 file of it, 2272 x 1704 active) or "EC131_129" (the kit's
-// EC131 file of it, 2592 x 1944 active, developed with gains of 1.0); null for another name.
+// active), "110_111_112" (the kit's 110 file of it, 2272 x 1704 active), "EC119_121" (the kit's
+// EC119 file of it, 2272 x 1704 active) or "EC131_129" (the kit's EC131 file of it, 2592 x 1944
+// active, which develops only with given gains so far); null for another name.
 const BenchFixture* benchFixtureOf(const std::string& module);
 // The fixture's sensor samples (the whole sensor, 12-bit, RGGB from its top left), made anew.
 qltest::SensorPlane benchMosaic();

@@ -1,7 +1,8 @@
-// The develop library's 486-byte parameter block as the modules of the later compact generation
-// receive it, written and read by byte offset, for the tests of those modules' develops.
+// The develop library's 486-byte block as the modules of the later compact generation take it,
+// written and read by byte offset.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <cstring>
