@@ -159,7 +159,8 @@ int32_t qlcCSupProc::MakeTables()
     for (int k = 0; k < 3; ++k) {
         const int32_t* w = qlStageContext(*this).developParams + kCsupDiffCurve1 + 6 * k;
         const int64_t e = w[0], a = w[1], f = w[2], d = w[3], c = w[4], b = w[5];
-        if (a > 1023 || e > 1023)
+        // Knees beyond a table's length on either side are no setting of a camera.
+        if (a > 1023 || e > 1023 || a < -kEntries || e < -kEntries)
             return QL_RAW_BAD_SETTING;
         int32_t* t = m_tables[k].get();
         for (int64_t i = 0; i < kEntries; ++i) {
