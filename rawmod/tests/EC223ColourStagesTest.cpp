@@ -185,4 +185,23 @@ TEST(EC223ColourProcessing, ToneTableSegmentsAndTheChromaGainCurve)
     EXPECT_EQ(rig.colour.MakeGainTable(), 96);
 }
 
+TEST(EC223ColourProcessing, HueMixingAddsTheOtherDifferenceBySign)
+{
+    struct Case {
+        int32_t h1, cr;
+    } cases[] = {{0, 142 - 56}, {64, 142 - 84}};
+    for (const Case& c : cases) {
+        ColourRig rig;
+        int32_t* curve = rig.context.developParams + 450;
+        curve[7] = 5000, curve[9] = 64;  // one straight segment: the tone table passes values on
+        int32_t* g = rig.context.developParams + 383;
+        g[0] = 128, g[3] = 100, g[4] = 128, g[5] = 200;  // a chroma gain of 1
+        rig.context.developParams2[19] = 128;  // h3: Cr gains all of Cb
+        rig.context.developParams2[17] = c.h1;  // h1: and more of a negative Cb
+        // Back to colour differences the pixel is Cr 142, Cb -56 (as the plain develop's).
+        EXPECT_EQ(rig.pull(rig.colour, 2, 2, 1)[0][5], c.cr) << c.h1;
+        EXPECT_EQ(rig.pull(rig.colour, 3, 3, 2)[0][5], -56) << c.h1;
+    }
+}
+
 }  // namespace

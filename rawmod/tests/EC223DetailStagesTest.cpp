@@ -371,4 +371,33 @@ TEST(EC223ReducedSharpening, ItsThreeInputsAreRequired)
     }
 }
 
+TEST(EC223LuminanceComposition, TheLuminanceComesFromTheStageTheSwitchesName)
+{
+    struct Case {
+        int32_t pony, jaggy, vk2Nr;
+        int16_t reduced;
+        int32_t scale, out;
+    } cases[] = {
+        {0, 0, 0, 0, 4096, 2900 / 8},  {1, 0, 0, 0, 4096, 8700 / 8}, {0, 1, 0, 0, 4096, 5900 / 8},
+        {0, 1, 1, 0, 4096, 8800 / 8},  {0, 1, 0, 1, 1024, 2900 / 8}, {1, 0, 0, 1, 512, 2900 / 8},
+        {1, 0, 0, 1, 1024, 8700 / 8},
+    };
+    for (const Case& c : cases) {
+        Ec223StageRig rig;
+        rig.context.developParams[ec223::kPonyOn] = c.pony;
+        rig.context.developParams[ec223::kJaggyOn] = c.jaggy;
+        rig.context.userParams.vk2NrOn = c.vk2Nr;
+        rig.context.reducedDevelop = c.reduced;
+        rig.context.request.scale = c.scale;
+        ec223::qlcYCompProcs comp("", kLayout, 4, 0);
+        // Each candidate's luminance plane holds its own level: main 2900, jaggy 5900, the VK2
+        // noise reduction 8800, the Pony pair's plane 3 8700.
+        ConstantStage colour(15, kLayout, {0, 0, 0}), main(29, kLayout, {2900}), jaggy(59, kLayout, {5900}),
+            vk2(87, kLayout, {8800}), pony(100, kLayout, {0, 0, 0, 8700, 0, 0});
+        for (qlcImgProc* in : std::initializer_list<qlcImgProc*>{&pony, &main, &colour, &vk2, &jaggy})
+            comp.AddInput(in);
+        EXPECT_EQ(rig.pull(comp, 2, 2, 1)[0][5], c.out) << c.pony << c.jaggy << c.vk2Nr << c.reduced << " " << c.scale;
+    }
+}
+
 }  // namespace
