@@ -2,12 +2,20 @@
 
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
+#include "qlWrap32.h"
 
 namespace ec223 {
 
 namespace {
 
 constexpr int32_t kGainLevelKind = 92;
+
+// A product of a table position and a slope of the file's curve, wrapping as a 64-bit register
+// does: knees far below the table's start put positions beyond any slope's reach.
+int64_t wrapped(int64_t a, int64_t b)
+{
+    return int64_t(uint64_t(a) * uint64_t(b));
+}
 
 }  // namespace
 
@@ -34,13 +42,13 @@ int32_t qlMakeApcGainTable(const qlcApcCurve& c, int32_t* table, int32_t count)
     // Knees below the table's start leave their segments empty.
     const int64_t h = H < 0 ? 0 : H, lo = L < 0 ? 0 : L;
     for (int64_t i = 0; i < h; ++i)
-        table[i] = int32_t(c.fine1 == 1 ? ((i * (2 * int64_t(c.slope1) + 1)) / 16) >> 2 : ((i * c.slope1) / 8) >> 2);
+        table[i] = int32_t(c.fine1 == 1 ? (wrapped(i, 2 * int64_t(c.slope1) + 1) / 16) >> 2 : (wrapped(i, c.slope1) / 8) >> 2);
     for (int64_t i = h; i < L; ++i)
-        table[i] = int32_t(c.fine2 == 1 ? (int64_t(c.level1) * 128 + ((i - H) * (2 * int64_t(c.slope2) + 1)) / 16) >> 2
-                                        : (int64_t(c.level1) * 128 + (c.slope2 * (i - H)) / 8) >> 2);
+        table[i] = int32_t(c.fine2 == 1 ? (int64_t(c.level1) * 128 + wrapped(i - H, 2 * int64_t(c.slope2) + 1) / 16) >> 2
+                                        : (int64_t(c.level1) * 128 + wrapped(c.slope2, i - H) / 8) >> 2);
     for (int64_t i = lo; i < count; ++i)
-        table[i] = int32_t(c.fine3 == 1 ? (int64_t(c.level2) * 128 + ((i - L) * (2 * int64_t(c.slope3) + 1)) / 8192) >> 2
-                                        : (int64_t(c.level2) * 128 + (c.slope3 * (i - L)) / 4096) >> 2);
+        table[i] = int32_t(c.fine3 == 1 ? (int64_t(c.level2) * 128 + wrapped(i - L, 2 * int64_t(c.slope3) + 1) / 8192) >> 2
+                                        : (int64_t(c.level2) * 128 + wrapped(c.slope3, i - L) / 4096) >> 2);
     return 0;
 }
 
@@ -59,8 +67,9 @@ int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, cons
         for (int32_t x = c0; x <= c1; ++x) {
             const int64_t f = qlClip64((E * p[x]) / 1024, -65536, 65535);
             const int64_t g = ((((int64_t(coring) * v[x]) >> 6) * 128) * D) / 1024;
+            // A table of the file's curve may hold any 32-bit value; its negation wraps.
             p[x] = f >= 0 ? table[qlClip64(f - g, 0, kApcGainEntries - 1)]
-                          : -table[qlClip64(-f - g, 0, kApcGainEntries - 1)];
+                          : w32::sub(0, table[qlClip64(-f - g, 0, kApcGainEntries - 1)]);
         }
     }
     return 0;

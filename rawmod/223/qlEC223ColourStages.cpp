@@ -7,6 +7,7 @@
 #include "qlEC223MixStages.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
+#include "qlWrap32.h"
 
 namespace ec223 {
 
@@ -158,7 +159,8 @@ int32_t qlcCSupProc::MakeTables()
     for (int k = 0; k < 3; ++k) {
         const int32_t* w = qlStageContext(*this).developParams + kCsupDiffCurve1 + 6 * k;
         const int64_t e = w[0], a = w[1], f = w[2], d = w[3], c = w[4], b = w[5];
-        if (a > 1023 || e > 1023)
+        // Knees beyond a table's length on either side are no setting of a camera.
+        if (a > 1023 || e > 1023 || a < -kEntries || e < -kEntries)
             return QL_RAW_BAD_SETTING;
         int32_t* t = m_tables[k].get();
         for (int64_t i = 0; i < kEntries; ++i) {
@@ -338,12 +340,15 @@ int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
         return s;
     if (const int32_t s = YccToRgb(first, last))
         return s;
-    const int32_t oR = 4 * qlDevelopParam(*this, kColorOffsetR), oG = 4 * qlDevelopParam(*this, kColorOffsetR + 1),
-                  oB = 4 * qlDevelopParam(*this, kColorOffsetR + 2);
+    // The offsets are the file's words: their 32-bit products and differences wrap as the
+    // camera's registers do.
+    const int32_t oR = w32::mul(4, qlDevelopParam(*this, kColorOffsetR)),
+                  oG = w32::mul(4, qlDevelopParam(*this, kColorOffsetR + 1)),
+                  oB = w32::mul(4, qlDevelopParam(*this, kColorOffsetR + 2));
     if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-            p0[x] = qlClip(p0[x] - oR, -512, 8191);
-            p1[x] = qlClip(p1[x] - oG, -512, 8191);
-            p2[x] = qlClip(p2[x] - oB, -512, 8191);
+            p0[x] = qlClip(w32::sub(p0[x], oR), -512, 8191);
+            p1[x] = qlClip(w32::sub(p1[x], oG), -512, 8191);
+            p2[x] = qlClip(w32::sub(p2[x], oB), -512, 8191);
         }))
         return s;
     if (u.plainDevelop == 0) {
@@ -366,7 +371,8 @@ int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
             }))
             return s;
     }
-    const int64_t n = u.plainDevelop == 1 ? 8 : qlDevelopParam(*this, kColorCbGain) + 8;
+    // The gain is the file's word; one far outside any camera's would only overflow the product.
+    const int64_t n = u.plainDevelop == 1 ? 8 : qlClip64(int64_t(qlDevelopParam(*this, kColorCbGain)) + 8, -65536, 65536);
     if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
         const int64_t r = p0[x], g = p1[x], b = p2[x];
         p1[x] = int32_t(qlClip64((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));

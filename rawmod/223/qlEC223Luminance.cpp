@@ -2,6 +2,7 @@
 
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
+#include "qlWrap32.h"
 
 namespace ec223 {
 
@@ -30,8 +31,12 @@ int32_t qlMakeApcGainCurveTable(const qlcApcGainCurve& g, int32_t w, uint16_t* t
     const int64_t L = g.gainKnee2 > 7 ? 32 * int64_t(g.gainKnee2) - 128 : 32 * int64_t(g.gainKnee2) + 384;
     if (H > 1024 || L > 1024)
         return QL_RAW_BAD_SETTING;
+    // Knees far below 0 put positions beyond any slope's reach: the products wrap as 64-bit
+    // registers do.
     const auto value = [&](int32_t base, int64_t d, int32_t slope) {
-        return uint16_t(qlClip64(w * (base + (-d * slope) / 16) / 256, INT16_MIN, UINT16_MAX));
+        const int64_t detail = int64_t(0 - uint64_t(d) * uint64_t(int64_t(slope))) / 16;
+        const int64_t scaled = int64_t(uint64_t(int64_t(w)) * uint64_t(int64_t(uint64_t(int64_t(base)) + uint64_t(detail))));
+        return uint16_t(qlClip64(scaled / 256, INT16_MIN, UINT16_MAX));
     };
     // Knees below 0 leave their segments empty; the last segment starts at the later knee.
     const int64_t h = qlClip64(H, 0, 1024), l = qlClip64(L, 0, 1024);
@@ -173,7 +178,7 @@ int32_t qlcYCompProcs::ProcessLines(int32_t first, int32_t last)
     const qlEC223Context& context = qlStageContext(*this);
     const auto threshold = [&](int32_t at) {
         const int32_t code = qlDevelopParam(*this, at);
-        return code == 3 ? 128 : 32 * code;
+        return code == 3 ? 128 : w32::mul(32, code);  // the file's word: its product wraps
     };
     const int32_t tb = threshold(kYCompCb), tr = threshold(kYCompCr);
     if (!m_cb || !m_cr)

@@ -216,6 +216,19 @@ TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 512}).bytes.size(), 500u * 375u * 3u);
     EXPECT_EQ(develop(w.raw, 1, {}).bytes.size(), 160u * 120u * 3u);
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 256}).bytes.size(), 250u * 188u * 3u);
+    // The module's own stages: every one the reduced graph needs without the Pony pair is made.
+    const struct {
+        uint32_t kind;
+        qlcDevelopRequest request;
+        size_t bytes;
+    } own[] = {{2, {2, 0, 0, 0, 0, 1024}, 1000u * 750u * 3u},
+               {2, {2, 0, 0, 0, 0, 512}, 500u * 375u * 3u},
+               {1, {}, 160u * 120u * 3u}};
+    for (const auto& c : own) {
+        const Output o = develop(w.raw, c.kind, c.request, 4, kEC223Develops);
+        EXPECT_EQ(o.status, 0) << c.request.scale;
+        EXPECT_EQ(o.bytes.size(), c.bytes) << c.request.scale;
+    }
     // Their lines are 8-bit: a 16-bit develop below full size is refused before anything is written.
     for (int32_t scale : {512, 1024, 4095}) {
         const Output o = develop(w.raw, 2, {2, 0, 0, 0, 0, scale}, 7);

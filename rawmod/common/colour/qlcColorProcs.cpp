@@ -163,11 +163,13 @@ int32_t qlcColorProcs::HorLpf9(int32_t first, int32_t last, qlcImgData* source, 
 int32_t qlcColorProcs::YccToRgb(int32_t first, int32_t last)
 {
     return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        // 32-bit sums and products as the stage's, wrapping where samples made of a damaged
+        // file's values would overflow them.
         const int32_t y = p0[x];
-        const int32_t r = y + p1[x];
-        const int32_t b = y + p2[x];
+        const int32_t r = int32_t(uint32_t(y) + uint32_t(p1[x]));
+        const int32_t b = int32_t(uint32_t(y) + uint32_t(p2[x]));
         p0[x] = r;
-        p1[x] = (27 * y - 3 * b - 8 * r) / 16;
+        p1[x] = int32_t(uint32_t(27) * uint32_t(y) - uint32_t(3) * uint32_t(b) - uint32_t(8) * uint32_t(r)) / 16;
         p2[x] = b;
     });
 }
