@@ -13,4 +13,13 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223SensitivityParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223WhiteBalance.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlVK2Lossless.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlVK2Lossless.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStageMakers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcCNRProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcLG_Stages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcPonyStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcSK_Stages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcVK2YNRStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcYNRStages.cpp)
