@@ -18,6 +18,8 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcCNRProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyAreaStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyBaseStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcLG_Stages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcPonyStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcSK_Stages.cpp

@@ -409,9 +409,13 @@ TEST(EC223ExtraWiring, SwitchedStagesAndTheirInputOrder)
                                                                      qlStageId(kLG_F_DET3), kY2BC_BcGain, kCSup}));
     for (int32_t apc : {kHAPC, kRAPC, kVAPC, kAAPC})
         EXPECT_EQ(inputsOf(links, apc), std::vector<qlStageId>{qlStageId(kLG_BC_GAIN)});
+    EXPECT_EQ(inputsOf(links, kJaggy_OG_USE_Det),
+              (std::vector<qlStageId>{qlStageId(kJaggy_OG_USE_Det_4), qlStageId(kJaggy_OG_USE_Det_3_3),
+                                      qlStageId(kJaggy_OG_USE_Det_2), qlStageId(kJaggy_OG_USE_Det_1_2)}));
     // Off switches leave their stages out.
     const auto plain = qlEC223ExtraLinks({}, kPeers);
-    for (int32_t stage : {int32_t(kYNRmixKDet), int32_t(kCNR), int32_t(kPonyH), int32_t(kMatrix), int32_t(kRamen2YMix)})
+    for (int32_t stage : {int32_t(kYNRmixKDet), int32_t(kCNR), int32_t(kPonyH), int32_t(kMatrix), int32_t(kRamen2YMix),
+                          int32_t(kJaggy_DC_BASW_OG)})
         EXPECT_TRUE(inputsOf(plain, stage).empty()) << stage;
     // Reduced develops: only the wide chroma filters, above scale 512.
     EXPECT_EQ(inputsOf(qlEC223ReducedExtraLinks(s, 1024), kPonyH), (std::vector<qlStageId>{kYMain, kColor}));

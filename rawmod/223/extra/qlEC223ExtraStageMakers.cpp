@@ -5,6 +5,7 @@
 
 #include "develop/qlStageMakers.h"
 #include "extra/qlcCNRProc.h"
+#include "extra/qlcJaggyAreaStages.h"
 #include "extra/qlcLG_Stages.h"
 #include "extra/qlcPonyStages.h"
 #include "extra/qlcSK_Stages.h"
@@ -50,6 +51,15 @@ const qlExtraStage* qlExtraStages()
         QL_EXTRA(kVK2YNR_H, qlcVK2YNR_HProc, kKindVK2YNR_H, 9, 1),
         QL_EXTRA(kPonyH, qlcPonyHProc, kKindPonyH, 3, 6),
         QL_EXTRA(kPonyV, qlcPonyVProc, kKindPonyV, 23, 6),
+        QL_EXTRA(kJaggy_DC_BASW_OG, qlcJaggy_DC_BASW_OGProc, kKindJaggy_DC_BASW_OG, 3, 7),
+        QL_EXTRA(kJaggy_OG_USE_Det_1_1, qlcJaggy_OG_USE_Det_1_Proc_1, kKindJaggy_OG_USE_Det_1_1, 3, 2),
+        QL_EXTRA(kJaggy_OG_USE_Det_1_2, qlcJaggy_OG_USE_Det_1_Proc_2, kKindJaggy_OG_USE_Det_1_2, 3, 1),
+        QL_EXTRA(kJaggy_OG_USE_Det_2, qlcJaggy_OG_USE_Det_2_Proc, kKindJaggy_OG_USE_Det_2, 3, 1),
+        QL_EXTRA(kJaggy_OG_USE_Det_3_1, qlcJaggy_OG_USE_Det_3_Proc_1, kKindJaggy_OG_USE_Det_3_1, 3, 2),
+        QL_EXTRA(kJaggy_OG_USE_Det_3_2, qlcJaggy_OG_USE_Det_3_Proc_2, kKindJaggy_OG_USE_Det_3_2, 3, 3),
+        QL_EXTRA(kJaggy_OG_USE_Det_3_3, qlcJaggy_OG_USE_Det_3_Proc_3, kKindJaggy_OG_USE_Det_3_3, 3, 1),
+        QL_EXTRA(kJaggy_OG_USE_Det_4, qlcJaggy_OG_USE_Det_4_Proc, kKindJaggy_OG_USE_Det_4, 3, 1),
+        QL_EXTRA(kJaggy_OG_USE_Det, qlcJaggy_OG_USE_DetProc, kKindJaggy_OG_USE_Det, 1, 1),
     };
     static_assert(std::size(kStages) == size_t(int32_t(kExtraStageEnd) - kFirstExtraStage), "one entry per extra stage id");
     return kStages;

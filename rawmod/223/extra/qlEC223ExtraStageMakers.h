@@ -18,6 +18,8 @@ enum qlEC223ExtraStageId : int32_t {
     kSK_BC_Fdet11 = kFirstExtraStage, kSK_BC_Fdet12, kSK_BC_Fdet2, kSK_BC_Fdet3, kSK_BC1, kSK_BC2,
     kLG_F_DET1, kLG_F_DET2, kLG_F_DET3, kLG_C_DET, kLG_BC_GAIN,
     kYNRedgeSig, kYNRhFil, kYNRmixKDet, kCNR, kVK2YNR_V, kVK2YNR_H, kPonyH, kPonyV,
+    kJaggy_DC_BASW_OG, kJaggy_OG_USE_Det_1_1, kJaggy_OG_USE_Det_1_2, kJaggy_OG_USE_Det_2, kJaggy_OG_USE_Det_3_1,
+    kJaggy_OG_USE_Det_3_2, kJaggy_OG_USE_Det_3_3, kJaggy_OG_USE_Det_4, kJaggy_OG_USE_Det,
     kExtraStageEnd
 };
 

@@ -53,6 +53,16 @@ std::vector<qlStageLink> qlEC223ExtraLinks(const qlEC223ExtraSwitches& s, const 
             .add(kYNRmixKDet, {kHokan, peers.onlyRamen, kYNRhFil, kYNRedgeSig})
             .add(kYNRhFil, {kWB})
             .add(kYNRedgeSig, {kWB});
+    if (jaggy)
+        links.add(kJaggy_OG_USE_Det, {kJaggy_OG_USE_Det_4, kJaggy_OG_USE_Det_3_3, kJaggy_OG_USE_Det_2, kJaggy_OG_USE_Det_1_2})
+            .add(kJaggy_OG_USE_Det_4, {kJaggy_DC_BASW_OG, kHokan})
+            .add(kJaggy_OG_USE_Det_3_3, {kJaggy_OG_USE_Det_3_2})
+            .add(kJaggy_OG_USE_Det_3_2, {kJaggy_OG_USE_Det_3_1, kJaggy_DC_BASW_OG})
+            .add(kJaggy_OG_USE_Det_3_1, {kWB})
+            .add(kJaggy_OG_USE_Det_2, {kJaggy_DC_BASW_OG, kHokan})
+            .add(kJaggy_OG_USE_Det_1_2, {kJaggy_OG_USE_Det_1_1, kJaggy_DC_BASW_OG, kMakeVHDiff})
+            .add(kJaggy_OG_USE_Det_1_1, {kWB})
+            .add(kJaggy_DC_BASW_OG, {kHokan});
     if (s.ponyEnable == 1) {
         if (jaggy && sigma)
             qlAddWideChroma(links, {kColor, kYMain, peers.jaggy, kVK2YNR_H});
