@@ -6,6 +6,7 @@
 #include "develop/qlStageMakers.h"
 #include "extra/qlcCNRProc.h"
 #include "extra/qlcJaggyAreaStages.h"
+#include "extra/qlcJaggyDirectionStages.h"
 #include "extra/qlcLG_Stages.h"
 #include "extra/qlcPonyStages.h"
 #include "extra/qlcSK_Stages.h"
@@ -60,6 +61,12 @@ const qlExtraStage* qlExtraStages()
         QL_EXTRA(kJaggy_OG_USE_Det_3_3, qlcJaggy_OG_USE_Det_3_Proc_3, kKindJaggy_OG_USE_Det_3_3, 3, 1),
         QL_EXTRA(kJaggy_OG_USE_Det_4, qlcJaggy_OG_USE_Det_4_Proc, kKindJaggy_OG_USE_Det_4, 3, 1),
         QL_EXTRA(kJaggy_OG_USE_Det, qlcJaggy_OG_USE_DetProc, kKindJaggy_OG_USE_Det, 1, 1),
+        QL_EXTRA(kJaggy_SWY_HV_FIL_1, qlcJaggy_SWY_HV_FILProc_1, kKindJaggy_SWY_HV_FIL_1, 5, 3),
+        QL_EXTRA(kJaggy_SWY_HV_FIL_2, qlcJaggy_SWY_HV_FILProc_2, kKindJaggy_SWY_HV_FIL_2, 5, 4),
+        QL_EXTRA(kJaggy_SWY_HV_FIL_3, qlcJaggy_SWY_HV_FILProc_3, kKindJaggy_SWY_HV_FIL_3, 3, 4),
+        QL_EXTRA(kJaggy_SWY_HV_FIL_4, qlcJaggy_SWY_HV_FILProc_4, kKindJaggy_SWY_HV_FIL_4, 3, 4),
+        QL_EXTRA(kJaggy_SWY_USE_Det_1, qlcJaggy_SWY_USE_DetProc_1, kKindJaggy_SWY_USE_Det_1, 3, 2),
+        QL_EXTRA(kJaggy_SWY_USE_Det_2, qlcJaggy_SWY_USE_DetProc_2, kKindJaggy_SWY_USE_Det_2, 3, 2),
     };
     static_assert(std::size(kStages) == size_t(int32_t(kExtraStageEnd) - kFirstExtraStage), "one entry per extra stage id");
     return kStages;

@@ -20,6 +20,8 @@ enum qlEC223ExtraStageId : int32_t {
     kYNRedgeSig, kYNRhFil, kYNRmixKDet, kCNR, kVK2YNR_V, kVK2YNR_H, kPonyH, kPonyV,
     kJaggy_DC_BASW_OG, kJaggy_OG_USE_Det_1_1, kJaggy_OG_USE_Det_1_2, kJaggy_OG_USE_Det_2, kJaggy_OG_USE_Det_3_1,
     kJaggy_OG_USE_Det_3_2, kJaggy_OG_USE_Det_3_3, kJaggy_OG_USE_Det_4, kJaggy_OG_USE_Det,
+    kJaggy_SWY_HV_FIL_1, kJaggy_SWY_HV_FIL_2, kJaggy_SWY_HV_FIL_3, kJaggy_SWY_HV_FIL_4, kJaggy_SWY_USE_Det_1,
+    kJaggy_SWY_USE_Det_2,
     kExtraStageEnd
 };
 

@@ -54,7 +54,9 @@ std::vector<qlStageLink> qlEC223ExtraLinks(const qlEC223ExtraSwitches& s, const 
             .add(kYNRhFil, {kWB})
             .add(kYNRedgeSig, {kWB});
     if (jaggy)
-        links.add(kJaggy_OG_USE_Det, {kJaggy_OG_USE_Det_4, kJaggy_OG_USE_Det_3_3, kJaggy_OG_USE_Det_2, kJaggy_OG_USE_Det_1_2})
+        links.add(kJaggy_SWY_USE_Det_2, {kJaggy_SWY_USE_Det_1, kJaggy_DC_BASW_OG})
+            .add(kJaggy_SWY_USE_Det_1, {kHokan})
+            .add(kJaggy_OG_USE_Det, {kJaggy_OG_USE_Det_4, kJaggy_OG_USE_Det_3_3, kJaggy_OG_USE_Det_2, kJaggy_OG_USE_Det_1_2})
             .add(kJaggy_OG_USE_Det_4, {kJaggy_DC_BASW_OG, kHokan})
             .add(kJaggy_OG_USE_Det_3_3, {kJaggy_OG_USE_Det_3_2})
             .add(kJaggy_OG_USE_Det_3_2, {kJaggy_OG_USE_Det_3_1, kJaggy_DC_BASW_OG})
@@ -62,6 +64,10 @@ std::vector<qlStageLink> qlEC223ExtraLinks(const qlEC223ExtraSwitches& s, const 
             .add(kJaggy_OG_USE_Det_2, {kJaggy_DC_BASW_OG, kHokan})
             .add(kJaggy_OG_USE_Det_1_2, {kJaggy_OG_USE_Det_1_1, kJaggy_DC_BASW_OG, kMakeVHDiff})
             .add(kJaggy_OG_USE_Det_1_1, {kWB})
+            .add(kJaggy_SWY_HV_FIL_4, {kJaggy_SWY_HV_FIL_3, kJaggy_SWY_HV_FIL_2})
+            .add(kJaggy_SWY_HV_FIL_3, {kJaggy_SWY_HV_FIL_2, kJaggy_SWY_HV_FIL_1})
+            .add(kJaggy_SWY_HV_FIL_2, {kJaggy_SWY_HV_FIL_1})
+            .add(kJaggy_SWY_HV_FIL_1, {kWB})
             .add(kJaggy_DC_BASW_OG, {kHokan});
     if (s.ponyEnable == 1) {
         if (jaggy && sigma)
