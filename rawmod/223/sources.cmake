@@ -21,6 +21,7 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyAreaStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyBaseStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyDirectionStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyFinalStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcLG_Stages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcPonyStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcSK_Stages.cpp

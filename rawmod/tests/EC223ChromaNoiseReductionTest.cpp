@@ -371,7 +371,7 @@ std::vector<qlStageId> inputsOf(const std::vector<qlStageLink>& links, int32_t c
     return in;
 }
 
-constexpr qlEC223PeerStages kPeers{qlStageId(70), qlStageId(71)};
+constexpr qlEC223PeerStages kPeers{qlStageId(70)};
 
 }  // namespace
 
@@ -380,17 +380,18 @@ TEST(EC223ExtraWiring, SigmaFilterReadsTheMainLuminanceWithoutStairStepReduction
     struct Case {
         int32_t jag;
         qlStageId input;
-    } const cases[] = {{0, kYMain}, {1, kPeers.jaggy}};
+    } const cases[] = {{0, kYMain}, {1, qlStageId(extra::kJaggy)}};
     for (const Case& c : cases) {
         qlEC223ExtraSwitches s;
         s.jagEnable = c.jag;
         s.vk2YnrStrength = 3;
         const auto links = qlEC223ExtraLinks(s, kPeers);
-        EXPECT_EQ(inputsOf(links, kVK2YNR_V), std::vector<qlStageId>{c.input}) << c.jag;
-        EXPECT_EQ(inputsOf(links, kVK2YNR_H), std::vector<qlStageId>{qlStageId(kVK2YNR_V)});
-        EXPECT_EQ(inputsOf(links, kYComp), std::vector<qlStageId>{qlStageId(kVK2YNR_H)});
+        EXPECT_EQ(inputsOf(links, extra::kVK2YNR_V), std::vector<qlStageId>{c.input}) << c.jag;
+        EXPECT_EQ(inputsOf(links, extra::kVK2YNR_H), std::vector<qlStageId>{qlStageId(extra::kVK2YNR_V)});
+        // The luminance composition takes the filtered luminance after the stair-step one.
+        EXPECT_EQ(inputsOf(links, kYComp).back(), qlStageId(extra::kVK2YNR_H));
     }
-    EXPECT_TRUE(inputsOf(qlEC223ExtraLinks({}, kPeers), kVK2YNR_V).empty());
+    EXPECT_TRUE(inputsOf(qlEC223ExtraLinks({}, kPeers), extra::kVK2YNR_V).empty());
 }
 
 TEST(EC223ExtraWiring, SwitchedStagesAndTheirInputOrder)
@@ -401,24 +402,24 @@ TEST(EC223ExtraWiring, SwitchedStagesAndTheirInputOrder)
     s.ponyEnable = 1;
     s.jagEnable = 1;
     const auto links = qlEC223ExtraLinks(s, kPeers);
-    EXPECT_EQ(inputsOf(links, kYNRmixKDet), (std::vector<qlStageId>{kHokan, kPeers.onlyRamen, qlStageId(kYNRhFil),
-                                                                     qlStageId(kYNRedgeSig)}));
-    EXPECT_EQ(inputsOf(links, kCNR), (std::vector<qlStageId>{kCrCbMedian, kHokan}));
-    EXPECT_EQ(inputsOf(links, kPonyH), (std::vector<qlStageId>{kColor, kYMain, kPeers.jaggy}));
-    EXPECT_EQ(inputsOf(links, kLG_BC_GAIN), (std::vector<qlStageId>{qlStageId(kSK_BC2), qlStageId(kLG_C_DET),
-                                                                     qlStageId(kLG_F_DET3), kY2BC_BcGain, kCSup}));
+    EXPECT_EQ(inputsOf(links, extra::kYNRmixKDet), (std::vector<qlStageId>{kHokan, kPeers.onlyRamen, qlStageId(extra::kYNRhFil),
+                                                                     qlStageId(extra::kYNRedgeSig)}));
+    EXPECT_EQ(inputsOf(links, extra::kCNR), (std::vector<qlStageId>{kCrCbMedian, kHokan}));
+    EXPECT_EQ(inputsOf(links, extra::kPonyH), (std::vector<qlStageId>{kColor, kYMain, qlStageId(extra::kJaggy)}));
+    EXPECT_EQ(inputsOf(links, extra::kLG_BC_GAIN), (std::vector<qlStageId>{qlStageId(extra::kSK_BC2), qlStageId(extra::kLG_C_DET),
+                                                                     qlStageId(extra::kLG_F_DET3), kY2BC_BcGain, kCSup}));
     for (int32_t apc : {kHAPC, kRAPC, kVAPC, kAAPC})
-        EXPECT_EQ(inputsOf(links, apc), std::vector<qlStageId>{qlStageId(kLG_BC_GAIN)});
-    EXPECT_EQ(inputsOf(links, kJaggy_OG_USE_Det),
-              (std::vector<qlStageId>{qlStageId(kJaggy_OG_USE_Det_4), qlStageId(kJaggy_OG_USE_Det_3_3),
-                                      qlStageId(kJaggy_OG_USE_Det_2), qlStageId(kJaggy_OG_USE_Det_1_2)}));
+        EXPECT_EQ(inputsOf(links, apc), std::vector<qlStageId>{qlStageId(extra::kLG_BC_GAIN)});
+    EXPECT_EQ(inputsOf(links, extra::kJaggy_OG_USE_Det),
+              (std::vector<qlStageId>{qlStageId(extra::kJaggy_OG_USE_Det_4), qlStageId(extra::kJaggy_OG_USE_Det_3_3),
+                                      qlStageId(extra::kJaggy_OG_USE_Det_2), qlStageId(extra::kJaggy_OG_USE_Det_1_2)}));
     // Off switches leave their stages out.
     const auto plain = qlEC223ExtraLinks({}, kPeers);
-    for (int32_t stage : {int32_t(kYNRmixKDet), int32_t(kCNR), int32_t(kPonyH), int32_t(kMatrix), int32_t(kRamen2YMix),
-                          int32_t(kJaggy_DC_BASW_OG)})
+    for (int32_t stage : {int32_t(extra::kYNRmixKDet), int32_t(extra::kCNR), int32_t(extra::kPonyH), int32_t(kMatrix), int32_t(kRamen2YMix),
+                          int32_t(extra::kJaggy_DC_BASW_OG)})
         EXPECT_TRUE(inputsOf(plain, stage).empty()) << stage;
     // Reduced develops: only the wide chroma filters, above scale 512.
-    EXPECT_EQ(inputsOf(qlEC223ReducedExtraLinks(s, 1024), kPonyH), (std::vector<qlStageId>{kYMain, kColor}));
+    EXPECT_EQ(inputsOf(qlEC223ReducedExtraLinks(s, 1024), extra::kPonyH), (std::vector<qlStageId>{kYMain, kColor}));
     EXPECT_TRUE(qlEC223ReducedExtraLinks(s, 512).empty());
 }
 
@@ -428,12 +429,15 @@ TEST(EC223ExtraWiring, EveryExtraStageIsMadeWithItsKindWindowAndPlanes)
     for (const qlStageEntry& e : qlEC223ExtraStageEntries()) {
         const qlStageMaker maker = qlEC223ExtraStageMaker(e.id);
         ASSERT_NE(maker, nullptr) << e.className;
+        EXPECT_EQ(qlEC223ExtraStageMakerOfKind(e.kind), maker) << e.className;
         const auto stage = maker(build);
         EXPECT_EQ(stage->Kind(), e.kind) << e.className;
         EXPECT_EQ(stage->Window(), e.window) << e.className;
         EXPECT_EQ(stage->PlaneCount(), e.planes) << e.className;
     }
     EXPECT_EQ(qlEC223ExtraStageMaker(kYMain), nullptr);
+    EXPECT_EQ(qlEC223ExtraStageMakerOfKind(29), nullptr);
+    EXPECT_EQ(qlEC223ExtraStageEntries().size(), 36u);
 }
 
 }  // namespace ec223_chroma_nr_test

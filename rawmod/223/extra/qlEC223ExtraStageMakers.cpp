@@ -7,6 +7,7 @@
 #include "extra/qlcCNRProc.h"
 #include "extra/qlcJaggyAreaStages.h"
 #include "extra/qlcJaggyDirectionStages.h"
+#include "extra/qlcJaggyFinalStages.h"
 #include "extra/qlcLG_Stages.h"
 #include "extra/qlcPonyStages.h"
 #include "extra/qlcSK_Stages.h"
@@ -28,7 +29,7 @@ struct qlExtraStage {
     qlStageMaker maker;
 };
 
-#define QL_EXTRA(id, cls, kind, window, planes) {{qlStageId(id), #cls, kind, window, planes}, &onProcessing<cls>}
+#define QL_EXTRA(id, cls, kind, window, planes) {{qlStageId(extra::id), #cls, kind, window, planes}, &onProcessing<cls>}
 
 const qlExtraStage* qlExtraStages()
 {
@@ -67,14 +68,16 @@ const qlExtraStage* qlExtraStages()
         QL_EXTRA(kJaggy_SWY_HV_FIL_4, qlcJaggy_SWY_HV_FILProc_4, kKindJaggy_SWY_HV_FIL_4, 3, 4),
         QL_EXTRA(kJaggy_SWY_USE_Det_1, qlcJaggy_SWY_USE_DetProc_1, kKindJaggy_SWY_USE_Det_1, 3, 2),
         QL_EXTRA(kJaggy_SWY_USE_Det_2, qlcJaggy_SWY_USE_DetProc_2, kKindJaggy_SWY_USE_Det_2, 3, 2),
+        QL_EXTRA(kJaggy_SWY_OG_Rate_APC, qlcJaggy_SWY_OG_Rate_APCProc, kKindJaggy_SWY_OG_Rate_APC, 1, 1),
+        QL_EXTRA(kJaggy, qlcJaggyProc, kKindJaggy, 1, 1),
     };
-    static_assert(std::size(kStages) == size_t(int32_t(kExtraStageEnd) - kFirstExtraStage), "one entry per extra stage id");
+    static_assert(std::size(kStages) == size_t(int32_t(extra::kExtraStageEnd) - extra::kFirstExtraStage), "one entry per extra stage id");
     return kStages;
 }
 
 #undef QL_EXTRA
 
-constexpr int32_t kExtraCount = int32_t(kExtraStageEnd) - kFirstExtraStage;
+constexpr int32_t kExtraCount = int32_t(extra::kExtraStageEnd) - extra::kFirstExtraStage;
 
 }  // namespace
 
@@ -91,8 +94,16 @@ std::span<const qlStageEntry> qlEC223ExtraStageEntries()
 
 qlStageMaker qlEC223ExtraStageMaker(qlStageId id)
 {
-    const int32_t i = int32_t(id) - kFirstExtraStage;
+    const int32_t i = int32_t(id) - extra::kFirstExtraStage;
     return i >= 0 && i < kExtraCount ? qlExtraStages()[i].maker : nullptr;
+}
+
+qlStageMaker qlEC223ExtraStageMakerOfKind(int32_t kind)
+{
+    for (int32_t i = 0; i < kExtraCount; ++i)
+        if (qlExtraStages()[i].entry.kind == kind)
+            return qlExtraStages()[i].maker;
+    return nullptr;
 }
 
 void qlGiveExtraParams(std::span<qlcImgProc* const> stages, const qlEC223ExtraParams& params)

@@ -20,11 +20,9 @@ struct qlEC223ExtraSwitches {
     int32_t ponyEnable = 0;
 };
 
-// The ids the graph gives to stages that are not among the extra ones: the detail-enhanced
-// green, and the final stage of the stair-step reduction.
+// The id the graph gives to a stage that is not among the extra ones: the detail-enhanced green.
 struct qlEC223PeerStages {
     qlStageId onlyRamen;
-    qlStageId jaggy;
 };
 
 // The links of a full-size develop.
