@@ -88,7 +88,7 @@ int32_t qlcJaggy_OG_USE_Det_1_Proc_2::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
+int32_t qlJaggyPairDetector::Detect(int32_t first, int32_t last, const Measure& measure)
 {
     qlcImgProc* hokan = LastInput(kKindHokan);
     qlcImgProc* base = LastInput(kKindJaggy_DC_BASW_OG);
@@ -96,22 +96,30 @@ int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     if (const int32_t s = HoldLevelTable())
         return s;
-    const qlEC223ExtraParams& p = m_params;
-    const int32_t shift = p.jagDet2Shift & 31;
+    const int32_t shift = measure.shift & 31;
     for (int32_t o = first; o <= last; ++o) {
-        const int32_t *g1[3], *g2[3];
+        const int32_t *a[3], *b[3];
         const int32_t* level = LineOf(base, o, 3);
         int32_t* out = GetLineData(o, 0);
-        if (!qlRows(hokan, o, 1, g1) || !qlRows(hokan, o, 2, g2) || !level || !out)
+        if (!qlRows(hokan, o, measure.planeA, a) || !qlRows(hokan, o, measure.planeB, b) || !level || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
-            const int64_t d = qlClippedMaximum(
-                [&](int j, int32_t i) { return 2 * std::abs(int64_t(g1[j][i]) - g2[j][i]); }, x, L(), R());
-            const int64_t m = qlLimit(qlLevelShift((d << shift) * LevelWeight(level[x]), 12), 0, 4095);
-            out[x] = qlFallingRamp(int32_t(m), p.jagDet2Threshold, p.jagDet2Slope);
+            const int64_t m = qlClippedMaximum(
+                [&](int j, int32_t i) { return measure.value(a[j][i], b[j][i], m_params); }, x, L(), R());
+            const int64_t shifted = m < 0 ? 0 : m << shift;
+            const int64_t n = qlLimit(qlLevelShift(shifted * LevelWeight(level[x]), measure.levelShift), 0, measure.limit);
+            out[x] = qlFallingRamp(int32_t(n), measure.threshold, measure.slope);
         }
     }
     return 0;
+}
+
+int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
+{
+    const qlEC223ExtraParams& p = m_params;
+    // Green imbalance: twice the difference of the two greens.
+    auto imbalance = [](int64_t g1, int64_t g2, const qlEC223ExtraParams&) { return 2 * std::abs(g1 - g2); };
+    return Detect(first, last, {1, 2, imbalance, p.jagDet2Shift, 12, 4095, p.jagDet2Threshold, p.jagDet2Slope});
 }
 
 int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last)
@@ -202,30 +210,11 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last)
 {
-    qlcImgProc* hokan = LastInput(kKindHokan);
-    qlcImgProc* base = LastInput(kKindJaggy_DC_BASW_OG);
-    if (!hokan || !base || !AreaFits(0, 0))
-        return QL_RAW_BAD_SETTING;
-    if (const int32_t s = HoldLevelTable())
-        return s;
     const qlEC223ExtraParams& p = m_params;
-    const int32_t shift = p.jagDet4Shift & 31;
-    for (int32_t o = first; o <= last; ++o) {
-        const int32_t *k7[3], *k8[3];
-        const int32_t* level = LineOf(base, o, 3);
-        int32_t* out = GetLineData(o, 0);
-        if (!qlRows(hokan, o, 7, k7) || !qlRows(hokan, o, 8, k8) || !level || !out)
-            return QL_RAW_MISSING;
-        for (int32_t x = L(); x <= R(); ++x) {
-            const int64_t m = qlClippedMaximum(
-                [&](int j, int32_t i) { return int64_t(k7[j][i]) + int64_t(p.jagDet4Weight) * k8[j][i] / 8; }, x, L(),
-                R());
-            const int64_t shifted = m < 0 ? 0 : m << shift;
-            const int64_t n = qlLimit(qlLevelShift(shifted * LevelWeight(level[x]), 13), 0, 2047);
-            out[x] = qlFallingRamp(int32_t(n), p.jagDet4Threshold, p.jagDet4Slope);
-        }
-    }
-    return 0;
+    // Colour difference: the first plus a weighted share of the second; a negative maximum
+    // counts as none.
+    auto difference = [](int64_t k7, int64_t k8, const qlEC223ExtraParams& q) { return k7 + q.jagDet4Weight * k8 / 8; };
+    return Detect(first, last, {7, 8, difference, p.jagDet4Shift, 13, 2047, p.jagDet4Threshold, p.jagDet4Slope});
 }
 
 int32_t qlcJaggy_OG_USE_DetProc::ProcessLines(int32_t first, int32_t last)

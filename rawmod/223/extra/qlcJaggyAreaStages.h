@@ -27,10 +27,27 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
-class qlcJaggy_OG_USE_Det_2_Proc : public qlJaggyLevelStage {
+// A detector of two demosaic planes: a value of each sample pair, its 3 x 3 maximum, shifted,
+// weighted by the level, shifted down and held to 0 ... limit, then the falling ramp.
+class qlJaggyPairDetector : public qlJaggyLevelStage {
+public:
+    using qlJaggyLevelStage::qlJaggyLevelStage;
+
+protected:
+    struct Measure {
+        int planeA, planeB;
+        int64_t (*value)(int64_t a, int64_t b, const qlEC223ExtraParams& p);
+        int32_t shift, levelShift;
+        int64_t limit;
+        int32_t threshold, slope;
+    };
+    int32_t Detect(int32_t first, int32_t last, const Measure& measure);
+};
+
+class qlcJaggy_OG_USE_Det_2_Proc : public qlJaggyPairDetector {
 public:
     qlcJaggy_OG_USE_Det_2_Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlJaggyLevelStage(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_2)
+        : qlJaggyPairDetector(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_2)
     {
     }
     int32_t ProcessLines(int32_t first, int32_t last) override;
@@ -63,10 +80,10 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
-class qlcJaggy_OG_USE_Det_4_Proc : public qlJaggyLevelStage {
+class qlcJaggy_OG_USE_Det_4_Proc : public qlJaggyPairDetector {
 public:
     qlcJaggy_OG_USE_Det_4_Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlJaggyLevelStage(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_4)
+        : qlJaggyPairDetector(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_4)
     {
     }
     int32_t ProcessLines(int32_t first, int32_t last) override;
