@@ -102,12 +102,12 @@ TEST(EC223JaggyFinal, CoringTableStaysInsideItsEntries)
     };
     for (const Case& c : cases) {
         // Guard entries around the table catch a write past either end.
-        std::vector<int32_t> t(kCoringEntries + 32, -7);
+        std::vector<int32_t> t(kJaggyCoringEntries + 32, -7);
         qlBuildJaggyCoring(c.curve, t.data() + 16);
         EXPECT_EQ(t[size_t(16 + c.i)], c.entry) << c.what;
         for (int g = 0; g < 16; ++g) {
             EXPECT_EQ(t[size_t(g)], -7) << c.what;
-            EXPECT_EQ(t[size_t(16 + kCoringEntries + g)], -7) << c.what;
+            EXPECT_EQ(t[size_t(16 + kJaggyCoringEntries + g)], -7) << c.what;
         }
     }
 }

@@ -32,7 +32,7 @@ int mirror(int x, int k)
     return x + k < kL || x + k > kR ? x - k : x + k;
 }
 
-void flatCurve(qlCurveSegment (&curve)[5], int32_t start)
+void flatCurve(qlSlopeStart (&curve)[5], int32_t start)
 {
     for (auto& s : curve)
         s = {0, start};

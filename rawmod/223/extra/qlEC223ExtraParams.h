@@ -9,7 +9,7 @@
 namespace ec223 {
 
 // A (slope, start) pair of the five-segment curves of the luminance noise reduction.
-struct qlCurveSegment {
+struct qlSlopeStart {
     int32_t slope;
     int32_t start;
 };
@@ -49,9 +49,9 @@ struct qlEC223ExtraParams {
     // Luminance noise reduction.
     int32_t ynrEnable;
     int32_t ynrLevelGainR, ynrLevelGainG, ynrLevelGainB;
-    qlCurveSegment ynrCoringCurve[5];
+    qlSlopeStart ynrCoringCurve[5];
     int32_t ynrCoringScaleR[3], ynrCoringScaleG[3], ynrCoringScaleB[3];  // multiplier, divisor, numerator
-    qlCurveSegment ynrEdgeCurve[5];
+    qlSlopeStart ynrEdgeCurve[5];
     int32_t ynrEdgeAddMode, ynrEdgeGainSel, ynrEdgeGain;
     int32_t ynrEdgeThresholdGain, ynrBlendDivSel, ynrBlendSlope;
 

@@ -67,8 +67,8 @@ int32_t qlBaseTone(const int32_t (&v)[47], int32_t a)
 void qlBuildJaggyCoring(const int32_t (&curve)[10], int32_t* table)
 {
     // Segment ends past the table end the segment at the table's end.
-    const int64_t E0 = qlLimit(64 * int64_t(curve[0]), 0, kCoringEntries);
-    const int64_t E1 = qlLimit(64 * int64_t(curve[1]), 0, kCoringEntries);
+    const int64_t E0 = qlLimit(64 * int64_t(curve[0]), 0, kJaggyCoringEntries);
+    const int64_t E1 = qlLimit(64 * int64_t(curve[1]), 0, kJaggyCoringEntries);
     const int64_t start1 = curve[2], start2 = curve[3];
     const bool half2 = curve[4] == 1, half1 = curve[5] == 1, half0 = curve[6] == 1;
     const int64_t k2 = curve[7], k1 = curve[8], k0 = curve[9];
@@ -76,7 +76,7 @@ void qlBuildJaggyCoring(const int32_t (&curve)[10], int32_t* table)
         table[i] = int32_t(half0 ? i * (2 * k0 + 1) / 16 : k0 * i / 8);
     for (int64_t i = E0; i < E1; ++i)
         table[i] = int32_t(64 * start1 + (half1 ? (i - E0) * (2 * k1 + 1) / 16 : k1 * (i - E0) / 8));
-    for (int64_t i = std::max(E0, E1); i < kCoringEntries; ++i)
+    for (int64_t i = std::max(E0, E1); i < kJaggyCoringEntries; ++i)
         table[i] = int32_t(64 * start2 + (half2 ? (i - E1) * (2 * k2 + 1) / 8192 : k2 * (i - E1) / 4096));
 }
 
@@ -144,13 +144,13 @@ int32_t qlcJaggy_SWY_OG_Rate_APCProc::BuildTables()
 {
     const qlEC223ExtraParams& p = m_params;
     if (!m_rateTone) {
-        if (!qlAllocTable(m_rateTone, kToneEntries))
+        if (!qlAllocTable(m_rateTone, kJaggyToneEntries))
             return QL_RAW_NO_MEMORY;
-        for (int32_t i = 0; i < kToneEntries; ++i)
+        for (int32_t i = 0; i < kJaggyToneEntries; ++i)
             m_rateTone[i] = uint16_t(std::min<int64_t>(qlSevenSegmentTone(p.jagRateCurve, i) & 0xFFFF, 8191));
     }
     if (!m_coring) {
-        if (!qlAllocTable(m_coring, kCoringEntries))
+        if (!qlAllocTable(m_coring, kJaggyCoringEntries))
             return QL_RAW_NO_MEMORY;
         qlBuildJaggyCoring(p.jagCoringCurve, m_coring.get());
     }
@@ -185,7 +185,7 @@ int32_t qlcJaggy_SWY_OG_Rate_APCProc::ProcessLines(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     auto toneIndex = [&](int64_t v, int32_t shift, int32_t offset) {
         const double scaled = std::trunc(double((v << (shift & 31)) - offset) * ex.g);
-        return int32_t(qlLimit(int64_t(qlLimit(int64_t(scaled), INT32_MIN, INT32_MAX)) >> 1, 0, kToneEntries - 1));
+        return int32_t(qlLimit(int64_t(qlLimit(int64_t(scaled), INT32_MIN, INT32_MAX)) >> 1, 0, kJaggyToneEntries - 1));
     };
     const int32_t diffShift = (p.jagRateDiffShift - 1) & 31;
     for (int32_t o = first; o <= last; ++o) {
@@ -208,8 +208,8 @@ int32_t qlcJaggy_SWY_OG_Rate_APCProc::ProcessLines(int32_t first, int32_t last)
             const int64_t S = R2 * ex.Es / 1024;
             const int64_t c = qlSigned(int64_t(Gn[x]) * p.jagCoringGain, 26);
             const int64_t T = c * ex.Et / 1024;
-            int64_t U = S < 0 ? -int64_t(m_coring[qlLimit(-S - T, 0, kCoringEntries - 1)])
-                              : int64_t(m_coring[qlLimit(S - T, 0, kCoringEntries - 1)]);
+            int64_t U = S < 0 ? -int64_t(m_coring[qlLimit(-S - T, 0, kJaggyCoringEntries - 1)])
+                              : int64_t(m_coring[qlLimit(S - T, 0, kJaggyCoringEntries - 1)]);
             U >>= 1;
             const int64_t V = x >= L() + 2 && x <= R() - 2
                                   ? (int64_t(Yl[x - 2]) + Yl[x + 2] + 2 * (int64_t(Yl[x - 1]) + Yl[x] + Yl[x + 1])) / 8
@@ -236,20 +236,20 @@ int32_t qlcJaggyProc::ProcessLines(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     const qlEC223ExtraParams& p = m_params;
     if (!m_baseTone) {
-        if (!qlAllocTable(m_baseTone, kToneEntries))
+        if (!qlAllocTable(m_baseTone, kJaggyToneEntries))
             return QL_RAW_NO_MEMORY;
-        for (int32_t a = 0; a < kToneEntries; ++a)
+        for (int32_t a = 0; a < kJaggyToneEntries; ++a)
             m_baseTone[a] = uint16_t(qlBaseTone(p.jagBaseCurve, a));
     }
     if (!m_detailTone) {
-        if (!qlAllocTable(m_detailTone, kToneEntries))
+        if (!qlAllocTable(m_detailTone, kJaggyToneEntries))
             return QL_RAW_NO_MEMORY;
-        for (int32_t i = 0; i < kToneEntries; ++i)
+        for (int32_t i = 0; i < kJaggyToneEntries; ++i)
             m_detailTone[i] = int32_t(std::min<int64_t>(qlSevenSegmentTone(p.jagDetailCurve, i), 8191));
     }
     // A nonzero first body word develops without the two tone curves.
     const bool bypass = p.bodyWord0 != 0;
-    auto index = [](int64_t v) { return qlLimit(v, 0, kToneEntries - 1); };
+    auto index = [](int64_t v) { return qlLimit(v, 0, kJaggyToneEntries - 1); };
     auto baseOf = [&](int32_t c) { return bypass ? int64_t(c >> 3) : int64_t(m_baseTone[index(c >> 1)]); };
     auto lowOf = [&](int32_t c) { return bypass ? int64_t(c >> 3) : int64_t(m_detailTone[index(c >> 1)]); };
     auto fullOf = [&](int32_t f) { return bypass ? int64_t(f) : int64_t(m_detailTone[index(4 * int64_t(f))]); };

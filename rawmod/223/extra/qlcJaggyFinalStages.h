@@ -8,8 +8,8 @@
 
 namespace ec223 {
 
-constexpr int32_t kToneEntries = 32768;
-constexpr int32_t kCoringEntries = 131072;
+constexpr int32_t kJaggyToneEntries = 32768;
+constexpr int32_t kJaggyCoringEntries = 131072;
 
 // The seven-segment tone curve of thirteen values (their low 16 bits) at a 15-bit level, before
 // any limit.

@@ -10,7 +10,7 @@ namespace {
 // The five segments of the curves over the level index.
 constexpr int32_t kSegmentStart[] = {0, 64, 128, 256, 512, 1024};
 
-void qlBuildCurve(const qlCurveSegment (&curve)[5], int32_t shift, int32_t lastShift, int32_t* out)
+void qlBuildCurve(const qlSlopeStart (&curve)[5], int32_t shift, int32_t lastShift, int32_t* out)
 {
     for (int s = 0; s < 5; ++s)
         qlFillSegment(out, qlcYNRmixKDetProc::kEntries, kSegmentStart[s], kSegmentStart[s + 1], curve[s].start,
