@@ -1,9 +1,13 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
 // pipeline (or, with --module EC139, EC137 or 110_111_112, the kit's file of that codec through its
-// module's), on
+// module's; with EC404_301 the kit's EC404 file through that module's own engine, which runs on one
+// thread whatever the count asked, and whose 1/8 and thumbnail are 8-bit), on
 // one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--module EC140|EC139|EC137|110_111_112] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
+//   qldevelopbench --all-modules [--repeats N] [--threads N]
+// --all-modules develops the kit's file of every codec through the image handling library instead
+// (AllModulesBench.h).
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
 // at 1/8 scale, the 160 x 120 thumbnail (8-bit) or all three in turn; each is made on one thread
@@ -16,6 +20,7 @@
 // of the repeats and the best. --compare-libraw writes a DNG of the fixture's own sensor samples
 // and times LibRaw's dcraw_emu (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3),
 // the half-size develop (-h) beside the 1/8 one, the whole process each time.
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "AllModulesBench.h"
 #include "BenchArguments.h"
 #include "LibRawPeer.h"
 #include "image/BmpFormat.h"
@@ -35,6 +41,8 @@
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
 #include "support/BenchFixture.h"
+#include "P01CameraFile.h"
+#include "qlP01Module.h"
 
 namespace {
 
@@ -65,6 +73,19 @@ void sinkWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
     std::memcpy(s->bytes.data() + s->written, buffer, *length);
     s->written += *length;
     *status = 0;
+}
+
+// A sink for the develop's output, its memory faulted in.
+void prepareSink(Sink* sink, const rawtest::BenchDevelop& d, uint8_t sampleBytes)
+{
+    sink->sampleBytes = sampleBytes;
+    sink->bytes.assign(size_t(d.width) * d.height * 3 * sampleBytes, 1);
+    sink->record.context = sink;
+    sink->record.reserved2 = 2;
+    sink->record.progressMode = QLL_PROGRESS_NONE;
+    sink->record.open = &sinkOpen;
+    sink->record.close = &sinkClose;
+    sink->record.write = &sinkWrite;
 }
 
 long peakKiB()
@@ -107,9 +128,85 @@ struct Result {
     std::vector<uint8_t> bytes;
 };
 
+// One develop timed alone, then what it wrote and the gains it handed back in the block.
+template <class Develop, class Dispose>
+Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std::vector<uint8_t>& block,
+                    Develop develop, Dispose dispose)
+{
+    Result result;
+    qlMemTestResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    result.status = develop();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
+    dispose();
+    result.processPeakKiB = peakKiB();
+    result.written = sink.written;
+    std::memcpy(result.gains, block.data() + fixture.gainsAt, sizeof result.gains);
+    sink.bytes.resize(sink.written);
+    result.bytes = std::move(sink.bytes);
+    return result;
+}
+
+// The EC404_301 module has its own engine: no profile, one thread, and 8-bit lines only from its
+// reduced planes (its 16-bit kind is 0x87, full size only).
+constexpr uint32_t kEc404Model = 0x04040000;
+
+const rawtest::BenchFixture& ec404Fixture()
+{
+    static const rawtest::BenchFixture fixture = [] {
+        rawtest::BenchFixture f{};
+        const rawtest::P01FileLayout layout = rawtest::p01FileLayout(kEc404Model);
+        f.mosaic = rawtest::p01Mosaic(layout);
+        f.mosaic.exposure = 0.35;
+        f.mosaic.crosstalk = 0.2;
+        f.file = rawtest::p01SceneFile(layout, f.mosaic);
+        f.activeLeft = layout.sensor[5];
+        f.activeTop = layout.sensor[6];
+        f.activeWidth = int(layout.imageWidth);
+        f.activeHeight = int(layout.imageHeight);
+        f.gainsAt = 76;
+        return f;
+    }();
+    return fixture;
+}
+
+Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings)
+{
+    Result result;
+    rawtest::BytesStream in(fixture.file);
+    p01::qlcRawInfo* raw = nullptr;
+    if ((result.status = p01::qlP01CreateRawObject(in.stream, &raw, &rawtest::readInfoWithLinkedParse)))
+        return result;
+    const bool sixteen = d.kind == 7 && d.mode == 0;
+    Sink sink;
+    prepareSink(&sink, d, sixteen ? 2 : 1);
+    // A client's block: values given, as shot, the white balance measured unless given.
+    std::vector<uint8_t> block(484, 0);
+    const int16_t given = 1, asShot = -10;
+    std::memcpy(&block[2], &given, 2);
+    for (size_t at : {8, 10, 12, 40})
+        std::memcpy(&block[at], &asShot, 2);
+    if (settings.givenGains) {
+        std::memcpy(&block[52], &given, 2);
+        const int32_t unit = 1024;
+        for (size_t at : {76, 80, 84, 88})
+            std::memcpy(&block[at], &unit, 4);
+    }
+    return timedDevelop(
+        fixture, sink, block,
+        [&] {
+            return p01::qlP01Develop(raw, d.mode, d.request, sixteen ? 0x87 : 4, block.data(), &sink.record,
+                                     &rawtest::readInfoWithLinkedParse);
+        },
+        [&] { p01::qlP01DisposeRawObject(raw); });
+}
+
 Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
                    int32_t threads)
 {
+    if (!fixture.profile)
+        return developOnceEc404(fixture, d, settings);
     Result result;
     rawtest::BytesStream in(fixture.file);
     qlcRawInfo* raw = nullptr;
@@ -118,28 +215,15 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
         return result;
     raw->developThreads = threads;
     Sink sink;
-    sink.sampleBytes = d.kind == 7 ? 2 : 1;
-    sink.bytes.assign(size_t(d.width) * d.height * 3 * sink.sampleBytes, 1);
-    sink.record.context = &sink;
-    sink.record.reserved2 = 2;
-    sink.record.progressMode = QLL_PROGRESS_NONE;
-    sink.record.open = &sinkOpen;
-    sink.record.close = &sinkClose;
-    sink.record.write = &sinkWrite;
+    prepareSink(&sink, d, d.kind == 7 ? 2 : 1);
     std::vector<uint8_t> block = rawtest::benchBlock(fixture, settings);
-    qlMemTestResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    result.status = qlDevelopRawObject(raw, d.mode, d.request, d.kind, reinterpret_cast<qlcDevelopParams*>(block.data()),
-                                       &sink.record);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
-    qlDisposeRawObject(raw);
-    result.processPeakKiB = peakKiB();
-    result.written = sink.written;
-    std::memcpy(result.gains, block.data() + fixture.gainsAt, sizeof result.gains);
-    sink.bytes.resize(sink.written);
-    result.bytes = std::move(sink.bytes);
-    return result;
+    return timedDevelop(
+        fixture, sink, block,
+        [&] {
+            return qlDevelopRawObject(raw, d.mode, d.request, d.kind, reinterpret_cast<qlcDevelopParams*>(block.data()),
+                                      &sink.record);
+        },
+        [&] { qlDisposeRawObject(raw); });
 }
 
 // The repeats of one thread count: their median, and their best, which the other jobs on the
@@ -177,9 +261,14 @@ int main(int argc, char** argv)
     std::string bmp;
     std::string developKind = "full";
     std::string module = "EC140";
-    int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Every core this process may run on, which a container or taskset may hold below the machine's.
+    cpu_set_t usable;
+    int threads = sched_getaffinity(0, sizeof usable, &usable) == 0
+                      ? std::max(1, CPU_COUNT(&usable))
+                      : int(std::max(1u, std::thread::hardware_concurrency()));
     bool usage = false;
     bool compareLibRaw = false;
+    bool allModules = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -203,22 +292,32 @@ int main(int argc, char** argv)
             settings.noiseReduction = std::stoi(argv[++i]);
         else if (a == "--compare-libraw")
             compareLibRaw = true;
+        else if (a == "--all-modules")
+            allModules = true;
         else
             usage = true;
     }
+#ifdef QL_BENCH_ALL_MODULES
+    if (allModules && !usage)
+        return bench::RunAllModules({repeats, threads, true});
+#else
+    usage = usage || allModules;  // a tree without the library's road kit cannot run it
+#endif
     const std::vector<std::string> known = {"full", "eighth", "thumbnail"};
     std::vector<std::string> names = {developKind};
     if (developKind == "all")
         names = known;
     else if (std::find(known.begin(), known.end(), developKind) == known.end())
         usage = true;
-    const rawtest::BenchFixture* chosen = rawtest::benchFixtureOf(module);
+    const rawtest::BenchFixture* chosen =
+        module == "EC404_301" ? &ec404Fixture() : rawtest::benchFixtureOf(module);
     // The DNG of the peer is made of the EC140 fixture's samples.
     usage = usage || (compareLibRaw && module != "EC140");
     if (usage || !chosen) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112] [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
-                             "[--noise-reduction N] [--given-gains] [--compare-libraw]\n");
+                             "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
+                             "       qldevelopbench --all-modules [--repeats N] [--threads N]\n");
         return 2;
     }
     std::string peer, dng;

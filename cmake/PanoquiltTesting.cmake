@@ -21,7 +21,9 @@ set(PANOQUILT_TEST_SOURCES_ALONE
   LbSizeQueryTest.cpp
   AwbAsShotDevelopTest.cpp AwbDevelopTest.cpp AwbPlaneIntegrationTest.cpp ColourDevelopTest.cpp
   DetailDevelopTest.cpp DetailStagesTest.cpp DevelopSetupTest.cpp LuminanceStagesTest.cpp
-  OutputStagesTest.cpp SensorDecodeTest.cpp SharpeningDetailTest.cpp)
+  OutputStagesTest.cpp SensorDecodeTest.cpp SharpeningDetailTest.cpp
+  EC223MixStagesTest.cpp EC223DemosaicStagesTest.cpp EC223ColourStagesTest.cpp EC223DetailStagesTest.cpp
+  EC223OutputStagesTest.cpp EC223PictureTest.cpp)
 
 # Each test suite of a program is one CTest entry whose tests run in one process (see
 # PanoquiltSuiteTests.cmake); OFF makes every test an entry of its own, for picking single tests

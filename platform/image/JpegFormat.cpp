@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "image/DecodeLimit.h"
 #include "image/JpegLibParts.h"
@@ -41,6 +42,16 @@ void OnMessage(j_common_ptr info, int level)
         if (info->is_decompressor)
             std::longjmp(errors->jump, 1);
     }
+}
+
+// What a reader of the failure is told: a file cut short is said to be so in plain words, any
+// other damage with the codec's own description of it.
+std::string DecodeFailure(const JpegErrors& errors)
+{
+    const int code = errors.base.msg_code;
+    if (code == JWRN_JPEG_EOF || code == JERR_INPUT_EOF || code == JERR_INPUT_EMPTY)
+        return "is truncated: its data end before its picture does";
+    return std::string("is damaged: ") + errors.message;
 }
 
 }  // namespace
@@ -142,7 +153,7 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::Damaged, errors.message);
+        return ImageStatus::Fail(ImageCode::Damaged, DecodeFailure(errors));
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
@@ -202,7 +213,7 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     if (errors.damaged)
-        return ImageStatus::Fail(ImageCode::Damaged, errors.message);
+        return ImageStatus::Fail(ImageCode::Damaged, DecodeFailure(errors));
     return ImageStatus::Ok();
 }
 

@@ -230,7 +230,10 @@ TEST_F(ImageFormats, JpegOrientationSegmentsAndGrey)
     bytes.resize(bytes.size() / 2);
     WriteBytes(File("cut.jpg"), bytes);
     ImageFile cut;
-    EXPECT_EQ(ReadImageFile(File("cut.jpg"), cut).code, ImageCode::Damaged);
+    const ImageStatus cutRead = ReadImageFile(File("cut.jpg"), cut);
+    EXPECT_EQ(cutRead.code, ImageCode::Damaged);
+    // ... and the user is told so in words, not in the decoder's.
+    EXPECT_EQ(cutRead.MessageAbout("cut.jpg"), "cut.jpg is truncated: its data end before its picture does");
 
     if (Convert()) {
         ASSERT_TRUE(WriteWithImageMagick(upright, File("grey.jpg"), "-colorspace Gray"));

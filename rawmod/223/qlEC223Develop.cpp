@@ -159,6 +159,9 @@ int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uin
         region.scale = 512;
         region.left = 0, region.right = kSmallWidth - 1, region.top = 0, region.bottom = kSmallHeight - 1;
     }
+    // The reduced develops write 8-bit lines only: 16-bit samples are had at full size alone.
+    if (kind == 2 && callers.scale != 4096 && outputKind == kRgb16)
+        return QL_RAW_BAD_SETTING;
     qlMemStreamOwner temporary;
     qllStream* developOut = out;
     int32_t passedKind = int32_t(kind);

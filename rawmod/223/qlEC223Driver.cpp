@@ -24,26 +24,12 @@ constexpr int32_t kHalfRows = 1500;
 std::mutex gTwoTaskDevelop;
 std::atomic<int32_t> gDevelopAbortCode{0};
 
-int32_t notBuilt(qlcRawInfo&, qlDevelopBand&)
-{
-    return QL_RAW_CORRUPT;
-}
-
-int32_t reducedNotBuilt(qlcRawInfo&, uint8_t, qllStream*)
-{
-    return QL_RAW_CORRUPT;
-}
-
 bool sameRect(const qlDevT_Dimension& a, const qlDevT_Dimension& b)
 {
     return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom && a.scale == b.scale;
 }
 
 }  // namespace
-
-// The graph and the reduced develops come with the module's stages; until then a develop that
-// needs them fails with 2, the status of a kind or scale the module cannot develop.
-const qlEC223Develops kEC223Develops = {&notBuilt, &reducedNotBuilt, &reducedNotBuilt};
 
 qlEC223Context* qlContextOf(qlcRawInfo& raw)
 {
@@ -154,7 +140,7 @@ int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, c
     lower->open(lower->context, QLL_OPEN_WRITE, &st);
     if (st)
         return st;
-    qlDevelopBand lowerBand = {outputKind, 0, kFrameWidth - 1, kHalfRows, kFrameHeight - 1, lower.get(), 0};
+    qlDevelopBand lowerBand = {outputKind, 0, kFrameWidth - 1, kHalfRows, kFrameHeight - 1, lower.get()};
     int32_t lowerResult = 0;
     std::thread second;
     try {
@@ -162,7 +148,7 @@ int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, c
     } catch (const std::system_error&) {
         return QL_RAW_CORRUPT;
     }
-    qlDevelopBand upperBand = {outputKind, 0, kFrameWidth - 1, 0, kHalfRows - 1, out, 0};
+    qlDevelopBand upperBand = {outputKind, 0, kFrameWidth - 1, 0, kHalfRows - 1, out};
     const int32_t upperResult = develops.lines(raw, upperBand);
     if (upperResult)
         gDevelopAbortCode = upperResult;
@@ -212,8 +198,12 @@ int32_t qlDispatchDevelop(qlcRawInfo& raw, uint32_t taskCount, uint8_t outputKin
         if (taskCount > 1 && wholeFrame) {
             result = qlDevelopTwoTasks(raw, outputKind, out, develops);
         } else {
-            qlDevelopBand band = {outputKind, r.left, r.right, r.top, r.bottom, out, 0};
+            qlDevelopBand band = {outputKind, r.left, r.right, r.top, r.bottom, out};
             result = develops.lines(raw, band);
+            if (result == 0) {
+                c.request.outWidth = band.outWidth;
+                c.request.outHeight = band.outHeight;
+            }
         }
     } else if (c.developKind == 2 && r.scale == 512) {
         result = develops.reduced512(raw, outputKind, out);

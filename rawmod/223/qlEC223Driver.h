@@ -14,12 +14,15 @@
 namespace ec223 {
 
 // The rows a develop of the full-size graph produces, and the stream it writes them into.
-// partialArea is the band's own (each task has its band), set by the graph's row set-up.
+// partialArea and the size produced are the band's own (each task has its band, so the two
+// never write the same word): the graph's row set-up and its end set them, and the one-task
+// develop hands the size on to the request.
 struct qlDevelopBand {
     uint8_t outputKind;
     int32_t left, right, top, bottom;
     qllStream* out;
-    int16_t partialArea;
+    int16_t partialArea = 0;
+    int32_t outWidth = 0, outHeight = 0;
 };
 
 // The develops the dispatch hands a request to: the full-size graph over a band and the two

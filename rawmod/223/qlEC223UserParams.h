@@ -36,7 +36,9 @@ struct qlEC223UserParams {
     int32_t exposure;
     int16_t word62;        // set to 1 when the settings at capture are taken
     int32_t vk2NrOn;       // the VK2 luminance noise reduction of the full-size graph
-    uint8_t unread68[248];
+    uint8_t toneCurves[200];  // four curves (master, R, G, B): a point count, twelve points
+    uint8_t unread268[32];
+    int32_t tintAdjust[4];    // the custom colour effect's four adjustments, -2 ... 2 each
     qlWbResult wbResult;
 };
 
@@ -49,6 +51,8 @@ static_assert(offsetof(qlEC223UserParams, colourEffect) == 38, "user parameter b
 static_assert(offsetof(qlEC223UserParams, exposure) == 58, "user parameter block");
 static_assert(offsetof(qlEC223UserParams, word62) == 62, "user parameter block");
 static_assert(offsetof(qlEC223UserParams, vk2NrOn) == 64, "user parameter block");
+static_assert(offsetof(qlEC223UserParams, toneCurves) == 68, "user parameter block");
+static_assert(offsetof(qlEC223UserParams, tintAdjust) == 300, "user parameter block");
 static_assert(offsetof(qlEC223UserParams, wbResult) == 316, "user parameter block");
 
 // Where the user block starts in the caller's 348-byte block, and the values-given flag there.

@@ -1,5 +1,6 @@
 #include "qlEC223WhiteBalance.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -18,7 +19,7 @@ namespace {
 enum : uint32_t {
     kPresets = 8,
     kPresetBytes = 32,
-    kBlackLevel = 360,
+    kBlackLevel = kWbDataBlackLevel,
     kT0 = 372,
     kU0 = 376,
     kP1 = 388,
@@ -136,11 +137,15 @@ int32_t qlWbFromClickPoint(qllStream* plane, int32_t clickPoint, const qlcImgLay
     if (!plane || !plane->open || !plane->seek || !plane->read || !plane->close)
         return QL_RAW_MISSING;
     const int32_t width = layout.width;
-    const int32_t x0 = int32_t(int16_t(uint32_t(clickPoint) >> 16)) + layout.left;
-    const int32_t y0 = int32_t(int16_t(clickPoint & 0xFFFF)) + layout.top - kPatch / 2;
-    // The patch must lie inside the plane: its columns x0 - 10 ... x0 + 9, its lines y0 ... y0 + 19.
-    if (x0 - kPatch / 2 < 0 || x0 + kPatch / 2 > width || y0 < 0 || y0 + kPatch > layout.height)
+    // A plane smaller than the patch has no place for it.
+    if (width < kPatch || layout.height < kPatch)
         return QL_RAW_BAD_SETTING;
+    // A point near the edge takes the patch that fits against that edge: columns x0 - 10 ...
+    // x0 + 9 and lines y0 ... y0 + 19 are held inside the plane.
+    const int32_t x0 = std::clamp(int32_t(int16_t(uint32_t(clickPoint) >> 16)) + layout.left, kPatch / 2,
+                                  width - kPatch / 2);
+    const int32_t y0 =
+        std::clamp(int32_t(int16_t(clickPoint & 0xFFFF)) + layout.top - kPatch / 2, 0, layout.height - kPatch);
     qlMemBlock<uint16_t> rows(static_cast<uint16_t*>(qlAllocMem(uint32_t(width) * kPatch * 2)));
     if (!rows)
         return QL_RAW_NO_MEMORY;

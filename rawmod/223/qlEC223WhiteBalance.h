@@ -12,6 +12,9 @@
 
 namespace ec223 {
 
+// The colour record's black level: a 32-bit word at this byte.
+constexpr uint32_t kWbDataBlackLevel = 360;
+
 // Channel averages m0 ... m3 to white-point coordinates; 96 when they give no level.
 int32_t qlWbAveragesToCoords(const int32_t m[4], int32_t* x, int32_t* y);
 // The four gains of a white point, their mean 1280; the other fields stay. 96, the record

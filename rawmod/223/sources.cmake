@@ -2,18 +2,35 @@
 # separate fuzzing build.
 set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Graph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223AdjustmentPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Decimation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Develop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Layouts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223PreviewCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedWhiteBalance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223SensitivityParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223StageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223WhiteBalance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlVK2Lossless.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223StageContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223MixStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Demosaic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223AntiAlias.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ApcGain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Aperture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Luminance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlTintsResource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Tintset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedSharpening.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraWiring.cpp

@@ -3,4 +3,8 @@
 set(RAWMOD_COMPACT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactRequest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWbSetting.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWbSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactSharpening.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlApcGainCurve16.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactApertureStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactStageMakers.cpp)

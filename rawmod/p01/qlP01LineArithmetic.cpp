@@ -171,4 +171,25 @@ void VkfPlay_CopySamplePairs(const uint16_t* source, uint16_t* destination, uint
     std::memcpy(destination, source, size_t(count / 2) * 2 * sizeof *source);
 }
 
+void VkfPlay_ScaleUnsigned(uint16_t* d, const uint16_t* s, int16_t factor, char op, uint16_t n)
+{
+    const uint32_t f = uint16_t(factor);
+    if (op == 'D' && f != 0)
+        for (uint16_t i = 0; i < n; ++i)
+            d[i] = uint16_t(s[i] / f);
+    else if (op == 'U')
+        for (uint16_t i = 0; i < n; ++i)
+            d[i] = uint16_t(uint32_t(s[i]) * f);
+}
+
+void VkfPlay_ScaleSigned(int16_t* d, const int16_t* s, int16_t factor, char op, uint16_t n)
+{
+    if (op == 'D' && factor != 0)
+        for (uint16_t i = 0; i < n; ++i)
+            d[i] = int16_t(int32_t(s[i]) / factor);
+    else if (op == 'U')
+        for (uint16_t i = 0; i < n; ++i)
+            d[i] = int16_t(int32_t(s[i]) * factor);
+}
+
 }  // namespace p01

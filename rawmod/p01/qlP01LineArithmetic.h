@@ -59,6 +59,13 @@ void VkfPlay_HighlightChromaSuppress(int16_t* first, int16_t* second, const uint
 void VkfPlay_ColourMatrix4to3(const uint16_t* in0, const uint16_t* in1, const uint16_t* in2, const uint16_t* in3,
                               int16_t* outA, int16_t* outB, int16_t* outC, uint16_t length,
                               const VkfPlay_ColourMatrix& matrix);
+// Operation "D": each sample divided by the factor (unsigned, or signed toward zero); "U": times
+// the factor; both kept to 16 bits. Any other operation leaves the destination as it is. The
+// destination may be the source.
+void VkfPlay_ScaleUnsigned(uint16_t* destination, const uint16_t* source, int16_t factor, char operation,
+                           uint16_t count);
+void VkfPlay_ScaleSigned(int16_t* destination, const int16_t* source, int16_t factor, char operation,
+                         uint16_t count);
 // destination[i x k + c] = lines[c][i].
 void VkfPlay_InterleaveLines(const uint16_t* const* lines, uint16_t length, uint16_t k, uint16_t* destination);
 // The first (count / 2) x 2 samples; an odd count leaves the destination's last sample as it was.

@@ -62,4 +62,18 @@ int16_t VkfPlay_CentreLine(const VkfPlay_LineQueue* q)
     return int16_t(q->pushed - q->half - 1);
 }
 
+int32_t VkfPlay_CreateRegisteredQueue(VkfPlay_LineQueue* queue, uint16_t width, void** block, uint16_t lines,
+                                      VkfPlay_StreamGuard* guard, VkfPlay_BufferRegistry* registry)
+{
+    int32_t status = 0;
+    VkfPlay_CreateLineQueue(queue, width, block, lines, &status);
+    if (status == 0) {
+        VkfPlay_RegisterBuffer(registry, *block);
+        return 0;
+    }
+    int32_t released = 0;
+    VkfPlay_ReleaseAll(guard, registry, &released);
+    return status;
+}
+
 }  // namespace p01

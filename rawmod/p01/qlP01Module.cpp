@@ -86,26 +86,4 @@ int32_t qlP01UnFocusRawObject(qlcRawInfo* raw)
     return raw->UnFocus();
 }
 
-int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t /*outputKind*/,
-                     uint8_t* params, qllStream* out, qlDevelopInfoReader reader)
-{
-    if (!raw)
-        return P01_BAD_ARGUMENT;
-    if (!out || !raw->source)
-        return P01_NO_STREAM;
-    if (mode == 2)
-        raw->RecordDevelop(mode, request, params);
-    auto* info = new (std::nothrow) qlP01DevelopInfo{};
-    if (!info)
-        return P01_NO_MEMORY;
-    qlAwbGeometry full{};
-    int32_t s = VkfPlay_ReadDevelopInfo(raw->source, info, &full, nullptr, reader);
-    delete info;
-    if (s)
-        return s;
-    if (!raw->GetSensorPlane(full, &s))
-        return s;
-    return P01_BAD_OUTPUT;
-}
-
 }  // namespace p01

@@ -29,10 +29,12 @@ int32_t qlP01DisposeRawObject(qlcRawInfo* raw);
 int32_t qlP01ReplaceStream(qlcRawInfo* raw, qllStream* source);
 int32_t qlP01UnFocusRawObject(qlcRawInfo* raw);
 
-// A develop as far as this module has its steps: 96 for a null object, 0x20190000 without an
-// output stream; a develop in mode 2 is recorded; the develop information is read again from the
-// object's current source and the sensor plane decoded on first need (their statuses returned).
-// No develop path produces output yet: 0x20120000 after that.
+// A develop of the object in a mode (2 a request's rectangle and scale, 1 or 0x200 a thumbnail,
+// 0x100 one sixth, 7 the white balance alone, other modes without 0xF00 bits full size; a bit of
+// 0xF0 asks for no output) into the output stream: 0, or the status of the first failure. A
+// request's scale above 4096 is taken as 4096, one of zero or less refused with 96. params: the
+// 484-byte block, repaired in place and receiving the white balance; null develops with the
+// camera's settings.
 int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
                      uint8_t* params, qllStream* out, qlDevelopInfoReader reader);
 

@@ -173,6 +173,12 @@ void VkfPlay_BuildChromaLimitTable(int16_t* table, const int16_t* r, uint32_t co
     }
 }
 
+bool VkfPlay_HighlightCodesKnown(const int16_t* r)
+{
+    const auto segment = [](int16_t code) { return code == 0 || highlightShoulder(code) != 0.0f; };
+    return r[1] >= 0 && r[1] <= 3 && segment(r[2]) && segment(r[3]);
+}
+
 void VkfPlay_BuildHighlightTable(int16_t* table, const int16_t* r, int32_t count)
 {
     Segment low{0.0f, 1024.0f};

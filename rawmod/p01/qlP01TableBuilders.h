@@ -21,6 +21,9 @@ void VkfPlay_BuildCurveTables(uint16_t* luminance, int16_t* rgb, const int16_t* 
 void VkfPlay_BuildChromaLimitTable(int16_t* table, const int16_t* record, uint32_t count);
 // Gain (1/1024) by luminance level / 8: low segment, 1024, shoulder, steep segment, 0.
 void VkfPlay_BuildHighlightTable(int16_t* table, const int16_t* record, int32_t count);
+// Whether the highlight record holds only codes the builder has segments for: r1 0 ... 3, r2
+// and r3 of 0, 1, 2, 4 ... 8 or 11.
+bool VkfPlay_HighlightCodesKnown(const int16_t* record);
 // Sharpening gain by luminance level / 8: rising, flat at 16 x level, falling to 0 at the knee.
 void VkfPlay_BuildLevelGainTable(int16_t* table, const int16_t* record, int32_t count);
 // Sharpening amplitude by input amplitude: cored to 0, then three lines, never negative.

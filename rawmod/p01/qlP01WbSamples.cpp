@@ -21,10 +21,13 @@ int32_t VkfPlay_SampleClickWindow(qllStream* s, int32_t sums[4], int32_t counts[
     std::fill(sums, sums + 4, 0);
     std::fill(counts, counts + 4, 0);
     const int64_t width = g.sensorWidth, height = g.sensorHeight;
-    const int64_t left = int64_t(g.activeLeft) + clickX, top = int64_t(g.activeTop) + clickY;
-    // The position comes from the client: only the part of the window on the plane is read.
-    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + kWindow, width);
-    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + kWindow, height);
+    // The position comes from the client: the window is moved onto the plane, so that a click
+    // at an edge samples as many pixels as any other (a plane smaller than the window gives what
+    // it has).
+    const int64_t left = std::clamp<int64_t>(int64_t(g.activeLeft) + clickX, 0, std::max<int64_t>(width - kWindow, 0));
+    const int64_t top = std::clamp<int64_t>(int64_t(g.activeTop) + clickY, 0, std::max<int64_t>(height - kWindow, 0));
+    const int64_t x0 = left, x1 = std::min<int64_t>(left + kWindow, width);
+    const int64_t y0 = top, y1 = std::min<int64_t>(top + kWindow, height);
     if (x0 >= x1 || y0 >= y1)
         return P01_BAD_ARGUMENT;
     const auto rows = uint32_t(y1 - y0);

@@ -13,9 +13,9 @@ namespace p01 {
 // XORed into every 32-bit word of the white sample's packed data.
 constexpr uint32_t kWhiteSampleKey = 0x3A5C7E91;
 
-// The 20 x 20 window at the active area's origin plus the click position, clipped to the plane
-// (96 when nothing of it lies on the plane). The stream's status otherwise; 0x20110001 without a
-// row buffer.
+// The 20 x 20 window at the active area's origin plus the click position, moved onto the plane
+// where it would leave it (96 for an empty plane). The stream's status otherwise; 0x20110001
+// without a row buffer.
 int32_t VkfPlay_SampleClickWindow(qllStream* plane, int32_t sums[4], int32_t counts[4], const qlAwbGeometry& full,
                                   int32_t clickX, int32_t clickY);
 // The custom white sample (the 102-byte record, 51 words): 0, or 0x20120000 when a channel gets no

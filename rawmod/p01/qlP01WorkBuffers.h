@@ -49,4 +49,10 @@ void VkfPlay_ReleaseAll(VkfPlay_StreamGuard* guard, VkfPlay_BufferRegistry* regi
 int32_t VkfPlay_AllocRegistered(int32_t length, void** block, VkfPlay_StreamGuard* guard,
                                 VkfPlay_BufferRegistry* registry);
 
+struct VkfPlay_LineQueue;
+// A line queue of n lines whose block is registered; on failure everything acquired so far is
+// released first and the allocation's status returned.
+int32_t VkfPlay_CreateRegisteredQueue(VkfPlay_LineQueue* queue, uint16_t width, void** block, uint16_t lines,
+                                      VkfPlay_StreamGuard* guard, VkfPlay_BufferRegistry* registry);
+
 }  // namespace p01

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "qlP01Status.h"
+#include "qlP01TableBuilders.h"
 
 namespace p01 {
 
@@ -208,6 +209,10 @@ int32_t VkfPlay_DeriveWorkParams(VkfPlay_WorkParams* w, VkfPlay_CameraParams* t,
     w->curveB = t->from(908 + 90 * size_t(curveIndex));
 
     w->highlightRecord = t->from(1804);
+    // A camera table of a file may carry codes no segment is known for; its table would be
+    // guesswork.
+    if (!VkfPlay_HighlightCodesKnown(w->highlightRecord))
+        return P01_WB_FAILED;
     t->at(1816) = record.words[4];
     t->at(1818) = record.words[3];
     w->chromaLimitRecord = t->from(1878);

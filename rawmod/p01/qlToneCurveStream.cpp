@@ -102,6 +102,15 @@ uint32_t toneTell(void*, qllStatus* status)
     return 0;
 }
 
+// Reports go to the client with the client's own context, not with this stream's.
+void toneProgress(void* context, uint16_t code, qllStatus* status)
+{
+    const auto* c = static_cast<qlToneContext*>(context);
+    *status = 0;
+    if (c->target->progress)
+        c->target->progress(c->target->context, code, status);
+}
+
 void freeContext(qlToneContext* c)
 {
     if (!c)
@@ -162,7 +171,7 @@ qllStream* qlCreateToneCurveStream(int32_t itemId, const uint8_t* body, uint16_t
     stream->write = &toneWrite;
     stream->seek = &toneSeek;
     stream->tell = &toneTell;
-    stream->progress = target->progress;
+    stream->progress = target->progress ? &toneProgress : nullptr;
     *status = 0;
     return stream;
 }

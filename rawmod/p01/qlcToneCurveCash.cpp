@@ -15,9 +15,6 @@ qlcToneCurveCash::~qlcToneCurveCash()
 
 int32_t qlcToneCurveCash::Prepare(qlcDevelopRequest r, int32_t bits)
 {
-    Drop();
-    request = r;
-    bitsPerSample = bits;
     int64_t areaWidth = 0;
     int64_t areaHeight = 0;
     if (r.left || r.top || r.right || r.bottom) {
@@ -27,6 +24,14 @@ int32_t qlcToneCurveCash::Prepare(qlcDevelopRequest r, int32_t bits)
         areaWidth = ((int64_t(width) * r.scale) >> 12) + 1;
         areaHeight = ((int64_t(height) * r.scale) >> 12) + 1;
     }
+    return Prepare(r, bits, areaWidth, areaHeight);
+}
+
+int32_t qlcToneCurveCash::Prepare(qlcDevelopRequest r, int32_t bits, int64_t areaWidth, int64_t areaHeight)
+{
+    Drop();
+    request = r;
+    bitsPerSample = bits;
     // A request the develop will refuse, or one too large to hold, leaves the cache empty; the
     // sides are bounded before they are multiplied, so that no product can overflow.
     const int64_t pixelBytes = int64_t(bits / 8) * 3;

@@ -20,6 +20,9 @@ public:
     // A new, zero-filled buffer for the output of the request (its rectangle, or the whole image
     // at its scale) at bitsPerSample x 3 a pixel; none when that cannot be had. Always 0.
     int32_t Prepare(qlcDevelopRequest request, int32_t bitsPerSample);
+    // The same for an output area the develop has already scaled and clipped: the buffer holds
+    // exactly what the develop will write.
+    int32_t Prepare(qlcDevelopRequest request, int32_t bitsPerSample, int64_t areaWidth, int64_t areaHeight);
     // The buffer when the request is the cached one in every byte and the blocks ask for the same
     // develop apart from tone curves; otherwise the buffer goes and the result is null.
     uint8_t* Lookup(qlcDevelopRequest request, const uint8_t* params);

@@ -25,6 +25,13 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01ScaledPlanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01ReducedPlanes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WbStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01PathSetup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01PathStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01DevelopFull.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01DevelopReduced.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Margins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Thumbnail.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01Develop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBadj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AwbEstimate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DEVELOP/VkfPlay/src/shoot/awb/AWBsys.cpp

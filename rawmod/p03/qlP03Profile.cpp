@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "qlCompactSharpening.h"
 #include "qlEC140DevelopInfo.h"
 #include "qlP03DevelopSteps.h"
 #include "qlP03DevelopTables.h"
@@ -56,12 +57,18 @@ constexpr qlFixedValue kFixedValues[] = {
 
 #undef QL_AT
 
-// The stages of this generation: integer white balance without an upper clip, the signed
-// minimum where no green estimate wins the colour differences, the median-path matrix divided
-// toward zero, the 8-bit output by the 16-bit output's coefficients, truncated.
+// The stages of this generation: integer white balance without an upper clip (on both paths),
+// the signed minimum where no green estimate wins the colour differences, the median-path
+// matrix divided toward zero, the 8-bit output by the 16-bit output's coefficients, truncated;
+// the brightness gain curve in level and slope pairs and its strong-detail bound the same in
+// every column; the sharpening sum whole between the edges; the decimation inside the area.
 constexpr qlCodecSwitches kSwitches = [] {
     qlCodecSwitches s;
     s.whiteBalanceInteger = true;
+    s.brightnessCurveInPairs = true;
+    s.coringBoundFlat = true;
+    s.sharpeningSumWholeInside = true;
+    s.decimationClampedToArea = true;
     s.colourDiffSignedMinimum = true;
     s.matrixMedianTruncated = true;
     s.output8FromWideCoefficients = true;
@@ -93,6 +100,10 @@ const qlRawModProfile& qlP03Profile()
         &ec140::kDevelopInfoLayout,
         nullptr,
         &p03::kDevelopSteps,
+        QL_RAW_UNSUPPORTED,
+        0,
+        nullptr,
+        &kCompactSharpening,
     };
     return profile;
 }

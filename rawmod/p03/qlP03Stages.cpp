@@ -3,6 +3,7 @@
 #include "develop/qlStageMakers.h"
 #include <cstring>
 
+#include "qlCompactStageMakers.h"
 #include "qlMedianLine3x5.h"
 #include "qlP03CSupProc.h"
 #include "qlP03ColorProcs.h"
@@ -94,7 +95,7 @@ qlStageMaker qlP03StageMaker(qlStageId id)
     case kYComp:
         return &luminanceCompensation;
     default:
-        return nullptr;
+        return qlCompactStageMaker(id);
     }
 }
 

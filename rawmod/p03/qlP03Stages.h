@@ -29,7 +29,8 @@ protected:
     void LuminanceOnlyBlock(int16_t out[kWords]) const override;
 };
 
-// The makers of the stages above, by stage id; null for the framework's.
+// The makers of the stages above and of the generation's sharpening front end, by stage id;
+// null for the framework's.
 qlStageMaker qlP03StageMaker(qlStageId id);
 
 }  // namespace p03

@@ -4,6 +4,7 @@ set(RAWMOD_P03_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP03Profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03DevelopTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03CameraTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP03SharpeningSets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03DevelopSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03Pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03Stages.cpp

@@ -349,7 +349,7 @@ TEST(EC223DevelopDriver, KindsAndScalesTheDispatchCannotDevelopFailWith2)
     Object o;
     qllStream* out = qlCreateStepMemStream(1 << 22, QLL_PROGRESS_NONE, nullptr, "out");
     EXPECT_EQ(qlDevelopEC223With(kPatternDevelops, o.raw, 5, {}, 4, nullptr, out), 2);
-    EXPECT_EQ(qlDevelopEC223(o.raw, 0, {}, 4, nullptr, out), 2) << "the module's graph is not there yet";
+    EXPECT_EQ(qlDevelopEC223(o.raw, 0, {}, 4, nullptr, out), 96) << "the whole frame lies past this sensor";
     EXPECT_EQ(o.raw->output, nullptr);
     qlDisposeMemStream(out, 1);
 }

@@ -325,9 +325,28 @@ TEST(EC223WhiteBalance, FromTheTwentyByTwentyPatchOfAClickedPoint)
     rawtest::BytesStream sb(black.bytes);
     EXPECT_EQ(qlWbFromClickPoint(sb.stream, 20 << 16 | 15, black.layout, w.data(), &r), 96);
     EXPECT_EQ(qlWbFromClickPoint(s.stream, 0x7FFFFFFF, p.layout, w.data(), &r), 96);
-    // Patches that would reach outside the plane are refused, not read.
-    for (int32_t point : {int32_t(0), int32_t(-20 << 16 | 15), int32_t(57 << 16 | 15), int32_t(20 << 16 | 37)})
-        EXPECT_EQ(qlWbFromClickPoint(s.stream, point, p.layout, w.data(), &r), 96) << std::hex << point;
+}
+
+TEST(EC223WhiteBalance, AClickNearTheEdgeTakesThePatchAgainstThatEdge)
+{
+    const std::vector<uint8_t> w = colourRecord();
+    struct Case {
+        int32_t patchX, patchY;  // the click whose patch lies against the edges
+        std::vector<int32_t> points;
+    } cases[] = {
+        {6, 8, {0, int32_t(uint32_t(-20) << 16 | 3), 6 << 16 | 8}},
+        {50, 36, {57 << 16 | 37, 55 << 16 | 40, 50 << 16 | 36}},
+    };
+    for (const Case& c : cases) {
+        ClickPlane p(c.patchX, c.patchY, 64 + 1000);
+        for (int32_t point : c.points) {
+            rawtest::BytesStream s(p.bytes);
+            qlWbResult r = kDefaultWbResult;
+            ASSERT_EQ(qlWbFromClickPoint(s.stream, point, p.layout, w.data(), &r), 0) << std::hex << point;
+            EXPECT_EQ(+r.wbGainR, 1280) << std::hex << point;  // the patch of equal averages, nothing of 60000
+            EXPECT_EQ(+r.wbTemperature, 491) << std::hex << point;
+        }
+    }
 }
 
 }  // namespace

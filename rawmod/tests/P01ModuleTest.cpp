@@ -20,6 +20,7 @@
 #include "qlP01MosaicPlanes.h"
 #include "qlP01Status.h"
 #include "streams/qlStreams.h"
+#include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;
@@ -674,10 +675,14 @@ TEST(P01Bundle, TheFiveExportsAreFoundAndWork)
     const Bytes nothing;
     BytesStream out(nothing);
     Block b;
-    // No develop path writes output yet: the develop reads the file again, decodes the plane and
-    // says so.
+    // Through the export: an output kind no path makes is refused, a develop without a stream
+    // too, and a request at an eighth is written row by row.
     EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 4096}, 0, b.bytes, out.stream), P01_BAD_OUTPUT);
-    EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 4096}, 0, b.bytes, nullptr), P01_NO_STREAM);
+    EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 4096}, 4, b.bytes, nullptr), P01_NO_STREAM);
+    rawtest::CaptureStream eighth;
+    eighth.cancelAt = 999;
+    EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 512}, 4, b.bytes, eighth.stream()), 0);
+    EXPECT_EQ(eighth.writeSizes, std::vector<uint32_t>(174, 232 * 3));
     EXPECT_EQ(replace(raw, s.stream), 0);
     EXPECT_EQ(unfocus(raw), 0);
     EXPECT_EQ(dispose(raw), 0);

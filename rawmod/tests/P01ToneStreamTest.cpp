@@ -190,6 +190,33 @@ TEST(P01ToneStream, ReplayWritesTheCachedLinesThroughNewCurvesWithProgress)
     VkfPlay_FreeToneWrapper(s);
 }
 
+// A develop path reports through the stream it writes into: the client hears it with its own
+// context and can stop the develop; a client without a progress callback gets a stream without one.
+TEST(P01ToneStream, ProgressReachesTheClientWithItsOwnContext)
+{
+    CaptureStream target;
+    target.cancelAt = 64;
+    Body body;
+    int32_t status = -1;
+    qllStream* s = qlCreateToneCurveStream(kToneItemId, body.bytes, 8, 8, target.stream(), nullptr, nullptr, &status);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->progressMode, target.stream()->progressMode);
+    qllStatus answer = -1;
+    s->progress(s->context, 16, &answer);
+    EXPECT_EQ(answer, 0);
+    s->progress(s->context, 64, &answer);
+    EXPECT_EQ(answer, target.cancelStatus);
+    EXPECT_EQ(target.reports, (std::vector<uint16_t>{16, 64}));
+    VkfPlay_FreeToneWrapper(s);
+
+    CaptureStream silent;
+    silent.stream()->progress = nullptr;
+    s = qlCreateToneCurveStream(kToneItemId, body.bytes, 8, 8, silent.stream(), nullptr, nullptr, &status);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->progress, nullptr);
+    VkfPlay_FreeToneWrapper(s);
+}
+
 TEST(P01ToneStream, RefusalsAndMissingMemory)
 {
     CaptureStream target;

@@ -31,10 +31,10 @@ TEST(P01WbSamples, TheClickWindowSumsItsSamplesByTheirSensorSites)
     g.activeTop = 3;
     struct Case {
         int32_t x, y;
-        int x0, y0, x1, y1;  // the part of the window on the plane
+        int x0, y0, x1, y1;  // the window, moved onto the plane where it would leave it
     };
-    for (const Case c : {Case{10, 7, 15, 10, 35, 30}, Case{0, 0, 5, 3, 25, 23}, Case{50, 40, 55, 43, 64, 48},
-                         Case{-15, -10, 0, 0, 10, 13}}) {
+    for (const Case c : {Case{10, 7, 15, 10, 35, 30}, Case{0, 0, 5, 3, 25, 23}, Case{50, 40, 44, 28, 64, 48},
+                         Case{-15, -10, 0, 0, 20, 20}, Case{100, 0, 44, 3, 64, 23}, Case{-900, 9000, 0, 28, 20, 48}}) {
         int32_t sums[4], counts[4];
         ASSERT_EQ(VkfPlay_SampleClickWindow(plane, sums, counts, g, c.x, c.y), 0) << c.x;
         int32_t want[4] = {}, n[4] = {};
@@ -46,8 +46,6 @@ TEST(P01WbSamples, TheClickWindowSumsItsSamplesByTheirSensorSites)
         EXPECT_EQ(std::vector<int32_t>(sums, sums + 4), std::vector<int32_t>(want, want + 4)) << c.x;
         EXPECT_EQ(std::vector<int32_t>(counts, counts + 4), std::vector<int32_t>(n, n + 4)) << c.x;
     }
-    int32_t sums[4], counts[4];
-    EXPECT_EQ(VkfPlay_SampleClickWindow(plane, sums, counts, g, 100, 0), P01_BAD_ARGUMENT) << "off the plane";
     qlDisposeMemStream(plane, 1);
 }
 

@@ -13,26 +13,13 @@
 #include "qlP01WbSamples.h"
 #include "qlP01WbStep.h"
 #include "support/P01AwbTables.h"
+#include "support/P01Block.h"
 
 namespace p01_wb_step_test {
 
 using namespace p01;
 
-struct Block {
-    template <class T>
-    void put(size_t at, T v)
-    {
-        std::memcpy(bytes + at, &v, sizeof v);
-    }
-    template <class T>
-    T get(size_t at) const
-    {
-        T v;
-        std::memcpy(&v, bytes + at, sizeof v);
-        return v;
-    }
-    uint8_t bytes[484] = {};
-};
+using Block = p01test::P01Block;
 
 // A white sample whose channels 0 ... 3 read 400, 200, 200, 100 above a black level of 0; a
 // size other than 8 x 8 where asked.

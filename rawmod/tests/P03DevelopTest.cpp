@@ -314,4 +314,71 @@ TEST(P03Develop, TheSceneComesOutGreyAndFaithfulWithNeutralGains)
     EXPECT_GT(psnr, 30.0);
 }
 
+// Sharpened develops (the full path's aperture stages, and the reduced path's at a half and an
+// eighth) of the kit's scene: the grey patches stay grey and the scene stays faithful.
+TEST(P03Develop, SharpenedFullAndReducedDevelopsStayGreyAndFaithful)
+{
+    const TestProfile& p = *p03Profile(0x1190000);
+    qltest::MosaicOptions m = p.mosaic;
+    m.exposure = 0.8;
+    const Bytes file = qltest::buildVkfRawFile(p.desc, qltest::makeRggbMosaic(m));
+    const struct {
+        int32_t scale;
+        uint8_t kind;
+        int width, height;
+        double minPsnr;
+        const char* picture;
+    } cases[] = {
+        {4096, 7, kWidth, kHeight, 30.0, "p03_sharpened_full"},
+        // The half-size picture averages its samples two by two: the slanted edge's colour
+        // fringe of a pixel and the finest reproducible rings cost it a few dB.
+        {2048, 7, 1136, 852, 27.0, "p03_sharpened_half"},
+        {512, 4, 284, 213, 25.0, "p03_sharpened_eighth"},
+    };
+    for (const auto& c : cases) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.giveGains(1024, 1024, 1024, 1024);
+        const WholeDevelop d = developWhole(p, file, 2, qlcDevelopRequest{2, 0, 0, 0, 0, c.scale}, c.kind,
+                                            caller.params());
+        ASSERT_EQ(+d.status, 0) << c.scale;
+        const std::vector<uint16_t> rgb = c.kind == 7 ? samples16(d.bytes) : widen(d.bytes);
+        ASSERT_EQ(rgb.size(), size_t(c.width) * c.height * 3) << c.scale;
+        keepPicture(rgb, c.width, c.height, c.kind == 7 ? 8 : 0, c.picture);
+        const double step = 4096.0 / c.scale;
+        const qltest::SceneFrame frame{kP03Sensor[1], kP03Sensor[2], kP03Sensor[5], kP03Sensor[6], c.width, c.height,
+                                       step};
+        EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << c.scale;
+        if (c.kind == 7) {
+            const double psnr = qltest::fittedPsnr(rgb, frame);
+            RecordProperty(std::string("psnr_dB_") + std::to_string(c.scale), std::to_string(psnr));
+            EXPECT_GT(psnr, c.minPsnr) << c.scale;
+        }
+    }
+}
+
+// A file whose sharpening code (0) selects a set but has no amounts from a quarter of full size
+// up: the full develop keeps its tables' own gains, the half-size one stops where its
+// sharpening asks for the amount, and an eighth (where the code is not asked for) develops.
+TEST(P03Develop, ACodeWithoutAmountsDevelopsAtFullSizeAndStopsTheHalfSizeDevelopWith96)
+{
+    const TestProfile& p = *p03Profile(0x1190000);
+    qltest::VkfRawLayout desc = p.desc;
+    desc.shootingCode = 0;
+    const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(p).plane);
+    const struct {
+        int32_t scale, status;
+        size_t lines;
+    } cases[] = {{4096, 0, kHeight}, {2048, 96, 0}, {512, 0, 213}};
+    for (const auto& [scale, status, lines] : cases) {
+        CallerBlock caller;
+        caller.u16(2, 1);
+        caller.giveGains(1024, 1024, 1024, 1024);
+        const WholeDevelop d =
+            developWhole(p, file, 2, qlcDevelopRequest{2, 0, 0, 0, 0, scale}, 4, caller.params());
+        EXPECT_EQ(+d.status, status) << scale;
+        EXPECT_EQ(d.writeSizes.size(), lines) << scale;
+    }
+}
+
 }  // namespace p03develop

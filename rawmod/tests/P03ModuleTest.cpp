@@ -176,7 +176,7 @@ std::vector<uint8_t> ec140Table320()
     return bytes;
 }
 
-TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMoved)
+TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMovedAndItsOwnCurves)
 {
     std::vector<uint16_t> words(p03::kBuiltInTableBytes / 2);
     EXPECT_EQ(p03::qlMakeDevelopTable(words.data()), 0);
@@ -202,8 +202,17 @@ TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMoved)
         for (size_t i = g.zeroFrom; i <= g.zeroTo; ++i)
             source[i] = -1;
     }
+    // The sharpening sets' detail curves and brightness curves are the generation's own
+    // (CompactSharpeningSets.TheModulesSetsHoldTheirCurves).
+    constexpr int kOwnCurves = -2;
+    for (size_t k = 0; k < 16; ++k)
+        for (const auto& [from, to] : {std::pair<size_t, size_t>{20, 100}, {158, 176}})
+            for (size_t i = 74 + 184 * k + from; i < 74 + 184 * k + to; ++i)
+                source[i] = kOwnCurves;
     size_t moved = 0;
     for (size_t i = 20; i < ref.size(); ++i) {
+        if (source[i] == kOwnCurves)
+            continue;
         const uint8_t want = source[i] < 0 ? 0 : ref[size_t(source[i])];
         ASSERT_EQ(own[i], want) << "byte " << i;
         moved += source[i] != int(i) && want != ref[i];

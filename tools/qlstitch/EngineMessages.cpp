@@ -28,7 +28,7 @@ const AlertRow kAlerts[] = {
     {11901, kExitNoOverlap, "the photos could not be joined: check that neighbours overlap and are in order"},
     {11906, kExitNoOverlap, "the photos could not be joined: check that neighbours overlap and are in order"},
     {11902, kExitNoOverlap, "the photos could not be placed into one panorama"},
-    {11908, kExitNoOverlap, "the joins between the photos do not fit together into a panorama"},
+    {kJoinsDoNotFitAlert, kExitNoOverlap, "the joins between the photos do not fit together into a panorama"},
     {-108, kExitOutOfMemory, "not enough memory to stitch these photos"},
     {-34, kExitOutputNotWritable, "not enough disk space to write the panorama"},
     {-128, kExitCancelled, "cancelled"},

@@ -8,6 +8,8 @@ namespace qlstitch {
 
 // The alert code the application derives from an engine code (0 for success).
 int AlertCode(int engineCode);
+// The alert of joins that each fit but do not fit together.
+constexpr int kJoinsDoNotFitAlert = 11908;
 
 // Throws the Failure for a non-zero engine code; `doing` names the step, for codes
 // whose alert says nothing.

@@ -15,6 +15,7 @@
 #include "Progress.h"
 #include "Projection.h"
 #include "RefusedPair.h"
+#include "UnfittedJoint.h"
 #include "qlproc.h"
 #include "image/JpegBands.h"
 
@@ -54,6 +55,24 @@ std::string OneDecimal(double value)
     return text;
 }
 
+// The focal length a stitch was made at, and where it came from: the first thing to doubt when
+// a ring's joins do not agree.
+std::string FocalUsed(const stitchkit::StitchPhotos& photos, const Options& options)
+{
+    const std::string source = options.focal35mm > 0 ? "given with --focal-35mm" : "read from the photos";
+    return "at a focal length of " + OneDecimal(photos.focal35mm) + " mm (" + source + ")";
+}
+
+// A ring whose joins the engine could not fit together was most likely stitched at the wrong
+// focal length: the refusal says which one was used.
+void ThrowIfRingDoesNotFit(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options)
+{
+    if (options.mergeDir != QLDEF_360 || AlertCode(engineCode) != kJoinsDoNotFitAlert)
+        return;
+    throw Failure(kExitNoOverlap, "the joins between the photos do not fit together into a ring " +
+                                      FocalUsed(photos, options) + ": the focal length may be wrong");
+}
+
 // A merge the engine refused at a pair of neighbours names that pair and what is wrong with it,
 // so that the user knows which photo is out of place and what to change. Finding out may stitch
 // the pair alone, which ends the engine's stitch.
@@ -72,18 +91,27 @@ void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, c
         throw Failure(kExitNoOverlap, both + " overlap the other way round: are the photos in reverse order?");
     case stitchkit::Refusal::SamePicture:
         throw Failure(kExitNoOverlap, both + " are the same picture: is a photo given twice?");
-    case stitchkit::Refusal::RingOpen: {
-        const std::string source = options.focal35mm > 0 ? "given with --focal-35mm" : "read from the photos";
+    case stitchkit::Refusal::RingOpen:
         throw Failure(kExitNoOverlap,
                       "the ring does not close: its photos turn " + std::to_string(int(std::lround(pair->ringTurn))) +
-                          " degrees in all, not 360, at a focal length of " + OneDecimal(photos.focal35mm) +
-                          " mm (" + source + "); a photo may be missing (the widest step is between " + both +
+                          " degrees in all, not 360, " + FocalUsed(photos, options) +
+                          "; a photo may be missing (the widest step is between " + both +
                           "), or the focal length may be wrong");
-    }
     case stitchkit::Refusal::NoOverlap:
         break;
     }
     throw Failure(kExitNoOverlap, both + " do not overlap");
+}
+
+// A joint the engine joined but could not fit may show a double in its seam; the user is
+// told which, and that the focal length is the likely cause, to give the right one.
+void WarnOfUnfittedJoints(const stitchkit::StitchPhotos& photos, const Options& options)
+{
+    for (const stitchkit::UnfittedJoint& joint : stitchkit::FindUnfittedJoints())
+        std::fprintf(stderr,
+                     "qlstitch: warning: the joint of photos %d and %d could not be fitted %s: they stay %s px "
+                     "apart, so their seam is narrowed; the focal length may be wrong\n",
+                     joint.first, joint.second, FocalUsed(photos, options).c_str(), OneDecimal(joint.apart).c_str());
 }
 
 // The writer's encode of the panorama in the engine's memory; what it throws is kept
@@ -155,11 +183,11 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     BeginStage("merging");
     g_preview = PreviewResult{};
     const int merged = QLPROC_MergePreview(PreviewCallback);
-    ThrowIfPairRefused(merged,
-                       stitchkit::StitchPhotos{fileNames, prepared.dibs, perRow, options.shootingMode,
-                                               float(focal35mm)},
-                       options);
+    const stitchkit::StitchPhotos stitched{fileNames, prepared.dibs, perRow, options.shootingMode, float(focal35mm)};
+    ThrowIfPairRefused(merged, stitched, options);
+    ThrowIfRingDoesNotFit(merged, stitched, options);
     ThrowIfEngineError(merged, "merging");
+    WarnOfUnfittedJoints(stitched, options);
     PreviewResult preview = g_preview;
 
     if (options.projection >= 0 && options.projection != mapping) {

@@ -104,6 +104,7 @@ bool PreviewPass::Draw(CDib& source, CDib& warp, const DrawCall& call, int* resu
     CParamBox& b = *call.record;
     BorrowedSource borrowed(source, b.m_hDib);
     target.m_nColorRatio = b.m_nColorRatio;
+    NarrowSeamsFor(target, b);
     target.SetProgress(m_rendererProgress, m_p, m_step);
     CDib* drawn = &source;
     if (call.warped) {

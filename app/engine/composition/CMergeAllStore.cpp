@@ -168,6 +168,7 @@ int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
     CParamBox& b = *d.record;
     CDib& target = *m.m_pMergeDib;
     target.m_nColorRatio = b.m_nColorRatio;
+    NarrowSeamsFor(target, b);
     target.SetProgress(m_rendererProgress, m_p, m_step);
     const int mapping = m.m_wMapping;
     const int columns = m.m_nHorNoOfImg;
@@ -194,6 +195,7 @@ void StorePass::Cover(const PlannedDraw& d, PreparedPhoto& p, const CRect& panor
         return;
     CParamBox& b = *d.record;
     auto& target = static_cast<CRenderDib&>(*m.m_pMergeDib);
+    NarrowSeamsFor(target, b);
     // A copy, since the renderer takes a geometry it may change and the draw gets this one.
     CGeometry output;
     TakeSnapshot(output, d.output);

@@ -5,6 +5,7 @@
 #include "geometry/CGeometry.h"
 #include "numerics/CMatrix.h"
 #include "port/RectFunctions.h"
+#include "renderers/CRenderDib.h"
 
 namespace mergeall {
 
@@ -35,6 +36,13 @@ PlainProgressBridge::~PlainProgressBridge()
 QLPROC_PREVIEW_CALLBACK PlainProgressBridge::Get() const
 {
     return m_callback ? ForwardToPlain : nullptr;
+}
+
+void NarrowSeamsFor(CDib& renderer, const CParamBox& record)
+{
+    if (auto* drawing = dynamic_cast<CRenderDib*>(&renderer))
+        drawing->m_nSeamNarrowing =
+            record.m_pbNarrowSeam[0] || record.m_pbNarrowSeam[1] ? kNarrowSeamShare : 1;
 }
 
 BorrowedSource::BorrowedSource(CDib& dib, unsigned long hDib) : m_dib(dib)

@@ -31,6 +31,14 @@ private:
     QLPROC_PROGRESS_CALLBACK m_callback;
 };
 
+// A seam whose joint the registration could not fit fades over this fraction of the
+// usual width.
+constexpr int kNarrowSeamShare = 5;
+
+// Has the renderer draw the record's photo with its seams narrowed where its joint with
+// a neighbour could not be fitted, at the usual width otherwise.
+void NarrowSeamsFor(CDib& renderer, const CParamBox& record);
+
 // Points a working DIB at a record's reduced image and detaches it on every way out,
 // so the caller's handle is never freed with it.
 class BorrowedSource {

@@ -149,6 +149,14 @@ typedef struct tagQLPROC_JOINT {
     double dbAcross;
     double dbPan;
     signed char chCause; /* why a refused pair was refused: a QLDEF_CAUSE_ value */
+    /* How far apart the joined pair's geometry leaves the two photos over their overlap
+     * (root mean square, pixels of the photos' full size) after the best correction of the
+     * pair's model: more than a pixel or two, and the seam may show a double, the focal
+     * length used being the likely cause. -1 where it was not measured. */
+    double dbMisfit;
+    /* 1 when dbMisfit is more than two pixels: the joint could not be fitted, and its seam
+     * fades over a fifth of the usual width, so that the double stays near the seam line. */
+    signed char chNarrowed;
 } tagQLPROC_JOINT;
 
 /* Why a pair was refused (0 also for a joined pair). */

@@ -91,6 +91,8 @@ tagQLPROC_JOINT JointEntry(int first, int second, const PairEvidence& e, bool jo
     entry.dbAcross = e.across;
     entry.dbPan = panDegrees;
     entry.chCause = QLDEF_CAUSE_NO_OVERLAP;
+    entry.dbMisfit = e.misfit;
+    entry.chNarrowed = joined && IsUnfitted(e) ? 1 : 0;
     return entry;
 }
 

@@ -90,7 +90,8 @@ CParamBox::CParamBox()
       m_pOptiRefList(nullptr),
       m_pOptiGmtyList(nullptr),
       m_nColorRatio(100),
-      m_nMerged(-1)
+      m_nMerged(-1),
+      m_pbNarrowSeam{false, false}
 {
 }
 
@@ -142,6 +143,8 @@ CParamBox& CParamBox::operator=(const CParamBox& other)
     m_sizeMid = other.m_sizeMid;
     m_nColorRatio = other.m_nColorRatio;
     m_nMerged = other.m_nMerged;
+    m_pbNarrowSeam[0] = other.m_pbNarrowSeam[0];
+    m_pbNarrowSeam[1] = other.m_pbNarrowSeam[1];
 
     for (int s = 0; s < kNeighbourSlots; ++s) {
         if (!other.m_ppRefArrange[s])

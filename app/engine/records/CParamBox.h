@@ -91,4 +91,7 @@ public:
     CObList* m_pOptiGmtyList;
     int m_nColorRatio;
     int m_nMerged;
+    // Per neighbour slot: the registration could not fit the joint with that neighbour
+    // (its photos stay farther apart than a fade forgives), so the seam blends narrowly.
+    bool m_pbNarrowSeam[2];
 };

@@ -14,6 +14,7 @@
 #include "port/PointTypes.h"
 #include "qlproc.h"
 #include "registration/PairEvidence.h"
+#include "registration/PairSecondLook.h"
 
 class CDib;
 class CExpntManager;
@@ -117,6 +118,21 @@ private:
                           const CTwoPointList& list, const LocalModelRules& rules) const;
     // local becomes initial followed by local.
     void ComposeWithInitial(CGeometry& local, const CGeometry& initial) const;
+    // The pair geometry found at the search size, looked at again at the records' own
+    // image size, and its correction there.
+    void SecondLook(const CGeometry& local, PairSecondLook* look) const;
+    // The second look's correction taken where the geometry does not already agree and
+    // the correction brings the photos closer; returns how far apart the geometry then
+    // leaves them (root mean square, pixels of the first photo's full size), -1 where
+    // the second look could not tell.
+    double LookAgainAndCorrect(CGeometry& local) const;
+    // Matches made around `model` at `size` within `range`, those that agree with the
+    // correction fitted to them, and that correction; false when too few agree.
+    bool LookAgain(const CGeometry& model, const CSize& size, int range,
+                   CTwoPointList* consistent, CGeometry* correction) const;
+    // The correction of a row's or column's model from matches around it: the pan
+    // (tilt), roll and shifts.
+    void FitCorrection(CGeometry& correction, const CTwoPointList& list) const;
     void ReplaceByNoCoPoints(CGeometry& geometry, CTwoPointList* list) const;
     void ResizeToRecords(CGeometry& geometry) const;
     // Stores the geometry and adjusts; on failure once more with the

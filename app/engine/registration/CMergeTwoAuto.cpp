@@ -182,8 +182,12 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         // the user to correct.
         ReplaceByNoCoPoints(local, nullptr);
     } else {
+        // The warp's pairs are the search's: they pair points of the two photos, whatever
+        // geometry then places them.
         matches.CreateMoveSndList(0, &initial, &warp, 3);
+        m_evidence.misfit = LookAgainAndCorrect(local);
     }
+    second->m_pbNarrowSeam[slot] = !m_bRefused && IsUnfitted(m_evidence);
     second->SetWarpPntList(&warp, slot);
 
     ResizeToRecords(local);

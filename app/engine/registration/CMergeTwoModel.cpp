@@ -16,14 +16,18 @@ struct ModelSets {
     int b[5];
     int b2[4];
     int c[6];
+    // The correction of a second look: pan (tilt), roll, the shift across and the
+    // magnification. The shift along the pair would trade places with the pan over a
+    // narrow overlap, and the two together throw the panorama's layout off.
+    int correction[5];
     int rotation;     // C's parameter measured against the angle of view
     int translation;  // C's parameter measured against the sensor extent
 };
 
 constexpr ModelSets kRowSets{{5, 1, 2, 3, 4, 5}, {2, 1, 4}, {4, 1, 3, 4, 5}, {3, 1, 2, 4},
-                             {5, 1, 2, 3, 4, 5}, 1, 3};
+                             {5, 1, 2, 3, 4, 5}, {4, 1, 2, 4, 5}, 1, 3};
 constexpr ModelSets kColumnSets{{5, 0, 2, 3, 4, 5}, {2, 0, 3}, {4, 0, 3, 4, 5}, {3, 0, 2, 3},
-                                {5, 0, 2, 3, 4, 5}, 0, 4};
+                                {5, 0, 2, 3, 4, 5}, {4, 0, 2, 3, 5}, 0, 4};
 
 // The estimators take non-const lists; they only read them.
 int* Set(const int* s) { return const_cast<int*>(s); }
@@ -73,4 +77,10 @@ void CMergeTwo::ChooseLocalModel(CGeometry& local, const CGeometry& initial,
         const bool keepB = rA - rB2 > rules.keepShiftGain && std::fabs(roll) <= m_dbMaxRole;
         local = keepB ? b : a;
     }
+}
+
+void CMergeTwo::FitCorrection(CGeometry& correction, const CTwoPointList& list) const
+{
+    const ModelSets& sets = m_wMergeDir == QLDEF_HDIR ? kRowSets : kColumnSets;
+    correction.EstParam2(list, Set(sets.correction));
 }

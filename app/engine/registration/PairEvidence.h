@@ -17,6 +17,10 @@ struct PairEvidence {
     double score = 0;              // mean peak score (0..100) of the consistent matches
     double overlap = 0;            // fitted overlap along the pair direction, fraction
     double across = 0;             // offset across the pair direction, fraction
+    // How far apart the fitted geometry leaves the two photos over their overlap (root
+    // mean square, pixels of the photos' full size) where no correction of the pair's
+    // model brings them closer; -1 where it was not measured.
+    double misfit = -1;
 };
 
 // The rule's limits; one table, so that the tests and the report show the same figures.
@@ -41,3 +45,10 @@ void MeasureMatches(const CTwoPointList& consistent, int matched, PairEvidence* 
 
 // Whether the evidence shows two overlapping neighbours.
 bool IsJoined(const PairEvidence& evidence);
+
+// Farther apart than this (pixels of the photos' full size), two photos faded into each
+// other show a double.
+inline constexpr double kUnfittedApart = 2.0;
+
+// Whether the joined pair's geometry leaves its photos farther apart than that.
+inline bool IsUnfitted(const PairEvidence& evidence) { return evidence.misfit > kUnfittedApart; }

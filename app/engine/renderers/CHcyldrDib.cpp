@@ -124,7 +124,7 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
 
     Run run{};
     run.Init(call, colorTables, angles, runScale, colorCorrect, m_nColorRatio, band,
-             SeamHalfWidth(call.source.height));
+             SeamHalf(call.source.height));
     const std::unique_ptr<double[]> scanTerms = RowTermsOf(call.geo, scanAngles, R.top, call.H);
     std::unique_ptr<double[]> runTerms;
     if (angles != &scanAngles)

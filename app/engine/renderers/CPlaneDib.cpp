@@ -265,8 +265,8 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     run.right = limits.right.get();
     run.top = limits.top.get();
     run.bottom = limits.bottom.get();
-    run.bx = SeamHalfWidth(call.source.width);
-    run.by = SeamHalfWidth(call.source.height);
+    run.bx = SeamHalf(call.source.width);
+    run.by = SeamHalf(call.source.height);
     const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(call.geo, run.scale, R.left, W);
     run.columnTerms = columnTerms.get();
 

@@ -107,6 +107,14 @@ public:
                       int* band1, int* band2);
     // 5 % of the extent, at most 25 pixels.
     static int SeamHalfWidth(int extent);
+    // The half width the next draws fade over: SeamHalfWidth, divided by the narrowing.
+    int SeamHalf(int extent) const { return SeamHalfWidth(extent) / m_nSeamNarrowing; }
+
+    // The next draws' seams blend over this fraction of their usual bands and half widths
+    // (1, the usual width): the composer narrows the seams of a photo whose joint with its
+    // neighbour could not be fitted, so that the double its fade would show stays close to
+    // the seam line, where the seam warp makes the two photos meet.
+    int m_nSeamNarrowing = 1;
     // The Merge2 progress value for line i of n finished; Merge reports start alone.
     static int FullSizeProgress(unsigned short start, unsigned short span, int i, int n);
 

@@ -159,8 +159,8 @@ int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
     run.right = limits.right.get();
     run.top = limits.top.get();
     run.bottom = limits.bottom.get();
-    run.bx = SeamHalfWidth(call.source.width);
-    run.by = SeamHalfWidth(call.source.height);
+    run.bx = SeamHalf(call.source.width);
+    run.by = SeamHalf(call.source.height);
 
     const ProjectionScale scan = call.ScanScale();
     // Longitude = (kx x - sW / 2) px, for the scan's frame and the runs'.

@@ -187,7 +187,7 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     Run run{};
     // The colour ratio changes from draw to draw, and a cover has no use for it.
     run.Init(call, colorTables, angles, runScale, colorCorrect, coverRequest ? 0 : m_nColorRatio,
-             band, SeamHalfWidth(call.source.width));
+             band, SeamHalf(call.source.width));
     run.c10 = c10;
     run.c12 = c12;
     const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(run, R.left, call.W);

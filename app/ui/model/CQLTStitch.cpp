@@ -51,6 +51,7 @@ constexpr AlertRow kAlertCodes[] = {
 constexpr int kOtherAlertCode = 11909;
 constexpr int kCancelAlertCode = -128;
 constexpr int kRotationAlertCode = 11906;
+constexpr int kGeometryAlertCode = 11908;
 
 struct AlertText {
     int alertCode;
@@ -179,6 +180,24 @@ void CQLTStitch::displayMergeStopped()
     request.message = Localized("#ErrorMsg_30005");
     request.informative = platform::FormatString(Localized("#StitchMergeStopped0Of1"),
                                                  {made, int(_mergedImg.mergeCntMax)});
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
+}
+
+QString CQLTStitch::focalUsedText() const
+{
+    // The user can only mend a focal length whose source they know.
+    const CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    const char* source = model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens";
+    return platform::FormatString(Localized("#StitchFocal0From1"), {QString::number(_focalLength, 'f', 1), Localized(source)});
+}
+
+void CQLTStitch::displayRingDoesNotFit()
+{
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Critical;
+    request.message = Localized("#ErrorMsg_30006");
+    request.informative = platform::FormatString(Localized("#StitchRingDoesNotFit0"), {focalUsedText()});
     request.defaultButton = Localized("#AlertOKButtons_OK");
     platform::AlertService::shared().runAlert(request);
 }
@@ -363,18 +382,34 @@ QString CQLTStitch::refusalText(const stitchkit::RefusedPair& pair) const
         return platform::FormatString(Localized("#StitchJointReversed0And1"), {pair.first, pair.second});
     case Refusal::SamePicture:
         return platform::FormatString(Localized("#StitchJointSamePicture0And1"), {pair.first, pair.second});
-    case Refusal::RingOpen: {
-        // The user can only mend a focal length whose source they know.
-        const CQLTImageModel* model = CQLTImageModel::GetCurrent();
-        const char* source = model && model->isAuto() ? "#StitchFocalFromPhotos" : "#StitchFocalFromLens";
-        return platform::FormatString(Localized("#StitchRingOpen0And1Turn2Focal3From4"),
-                                      {pair.first, pair.second, int(std::lround(pair.ringTurn)),
-                                       QString::number(_focalLength, 'f', 1), Localized(source)});
-    }
+    case Refusal::RingOpen:
+        return platform::FormatString(Localized("#StitchRingOpen0And1Turn2Focal3"),
+                                      {pair.first, pair.second, int(std::lround(pair.ringTurn)), focalUsedText()});
     case Refusal::NoOverlap:
         break;
     }
     return platform::FormatString(Localized("#StitchJointRefused0And1"), {pair.first, pair.second});
+}
+
+void CQLTStitch::displayUnfittedJoints()
+{
+    const std::vector<stitchkit::UnfittedJoint> joints = stitchkit::FindUnfittedJoints();
+    if (joints.empty())
+        return;
+    // The warning stands alone: no finished progress is left behind it.
+    if (_progressCtrl)
+        _progressCtrl->hide();
+    QStringList lines;
+    for (const stitchkit::UnfittedJoint& joint : joints)
+        lines << platform::FormatString(Localized("#StitchJointNotFitted0And1Apart2Focal3"),
+                                        {joint.first, joint.second, QString::number(joint.apart, 'f', 1),
+                                         focalUsedText()});
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Warning;
+    request.message = Localized("#StitchJointsNotFitted");
+    request.informative = lines.join("\n");
+    request.defaultButton = Localized("#AlertOKButtons_OK");
+    platform::AlertService::shared().runAlert(request);
 }
 
 CQLTStitch::RefusalAnswer CQLTStitch::displayRefusedJoint()
@@ -458,13 +493,19 @@ void CQLTStitch::mergePreview()
                 }
             }
             throw_if_error(uint32_t(code));
+            // The merge is done: the engine's joint report is asked before anything ends it.
+            displayUnfittedJoints();
         } catch (const CQLTStitchException& error) {
             const int code = AlertCodeOf(error);
             // A cancel keeps the engine state so that the next Start resumes the merge.
             _mergeCancelled = code == kCancelAlertCode;
             if (!refusalShown && !_mergeCancelled) {
                 _progressCtrl->hide();
-                if (hasAlertFor(code))
+                // A ring whose joins each fit but not all together was stitched at the wrong
+                // focal length far more often than a work file failed.
+                if (_mergeDir == QLDEF_360 && code == kGeometryAlertCode)
+                    displayRingDoesNotFit();
+                else if (hasAlertFor(code))
                     displayStitchAlert(code);
                 else
                     displayMergeStopped();

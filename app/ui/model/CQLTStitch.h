@@ -10,6 +10,7 @@
 
 #include "QLTypes.h"
 #include "RefusedPair.h"
+#include "UnfittedJoint.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -73,6 +74,8 @@ public:
     static bool hasAlertFor(int alertCode);
     // The alert of a merge that failed without a word of its own: the joins made of all.
     void displayMergeStopped();
+    // The alert of a ring whose joins do not fit together, naming the focal length used.
+    void displayRingDoesNotFit();
     // The joint (1-based photo numbers) whose photos the last merge found not to overlap;
     // {0, 0} when the last merge refused none.
     QPoint refusedJoint() const { return _refusedJoint; }
@@ -142,6 +145,11 @@ private:
     RefusalAnswer displayRefusedJoint();
     // The alert's words for the pair: its photos and what is wrong with them.
     QString refusalText(const stitchkit::RefusedPair& pair) const;
+    // "at a focal length of 35.0 mm (read from the photos)": the stitch's focal and its source.
+    QString focalUsedText() const;
+    // After a merge, a warning naming the joints the engine joined but could not fit (their
+    // seams narrowed), with the focal length used, the likely cause; nothing when there are none.
+    void displayUnfittedJoints();
     // Lets refused pairs be placed by the arrangement, starting the stitch anew when finding out
     // about the refusal has ended it.
     bool keepRefusedJointsAndRestart();

@@ -10,6 +10,7 @@
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "model/CQLTImageModel.h"
 #include "phases/CQLSelectPositionCntr.h"
+#include "phases/PhotoLoading.h"
 #include "prefs/CPreferences.h"
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
@@ -129,11 +130,41 @@ bool CQLTAppDelegator::application_openFile(const QString& path)
         return info.exists();
     }
     const bool opened = model->openImage(path, false);
+    photosOpened(*model);
+    return opened;
+}
+
+void CQLTAppDelegator::photosOpened(CQLTImageModel& model)
+{
     Post(notify::kUpdateImageList, this);
-    model->try_relocate_by_stitch_assist_mode();
+    model.try_relocate_by_stitch_assist_mode();
     Post(notify::kUpdateMergeDir, this);
     Post(notify::kShowGuidance, this);
-    model->check_enable_to_stitch(true);
+    model.check_enable_to_stitch(true);
+}
+
+bool CQLTAppDelegator::application_openFiles(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return application_openFile(paths[0]);
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    if (!model || model->getPhase() != 0)
+        return false;
+    QStringList photos;
+    bool opened = true;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            model->setSaveFolderPath(info.absoluteFilePath());
+            opened = opened && info.exists();
+        } else {
+            photos << path;
+        }
+    }
+    if (!photos.isEmpty()) {
+        opened = LoadPhotosWithProgress(photos, {.deferAlerts = false, .skipNonFiles = false}) && opened;
+        photosOpened(*model);
+    }
     return opened;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 class CPanoquiltCntr;
 class CQLSelectPositionCntr;
+class CQLTImageModel;
 class CSplashWindowCtrl;
 class CToolBarTabViewCntr;
 class QAction;
@@ -32,6 +34,10 @@ public:
     // companion launcher ("QLLc") gets no splash window.
     void applicationDidFinishLaunching(const QString& launcherSignature);
     bool application_openFile(const QString& path);
+    // Several documents at once (the launch's and another start's): the last folder becomes the
+    // save folder, and the photos open as one batch whose refusals one alert names. False when
+    // any of them was refused.
+    bool application_openFiles(const QStringList& paths);
     bool applicationShouldTerminate();
     void applicationWillTerminate();
     void applicationDidBecomeActive();
@@ -55,6 +61,8 @@ public:
 
 private:
     bool mainWindowIsKey() const;
+    // What the windows and the stitch checks learn after photos were opened.
+    void photosOpened(CQLTImageModel& model);
 
     bool _versionCheckFlag = false;
     // Despite their names these hold the VISIBLE state of the two guidance areas.

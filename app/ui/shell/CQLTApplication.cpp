@@ -88,8 +88,7 @@ int QLApplicationMain(int argc, char** argv)
             main->window()->raise();
             main->window()->activateWindow();
         }
-        for (const QString& path : paths)
-            delegate->application_openFile(path);
+        delegate->application_openFiles(paths);
     });
     requests.listen(socketName);
 
@@ -99,11 +98,8 @@ int QLApplicationMain(int argc, char** argv)
     });
     QTimer::singleShot(0, delegate, [delegate, launch] {
         delegate->applicationDidFinishLaunching(launch.launcherSignature);
-        for (const QString& path : launch.files) {
-            if (!delegate->stitchCtrl)
-                break;
-            delegate->application_openFile(path);
-        }
+        if (delegate->stitchCtrl && !launch.files.isEmpty())
+            delegate->application_openFiles(launch.files);
     });
     gLoopRunning = true;
     const int status = application.exec();

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +132,32 @@ TEST_F(DelegateTest, APhotoOpensOnlyInTheArrangePhaseAndAFolderBecomesTheSaveFol
         EXPECT_EQ(model()->getImgaeCount(), 2);
         EXPECT_EQ(log.all(), QStringList());
     }
+}
+
+TEST_F(DelegateTest, DocumentsOpenedTogetherAreOneBatchWithOneAlert)
+{
+    startApplication();
+    const QString good1 = writePhoto("one.jpg"), good2 = writePhoto("two.jpg");
+    QFile text(path("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a photo");
+    text.close();
+    QFile whole(good1), cut(path("cut.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    QDir().mkpath(path("album"));
+
+    // The launch's order: a refused photo neither stops the batch nor gets an alert of its own.
+    EXPECT_FALSE(delegate()->application_openFiles({good1, path("notes.jpg"), path("cut.jpg"), path("album"), good2}));
+    EXPECT_EQ(model()->getImgaeCount(), 2);
+    EXPECT_EQ(model()->saveFolderPath(), path("album"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, platform::FormatString(platform::LocalizedString("#ErrorMsg_0PhotosNotOpened"), {2}));
+    const QStringList lines = alerts.shown[0].informative.split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("notes.jpg")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "cut.jpg is truncated: its data end before its picture does");
 }
 
 TEST_F(DelegateTest, ASecondLaunchHandsItsFilesToTheRunningInstance)

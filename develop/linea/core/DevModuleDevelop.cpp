@@ -13,6 +13,8 @@ namespace {
 constexpr uint32_t kFullScale = 4096;
 constexpr uint32_t kTwoTasks = 0x20000000;
 constexpr uint8_t kOutputRgb8 = 4;
+// The EC404_301 module takes kind 7 as its 8-bit kind 4; it makes 16-bit lines as kind 0x87.
+constexpr uint8_t kOldestRgb16 = 0x87;
 
 void Put16(uint8_t* block, uint32_t offset, int32_t value)
 {
@@ -152,7 +154,9 @@ int32_t qlDevCallModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t 
         qlIdRelease(tintsetTable);
         return family == 1 ? Prefixed(kMissing) : kMissing;
     }
-    const int32_t status = module->develop(object.moduleObject, mode, request, lineKind,
+    const bool oldest = object.info.modelId == kModelEC404 || object.info.modelId == kModelEC301;
+    const uint8_t moduleKind = oldest && lineKind == kLineKind16Bit ? kOldestRgb16 : lineKind;
+    const int32_t status = module->develop(object.moduleObject, mode, request, moduleKind,
                                            reinterpret_cast<qlcDevelopParams*>(block), output);
     qlIdRelease(tintsetTable);
     if (type == kDevelopWhiteBalance) {

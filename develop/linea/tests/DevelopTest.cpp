@@ -215,6 +215,22 @@ TEST_F(Develop, EveryOutputKindAtFullSizeFromTheModule)
     }
 }
 
+// The module of the two oldest cameras takes kind 7 as its 8-bit kind; its 16-bit lines have a
+// kind of their own.
+TEST_F(Develop, TheOldestCamerasModuleIsAskedForSixteenBitsByItsOwnKind)
+{
+    const qlDevRAWHandle raw = Open(Camera(0x04040000));
+    for (const auto& [format, kind] : {std::pair{uint8_t(7), 0x87u}, std::pair{uint8_t(4), 4u}}) {
+        ModuleScript module = Module("rawmodP01");
+        MemStream out;
+        qlDevT_Dimension region{};
+        ASSERT_EQ(DevelopEx(raw, 0, format, &region, out.get()), 0) << int(format);
+        EXPECT_EQ(module.LastKind(), kind) << int(format);
+        const Rgb got = PictureOf(format, out.Bytes(), uint32_t(region.width), uint32_t(region.height), m_scratch);
+        EXPECT_EQ(got.bytes, Gradient(uint32_t(region.width), uint32_t(region.height)).bytes) << int(format);
+    }
+}
+
 TEST_F(Develop, BmpOutputCarriesTheHeaderOfItsLayout)
 {
     const qlDevRAWHandle raw = Open(Camera(kFamily0Model));

@@ -46,6 +46,7 @@ ModuleScript::ModuleScript(platform::Bundle bundle) : m_bundle(std::move(bundle)
     Bind(m_bundle, m_setCreateStatus, "ModuleDouble_SetCreateStatus");
     Bind(m_bundle, m_calls, "ModuleDouble_Calls");
     Bind(m_bundle, m_lastMode, "ModuleDouble_LastMode");
+    Bind(m_bundle, m_lastKind, "ModuleDouble_LastKind");
     Bind(m_bundle, m_lastBlock, "ModuleDouble_LastBlock");
     Bind(m_bundle, m_lastRequest, "ModuleDouble_LastRequest");
 }

@@ -25,6 +25,7 @@ public:
     void SetCreateStatus(int32_t status) const { m_setCreateStatus(status); }
     uint32_t Calls(uint32_t call) const { return m_calls(call); }
     uint32_t LastMode() const { return m_lastMode(); }
+    uint32_t LastKind() const { return m_lastKind(); }
     const uint8_t* LastBlock() const { return m_lastBlock(); }
     std::vector<int32_t> LastRequest() const;
 
@@ -36,6 +37,7 @@ private:
     void (*m_setCreateStatus)(int32_t) = nullptr;
     uint32_t (*m_calls)(uint32_t) = nullptr;
     uint32_t (*m_lastMode)() = nullptr;
+    uint32_t (*m_lastKind)() = nullptr;
     const uint8_t* (*m_lastBlock)() = nullptr;
     void (*m_lastRequest)(int32_t*) = nullptr;
 };

@@ -17,12 +17,8 @@
 #include <string>
 
 #include "CommandOutput.h"
-#include "Ec137CameraFile.h"
-#include "Ec139CameraFile.h"
-#include "Ec140CameraFile.h"
 #include "LibraryFolder.h"
-#include "P02AwbTable.h"
-#include "P02CameraFile.h"
+#include "RoadCodecs.h"
 #include "SceneComparison.h"
 #include "ihlDevelopApi.h"
 #include "temp/qlTempFiles.h"
@@ -31,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ihltest::LibraryFolder;
+using ihltest::RoadCodec;
 
 using DevelopFn = int32_t (*)(uintptr_t, uint32_t, uint8_t, qlDevT_Dimension*, qllStream*);
 using SaveFn = int32_t (*)(const char*, const ihl_PixelRecord*, const ihl_PixelRecord*, const ihl_SaveSettings*,
@@ -38,62 +35,6 @@ using SaveFn = int32_t (*)(const char*, const ihl_PixelRecord*, const ihl_PixelR
 using StartFn = int32_t (*)(uint32_t, uintptr_t, uintptr_t, const ihl_PropStrFileInfo*, int32_t*, int32_t*);
 using LineFn = int32_t (*)(uint32_t, int32_t, int32_t*, char*, char*, char*);
 using EndFn = int32_t (*)();
-
-// A codec of the road: its kit file and what the file says of it.
-struct RoadCodec {
-    const char* name;
-    uint32_t modelId;
-    const char* modelName;
-    std::vector<uint16_t> (*sensor)();  // the sensor record
-    int width, height;                  // the active area
-    qltest::MosaicOptions (*mosaic)();
-    // The camera's file of the mosaic's scene.
-    qltest::Bytes (*file)(const qltest::MosaicOptions& mosaic);
-    // The share of the sensor's range above the black level that the scene's white fills, as
-    // the camera exposes for its highlights under its own tone curve.
-    double exposure = 0.35;
-};
-
-void PrintTo(const RoadCodec& codec, std::ostream* os)
-{
-    *os << codec.name;
-}
-
-// The tone curve of the 110, 111 and 112 cameras lifts the mid-tones further than that of the
-// EC140 kind (their white would sit at 245 of 255 at 35 %), so they leave their highlights more
-// room: their white at 25 % of the range.
-constexpr double kCompactExposure = 0.25;
-
-// The kit's files of the cameras of the 110, 111 and 112 codecs, with the kit's adjustment table
-// for their white balance.
-template <uint32_t Codec>
-struct CompactCodec {
-    static std::vector<uint16_t> sensor() { return rawtest::p02FileLayout(Codec).sensor; }
-    static qltest::MosaicOptions mosaic() { return rawtest::p02Mosaic(rawtest::p02FileLayout(Codec)); }
-    static qltest::Bytes file(const qltest::MosaicOptions& mosaic)
-    {
-        rawtest::P02FileLayout layout = rawtest::p02FileLayout(Codec);
-        layout.awbBlock = rawtest::p02DevelopAwbTable();
-        return rawtest::p02SceneFile(layout, mosaic);
-    }
-};
-
-const RoadCodec kCodecs[] = {
-    {"EC140", 0x01380000, "Orvan EC140", [] { return rawtest::kEc140Sensor; }, 3072, 2304,
-     [] { return rawtest::ec140Mosaic(); },
-     [](const qltest::MosaicOptions& m) { return rawtest::ec140CameraFile(rawtest::ec140FileLayout(), m); }},
-    {"EC139", 0x01390000, "Orvan EC139", [] { return rawtest::kEc139Sensor; }, 2592, 1944,
-     [] { return rawtest::ec139Mosaic(); },
-     [](const qltest::MosaicOptions& m) { return rawtest::ec140CameraFile(rawtest::ec139FileLayout(), m); }},
-    {"EC137", 0x01370000, "Orvan EC137", [] { return rawtest::kEc137Sensor; }, 3264, 2448, &rawtest::ec137Mosaic,
-     [](const qltest::MosaicOptions& m) { return rawtest::ec140CameraFile(rawtest::ec137FileLayout(), m); }},
-    {"EC110", 0x01100000, "Orvan EC110", &CompactCodec<0x01100000>::sensor, 2272, 1704,
-     &CompactCodec<0x01100000>::mosaic, &CompactCodec<0x01100000>::file, kCompactExposure},
-    {"EC111", 0x01110000, "Orvan EC111", &CompactCodec<0x01110000>::sensor, 2272, 1704,
-     &CompactCodec<0x01110000>::mosaic, &CompactCodec<0x01110000>::file, kCompactExposure},
-    {"EC112", 0x01120000, "Orvan EC112", &CompactCodec<0x01120000>::sensor, 2048, 1536,
-     &CompactCodec<0x01120000>::mosaic, &CompactCodec<0x01120000>::file, kCompactExposure},
-};
 
 using qltest::CommandOutput;
 
@@ -136,10 +77,7 @@ protected:
         const std::string path = s_folder + "/IMG_" + codec.name + ".VKF";
         if (fs::exists(path))
             return path;
-        qltest::MosaicOptions mosaic = codec.mosaic();
-        mosaic.exposure = codec.exposure;
-        mosaic.crosstalk = 0.2;  // colour filters that overlap, as real ones do
-        const qltest::Bytes bytes = codec.file(mosaic);
+        const qltest::Bytes bytes = ihltest::RoadFile(codec);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         return path;
     }
@@ -221,8 +159,7 @@ protected:
     }
 
     // Every RAW module of the plug-ins folder: the library picks the one of the file's codec.
-    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "codecB", "devlibA", "rawmod140", "rawmod139", "rawmod137",
-                          "rawmodP02", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"}};
+    LibraryFolder folder{ihltest::RoadBundles()};
     const int kWidth = GetParam().width, kHeight = GetParam().height;
     uintptr_t image = 0;
     static std::string s_folder, s_file;
@@ -364,7 +301,7 @@ TEST_P(RawDevelopRoad, AnEighthAndTheThumbnailShowTheScene)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, RawDevelopRoad, ::testing::ValuesIn(kCodecs),
+INSTANTIATE_TEST_SUITE_P(Codecs, RawDevelopRoad, ::testing::ValuesIn(ihltest::RoadCodecs()),
                          [](const ::testing::TestParamInfo<RoadCodec>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -47,10 +47,21 @@ int32_t qlApcSetIndex(int32_t effect, int32_t sharpness, int32_t shootingCode, b
     return 4 * groupOf(shootingCode) + variant;
 }
 
+namespace {
+
+const qlSharpeningRules* rulesOf(const qlcRawInfo* raw)
+{
+    return raw && raw->context.profile ? raw->context.profile->sharpening : nullptr;
+}
+
+}  // namespace
+
 const qlApcParamSet* qlSelectApcParams(const qlcRawInfo* raw)
 {
     if (!raw)
         return nullptr;
+    if (const qlSharpeningRules* rules = rulesOf(raw))
+        return rules->selectSet(raw);
     const qlcDevelopParams block = qlBodyOf(raw);
     const int32_t k =
         qlApcSetIndex(block.effect, block.sharpness, shootingCodeOf(raw), qlSwitchesOf(raw).apcSetForLowSharpness);
@@ -112,7 +123,12 @@ int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int
 {
     if (sharpness < 0 || sharpness > 10)
         return QL_RAW_BAD_SETTING;
-    qlSharpnessAmountRow row = rows[sharpness];
+    return qlSharpnessAmountOfRow(rows[sharpness], sharpness, shootingCode, scale, first, second, asTabulated);
+}
+
+int32_t qlSharpnessAmountOfRow(qlSharpnessAmountRow row, int32_t sharpness, int32_t shootingCode, int32_t scale,
+                               int32_t* first, int32_t* second, bool asTabulated)
+{
     if (asTabulated && sharpness == 0) {
         *first = row.full1;
         *second = row.full2;
@@ -160,10 +176,20 @@ int32_t qlGetSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* 
 {
     if (!raw)
         return QL_RAW_BAD_SETTING;
+    if (const qlSharpeningRules* rules = rulesOf(raw))
+        return rules->amount(first, second, raw);
     qlSharpnessAmountRow rows[QL_AMOUNT_ROWS];
     std::memcpy(rows, reinterpret_cast<const uint8_t*>(raw->context.developTable) + QL_FIRST_AMOUNT_ROW, sizeof rows);
     return qlSharpnessAmountOf(rows, qlBodyOf(raw).sharpness, shootingCodeOf(raw), qlRequestOf(raw).scale, first,
                                second, qlSwitchesOf(raw).sharpnessAmountAsTabulated);
+}
+
+int32_t qlTableSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* raw)
+{
+    const qlSharpeningRules* rules = rulesOf(raw);
+    if (rules && rules->amountBelowFullScaleOnly && qlRequestOf(raw).scale >= 4096)
+        return 0;
+    return qlGetSharpnessAmount(first, second, raw);
 }
 
 int32_t qlDetailAmountBoost(const qlcRawInfo* raw)

@@ -55,6 +55,13 @@ int32_t qlGetSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* 
 // The same from the settings and the module table's amount rows; asTabulated as the codec switch.
 int32_t qlSharpnessAmountOf(const qlSharpnessAmountRow rows[QL_AMOUNT_ROWS], int32_t sharpness, int32_t shootingCode,
                             int32_t scale, int32_t* first, int32_t* second, bool asTabulated = false);
+// The same from one row: sharpness is the setting whose shooting-code-19 amounts at full scale
+// are special (1 and 2).
+int32_t qlSharpnessAmountOfRow(qlSharpnessAmountRow row, int32_t sharpness, int32_t shootingCode, int32_t scale,
+                               int32_t* first, int32_t* second, bool asTabulated = false);
+// The amounts a gain table of the sharpening is built with: those of qlGetSharpnessAmount, except
+// that a module whose tables keep their own gains at full scale gets neither written there (0).
+int32_t qlTableSharpnessAmount(int32_t* first, int32_t* second, const qlcRawInfo* raw);
 // What the develop's shot adds to the amount of a luminance detail table whose record does not
 // fix it (0 unless the codec's switch says so).
 int32_t qlDetailAmountBoost(const qlcRawInfo* raw);

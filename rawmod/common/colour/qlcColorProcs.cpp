@@ -160,29 +160,9 @@ int32_t qlcColorProcs::HorLpf9(int32_t first, int32_t last, qlcImgData* source, 
     return 0;
 }
 
-namespace {
-
-// Every pass works on the three planes in place, column by column.
-template <typename Pixel>
-int32_t forEachPixel(qlcImgProc& stage, int32_t first, int32_t last, Pixel pixel)
-{
-    for (int32_t l = first; l <= last; ++l) {
-        int32_t* p0 = stage.GetLineData(l, 0);
-        int32_t* p1 = stage.GetLineData(l, 1);
-        int32_t* p2 = stage.GetLineData(l, 2);
-        if (!p0 || !p1 || !p2)
-            return QL_RAW_MISSING;
-        for (int32_t x = stage.Layout().left; x <= stage.Layout().right; ++x)
-            pixel(p0, p1, p2, x);
-    }
-    return 0;
-}
-
-}  // namespace
-
 int32_t qlcColorProcs::YccToRgb(int32_t first, int32_t last)
 {
-    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
         const int32_t y = p0[x];
         const int32_t r = y + p1[x];
         const int32_t b = y + p2[x];
@@ -198,7 +178,7 @@ int32_t qlcColorProcs::SubtractOffsets(int32_t first, int32_t last)
     const int32_t oR = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetR : kOffsetR);
     const int32_t oG = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetG : kOffsetG);
     const int32_t oB = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetB : kOffsetB);
-    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
         p0[x] = qlClamp(p0[x] - oR, -512, 8191);
         p1[x] = qlClamp(p1[x] - oG, -512, 8191);
         p2[x] = qlClamp(p2[x] - oB, -512, 8191);
@@ -279,7 +259,7 @@ int32_t qlcColorProcs::ApplyToneCurve(int32_t first, int32_t last)
             n = qlTruncate(cap);
         return table[qlClamp(n, 0, kToneEntries - 1)];
     };
-    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
         p0[x] = map(p0[x]);
         p1[x] = map(p1[x]);
         p2[x] = map(p2[x]);
@@ -293,7 +273,7 @@ int32_t qlcColorProcs::RgbToChroma(int32_t first, int32_t last)
     if (record < 0)
         return QL_RAW_BAD_SETTING;
     const int32_t k = block.skip == 1 ? 8 : 8 + styleRecord(m_raw, record).w[7];
-    return forEachPixel(*this, first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
         // 64 bits: the tone table of a damaged file can give levels far outside 16 bits.
         const int64_t r = p0[x], g = p1[x], b = p2[x];
         p1[x] = int32_t(std::clamp<int64_t>((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
@@ -339,7 +319,7 @@ int32_t qlcColorProcs::ApplyChromaGain(int32_t first, int32_t last)
         if (const int32_t s = MakeChromaGainTable())
             return s;
     const int32_t* t = m_chromaGain.get();
-    return forEachPixel(*this, first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
         const int32_t n = qlClamp(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1);
         p1[x] = int32_t(int64_t(p1[x]) * t[n] / 128);
         p2[x] = int32_t(int64_t(p2[x]) * t[n] / 128);
@@ -353,7 +333,7 @@ int32_t qlcColorProcs::HueCrossMix(int32_t first, int32_t last)
     const int32_t w17 = tinted ? qlTableWordAt(m_raw, kTintedHue17) : qlAwbWord(m_raw, 17);
     const int32_t w18 = tinted ? qlTableWordAt(m_raw, kTintedHue18) : qlAwbWord(m_raw, 18);
     const int32_t w19 = tinted ? qlTableWordAt(m_raw, kTintedHue19) : qlAwbWord(m_raw, 19);
-    return forEachPixel(*this, first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
         const int32_t cr = p1[x], cb = p2[x];
         const int32_t m = cb >= 0 ? 8 * w19 : 8 * w19 + 8 * w17;
         const int32_t mp = cr >= 0 ? 8 * w18 : 8 * w18 + 8 * w16;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "colour/qlColourStage.h"
+#include "qlRawModStatus.h"
 
 class qlcColorProcs : public qlcImgProc {
 public:
@@ -38,6 +39,24 @@ public:
 
     // The colour-style record of the settings (0 ... 15), or -1 for settings it does not know.
     static int32_t ColorStyleRecord(int32_t effect, int32_t saturation);
+
+protected:
+    // Every pass works on the three planes in place, column by column over the area:
+    // pixel(p0, p1, p2, x) for each line first ... last.
+    template <typename Pixel>
+    int32_t ForEachPixel(int32_t first, int32_t last, Pixel pixel)
+    {
+        for (int32_t l = first; l <= last; ++l) {
+            int32_t* p0 = GetLineData(l, 0);
+            int32_t* p1 = GetLineData(l, 1);
+            int32_t* p2 = GetLineData(l, 2);
+            if (!p0 || !p1 || !p2)
+                return QL_RAW_MISSING;
+            for (int32_t x = m_layout.left; x <= m_layout.right; ++x)
+                pixel(p0, p1, p2, x);
+        }
+        return 0;
+    }
 
 private:
     qlTable<int32_t> m_tone;

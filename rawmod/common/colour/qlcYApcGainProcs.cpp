@@ -41,7 +41,7 @@ int32_t qlcYApcGainProcs::BuildGainTable(qlTable<uint16_t>& table, const qlApcPa
     if (record.fixedAmount != 1) {
         amount = record.initialAmount;
         int32_t second = 0;
-        status = qlGetSharpnessAmount(&amount, &second, m_raw);
+        status = qlTableSharpnessAmount(&amount, &second, m_raw);
         amount += qlDetailAmountBoost(m_raw);
         if (qlRequestOf(m_raw).scale >= 4096 && switches.shotAmountAdded) {
             const int32_t offset = qlTableWordAt(m_raw, kAmountOffsets + 4 * shotAmount);
@@ -102,6 +102,7 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
     // Without the A-filter detail its term is zero: the line of zeros stands in for it.
     const std::vector<int32_t> noDetail(withoutA && !a ? size_t(m_layout.right) + 1 : 0, 0);
     const int32_t L = m_layout.left, R = m_layout.right;
+    const bool wholeInside = qlSwitchesOf(m_raw).sharpeningSumWholeInside;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t *h0 = h->GetLineData(l, 0), *h1 = h->GetLineData(l, 1), *rl = rd->GetLineData(l, 0),
                       *al = a ? a->GetLineData(l, 0) : noDetail.data(), *vl = v->GetLineData(l, 0), *y = mix->GetLineData(l, 2);
@@ -110,11 +111,14 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
         if (!h0 || !h1 || !rl || !al || !vl || !y || !gained || !combined)
             return QL_RAW_MISSING;
         for (int32_t x = L; x <= R; ++x) {
-            const int32_t s = qlClamp(int32_t((int64_t(h0[x]) + h1[x] + rl[x] + vl[x] + 2 * int64_t(al[x])) / 4), -4096, 4095);
-            combined[x] = s;
             // The smoothed level reads two columns each side, so it stays inside the area.
+            const bool edge = x - 2 < L || x + 2 > R;
+            const int64_t sum = int64_t(h0[x]) + h1[x] + rl[x] + vl[x];
+            const int64_t detail = wholeInside && !edge ? sum : (sum + 2 * int64_t(al[x])) / 4;
+            const int32_t s = int32_t(detail < -4096 ? -4096 : detail > 4095 ? 4095 : detail);
+            combined[x] = s;
             int32_t k;
-            if (x - 2 < L || x + 2 > R)
+            if (edge)
                 k = qlTruncate(y[x] * f);
             else
                 k = qlTruncate(double(y[x - 2] + y[x + 2] + 2 * (y[x - 1] + y[x] + y[x + 1])) * f * 0.125);

@@ -58,7 +58,7 @@ int32_t qlcYMainProcs::AddDetailSignal(int32_t first, int32_t last)
 
 int32_t qlcYMainProcs::AddSharpeningSignal(int32_t first, int32_t last)
 {
-    const bool reduced = qlReducedPath(m_raw);
+    const bool reduced = ReducedPath();
     qlcImgProc* sharpening = qlLastInputOfKind(*this, reduced ? kReducedSharpening : kSharpeningGain);
     if (!sharpening)
         return QL_RAW_BAD_SETTING;

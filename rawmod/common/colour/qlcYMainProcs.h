@@ -16,6 +16,11 @@ public:
     // develops, those above the low eight (~255).
     void SetSignalMask(int32_t mask) { m_signalMask = mask; }
 
+protected:
+    // Whether the develop takes the reduced path's sharpening: the request's kind here; a
+    // module with a develop context of its own tells it from there.
+    virtual bool ReducedPath() const { return qlReducedPath(m_raw); }
+
 private:
     // Plane 0 = clamp(mixed + the added plane, 0, 65535); no added stage copies the mixed plane.
     int32_t Sum(int32_t first, int32_t last, qlcImgProc* added, int addedPlane);

@@ -19,14 +19,15 @@ Sums sums16(int64_t y, int64_t cb, int64_t cr)
     return {1024 * y + 1436 * cr, 1024 * y - 352 * cb - 731 * cr, 1024 * y + 1814 * cb - cr};
 }
 
-int32_t to16(int64_t a)
+// The rounding bias of a kernel: the framework's round, a truncating module's do not.
+int32_t to16(int64_t a, bool truncating = false)
 {
-    return int32_t(std::clamp<int64_t>(a / 128 + 7, 0, 65535));
+    return int32_t(std::clamp<int64_t>(a / 128 + (truncating ? 0 : 7), 0, 65535));
 }
 
-int32_t to8(int64_t a)
+int32_t to8(int64_t a, bool truncating = false)
 {
-    return int32_t(std::clamp<int64_t>((a + 16384) / 32768, 0, 255));
+    return int32_t(std::clamp<int64_t>((a + (truncating ? 0 : 16384)) / 32768, 0, 255));
 }
 
 }  // namespace
@@ -41,12 +42,12 @@ qlcYuv2RgbOutProc::qlcYuv2RgbOutProc(const char* name, qlcImgLayout layout, int3
 int32_t qlcYuv2RgbOutProc::ProcessLines(int32_t first, int32_t last)
 {
     qlDevT_ToneCurve curves[kCurves] = {};
-    const qlcDevelopParams block = qlBodyOf(m_raw);
-    if (block.skip == 0 && !CurvesInUse()) {
-        std::memcpy(curves, &block.curves, sizeof curves);
+    bool plain = false;
+    if (const int32_t s = DevelopCurves(&plain, curves))
+        return s;
+    if (!plain && !CurvesInUse())
         for (int k = 0; k < kCurves; ++k)
             m_flags[k] = curves[k].count != 0 ? 1 : 0;
-    }
     if (CurvesInUse())
         return ConvertThroughCurves(first, last, curves);
     if (m_sampleSize == 2)
@@ -54,6 +55,14 @@ int32_t qlcYuv2RgbOutProc::ProcessLines(int32_t first, int32_t last)
     if (m_sampleSize == 1)
         return Convert8(first, last);
     return QL_RAW_UNSUPPORTED;
+}
+
+int32_t qlcYuv2RgbOutProc::DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const
+{
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    *plain = block.skip != 0;
+    std::memcpy(curves, &block.curves, kCurves * sizeof(qlDevT_ToneCurve));
+    return 0;
 }
 
 // Reads Y, Cb, Cr of every pixel of the area and writes what channel makes of them at 3x, 3x + 1
@@ -83,11 +92,12 @@ int32_t qlcYuv2RgbOutProc::ConvertLines(int32_t first, int32_t last, Channel cha
 
 int32_t qlcYuv2RgbOutProc::Convert16(int32_t first, int32_t last)
 {
-    return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
+    const bool truncating = TruncatingKernels();
+    return ConvertLines(first, last, [truncating](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
         const Sums a = sums16(y, cb, cr);
-        rgb[0] = to16(a.r);
-        rgb[1] = to16(a.g);
-        rgb[2] = to16(a.b);
+        rgb[0] = to16(a.r, truncating);
+        rgb[1] = to16(a.g, truncating);
+        rgb[2] = to16(a.b, truncating);
         return 0;
     });
 }
@@ -102,10 +112,11 @@ int32_t qlcYuv2RgbOutProc::Convert8(int32_t first, int32_t last)
             rgb[2] = int32_t(std::clamp<int64_t>(a.b / 32768, 0, 255));
             return 0;
         });
-    return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
-        rgb[0] = to8(1024 * y + 1432 * cr);
-        rgb[1] = to8(1024 * y - 352 * cb - 728 * cr);
-        rgb[2] = to8(1024 * y + 1816 * cb);
+    const bool truncating = TruncatingKernels();
+    return ConvertLines(first, last, [truncating](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
+        rgb[0] = to8(1024 * y + 1432 * cr, truncating);
+        rgb[1] = to8(1024 * y - 352 * cb - 728 * cr, truncating);
+        rgb[2] = to8(1024 * y + 1816 * cb, truncating);
         return 0;
     });
 }
@@ -127,13 +138,14 @@ int32_t qlcYuv2RgbOutProc::ConvertThroughCurves(int32_t first, int32_t last, con
     const uint16_t* master = m_tables[0].get();
     const uint16_t* channels[3] = {m_tables[1].get(), m_tables[2].get(), m_tables[3].get()};
     const int32_t size = m_sampleSize;
+    const bool truncating = TruncatingKernels();
     return ConvertLines(first, last, [&](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
         if (size != 1 && size != 2)
             return int32_t(QL_RAW_UNSUPPORTED);
         const Sums a = sums16(y, cb, cr);
         const int64_t sum[3] = {a.r, a.g, a.b};
         for (int c = 0; c < 3; ++c) {
-            int32_t v = to16(sum[c]);
+            int32_t v = to16(sum[c], truncating);
             if (v >= 4)
                 v = std::min(2 * int32_t(master[std::min(2 * int32_t(channels[c][v]), kToneEntries - 1)]), 65535);
             rgb[c] = size == 1 ? v >> 8 : v;

@@ -28,6 +28,15 @@ public:
     bool CurvesInUse() const { return m_flags[0] || m_flags[1] || m_flags[2] || m_flags[3]; }
     const uint16_t* ToneTable(int k) const { return m_tables[k].get(); }
 
+protected:
+    // Where a module's develop keeps its settings: whether the develop is plain (no curves) and
+    // the four curves master, R, G, B; 0, or the status of curves the stage cannot take. The
+    // framework's read the parameter body.
+    virtual int32_t DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const;
+    // The kernels truncate toward zero (16-bit: sum / 128; 8-bit: sum / 32768) instead of
+    // rounding; a module whose output is made so says so.
+    virtual bool TruncatingKernels() const { return false; }
+
 private:
     template <typename Channel>
     int32_t ConvertLines(int32_t first, int32_t last, Channel channel);

@@ -43,13 +43,5 @@ qlApcGainCurve qlCurveRecordAt(const qlcRawInfo* raw, int byteOffset)
 int32_t qlApcCurveStep::RunOnPlane(const qlcImgProc& stage, const qlApcParamSet*& set, int curveWord, int plane,
                                    int32_t first, int32_t last)
 {
-    if (const int32_t s = qlHoldApcSet(set, stage.RawInfo()))
-        return s;
-    if (const int32_t s = Prepare(qlCurveRecordOf(*set, curveWord)))
-        return s;
-    qlcImgProc* gain = qlLastInputOfKind(stage, kKindY2BC_BcGain);
-    if (!gain)
-        return QL_RAW_BAD_SETTING;
-    const qlEvenColumns c = qlEvenColumnsOf(stage.Layout());
-    return Apply(first, last, c.F, c.R2 + 2, stage.Plane(plane), gain->Plane(1), 1, stage.RawInfo());
+    return qlRunCurveOnPlane(*this, stage, set, curveWord, plane, 1, first, last);
 }

@@ -5,6 +5,7 @@
 
 #include "colour/qlApcParams.h"
 #include "colour/qlColourStage.h"
+#include "detail/qlDetailStage.h"
 
 class qlApcCurveStep {
 public:
@@ -29,5 +30,28 @@ private:
 
 // The gain-curve record at a word of a sharpening parameter set.
 qlApcGainCurve qlCurveRecordOf(const qlApcParamSet& set, int word);
+
+// What a curve step of the full-size sharpening front end does, whatever its table: the set held
+// (96 without one), the step's table prepared from the curve at a word of it, then the plane
+// shaped in place over columns F ... R' + 2 against plane 1 of the brightness gain stage (96
+// without one). Step has Prepare (record) and Apply as qlApcCurveStep has.
+template <class Step>
+int32_t qlRunCurveOnPlane(Step& step, const qlcImgProc& stage, const qlApcParamSet*& set, int curveWord, int plane,
+                          int32_t divisor, int32_t first, int32_t last);
 // The gain-curve record at a byte offset of the module table.
 qlApcGainCurve qlCurveRecordAt(const qlcRawInfo* raw, int byteOffset);
+
+template <class Step>
+int32_t qlRunCurveOnPlane(Step& step, const qlcImgProc& stage, const qlApcParamSet*& set, int curveWord, int plane,
+                          int32_t divisor, int32_t first, int32_t last)
+{
+    if (const int32_t s = qlHoldApcSet(set, stage.RawInfo()))
+        return s;
+    if (const int32_t s = step.Prepare(qlCurveRecordOf(*set, curveWord)))
+        return s;
+    qlcImgProc* gain = qlLastInputOfKind(stage, kKindY2BC_BcGain);
+    if (!gain)
+        return QL_RAW_BAD_SETTING;
+    const qlEvenColumns c = qlEvenColumnsOf(stage.Layout());
+    return step.Apply(first, last, c.F, c.R2 + 2, stage.Plane(plane), gain->Plane(1), divisor, stage.RawInfo());
+}

@@ -20,7 +20,7 @@ int32_t qlMakeBrightnessGainTable(int16_t* table, const qlBrightnessGainCurve& r
 {
     int32_t first = 0;
     int32_t amount = r.defaultAmount;
-    const int32_t status = qlGetSharpnessAmount(&first, &amount, raw);
+    const int32_t status = qlTableSharpnessAmount(&first, &amount, raw);
     qlFillBrightnessGainTable(table, r, amount);
     return status;
 }

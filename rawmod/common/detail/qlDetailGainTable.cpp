@@ -17,7 +17,7 @@ int32_t qlMakeDetailGainTable(qlTable<uint16_t>& table, const qlBrightnessGainRe
     if (record.fixedAmount != 1) {
         amount = record.initialAmount;
         int32_t second = 0;
-        status = qlGetSharpnessAmount(&amount, &second, raw);
+        status = qlTableSharpnessAmount(&amount, &second, raw);
         amount += qlDetailAmountBoost(raw);
     }
     if (const int32_t s = qlFillBrightnessGainTable(record, amount, table.get()))

@@ -34,7 +34,12 @@ int32_t horizontalDetail(qlcImgProc& stage, int32_t first, int32_t last, int32_t
 }  // namespace
 
 qlcHAPC_Procs::qlcHAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 1, layout, sampleSize, 2)
+    : qlcHAPC_Procs(name, layout, sampleSize, Form{8, 2})
+{
+}
+
+qlcHAPC_Procs::qlcHAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize, Form form)
+    : qlcImgProc(name, 1, layout, sampleSize, 2), m_form(form)
 {
     m_kind = kKind;
 }
@@ -54,18 +59,20 @@ int32_t qlcHAPC_Procs::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlcHAPC_Procs::MakeDetail7(int32_t first, int32_t last)
 {
-    const auto tap7 = [](const int32_t* X, int32_t x) {
+    const int64_t divisor = m_form.sevenTapDivisor;
+    const auto tap7 = [divisor](const int32_t* X, int32_t x) {
         const int64_t d = 8 * int64_t(X[x]) - X[x - 1] - X[x + 1] - 4 * (int64_t(X[x - 2]) + X[x + 2]) + X[x - 3] +
                           X[x + 3];
-        return int32_t(d / 8);
+        return int32_t(d / divisor);
     };
     return horizontalDetail(*this, first, last, 0, {2, 0}, tap7);
 }
 
 int32_t qlcHAPC_Procs::MakeDetail3(int32_t first, int32_t last)
 {
-    const auto tap3 = [](const int32_t* X, int32_t x) {
-        return int32_t((2 * int64_t(X[x]) - X[x - 2] - X[x + 2]) / 2);
+    const int64_t divisor = m_form.threeTapDivisor;
+    const auto tap3 = [divisor](const int32_t* X, int32_t x) {
+        return int32_t((2 * int64_t(X[x]) - X[x - 2] - X[x + 2]) / divisor);
     };
     return horizontalDetail(*this, first, last, 1, {3, 1}, tap3);
 }

@@ -27,15 +27,30 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balanced(uint16_t sample, int32_t gain, double
 
 int32_t qlcPreWB_MakeRGBGOGProcs::Balance(uint16_t sample, int32_t gain, double factor) const
 {
+    // The integer form of the full-size white balance, with nothing limited: the brightness
+    // gain's table lookup keeps a green beyond its entries at its last one.
+    if (qlSwitchesOf(m_raw).whiteBalanceInteger) {
+        const int64_t v = int64_t(sample) * gain / 1024 + kPedestal;
+        return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    }
     return Balanced(sample, gain, factor);
+}
+
+int32_t qlcPreWB_MakeRGBGOGProcs::Balancing(int32_t gains[3], double* factor)
+{
+    const qlcDevelopParams block = qlBodyOf(m_raw);
+    gains[0] = block.wbGains[kGainR];
+    gains[1] = block.wbGains[kGainG];
+    gains[2] = block.wbGains[kGainB];
+    // The part of the brightness above a doubling; the rest is applied with the sharpening.
+    return qlWhiteBalanceBrightness(block, factor);
 }
 
 int32_t qlcPreWB_MakeRGBGOGProcs::ProcessLines(int32_t first, int32_t last)
 {
-    const qlcDevelopParams block = qlBodyOf(m_raw);
-    // The part of the brightness above a doubling; the rest is applied with the sharpening.
+    int32_t gains[3];
     double f;
-    if (const int32_t s = qlWhiteBalanceBrightness(block, &f))
+    if (const int32_t s = Balancing(gains, &f))
         return s;
     auto* front = dynamic_cast<qlcPreMabikiProcs*>(qlLastInputOfKind(*this, kKindPreMabiki));
     if (!front)
@@ -43,7 +58,7 @@ int32_t qlcPreWB_MakeRGBGOGProcs::ProcessLines(int32_t first, int32_t last)
     qlcPlaneCash* caches[3] = {front->GetCashData0(), front->GetCashData1(), front->GetCashData3()};
     if (!caches[0] || !caches[1] || !caches[2] || !qlAreaFits(m_layout))
         return QL_RAW_MISSING;
-    const int32_t gR = block.wbGains[kGainR], gG = block.wbGains[kGainG], gB = block.wbGains[kGainB];
+    const int32_t gR = gains[0], gG = gains[1], gB = gains[2];
     for (int32_t l = first; l <= last; ++l) {
         const uint16_t* r = caches[0]->GetLine(l);
         const uint16_t* g = caches[1]->GetLine(l);

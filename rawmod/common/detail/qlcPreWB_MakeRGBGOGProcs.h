@@ -24,6 +24,9 @@ public:
     static int32_t Balanced(uint16_t sample, int32_t gain, double factor);
 
 protected:
+    // The gains of R, G and B (1/1024) and the brightness factor of the develop, from the
+    // module's own parameters (the framework's: the parameter body); 0 or a status.
+    virtual int32_t Balancing(int32_t gains[3], double* factor);
     // A module's own balancing of a sample (the framework's: Balanced).
     virtual int32_t Balance(uint16_t sample, int32_t gain, double factor) const;
 

@@ -18,7 +18,12 @@ constexpr int32_t kStepFailed = 1;
 }  // namespace
 
 qlcRAPC_Procs::qlcRAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 7, layout, sampleSize, 3), m_before(layout.width, 0)
+    : qlcRAPC_Procs(name, layout, sampleSize, Form{{2, 1}, {{1, 2}, {2, 1}, {8, 1}}, 32})
+{
+}
+
+qlcRAPC_Procs::qlcRAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize, Form form)
+    : qlcImgProc(name, 7, layout, sampleSize, 3), m_form(form), m_before(layout.width, 0)
 {
     m_kind = kKind;
 }
@@ -59,8 +64,9 @@ int32_t qlcRAPC_Procs::LowPassNarrow(int32_t first, int32_t last)
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
         for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = int32_t(2 * (int64_t(n[1][x]) + 4 * int64_t(n[2][x]) + 6 * int64_t(n[3][x]) +
-                                  4 * int64_t(n[4][x]) + n[5][x]));
+            out[x] = int32_t((int64_t(n[1][x]) + 4 * int64_t(n[2][x]) + 6 * int64_t(n[3][x]) + 4 * int64_t(n[4][x]) +
+                              n[5][x]) *
+                             m_form.narrow.mul / m_form.narrow.div);
     }
     return 0;
 }
@@ -85,12 +91,13 @@ int32_t qlcRAPC_Procs::LowPassWide(int32_t first, int32_t last)
                           p3 = n[6][x];
             int64_t v;
             if (mode == 0)
-                v = (-m3 + 2 * m2 + 17 * m1 + 28 * z + 17 * p1 + 2 * p2 - p3) / 2;
+                v = -m3 + 2 * m2 + 17 * m1 + 28 * z + 17 * p1 + 2 * p2 - p3;
             else if (mode == 1)
-                v = 2 * (m3 + 6 * m2 + 15 * m1 + 20 * z + 15 * p1 + 6 * p2 + p3);
+                v = m3 + 6 * m2 + 15 * m1 + 20 * z + 15 * p1 + 6 * p2 + p3;
             else
-                v = 8 * (m2 + 4 * m1 + 6 * z + 4 * p1 + p2);
-            out[x] = int32_t(v);
+                v = m2 + 4 * m1 + 6 * z + 4 * p1 + p2;
+            const Scaling k = m_form.wide[mode];
+            out[x] = int32_t(v * k.mul / k.div);
         }
     }
     return 0;
@@ -107,7 +114,7 @@ int32_t qlcRAPC_Procs::LowPassBase(int32_t first, int32_t last)
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
         for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = int32_t(32 * (int64_t(n[2][x]) + 2 * int64_t(n[3][x]) + n[4][x]));
+            out[x] = int32_t(m_form.centre * (int64_t(n[2][x]) + 2 * int64_t(n[3][x]) + n[4][x]));
     }
     return 0;
 }

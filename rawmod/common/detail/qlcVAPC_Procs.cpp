@@ -10,7 +10,12 @@ enum : int16_t { kThreeTap = 0, kSevenTap = 5 };
 }  // namespace
 
 qlcVAPC_Procs::qlcVAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 7, layout, sampleSize, 1)
+    : qlcVAPC_Procs(name, layout, sampleSize, Form{kKindRamen2YMix, 1, 4})
+{
+}
+
+qlcVAPC_Procs::qlcVAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize, Form form)
+    : qlcImgProc(name, 7, layout, sampleSize, 1), m_form(form)
 {
     m_kind = kKind;
 }
@@ -23,6 +28,8 @@ int32_t qlcVAPC_Procs::ProcessLines(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     if (const int32_t s = MakeDetail(first, last))
         return s;
+    if (const int32_t s = ShapeDetail(first, last))
+        return s;
     return ApplyCurve(first, last);
 }
 
@@ -30,8 +37,8 @@ int32_t qlcVAPC_Procs::MakeDetail(int32_t first, int32_t last)
 {
     if (const int32_t s = qlHoldApcSet(m_set, m_raw))
         return s;
-    qlcImgProc* mix = qlLastInputOfKind(*this, kKindRamen2YMix);
-    if (!mix)
+    qlcImgProc* source = qlLastInputOfKind(*this, m_form.sourceKind);
+    if (!source)
         return QL_RAW_BAD_SETTING;
     const int16_t type = m_set->words[kTypeWord];
     if (type != kThreeTap && type != kSevenTap)
@@ -40,7 +47,7 @@ int32_t qlcVAPC_Procs::MakeDetail(int32_t first, int32_t last)
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* Y[7];
         for (int j = -3; j <= 3; ++j)
-            if (!(Y[j + 3] = mix->GetLineData(l + j, 1)))
+            if (!(Y[j + 3] = source->GetLineData(l + j, m_form.sourcePlane)))
                 return QL_RAW_MISSING;
         int32_t* out = GetLineData(l, 0);
         if (!out)
@@ -51,7 +58,7 @@ int32_t qlcVAPC_Procs::MakeDetail(int32_t first, int32_t last)
             } else {
                 const int64_t d = 8 * int64_t(Y[3][x]) - Y[2][x] - Y[4][x] - 4 * (int64_t(Y[1][x]) + Y[5][x]) +
                                   Y[0][x] + Y[6][x];
-                out[x] = int32_t(d / 4);
+                out[x] = int32_t(d / m_form.sevenTapDivisor);
             }
         }
     }

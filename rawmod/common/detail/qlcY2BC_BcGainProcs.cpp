@@ -21,7 +21,12 @@ int32_t tableIndex(int32_t y)
 }  // namespace
 
 qlcY2BC_BcGainProcs::qlcY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 7, layout, sampleSize, 2)
+    : qlcY2BC_BcGainProcs(name, layout, sampleSize, Form{false, false})
+{
+}
+
+qlcY2BC_BcGainProcs::qlcY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, Form form)
+    : qlcImgProc(name, 7, layout, sampleSize, 2), m_form(form)
 {
     m_kind = kKind;
 }
@@ -81,8 +86,10 @@ int32_t qlcY2BC_BcGainProcs::HorizontalDetail(int32_t first, int32_t last)
         // The edge columns keep the sign of their one-sided difference.
         out[F] = h[F] - h[F + 2];
         out[F + 1] = h[F + 1] - h[F + 3];
-        for (int32_t x = F + 2; x <= R2; ++x)
-            out[x] = qlAbs64To32((2 * int64_t(h[x]) - h[x - 2] - h[x + 2]) / 2);
+        for (int32_t x = F + 2; x <= R2; ++x) {
+            const int64_t d = (2 * int64_t(h[x]) - h[x - 2] - h[x + 2]) / 2;
+            out[x] = m_form.signedDetail ? int32_t(d) : qlAbs64To32(d);
+        }
         out[R2 + 1] = h[R2 + 1] - h[R2 - 1];
         out[R2 + 2] = h[R2 + 2] - h[R2];
     }
@@ -117,8 +124,10 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
             return QL_RAW_MISSING;
         // Column R' + 3 is not computed by the horizontal step and counts as no detail.
         const auto p = [&](int32_t x) { return x > R2 + 2 ? int64_t(0) : int64_t(P[x]); };
-        for (int32_t x = F; x <= R2 + 2; ++x) {
-            const int64_t E = int64_t(T[tableIndex(Y[x])]) * 8;
+        const int64_t scale = m_form.gainAsTabulated ? 1 : 8;
+        const int32_t lastColumn = m_form.gainAsTabulated ? R2 + 3 : R2 + 2;
+        for (int32_t x = F; x <= lastColumn; ++x) {
+            const int64_t E = int64_t(T[tableIndex(Y[x])]) * scale;
             int64_t D, bound;
             if (x == F) {
                 D = p(F) + 2 * p(F + 1) + p(F + 2);
@@ -126,8 +135,11 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
             } else if (x <= R2 + 1) {
                 D = p(x - 1) + p(x) + p(x + 1) + p(x + 2);
                 bound = interiorBound;
-            } else {
+            } else if (x == R2 + 2) {
                 D = p(x - 2) + p(x - 1) + p(x) + p(x + 1);
+                bound = B;
+            } else {
+                D = p(R2 + 1) + 2 * p(R2 + 2) + p(R2 + 3);
                 bound = B;
             }
             const bool strong = D / 4 > ((E * K) >> 3) && (Y[x] >> 6) <= bound;

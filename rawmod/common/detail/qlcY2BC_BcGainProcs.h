@@ -20,11 +20,22 @@ public:
     int32_t MakeGainTable(int16_t* table, const qlBrightnessGainCurve& record) const;
     const int16_t* GainTable() const { return m_table.get(); }
 
+protected:
+    // The reference keeps the magnitude of the interior horizontal detail and works with eight
+    // times the table's gain over columns F ... R' + 2; a later generation keeps the detail's
+    // sign and uses the gain as tabulated, over one column more (R' + 3).
+    struct Form {
+        bool signedDetail;
+        bool gainAsTabulated;
+    };
+    qlcY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, Form form);
+
 private:
     int32_t VerticalDetail(int32_t first, int32_t last);
     int32_t HorizontalDetail(int32_t first, int32_t last);
     int32_t MakeCoringLevel(int32_t first, int32_t last);
 
+    Form m_form;
     const qlApcParamSet* m_set = nullptr;
     qlTable<int16_t> m_table;
 };

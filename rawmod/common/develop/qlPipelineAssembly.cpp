@@ -11,6 +11,8 @@ namespace {
 
 qlStageMaker makerOf(qlStageId id, const qlPipelineTable& table, qlStageMakerLookup colourMakers)
 {
+    if (table.moduleMakersOnly)
+        return table.moduleMakers ? table.moduleMakers(id) : nullptr;
     for (qlStageMakerLookup lookup : {table.moduleMakers, colourMakers, &qlDetailStageMaker, &qlFrameworkStageMaker})
         if (lookup)
             if (qlStageMaker make = lookup(id))
@@ -96,7 +98,7 @@ int32_t qlcPipeline::Assemble(const qlPipelineTable& table, qlStageMakerLookup c
             if (!make) {
                 // Stages off this develop's road are constructed only when they can be.
                 if (needed[entry.id])
-                    return QL_RAW_UNSUPPORTED;
+                    return table.missingStageStatus;
                 continue;
             }
             std::unique_ptr<qlcImgProc> stage = make(build);

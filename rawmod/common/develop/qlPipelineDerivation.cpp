@@ -40,5 +40,11 @@ qlDerivedPipeline::qlDerivedPipeline(const qlPipelineTable& base, const qlPipeli
     m_stages.insert(m_stages.end(), changes.addedStages.begin(), changes.addedStages.end());
     m_full = deriveLinks(base.full, changes.removedStages, changes.removedFull, changes.addedFull);
     m_reduced = deriveLinks(base.reduced, changes.removedStages, changes.removedReduced, changes.addedReduced);
-    m_table = {m_stages, m_full, m_reduced, base.output, changes.moduleMakers ? changes.moduleMakers : base.moduleMakers};
+    m_table = {m_stages,
+               m_full,
+               m_reduced,
+               base.output,
+               changes.moduleMakers ? changes.moduleMakers : base.moduleMakers,
+               base.moduleMakersOnly,
+               base.missingStageStatus};
 }

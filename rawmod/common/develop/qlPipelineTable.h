@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 
+#include "qlRawModStatus.h"
+
 class qlcImgProc;
 class qlcRawInfo;
 struct qlStageBuild;
@@ -77,6 +79,11 @@ struct qlPipelineTable {
     qlStageId output;
     // The module's own stages (and any it makes differently), asked before the framework's.
     qlStageMakerLookup moduleMakers;
+    // A module whose kernels differ from the framework's under the same stage names makes every
+    // stage through its own makers: no framework stage stands in for one it lacks.
+    bool moduleMakersOnly = false;
+    // What a develop answers when a stage its links need has no maker.
+    int32_t missingStageStatus = QL_RAW_UNSUPPORTED;
 };
 
 // Whether a link of the table is taken under the conditions.

@@ -14,8 +14,20 @@
 #include "qlRawModStatus.h"
 #include "qlcImgLayout.h"
 
+class qlcRawInfo;
+struct qlApcParamSet;
 struct qlPipelineTable;
 struct qlWhiteBalanceLibrary;
+
+// A module whose sharpening parameter set and sharpness amounts follow other settings than the
+// reference's gives its own choices here; every stage that asks for either gets the module's.
+struct qlSharpeningRules {
+    const qlApcParamSet* (*selectSet)(const qlcRawInfo* raw);
+    int32_t (*amount)(int32_t* first, int32_t* second, const qlcRawInfo* raw);
+    // The gain tables of the sharpening take the develop's amounts only below full scale; at
+    // full scale they keep their records' own gains.
+    bool amountBelowFullScaleOnly;
+};
 
 // A word of a reference develop parameter table and its value.
 struct qlTableWord {
@@ -84,6 +96,12 @@ struct qlCodecSwitches {
     // The 8-bit output without tone curves takes the 16-bit conversion's coefficients and
     // truncates toward zero (instead of its own coefficients, rounded).
     bool output8FromWideCoefficients = false;
+    // The sharpening gain adds the four detail signals whole, without the A-filter detail and
+    // undivided, where the brightness index is smoothed (every column but two at each edge).
+    bool sharpeningSumWholeInside = false;
+    // The reduced path's decimation reads no source column outside the sensor area's columns:
+    // a column past either edge reads the edge column.
+    bool decimationClampedToArea = false;
 };
 
 // A value of the develop information that a module accepts only at one value (or up to it, or
@@ -143,6 +161,8 @@ struct qlRawModProfile {
     // A module whose files describe their own sensor checks the record it read here (0, or the
     // status that refuses the file) in place of comparing its sensor record with the codec's.
     int32_t (*acceptRecord)(std::span<const uint8_t> record) = nullptr;
+    // The module's choice of sharpening set and amounts; null for the reference's.
+    const qlSharpeningRules* sharpening = nullptr;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "module/qlcRawInfo.h"
+#include "qlRawModProfile.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -116,6 +117,10 @@ int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
     const bool crop = m_raw && m_raw->crop == 1;
     const int32_t x0 = crop ? l * 4096 / S : (m_raw ? m_raw->info.sensor.left : 0);
     const int32_t inputWidth = in->Layout().width;
+    const qlRawModCodec* codec =
+        m_raw && m_raw->context.profile ? qlCodecOf(*m_raw->context.profile, m_raw->info.codecId) : nullptr;
+    const bool clampToArea = codec && codec->switches.decimationClampedToArea;
+    const int32_t areaLeft = m_raw ? m_raw->info.sensor.left : 0, areaRight = m_raw ? m_raw->info.sensor.right : 0;
     for (int32_t a = first; a <= last; ++a) {
         uint16_t* r = m_caches[0]->GetLine(a);
         uint16_t* g = m_caches[1]->GetLine(a);
@@ -128,7 +133,9 @@ int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
         if (!r || !g || !b || !p[0][0] || !p[0][3] || !p[1][0] || !p[1][3])
             return QL_RAW_MISSING;
         for (int32_t i = l; i <= m_layout.right; ++i) {
-            const int32_t x = S >= 4096 ? i : x0 + int32_t(((int64_t(i) - l) * 4096 + S / 2) / S);
+            int32_t x = S >= 4096 ? i : x0 + int32_t(((int64_t(i) - l) * 4096 + S / 2) / S);
+            if (clampToArea && S < 4096)
+                x = x < areaLeft ? areaLeft : x > areaRight ? areaRight : x;
             if (x < 0 || x + 1 >= inputWidth)
                 return QL_RAW_BAD_SETTING;
             const size_t o = size_t(i);

@@ -131,6 +131,7 @@ int32_t qlcHpaiNotch::ProcessLines(int32_t first, int32_t last)
         if (!in || !out)
             return QL_RAW_MISSING;
         const bool rLine = qlIsRLine(m_currentLine + l);
+        const int32_t gain = OutputGain();
         for (int32_t x = w.L; x <= w.R + 3; ++x) {
             if (isGreenSite(rLine, x))
                 out[x] = 2 * in[x];
@@ -140,6 +141,7 @@ int32_t qlcHpaiNotch::ProcessLines(int32_t first, int32_t last)
                 out[x] = 2 * in[w.R + 2];
             else
                 out[x] = in[x - 1] + in[x + 1];
+            out[x] *= gain;
         }
     }
     return 0;

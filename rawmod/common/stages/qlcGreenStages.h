@@ -24,6 +24,11 @@ public:
     static constexpr int32_t kKind = 37;
     qlcHpaiNotch(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
+
+protected:
+    // The factor on every output: 1 here; a module whose consumers expect the notch on a larger
+    // scale multiplies it in.
+    virtual int32_t OutputGain() const { return 1; }
 };
 
 class qlcVerLpfForAFilterProc : public qlcImgProc {

@@ -43,7 +43,44 @@ private:
     const std::set<uint16_t>& omitted_;
 };
 
+// A coefficient of a settings record: a signed 12-bit mantissa, times the power of two of the
+// top four bits.
+uint16_t codedCoefficient(int32_t v)
+{
+    uint32_t exponent = 0;
+    while ((v >> exponent) < -2048 || (v >> exponent) > 2047)
+        ++exponent;
+    return uint16_t((uint32_t(v >> exponent) & 0xFFF) | exponent << 12);
+}
+
+void putWord(qltest::Bytes& b, size_t at, uint16_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
 }  // namespace
+
+qltest::Bytes p01AdjustTable(uint16_t codec)
+{
+    qltest::Bytes t(2048, 0);
+    putWord(t, 0, codec);
+    // The gains a click on nothing falls back to: none.
+    for (size_t k = 0; k < 4; ++k)
+        putWord(t, 66 + 2 * k, 1024);
+    // One colour rendering for every light: two colour differences that undo the filters'
+    // overlap of the kit's scenes (a fifth of each other colour) and a luminance of the usual
+    // weights, as coefficients of 1/1024 on the sites G (row 0), R, G (row 1) and B. The
+    // differences are (R - Y) and (B - Y) of the corrected colour, 2.5 times those of the
+    // recorded one.
+    const int32_t k[8] = {-1792, -282, 302, 307, 302, 113, 768, 2278};
+    for (size_t record = 0; record < 9; ++record) {
+        const size_t at = 584 + 32 * record;
+        for (size_t i = 0; i < 8; ++i)
+            putWord(t, at + 8 + 2 * i, codedCoefficient(k[i]));
+    }
+    return t;
+}
 
 P01FileLayout p01FileLayout(uint32_t modelId)
 {
@@ -57,6 +94,8 @@ P01FileLayout p01FileLayout(uint32_t modelId)
     } else {
         s.sensor = {34, 2144, 1560, 1, 1, 24, 15, 2071, 1550, 2108, 15, 2111, 1550, 0, 0, 0, 0};
     }
+    s.camera = qltest::cameraRecords(modelId == 0x03010000 ? "Orvan EC301" : "Orvan EC404");
+    s.wbAdjust = p01AdjustTable(modelId == 0x03010000 ? 0x0301 : 0x0404);
     s.imageWidth = uint32_t(s.sensor[7] - s.sensor[5] + 1);
     s.imageHeight = uint32_t(s.sensor[8] - s.sensor[6] + 1);
     s.whiteSample[0] = 102;
@@ -93,14 +132,26 @@ std::array<uint16_t, 51> p01WhiteSample(const std::vector<uint16_t>& samples, ui
     return w;
 }
 
-qltest::SensorPlane p01Plane(const P01FileLayout& layout)
+qltest::MosaicOptions p01Mosaic(const P01FileLayout& layout)
 {
     qltest::MosaicOptions m;
     m.width = layout.sensor[1];
     m.height = layout.sensor[2];
     m.opticalBlackFirst = layout.sensor[9];
     m.opticalBlackLast = layout.sensor[11] + 1;
-    return qltest::makeRggbMosaic10(m);
+    return m;
+}
+
+qltest::SensorPlane p01Plane(const P01FileLayout& layout)
+{
+    return qltest::makeRggbMosaic10(p01Mosaic(layout));
+}
+
+qltest::Bytes p01SceneFile(P01FileLayout layout, const qltest::MosaicOptions& mosaic)
+{
+    qltest::setScenePictures(layout.camera, mosaic, layout.sensor[5], layout.sensor[6], int(layout.imageWidth),
+                             int(layout.imageHeight));
+    return p01CameraFile(layout, qltest::makeRggbMosaic10(mosaic));
 }
 
 qltest::Bytes p01CodedData(const P01FileLayout& layout, const qltest::SensorPlane& plane)
@@ -128,12 +179,14 @@ qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPla
         .u16s(0x1031, std::vector<uint16_t>(layout.sensor.begin(), layout.sensor.end()))
         .u32s(0x1835, {layout.decoder[0], layout.decoder[1], layout.decoder[2], layout.decoder[3]})
         .bytes(0x0036, orZeros(layout.cameraParams, 2044));
+    qltest::putPreviewSize(shotValues, layout.camera);
 
     qltest::VkfHeapWriter firmware;
     Records(firmware, layout.omitted).u32s(0x180b, {layout.r180b});
     qltest::VkfHeapWriter names;
+    const std::string makerAndModel = std::string("Orvan") + '\0' + layout.camera.modelName;
     if (!layout.omitted.count(0x080a))
-        names.text(0x080a, std::string_view("Orvan\0Orvan EC404", 17));
+        names.text(0x080a, std::string_view(makerAndModel));
     names.subHeap(0x3004, firmware);
     qltest::VkfHeapWriter capture;
     Records(capture, layout.omitted).u32s(0x1814, {0});
@@ -144,10 +197,12 @@ qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPla
         .u32s(0x1810, {layout.imageWidth, layout.imageHeight, qltest::floatBits(layout.aspect), 0,
                        layout.imageWords[0], layout.imageWords[1], layout.imageWords[2]})
         .u16s(0x100a, {layout.targetType});
+    qltest::putShotRecords(properties, layout.camera);
     properties.subHeap(0x3003, capture).subHeap(0x2807, names).subHeap(0x300b, shotValues);
 
     qltest::VkfHeapWriter root;
     root.bytes(kSensorDataRecord, sensorData);
+    qltest::putEmbeddedImages(root, layout.camera);
     root.subHeap(0x300A, properties);
     return qltest::vkfHeapImage(root, "KMDR");
 }

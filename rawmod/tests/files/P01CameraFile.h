@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "RawMosaic.h"
+#include "VkfCameraRecords.h"
 #include "VkfSensorEncoder.h"
 
 namespace rawtest {
@@ -35,7 +37,14 @@ struct P01FileLayout {
     qltest::Bytes wbAdjust;                  // 2048 bytes; empty: zeros
     qltest::Bytes cameraParams;              // 2044 bytes; empty: zeros
     std::set<uint16_t> omitted;              // records the file leaves out
+    // The names, time stamp, file number and exposure every camera file holds, and the embedded
+    // pictures, those there are.
+    qltest::VkfCameraRecords camera;
 };
+
+// The white-balance adjustment table the kit's cameras store: the codec word, fallback gains and
+// the colour settings records (one rendering for every light).
+qltest::Bytes p01AdjustTable(uint16_t codec);
 
 // The description of a model as its cameras write it.
 P01FileLayout p01FileLayout(uint32_t modelId);
@@ -49,6 +58,13 @@ qltest::Bytes p01CodedData(const P01FileLayout& layout, const qltest::SensorPlan
 // The whole file; coded replaces the plane's coded data when given (damaged data for tests).
 qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPlane& plane,
                             const qltest::Bytes* coded = nullptr);
+
+// A camera's file of the mosaic's scene (the mosaic of the description's sensor): the description
+// with the embedded preview and thumbnail of the scene.
+qltest::Bytes p01SceneFile(P01FileLayout layout, const qltest::MosaicOptions& mosaic);
+
+// The mosaic options of the description's sensor, its optical-black strip dark.
+qltest::MosaicOptions p01Mosaic(const P01FileLayout& layout);
 
 // The white-sample record (51 words) of 8 x 8 10-bit samples in raster order at a sensor position:
 // each row of eight packed into five words from the top bit down, the packed words XORed with the

@@ -117,19 +117,27 @@ uint64_t recordedDevelopHash(const std::string& name)
 
 namespace {
 
-int32_t developNamed(const std::string& name, qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request,
-                     uint8_t outputKind, qlcDevelopParams* params, qllStream* out)
+int32_t developNamed(const std::string& name, const std::function<int32_t(qllStream*)>& call, qllStream* out,
+                     const uint8_t* result, size_t resultBytes)
 {
     std::unique_ptr<Tee> tee = out ? std::make_unique<Tee>(out) : nullptr;
-    const int32_t status = qlDevelopRawObject(raw, mode, request, outputKind, params, tee ? &tee->record : nullptr);
+    const int32_t status = call(tee ? &tee->record : nullptr);
     // Only a develop that ran to its end is the same at every thread count.
-    if (status == 0 && (tee || params)) {
+    if (status == 0 && (tee || result)) {
         uint64_t h = tee ? tee->hash : kFnvStart;
-        if (params)
-            h = fnv(h, reinterpret_cast<const uint8_t*>(params) + QL_WB_RESULT_OFFSET, QL_WB_RESULT_BYTES);
+        if (result)
+            h = fnv(h, result, resultBytes);
         record(name, h);
     }
     return status;
+}
+
+std::string nextDevelopName()
+{
+    static std::map<std::string, int> counts;
+    const std::string test = currentTestName();
+    const int n = counts[test]++;
+    return test + "#" + std::to_string(n);
 }
 
 }  // namespace
@@ -137,10 +145,17 @@ int32_t developNamed(const std::string& name, qlcRawInfo* raw, uint32_t mode, ql
 int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
                 qlcDevelopParams* params, qllStream* out)
 {
-    static std::map<std::string, int> counts;
-    const std::string test = currentTestName();
-    const int n = counts[test]++;
-    return developNamed(test + "#" + std::to_string(n), raw, mode, request, outputKind, params, out);
+    const auto* result = params ? reinterpret_cast<const uint8_t*>(params) + QL_WB_RESULT_OFFSET : nullptr;
+    return developNamed(
+        nextDevelopName(),
+        [&](qllStream* teed) { return qlDevelopRawObject(raw, mode, request, outputKind, params, teed); }, out, result,
+        QL_WB_RESULT_BYTES);
+}
+
+int32_t developRecorded(const std::function<int32_t(qllStream*)>& call, qllStream* out, const uint8_t* result,
+                        size_t resultBytes)
+{
+    return developNamed(nextDevelopName(), call, out, result, resultBytes);
 }
 
 }  // namespace rawtest

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "module/qlRawModule.h"
@@ -19,6 +21,11 @@ namespace rawtest {
 // qlDevelopRawObject, recorded or checked as above.
 int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
                 qlcDevelopParams* params, qllStream* out);
+
+// Any module's develop call, recorded or checked the same way: call develops into the stream it
+// is given (the teed out, or null); the white-balance result is the result bytes of the block.
+int32_t developRecorded(const std::function<int32_t(qllStream*)>& call, qllStream* out, const uint8_t* result,
+                        size_t resultBytes);
 
 // The recorded hash of a develop, or 0 when the table has none.
 uint64_t recordedDevelopHash(const std::string& name);

@@ -212,6 +212,9 @@ const BadInput kBadInputs[] = {
      "the ring does not close: its photos turn ",
      " degrees in all, not 360, at a focal length of 52.5 mm (given with --focal-35mm); a photo may be missing "
      "(the widest step is between photos "},
+    {"ring at far too short a focal length", "-o out.jpg --arrange 360 --focal-35mm 25 " kRing, kExitNoOverlap,
+     "the joins between the photos do not fit together into a ring at a focal length of 25.0 mm (given with "
+     "--focal-35mm): the focal length may be wrong"},
     {"unrelated photo inserted", "-o out.jpg row0.jpg row1.jpg other.jpg row2.jpg", kExitNoOverlap,
      "photos 2 and 3 do not overlap"},
     {"row given as a grid", "-o out.jpg --arrange grid --columns 2 row0.jpg row1.jpg row2.jpg row0.jpg",
@@ -300,6 +303,24 @@ TEST_F(qlstitchProgram, StitchesARowIntoAJpegOfTheExpectedSize)
     ASSERT_TRUE(JpegSize(ReadText(s_dir / "half.jpg"), halfWidth, halfHeight));
     EXPECT_NEAR(halfWidth, width / 2, 2);
     EXPECT_NEAR(halfHeight, height / 2, 2);
+}
+
+// A row stitched at a focal length other than its lens had still joins, but no rotation
+// puts its photos on each other: the run says which joints may show a double and what
+// focal length it used.
+TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
+{
+    RunResult wrong = Run("--quiet --focal-35mm 70 -o wrong.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(wrong.status, kExitOk) << wrong.err;
+    for (const char* joint : {"photos 1 and 2", "photos 2 and 3"}) {
+        const std::string start = std::string("qlstitch: warning: the joint of ") + joint +
+                                  " could not be fitted at a focal length of 70.0 mm (given with --focal-35mm): they stay ";
+        const size_t at = wrong.err.find(start);
+        ASSERT_NE(at, std::string::npos) << wrong.err;
+        const std::string line = wrong.err.substr(at, wrong.err.find('\n', at) - at);
+        EXPECT_NE(line.find(" px apart, so their seam is narrowed; the focal length may be wrong"), std::string::npos)
+            << line;
+    }
 }
 
 TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)

@@ -383,9 +383,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, SeamAgreement, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Real rows still ghost, at the focal length their photos give and at twice and half
-// of it: the pair models miss by several panorama pixels at the seams (medians of 2 to
-// 7 px, more where the tunnel view's far ridge meets the sky), the seam warp bends
-// only across a seam and only at its line, and the blend reaches well past that line.
+// of it. The pair registration's second look at the reduced copies' size mends what the
+// search size misses (a roll of a few degrees, a search pixel in the far corners), but a
+// rotation cannot put two photos on each other at a focal length the lens did not have:
+// medians of 1.5 to 7 px remain, and worst patches of 5 to 25 px where the fade reaches
+// past the line the seam warp bends. Only the tunnel view at half its recorded focal
+// length, close to the lens's, meets at its first seam (1.5 px at worst).
 // Run with --gtest_also_run_disabled_tests to see the figures.
 const std::vector<std::string> kGlacier{"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"};
 const std::vector<std::string> kSunset{"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"};

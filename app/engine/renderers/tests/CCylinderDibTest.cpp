@@ -207,21 +207,28 @@ TEST(VcyldrDib, RingClosingCopyBlendsFromTheLeftEdge)
 // A later image, 400 pixels across its scan direction: band 28, half-width 20. Its seam
 // run starts at the first pixel past the near limit less the band (one later where the
 // comparison is strict), only fills empty pixels until the ramp begins, blends over
-// 2 x 20 pixels and then writes in full.
+// 2 x 20 pixels and then writes in full. A narrowed seam does all of it over a fifth of
+// those widths: band 5, half-width 4.
 TEST(CylinderDib, SeamRunAcrossTheNearLimit)
 {
     struct Case {
         Axis axis;
         bool fullSize;
+        int narrowing;
         int firstDrawn;  // relative to the near limit
     } cases[] = {
-        {Axis::Vertical, false, -28},
-        {Axis::Vertical, true, -27},
-        {Axis::Horizontal, false, -27},
-        {Axis::Horizontal, true, -27},
+        {Axis::Vertical, false, 1, -28},
+        {Axis::Vertical, true, 1, -27},
+        {Axis::Horizontal, false, 1, -27},
+        {Axis::Horizontal, true, 1, -27},
+        {Axis::Vertical, false, 5, -5},
+        {Axis::Vertical, true, 5, -4},
+        {Axis::Horizontal, true, 5, -4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << NameOf(c.axis) << (c.fullSize ? " Merge2" : " Merge"));
+        SCOPED_TRACE(testing::Message() << NameOf(c.axis) << (c.fullSize ? " Merge2" : " Merge")
+                                        << " narrowed " << c.narrowing);
+        const int band = 28 / c.narrowing, half = 20 / c.narrowing;
         const bool v = c.axis == Axis::Vertical;
         const int w = v ? 400 : 100, h = v ? 100 : 400;
         Source src(Uniform(w, h, 200, 200, 200));
@@ -229,6 +236,7 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
         const int mapping = MappingOf(c.axis);
         const CRect place = geo.Place(w, h, mapping);
         std::unique_ptr<CDib> target = MakeRenderer(c.axis);
+        static_cast<CRenderDib&>(*target).m_nSeamNarrowing = c.narrowing;
         MakeTarget(*target, place, 40);
         // Half of the scan lines cross an earlier image, half an empty target.
         if (v) {
@@ -260,8 +268,8 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
         for (int d = -35; d <= 35; ++d) {
             SCOPED_TRACE(d);
             const int along = nearLimit + d;
-            const double weight = d < -20 ? 0 : d > 20 ? 1 : (d + 20) / 40.0;
-            EXPECT_EQ(view.at(along, crossFilled)[1], d < -28 ? 40 : Blend(40, 200, weight));
+            const double weight = d < -half ? 0 : d > half ? 1 : (d + half) / (2.0 * half);
+            EXPECT_EQ(view.at(along, crossFilled)[1], d < -band ? 40 : Blend(40, 200, weight));
             EXPECT_EQ(view.at(along, crossEmpty)[1], d < c.firstDrawn ? 255 : 200);
         }
     }

@@ -225,17 +225,23 @@ TEST_F(StitchTest, AFailedMergeEndsTheEngineState)
 
 namespace {
 
+// An entry of the engine's joint report, of the photos at 0-based first and second.
+tagQLPROC_JOINT Joint(int first, int second, bool joined, double misfit = -1, bool narrowed = false)
+{
+    tagQLPROC_JOINT joint{};
+    joint.wFstImg = (unsigned short)first;
+    joint.wSndImg = (unsigned short)second;
+    joint.chJoined = joined ? 1 : 0;
+    joint.dbMisfit = misfit;
+    joint.chNarrowed = narrowed ? 1 : 0;
+    return joint;
+}
+
 // The engine's script of a row of four whose second join is refused: photos 2 and 3 do not
 // overlap.
 void ScriptRefusalOfPhotos2And3()
 {
-    tagQLPROC_JOINT joined{}, refused{};
-    joined.wFstImg = 0;
-    joined.wSndImg = 1;
-    joined.chJoined = 1;
-    refused.wFstImg = 1;
-    refused.wSndImg = 2;
-    Engine().joints = {joined, refused};
+    Engine().joints = {Joint(0, 1, true), Joint(1, 2, false)};
     Engine().mergeFailAtJoin = 2;
     Engine().mergeFailCode = QLPROC_ERR_ARGUMENT;
 }
@@ -345,10 +351,49 @@ TEST_F(StitchTest, TheStitchErrorSaysWhatIsWrongWithTheRefusedPair)
     bridge->mergePreview();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].informative,
-              platform::FormatString(Text("#StitchRingOpen0And1Turn2Focal3From4"),
-                                     {2, 3, 281, "35.0", Text("#StitchFocalFromLens")}));
+              "The ring does not close: its photos turn 281° in all, not 360°, at a focal length of 35.0 mm "
+              "(the lens chosen in Merge Settings). A photo may be missing (the widest step is between photos 2 "
+              "and 3), or the focal length may be wrong.");
     EXPECT_EQ(alerts.shown[0].alternateButton, Text("#StitchCorrectJointButton"));
     EXPECT_EQ(Count(Engine().calls, "Initialize"), 4);  // no pair tried alone for a ring
+
+    // Joins that each fit but not into one ring: the focal length is named, not a work file.
+    alerts.shown.clear();
+    ASSERT_TRUE(start(QLDEF_360, 4, 1));
+    Engine().mergeFailAtJoin = 4;
+    Engine().mergeFailCode = QLPROC_ERR_GEOMETRY;
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, Text("#ErrorMsg_30006"));
+    EXPECT_EQ(alerts.shown[0].informative,
+              "The joins between the photos do not fit together into a ring at a focal length of 35.0 mm (the lens "
+              "chosen in Merge Settings): the focal length may be wrong.");
+}
+
+// A merge whose joints all joined, one of them not fitted: the panorama stands, and a warning
+// names the joint, how far apart its photos stay and the focal length used.
+TEST_F(StitchTest, AJointThatCouldNotBeFittedIsNamedAfterTheMerge)
+{
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    Engine().joints = {Joint(0, 1, true, 0.4), Joint(1, 2, true, 6.43, true)};
+    bridge->mergePreview();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].style, platform::AlertStyle::Warning);
+    EXPECT_EQ(alerts.shown[0].message, Text("#StitchJointsNotFitted"));
+    EXPECT_EQ(alerts.shown[0].informative,
+              platform::FormatString(Text("#StitchJointNotFitted0And1Apart2Focal3"),
+                                     {2, 3, "6.4",
+                                      platform::FormatString(Text("#StitchFocal0From1"),
+                                                             {"35.0", Text("#StitchFocalFromLens")})}));
+    EXPECT_TRUE(bridge->isInitialized());
+    EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 2);
+
+    // Every joint fitted: no word.
+    alerts.shown.clear();
+    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+    Engine().joints = {Joint(0, 1, true, 0.4), Joint(1, 2, true, 1.2)};
+    bridge->mergePreview();
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)

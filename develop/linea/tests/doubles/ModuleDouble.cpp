@@ -64,7 +64,8 @@ qllStatus Report(qllStream* output, uint16_t percent, bool final)
 // Writes the lines top first, reporting progress after each; a nonzero progress status stops it.
 int32_t WritePicture(uint32_t type, const Request& request, uint8_t kind, qllStream* output)
 {
-    if (kind != 4 && kind != 7)
+    // 0x87 is the 16-bit kind of the EC404_301 module.
+    if (kind != 4 && kind != 7 && kind != 0x87)
         return kUnsupported;
     int32_t width = 160, height = 120;
     if (type != 1) {
@@ -82,7 +83,7 @@ int32_t WritePicture(uint32_t type, const Request& request, uint8_t kind, qllStr
     output->open(output->context, QLL_OPEN_WRITE, &status);
     if (status != 0)
         return status;
-    const uint32_t sampleBytes = kind == 7 ? 2 : 1;
+    const uint32_t sampleBytes = kind == 4 ? 1 : 2;
     std::vector<uint8_t> line(size_t(width) * 3 * sampleBytes);
     status = Report(output, 0, false);
     uint16_t reported = 0;

@@ -1,0 +1,22 @@
+#include "UnfittedJoint.h"
+
+#include <algorithm>
+
+#include "qlproc.h"
+
+namespace stitchkit {
+
+std::vector<UnfittedJoint> FindUnfittedJoints()
+{
+    std::vector<UnfittedJoint> unfitted;
+    tagQLPROC_JOINT joint{};
+    for (unsigned long i = 0; QLPROC_GetJoint(i, &joint) == QLPROC_OK; ++i) {
+        if (!joint.chJoined || !joint.chNarrowed)
+            continue;
+        const int a = joint.wFstImg + 1, b = joint.wSndImg + 1;
+        unfitted.push_back(UnfittedJoint{std::min(a, b), std::max(a, b), joint.dbMisfit});
+    }
+    return unfitted;
+}
+
+}  // namespace stitchkit

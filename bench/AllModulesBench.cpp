@@ -1,0 +1,211 @@
+#include "AllModulesBench.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LibRawPeer.h"
+#include "LibraryFolder.h"
+#include "RoadCodecs.h"
+#include "ihlDevelopApi.h"
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using DevelopFn = int32_t (*)(uintptr_t, uint32_t, uint8_t, qlDevT_Dimension*, qllStream*);
+
+// A develop of the road: what the client asks the library for. At the capture's settings, which a
+// develop through the library always starts from, the develop library serves the eighth and the
+// thumbnail from the camera's embedded preview and thumbnail: those rows time that road, and
+// the modules' own reduced develops are timed by qldevelopbench --develop eighth.
+struct RoadDevelop {
+    const char* name;
+    uint32_t type;
+    uint8_t kind;
+    int32_t scale;
+    const char* peerArguments;  // dcraw_emu's counterpart, or null
+};
+
+const RoadDevelop kDevelops[] = {
+    {"full", IHL_DEVELOP_FULL, IHL_KIND_PIXELS_16, 4096, "-4 -T -q 3"},
+    {"eighth", 2, IHL_KIND_PIXELS, 512, "-h -4 -T"},
+    {"thumbnail", IHL_DEVELOP_THUMBNAIL, IHL_KIND_PIXELS, 4096, nullptr},
+};
+
+// What one develop in a process of its own measured.
+struct Measure {
+    int32_t status = -1;
+    double seconds = 0;
+    uint64_t outputBytes = 0;
+    long peakBeforeKiB = 0;  // the process's peak once the library had the file open
+    long peakAfterKiB = 0;
+};
+
+long PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Each develop runs in a child of its own, so that its memory is its own peak and no library
+// state of another develop or module is kept between them.
+Measure DevelopInChild(ihltest::LibraryFolder& folder, const std::string& file, const RoadDevelop& develop,
+                       int threads)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        Measure m;
+        setenv("PANOQUILT_DEVELOP_THREADS", std::to_string(threads).c_str(), 1);
+        uintptr_t image = 0;
+        if (folder.Load() && folder.Ihl().Start() == 0) {
+            const FSRef ref = ihltest::FileRef(file);
+            if (folder.Ihl().CreateImageObjectFromFile(&ref, nullptr, &image) == 0) {
+                // The output stream grows in steps of 8 MB, as a client's buffer for whole pictures would.
+                ihltest::Stream out(folder.Ihl(), {}, 8 << 20);
+                qlDevT_Dimension dimension{};
+                dimension.scale = develop.scale;
+                m.peakBeforeKiB = PeakKiB();
+                const auto start = std::chrono::steady_clock::now();
+                m.status = folder.Function<DevelopFn>("IHL_Develop")(image, develop.type, develop.kind, &dimension,
+                                                                     out.get());
+                m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                m.peakAfterKiB = PeakKiB();
+                m.outputBytes = out.Bytes().size();
+                folder.Ihl().DisposeImageObject(image);
+            }
+            folder.Ihl().End();
+        }
+        const ssize_t sent = write(channel[1], &m, sizeof m);
+        _exit(sent == ssize_t(sizeof m) ? 0 : 1);
+    }
+    close(channel[1]);
+    Measure m;
+    if (child < 0 || read(channel[0], &m, sizeof m) != ssize_t(sizeof m))
+        m.status = -1;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return m;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<std::string> Words(const char* text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = text; *c; ++c) {
+        if (*c == ' ') {
+            if (!word.empty())
+                words.push_back(word), word.clear();
+        } else {
+            word += *c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+int RunAllModules(const AllModulesSettings& settings)
+{
+    const fs::path work = fs::temp_directory_path() / ("qldevelopbench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    ihltest::LibraryFolder folder(ihltest::RoadBundles());
+    const std::string peer = settings.peer ? FindDcrawEmu() : std::string();
+    std::printf("through the image handling library from %s; threads 1 and %d; median of %d%s\n",
+                folder.PlugIns().c_str(), settings.threads, settings.repeats,
+                peer.empty() ? "; dcraw_emu not on PATH (scripts/install-packages bench)" : "");
+    std::printf("%-6s %-9s %7s %9s %8s %12s %12s %10s\n", "codec", "develop", "threads", "seconds", "MP/s",
+                "x one thread", "working MiB", "dcraw_emu");
+    std::vector<int> threadCounts = {1};
+    if (settings.threads > 1)
+        threadCounts.push_back(settings.threads);
+    int failures = 0;
+    for (const ihltest::RoadCodec& codec : ihltest::RoadCodecs()) {
+        const std::string file = (work / (std::string("IMG_") + codec.name + ".VKF")).string();
+        const qltest::Bytes bytes = ihltest::RoadFile(codec);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        const double megapixels = double(codec.width) * codec.height / 1e6;
+        std::string dng;
+        if (!peer.empty()) {
+            dng = (work / (std::string(codec.name) + ".dng")).string();
+            qltest::MosaicOptions mosaic = codec.mosaic();
+            mosaic.exposure = codec.exposure;
+            const std::vector<uint16_t> sensor = codec.sensor();
+            if (!WriteMosaicDng(dng, qltest::makeRggbMosaic(mosaic), {sensor[5], sensor[6], codec.width, codec.height}))
+                dng.clear();
+        }
+        for (const RoadDevelop& develop : kDevelops) {
+            double oneThread = 0;
+            double peerSeconds = -1;
+            if (!dng.empty() && develop.peerArguments) {
+                std::vector<double> times;
+                for (int r = 0; r < settings.repeats; ++r)
+                    times.push_back(TimePeer(peer, Words(develop.peerArguments), dng));
+                peerSeconds = Median(times);
+            }
+            for (int threads : threadCounts) {
+                std::vector<double> times;
+                long workingKiB = 0;
+                bool failed = false;
+                for (int r = 0; r < settings.repeats && !failed; ++r) {
+                    const Measure m = DevelopInChild(folder, file, develop, threads);
+                    if (m.status != 0) {
+                        std::printf("%-6s %-9s %7d develop failed: status %d\n", codec.name, develop.name, threads,
+                                    m.status);
+                        failed = true;
+                        ++failures;
+                        break;
+                    }
+                    times.push_back(m.seconds);
+                    // The growth of the peak during the develop, less the client's own output.
+                    const long grown = std::max(0L, m.peakAfterKiB - m.peakBeforeKiB);
+                    workingKiB = std::max(workingKiB, std::max(0L, grown - long(m.outputBytes / 1024)));
+                }
+                if (failed)
+                    continue;
+                const double median = Median(times);
+                if (threads == 1)
+                    oneThread = median;
+                char peerText[32] = "-";
+                if (peerSeconds > 0)
+                    std::snprintf(peerText, sizeof peerText, "x%.2f", peerSeconds / median);
+                std::printf("%-6s %-9s %7d %9.3f %8.2f %12.2f %12.1f %10s\n", codec.name, develop.name, threads, median,
+                            megapixels / median, oneThread / median, workingKiB / 1024.0, peerText);
+            }
+        }
+    }
+    std::printf("The eighth and the thumbnail come from the file's embedded pictures at the capture's settings.\n"
+                "MP/s of the active area whatever the output size; working memory is the growth of the\n"
+                "process's peak during the develop less the output the client keeps; dcraw_emu's column is\n"
+                "its time over ours (above 1: ours is faster) on a DNG of the same sensor samples, whole process.\n");
+    fs::remove_all(work);
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace bench

@@ -1,0 +1,19 @@
+// qldevelopbench --all-modules: the fixture kit's file of every codec developed through the image
+// handling library, as a client's develop goes (the library, the develop library and the RAW
+// module the file's model names, loaded from a plug-ins folder), at full size, at an eighth and
+// as a thumbnail, on one thread and on several, beside LibRaw's dcraw_emu on a DNG of the same
+// sensor samples when it is installed.
+#pragma once
+
+namespace bench {
+
+struct AllModulesSettings {
+    int repeats = 3;
+    int threads = 1;    // the count set against one thread
+    bool peer = true;   // dcraw_emu beside each codec, when it is on PATH
+};
+
+// Prints one table row per codec, develop and thread count; 0, or 1 when a develop failed.
+int RunAllModules(const AllModulesSettings& settings);
+
+}  // namespace bench

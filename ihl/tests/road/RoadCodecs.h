@@ -1,0 +1,46 @@
+// The codecs of the RAW modules as a client of the library stack meets them: the fixture kit's
+// file of each, what the file says of itself, and the bundles the library loads to develop it.
+// The whole-stack road test and the develop benchmark's run through the library share them.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ByteWriter.h"
+#include "RawMosaic.h"
+
+namespace ihltest {
+
+struct RoadCodec {
+    const char* name;
+    uint32_t modelId;
+    const char* modelName;
+    std::vector<uint16_t> (*sensor)();  // the sensor record
+    int width, height;                  // the active area
+    qltest::MosaicOptions (*mosaic)();
+    // The camera's file of the mosaic's scene.
+    qltest::Bytes (*file)(const qltest::MosaicOptions& mosaic);
+    // The share of the sensor's range above the black level that the scene's white fills, as
+    // the camera exposes for its highlights under its own tone curve.
+    double exposure = 0.35;
+};
+
+inline void PrintTo(const RoadCodec& codec, std::ostream* os)
+{
+    *os << codec.name;
+}
+
+// Every codec the kit writes a file of.
+const std::vector<RoadCodec>& RoadCodecs();
+
+// The kit's file of the codec as the road develops it: exposed as the camera would, with colour
+// filters that overlap as real ones do.
+qltest::Bytes RoadFile(const RoadCodec& codec);
+
+// The bundles of a client's plug-ins folder that a develop of any of the codecs reaches: the
+// library, the parse and develop libraries, every RAW module, the codecs and the property texts.
+const std::vector<std::string>& RoadBundles();
+
+}  // namespace ihltest

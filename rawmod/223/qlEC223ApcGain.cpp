@@ -1,0 +1,99 @@
+#include "qlEC223ApcGain.h"
+
+#include "qlEC223StageContext.h"
+#include "qlRawModStatus.h"
+
+namespace ec223 {
+
+namespace {
+
+constexpr int32_t kGainLevelKind = 92;
+
+}  // namespace
+
+qlcApcCurve qlcApcCurve::At(const qlcImgProc& s, int32_t at)
+{
+    const auto w = [&](int32_t k) { return qlDevelopParam(s, at + k); };
+    return {w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7), w(8), w(9), w(10)};
+}
+
+qlcApcCurve qlcApcCurve::ReducedAt(const qlcImgProc& s, int32_t at)
+{
+    const auto w = [&](int32_t k) { return qlDevelopParam(s, at + k); };
+    qlcApcCurve c{};
+    c.coring = w(0), c.slope1 = w(1), c.knee1 = w(2), c.slope2 = w(3), c.level1 = w(4), c.knee2 = w(5);
+    c.slope3 = w(6), c.level2 = w(7), c.fine3 = w(8), c.fine2 = w(9), c.fine1 = w(10);
+    return c;
+}
+
+int32_t qlMakeApcGainTable(const qlcApcCurve& c, int32_t* table, int32_t count)
+{
+    const int64_t H = int64_t(c.knee1) * 128, L = int64_t(c.knee2) * 128;
+    if (count < H || count < L)
+        return QL_RAW_BAD_SETTING;
+    // Knees below the table's start leave their segments empty.
+    const int64_t h = H < 0 ? 0 : H, lo = L < 0 ? 0 : L;
+    for (int64_t i = 0; i < h; ++i)
+        table[i] = int32_t(c.fine1 == 1 ? ((i * (2 * int64_t(c.slope1) + 1)) / 16) >> 2 : ((i * c.slope1) / 8) >> 2);
+    for (int64_t i = h; i < L; ++i)
+        table[i] = int32_t(c.fine2 == 1 ? (int64_t(c.level1) * 128 + ((i - H) * (2 * int64_t(c.slope2) + 1)) / 16) >> 2
+                                        : (int64_t(c.level1) * 128 + (c.slope2 * (i - H)) / 8) >> 2);
+    for (int64_t i = lo; i < count; ++i)
+        table[i] = int32_t(c.fine3 == 1 ? (int64_t(c.level2) * 128 + ((i - L) * (2 * int64_t(c.slope3) + 1)) / 8192) >> 2
+                                        : (int64_t(c.level2) * 128 + (c.slope3 * (i - L)) / 4096) >> 2);
+    return 0;
+}
+
+int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
+                            qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure)
+{
+    if (exposure < -64 || exposure > 64)
+        return QL_RAW_BAD_SETTING;
+    const int64_t D = int64_t(1) << (10 + exposure / 32);
+    const int64_t E = exposure > 31 ? 2048 : D;
+    for (int32_t l = l0; l <= l1; ++l) {
+        int32_t* p = plane->GetLineData(l);
+        const int32_t* v = level->GetLineData(l, levelPlane);
+        if (!p || !v)
+            return QL_RAW_MISSING;
+        for (int32_t x = c0; x <= c1; ++x) {
+            const int64_t f = qlClip64((E * p[x]) / 1024, -65536, 65535);
+            const int64_t g = ((((int64_t(coring) * v[x]) >> 6) * 128) * D) / 1024;
+            p[x] = f >= 0 ? table[qlClip64(f - g, 0, kApcGainEntries - 1)]
+                          : -table[qlClip64(-f - g, 0, kApcGainEntries - 1)];
+        }
+    }
+    return 0;
+}
+
+int32_t qlApcGainTable::Upkeep(const qlcApcCurve& curve)
+{
+    if (m_table && m_coring != -1)
+        return 0;
+    m_coring = curve.coring;
+    if (!qlAllocTable(m_table, kApcGainEntries))
+        return QL_RAW_NO_MEMORY;
+    // A curve whose knees lie beyond the table leaves it all zero: no detail passes.
+    qlMakeApcGainTable(curve, m_table.get(), kApcGainEntries);
+    return 0;
+}
+
+int32_t qlApcGainTable::Apply(const qlcImgProc& stage, int32_t first, int32_t last, int32_t c0, int32_t c1,
+                              qlcImgData* plane) const
+{
+    qlcImgProc* gain = qlLastInputOfKind(stage, kGainLevelKind);
+    if (!gain)
+        return QL_RAW_BAD_SETTING;
+    return Apply(stage, first, last, c0, c1, plane, gain, 0);
+}
+
+int32_t qlApcGainTable::Apply(const qlcImgProc& stage, int32_t first, int32_t last, int32_t c0, int32_t c1,
+                              qlcImgData* plane, qlcImgProc* level, int32_t levelPlane) const
+{
+    if (!m_table || !plane || !level)
+        return QL_RAW_MISSING;
+    return qlApplyApcGainTable(first, last, c0, c1, m_table.get(), plane, level, levelPlane, m_coring,
+                               qlStageContext(stage).userParams.exposure);
+}
+
+}  // namespace ec223

@@ -1,0 +1,398 @@
+#include "qlEC223ColourStages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "qlEC223MixStages.h"
+#include "qlEC223StageContext.h"
+#include "qlRawModStatus.h"
+
+namespace ec223 {
+
+namespace {
+
+enum : int32_t {
+    kReducedWbKind = 46, kQuickDemosaicKind = 36, kChromaNoiseKind = 54, kMedianKind = 16, kHorFilterKind = 3,
+};
+
+// Develop parameters of the colour chain.
+enum : int32_t {
+    kColorSmoothSelect = 171,
+    kCnrOn = 209,
+    kPonyOnParam = 382,
+    kColorGainCurve = 383,
+    kColorCbGain = 390,
+    kColorCurve = 450,
+    kColorOffsetR = 510,
+    kCsupLowCode = 516,
+    kCsupSlope2Code = 517,
+    kCsupSlope1Code = 518,
+    kCsupSlope3 = 519,
+    kCsupDiffCurve1 = 520,
+    kCsupOffsetR = 542,
+    kCsupOffsetY = 543,
+    kCsupOffsetB = 544,
+    kCsupMinMode = 545,
+    kCsupKnee1Plain = 635,
+};
+// Elements of the colour block.
+enum : int32_t { kGainCbPos = 12, kGainCrPos = 13, kGainCbNeg = 14, kGainCrNeg = 15, kHue0 = 16, kKnee1 = 20,
+                 kKneeValue = 21, kKnee2 = 22, kHeadroomR = 26 };
+
+constexpr int32_t kToneEntries = 17408;
+
+// The slopes of the suppression's luminance tables by their code; false for a code without one.
+bool slopeOfCode(int32_t code, bool second, double* slope)
+{
+    static constexpr int32_t kCodes[] = {0, 1, 2, 4, 5, 6, 7, 8, 11};
+    static constexpr double kFirst[] = {0, 1.0 / 16, 1.0 / 32, 1.0 / 8, 3.0 / 16, 5.0 / 32, 3.0 / 32, 1.0 / 4, 7.0 / 32};
+    static constexpr double kSecond[] = {0, 1.0 / 4, 1.0 / 8, 1.0 / 2, 3.0 / 4, 5.0 / 8, 3.0 / 8, 1.0, 7.0 / 8};
+    for (int k = 0; k < 9; ++k)
+        if (kCodes[k] == code) {
+            *slope = -(second ? kSecond[k] : kFirst[k]);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+qlcMatrixProc::qlcMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 1, layout, sampleSize, 3)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcMatrixProc::ProcessLines(int32_t first, int32_t last)
+{
+    const qlEC223Context& context = qlStageContext(*this);
+    if (!m_built) {
+        for (int k = 0; k < kWords; ++k)
+            m_c[k] = context.userParams.plainDevelop != 0 ? kPlainMatrix[k] : qlColourParam(*this, k);
+        m_built = true;
+    }
+    const int64_t* c = nullptr;
+    int64_t cw[kWords];
+    for (int k = 0; k < kWords; ++k)
+        cw[k] = m_c[k];
+    c = cw;
+    qlcImgProc *q[4] = {}, *diff = nullptr;
+    int32_t qp[4] = {0, 1, 2, 3};
+    if (context.reducedDevelop == 1) {
+        qlcImgProc* wb = qlFirstInputOfKind(*this, kReducedWbKind);
+        if (!wb)
+            return QL_RAW_BAD_SETTING;
+        q[0] = q[1] = q[2] = q[3] = wb, qp[0] = 0, qp[1] = qp[2] = 4, qp[3] = 3;
+    } else {
+        qlcImgProc* vh = qlFirstInputOfKind(*this, kQuickDemosaicKind);
+        diff = qlFirstInputOfKind(*this, qlDevelopParam(*this, kCnrOn) != 0 ? kChromaNoiseKind : kMedianKind);
+        if (!vh || !diff)
+            return QL_RAW_MISSING;
+        q[0] = q[1] = q[2] = q[3] = vh;
+    }
+    const bool full = context.fullSizeDevelop != 0;
+    if (full && !diff)
+        return QL_RAW_MISSING;
+    const auto t = [](int64_t v, int64_t k) { return ((((v >> 2) * k) >> 9) + 1) >> 1; };
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* Q[4];
+        for (int k = 0; k < 4; ++k)
+            if (!(Q[k] = q[k]->GetLineData(l, qp[k])))
+                return QL_RAW_MISSING;
+        const int32_t* X = diff ? diff->GetLineData(l, 0) : nullptr;
+        const int32_t* W = diff ? diff->GetLineData(l, 1) : nullptr;
+        int32_t* p0 = GetLineData(l, 0);
+        int32_t* p1 = GetLineData(l, 1);
+        int32_t* p2 = GetLineData(l, 2);
+        if (!p0 || !p1 || !p2 || (full && (!X || !W)))
+            return QL_RAW_MISSING;
+        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
+            const int64_t q0 = Q[0][x], q1 = Q[1][x], q2 = Q[2][x], q3 = Q[3][x];
+            if (full) {
+                const int64_t xs = X[x] >> 2, ws = W[x] >> 2;
+                p0[x] = int32_t(4 * (((t(q0, c[4]) + t(q1, c[5])) + ((t(q3, c[6]) + t(q2, c[7])) & ~int64_t(1))) >> 1));
+                p1[x] = int32_t(4 * ((xs * c[0]) >> 11) + 4 * ((ws * c[2]) >> 11));
+                p2[x] = int32_t(4 * ((xs * c[8]) >> 11) + 4 * ((ws * c[10]) >> 11));
+            } else {
+                p1[x] = int32_t((q0 * c[0] + q1 * c[1] + q2 * c[3] + q3 * c[2]) >> 11);
+                p0[x] = int32_t((q0 * c[4] + q1 * c[5] + q2 * c[7] + q3 * c[6]) >> 11);
+                p2[x] = int32_t((q0 * c[8] + q1 * c[9] + q2 * c[11] + q3 * c[10]) >> 11);
+            }
+        }
+    }
+    return 0;
+}
+
+qlcCSupProc::qlcCSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcCSupProc::MakeTables()
+{
+    const auto p = [&](int32_t i) { return qlDevelopParam(*this, i); };
+    double lowSlope, lowIntercept;
+    switch (p(kCsupLowCode)) {
+    case 0: lowSlope = 0, lowIntercept = 128; break;
+    case 1: lowSlope = 4, lowIntercept = 64; break;
+    case 2: lowSlope = 4, lowIntercept = 0; break;
+    case 3: lowSlope = 8, lowIntercept = 0; break;
+    default: return QL_RAW_BAD_SETTING;
+    }
+    double s1 = 0, s2 = 0;
+    if (!slopeOfCode(p(kCsupSlope1Code), false, &s1) || !slopeOfCode(p(kCsupSlope2Code), true, &s2))
+        return QL_RAW_BAD_SETTING;
+    const int64_t n1 = int64_t(16) * qlColourParam(*this, kKnee1);
+    const double K1 = double(p(kCsupKnee1Plain) == 1 ? n1 : (n1 | 512));
+    const double V = qlColourParam(*this, kKneeValue), K2 = qlColourParam(*this, kKnee2);
+    const double b1 = V - K1 * s1, b2 = V - K1 * s2;
+    const double V2 = std::trunc(K2 * s2 + b2);
+    const double s3 = -p(kCsupSlope3) / 8.0;
+    const double b3 = V2 - K2 * s3;
+    // A flat first ramp never reaches the level 128: the table is full up to no break.
+    const double K0 = s1 != 0 ? (128 - b1) / s1 : 0;
+    for (int k = 0; k < 5; ++k)
+        if (!qlAllocTable(m_tables[k], kEntries))
+            return QL_RAW_NO_MEMORY;
+    for (int k = 0; k < 3; ++k) {
+        const int32_t* w = qlStageContext(*this).developParams + kCsupDiffCurve1 + 6 * k;
+        const int64_t e = w[0], a = w[1], f = w[2], d = w[3], c = w[4], b = w[5];
+        if (a > 1023 || e > 1023)
+            return QL_RAW_BAD_SETTING;
+        int32_t* t = m_tables[k].get();
+        for (int64_t i = 0; i < kEntries; ++i) {
+            const int64_t u1 = 8 * b - (4 * c * (i - a)) / 32, u2 = 8 * b - (4 * d * (i - a)) / 32;
+            const int64_t u3 = (((-4 * d) / 32) * (e - a) + 8 * b) - (4 * f * (i - e)) / 32;
+            t[i] = int32_t(i > e ? std::max<int64_t>(0, u3 / 8) : i <= a ? std::min<int64_t>(127, u1 / 8)
+                                                                           : std::max<int64_t>(0, u2 / 8));
+        }
+    }
+    if (K0 >= 1024 || K1 >= 1024 || K2 >= 1024)
+        return QL_RAW_BAD_SETTING;
+    int32_t* high = m_tables[3].get();
+    int32_t* low = m_tables[4].get();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        low[i] = std::min(127, qlTrunc(lowSlope * i + lowIntercept));
+        high[i] = i <= K0   ? 127
+                  : i <= K1 ? std::min(127, qlTrunc(s1 * i + b1))
+                  : i <= K2 ? std::max(0, qlTrunc(s2 * i + b2))
+                            : std::max(0, qlTrunc(s3 * i + b3));
+    }
+    return 0;
+}
+
+int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
+{
+    if (!m_tables[0] || !m_tables[1] || !m_tables[2] || !m_tables[3] || !m_tables[4])
+        if (const int32_t s = MakeTables())
+            return s;
+    const qlEC223Context& context = qlStageContext(*this);
+    double k = 1.0;
+    if (const int32_t s = qlExposureFactor(context.userParams.exposure, &k))
+        return s;
+    const bool reduced = context.reducedDevelop == 1;
+    qlcImgProc *matrix, *wb = nullptr, *vh = nullptr, *hor = nullptr;
+    if (reduced) {
+        matrix = qlFirstInputOfKind(*this, qlcMatrixProc::kKind);
+        wb = qlFirstInputOfKind(*this, kReducedWbKind);
+        if (!matrix || !wb)
+            return QL_RAW_BAD_SETTING;
+    } else {
+        matrix = qlFirstInputOfKind(*this, qlcMatrixProc::kKind, 3);
+        vh = qlFirstInputOfKind(*this, kQuickDemosaicKind, 3);
+        hor = qlFirstInputOfKind(*this, kHorFilterKind, 3);
+        if (!matrix || !vh || !hor)
+            return QL_RAW_MISSING;
+    }
+    const auto p = [&](int32_t i) { return int64_t(qlDevelopParam(*this, i)); };
+    const int64_t oR = p(kCsupOffsetR), oY = p(kCsupOffsetY), oB = p(kCsupOffsetB);
+    const bool minMode = p(kCsupMinMode) != 0;
+    const int64_t wR = 32 * int64_t(qlColourParam(*this, kHeadroomR)) + 1024,
+                  wY = 32 * int64_t(qlColourParam(*this, kHeadroomR + 1)) + 1024,
+                  wB = 32 * int64_t(qlColourParam(*this, kHeadroomR + 2)) + 1024;
+    const bool unity = context.userParams.plainDevelop == 1;
+    const int64_t gCbPos = unity ? 128 : qlColourParam(*this, kGainCbPos), gCrPos = unity ? 128 : qlColourParam(*this, kGainCrPos),
+                  gCbNeg = unity ? 128 : qlColourParam(*this, kGainCbNeg), gCrNeg = unity ? 128 : qlColourParam(*this, kGainCrNeg);
+    const int32_t L = m_layout.left, R = m_layout.right;
+    const int32_t *t1 = m_tables[0].get(), *t2 = m_tables[1].get(), *t3 = m_tables[2].get(), *t4 = m_tables[3].get(),
+                  *t5 = m_tables[4].get();
+    const auto idx = [](int64_t v) { return int32_t(qlClip64(v, 0, kEntries - 1)); };
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* cr = matrix->GetLineData(l, 1);
+        const int32_t* cb = matrix->GetLineData(l, 2);
+        const int32_t* a = reduced ? wb->GetLineData(l, 0) : vh->GetLineData(l, 0);
+        const int32_t* bl = reduced ? wb->GetLineData(l, 3) : vh->GetLineData(l, 3);
+        const int32_t* ys = reduced ? wb->GetLineData(l, 4) : hor->GetLineData(l, 0);
+        int32_t* p0 = GetLineData(l, 0);
+        int32_t* p1 = GetLineData(l, 1);
+        int32_t* p2 = GetLineData(l, 2);
+        if (!cr || !cb || !a || !bl || !ys || !p0 || !p1 || !p2)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= R; ++x) {
+            const auto sum121 = [&](const int32_t* q) {
+                return x == L ? 2 * (int64_t(q[L]) + q[L + 1])
+                              : x == R ? 2 * (int64_t(q[R - 1]) + q[R]) : int64_t(q[x - 1]) + 2 * int64_t(q[x]) + q[x + 1];
+            };
+            const int64_t sr = reduced ? 4 * int64_t(a[x]) : sum121(a);
+            const int64_t sb = reduced ? 4 * int64_t(bl[x]) : sum121(bl);
+            const int64_t sy = reduced ? 4 * int64_t(ys[x]) : ys[x];
+            const int64_t r = (sr - 64 * oR) / 64, b = (sb - 64 * oB) / 64, y0 = sy - 64 * oY;
+            p2[x] = int32_t(qlClip64(y0, 0, 65535));
+            const int64_t y = y0 / 64;
+            const int32_t i1raw = qlTrunc(double(y - r) * k);
+            const int32_t i1 = idx(i1raw), i2 = idx(qlTrunc(-double(i1raw) * k)), i3 = idx(qlTrunc(double(y - b) * k));
+            const int32_t iY = idx(((r + y + 2 * b) * 32) / 128);
+            const int32_t iH = minMode ? idx(std::min({r * wR * 32 / 32768, y * wY * 32 / 32768, b * wB * 32 / 32768})) : iY;
+            const int64_t g = std::min({t4[iH], t5[iY], t1[i1], t2[i2], t3[i3]});
+            p0[x] = int32_t(((cr[x] > 0 ? gCrPos : gCrNeg) * g * cr[x]) / 16384);
+            p1[x] = int32_t(((cb[x] > 0 ? gCbPos : gCbNeg) * g * cb[x]) / 16384);
+        }
+    }
+    return 0;
+}
+
+int32_t qlcColorProcs::LoadPlanes(int32_t first, int32_t last)
+{
+    qlcImgProc* chroma = qlFirstInputOfKind(*this, qlcCSupProc::kKind);
+    qlcImgProc* matrix = qlFirstInputOfKind(*this, qlcMatrixProc::kKind);
+    if (!chroma || !matrix)
+        return QL_RAW_BAD_SETTING;
+    const bool copy = qlStageContext(*this).reducedDevelop == 1 || qlDevelopParam(*this, kPonyOnParam) != 0;
+    const bool seven = qlDevelopParam(*this, kColorSmoothSelect) != 0;
+    const auto move = [&](qlcImgData* from, qlcImgData* to) {
+        return copy ? CopyPlane(first, last, from, to)
+                    : seven ? HorLpf7(first, last, from, to) : HorLpf9(first, last, from, to);
+    };
+    if (const int32_t s = move(matrix->Plane(0), Plane(0)))
+        return s;
+    if (const int32_t s = move(chroma->Plane(0), Plane(1)))
+        return s;
+    return move(chroma->Plane(1), Plane(2));
+}
+
+int32_t qlcColorProcs::MakeToneTable()
+{
+    if (!qlAllocTable(m_tone, kToneEntries))
+        return QL_RAW_NO_MEMORY;
+    const auto w = [&](int32_t k) { return qlDevelopParam(*this, kColorCurve + k); };
+    const auto segment = [&](int32_t at) { return qlCurveSegment{w(at), w(at + 1), w(at + 2), w(at + 3), w(at + 4), w(at + 5)}; };
+    const qlCurveSegment segments[9] = {segment(1), segment(8), segment(14), segment(20), segment(26),
+                                        segment(32), segment(39), segment(46), segment(53)};
+    const int64_t low = 4 * int64_t(w(0)), s2 = 4 * int64_t(w(7)), s6 = 4 * int64_t(w(38)), s7 = 4 * int64_t(w(45)),
+                  s8 = 4 * int64_t(w(52));
+    int32_t* t = m_tone.get();
+    for (int32_t i = 0; i < kToneEntries; ++i) {
+        const int64_t a = std::max<int64_t>(i - 512, low);
+        int k;
+        int64_t o;
+        if (a < 0)
+            k = 0, o = low;
+        else if (a < s2)
+            k = 1, o = 0;
+        else if (a <= 1007)
+            k = 2, o = s2;
+        else if (a <= 1919)
+            k = 3, o = 1008;
+        else if (a <= 3311)
+            k = 4, o = 1920;
+        else if (a < s6)
+            k = 5, o = 3312;
+        else if (a < s7)
+            k = 6, o = s6;
+        else if (a < s8)
+            k = 7, o = s7;
+        else
+            k = 8, o = s8;
+        const int64_t v = int64_t(segments[k].ValueAt(int32_t(qlClip64(a - o, INT32_MIN, INT32_MAX)))) +
+                          32 * int64_t(segments[k].offset);
+        const int32_t entry = int32_t(qlClip64(v, INT32_MIN, INT32_MAX));
+        t[i] = a < 0 && entry > 0 ? 0 : entry;
+    }
+    return 0;
+}
+
+int32_t qlcColorProcs::MakeGainTable()
+{
+    if (!qlAllocTable(m_gain, kChromaGainEntries))
+        return QL_RAW_NO_MEMORY;
+    const auto w = [&](int32_t k) { return double(qlDevelopParam(*this, kColorGainCurve + k)); };
+    const double G = w(0), S1 = w(1), S2 = w(2), K1 = w(3), V1 = w(4), K2 = w(5), S3 = w(6);
+    const double d1 = -S1 / 16, e1 = V1 - d1 * K1;
+    // A first ramp without slope never meets the flat gain, which then holds up to the knee.
+    const double f = d1 != 0 ? std::trunc((G - e1) / d1) : K1;
+    const double d2 = -S2 / 16, e2 = V1 - K1 * d2;
+    const double d3 = S3 / 64 + d2, e3 = std::trunc(d2 * K2 + e2) - K2 * d3;
+    if (f >= 256 || K1 >= 256 || K2 >= 256)
+        return QL_RAW_BAD_SETTING;
+    int32_t* t = m_gain.get();
+    for (int32_t i = 0; i < kChromaGainEntries; ++i)
+        t[i] = i <= f ? qlTrunc(G) : i <= K1 ? qlTrunc(d1 * i + e1) : i <= K2 ? qlTrunc(d2 * i + e2) : qlTrunc(d3 * i + e3);
+    return 0;
+}
+
+int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
+{
+    const qlEC223UserParams u = qlStageContext(*this).userParams;
+    if (const int32_t s = LoadPlanes(first, last))
+        return s;
+    if (const int32_t s = YccToRgb(first, last))
+        return s;
+    const int32_t oR = 4 * qlDevelopParam(*this, kColorOffsetR), oG = 4 * qlDevelopParam(*this, kColorOffsetR + 1),
+                  oB = 4 * qlDevelopParam(*this, kColorOffsetR + 2);
+    if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+            p0[x] = qlClip(p0[x] - oR, -512, 8191);
+            p1[x] = qlClip(p1[x] - oG, -512, 8191);
+            p2[x] = qlClip(p2[x] - oB, -512, 8191);
+        }))
+        return s;
+    if (u.plainDevelop == 0) {
+        if (!m_tone)
+            if (const int32_t s = MakeToneTable())
+                return s;
+        double k = 1.0;
+        if (const int32_t s = qlExposureFactor(u.exposure, &k))
+            return s;
+        const double M = u.exposure >= 32 ? 16376.0 : (k * 1024.0 - 1.0) * 8.0;
+        const int32_t* tone = m_tone.get();
+        const auto map = [&](int32_t v) {
+            int32_t j = qlTrunc((v + 512) * k);
+            if (j > M)
+                j = qlTrunc(M);
+            return tone[qlClip(j, 0, kToneEntries - 1)];
+        };
+        if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+                p0[x] = map(p0[x]), p1[x] = map(p1[x]), p2[x] = map(p2[x]);
+            }))
+            return s;
+    }
+    const int64_t n = u.plainDevelop == 1 ? 8 : qlDevelopParam(*this, kColorCbGain) + 8;
+    if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        const int64_t r = p0[x], g = p1[x], b = p2[x];
+        p1[x] = int32_t(qlClip64((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
+        p2[x] = int32_t(qlClip64(((512 * b - 172 * r - 340 * g) * n) / 8192, -4096, 4095));
+    }))
+        return s;
+    if (u.plainDevelop != 0)
+        return 0;
+    if (!m_gain)
+        if (const int32_t s = MakeGainTable())
+            return s;
+    const int32_t* gain = m_gain.get();
+    if (const int32_t s = ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+        const int32_t e = gain[qlClip(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1)];
+        p1[x] = int32_t(int64_t(p1[x]) * e / 128);
+        p2[x] = int32_t(int64_t(p2[x]) * e / 128);
+    }))
+        return s;
+    const int64_t h0 = qlColourParam(*this, kHue0), h1 = qlColourParam(*this, kHue0 + 1),
+                  h2 = qlColourParam(*this, kHue0 + 2), h3 = qlColourParam(*this, kHue0 + 3);
+    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
+        const int64_t cr = p1[x], cb = p2[x];
+        const int64_t wb = 8 * h3 + (cb < 0 ? 8 * h1 : 0), wr = 8 * h2 + (cr < 0 ? 8 * h0 : 0);
+        p1[x] = int32_t(cr + (cb * wb) / 1024);
+        p2[x] = int32_t(cb + (cr * wr) / 1024);
+    });
+}
+
+}  // namespace ec223

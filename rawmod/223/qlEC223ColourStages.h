@@ -1,0 +1,54 @@
+// The module's colour chain: the colour matrix (four mosaic colours, or at full size a luminance
+// and the median-filtered colour differences), the chroma suppression by the smallest of five
+// table gains, and the colour processing that smooths, tones and shapes the colour differences.
+#pragma once
+
+#include "colour/qlcColorProcs.h"
+
+namespace ec223 {
+
+class qlcMatrixProc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 14;
+    static constexpr int kWords = 12;
+    // The matrix of a plain develop, in 1/2048.
+    static constexpr int32_t kPlainMatrix[kWords] = {717, -717, -113, 113, 307, 205, 113, 399, -307, 307, 911, -911};
+    qlcMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+
+private:
+    bool m_built = false;
+    int32_t m_c[kWords] = {};
+};
+
+class qlcCSupProc : public qlcImgProc {
+public:
+    static constexpr int32_t kKind = 13;
+    static constexpr int kEntries = 1024;
+    explicit qlcCSupProc(const char* name, qlcImgLayout layout);
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+    // The five tables: 0 or 96 for codes, curve ends or knees they cannot take.
+    int32_t MakeTables();
+    // Tables T1 ... T3 (differences), T4 (high luminance), T5 (low luminance).
+    const int32_t* Table(int k) const { return m_tables[k - 1].get(); }
+
+private:
+    qlTable<int32_t> m_tables[5];
+};
+
+class qlcColorProcs : public ::qlcColorProcs {
+public:
+    using ::qlcColorProcs::qlcColorProcs;
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+    int32_t MakeToneTable();
+    int32_t MakeGainTable();
+    const int32_t* Tone() const { return m_tone.get(); }
+    const int32_t* Gain() const { return m_gain.get(); }
+
+private:
+    int32_t LoadPlanes(int32_t first, int32_t last);
+    qlTable<int32_t> m_tone;
+    qlTable<int32_t> m_gain;
+};
+
+}  // namespace ec223

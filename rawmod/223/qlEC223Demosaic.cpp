@@ -1,0 +1,295 @@
+#include "qlEC223Demosaic.h"
+
+#include "qlEC223StageContext.h"
+#include "qlRawModStatus.h"
+#include "stages/qlStageConventions.h"
+
+namespace ec223 {
+
+namespace {
+
+constexpr int32_t kMosaicKind = 30;
+constexpr int32_t kHighestShift = 8;
+
+int32_t clamp16(int64_t v)
+{
+    return int32_t(qlClip64(v, -32768, 32767));
+}
+
+// Columns x0 ... last of a plane whose samples sit on columns of one parity, in place from the
+// values before the pass: own columns (p[x-2] + 6p[x] + p[x+2]) / ownDivisor, the others
+// (p[x-1] + p[x+1]) / gapDivisor, the missing neighbours mirrored.
+void completeRow(int32_t* p, std::vector<int32_t>& row, int32_t x0, int32_t last, int ownParity, int32_t ownDivisor,
+                 int32_t gapDivisor)
+{
+    row.assign(p + x0, p + last + 1);
+    const auto at = [&](int32_t x, int32_t mirror) { return row[size_t((x < x0 || x > last ? mirror : x) - x0)]; };
+    for (int32_t x = x0; x <= last; ++x) {
+        if ((x & 1) == ownParity)
+            p[x] = (at(x - 2, x + 2) + 6 * at(x, x) + at(x + 2, x - 2)) / ownDivisor;
+        else
+            p[x] = (at(x - 1, x + 1) + at(x + 1, x - 1)) / gapDivisor;
+    }
+}
+
+}  // namespace
+
+int32_t qlcHokan_VH::ExchangeThreshold(int32_t* threshold) const
+{
+    *threshold = qlDevelopParam(*this, kVhSwapThreshold);
+    return 0;
+}
+
+qlcMakeVHDiffProc::qlcMakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 5, layout, sampleSize, 3)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcMakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
+{
+    qlcImgProc* in = Input(0);
+    if (!in)
+        return QL_RAW_MISSING;
+    const int32_t L = m_layout.left, R = m_layout.right;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* u2 = in->GetLineData(l - 2, 0);
+        const int32_t* u1 = in->GetLineData(l - 1, 0);
+        const int32_t* c = in->GetLineData(l, 0);
+        const int32_t* d1 = in->GetLineData(l + 1, 0);
+        const int32_t* d2 = in->GetLineData(l + 2, 0);
+        int32_t* diff = GetLineData(l, 0);
+        int32_t* hor = GetLineData(l, 1);
+        int32_t* ver = GetLineData(l, 2);
+        if (!u2 || !u1 || !c || !d1 || !d2 || !diff || !hor || !ver)
+            return QL_RAW_MISSING;
+        // Columns the activity cannot reach (the area's first two and last two, and whatever the
+        // wider spans of the consumers read beyond it) carry no direction.
+        for (int32_t x = 0; x < m_width; ++x)
+            diff[x] = hor[x] = ver[x] = 0;
+        for (int32_t x = L + 2; x <= R - 2; ++x) {
+            const int32_t h = qlAbs(2 * c[x] - c[x - 2] - c[x + 2]) + qlAbs(c[x - 1] - c[x + 1]);
+            const int32_t v = qlAbs(2 * c[x] - u2[x] - d2[x]) + qlAbs(u1[x] - d1[x]);
+            hor[x] = h;
+            ver[x] = v;
+            diff[x] = v - h;
+        }
+    }
+    return 0;
+}
+
+qlcHokanProc::qlcHokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+    : qlcImgProc(name, 5, layout, sampleSize, 9)
+{
+    m_kind = kKind;
+}
+
+int32_t qlcHokanProc::ProcessLines(int32_t first, int32_t last)
+{
+    if (!qlWorkRangeFits(m_layout))
+        return QL_RAW_BAD_SETTING;
+    using Step = int32_t (qlcHokanProc::*)(int32_t, int32_t);
+    static constexpr Step kSteps[] = {&qlcHokanProc::InterpolateVertical5, &qlcHokanProc::SmoothPlanes56,
+                                      &qlcHokanProc::InterpolatePlanes78,  &qlcHokanProc::InterpolateHorizontal,
+                                      &qlcHokanProc::BlendByDirection,     &qlcHokanProc::ChooseColourDiff};
+    for (Step step : kSteps)
+        if (const int32_t s = (this->*step)(first, last))
+            return s;
+    return 0;
+}
+
+bool qlcHokanProc::PlaneLines(int32_t l, int32_t* p[9])
+{
+    for (int k = 0; k < 9; ++k)
+        if (!(p[k] = GetLineData(l, k)))
+            return false;
+    return true;
+}
+
+int32_t qlcHokanProc::InterpolateVertical5(int32_t first, int32_t last)
+{
+    qlcImgProc* in = FindInput(kMosaicKind);
+    if (!in)
+        return QL_RAW_MISSING;
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* u2 = in->GetLineData(l - 2, 0);
+        const int32_t* u1 = in->GetLineData(l - 1, 0);
+        const int32_t* c = in->GetLineData(l, 0);
+        const int32_t* d1 = in->GetLineData(l + 1, 0);
+        const int32_t* d2 = in->GetLineData(l + 2, 0);
+        int32_t* p[7];
+        for (int k = 0; k < 7; ++k)
+            if (!(p[k] = GetLineData(l, k)))
+                return QL_RAW_MISSING;
+        if (!u2 || !u1 || !c || !d1 || !d2)
+            return QL_RAW_MISSING;
+        const bool odd = ((m_currentLine + l) & 1) != 0;
+        for (int32_t x = w.L; x <= w.R + 3; x += 2) {
+            for (int32_t col : {x, x + 1}) {
+                const int32_t near = u1[col] + d1[col], far = u2[col] + 6 * c[col] + d2[col], own = 2 * c[col];
+                for (int k = 0; k < 7; ++k)
+                    p[k][col] = 0;
+                const bool even = col == x;
+                // Which plane takes the four-tap and which the five-tap estimate follows the
+                // mosaic colour of the line and column.
+                if (even) {
+                    p[0][col] = odd ? 4 * near : far;
+                    p[2][col] = odd ? far : 4 * near;
+                    p[4][col] = odd ? own : near;
+                    p[5][col] = odd ? near : own;
+                } else {
+                    p[1][col] = odd ? 4 * near : far;
+                    p[3][col] = odd ? far : 4 * near;
+                    p[4][col] = odd ? near : own;
+                    p[6][col] = odd ? own : near;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int32_t qlcHokanProc::SmoothPlanes56(int32_t first, int32_t last)
+{
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        int32_t* p5 = GetLineData(l, 5);
+        int32_t* p6 = GetLineData(l, 6);
+        if (!p5 || !p6)
+            return QL_RAW_MISSING;
+        completeRow(p5, m_row, w.L, w.R + 3, 0, 4, 1);
+        completeRow(p6, m_row, w.L, w.R + 3, 1, 4, 1);
+    }
+    return 0;
+}
+
+int32_t qlcHokanProc::InterpolatePlanes78(int32_t first, int32_t last)
+{
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* p0 = GetLineData(l, 0);
+        const int32_t* p3 = GetLineData(l, 3);
+        int32_t* p7 = GetLineData(l, 7);
+        int32_t* p8 = GetLineData(l, 8);
+        if (!p0 || !p3 || !p7 || !p8)
+            return QL_RAW_MISSING;
+        const int32_t x0 = w.L, xl = w.R + 2;
+        const auto at = [&](const int32_t* p, int32_t x, int32_t mirror) { return p[x < x0 || x > xl ? mirror : x]; };
+        for (int32_t x = x0; x <= xl; ++x) {
+            const bool even = (x & 1) == 0;
+            p7[x] = even ? p0[x] / 2 : (at(p0, x - 1, x + 1) + at(p0, x + 1, x - 1)) / 4;
+            p8[x] = !even ? p3[x] / 2 : (at(p3, x - 1, x + 1) + at(p3, x + 1, x - 1)) / 4;
+        }
+    }
+    return 0;
+}
+
+int32_t qlcHokanProc::InterpolateHorizontal(int32_t first, int32_t last)
+{
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    const int32_t x0 = w.L, xl = w.R + 2;
+    for (int32_t l = first; l <= last; ++l) {
+        int32_t* p[5];
+        for (int k = 0; k < 5; ++k)
+            if (!(p[k] = GetLineData(l, k)))
+                return QL_RAW_MISSING;
+        completeRow(p[0], m_row, x0, xl, 0, 16, 4);
+        completeRow(p[2], m_row, x0, xl, 0, 16, 4);
+        completeRow(p[1], m_row, x0, xl, 1, 16, 4);
+        completeRow(p[3], m_row, x0, xl, 1, 16, 4);
+        m_row.assign(p[4] + x0, p[4] + xl + 1);
+        for (int32_t x = x0; x <= xl; ++x) {
+            const int32_t i = x - x0;
+            p[4][x] = x == x0 || x == xl ? 2 * m_row[size_t(i)]
+                                         : (m_row[size_t(i - 1)] + 2 * m_row[size_t(i)] + m_row[size_t(i + 1)]) / 2;
+        }
+    }
+    return 0;
+}
+
+int32_t qlcHokanProc::BlendByDirection(int32_t first, int32_t last)
+{
+    if (!m_weightsTried) {
+        const int32_t shift = qlDevelopParam(*this, kHokanBlendShift);
+        // A ramp of 256 >> shift per step exists only for shifts 0 to 8; any other (a negative
+        // one included) is a setting the stage cannot take.
+        if (shift < 0 || shift > kHighestShift)
+            return QL_RAW_BAD_SETTING;
+        const int32_t start = qlDevelopParam(*this, kHokanBlendStart);
+        // A ramp that ends beyond the table leaves it all zero: the blend then keeps the
+        // estimates of its own planes.
+        if (start >= 0)
+            m_weights.Make(uint32_t(shift), uint32_t(start));
+        m_weightsTried = true;
+    }
+    qlcImgProc* map = FindInput(qlcMakeVHDiffProc::kKind);
+    if (!map)
+        return QL_RAW_MISSING;
+    const bool levelOff = qlDevelopParam(*this, kHokanLevelOff) == 1;
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* D = map->GetLineData(l, 0);
+        int32_t* p[9];
+        if (!PlaneLines(l, p) || !D)
+            return QL_RAW_MISSING;
+        for (int32_t x = w.L; x <= w.R + 2; ++x) {
+            const int32_t level = qlClip(p[4][x] >> 8, 0, 64);
+            const bool vertical = D[x] < 0;
+            int32_t h = vertical ? -D[x] : D[x];
+            if (!levelOff)
+                h = qlDirectionWeights::ScaleByLevel(h, level);
+            const int32_t m = h > 255 ? 32 : m_weights.Built() ? m_weights.Weight(h < 0 ? 0 : h) : 0;
+            const int64_t a = vertical ? p[7][x] : p[5][x], b = vertical ? p[8][x] : p[6][x];
+            p[5][x] = clamp16(p[0][x] + (a - p[0][x]) * m / 32);
+            p[6][x] = clamp16(p[3][x] + (b - p[3][x]) * m / 32);
+        }
+    }
+    return 0;
+}
+
+int32_t qlcHokanProc::ChooseColourDiff(int32_t first, int32_t last)
+{
+    qlcImgProc* map = FindInput(qlcMakeVHDiffProc::kKind);
+    if (!map)
+        return QL_RAW_MISSING;
+    const bool swapOn = qlDevelopParam(*this, kVhSwapOn) != 0;
+    const int32_t threshold = qlDevelopParam(*this, kVhSwapThreshold);
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* D = map->GetLineData(l, 0);
+        int32_t* p[9];
+        if (!PlaneLines(l, p) || !D)
+            return QL_RAW_MISSING;
+        for (int32_t x = w.L; x <= w.R + 2; ++x) {
+            int32_t P1 = p[1][x], P2 = p[2][x];
+            if (swapOn && int64_t(D[x]) < -int64_t(threshold))
+                std::swap(P1, P2);
+            const int32_t P0 = p[0][x], P3 = p[3][x], P4 = p[4][x];
+            const int32_t a = P0 - P4, b = P0 - P1, c = P0 - P2, e = P3 - P2, f = P3 - P1, g = P3 - P4;
+            const int64_t ag = int64_t(qlAbs(a)) + qlAbs(g);
+            int32_t crv, cbv;
+            if (int64_t(qlAbs(b)) + qlAbs(e) < ag)
+                crv = b, cbv = e;
+            else if (int64_t(a) * c < 0 && int64_t(f) * g < 0)
+                crv = a, cbv = g;
+            else if (int64_t(qlAbs(c)) + qlAbs(f) < ag)
+                crv = c, cbv = f;
+            else {
+                if (qlAbs(b) >= qlAbs(c))
+                    crv = qlAbs(c) < qlAbs(a) ? c : a;
+                else
+                    crv = qlAbs(b) < qlAbs(a) ? b : a;
+                if (qlAbs(e) >= qlAbs(f))
+                    cbv = qlAbs(f) < qlAbs(g) ? f : g;
+                else
+                    cbv = qlAbs(e) >= qlAbs(g) ? g : e;
+            }
+            p[7][x] = crv;
+            p[8][x] = cbv;
+        }
+    }
+    return 0;
+}
+
+}  // namespace ec223

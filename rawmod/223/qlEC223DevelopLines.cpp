@@ -1,0 +1,192 @@
+#include "qlEC223DevelopLines.h"
+
+#include <mutex>
+
+#include "develop/qlDevelopGeometry.h"
+#include "develop/qlLineProgress.h"
+#include "develop/qlPipelineAssembly.h"
+#include "qlEC223Context.h"
+#include "qlEC223Graph.h"
+#include "qlEC223Layouts.h"
+#include "qlEC223PreviewCash.h"
+#include "qlRawModStatus.h"
+#include "stages/qlcOutputProc.h"
+#include "stages/qlcSrcStrmReader.h"
+
+namespace ec223 {
+
+namespace {
+
+constexpr int32_t kScale512 = 512;
+
+// Writes the output stage's lines of the rectangle's area; the progress divides by the stage
+// layout's lines, which include the margin below.
+int32_t pullLines(qlcOutputProc& output, const qlStageBuild& b, qllStream* out)
+{
+    qlDevelopGeometry g{};
+    g.output = b.output;
+    g.processing = b.processing;
+    qlLineProgress progress(out, g);
+    int32_t s = output.StartAt(b.output.top);
+    if (s == 0)
+        s = output.WriteLine(out);
+    for (int32_t line = b.output.top + 1; s == 0 && line <= b.output.bottom; ++line) {
+        s = progress.Line(line);
+        if (s == 0)
+            s = output.GetLine(line);
+        if (s == 0)
+            s = output.WriteLine(out);
+    }
+    return s;
+}
+
+int32_t buildGraph(qlcPipeline& pipeline, const qlPipelineTable& graph, const qlStageBuild& b, bool reduced,
+                   qlcRawInfo& raw)
+{
+    const qlPipelineConditions conditions{false, false, reduced, b.scale, &raw};
+    if (const int32_t s = pipeline.Build(graph, nullptr, b, conditions, true, &raw))
+        return s;
+    // The graphs of a two-task develop read the one plane stream; their readers take turns.
+    if (auto* reader = dynamic_cast<qlcSrcStrmReader*>(pipeline.Stage(kSrcStrmReader)))
+        reader->ShareStream(&qlContextOf(raw)->planeReaders);
+    return 0;
+}
+
+qllStream* planeStream(qlcRawInfo& raw, int32_t* status)
+{
+    qllStream* plane = qlGetPlaneStream(raw, status);
+    if (!plane && *status == 0)
+        *status = QL_RAW_CORRUPT;
+    return plane;
+}
+
+int32_t outWidthOf(const qlcImgLayout& l)
+{
+    return int32_t(l.right) - l.left + 1;
+}
+
+int32_t outHeightOf(const qlcImgLayout& l)
+{
+    return int32_t(l.bottom) - l.top + 1;
+}
+
+// The reduced develops' common road once the layouts are set: graph, lines, completion.
+int32_t developReduced(const qlPipelineTable& graph, qlcRawInfo& raw, const qlStageBuild& b, qllStream* out)
+{
+    qlcPipeline pipeline;
+    if (const int32_t s = buildGraph(pipeline, graph, b, true, raw))
+        return s;
+    if (const int32_t s = pullLines(*pipeline.Output(), b, out))
+        return s;
+    qlEC223Context& c = *qlContextOf(raw);
+    c.developCompleted = 1;
+    c.request.outWidth = outWidthOf(b.output);
+    c.request.outHeight = outHeightOf(b.output);
+    return 0;
+}
+
+qlStageBuild reducedBuild(qlcRawInfo& raw, uint8_t outputKind)
+{
+    qlStageBuild b{};
+    b.sensor = qlInfoOf(raw).sensorLayout;
+    b.scale = qlContextOf(raw)->request.scale;
+    b.outputKind = outputKind;
+    b.output = b.sensor;
+    qlScaleLayout(b.scale, b.output);
+    return b;
+}
+
+// The request's rectangle on the scaled layout, then the stages' margins; the decimation reads
+// the partial-area decision from the RAW object (the reduced develops run on one task).
+int32_t narrowToRequest(qlcRawInfo& raw, qlStageBuild& b)
+{
+    const qlDevT_Dimension& r = qlContextOf(raw)->request;
+    int16_t partial = 0;
+    if (const int32_t s = qlSetRequestArea(r.left, r.right, r.top, r.bottom, &partial, b.output))
+        return s;
+    raw.crop = partial;
+    b.processing = b.output;
+    qlAddMargins(b.scale, b.processing);
+    return 0;
+}
+
+}  // namespace
+
+int32_t qlDevelopLinesOn(const qlPipelineTable& graph, qlcRawInfo& raw, qlDevelopBand& band)
+{
+    qlStageBuild b{};
+    b.sensor = qlInfoOf(raw).sensorLayout;
+    b.output = b.sensor;
+    if (const int32_t s = qlSetRequestArea(band.left, band.right, band.top, band.bottom, &band.partialArea, b.output))
+        return s;
+    b.processing = b.output;
+    qlAddMargins(0, b.processing);
+    b.scale = qlcImgProc::kFullScale;
+    b.outputKind = band.outputKind;
+    int32_t status = 0;
+    if (!(b.plane = planeStream(raw, &status)))
+        return status;
+    qlEC223Context& c = *qlContextOf(raw);
+    qlcPipeline pipeline;
+    {
+        if (!c.developRegion)
+            return QL_RAW_CORRUPT;
+        std::lock_guard<std::mutex> inside(*c.developRegion);
+        if (const int32_t s = buildGraph(pipeline, graph, b, false, raw))
+            return s;
+    }
+    if (const int32_t s = pullLines(*pipeline.Output(), b, band.out))
+        return s;
+    band.outWidth = outWidthOf(b.output);
+    band.outHeight = outHeightOf(b.output);
+    return 0;
+}
+
+int32_t qlDevelopScaledOn(const qlPipelineTable& graph, qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
+{
+    qlStageBuild b = reducedBuild(raw, outputKind);
+    if (b.scale <= kScale512 || b.scale >= qlcImgProc::kFullScale)
+        return QL_RAW_CORRUPT;
+    if (const int32_t s = narrowToRequest(raw, b))
+        return s;
+    int32_t status = 0;
+    if (!(b.plane = planeStream(raw, &status)))
+        return status;
+    return developReduced(graph, raw, b, out);
+}
+
+int32_t qlDevelopAt512On(const qlPipelineTable& graph, qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
+{
+    qlStageBuild b = reducedBuild(raw, outputKind);
+    if (b.scale != kScale512)
+        return QL_RAW_UNSUPPORTED;
+    // The stored image fills the cache of the whole scaled frame before the rectangle narrows it.
+    if (const int32_t s = qlMakePreviewCash(raw, b.output))
+        return s;
+    if (const int32_t s = narrowToRequest(raw, b))
+        return s;
+    return developReduced(graph, raw, b, out);
+}
+
+namespace {
+
+int32_t fullLines(qlcRawInfo& raw, qlDevelopBand& band)
+{
+    return qlDevelopLinesOn(qlEC223FullGraph(), raw, band);
+}
+
+int32_t at512(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
+{
+    return qlDevelopAt512On(qlEC223At512Graph(), raw, outputKind, out);
+}
+
+int32_t scaled(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
+{
+    return qlDevelopScaledOn(qlEC223ReducedGraph(), raw, outputKind, out);
+}
+
+}  // namespace
+
+const qlEC223Develops kEC223Develops = {&fullLines, &at512, &scaled};
+
+}  // namespace ec223

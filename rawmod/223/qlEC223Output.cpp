@@ -1,0 +1,24 @@
+#include "qlEC223Output.h"
+
+#include <cstring>
+
+#include "qlEC223StageContext.h"
+#include "qlRawModStatus.h"
+
+namespace ec223 {
+
+int32_t qlcYuv2RgbOutProc::DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const
+{
+    const qlEC223UserParams u = qlStageContext(*this).userParams;
+    static_assert(sizeof u.toneCurves == kCurves * sizeof(qlDevT_ToneCurve), "four curves");
+    *plain = u.plainDevelop != 0;
+    std::memcpy(curves, u.toneCurves, sizeof u.toneCurves);
+    if (*plain)
+        return 0;
+    for (int k = 0; k < kCurves; ++k)
+        if (curves[k].count > kCurvePoints)
+            return QL_RAW_BAD_SETTING;
+    return 0;
+}
+
+}  // namespace ec223

@@ -1,0 +1,19 @@
+// The module's RGB output stage: the framework's, reading the plain flag and the four tone
+// curves from the develop's user block, with kernels that truncate instead of rounding.
+#pragma once
+
+#include "colour/qlcYuv2RgbOutProc.h"
+
+namespace ec223 {
+
+class qlcYuv2RgbOutProc : public ::qlcYuv2RgbOutProc {
+public:
+    using ::qlcYuv2RgbOutProc::qlcYuv2RgbOutProc;
+
+protected:
+    // A curve that claims more points than its record holds is refused (96), not cut short.
+    int32_t DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const override;
+    bool TruncatingKernels() const override { return true; }
+};
+
+}  // namespace ec223

@@ -1,0 +1,73 @@
+#include "qlEC223StageContext.h"
+
+#include <cmath>
+
+#include "colour/qlColourStage.h"
+#include "qlRawModStatus.h"
+
+namespace ec223 {
+
+namespace {
+
+const qlEC223Context& emptyContext()
+{
+    static const qlEC223Context none;
+    return none;
+}
+
+const qlVK2developInfo& emptyInfo()
+{
+    static const qlVK2developInfo none{};
+    return none;
+}
+
+}  // namespace
+
+const qlEC223Context& qlStageContext(const qlcImgProc& stage)
+{
+    qlcRawInfo* raw = stage.RawInfo();
+    if (!raw || !raw->moduleState)
+        return emptyContext();
+    return *static_cast<const qlEC223Context*>(raw->moduleState.get());
+}
+
+const qlVK2developInfo& qlStageInfo(const qlcImgProc& stage)
+{
+    qlcRawInfo* raw = stage.RawInfo();
+    if (!raw || raw->record.size() != sizeof(qlVK2developInfo))
+        return emptyInfo();
+    return qlInfoOf(*raw);
+}
+
+int32_t qlDevelopParam(const qlcImgProc& stage, int32_t index)
+{
+    return index >= 0 && index < QL_EC223_DEVELOP_PARAMS ? qlStageContext(stage).developParams[index] : 0;
+}
+
+int32_t qlColourParam(const qlcImgProc& stage, int32_t index)
+{
+    return index >= 0 && index < QL_EC223_COLOUR_PARAMS ? qlStageContext(stage).developParams2[index] : 0;
+}
+
+int32_t qlExposureFactor(int32_t exposure, double* factor)
+{
+    if (exposure < -64 || exposure > 64)
+        return QL_RAW_BAD_SETTING;
+    *factor = exposure >= 32 ? 2.0 : std::pow(2.0, exposure * 0.03125);
+    return 0;
+}
+
+int32_t qlStageScale(const qlcImgProc& stage)
+{
+    return stage.RawInfo() && stage.RawInfo()->moduleState ? qlStageContext(stage).request.scale : 4096;
+}
+
+qlcImgProc* qlFirstInputOfKind(const qlcImgProc& stage, int32_t kind, int slots)
+{
+    for (int slot = 0; slot < slots && slot < qlcImgProc::kSlots; ++slot)
+        if (qlcImgProc* in = stage.Input(slot); in && in->Kind() == kind)
+            return in;
+    return nullptr;
+}
+
+}  // namespace ec223

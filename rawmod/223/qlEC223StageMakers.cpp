@@ -1,0 +1,112 @@
+#include "qlEC223StageMakers.h"
+
+#include "qlEC223AntiAlias.h"
+#include "qlEC223Aperture.h"
+#include "qlEC223ColourStages.h"
+#include "qlEC223Decimation.h"
+#include "qlEC223Demosaic.h"
+#include "qlEC223Graph.h"
+#include "qlEC223Luminance.h"
+#include "qlEC223MixStages.h"
+#include "qlEC223Output.h"
+#include "qlEC223ReducedSharpening.h"
+#include "qlEC223ReducedWhiteBalance.h"
+#include "qlEC223Tintset.h"
+
+namespace ec223 {
+
+namespace {
+
+// The decimation's window by the develop scale.
+int32_t decimationWindow(int32_t scale)
+{
+    return scale > 2048 ? 1 : scale > 1024 ? 3 : scale > 512 ? 7 : 3;
+}
+
+std::unique_ptr<qlcImgProc> decimation(const qlStageBuild& b)
+{
+    return std::make_unique<qlcPreMabikiProcs>("", b.processing, kStageSamples, decimationWindow(b.scale), b.scale);
+}
+
+std::unique_ptr<qlcImgProc> reducedWhiteBalance(const qlStageBuild& b)
+{
+    return std::make_unique<qlcPreWB_MakeRGBGOGProcs>("", b.processing, kStageSamples, b.scale);
+}
+
+struct Row {
+    qlStageId id;
+    qlStageMaker make;
+};
+
+// The module's stages, one row a stage.
+constexpr Row kRows[] = {
+    {kWB, &qlOnStageLayout<qlcWBProc>},
+    {kHokan_VH, &qlOnStageLayout<qlcHokan_VH>},
+    {kMakeVHDiff, &qlOnStageLayout<qlcMakeVHDiffProc>},
+    {kHokan, &qlOnStageLayout<qlcHokanProc>},
+    {kCrCbMedian, &qlMedianOne<qlcCrCbMedianProc>},
+    {kVerLpfForAFilter, &qlOnStageLayout<qlcVerLpfForAFilterProc>},
+    {kVerLpfForAFilter2, &qlOnStageLayout<qlcVerLpfForAFilterProc2>},
+    {kAFilterHokanHor, &qlOnStageLayout<qlcAFilterHokanHorProc>},
+    {kHpaiNotch, &qlOnStageLayout<qlcHpaiNotch>},
+    {kAFilter, &qlOnStageLayout<qlcAFilterProc>},
+    {kRamen2YMix, &qlWithOptionZero<qlcRamen2YMixProcs>},
+    {kOnlyRamen, &qlOnStageLayout<qlcOnlyRamenProc>},
+    {kMatrix, &qlOnStageLayout<qlcMatrixProc>},
+    {kCSup, &qlWithoutSampleSize<qlcCSupProc>},
+    {kColor, &qlOnStageLayout<qlcColorProcs>},
+    {kTintset, &qlOnStageLayout<qlcTintsetProc>},
+    {kHAPC, &qlOnStageLayout<qlcHAPC_Procs>},
+    {kRAPC, &qlOnStageLayout<qlcRAPC_Procs>},
+    {kAAPC, &qlOnStageLayout<qlcAAPC_Procs>},
+    {kVAPC, &qlOnStageLayout<qlcVAPC_Procs>},
+    {kY2BC_BcGain, &qlOnStageLayout<qlcY2BC_BcGainProcs>},
+    {kYApcGain, &qlWithOptionZero<qlcYApcGainProcs>},
+    {kYMain, &qlWithOptionZero<qlcYMainProcs>},
+    {kYComp, &qlWithOptionZero<qlcYCompProcs>},
+    {kYuv2RgbOut, &qlRgbOutput<qlcYuv2RgbOutProc>},
+    {kPreY2BC_BcGain, &qlOnStageLayout<qlcPreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnStageLayout<qlcPreAPCProcs>},
+    {kPreMabiki, &decimation},
+    {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
+};
+
+// Stages the module takes from the framework as they are: the source reader over the decoded
+// plane (sensor layout, 16-bit samples, every sensor line), the isotropic horizontal filter
+// (taps 1, 2, 1 without division) and the reduced path's full-resolution interpolation.
+constexpr qlStageId kFromFramework[] = {kSrcStrmReader, kHorFilter, kPreHokanVH};
+
+}  // namespace
+
+qlcImgLayout qlTripledLayout(qlcImgLayout layout)
+{
+    layout.width = uint16_t(layout.width * 3);
+    return layout;
+}
+
+int32_t qlOutputSampleSize(const qlStageBuild& b)
+{
+    return b.outputKind == 7 && b.scale == qlcImgProc::kFullScale ? 2 : 1;
+}
+
+qlStageMaker qlEC223StageMaker(qlStageId id)
+{
+    for (const Row& row : kRows)
+        if (row.id == id)
+            return row.make;
+    for (qlStageId shared : kFromFramework)
+        if (shared == id)
+            return qlFrameworkStageMaker(id);
+    return nullptr;
+}
+
+std::vector<const char*> qlEC223MissingStages(const qlPipelineTable& graph)
+{
+    std::vector<const char*> missing;
+    for (const qlStageEntry& s : graph.stages)
+        if (!graph.moduleMakers || !graph.moduleMakers(s.id))
+            missing.push_back(s.className);
+    return missing;
+}
+
+}  // namespace ec223

@@ -1,0 +1,133 @@
+#include "Ec223DevelopTuning.h"
+
+#include <cmath>
+#include <vector>
+
+namespace rawtest {
+
+namespace {
+
+void put(qltest::Bytes& record, uint32_t byteOffset, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        record[byteOffset + uint32_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+// A curve segment in the order the tone curve lists it (base, linear, quadratic, fine flag,
+// shift code, quarter flag): a least-squares fit of the display curve over [from, to] measured
+// from the origin, on a base of 32 code values.
+struct Segment {
+    int32_t base, linear, quadratic;
+};
+
+Segment fit(int32_t origin, int32_t from, int32_t to)
+{
+    const int32_t base = int32_t(std::floor(ec223DisplayCurve(from) / 32));
+    // Minimise sum (r(d) - (L d / 64 + Q d^2 / 32768))^2 over the segment's samples.
+    double s11 = 0, s12 = 0, s22 = 0, b1 = 0, b2 = 0;
+    for (int32_t x = from; x <= to; ++x) {
+        const double d = x - origin, u = d / 64, v = d * d / 32768, r = ec223DisplayCurve(x) - 32.0 * base;
+        s11 += u * u, s12 += u * v, s22 += v * v, b1 += u * r, b2 += v * r;
+    }
+    const double det = s11 * s22 - s12 * s12;
+    const double L = det != 0 ? (b1 * s22 - b2 * s12) / det : (s11 != 0 ? b1 / s11 : 0);
+    const double Q = det != 0 ? (s11 * b2 - s12 * b1) / det : 0;
+    return {base, int32_t(std::lround(L)), int32_t(std::lround(Q))};
+}
+
+// The boundaries both curves share: 0, 256, 1008, 1920, 3312, 4800, 6800, 8192.
+constexpr int32_t kEdges[] = {0, 256, 1008, 1920, 3312, 4800, 6800, 8192};
+
+}  // namespace
+
+double ec223DisplayCurve(double linear)
+{
+    const double u = linear <= 0 ? 0 : linear >= 8191 ? 1 : linear / 8191;
+    const double v = u <= 0.0031308 ? 12.92 * u : 1.055 * std::pow(u, 1 / 2.4) - 0.055;
+    return 8191 * v;
+}
+
+void ec223DevelopTuning(qltest::Vk2FileContent& c)
+{
+    ec223StageTuning(c);
+    qltest::Bytes& w = c.wbData;
+    put(w, 360, 128);  // the scene's black level
+    for (uint32_t k = 0; k < 10; ++k)
+        put(w, 8 + 32 * k + 4, 1024), put(w, 8 + 32 * k + 8, 1024);
+}
+
+void ec223StageTuning(qltest::Vk2FileContent& c)
+{
+    // The sensitivity table, one value for every column.
+    const auto iso = [&](int32_t element, int32_t value) {
+        for (int32_t column = 0; column < 6; ++column)
+            put(c.tuningA, uint32_t(4 * (2 + 6 * element + column)), value);
+    };
+    const std::pair<int32_t, int32_t> isoValues[] = {
+        {1, 3},    {2, 16},  {4, 3},   {5, 8},    {7, 3},   {8, 24},  {9, 64},  {15, 28},
+        {16, 58},  {18, 817}, {43, 4}, {45, 2},   {124, 1}, {125, 128}, {171, 1},
+    };
+    for (const auto& [element, value] : isoValues)
+        iso(element, value);
+    // The five sharpening curves: a quarter of the detail, no coring.
+    for (int32_t at = 47; at <= 91; at += 11)
+        iso(at + 1, 1024), iso(at + 2, 1024), iso(at + 10, 8);
+    // Unit brightness gains for either sign of the detail.
+    for (int32_t at : {102, 113})
+        for (int32_t k = 3; k <= 5; ++k)
+            iso(at + k, 16);
+
+    qltest::Bytes& t = c.tuningC;
+    // Effect levels: a flat chroma gain of 1 (S1 0, knees 100 and 200).
+    for (uint32_t k = 0; k < 15; ++k) {
+        const uint32_t r = 8 + 32 * k;
+        put(t, r, 128), put(t, r + 12, 100), put(t, r + 16, 128), put(t, r + 20, 200);
+    }
+    // The luminance mix curve in every record the mix selection may take: knee 0 at 256,
+    // segments over the shared boundaries, knees 4 and 5 at 4800 and 6800.
+    for (uint32_t k = 0; k < 19; ++k) {
+        const uint32_t r = 488 + 188 * k;
+        put(t, r, kEdges[1] / 4);
+        const uint32_t segmentWord[7] = {1, 7, 13, 19, 25, 32, 39};
+        for (int s = 0; s < 7; ++s) {
+            const Segment g = fit(kEdges[s], kEdges[s], kEdges[s + 1] - 1);
+            put(t, r + 4 * segmentWord[s], g.base), put(t, r + 4 * segmentWord[s] + 4, g.linear);
+            put(t, r + 4 * segmentWord[s] + 8, g.quadratic);
+        }
+        put(t, r + 4 * 31, kEdges[5] / 4), put(t, r + 4 * 38, kEdges[6] / 4);
+    }
+    // The colour chain's tone curve (records 0 and 1): no low limit, starts 256, 4800, 6800 and
+    // 8192, the segments of the mix curve, flat past 8191.
+    for (uint32_t k = 0; k < 2; ++k) {
+        const uint32_t r = 4780 + 240 * k;
+        put(t, r + 4 * 7, kEdges[1] / 4), put(t, r + 4 * 38, kEdges[5] / 4), put(t, r + 4 * 45, kEdges[6] / 4);
+        put(t, r + 4 * 52, kEdges[7] / 4);
+        const uint32_t segmentWord[7] = {8, 14, 20, 26, 32, 39, 46};
+        for (int s = 0; s < 7; ++s) {
+            const Segment g = fit(kEdges[s], kEdges[s], kEdges[s + 1] - 1);
+            put(t, r + 4 * segmentWord[s], g.base), put(t, r + 4 * segmentWord[s] + 4, g.linear);
+            put(t, r + 4 * segmentWord[s] + 8, g.quadratic);
+        }
+        put(t, r + 4 * 53, int32_t(std::lround(ec223DisplayCurve(8191) / 32)));
+        // Black offsets: the white balance's pedestal of 128 at twice its scale, off both chains.
+        const uint32_t d = 5260 + 24 * k;
+        put(t, d, 64), put(t, d + 4, 64), put(t, d + 8, 64);
+        put(t, d + 12, 512), put(t, d + 16, 512), put(t, d + 20, 512);
+    }
+    // Flat chroma suppression: the three difference tables at 127 throughout.
+    for (uint32_t k = 0; k < 3; ++k)
+        put(t, 5400 + 4 * (4 + 6 * k), 1023), put(t, 5400 + 4 * (5 + 6 * k), 1023), put(t, 5400 + 4 * (9 + 6 * k), 127);
+    // The colour matrix row in every place the blend may read: luminance 0.3 R + 0.3 G1 +
+    // 0.25 G2 ... summing to one half of the demosaiced planes' scale, the differences to green,
+    // unit output gains, the suppression's knees and the mix weights (summing to 256).
+    const int32_t row[22] = {717, 113, 307, 205, 113, 399, -307, -911, 0, 0, 0, 0, 40, 127, 900,
+                             128, 128, 128, 128, 77, 150, 29};
+    std::vector<uint32_t> rows = {1399, 1421};
+    for (uint32_t i = 0; i < 11; ++i)
+        rows.push_back(1443 + 22 * i);
+    for (uint32_t at : rows)
+        for (uint32_t k = 0; k < 22; ++k)
+            put(t, 4 * (at + k), row[k]);
+}
+
+}  // namespace rawtest

@@ -1,0 +1,20 @@
+// Tuning records for the EC223 kit files under which a develop runs every stage of the graph and
+// gives a plausible picture: a neutral colour matrix in every row the matrix blend may pick, a
+// display curve for the luminance mix and for the colour chain alike, black offsets that take
+// the white balance's pedestal off, mild sharpening with unit brightness gains, the anti-alias
+// filters' kernels and flat chroma suppression; values as the camera's maker note lays them out.
+#pragma once
+
+#include "Vk2File.h"
+
+namespace rawtest {
+
+// Over ec223AcceptedTuning: the records above.
+void ec223StageTuning(qltest::Vk2FileContent& content);
+// The same, with the scene's black level (128) in the colour record and presets of unit gains.
+void ec223DevelopTuning(qltest::Vk2FileContent& content);
+
+// The display curve both chains approximate: 13-bit linear light to 13-bit code values.
+double ec223DisplayCurve(double linear);
+
+}  // namespace rawtest
