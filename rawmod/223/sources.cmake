@@ -30,4 +30,17 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlTintsResource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Tintset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourStages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedSharpening.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedSharpening.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStageMakers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraWiring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcCNRProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyAreaStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyBaseStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyDirectionStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyFinalStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcLG_Stages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcPonyStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcSK_Stages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcVK2YNRStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extra/qlcYNRStages.cpp)
