@@ -247,8 +247,12 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
             const int32_t iY = idx(((r + y + 2 * b) * 32) / 128);
             const int32_t iH = minMode ? idx(std::min({r * wR * 32 / 32768, y * wY * 32 / 32768, b * wB * 32 / 32768})) : iY;
             const int64_t g = std::min({t4[iH], t5[iY], t1[i1], t2[i2], t3[i3]});
-            p0[x] = int32_t(((cr[x] > 0 ? gCrPos : gCrNeg) * g * cr[x]) / 16384);
-            p1[x] = int32_t(((cb[x] > 0 ? gCbPos : gCbNeg) * g * cb[x]) / 16384);
+            // Gains of a damaged file's words: the products wrap as 64-bit registers do.
+            const auto scaled = [g](int64_t gain, int32_t v) {
+                return int32_t(int64_t(uint64_t(gain) * uint64_t(g) * uint64_t(int64_t(v))) / 16384);
+            };
+            p0[x] = scaled(cr[x] > 0 ? gCrPos : gCrNeg, cr[x]);
+            p1[x] = scaled(cb[x] > 0 ? gCbPos : gCbNeg, cb[x]);
         }
     }
     return 0;
@@ -386,7 +390,8 @@ int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
             return s;
     const int32_t* gain = m_gain.get();
     if (const int32_t s = ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int32_t e = gain[qlClip(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1)];
+        const int64_t m = std::max(std::abs(int64_t(p1[x])), std::abs(int64_t(p2[x]))) / 32;
+        const int32_t e = gain[qlClip64(m, 0, kChromaGainEntries - 1)];
         p1[x] = int32_t(int64_t(p1[x]) * e / 128);
         p2[x] = int32_t(int64_t(p2[x]) * e / 128);
     }))
@@ -396,8 +401,9 @@ int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
     return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
         const int64_t cr = p1[x], cb = p2[x];
         const int64_t wb = 8 * h3 + (cb < 0 ? 8 * h1 : 0), wr = 8 * h2 + (cr < 0 ? 8 * h0 : 0);
-        p1[x] = int32_t(cr + (cb * wb) / 1024);
-        p2[x] = int32_t(cb + (cr * wr) / 1024);
+        // Hue weights of a damaged file's words: the products wrap as 64-bit registers do.
+        p1[x] = int32_t(cr + int64_t(uint64_t(cb) * uint64_t(wb)) / 1024);
+        p2[x] = int32_t(cb + int64_t(uint64_t(cr) * uint64_t(wr)) / 1024);
     });
 }
 
