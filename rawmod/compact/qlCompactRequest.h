@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include "develop/qlPlainRequest.h"
+#include "qlCompactParams.h"
+#include "qlDevelopSteps.h"
 #include "module/qlcRawInfo.h"
 
 // Where the modules of the generation differ: the detail switch (body word 8) a develop with
@@ -24,4 +26,20 @@ int32_t qlCompactSetDevelopRequestStep(qlcRawInfo& raw, int32_t mode, qlcDevelop
                                        qlcDevelopRequest* request, qllStream* out)
 {
     return qlCompactSetDevelopRequest(Rules, raw, mode, block, request, out);
+}
+
+// The develop steps of a module of the generation: the module's table check and white-balance
+// preparation, the generation's block translation, request set-up and write-back, and the
+// framework's geometry and lines.
+template <const qlCompactRequestRules& Rules>
+constexpr qlDevelopSteps qlCompactDevelopSteps(int32_t (*checkTable)(qlcRawInfo& raw),
+                                               int32_t (*prepare)(qlcRawInfo& raw))
+{
+    qlDevelopSteps steps;
+    steps.checkTable = checkTable;
+    steps.takeParams = &qlCompactTakeParams;
+    steps.setRequest = &qlCompactSetDevelopRequestStep<Rules>;
+    steps.giveResult = &qlCompactGiveResult;
+    steps.prepare = prepare;
+    return steps;
 }

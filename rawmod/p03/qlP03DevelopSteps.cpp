@@ -14,14 +14,6 @@ constexpr qlCompactRequestRules kRequestRules = {0};
 
 }  // namespace
 
-const qlDevelopSteps kDevelopSteps = {
-    &qlCheckDevelopTable,
-    &qlCompactTakeParams,
-    &qlCompactSetDevelopRequestStep<kRequestRules>,
-    &qlCompactGiveResult,
-    nullptr,  // the framework's geometry
-    nullptr,  // the framework's lines
-    &qlPrepareDevelop,
-};
+const qlDevelopSteps kDevelopSteps = qlCompactDevelopSteps<kRequestRules>(&qlCheckDevelopTable, &qlPrepareDevelop);
 
 }  // namespace p03

@@ -4,6 +4,7 @@
 
 #include "qlCompactAwb.h"
 #include "qlCompactSharpening.h"
+#include "qlCompactFixedValues.h"
 #include "qlEC140DevelopInfo.h"
 #include "qlP03DevelopSteps.h"
 #include "qlP03DevelopTables.h"
@@ -22,25 +23,15 @@ using V = qlFixedValue;
 
 #define QL_AT(field) uint16_t(offsetof(Info, field))
 
-constexpr uint32_t kTen = 0x41200000;  // 10.0f
-constexpr uint32_t kOne = 0x3F800000;  // 1.0f
-
 // The white sample is an 8 x 8 patch; its corner must leave the patch inside the file's frame
 // (the frame width and height are words 1 and 2 of the sensor record).
 constexpr uint32_t kFrameWidth = offsetof(Info, sensor) + 2;
 constexpr uint32_t kFrameHeight = offsetof(Info, sensor) + 4;
 constexpr uint32_t kPatch = 8;
 
-// What every file of the two codecs carries, in the order the create checks it; a float
-// compares by its bits, so a NaN never passes.
-constexpr qlFixedValue kFixedValues[] = {
-    {0x1803, QL_AT(version), 0, V::U32, V::Equal, 0x20001},
-    {0x1803, QL_AT(version), 1, V::F32, V::Equal, kTen},
-    {0x1810, QL_AT(image), 2, V::F32, V::Equal, kOne},
-    {0x1810, QL_AT(image), 4, V::U32, V::Equal, 8},
-    {0x1810, QL_AT(image), 5, V::U32, V::Equal, 24},
-    {0x1810, QL_AT(image), 6, V::U32, V::Equal, 257},
-    {0x100a, QL_AT(r100a), 0, V::U16, V::Equal, 0},
+// What every file of the two codecs carries after the generation's leading values, in the
+// order the create checks it.
+constexpr qlFixedValue kOwnFixedValues[] = {
     {0x1030, QL_AT(r1030), 1, V::U16, V::Equal, kPatch},
     {0x1030, QL_AT(r1030), 2, V::U16, V::Equal, kPatch},
     {0x1030, QL_AT(r1030), 5, V::U16, V::OneOf, 12, 10},  // the sample's bits
@@ -57,6 +48,8 @@ constexpr qlFixedValue kFixedValues[] = {
 };
 
 #undef QL_AT
+
+constexpr auto kFixedValues = qlCompactFixedValues(kOwnFixedValues);
 
 // The stages of this generation: integer white balance without an upper clip (on both paths),
 // the signed minimum where no green estimate wins the colour differences, the median-path

@@ -25,14 +25,6 @@ int32_t prepareDevelop(qlcRawInfo& raw)
 
 }  // namespace
 
-const qlDevelopSteps kDevelopSteps = {
-    &qlCheckDevelopTable,
-    &qlCompactTakeParams,
-    &qlCompactSetDevelopRequestStep<kRequestRules>,
-    &qlCompactGiveResult,
-    nullptr,  // the framework's geometry
-    nullptr,  // the framework's lines
-    &prepareDevelop,
-};
+const qlDevelopSteps kDevelopSteps = qlCompactDevelopSteps<kRequestRules>(&qlCheckDevelopTable, &prepareDevelop);
 
 }  // namespace p04

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "info/qlStandardDevelopInfo.h"
+#include "qlCompactFixedValues.h"
 #include "qlEC140DevelopInfo.h"
 #include "qlP04DevelopSteps.h"
 #include "qlP04DevelopTables.h"
@@ -22,19 +23,9 @@ using V = qlFixedValue;
 
 #define QL_AT(field) uint16_t(offsetof(Info, field))
 
-constexpr uint32_t kTen = 0x41200000;  // 10.0f
-constexpr uint32_t kOne = 0x3F800000;  // 1.0f
-
-// What every file of the two codecs carries, in the order the create checks it; a float
-// compares by its bits, so a NaN never passes.
-constexpr qlFixedValue kFixedValues[] = {
-    {0x1803, QL_AT(version), 0, V::U32, V::Equal, 0x20001},
-    {0x1803, QL_AT(version), 1, V::F32, V::Equal, kTen},
-    {0x1810, QL_AT(image), 2, V::F32, V::Equal, kOne},
-    {0x1810, QL_AT(image), 4, V::U32, V::Equal, 8},
-    {0x1810, QL_AT(image), 5, V::U32, V::Equal, 24},
-    {0x1810, QL_AT(image), 6, V::U32, V::Equal, 257},
-    {0x100a, QL_AT(r100a), 0, V::U16, V::Equal, 0},
+// What every file of the two codecs carries after the generation's leading values, in the
+// order the create checks it.
+constexpr qlFixedValue kOwnFixedValues[] = {
     {0x1030, QL_AT(r1030), 0, V::U16, V::Equal, 118},
     {0x1030, QL_AT(r1030), 1, V::U16, V::Equal, 8},
     {0x1030, QL_AT(r1030), 2, V::U16, V::Equal, 8},
@@ -53,6 +44,8 @@ constexpr qlFixedValue kFixedValues[] = {
 };
 
 #undef QL_AT
+
+constexpr auto kFixedValues = qlCompactFixedValues(kOwnFixedValues);
 
 // The record of the EC140 module, whose develop table is this module's 4470 bytes.
 constexpr auto kRequests = qlStandardDevelopInfoRequests<Info>();
