@@ -13,6 +13,7 @@
 #include "qlEC140Profile.h"
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
+#include "support/LonelyModule.h"
 #include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
@@ -95,20 +96,10 @@ TEST(P03Module, TheBundleCreatesObjectsOfBothCodecsAndRefusesNullObjects)
 
 TEST(P03Module, WithoutTheParseLibraryBesideItCreationFailsWith98)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(ql::privateTempFolder()) / "lonely-p03-plugins";
-    fs::create_directories(folder);
-    fs::copy(plugIns() + "/rawmodP03.bundle", folder / "rawmodP03.bundle",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    platform::Bundle bundle;
-    ASSERT_EQ(platform::Bundle::OpenAtPath((folder / "rawmodP03.bundle").string(), bundle), 0);
-    ModuleExports e;
-    ASSERT_TRUE(e.bind(bundle, "EC119_121"));
-    BytesStream s(rawFileOf(*p03Profile(kEC119)).bytes);
-    qlcRawInfo* raw = nullptr;
-    EXPECT_EQ(e.create(s.stream, &raw), 98);
-    EXPECT_EQ(raw, nullptr);
-    fs::remove_all(folder);
+    const LonelyCreation c = CreateWithoutParseLibrary("rawmodP03", "EC119_121", rawFileOf(*p03Profile(kEC119)).bytes);
+    ASSERT_TRUE(c.bound);
+    EXPECT_EQ(c.status, 98);
+    EXPECT_FALSE(c.objectLeft);
 }
 
 // Each case changes the kit file's record at byte offsets of the develop information.

@@ -14,6 +14,7 @@
 #include "module/qlDevelopTable.h"
 #include "qlP04DevelopTables.h"
 #include "qlP04Profile.h"
+#include "support/LonelyModule.h"
 #include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
@@ -95,20 +96,10 @@ TEST(P04Module, TheBundleCreatesObjectsOfBothCodecsAndRefusesNullObjects)
 // calling a valid file unsupported.
 TEST(P04Module, WithoutTheParseLibraryBesideItCreationFailsWith98)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(ql::privateTempFolder()) / "lonely-p04-plugins";
-    fs::create_directories(folder);
-    fs::copy(plugIns() + "/rawmodP04.bundle", folder / "rawmodP04.bundle",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    platform::Bundle bundle;
-    ASSERT_EQ(platform::Bundle::OpenAtPath((folder / "rawmodP04.bundle").string(), bundle), 0);
-    ModuleExports e;
-    ASSERT_TRUE(e.bind(bundle, "EC131_129"));
-    BytesStream s(rawFileOf(*p04Profile(kEC131)).bytes);
-    qlcRawInfo* raw = nullptr;
-    EXPECT_EQ(e.create(s.stream, &raw), 98);
-    EXPECT_EQ(raw, nullptr);
-    fs::remove_all(folder);
+    const LonelyCreation c = CreateWithoutParseLibrary("rawmodP04", "EC131_129", rawFileOf(*p04Profile(kEC131)).bytes);
+    ASSERT_TRUE(c.bound);
+    EXPECT_EQ(c.status, 98);
+    EXPECT_FALSE(c.objectLeft);
 }
 
 // Each case changes the kit file's record at byte offsets of the develop information.
