@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "LibRawPeer.h"
 #include "LibraryFolder.h"
 #include "RoadCodecs.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using DevelopFn = int32_t (*)(uintptr_t, uint32_t, uint8_t, qlDevT_Dimension*, qllStream*);
+using DevelopFn = decltype(&IHL_Develop);  // the export as the library declares it
 
 // A develop of the road: what the client asks the library for. At the capture's settings, which a
 // develop through the library always starts from, the develop library serves the eighth and the
@@ -35,13 +36,12 @@ struct RoadDevelop {
     uint32_t type;
     uint8_t kind;
     int32_t scale;
-    const char* peerArguments;  // dcraw_emu's counterpart, or null
 };
 
 const RoadDevelop kDevelops[] = {
-    {"full", IHL_DEVELOP_FULL, IHL_KIND_PIXELS_16, 4096, "-4 -T -q 3"},
-    {"eighth", 2, IHL_KIND_PIXELS, 512, "-h -4 -T"},
-    {"thumbnail", IHL_DEVELOP_THUMBNAIL, IHL_KIND_PIXELS, 4096, nullptr},
+    {"full", IHL_DEVELOP_FULL, IHL_KIND_PIXELS_16, 4096},
+    {"eighth", 2, IHL_KIND_PIXELS, 512},
+    {"thumbnail", IHL_DEVELOP_THUMBNAIL, IHL_KIND_PIXELS, 4096},
 };
 
 // What one develop in a process of its own measured.
@@ -105,30 +105,6 @@ Measure DevelopInChild(ihltest::LibraryFolder& folder, const std::string& file, 
     return m;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::vector<std::string> Words(const char* text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* c = text; *c; ++c) {
-        if (*c == ' ') {
-            if (!word.empty())
-                words.push_back(word), word.clear();
-        } else {
-            word += *c;
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
-}
-
 }  // namespace
 
 int RunAllModules(const AllModulesSettings& settings)
@@ -163,10 +139,11 @@ int RunAllModules(const AllModulesSettings& settings)
         for (const RoadDevelop& develop : kDevelops) {
             double oneThread = 0;
             double peerSeconds = -1;
-            if (!dng.empty() && develop.peerArguments) {
+            const std::vector<std::string> peerArguments = PeerArguments(develop.name);
+            if (!dng.empty() && !peerArguments.empty()) {
                 std::vector<double> times;
                 for (int r = 0; r < settings.repeats; ++r)
-                    times.push_back(TimePeer(peer, Words(develop.peerArguments), dng));
+                    times.push_back(TimePeer(peer, peerArguments, dng));
                 peerSeconds = Median(times);
             }
             for (int threads : threadCounts) {

@@ -164,6 +164,15 @@ std::string FindDcrawEmu()
     return {};
 }
 
+std::vector<std::string> PeerArguments(const std::string& develop)
+{
+    if (develop == "full")
+        return {"-4", "-T", "-q", "3"};
+    if (develop == "eighth")
+        return {"-h", "-4", "-T"};
+    return {};
+}
+
 double TimePeer(const std::string& program, const std::vector<std::string>& arguments, const std::string& dng)
 {
     std::vector<std::string> all = {program};

@@ -20,6 +20,10 @@ bool WriteMosaicDng(const std::string& path, const qltest::SensorPlane& plane, c
 // The dcraw_emu found on PATH, or empty.
 std::string FindDcrawEmu();
 
+// dcraw_emu's arguments beside a develop of ours ("full": AHD, "eighth": the half-size
+// develop), or none where it has no counterpart.
+std::vector<std::string> PeerArguments(const std::string& develop);
+
 // Runs dcraw_emu with the arguments and the DNG, its output thrown away; the wall-clock seconds of
 // the whole process, or a negative value if it failed.
 double TimePeer(const std::string& program, const std::vector<std::string>& arguments, const std::string& dng);

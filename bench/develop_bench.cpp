@@ -20,7 +20,6 @@
 // of the repeats and the best. --compare-libraw writes a DNG of the fixture's own sensor samples
 // and times LibRaw's dcraw_emu (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3),
 // the half-size develop (-h) beside the 1/8 one, the whole process each time.
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -232,25 +231,9 @@ struct Times {
     std::vector<double> seconds;
     double peakMiB = 0;
     long processPeakKiB = 0;
-    double median() const
-    {
-        std::vector<double> s = seconds;
-        std::sort(s.begin(), s.end());
-        const size_t n = s.size();
-        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-    }
+    double median() const { return bench::Median(seconds); }
     double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
-
-// dcraw_emu's arguments beside a develop of ours, or none where it has no counterpart.
-std::vector<std::string> peerArguments(const std::string& develop)
-{
-    if (develop == "full")
-        return {"-4", "-T", "-q", "3"};
-    if (develop == "eighth")
-        return {"-h", "-4", "-T"};
-    return {};
-}
 
 }  // namespace
 
@@ -261,11 +244,7 @@ int main(int argc, char** argv)
     std::string bmp;
     std::string developKind = "full";
     std::string module = "EC140";
-    // Every core this process may run on, which a container or taskset may hold below the machine's.
-    cpu_set_t usable;
-    int threads = sched_getaffinity(0, sizeof usable, &usable) == 0
-                      ? std::max(1, CPU_COUNT(&usable))
-                      : int(std::max(1u, std::thread::hardware_concurrency()));
+    int threads = bench::UsableCores();
     bool usage = false;
     bool compareLibRaw = false;
     bool allModules = false;
@@ -359,7 +338,7 @@ int main(int argc, char** argv)
                     settings.sharpen ? "sharpened" : "processing bypass", settings.noiseReduction);
         std::vector<Times> times(threadCounts.size());
         Times peerTimes;
-        const std::vector<std::string> peerArgs = compareLibRaw ? peerArguments(name) : std::vector<std::string>{};
+        const std::vector<std::string> peerArgs = compareLibRaw ? bench::PeerArguments(name) : std::vector<std::string>{};
         for (int r = 0; r < repeats; ++r) {
             std::vector<uint8_t> oneThread;
             for (size_t t = 0; t < threadCounts.size(); ++t) {

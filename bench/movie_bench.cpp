@@ -7,7 +7,6 @@
 // median and the best are printed, with the cancel: the progress callback answers "stop" once
 // the writer reports PERCENT (10 by default), and the time from that answer until the writer
 // returns is the cancel's latency.
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "image/ImageFile.h"
 #include "movie/CQuickTimeVR.h"
 #include "movie/TileCodec.h"
@@ -27,12 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Options {
     std::string panorama;
@@ -99,8 +93,7 @@ int main(int argc, char** argv)
             if (codec.available())
                 options.codecs.push_back(codec.type);
 
-    cpu_set_t cores;
-    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    const int usable = bench::UsableCores();
     std::printf("panorama %d x %d, %d repeats, cancel at %d %%, %d cores\n", image.pixels.width,
                 image.pixels.height, options.repeats, options.cancelAt, usable);
     std::printf("%-6s %12s %12s %12s %14s %14s\n", "codec", "median s", "best s", "bytes", "cancel med ms",
@@ -149,9 +142,9 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        const double cancelMedian = cancels.empty() ? 0 : Median(cancels);
+        const double cancelMedian = cancels.empty() ? 0 : bench::Median(cancels);
         const double cancelMax = cancels.empty() ? 0 : *std::max_element(cancels.begin(), cancels.end());
-        std::printf("%-6s %12.3f %12.3f %12ju %14.1f %14.1f\n", ("'" + type + "'").c_str(), Median(whole),
+        std::printf("%-6s %12.3f %12.3f %12ju %14.1f %14.1f\n", ("'" + type + "'").c_str(), bench::Median(whole),
                     *std::min_element(whole.begin(), whole.end()), bytes, cancelMedian, cancelMax);
     }
     std::filesystem::remove_all(work);

@@ -38,8 +38,6 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t MakePosGainTable();
     int32_t MakeNegGainTable();
-    const uint16_t* PosTable() const { return m_pos.get(); }
-    const uint16_t* NegTable() const { return m_neg.get(); }
 
 private:
     int32_t MakeTable(qlTable<uint16_t>& table, int32_t at);
@@ -63,8 +61,6 @@ public:
     static constexpr int kEntries = 256;
     qlcYCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance);
     int32_t ProcessLines(int32_t first, int32_t last) override;
-    const int16_t* CbCurve() const { return m_cb.get(); }
-    const int16_t* CrCurve() const { return m_cr.get(); }
 
 private:
     int32_t MakeCurves();

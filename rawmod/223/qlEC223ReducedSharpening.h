@@ -27,7 +27,6 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The luminance gain table: the main path's positive sharpening gain curve.
     int32_t MakeLumaGainTable(qlTable<uint16_t>& table);
-    const uint16_t* LumaGainTable(int k) const { return m_luma[k].get(); }
 
 private:
     qlApcGainTable m_coring;

@@ -92,5 +92,3 @@ int32_t qlGetSharpnessAmountCompact(int32_t* first, int32_t* second, const qlcRa
 }
 
 const qlSharpeningRules kCompactSharpening = {&qlSelectApcParamsCompact, &qlGetSharpnessAmountCompact, true};
-const qlSharpeningRules kCompactSharpeningWithEffect100 = {&qlSelectApcParamsCompact100, &qlGetSharpnessAmountCompact,
-                                                           true};

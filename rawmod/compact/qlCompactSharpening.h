@@ -30,4 +30,3 @@ int32_t qlGetSharpnessAmountCompact(int32_t* first, int32_t* second, const qlcRa
 
 // The rules as a profile names them; the gain tables keep their records' gains at full scale.
 extern const qlSharpeningRules kCompactSharpening;
-extern const qlSharpeningRules kCompactSharpeningWithEffect100;

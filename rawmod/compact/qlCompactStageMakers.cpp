@@ -29,3 +29,7 @@ qlStageMaker qlCompactStageMaker(qlStageId id)
     }
 }
 
+int32_t qlCompactOutputSampleSize(const qlStageBuild& b)
+{
+    return b.outputKind == 7 ? 2 : 1;
+}

@@ -1,5 +1,7 @@
 #include "qlCompactWbSetting.h"
 
+#include "qlRawModStatus.h"
+
 bool qlCompactLightCodeOf(int32_t wbSetting, int32_t* lightCode)
 {
     switch (wbSetting) {
@@ -25,4 +27,12 @@ bool qlCompactLightCodeOf(int32_t wbSetting, int32_t* lightCode)
     default:
         return false;
     }
+}
+
+int32_t qlCompactPrepareDevelop(qlcRawInfo& raw)
+{
+    int32_t lightCode;
+    if (!qlCompactLightCodeOf(raw.Block().wbSetting, &lightCode))
+        return QL_RAW_BAD_SETTING;
+    return raw.PrepareDevelop();
 }

@@ -3,7 +3,7 @@
 #include "qlCompactParams.h"
 #include "qlCompactRequest.h"
 #include "qlP03DevelopTables.h"
-#include "qlP03WhiteBalance.h"
+#include "qlCompactWbSetting.h"
 
 namespace p03 {
 
@@ -14,6 +14,6 @@ constexpr qlCompactRequestRules kRequestRules = {0};
 
 }  // namespace
 
-const qlDevelopSteps kDevelopSteps = qlCompactDevelopSteps<kRequestRules>(&qlCheckDevelopTable, &qlPrepareDevelop);
+const qlDevelopSteps kDevelopSteps = qlCompactDevelopSteps<kRequestRules>(&qlCheckDevelopTable, &qlCompactPrepareDevelop);
 
 }  // namespace p03

@@ -41,23 +41,18 @@ std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
     return std::make_unique<qlP03YMixProcs>("", b.processing, 4, 0);
 }
 
-int32_t outputSampleSize(const qlStageBuild& b)
-{
-    return b.outputKind == 7 ? 2 : 1;
-}
-
 // 8-bit develops add the sharpening signal in whole 8-bit steps.
 std::unique_ptr<qlcImgProc> luminanceMain(const qlStageBuild& b)
 {
     auto s = std::make_unique<qlcYMainProcs>("", b.processing, 4, 0);
-    if (outputSampleSize(b) == 1)
+    if (qlCompactOutputSampleSize(b) == 1)
         s->SetSignalMask(~255);
     return s;
 }
 
 std::unique_ptr<qlcImgProc> luminanceCompensation(const qlStageBuild& b)
 {
-    return std::make_unique<qlP03YCompProcs>("", b.processing, 4, 0, outputSampleSize(b));
+    return std::make_unique<qlP03YCompProcs>("", b.processing, 4, 0, qlCompactOutputSampleSize(b));
 }
 
 }  // namespace

@@ -12,5 +12,4 @@ set(RAWMOD_P03_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP03ColorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03YMixProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP03YCompProcs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03WhiteBalance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlMedianLine3x5.cpp)

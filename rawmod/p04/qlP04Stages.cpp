@@ -11,11 +11,6 @@ namespace p04 {
 
 namespace {
 
-int32_t outputSampleSize(const qlStageBuild& b)
-{
-    return b.outputKind == 7 ? 2 : 1;
-}
-
 std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
 {
     return std::make_unique<qlP04MatrixProc>("", b.processing, 4);
@@ -29,12 +24,12 @@ std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
 
 std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
 {
-    return std::make_unique<qlP04YMixProcs>("", b.processing, 4, 0, outputSampleSize(b));
+    return std::make_unique<qlP04YMixProcs>("", b.processing, 4, 0, qlCompactOutputSampleSize(b));
 }
 
 std::unique_ptr<qlcImgProc> luminanceComposition(const qlStageBuild& b)
 {
-    return std::make_unique<qlP04YCompProcs>("", b.processing, 4, 0, outputSampleSize(b));
+    return std::make_unique<qlP04YCompProcs>("", b.processing, 4, 0, qlCompactOutputSampleSize(b));
 }
 
 }  // namespace

@@ -235,7 +235,9 @@ TEST(EC223JaggyArea, GreenImbalanceAndColourDifference)
         const int64_t shifted = m < 0 ? 0 : 2 * m;
         EXPECT_EQ(cl[0][0][x], fallingRamp(std::min<int64_t>((shifted * 1024) >> 13, 2047), 10, 2)) << x;
     }
-    (void)negatives;
+    // The planes are made so that both sides of the colour detector's clamp are reached.
+    EXPECT_GT(negatives, 0);
+    EXPECT_LT(negatives, kR - kL + 1);
 }
 
 TEST(EC223JaggyArea, LaplacianOfTheMosaicLowPass)

@@ -107,10 +107,6 @@ TEST(P01AwbAdjust, InterpolationsAndTheLocus)
     EXPECT_EQ(p01::interp16(0, 1, 0, 1000, 32000, 1024), 32767);
     EXPECT_EQ(p01::interp16(0, 1, 0, -1000, 32000, 1024), -32768);
     EXPECT_EQ(p01::interp(0, 100, 0, 100000, 250, 1024), 250000) << "no clamp on 32 bits";
-    EXPECT_EQ(p01::absValue(-7), 7);
-    int16_t words[5] = {};
-    p01::fill16(words, 4, -3);
-    EXPECT_EQ(std::vector<int16_t>(words, words + 5), (std::vector<int16_t>{-3, -3, -3, -3, 0}));
 
     // Segment 0 (slope 0.5, offset 10) for x up to -100 and below its range; segment 1 (slope
     // -1, offset 20) over -80 ... 100; segment 2 (offset 30) above; the gap takes segment 0.

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using ihltest::LibraryFolder;
 using ihltest::RoadCodec;
 
-using DevelopFn = int32_t (*)(uintptr_t, uint32_t, uint8_t, qlDevT_Dimension*, qllStream*);
+using DevelopFn = decltype(&IHL_Develop);  // the export as the library declares it
 using SaveFn = int32_t (*)(const char*, const ihl_PixelRecord*, const ihl_PixelRecord*, const ihl_SaveSettings*,
                            const char*, qlRuntimeTypeProperty* const*, uint32_t, const char*);
 using StartFn = int32_t (*)(uint32_t, uintptr_t, uintptr_t, const ihl_PropStrFileInfo*, int32_t*, int32_t*);

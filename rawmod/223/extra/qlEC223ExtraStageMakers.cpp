@@ -13,23 +13,18 @@
 #include "extra/qlcSK_Stages.h"
 #include "extra/qlcVK2YNRStages.h"
 #include "extra/qlcYNRStages.h"
+#include "qlEC223StageMakers.h"
 
 namespace ec223 {
 
 namespace {
-
-template <typename Stage>
-std::unique_ptr<qlcImgProc> onProcessing(const qlStageBuild& b)
-{
-    return std::make_unique<Stage>("", b.processing, 4);
-}
 
 struct qlExtraStage {
     qlStageEntry entry;
     qlStageMaker maker;
 };
 
-#define QL_EXTRA(id, cls, kind, window, planes) {{qlStageId(extra::id), #cls, kind, window, planes}, &onProcessing<cls>}
+#define QL_EXTRA(id, cls, kind, window, planes) {{qlStageId(extra::id), #cls, kind, window, planes}, &qlOnStageLayout<cls>}
 
 const qlExtraStage* qlExtraStages()
 {

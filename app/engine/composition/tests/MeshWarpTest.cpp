@@ -434,6 +434,8 @@ TEST(WarpPoints, PairsKeepTheirFractionsWhenRescaled)
         }
         CObList out;
         ASSERT_EQ(composer.MakeWarpPoint(pairs.get(), &out, &geometry, c.upper ? 1 : 0, seam), 1);
+        // A list that lost its points would leave nothing to check below.
+        ASSERT_GT(out.GetCount(), 0);
         for (POSITION pos = out.GetHeadPosition(); pos;) {
             auto* r = static_cast<CTwoDoublePoint*>(out.GetNext(pos));
             EXPECT_NEAR(c.upper ? r->m_ptSnd.y : r->m_ptSnd.x, seam - c.shift, 1e-6);

@@ -149,16 +149,6 @@ int16_t interp16(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x, int1
     return int16_t(std::clamp<int64_t>(y1 + s * x / unit - s * x1 / unit, -32768, 32767));
 }
 
-int32_t absValue(int32_t v)
-{
-    return v < 0 ? -v : v;
-}
-
-void fill16(int16_t* destination, size_t count, int16_t value)
-{
-    std::fill(destination, destination + count, value);
-}
-
 int32_t locusY(const AwbAdjustTable& t, int32_t x)
 {
     // A table whose flags never end a walk stays within its four segments.

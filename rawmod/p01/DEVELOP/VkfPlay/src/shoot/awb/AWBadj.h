@@ -95,8 +95,6 @@ uint16_t AwbEncodeCoefficient(int32_t value);
 // x0 = x1. interp16 clamps to 16 bits.
 int16_t interp16(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t x, int16_t unit);
 int32_t interp(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t x, int32_t unit);
-int32_t absValue(int32_t v);
-void fill16(int16_t* destination, size_t count, int16_t value);
 
 // The white locus's y at raw x.
 int32_t locusY(const AwbAdjustTable& table, int32_t x);
