@@ -51,6 +51,12 @@ std::vector<std::string> LibraryFolder::Everything()
             "dbl_devlibA",   "dbl_devlibB", "dbl_proptextA", "dbl_proptextB"};
 }
 
+std::vector<std::string> LibraryFolder::ScriptedParse()
+{
+    return {"orvanIHL", "codecA", "codecB", "dbl_parselib", "dbl_parselibB",
+            "devlibA",  "devlibB", "dbl_proptextA", "dbl_proptextB"};
+}
+
 LibraryFolder::LibraryFolder(const std::vector<std::string>& bundles)
 {
     const std::string application = newFolder("app");

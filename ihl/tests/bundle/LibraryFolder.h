@@ -68,6 +68,9 @@ public:
     // back which library a call reached, with which arguments, and script the failures a library
     // answers, none of which a real library reports or can be made to do on demand.
     static std::vector<std::string> Everything();
+    // The library, both codecs and the real develop libraries over doubles of the parse and
+    // property-string libraries: for tests that script what a file parses as and no more.
+    static std::vector<std::string> ScriptedParse();
 
     const std::string& PlugIns() const { return m_plugIns; }
     Library& Ihl() { return m_library; }
