@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -116,10 +117,13 @@ INSTANTIATE_TEST_SUITE_P(Codecs, FirstLineRouting, ::testing::ValuesIn(ihltest::
                          [](const ::testing::TestParamInfo<RoadCodec>& info) { return std::string(info.param.name); });
 
 // The second line's families and the module of each, as the second line's camera list has them:
-// a model of each family and sub-generation, and of each module of the newest family.
+// a model of each family and sub-generation, and of each module of the newest family. A model id
+// of neither kind of the second line's own (negative, or one of its two older ids) goes to the
+// second line by its model name.
 struct SecondLineModel {
     uint32_t modelId;
     const char* module;
+    const char* name = "";
 };
 constexpr SecondLineModel kSecondLineModels[] = {
     {0x01140000, "rawmodT10"}, {0x80000001, "rawmodT2X"}, {0x01668000, "rawmodT31"}, {0x80000168, "rawmodT32"},
@@ -127,6 +131,8 @@ constexpr SecondLineModel kSecondLineModels[] = {
     {0x80000213, "rawmodT70"}, {0x80000232, "rawmodT70"}, {0x80000234, "rawmodT71"}, {0x80000236, "rawmodT72"},
     {0x80000169, "rawmodJ10"}, {0x80000300, "rawmodJ10"}, {0x80000190, "rawmodJ11"}, {0x80000215, "rawmodJ12"},
     {0x80000176, "rawmodJ13"}, {0x80000254, "rawmodJ14"},
+    {0x70333038, "rawmodT10", "Orvan Veyra 1"}, {0x7033304A, "rawmodT2X", "Orvan Veyra 3"},
+    {0x00008000, "rawmodT31", "Orvan Veyra 6"},
 };
 
 // How many RAW objects a second-line module's stand-in has made, by bundle name.
@@ -158,10 +164,14 @@ TEST(SecondLineRouting, EachModelReachesItsFamilysModuleAndNoOther)
     for (const SecondLineModel& model : kSecondLineModels) {
         SCOPED_TRACE(::testing::Message() << std::hex << model.modelId << " " << model.module);
         const std::map<std::string, uint32_t> before = createdObjects(folder.Folder());
-        const uintptr_t image = folder.Open(qltest::SecondLineCamera(model.modelId, 400, 300).Build(), ".VK2");
+        qltest::SecondLineRawFile file = qltest::SecondLineCamera(model.modelId, 400, 300);
+        std::copy_n(model.name, std::strlen(model.name), file.fullView.begin());  // the model name leads the record
+        const uintptr_t image = folder.Open(file.Build(), ".VK2");
         ASSERT_NE(image, 0u);
         ihltest::Library& ihl = folder.Folder().Ihl();
-        EXPECT_EQ(ihltest::ReadProperty(ihl, image, IHL_PROP_IMAGE_KIND).bytes.at(6), IHL_KIND_RAW_TIFF);
+        const ihltest::Property kind = ihltest::ReadProperty(ihl, image, IHL_PROP_IMAGE_KIND);
+        ASSERT_EQ(kind.status, 0) << "the second line reads the file";
+        EXPECT_EQ(kind.bytes.at(6), IHL_KIND_RAW_TIFF);
         EXPECT_EQ(ihltest::ReadProperty(ihl, image, IHL_PROP_MODEL_ID).U32(0), model.modelId);
         const StartedFolder::Developed region = folder.Develop(image, 2, {20, 119, 10, 59, 4096, 0, 0});
         ASSERT_EQ(region.status, 0);
