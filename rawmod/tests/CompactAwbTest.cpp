@@ -287,6 +287,53 @@ TEST_F(CompactLibrary, ClickGainsAreTheMeanOverEachAverage)
     }
 }
 
+// The status keeps the point of the applied gains as positions along the locus: from P0 toward
+// P1 for x at or right of P0, toward P2 left of it, 1024 at the end point.
+TEST_F(CompactLibrary, TheStatusKeepsTheAppliedGainsAsLocusPositions)
+{
+    std::vector<uint8_t> block(4096);
+    auto set = [&block](int word, int16_t v) {
+        block[size_t(2 * word)] = uint8_t(uint16_t(v));
+        block[size_t(2 * word + 1)] = uint8_t(uint16_t(v) >> 8);
+    };
+    const int p1x = 500, p1y = 300, p0x = 100, p0y = 50, p2x = -400, p2y = 250;
+    set(21, p1x), set(22, p1y), set(23, p0x), set(24, p0y), set(25, p2x), set(26, p2y);
+    for (int c = 0; c < 4; ++c)
+        set(814 + c, 256);
+    Load(block);
+    library.adj.SetEvalTable(&Table(), &status);
+    library.adj.SetLocusTable(&Table(), &status);
+    const AwbGains cases[] = {{{1024, 1024, 1024, 1024}}, {{1024, 1800, 700, 1024}}, {{1024, 600, 1900, 1024}},
+                              {{900, 1500, 1200, 1100}}};
+    int left = 0, right = 0;
+    for (const AwbGains& g : cases) {
+        int16_t x = 0, y = 0;
+        ASSERT_EQ(library.adj.GainsToCoords(g, &x, &y), 0);
+        const bool toP2 = x < p0x;
+        (toP2 ? left : right) += 1;
+        const int wantX = toP2 ? (p0x - x) * 1024 / (p2x - p0x) : (x - p0x) * 1024 / (p1x - p0x);
+        const int wantY = (y - p0y) * 1024 / (toP2 ? p2y - p0y : p1y - p0y);
+        library.adj.SetGainsToDriver(g, 0);
+        EXPECT_EQ(status.gainX, wantX) << "x " << x;
+        EXPECT_EQ(status.gainY, wantY) << "x " << x << " y " << y;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    // A generation without the rule keeps the point itself.
+    AwbGeneration plain = p03::kAwbGeneration;
+    plain.switches.statusLocusPositions = false;
+    AwbLibrary other{plain};
+    ASSERT_EQ(other.play.LoadAdjData(block.data()), 0);
+    AwbStatus otherStatus;
+    other.adj.SetEvalTable(other.adj.GetTable(0), &otherStatus);
+    other.adj.SetLocusTable(other.adj.GetTable(0), &otherStatus);
+    int16_t x = 0, y = 0;
+    ASSERT_EQ(other.adj.GainsToCoords(cases[1], &x, &y), 0);
+    other.adj.SetGainsToDriver(cases[1], 0);
+    EXPECT_EQ(otherStatus.gainX, x);
+    EXPECT_EQ(otherStatus.gainY, y);
+}
+
 // Settings the generation has no mode for are refused before the library runs; a click runs the
 // auto sequence.
 TEST(CompactAwbSettings, SettingsWithoutAModeAreRefused)
