@@ -149,6 +149,10 @@ TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
     EXPECT_EQ(groups(1), 4 * 8 - 1);
     EXPECT_EQ(ZoneCount(0, false), 2) << "the cells at rows 4 and 8";
     EXPECT_EQ(ZoneCount(1, false), 1) << "the cell at column 40";
+    // A mode whose grid ends before its window: apart, the group past it is refused.
+    records[2].integX1 = 36;
+    records[2].blockWidthCode = 3;  // blocks of 4 columns: the group at 32 is the ninth
+    EXPECT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, true), 96);
 
     // The reference way: mode 0's window as it is (rows 2 ... 17, read at 2, 6, 10 and 14) for
     // every mode, into table 0 alone.

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "awb/AwbLibrary.h"
+#include "awb/qlAwbEvaluate.h"
 #include "module/qlCreationChecks.h"
 #include "qlCompactAwb.h"
 #include "qlP03Profile.h"
@@ -332,6 +334,48 @@ TEST_F(CompactLibrary, TheStatusKeepsTheAppliedGainsAsLocusPositions)
     other.adj.SetGainsToDriver(cases[1], 0);
     EXPECT_EQ(otherStatus.gainX, x);
     EXPECT_EQ(otherStatus.gainY, y);
+}
+
+// The evaluation of a setting hands the library the block table of the setting's own mode; the
+// reference way hands it table 0 whatever the setting.
+TEST_F(CompactLibrary, TheEvaluationTakesTheBlockTableOfTheSettingsMode)
+{
+    Load(std::vector<uint8_t>(4096));
+    auto work = std::make_unique<AwbWorkArea>();
+    for (int k = 0; k < kAwbModes; ++k) {
+        work->outer[size_t(k)][0].modeCode = int16_t(kAwbModeCodes[k]);
+        for (int i = 0; i < kAwbBlocks; ++i) {
+            AwbBlockAccum& b = work->blocks[size_t(k)][size_t(i)];
+            b.count = 1000 * k + i;
+            for (int c = 0; c < 4; ++c)
+                b.sums[size_t(c)] = 100000 * k + 1000 * c + i;
+        }
+    }
+    auto info = std::make_unique<qlDevelopInfo>();
+    std::memset(info.get(), 0, sizeof *info);
+    const qlAwbGeometry geometry;
+    AwbGeneration plain = p03::kAwbGeneration;
+    plain.switches.integrationModesApart = false;
+    AwbLibrary reference{plain};
+    ASSERT_EQ(reference.play.LoadAdjData(std::vector<uint8_t>(4096).data()), 0);
+    // Settings 3, 14 and 5 are modes 3, 5 and 6.
+    for (const auto& [setting, mode] : {std::pair{3, 3}, {14, 5}, {5, 6}}) {
+        for (AwbLibrary* l : {&library, &reference}) {
+            qlcDevelopParams block{};
+            block.wbSetting = setting;
+            ASSERT_EQ(qlAwbSetWbMode(*l, setting), 0) << setting;
+            ASSERT_EQ(qlAwbEvaluate(*l, nullptr, geometry, *info, 0, *work, block), 0) << setting;
+            const int from = l == &library ? mode : 0;
+            const AwbBlockSumTable& given = l->integ.GetBlockSums();
+            for (int i = 0; i < kAwbBlocks; ++i) {
+                const AwbBlockSumTable::Row& row = given.rows[size_t(i / 8)];
+                ASSERT_EQ(row.counts[size_t(i % 8)], uint32_t(1000 * from + i)) << setting << " block " << i;
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(row.sums[size_t(i % 8)][size_t(c)], uint32_t(100000 * from + 1000 * c + i))
+                        << setting << " block " << i;
+            }
+        }
+    }
 }
 
 // Settings the generation has no mode for are refused before the library runs; a click runs the
