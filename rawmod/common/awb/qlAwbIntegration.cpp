@@ -167,24 +167,39 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     }
     const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
     return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
-                               rows ? rows->planeRowsPerRow : 1);
+                               rows ? rows->planeRowsPerRow : 1,
+                               library.generation().switches.integrationModesApart);
 }
 
-int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow)
+namespace {
+
+// One pass over the plane for modes first ... last, by the window, grid, matrix and offsets of
+// mode first's settings, into one block table. Apart, the pass is one mode's alone: its window
+// rows from multiples of 4, its blocks counted by the zones' level, its grid never overrun.
+struct Pass {
+    AwbWorkArea* work;
+    const AwbIntegRecord* records;
+    int first, last;
+    AwbBlockTable* blocks;
+    bool apart;
+};
+
+int32_t RunPass(const Pass& pass, qllStream* plane, uint16_t* rows, int group, const int selected[2], int divisor,
+                int width, int height, int blockRowFactor, int planeRowsPerRow)
 {
     // The window's rows in plane rows: a driver that counts one row for every three plane rows
     // lands on even plane rows for even rows and one further for odd ones.
     const int p = planeRowsPerRow;
     auto planeRow = [p](int y) { return p == 1 ? y : 2 * ((p * y + 1) / 2); };
-    const AwbIntegRecord& r0 = records[0];
-    int group = 0, first = 0, second = 0;
-    if (!RowGroup(r0.rowMask, r0.rowSelect, &group, &first, &second))
-        return QL_RAW_BAD_SETTING;
+    auto upToFour = [](int y) { return (y + 3) & ~3; };
+    const AwbIntegRecord& r0 = pass.records[pass.first];
     const int bw = (r0.blockWidthCode + 1) & ~3;
-    const int e = blockRowFactor;
-    const int bh = p * ((e * (r0.blockHeightCode + 1)) & ~3);
-    const int y0 = planeRow(r0.integY0), y1 = planeRow(r0.integY1);
+    const int bh = p * ((blockRowFactor * (r0.blockHeightCode + 1)) & ~3);
+    int y0 = planeRow(r0.integY0), y1 = planeRow(r0.integY1);
+    if (pass.apart) {
+        y0 = upToFour(y0);
+        y1 = upToFour(y1);
+    }
     // Blocks without size would be divided by; a window outside the plane would be read past.
     if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || y0 < 0 ||
         r0.integX1 > width)
@@ -196,62 +211,61 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
         shift[n] = uint8_t(code & 3);
         enable[n] = code != 0 ? 1 : 0;
     }
-    awbplane::Session session(plane, QLL_OPEN_READ);
-    if (session.status() != 0)
-        return session.status();
-    std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * group]);
-    if (!rows)
-        return session.Fail(QL_RAW_NO_MEMORY);
-    const int selected[2] = {first, second};
+    // Block sizes are rounded down to multiples of 4, so in the reference way the last few rows
+    // and columns of the window fall one past the grid: they belong to its last block. A window
+    // larger than that does not fit the grid.
+    const int beyond = pass.apart ? 7 : 8;
     for (int row = y0; row < y1; row += group) {
         // The last group may be cut by the bottom of the plane; its selected rows must be there.
         const int available = std::min(group, height - row);
-        if (available <= second)
+        if (available <= selected[1])
             break;
         if (const int32_t s = awbplane::SeekRow(plane, uint32_t(row), uint32_t(width)))
-            return session.Fail(s);
-        if (const int32_t s = awbplane::Read(plane, rows.get(), uint32_t(width) * 2 * uint32_t(available)))
-            return session.Fail(s);
+            return s;
+        if (const int32_t s = awbplane::Read(plane, rows, uint32_t(width) * 2 * uint32_t(available)))
+            return s;
         for (int col = r0.integX0; col < r0.integX1 && col + 4 <= width; col += 4) {
-            // Block sizes are rounded down to multiples of 4, so the last few rows and columns
-            // of the window fall one past the grid: they belong to its last block. A window
-            // larger than that does not fit the grid.
             int bx = (col - r0.integX0) / bw, by = (row - y0) / bh;
-            if (bx > 8 || by > 8)
-                return session.Fail(QL_RAW_BAD_SETTING);
+            if (bx > beyond || by > beyond)
+                return QL_RAW_BAD_SETTING;
             bx = std::min(bx, 7);
             by = std::min(by, 7);
             int32_t a[4] = {};
-            for (int r : selected)
+            for (int k = 0; k < 2; ++k) {
+                const int r = selected[k];
                 for (int x = col; x < col + 4; ++x) {
                     const int c = qlAwbChannel(row + r, x);
                     const int32_t v = rows[size_t(r) * width + x] / divisor - r0.levelOffset[size_t(c)];
                     a[c] += v < 0 ? 0 : v;
                 }
+            }
             for (int32_t& v : a)
                 v = (v + 1) / 2;
             if (!std::all_of(a, a + 4, [&](int32_t v) { return v < r0.levelMax; }))
                 continue;
-            int32_t w[4], o[4], p[4];
+            int32_t w[4], o[4];
             for (int c = 0; c < 4; ++c)
                 w[c] = r0.channelFactor[size_t(c)] * a[c] / 256;
             qlAwbConvertBlockColor(w, o, sign, shift, enable);
-            qlAwbConvertBlockColor(a, p, sign, shift, enable);
-            const int32_t lb = std::max(std::min(Mean(p), 1023) - r0.optionB, 0);
             const int32_t lc = Mean(o);
+            int32_t lb = lc;
+            if (!pass.apart) {
+                int32_t u[4];
+                qlAwbConvertBlockColor(a, u, sign, shift, enable);
+                lb = std::max(std::min(Mean(u), 1023) - r0.optionB, 0);
+            }
             if (r0.fullLower <= lb && lb <= r0.fullUpper) {
-                AwbBlockAccum& block = work->blocks[size_t(bx + 8 * by)];
-                for (int c = 0; c < 4; ++c) {
-                    ++block.counts[size_t(c)];
+                AwbBlockAccum& block = (*pass.blocks)[size_t(bx + 8 * by)];
+                ++block.count;
+                for (int c = 0; c < 4; ++c)
                     block.sums[size_t(c)] += a[c];
-                }
             }
             if (lc < r0.levelLower || lc > r0.levelUpper)
                 continue;
             const int32_t x = std::clamp(qlAwbApproxRatio(o[2], o[3], lc), -2048, 2047);
             const int32_t y = std::clamp(qlAwbApproxRatio(o[0], o[1], lc), -2048, 2047);
-            for (int k = 0; k < kAwbModes; ++k) {
-                const AwbIntegRecord& rk = records[k];
+            for (int k = pass.first; k <= pass.last; ++k) {
+                const AwbIntegRecord& rk = pass.records[k];
                 int d = 0;
                 for (int b = 1; b <= 4 && d == 0; ++b)
                     if (rk.bandBound[size_t(b - 1)] <= x && x < rk.bandBound[size_t(b)])
@@ -264,13 +278,46 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
                 const int32_t dy = std::clamp(y - l, -4096, 4095);
                 if (!(rk.locusLower < dy && dy < rk.locusUpper))
                     continue;
-                const int z = ZoneOf(work->outer[size_t(k)], x);
+                const int z = ZoneOf(pass.work->outer[size_t(k)], x);
                 if (z < 0)
                     continue;
                 const bool inside = rk.innerX0 < col && col < rk.innerX1 && planeRow(rk.innerY0) < row && row < planeRow(rk.innerY1);
-                AddCell(inside ? work->inner[size_t(k)][size_t(z)] : work->outer[size_t(k)][size_t(z)], a);
+                AddCell(inside ? pass.work->inner[size_t(k)][size_t(z)] : pass.work->outer[size_t(k)][size_t(z)], a);
             }
         }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
+                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow,
+                            bool modesApart)
+{
+    const AwbIntegRecord& r0 = records[0];
+    int group = 0;
+    int selected[2] = {0, 0};
+    if (!RowGroup(r0.rowMask, r0.rowSelect, &group, &selected[0], &selected[1]))
+        return QL_RAW_BAD_SETTING;
+    if (width <= 0)
+        return QL_RAW_BAD_SETTING;
+    awbplane::Session session(plane, QLL_OPEN_READ);
+    if (session.status() != 0)
+        return session.status();
+    std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * group]);
+    if (!rows)
+        return session.Fail(QL_RAW_NO_MEMORY);
+    const int passes = modesApart ? kAwbModes : 1;
+    for (int k = 0; k < passes; ++k) {
+        const Pass pass = modesApart ? Pass{work, records, k, k, &work->blocks[size_t(k)], true}
+                                     : Pass{work, records, 0, kAwbModes - 1, &work->blocks[0], false};
+        // The modes a generation lacks have no window: nothing of the plane is theirs.
+        if (modesApart && records[k].integX1 <= records[k].integX0)
+            continue;
+        if (const int32_t s = RunPass(pass, plane, rows.get(), group, selected, divisor, width, height,
+                                      blockRowFactor, planeRowsPerRow))
+            return session.Fail(s);
     }
     return session.Finish();
 }
