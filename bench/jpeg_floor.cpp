@@ -130,13 +130,33 @@ bool Encode(const char* path, int width, int height, int quality,
     return std::fclose(file) == 0;
 }
 
-// Rows of each photo kept for the picture: a whole number of the encoder's 16-row blocks,
-// few enough that keeping them costs next to nothing.
-constexpr int kStripRows = 64;
+// Rows of each photo kept for the picture: kStripBlocks runs of the encoder's 16-row
+// blocks spread evenly down the photo, so that the encoder meets the whole photo's kind
+// of content with its neighbouring rows as they are, and few enough that keeping them
+// costs next to nothing.
+constexpr int kBlockRows = 16;
+constexpr int kStripBlocks = 8;
+constexpr int kStripRows = kBlockRows * kStripBlocks;
+
+// The strip's row that photo row y goes to, or -1: the strip's block b holds the photo's
+// rows from the block row nearest (2b + 1) / (2 kStripBlocks) of its height. A photo of
+// no more rows than the strip goes into it whole.
+int StripRowOf(int y, int height)
+{
+    if (height <= kStripRows)
+        return y;
+    const int blocks = height / kBlockRows;  // at least kStripBlocks, so the runs are apart
+    for (int b = 0; b < kStripBlocks; ++b) {
+        const int start = (2 * b + 1) * blocks / (2 * kStripBlocks) * kBlockRows;
+        if (y >= start && y < start + kBlockRows)
+            return b * kBlockRows + (y - start);
+    }
+    return -1;
+}
 
 // One photo decoded through `row`, a buffer its thread reuses from photo to photo; the
-// rows of the middle strip go straight into out.bgr instead, kStripRows of them (or as
-// many as the photo has), so that out.height is the strip's.
+// rows of the strip go straight into out.bgr instead, kStripRows of them (or as many as
+// the photo has), so that out.height is the strip's.
 void DecodeStrip(const char* path, std::vector<unsigned char>& row, Decoded& out)
 {
     FILE* file = std::fopen(path, "rb");
@@ -162,14 +182,13 @@ void DecodeStrip(const char* path, std::vector<unsigned char>& row, Decoded& out
     const int height = int(info.output_height);
     out.width = int(info.output_width);
     out.height = std::min(kStripRows, height);
-    const int first = (height - out.height) / 2;
     const size_t stride = size_t(out.width) * 3;
     out.bgr.resize(stride * size_t(out.height));
     if (row.size() < stride)
         row.resize(stride);
     while (info.output_scanline < info.output_height) {
-        const int y = int(info.output_scanline) - first;
-        JSAMPROW into = y >= 0 && y < out.height ? out.bgr.data() + stride * size_t(y) : row.data();
+        const int y = StripRowOf(int(info.output_scanline), height);
+        JSAMPROW into = y >= 0 ? out.bgr.data() + stride * size_t(y) : row.data();
         jpeg_read_scanlines(&info, &into, 1);
     }
     jpeg_finish_decompress(&info);
