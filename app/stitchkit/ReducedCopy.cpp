@@ -11,6 +11,7 @@
 
 #include "DibHeader.h"
 #include "GlobalMemory.h"
+#include "image/WindowMean.h"
 
 namespace stitchkit {
 
@@ -42,30 +43,6 @@ struct ReduceAxis {
 };
 
 size_t Stride(int width) { return (size_t(width) * 3 + 3) / 4 * 4; }
-
-// A window's sum over its pixel count, rounded down, by a multiplication instead of a
-// division per channel, which costs more than the rest of a small photo's reduction.
-// With m = floor(2^40 / d) + 1 the product's error is below n / 2^40 <= 255 d / 2^40,
-// less than the 1 / d that separates n / d from the next whole number while
-// 255 d^2 < 2^40: for every window of fewer than 65536 pixels; larger ones divide.
-class WindowMean {
-public:
-    explicit WindowMean(uint32_t count)
-        : m_count(count), m_multiplier(count && count < kMostExact ? (uint64_t(1) << kShift) / count + 1 : 0)
-    {
-    }
-    // n is a sum of m_count bytes.
-    uint32_t operator()(uint32_t n) const
-    {
-        return m_multiplier ? uint32_t((uint64_t(n) * m_multiplier) >> kShift) : n / m_count;
-    }
-
-private:
-    static constexpr int kShift = 40;
-    static constexpr uint32_t kMostExact = 65536;
-    uint32_t m_count;
-    uint64_t m_multiplier;
-};
 
 // A zero-filled 24-bit DIB of the size, its header written; 0 without memory.
 unsigned long NewDib(int width, int height, unsigned char** rows)
@@ -176,7 +153,7 @@ void RowReducer::Add(const uint8_t* row)
 void RowReducer::Close(const Open& open)
 {
     unsigned char* out = m_bits + size_t(m_height - 1 - open.row) * Stride(m_width);
-    const WindowMean mean(m_count);
+    const platform::WindowMean mean(m_count);
     for (int c = 0; c < m_width; ++c, out += 3) {
         const uint32_t* p = open.sums.data() + 3 * size_t(m_firstColumn[size_t(c)]);
         uint32_t sum[3] = {0, 0, 0};
