@@ -49,7 +49,10 @@ void OnError(j_common_ptr info)
     std::longjmp(errors->jump, 1);
 }
 
-void Decode(const char* path, Decoded& out)
+// Decodes the photo at path: keep(out, width, height) sizes out.bgr for the rows kept and
+// says how many rows out holds, and rowAt(y) gives the room for photo row y.
+template <class Keep, class RowAt>
+void DecodeInto(const char* path, Decoded& out, const Keep& keep, const RowAt& rowAt)
 {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
@@ -72,16 +75,26 @@ void Decode(const char* path, Decoded& out)
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
     out.width = int(info.output_width);
-    out.height = int(info.output_height);
-    const size_t stride = size_t(out.width) * 3;
-    out.bgr.resize(stride * size_t(out.height));
+    out.height = keep(out, out.width, int(info.output_height));
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.bgr.data() + stride * info.output_scanline;
+        JSAMPROW row = rowAt(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
+}
+
+// The whole photo in fresh memory.
+void Decode(const char* path, Decoded& out)
+{
+    DecodeInto(
+        path, out,
+        [](Decoded& photo, int width, int height) {
+            photo.bgr.resize(size_t(width) * 3 * size_t(height));
+            return height;
+        },
+        [&](int y) { return out.bgr.data() + size_t(out.width) * 3 * size_t(y); });
 }
 
 bool Encode(const char* path, int width, int height, int quality,
@@ -159,41 +172,21 @@ int StripRowOf(int y, int height)
 // the photo has), so that out.height is the strip's.
 void DecodeStrip(const char* path, std::vector<unsigned char>& row, Decoded& out)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        out.error = std::string(path) + ": cannot be opened";
-        return;
-    }
-    jpeg_decompress_struct info;
-    ErrorExit errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = OnError;
-    if (setjmp(errors.jump)) {
-        out.error = std::string(path) + ": " + errors.message;
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&info);
-    const int height = int(info.output_height);
-    out.width = int(info.output_width);
-    out.height = std::min(kStripRows, height);
-    const size_t stride = size_t(out.width) * 3;
-    out.bgr.resize(stride * size_t(out.height));
-    if (row.size() < stride)
-        row.resize(stride);
-    while (info.output_scanline < info.output_height) {
-        const int y = StripRowOf(int(info.output_scanline), height);
-        JSAMPROW into = y >= 0 ? out.bgr.data() + stride * size_t(y) : row.data();
-        jpeg_read_scanlines(&info, &into, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
+    int height = 0;
+    DecodeInto(
+        path, out,
+        [&](Decoded& strip, int width, int photoHeight) {
+            height = photoHeight;
+            const size_t stride = size_t(width) * 3;
+            strip.bgr.resize(stride * size_t(std::min(kStripRows, photoHeight)));
+            if (row.size() < stride)
+                row.resize(stride);
+            return std::min(kStripRows, photoHeight);
+        },
+        [&](int y) {
+            const int kept = StripRowOf(y, height);
+            return kept >= 0 ? out.bgr.data() + size_t(out.width) * 3 * size_t(kept) : row.data();
+        });
 }
 
 // The picture as the photos' strips side by side, repeated across and down: kStripRows
