@@ -13,6 +13,10 @@
 
 namespace ihltest {
 
+// The share of the sensor's range above the black level that the scene's white fills, as the
+// cameras expose for their highlights under their own tone curves.
+constexpr double kCameraExposure = 0.35;
+
 struct RoadCodec {
     const char* name;
     uint32_t modelId;
@@ -24,7 +28,9 @@ struct RoadCodec {
     qltest::Bytes (*file)(const qltest::MosaicOptions& mosaic);
     // The share of the sensor's range above the black level that the scene's white fills, as
     // the camera exposes for its highlights under its own tone curve.
-    double exposure = 0.35;
+    double exposure = kCameraExposure;
+    // The kind the library reports for the file: 1 a VKF file, 15 a VK2 file.
+    uint8_t imageKind = 1;
 };
 
 inline void PrintTo(const RoadCodec& codec, std::ostream* os)
