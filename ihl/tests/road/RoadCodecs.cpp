@@ -87,7 +87,7 @@ const std::vector<RoadCodec>& RoadCodecs()
         {"EC121", 0x01210000, "Orvan EC121", &LaterCompactCodec<0x01210000>::sensor, 2272, 1704,
          &LaterCompactCodec<0x01210000>::mosaic, &LaterCompactCodec<0x01210000>::file},
         {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
-         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, 15},
+         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, IHL_KIND_RAW_2},
     };
     return codecs;
 }

@@ -10,6 +10,7 @@
 
 #include "ByteWriter.h"
 #include "RawMosaic.h"
+#include "ihlImageHandling.h"
 
 namespace ihltest {
 
@@ -29,8 +30,8 @@ struct RoadCodec {
     // The share of the sensor's range above the black level that the scene's white fills, as
     // the camera exposes for its highlights under its own tone curve.
     double exposure = kCameraExposure;
-    // The kind the library reports for the file: 1 a VKF file, 15 a VK2 file.
-    uint8_t imageKind = 1;
+    // The kind the library reports for the file: a VKF file, or a VK2 file (IHL_KIND_RAW_2).
+    uint8_t imageKind = IHL_KIND_RAW;
 };
 
 inline void PrintTo(const RoadCodec& codec, std::ostream* os)

@@ -41,8 +41,6 @@ public:
     {
         return std::make_unique<qlcRG1G2B_DataCash>(scale, layout, m_rules.marginLines);
     }
-    int32_t MarginLines() const { return m_rules.marginLines; }
-    const qlDevelopInfo& Info() const { return m_info; }
     void Spill();
     int32_t Release();
 

@@ -23,7 +23,7 @@ public:
     int32_t NextLine();
     // The memory stream of the plane, reloading a spilled plane first; null when that fails.
     qllStream* GetStream();
-    // The area's top line (buffer line MarginLines()); null when a spilled plane cannot be reloaded.
+    // The area's top line (after the margin lines); null when a spilled plane cannot be reloaded.
     uint16_t* GetBuffer();
     // The line at window offset o from the current line, indexed by layout columns (the
     // area's left column is the first sample of the buffer line). Null outside the buffer or
@@ -34,7 +34,6 @@ public:
     int32_t Scale() const { return m_scale; }
     int32_t Width() const { return m_width; }
     int32_t LineCount() const { return m_lineCount; }
-    int32_t MarginLines() const { return m_marginLines; }
     int32_t CurrentLine() const { return m_currentLine; }
     bool InMemory() const { return m_inMemory != 0; }
     const qlcImgLayout& Layout() const { return m_layout; }
