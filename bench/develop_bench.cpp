@@ -2,8 +2,11 @@
 // pipeline (or, with --module EC139, EC137, 110_111_112, EC119_121 or EC131_129, the kit's file of
 // that codec through its module's; with EC404_301 the kit's EC404 file through that module's own
 // engine, which runs on one thread whatever the count asked, and whose 1/8 and thumbnail are
-// 8-bit), on one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+// 8-bit; with EC223 the kit's 4000 x 3000 VK2 file through that module's own develop, whose
+// full size runs on two tasks whenever more than one thread is asked, and whose 1/8 and
+// thumbnail are 8-bit), on one thread and on several, and reports the speed and the memory each
+// took.
+//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 //   qldevelopbench --all-modules [--repeats N] [--threads N]
 // --all-modules develops the kit's file of every codec through the image handling library instead
@@ -40,7 +43,11 @@
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
 #include "support/BenchFixture.h"
+#include "Ec223Objects.h"
+#include "Ec223SceneFile.h"
 #include "P01CameraFile.h"
+#include "qlEC223Develop.h"
+#include "qlEC223UserParams.h"
 #include "qlP01Module.h"
 
 namespace {
@@ -201,9 +208,62 @@ Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop
         [&] { p01::qlP01DisposeRawObject(raw); });
 }
 
+// The EC223 module develops through its own export: a 348-byte block, two tasks at most (the
+// mode's top four bits), 16-bit lines at full size only.
+const rawtest::BenchFixture* gEc223Fixture = nullptr;  // once made
+
+const rawtest::BenchFixture& ec223Fixture()
+{
+    static const rawtest::BenchFixture fixture = [] {
+        rawtest::BenchFixture f{};
+        f.mosaic = rawtest::ec223Mosaic();
+        f.mosaic.exposure = 0.35;
+        f.mosaic.crosstalk = 0.2;
+        f.file = rawtest::ec223SceneFile(f.mosaic);
+        f.activeLeft = rawtest::kEc223Sensor[5];
+        f.activeTop = rawtest::kEc223Sensor[6];
+        f.activeWidth = rawtest::kEc223Sensor[7] - rawtest::kEc223Sensor[5] + 1;
+        f.activeHeight = rawtest::kEc223Sensor[8] - rawtest::kEc223Sensor[6] + 1;
+        f.gainsAt = ec223::QL_EC223_USER_OFFSET + offsetof(ec223::qlEC223UserParams, wbResult) + 2;
+        return f;
+    }();
+    gEc223Fixture = &fixture;
+    return fixture;
+}
+
+Result developOnceEc223(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
+                        int32_t threads)
+{
+    rawtest::Ec223Object object(fixture.file);
+    Result result;
+    if ((result.status = object.status))
+        return result;
+    const bool sixteen = d.kind == 7 && d.mode == 0;
+    Sink sink;
+    prepareSink(&sink, d, sixteen ? 2 : 1);
+    // A client's block: the settings at capture unless gains of 1.0 are given.
+    std::vector<uint8_t> block(ec223::QL_EC223_PARAMS_BYTES, 0);
+    if (settings.givenGains) {
+        block[ec223::QL_EC223_VALUES_GIVEN_OFFSET] = 1;
+        ec223::qlEC223UserParams user{};
+        user.wbResult = {1, 1024, 1024, 1024, 1024, 5000, 0};
+        std::memcpy(block.data() + ec223::QL_EC223_USER_OFFSET, &user, sizeof user);
+    }
+    const uint32_t tasks = threads > 1 ? 2u << 28 : 0u;
+    return timedDevelop(
+        fixture, sink, block,
+        [&] {
+            return ec223::qlDevelopEC223(object.raw, tasks | d.mode, d.request, sixteen ? 7 : 4,
+                                         reinterpret_cast<qlcDevelopParams*>(block.data()), &sink.record);
+        },
+        [] {});
+}
+
 Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
                    int32_t threads)
 {
+    if (&fixture == gEc223Fixture)
+        return developOnceEc223(fixture, d, settings, threads);
     if (!fixture.profile)
         return developOnceEc404(fixture, d, settings);
     Result result;
@@ -288,12 +348,13 @@ int main(int argc, char** argv)
         names = known;
     else if (std::find(known.begin(), known.end(), developKind) == known.end())
         usage = true;
-    const rawtest::BenchFixture* chosen =
-        module == "EC404_301" ? &ec404Fixture() : rawtest::benchFixtureOf(module);
+    const rawtest::BenchFixture* chosen = module == "EC404_301" ? &ec404Fixture()
+                                          : module == "EC223"   ? &ec223Fixture()
+                                                                : rawtest::benchFixtureOf(module);
     // The DNG of the peer is made of the EC140 fixture's samples.
     usage = usage || (compareLibRaw && module != "EC140");
     if (usage || !chosen) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
                              "       qldevelopbench --all-modules [--repeats N] [--threads N]\n");
@@ -376,7 +437,8 @@ int main(int argc, char** argv)
                 peerTimes.seconds.push_back(s);
             }
             if (!bmp.empty() && r == repeats - 1 && name == names.back() &&
-                !writeBmp(bmp, oneThread, d.width, d.height, d.kind == 7 ? 2 : 1)) {
+                !writeBmp(bmp, oneThread, d.width, d.height,
+                          oneThread.size() >= size_t(d.width) * d.height * 6 ? 2 : 1)) {
                 std::fprintf(stderr, "cannot write %s\n", bmp.c_str());
                 return 1;
             }

@@ -1,6 +1,5 @@
-// Whole EC223 develops of kit files through the module's full-size graph, every stage the module
-// makes taking part (the extra stages it cannot make yet are the tests' marked pass-throughs):
-// a neutral scene comes out neutral, and the kit's scene of colour patches, edge and zone plate
+// Whole EC223 develops of kit files through the module's full-size graph and its own stages: a
+// neutral scene comes out neutral, and the kit's scene of colour patches, edge and zone plate
 // develops to a picture neither black nor burnt out. With PANOQUILT_EC223_PICTURE set to a folder the
 // developed pictures are written there as PPM files to be looked at.
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@
 #include "qlEC223Driver.h"
 #include "qlEC223UserParams.h"
 #include "streams/qlStreams.h"
-#include "support/Ec223StandInStages.h"
 
 using namespace rawtest;
 
@@ -63,7 +61,7 @@ Picture develop(const qltest::Bytes& file)
     std::memcpy(block.data() + ec223::QL_EC223_USER_OFFSET, &user, sizeof user);
     qllStream* out = qlCreateStepMemStream(1 << 20, QLL_PROGRESS_NONE, nullptr, "out");
     // The sensor area of the kit file (its sides less 8 columns and 2 lines), at full size.
-    p.status = ec223::qlDevelopEC223With(kEc223StandInDevelops, object.raw, 2,
+    p.status = ec223::qlDevelopEC223With(ec223::kEC223Develops, object.raw, 2,
                                          qlcDevelopRequest{2, 0, kWidth - 9, 0, kHeight - 3, 4096}, 4,
                                          reinterpret_cast<qlcDevelopParams*>(block.data()), out);
     const auto* bytes = static_cast<const uint8_t*>(qlGetMemStreamBuffer(out));

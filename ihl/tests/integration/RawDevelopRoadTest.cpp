@@ -172,7 +172,7 @@ TEST_P(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
     uint32_t source = 0;
     ASSERT_EQ(folder.Ihl().GetImageSourceKindFromFile(&file, &source), 0);
     EXPECT_EQ(source, 2u) << "a camera image of the first line";
-    EXPECT_EQ(read(IHL_PROP_IMAGE_KIND).bytes.at(6), IHL_KIND_RAW);
+    EXPECT_EQ(read(IHL_PROP_IMAGE_KIND).bytes.at(6), C().imageKind);
     const ihltest::Property size = read(IHL_PROP_IMAGE_SIZE);
     ASSERT_EQ(size.status, 0);
     EXPECT_EQ(size.U32(0), uint32_t(kWidth));

@@ -3,6 +3,7 @@
 #include "Ec137CameraFile.h"
 #include "Ec139CameraFile.h"
 #include "Ec140CameraFile.h"
+#include "Ec223SceneFile.h"
 #include "P01CameraFile.h"
 #include "P02AwbTable.h"
 #include "P02CameraFile.h"
@@ -85,6 +86,8 @@ const std::vector<RoadCodec>& RoadCodecs()
          &LaterCompactCodec<0x01190000>::mosaic, &LaterCompactCodec<0x01190000>::file},
         {"EC121", 0x01210000, "Orvan EC121", &LaterCompactCodec<0x01210000>::sensor, 2272, 1704,
          &LaterCompactCodec<0x01210000>::mosaic, &LaterCompactCodec<0x01210000>::file},
+        {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
+         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, IHL_KIND_RAW_2},
     };
     return codecs;
 }
@@ -102,7 +105,8 @@ const std::vector<std::string>& RoadBundles()
     static const std::vector<std::string> bundles = [] {
         std::vector<std::string> all = {"orvanIHL",  "parselib",  "codecA",    "codecB",    "devlibA",
                                         "rawmod140", "rawmod139", "rawmod137", "rawmodP02", "rawmodP01",
-                                        "rawmodP03", "proptextA", "proptextB", "parselibB", "devlibB"};
+                                        "rawmodP03", "rawmod223", "proptextA", "proptextB", "parselibB",
+                                        "devlibB"};
         const std::vector<std::string>& second = SecondLineModules();
         all.insert(all.end(), second.begin(), second.end());
         return all;
