@@ -136,7 +136,8 @@ int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, c
     work->open(work->context, QLL_OPEN_WRITE, &status);
     if (status)
         return status;
-    const qlBandPlan plan(g.output.top, g.output.bottom);
+    const qlBandPlan plan(g.output.top, g.output.bottom,
+                          qlBandLinesFor(int32_t(g.output.bottom) - g.output.top + 1, threads));
     const int32_t settle = first.LinesToSettle();
     const int32_t helpers = std::min(threads - 1, plan.Count() - 1);
     qlBandBoard board(plan.Count());
