@@ -6,6 +6,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/module/qlDevelopTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/module/qlcRawInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/module/qlRawModule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module/qlStreamAt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfHuffman.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfDecoder.cpp

@@ -76,6 +76,8 @@ constexpr AwbGenerationSwitches kSwitches = [] {
     s.customGainsPlain = true;
     s.withoutCameraInfo = true;
     s.integLowerBandFloor = true;
+    s.integrationModesApart = true;
+    s.statusLocusPositions = true;
     return s;
 }();
 

@@ -128,10 +128,11 @@ std::unique_ptr<AwbWorkArea> ZonedWorkArea(const AwbIntegRecord records[kAwbMode
 
 void ExpectSameCounts(const AwbWorkArea& a, const AwbWorkArea& b, const char* what)
 {
-    for (size_t i = 0; i < a.blocks.size(); ++i) {
-        EXPECT_EQ(a.blocks[i].counts, b.blocks[i].counts) << what << ", block " << i;
-        EXPECT_EQ(a.blocks[i].sums, b.blocks[i].sums) << what << ", block " << i;
-    }
+    for (size_t t = 0; t < a.blocks.size(); ++t)
+        for (size_t i = 0; i < a.blocks[t].size(); ++i) {
+            EXPECT_EQ(a.blocks[t][i].count, b.blocks[t][i].count) << what << ", table " << t << " block " << i;
+            EXPECT_EQ(a.blocks[t][i].sums, b.blocks[t][i].sums) << what << ", table " << t << " block " << i;
+        }
     for (size_t k = 0; k < size_t(kAwbModes); ++k)
         for (size_t z = 0; z < size_t(kAwbZonesPerMode); ++z)
             for (bool inner : {false, true}) {
@@ -153,30 +154,35 @@ TEST(PlaneWorkers, IntegrationOnSeveralThreadsCountsWhatOnePassCounts)
     MemoryPlane memory(kWidth, kHeight, 45);
     AwbTestPlane streamed(kWidth, kHeight);
     std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
-    // Blocks of 80 columns fit the grid; blocks of 8 do not, and are refused on every count.
-    for (int blockWidthCode : {79, 7}) {
-        AwbIntegRecord records[kAwbModes];
-        WholePlaneRecords(records, kWidth, kHeight, blockWidthCode);
-        std::unique_ptr<AwbWorkArea> onePass = ZonedWorkArea(records);
-        const int32_t want = qlAwbIntegratePlane(onePass.get(), records, &streamed.stream, 4, kWidth, kHeight, 2);
-        EXPECT_EQ(want, blockWidthCode == 79 ? 0 : 96);
-        if (want == 0) {
-            int32_t counted = 0;
-            for (const AwbBlockAccum& b : onePass->blocks)
-                counted += b.counts[0];
-            int32_t zoned = 0;
-            for (const auto& mode : onePass->inner)
-                for (const AwbZoneAccum& z : mode)
-                    zoned += z.count;
-            ASSERT_GT(counted, 5000) << "most cells count in their block";
-            ASSERT_GT(zoned, 1000) << "many land in an inner zone";
-        }
-        for (int32_t workers : {1, 2, 3, 7, 64}) {
-            const qlDevelopWorkersScope scope(workers);
-            std::unique_ptr<AwbWorkArea> spread = ZonedWorkArea(records);
-            EXPECT_EQ(qlAwbIntegratePlane(spread.get(), records, memory.stream, 4, kWidth, kHeight, 2), want)
-                << workers << " workers";
-            ExpectSameCounts(*onePass, *spread, "integration");
+    // Blocks of 80 columns fit the grid; blocks of 8 do not, and are refused on every count. The
+    // modes are integrated in one pass, or apart, a pass each.
+    for (bool apart : {false, true}) {
+        for (int blockWidthCode : {79, 7}) {
+            AwbIntegRecord records[kAwbModes];
+            WholePlaneRecords(records, kWidth, kHeight, blockWidthCode);
+            std::unique_ptr<AwbWorkArea> onePass = ZonedWorkArea(records);
+            const int32_t want =
+                qlAwbIntegratePlane(onePass.get(), records, &streamed.stream, 4, kWidth, kHeight, 2, 1, apart);
+            EXPECT_EQ(want, blockWidthCode == 79 ? 0 : 96);
+            if (want == 0) {
+                int32_t counted = 0;
+                for (const AwbBlockAccum& b : onePass->blocks[apart ? 5 : 0])
+                    counted += b.count;
+                int32_t zoned = 0;
+                for (const auto& mode : onePass->inner)
+                    for (const AwbZoneAccum& z : mode)
+                        zoned += z.count;
+                ASSERT_GT(counted, 5000) << "most cells count in their block";
+                ASSERT_GT(zoned, 1000) << "many land in an inner zone";
+            }
+            for (int32_t workers : {1, 2, 3, 7, 64}) {
+                const qlDevelopWorkersScope scope(workers);
+                std::unique_ptr<AwbWorkArea> spread = ZonedWorkArea(records);
+                EXPECT_EQ(qlAwbIntegratePlane(spread.get(), records, memory.stream, 4, kWidth, kHeight, 2, 1, apart),
+                          want)
+                    << workers << " workers" << (apart ? ", modes apart" : "");
+                ExpectSameCounts(*onePass, *spread, "integration");
+            }
         }
     }
 }

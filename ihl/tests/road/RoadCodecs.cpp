@@ -99,10 +99,23 @@ qltest::Bytes RoadFile(const RoadCodec& codec)
 
 const std::vector<std::string>& RoadBundles()
 {
-    static const std::vector<std::string> bundles = {
-        "orvanIHL",  "parselib",  "codecA",    "codecB",        "devlibA",    "rawmod140", "rawmod139",
-        "rawmod137", "rawmodP02", "rawmodP01", "rawmodP03", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"};
+    static const std::vector<std::string> bundles = [] {
+        std::vector<std::string> all = {"orvanIHL",  "parselib",  "codecA",    "codecB",    "devlibA",
+                                        "rawmod140", "rawmod139", "rawmod137", "rawmodP02", "rawmodP01",
+                                        "rawmodP03", "proptextA", "proptextB", "parselibB", "devlibB"};
+        const std::vector<std::string>& second = SecondLineModules();
+        all.insert(all.end(), second.begin(), second.end());
+        return all;
+    }();
     return bundles;
+}
+
+const std::vector<std::string>& SecondLineModules()
+{
+    static const std::vector<std::string> modules = {
+        "rawmodT10", "rawmodT2X", "rawmodT31", "rawmodT32", "rawmodT40", "rawmodT41", "rawmodT50", "rawmodT60",
+        "rawmodT70", "rawmodT71", "rawmodT72", "rawmodJ10", "rawmodJ11", "rawmodJ12", "rawmodJ13", "rawmodJ14"};
+    return modules;
 }
 
 }  // namespace ihltest

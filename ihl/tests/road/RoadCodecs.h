@@ -40,7 +40,10 @@ const std::vector<RoadCodec>& RoadCodecs();
 qltest::Bytes RoadFile(const RoadCodec& codec);
 
 // The bundles of a client's plug-ins folder that a develop of any of the codecs reaches: the
-// library, the parse and develop libraries, every RAW module, the codecs and the property texts.
+// library, the parse and develop libraries of both lines, every RAW module, the codecs and the
+// property texts.
 const std::vector<std::string>& RoadBundles();
+// The second line's RAW modules among them, one bundle per module.
+const std::vector<std::string>& SecondLineModules();
 
 }  // namespace ihltest

@@ -107,6 +107,16 @@ struct AwbGenerationSwitches {
     // The integration's lower band distance is held at -255 and above (the reference holds it
     // at 255 and below).
     bool integLowerBandFloor = false;
+    // The integration passes over the plane once for each mode, with that mode's own window,
+    // grid and settings, into a block table of the mode's own; a sample group counts in its
+    // block by the same level of its balanced, converted values as in the zones (the reference
+    // counts blocks by the unbalanced values, in one table for every mode); the window's top
+    // and bottom rows are rounded up to multiples of 4, and a group beyond the 8 x 8 grid is
+    // refused.
+    bool integrationModesApart = false;
+    // The status keeps the point of the last applied gains as positions along the white locus
+    // (x by AWBadj::XToLocusPos, y by YToLocusPos) instead of the point's x and y.
+    bool statusLocusPositions = false;
 };
 
 // A fixed integration area (right and bottom exclusive), for windowShareOfFixedArea.
