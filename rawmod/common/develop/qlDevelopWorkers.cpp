@@ -39,7 +39,18 @@ void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(
 {
     const int32_t parts = qlWorkerParts(count, least);
     auto first = [&](int32_t part) { return int32_t(int64_t(count) * part / parts); };
-    std::vector<std::thread> threads;
+    // Joined however this call is left: a thread is never left running.
+    struct Joined {
+        std::vector<std::thread> threads;
+        ~Joined()
+        {
+            for (std::thread& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    } joined;
+    std::vector<std::thread>& threads = joined.threads;
+    threads.reserve(size_t(parts - 1));
     std::vector<int32_t> left;  // the parts no thread could be had for
     for (int32_t part = 1; part < parts; ++part) {
         try {
@@ -52,6 +63,4 @@ void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(
         run(0, 0, first(1));
     for (int32_t part : left)
         run(part, first(part), first(part + 1));
-    for (std::thread& t : threads)
-        t.join();
 }
