@@ -19,11 +19,13 @@
 // processing bypass, --noise-reduction N (1 ... 10) also the noise reduction. The develop is as
 // shot (white balance evaluated) unless --given-gains hands it gains of 1.0. Speeds are of the
 // file's active area, whatever the output size. Each develop is timed alone (the file read into
-// memory and the sink's memory faulted in before the clock starts); the summary gives the median
-// of the repeats and the best. --compare-libraw writes a DNG of the fixture's own sensor samples
-// and times LibRaw's dcraw_emu (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3),
-// the half-size develop (-h) beside the 1/8 one, the whole process each time.
+// memory and the sink's memory faulted in before the clock starts), beside the processor time of
+// the whole process over it; the summary gives the median of the repeats and the best.
+// --compare-libraw writes a DNG of the fixture's own sensor samples and times LibRaw's dcraw_emu
+// (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3), the half-size develop (-h)
+// beside the 1/8 one, the whole process each time.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +96,15 @@ void prepareSink(Sink* sink, const rawtest::BenchDevelop& d, uint8_t sampleBytes
     sink->record.write = &sinkWrite;
 }
 
+// The processor time of the whole process, every thread's: beside the clock it shows what a
+// develop costs on a machine whose other jobs hold back its threads.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 long peakKiB()
 {
     struct rusage u {};
@@ -127,6 +138,7 @@ using rawtest::BenchSettings;
 struct Result {
     int32_t status = 0;
     double seconds = 0;
+    double processorSeconds = 0;
     double peakMiB = 0;
     long processPeakKiB = 0;
     uint64_t written = 0;
@@ -141,9 +153,11 @@ Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std:
 {
     Result result;
     qlMemTestResetPeak();
+    const double processorStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     result.status = develop();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.processorSeconds = processSeconds() - processorStart;
     result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
     dispose();
     result.processPeakKiB = peakKiB();
@@ -289,6 +303,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
 // machine disturb least.
 struct Times {
     std::vector<double> seconds;
+    std::vector<double> processorSeconds;
     double peakMiB = 0;
     long processPeakKiB = 0;
     double median() const { return bench::Median(seconds); }
@@ -408,10 +423,11 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "develop: %d\n", result.status);
                     return 1;
                 }
-                std::printf("  %d: %2d thread%s %.3f s, %.2f MP/s, %llu bytes out, peak working memory %.1f MiB, "
-                            "process peak %ld KiB\n",
+                std::printf("  %d: %2d thread%s %.3f s (processor %.3f s), %.2f MP/s, %llu bytes out, peak working "
+                            "memory %.1f MiB, process peak %ld KiB\n",
                             r + 1, threadCounts[t], threadCounts[t] == 1 ? ": " : "s:", result.seconds,
-                            megapixels / result.seconds, (unsigned long long)result.written, result.peakMiB,
+                            result.processorSeconds, megapixels / result.seconds, (unsigned long long)result.written,
+                            result.peakMiB,
                             result.processPeakKiB);
                 if (t == 0 && r == 0)
                     std::printf("     white balance %s: gains %d %d %d %d\n", settings.givenGains ? "given" : "as shot",
@@ -424,6 +440,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 times[t].seconds.push_back(result.seconds);
+                times[t].processorSeconds.push_back(result.processorSeconds);
                 times[t].peakMiB = std::max(times[t].peakMiB, result.peakMiB);
                 times[t].processPeakKiB = std::max(times[t].processPeakKiB, result.processPeakKiB);
             }
@@ -448,9 +465,10 @@ int main(int argc, char** argv)
             const double median = times[t].median();
             int used = std::snprintf(line, sizeof line,
                                      "%-9s %2d thread%s %7.2f MP/s (median %.3f s, best %.3f s, x%.2f of one "
-                                     "thread), working memory %.1f MiB, process peak %.1f MiB",
+                                     "thread, processor %.3f s), working memory %.1f MiB, process peak %.1f MiB",
                                      name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s",
                                      megapixels / median, median, times[t].best(), times[0].median() / median,
+                                     bench::Median(times[t].processorSeconds),
                                      times[t].peakMiB, times[t].processPeakKiB / 1024.0);
             if (!peerTimes.seconds.empty() && used > 0 && size_t(used) < sizeof line)
                 std::snprintf(line + used, sizeof line - used, ", x%.2f dcraw_emu's speed",

@@ -28,6 +28,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineDerivation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineAssembly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopThreads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopWorkers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandSink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandHelper.cpp
