@@ -289,6 +289,29 @@ TEST(EC223Picture, TheWholeFrameWithEverySwitchOnIsTheSameOnOneTaskAndTwo)
     writeForViewing(one, "ec223-whole-frame");
 }
 
+TEST(EC223Picture, TheWideChromaFiltersTakePartInTheReducedDevelopsAboveScale512)
+{
+    // The camera's frame at scales 1024 and 2048 (the reduced develops work on its 4000 x 3000
+    // area) with the Pony pair on or off: the area at its size, the grey steps still grey.
+    for (const bool pony : {false, true}) {
+        Kit kit;
+        kit.width = 4008, kit.height = 3008;
+        kit.on.pony = pony;
+        const qltest::Bytes file = fileOf(&grey, kit);
+        for (const int32_t scale : {1024, 2048}) {
+            const std::string what = "pony " + std::to_string(pony) + " scale " + std::to_string(scale);
+            const Picture p = develop(file, 0, 2, scale);
+            ASSERT_EQ(p.status, 0) << what;
+            const int width = int(std::floor(4000 * scale / 4096.0 + 0.5));
+            const int height = int(std::floor(3000 * scale / 4096.0 + 0.5));
+            EXPECT_EQ(p.width, width) << what;
+            EXPECT_EQ(p.height, height) << what;
+            ASSERT_EQ(p.rgb.size(), size_t(3 * width * height)) << what;
+            expectNeutralSteps(p, what);
+        }
+    }
+}
+
 TEST(EC223Picture, TheKitSceneKeepsItsColours)
 {
     const Picture p = develop(fileOf(nullptr));
