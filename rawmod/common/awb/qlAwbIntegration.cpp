@@ -167,11 +167,12 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     }
     const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
     return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
-                               rows ? rows->planeRowsPerRow : 1);
+                               rows ? rows->planeRowsPerRow : 1, library.generation().switches.innerZonesAlsoPlain);
 }
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow)
+                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow,
+                            bool innerAlsoPlain)
 {
     // The window's rows in plane rows: a driver that counts one row for every three plane rows
     // lands on even plane rows for even rows and one further for odd ones.
@@ -268,7 +269,10 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
                 if (z < 0)
                     continue;
                 const bool inside = rk.innerX0 < col && col < rk.innerX1 && planeRow(rk.innerY0) < row && row < planeRow(rk.innerY1);
-                AddCell(inside ? work->inner[size_t(k)][size_t(z)] : work->outer[size_t(k)][size_t(z)], a);
+                if (inside)
+                    AddCell(work->inner[size_t(k)][size_t(z)], a);
+                if (!inside || innerAlsoPlain)
+                    AddCell(work->outer[size_t(k)][size_t(z)], a);
             }
         }
     }
