@@ -149,6 +149,23 @@ TEST_F(PlaneIntegration, InnerWindowBandsAndLocusLimitsAreStrictWhereTheyShouldB
     EXPECT_EQ(ZoneCount(5, true) + ZoneCount(5, false), 0) << "dy 0 is not below an upper limit of 0";
 }
 
+// A cell inside the inner window counts in its inner zone alone, or, for a generation that
+// counts it in the plain zones too, in both; a cell outside it only in its plain zone.
+TEST_F(PlaneIntegration, AnInnerCellCountsInThePlainZoneTooWhereTheGenerationSaysSo)
+{
+    Cell(10, 20, 300, 300, 300);  // inside the inner window
+    Cell(0, 4, 300, 300, 300);    // outside it
+    for (const bool alsoPlain : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, alsoPlain), 0);
+        for (int k = 0; k < kAwbModes; ++k) {
+            EXPECT_EQ(ZoneCount(k, true), 1) << "mode " << k << (alsoPlain ? " also plain" : "");
+            EXPECT_EQ(ZoneCount(k, false), alsoPlain ? 2 : 1) << "mode " << k << (alsoPlain ? " also plain" : "");
+        }
+    }
+}
+
 TEST_F(PlaneIntegration, RowPatternsAndBlockSizesThatCannotWorkAreRefused)
 {
     records[0].rowSelect = 1;  // one row of each group

@@ -184,4 +184,34 @@ TEST_F(P04Library, TheEC131TakesLightCode1AndTheEC129ItsOwn)
     }
 }
 
+// The block window inside the fixed integration area (columns 40 to 2600, rows 122 to 1850):
+// across, a width rounded to whole 32 columns at the left or the right; upright, a height of
+// whole 32-row blocks from the top; any other placement the whole area.
+TEST_F(P04Library, TheWindowIsPlacedInTheFixedAreaByTheOrientation)
+{
+    Load(Block{});
+    struct Case {
+        uint16_t scale;
+        int placement;
+        int x0, x1, y1;
+    } const cases[] = {
+        {1024, 1, 40, 2600, 1850}, {512, 0, 40, 2600, 122 + 864}, {512, 1, 40, 40 + 1280, 1850},
+        {512, 3, 2600 - 1280, 2600, 1850}, {700, 2, 40, 2600, 1850}, {0, 0, 40, 2600, 122},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(library.integ.SetWindowMode0(c.scale, c.placement), c.y1) << c.scale << " placed " << c.placement;
+        int16_t x = 0, y = 0, w = 0, h = 0;
+        library.integ.GetIntegArea(&x, &y, &w, &h);
+        EXPECT_EQ(x, 40);
+        EXPECT_EQ(y, 122);
+        EXPECT_EQ(x + w, 2600);
+        EXPECT_EQ(y + h, 1850);
+        library.integ.GetBlockArea(&x, &y, &w, &h);
+        EXPECT_EQ(x, c.x0) << c.scale << " placed " << c.placement;
+        EXPECT_EQ(x + w, c.x1) << c.scale << " placed " << c.placement;
+        EXPECT_EQ(y, 122);
+        EXPECT_EQ(y + h, c.y1) << c.scale << " placed " << c.placement;
+    }
+}
+
 }  // namespace p04awb

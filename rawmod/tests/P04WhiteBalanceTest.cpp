@@ -30,10 +30,7 @@ const Bytes& warmFile(uint32_t codec)
 {
     static const auto make = [](uint32_t c) {
         const TestProfile& p = *p04Profile(c);
-        qltest::MosaicOptions m = p.mosaic;
-        m.exposure = 0.8;
-        const std::array<double, 3> response = awbTestResponse(400, 0);
-        std::copy(response.begin(), response.end(), m.response);
+        const qltest::MosaicOptions m = warmMosaic(p);
         qltest::VkfRawLayout desc = p.desc;
         p03PutWhiteSample(desc, m, 0.4);
         return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(m));

@@ -1,5 +1,7 @@
 #include "P04AwbTable.h"
 
+#include <array>
+
 #include "CompactAwbTable.h"
 #include "VkfAwbTable.h"
 
@@ -11,8 +13,12 @@ constexpr int kNormalSet = 499;  // the normal set's first row: its eight matrix
 
 }  // namespace
 
-P04AwbTestTable::P04AwbTestTable(uint16_t blackLevel)
+namespace rawtest {
+
+std::vector<uint8_t> p04AwbBlock(uint16_t blackLevel)
 {
+    std::array<int16_t, 863> w{};
+    auto set = [&w](int word, int value) { w[size_t(word)] = int16_t(value); };
     const CompactAwbTestTable shared(blackLevel);
     for (int i = 0; i < kSharedWords; ++i)
         w[size_t(i)] = shared.w[size_t(i)];
@@ -23,40 +29,38 @@ P04AwbTestTable::P04AwbTestTable(uint16_t blackLevel)
     const int knee[3] = {11 + 32, 1023 - 512, 65};
     for (int v = 0; v < 3; ++v)
         for (int p = 0; p < 6; ++p)
-            for (int set : {0, 132})
-                Set(set + kValueRows[v] + p, knee[v]);
+            for (int other : {0, 132})
+                set(other + kValueRows[v] + p, knee[v]);
     // The flash colour point: the normal set's first row again, its values in the point's own
     // order (matrix, then values 12, 11, 14, 13, 15-21 and 8-10).
     for (int v = 0; v < 8; ++v)
-        Set(763 + v, w[size_t(kNormalSet + v)]);
+        set(763 + v, w[size_t(kNormalSet + v)]);
     const int valueWords[14] = {782, 783, 784, 772, 771, 774, 773, 775, 776, 777, 778, 779, 780, 781};
     for (int v = 0; v < 14; ++v)
-        Set(valueWords[v], w[size_t(kValueRows[v])]);
+        set(valueWords[v], w[size_t(kValueRows[v])]);
     // The sets' blend and the alternative set's first segment below the locus: none (785-788).
     // Zone ranges 0 ... 11 of auto (789), the inner window (791), types 1-5 (793-802) and the
     // flash (803).
     for (int word = 789; word <= 803; word += 2) {
-        Set(word, 0);
-        Set(word + 1, 11);
+        set(word, 0);
+        set(word + 1, 11);
     }
     // The low-light preset share from 38 % at scene level 0 to all at 100; its cap above the
     // locus, a plain distance.
-    Set(807, 100), Set(808, 0), Set(809, kAwbTestBand);
+    set(807, 100), set(808, 0), set(809, kAwbTestBand);
     // Flash-level points of the flash x limits, each pair rising from 0 to 100; the flash bands.
-    Set(811, 100), Set(815, 100);
-    Set(818, CompactAwbTestTable::Position(kAwbTestBand)), Set(819, CompactAwbTestTable::Position(kAwbTestBand));
+    set(811, 100), set(815, 100);
+    set(818, CompactAwbTestTable::Position(kAwbTestBand)), set(819, CompactAwbTestTable::Position(kAwbTestBand));
     // The window's level factor: 0 at every scene level and orientation (the whole area).
-    Set(835, 100);
+    set(835, 100);
     for (int c = 0; c < 4; ++c)
-        Set(840 + c, 256);  // channel factors 1
+        set(840 + c, 256);  // channel factors 1
     // Low-light distance weights: full at no distance, none from 100.
-    Set(848, 100), Set(849, 1024);
+    set(848, 100), set(849, 1024);
     // Flash-level points of the temperature shift, rising; no shift at any of them.
     for (int k = 0; k < 5; ++k)
-        Set(852 + k, 100 * k);
-}
-
-std::vector<uint8_t> P04AwbTestTable::Block() const
-{
+        set(852 + k, 100 * k);
     return awbTestBlock(w.data(), w.size());
 }
+
+}  // namespace rawtest

@@ -36,7 +36,7 @@ qltest::VkfRawLayout p04FileLayout(uint32_t codecId)
     // The white-balance adjustment block of these cameras' library, for the kit's simple camera,
     // and a white sample of a grey at half the range, in the form of the generation.
     const qltest::MosaicOptions mosaic = p04Mosaic();
-    desc.awbBlock = P04AwbTestTable(mosaic.blackLevel).Block();
+    desc.awbBlock = p04AwbBlock(mosaic.blackLevel);
     p03PutWhiteSample(desc, mosaic, 0.5);
     return desc;
 }
