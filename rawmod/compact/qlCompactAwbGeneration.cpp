@@ -37,7 +37,7 @@ constexpr AwbWordRange kWordMap[] = {
     {427, 2, 387},    {432, 2, 387},  // limit-level points of the cap
     {434, 30, 394},   // band distances, the clamp band's x points
     {488, 317, 446},  // preset blend, zone weights, temperatures, their cap, colour sets
-    // The generation's layouts part here.
+    // From here on the generation's table layouts differ.
     {827, 2, 763},    // the colour sets' blend below the locus
     {835, 2, 765},    {841, 10, 767}, // zone ranges of auto and types 1-5
     {921, 2, 765},    {923, 10, 767}, // the same after a flash
