@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "P04AwbTable.h"
 #include "awb/AwbLibrary.h"
 #include "qlP04Awb.h"
 #include "qlP04Profile.h"
@@ -212,6 +213,59 @@ TEST_F(P04Library, TheWindowIsPlacedInTheFixedAreaByTheOrientation)
         EXPECT_EQ(y, 122);
         EXPECT_EQ(y + h, c.y1) << c.scale << " placed " << c.placement;
     }
+}
+
+// The low-light estimate keeps its position weights: under a landscape orientation a block of
+// the top row weighs 64 / 1024 of one of the bottom row (the window taking the whole area), while
+// the total that decides how much of the type's preset joins in counts both blocks whole. Two
+// blocks of the same count at x 300 (top) and -300 (bottom) give the point of their levels so
+// weighted, with no preset mixed in.
+TEST_F(P04Library, TheLowLightEstimateWeighsTheBlocksByTheirRow)
+{
+    Block kit;
+    kit.bytes = rawtest::p04AwbBlock(128);
+    Load(kit);
+    status.type = 2;  // a preset type: its own low-light result, not blended by the scene level
+    status.orientation = 0;
+    status.windowScale = 1024;
+    library.integ.SetWindowMode0(1024, 0);
+    const uint32_t pixels = library.adj.GetPixelCount();
+    ASSERT_GT(pixels, 0u);
+    // Counts that carry a tenth and more of the picture between them, counted whole; a tenth
+    // would be missed if the position weights counted too.
+    const uint32_t count = pixels / 14;
+    AwbLists lists;
+    for (size_t i = 0; i < lists.blocks.size(); ++i) {
+        lists.blocks[i].number = uint16_t(i);
+        lists.blocks[i].next = i + 1 < lists.blocks.size() ? &lists.blocks[i + 1] : nullptr;
+    }
+    const int16_t xs[2] = {300, -300};
+    const size_t at[2] = {0, 56};
+    uint64_t weighted[4] = {};
+    for (int k = 0; k < 2; ++k) {
+        AwbBlock& b = lists.blocks[at[k]];
+        b.point = {xs[k], 0};
+        b.level = 1000;
+        b.count = count;
+        uint16_t levels[4];
+        library.adj.CoordsToLevels(xs[k], 0, 1000, levels);
+        const uint64_t row = k == 0 ? 64 : 960;  // (128 row + 64) x 1024 / 1024
+        for (int c = 0; c < 4; ++c)
+            weighted[c] += uint64_t(levels[c]) * row;
+    }
+    int16_t wantX = 0, wantY = 0;
+    ASSERT_EQ(library.adj.SumsToCoords(uint32_t(weighted[0]), uint32_t(weighted[1]), uint32_t(weighted[2]),
+                                       uint32_t(weighted[3]), &wantX, &wantY), 0);
+    library.adj.ResetEvalState();
+    AwbGains out;
+    int calls = 1;
+    while (library.adj.LowLightEvaluate(2, AwbGains{{1024, 1024, 1024, 1024}}, lists, 0, &out) == 0)
+        ASSERT_LT(++calls, 10);
+    int16_t x = 0, y = 0;
+    ASSERT_EQ(library.adj.GainsToCoords(out, &x, &y), 0);
+    EXPECT_NEAR(x, wantX, 3);
+    EXPECT_NEAR(y, wantY, 3);
+    EXPECT_LT(x, -200) << "the bottom row's block leads";
 }
 
 }  // namespace p04awb
