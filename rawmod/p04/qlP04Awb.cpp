@@ -52,6 +52,7 @@ AwbGeneration MakeGeneration()
     // by the scene level, as the reference does, with an inner window.
     s.windowShareOfFixedArea = false;
     s.innerZonesAlsoPlain = true;
+    s.blockTestOnScaledLevel = true;
     // A zone weight is held to 0 ... 1024; the lower integration band to 255 and below.
     s.zoneWeightFullOutsideCurve = false;
     s.integLowerBandFloor = false;

@@ -158,11 +158,28 @@ TEST_F(PlaneIntegration, AnInnerCellCountsInThePlainZoneTooWhereTheGenerationSay
     for (const bool alsoPlain : {false, true}) {
         *work = AwbWorkArea{};
         SetUp();
-        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, alsoPlain), 0);
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, {alsoPlain, false}), 0);
         for (int k = 0; k < kAwbModes; ++k) {
             EXPECT_EQ(ZoneCount(k, true), 1) << "mode " << k << (alsoPlain ? " also plain" : "");
             EXPECT_EQ(ZoneCount(k, false), alsoPlain ? 2 : 1) << "mode " << k << (alsoPlain ? " also plain" : "");
         }
+    }
+}
+
+// The block test on the level before the channel factors, or, where the generation says so,
+// after them: a grey cell at 600 under factors of 2 stands at 1200, above the block limit of 1023.
+TEST_F(PlaneIntegration, TheBlockTestTakesTheFactoredLevelWhereTheGenerationSaysSo)
+{
+    Cell(0, 0, 600, 600, 600);
+    for (AwbIntegRecord& r : records)
+        r.channelFactor = {512, 512, 512, 512};
+    for (const bool scaled : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        for (AwbIntegRecord& r : records)
+            r.channelFactor = {512, 512, 512, 512};
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, {false, scaled}), 0);
+        EXPECT_EQ(work->blocks[0].sums[1], scaled ? 0 : 600) << (scaled ? "factored" : "plain");
     }
 }
 

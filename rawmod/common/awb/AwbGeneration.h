@@ -119,6 +119,9 @@ struct AwbGenerationSwitches {
     // A position inside the inner window adds to the zone's plain sums as well as to its inner
     // sums (the reference: to one of the two).
     bool innerZonesAlsoPlain = false;
+    // The block test of the integration takes the cell's level after the channel factors, as the
+    // zone test does (the reference: its level before them, less option B, held to 0 ... 1023).
+    bool blockTestOnScaledLevel = false;
 };
 
 // A fixed integration area (right and bottom exclusive).

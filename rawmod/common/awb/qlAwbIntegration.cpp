@@ -167,12 +167,14 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     }
     const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
     return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
-                               rows ? rows->planeRowsPerRow : 1, library.generation().switches.innerZonesAlsoPlain);
+                               rows ? rows->planeRowsPerRow : 1,
+                               {library.generation().switches.innerZonesAlsoPlain,
+                                library.generation().switches.blockTestOnScaledLevel});
 }
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
                             int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow,
-                            bool innerAlsoPlain)
+                            AwbPlaneCounting counting)
 {
     // The window's rows in plane rows: a driver that counts one row for every three plane rows
     // lands on even plane rows for even rows and one further for odd ones.
@@ -240,7 +242,8 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
             qlAwbConvertBlockColor(a, p, sign, shift, enable);
             const int32_t lb = std::max(std::min(Mean(p), 1023) - r0.optionB, 0);
             const int32_t lc = Mean(o);
-            if (r0.fullLower <= lb && lb <= r0.fullUpper) {
+            const int32_t blockLevel = counting.blockByScaledLevel ? lc : lb;
+            if (r0.fullLower <= blockLevel && blockLevel <= r0.fullUpper) {
                 AwbBlockAccum& block = work->blocks[size_t(bx + 8 * by)];
                 for (int c = 0; c < 4; ++c) {
                     ++block.counts[size_t(c)];
@@ -271,7 +274,7 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
                 const bool inside = rk.innerX0 < col && col < rk.innerX1 && planeRow(rk.innerY0) < row && row < planeRow(rk.innerY1);
                 if (inside)
                     AddCell(work->inner[size_t(k)][size_t(z)], a);
-                if (!inside || innerAlsoPlain)
+                if (!inside || counting.innerAlsoPlain)
                     AddCell(work->outer[size_t(k)][size_t(z)], a);
             }
         }
