@@ -53,6 +53,7 @@ AwbGeneration MakeGeneration()
     s.windowShareOfFixedArea = false;
     s.innerZonesAlsoPlain = true;
     s.blockTestOnScaledLevel = true;
+    s.windowRowsInFours = true;
     // A zone weight is held to 0 ... 1024; the lower integration band to 255 and below.
     s.zoneWeightFullOutsideCurve = false;
     s.integLowerBandFloor = false;

@@ -183,6 +183,23 @@ TEST_F(PlaneIntegration, TheBlockTestTakesTheFactoredLevelWhereTheGenerationSays
     }
 }
 
+// A window from row 1: its first group starts there, or, where the generation raises the
+// window's rows to multiples of 4, at row 4, past the cell of rows 1 and 2.
+TEST_F(PlaneIntegration, TheWindowsRowsAreRaisedToFoursWhereTheGenerationSaysSo)
+{
+    Cell(1, 0, 300, 300, 300);
+    for (const bool fours : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        for (AwbIntegRecord& r : records)
+            r.integY0 = 1;
+        AwbPlaneCounting counting;
+        counting.windowRowsInFours = fours;
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, counting), 0);
+        EXPECT_EQ(work->blocks[0].sums[1], fours ? 0 : 300) << (fours ? "in fours" : "as given");
+    }
+}
+
 TEST_F(PlaneIntegration, RowPatternsAndBlockSizesThatCannotWorkAreRefused)
 {
     records[0].rowSelect = 1;  // one row of each group

@@ -122,6 +122,8 @@ struct AwbGenerationSwitches {
     // The block test of the integration takes the cell's level after the channel factors, as the
     // zone test does (the reference: its level before them, less option B, held to 0 ... 1023).
     bool blockTestOnScaledLevel = false;
+    // The integration window's first and last rows are raised to the next multiples of 4.
+    bool windowRowsInFours = false;
 };
 
 // A fixed integration area (right and bottom exclusive).

@@ -169,7 +169,8 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
                                rows ? rows->planeRowsPerRow : 1,
                                {library.generation().switches.innerZonesAlsoPlain,
-                                library.generation().switches.blockTestOnScaledLevel});
+                                library.generation().switches.blockTestOnScaledLevel,
+                                library.generation().switches.windowRowsInFours});
 }
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
@@ -187,7 +188,11 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
     const int bw = (r0.blockWidthCode + 1) & ~3;
     const int e = blockRowFactor;
     const int bh = p * ((e * (r0.blockHeightCode + 1)) & ~3);
-    const int y0 = planeRow(r0.integY0), y1 = planeRow(r0.integY1);
+    // The window's rows on multiples of 4 where the generation says so.
+    auto windowRow = [&counting, &planeRow](int y) {
+        return counting.windowRowsInFours ? (planeRow(y) + 3) & ~3 : planeRow(y);
+    };
+    const int y0 = windowRow(r0.integY0), y1 = windowRow(r0.integY1);
     // Blocks without size would be divided by; a window outside the plane would be read past.
     if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || y0 < 0 ||
         r0.integX1 > width)

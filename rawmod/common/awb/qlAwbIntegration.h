@@ -26,6 +26,7 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
 struct AwbPlaneCounting {
     bool innerAlsoPlain = false;     // a cell of the inner window in the plain zone too
     bool blockByScaledLevel = false;  // the block test on the factored level, as the zones'
+    bool windowRowsInFours = false;   // the window's first and last rows raised to multiples of 4
 };
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
                             int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow = 1,
