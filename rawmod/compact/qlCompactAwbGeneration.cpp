@@ -82,6 +82,10 @@ constexpr AwbGenerationSwitches kSwitches = [] {
     s.customGainsPlain = true;
     s.withoutCameraInfo = true;
     s.integLowerBandFloor = true;
+    s.integrationModesApart = true;
+    s.blockTestOnScaledLevel = true;
+    s.windowRowsInFours = true;
+    s.statusLocusPositions = true;
     return s;
 }();
 

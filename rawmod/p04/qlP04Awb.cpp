@@ -51,6 +51,10 @@ AwbGeneration MakeGeneration()
     // The block grid's window is placed in the fixed area by the camera's orientation and scaled
     // by the scene level, as the reference does, with an inner window.
     s.windowShareOfFixedArea = false;
+    // One pass for every mode, into one block table, as the reference does; the status keeps
+    // the point of the last gains itself.
+    s.integrationModesApart = false;
+    s.statusLocusPositions = false;
     s.innerZonesAlsoPlain = true;
     s.blockTestOnScaledLevel = true;
     s.windowRowsInFours = true;

@@ -3,6 +3,7 @@
 #include "Ec137CameraFile.h"
 #include "Ec139CameraFile.h"
 #include "Ec140CameraFile.h"
+#include "Ec223SceneFile.h"
 #include "P01CameraFile.h"
 #include "P02AwbTable.h"
 #include "P02CameraFile.h"
@@ -102,6 +103,8 @@ const std::vector<RoadCodec>& RoadCodecs()
          &P04Codec<0x01310000>::mosaic, &P04Codec<0x01310000>::file},
         {"EC129", 0x01290000, "Orvan EC129", &P04Codec<0x01290000>::sensor, 2592, 1944,
          &P04Codec<0x01290000>::mosaic, &P04Codec<0x01290000>::file},
+        {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
+         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, IHL_KIND_RAW_2},
     };
     return codecs;
 }
@@ -116,11 +119,24 @@ qltest::Bytes RoadFile(const RoadCodec& codec)
 
 const std::vector<std::string>& RoadBundles()
 {
-    static const std::vector<std::string> bundles = {
-        "orvanIHL",  "parselib",  "codecA",    "codecB",        "devlibA",    "rawmod140", "rawmod139",
-        "rawmod137", "rawmodP02", "rawmodP01", "rawmodP03", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB",
-        "rawmodP04"};
+    static const std::vector<std::string> bundles = [] {
+        std::vector<std::string> all = {"orvanIHL",  "parselib",  "codecA",    "codecB",    "devlibA",
+                                        "rawmod140", "rawmod139", "rawmod137", "rawmodP02", "rawmodP01",
+                                        "rawmodP03", "rawmod223", "proptextA", "proptextB", "parselibB",
+                                        "devlibB",   "rawmodP04"};
+        const std::vector<std::string>& second = SecondLineModules();
+        all.insert(all.end(), second.begin(), second.end());
+        return all;
+    }();
     return bundles;
+}
+
+const std::vector<std::string>& SecondLineModules()
+{
+    static const std::vector<std::string> modules = {
+        "rawmodT10", "rawmodT2X", "rawmodT31", "rawmodT32", "rawmodT40", "rawmodT41", "rawmodT50", "rawmodT60",
+        "rawmodT70", "rawmodT71", "rawmodT72", "rawmodJ10", "rawmodJ11", "rawmodJ12", "rawmodJ13", "rawmodJ14"};
+    return modules;
 }
 
 }  // namespace ihltest

@@ -124,6 +124,16 @@ struct AwbGenerationSwitches {
     bool blockTestOnScaledLevel = false;
     // The integration window's first and last rows are raised to the next multiples of 4.
     bool windowRowsInFours = false;
+    // The integration passes over the plane once for each mode, with that mode's own window,
+    // grid and settings, into a block table of the mode's own, and a sample group beyond the
+    // 8 x 8 grid is refused (the reference: one pass by mode 0's settings, into one table for
+    // every mode, the last rows and columns past the grid counted in its last block). The
+    // generation that integrates so also counts blocks by the balanced level and raises the
+    // window's rows to fours: blockTestOnScaledLevel and windowRowsInFours.
+    bool integrationModesApart = false;
+    // The status keeps the point of the last applied gains as positions along the white locus
+    // (x by AWBadj::XToLocusPos, y by YToLocusPos) instead of the point's x and y.
+    bool statusLocusPositions = false;
 };
 
 // A fixed integration area (right and bottom exclusive).

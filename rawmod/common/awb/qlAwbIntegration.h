@@ -24,10 +24,14 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
                                const qlDevelopInfo& info);
 // How a generation's integration counts a cell (AwbGenerationSwitches).
 struct AwbPlaneCounting {
-    bool innerAlsoPlain = false;     // a cell of the inner window in the plain zone too
+    bool innerAlsoPlain = false;      // a cell of the inner window in the plain zone too
     bool blockByScaledLevel = false;  // the block test on the factored level, as the zones'
     bool windowRowsInFours = false;   // the window's first and last rows raised to multiples of 4
+    bool modesApart = false;          // a pass per mode into its own table, its grid never overrun
 };
+// One pass over the plane for every mode (the reference way: by mode 0's window, grid and
+// settings, into block table 0), or with modesApart one pass per mode into its own table
+// (AwbGenerationSwitches::integrationModesApart).
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
                             int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow = 1,
                             AwbPlaneCounting counting = {});
