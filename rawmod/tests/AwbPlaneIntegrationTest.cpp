@@ -109,6 +109,8 @@ TEST_F(PlaneIntegration, WindowRowsAndBlockHeightsInThreesOfPlaneRows)
 // counts every mode by mode 0's window into table 0, blocks by the unbalanced level.
 TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
 {
+    // The counting of the generation that integrates its modes apart.
+    const AwbPlaneCounting modesApart{.blockByScaledLevel = true, .windowRowsInFours = true, .modesApart = true};
     for (AwbIntegRecord& r : records) {
         r.rowMask = 15;  // rows 0 and 1 of every four
         r.rowSelect = 3;
@@ -131,7 +133,7 @@ TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
         {0, 0, 2, 0}, {0, 1, 2, 300}, {0, 8 + 5, 2, 300}, {0, 16 + 6, 1, 0},  // top 4
         {1, 8 * 2 + 1, 2, 300}, {1, 8 * 3 + 2, 1, 0}, {1, 0, 2, 0},            // top 0, left 32
     };
-    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, true), 0);
+    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, modesApart), 0);
     for (const Want& w : apart) {
         const AwbBlockAccum& b = work->blocks[size_t(w.mode)][size_t(w.block)];
         EXPECT_EQ(b.count, w.count) << "mode " << w.mode << " block " << w.block;
@@ -152,7 +154,7 @@ TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
     // A mode whose grid ends before its window: apart, the group past it is refused.
     records[2].integX1 = 36;
     records[2].blockWidthCode = 3;  // blocks of 4 columns: the group at 32 is the ninth
-    EXPECT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, true), 96);
+    EXPECT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, modesApart), 96);
 
     // The reference way: mode 0's window as it is (rows 2 ... 17, read at 2, 6, 10 and 14) for
     // every mode, into table 0 alone.
@@ -167,7 +169,7 @@ TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
     Cell(2, 0, 300, 300, 300);
     Cell(6, 40, 300, 300, 300);
     Cell(10, 48, 600, 600, 600);
-    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, false), 0);
+    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1), 0);
     EXPECT_EQ(work->blocks[0][0].sums[1], 300) << "the cell at row 2";
     EXPECT_EQ(work->blocks[0][8 + 5].sums[1], 300);
     EXPECT_EQ(work->blocks[0][16 + 6].sums[1], 600) << "counted by its unbalanced level 600";
@@ -220,6 +222,57 @@ TEST_F(PlaneIntegration, InnerWindowBandsAndLocusLimitsAreStrictWhereTheyShouldB
     EXPECT_EQ(ZoneCount(0, true), 1);
     EXPECT_EQ(ZoneCount(3, true) + ZoneCount(3, false), 1) << "x = 0 falls in band 2, below 10";
     EXPECT_EQ(ZoneCount(5, true) + ZoneCount(5, false), 0) << "dy 0 is not below an upper limit of 0";
+}
+
+// A cell inside the inner window counts in its inner zone alone, or, for a generation that
+// counts it in the plain zones too, in both; a cell outside it only in its plain zone.
+TEST_F(PlaneIntegration, AnInnerCellCountsInThePlainZoneTooWhereTheGenerationSaysSo)
+{
+    Cell(10, 20, 300, 300, 300);  // inside the inner window
+    Cell(0, 4, 300, 300, 300);    // outside it
+    for (const bool alsoPlain : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, {alsoPlain, false}), 0);
+        for (int k = 0; k < kAwbModes; ++k) {
+            EXPECT_EQ(ZoneCount(k, true), 1) << "mode " << k << (alsoPlain ? " also plain" : "");
+            EXPECT_EQ(ZoneCount(k, false), alsoPlain ? 2 : 1) << "mode " << k << (alsoPlain ? " also plain" : "");
+        }
+    }
+}
+
+// The block test on the level before the channel factors, or, where the generation says so,
+// after them: a grey cell at 600 under factors of 2 stands at 1200, above the block limit of 1023.
+TEST_F(PlaneIntegration, TheBlockTestTakesTheFactoredLevelWhereTheGenerationSaysSo)
+{
+    Cell(0, 0, 600, 600, 600);
+    for (AwbIntegRecord& r : records)
+        r.channelFactor = {512, 512, 512, 512};
+    for (const bool scaled : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        for (AwbIntegRecord& r : records)
+            r.channelFactor = {512, 512, 512, 512};
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, {false, scaled}), 0);
+        EXPECT_EQ(work->blocks[0][0].sums[1], scaled ? 0 : 600) << (scaled ? "factored" : "plain");
+    }
+}
+
+// A window from row 1: its first group starts there, or, where the generation raises the
+// window's rows to multiples of 4, at row 4, past the cell of rows 1 and 2.
+TEST_F(PlaneIntegration, TheWindowsRowsAreRaisedToFoursWhereTheGenerationSaysSo)
+{
+    Cell(1, 0, 300, 300, 300);
+    for (const bool fours : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        for (AwbIntegRecord& r : records)
+            r.integY0 = 1;
+        AwbPlaneCounting counting;
+        counting.windowRowsInFours = fours;
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, counting), 0);
+        EXPECT_EQ(work->blocks[0][0].sums[1], fours ? 0 : 300) << (fours ? "in fours" : "as given");
+    }
 }
 
 TEST_F(PlaneIntegration, RowPatternsAndBlockSizesThatCannotWorkAreRefused)

@@ -155,14 +155,16 @@ TEST(PlaneWorkers, IntegrationOnSeveralThreadsCountsWhatOnePassCounts)
     AwbTestPlane streamed(kWidth, kHeight);
     std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
     // Blocks of 80 columns fit the grid; blocks of 8 do not, and are refused on every count. The
-    // modes are integrated in one pass, or apart, a pass each.
-    for (bool apart : {false, true}) {
+    // modes are integrated in one pass, or apart, a pass each, under every way of counting a cell.
+    for (int ways = 0; ways < 16; ++ways) {
+        const AwbPlaneCounting counting{(ways & 1) != 0, (ways & 2) != 0, (ways & 4) != 0, (ways & 8) != 0};
+        const bool apart = counting.modesApart;
         for (int blockWidthCode : {79, 7}) {
             AwbIntegRecord records[kAwbModes];
             WholePlaneRecords(records, kWidth, kHeight, blockWidthCode);
             std::unique_ptr<AwbWorkArea> onePass = ZonedWorkArea(records);
             const int32_t want =
-                qlAwbIntegratePlane(onePass.get(), records, &streamed.stream, 4, kWidth, kHeight, 2, 1, apart);
+                qlAwbIntegratePlane(onePass.get(), records, &streamed.stream, 4, kWidth, kHeight, 2, 1, counting);
             EXPECT_EQ(want, blockWidthCode == 79 ? 0 : 96);
             if (want == 0) {
                 int32_t counted = 0;
@@ -178,9 +180,9 @@ TEST(PlaneWorkers, IntegrationOnSeveralThreadsCountsWhatOnePassCounts)
             for (int32_t workers : {1, 2, 3, 7, 64}) {
                 const qlDevelopWorkersScope scope(workers);
                 std::unique_ptr<AwbWorkArea> spread = ZonedWorkArea(records);
-                EXPECT_EQ(qlAwbIntegratePlane(spread.get(), records, memory.stream, 4, kWidth, kHeight, 2, 1, apart),
+                EXPECT_EQ(qlAwbIntegratePlane(spread.get(), records, memory.stream, 4, kWidth, kHeight, 2, 1, counting),
                           want)
-                    << workers << " workers" << (apart ? ", modes apart" : "");
+                    << workers << " workers, counting " << ways;
                 ExpectSameCounts(*onePass, *spread, "integration");
             }
         }

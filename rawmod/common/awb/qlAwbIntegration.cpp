@@ -170,20 +170,23 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
     return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
                                rows ? rows->planeRowsPerRow : 1,
-                               library.generation().switches.integrationModesApart);
+                               {library.generation().switches.innerZonesAlsoPlain,
+                                library.generation().switches.blockTestOnScaledLevel,
+                                library.generation().switches.windowRowsInFours,
+                                library.generation().switches.integrationModesApart});
 }
 
 namespace {
 
 // One pass over the plane for modes first ... last, by the window, grid, matrix and offsets of
-// mode first's settings, into one block table. Apart, the pass is one mode's alone: its window
-// rows from multiples of 4, its blocks counted by the zones' level, its grid never overrun.
+// mode first's settings, into one block table, counted as the generation says. Apart, the pass
+// is one mode's alone and its grid is never overrun.
 struct Pass {
     AwbWorkArea* work;
     const AwbIntegRecord* records;
     int first, last;
     AwbBlockTable* blocks;
-    bool apart;
+    AwbPlaneCounting counting;
 };
 
 // What every row group of one pass needs, worked out once.
@@ -219,7 +222,7 @@ int32_t SetUpPass(const Pass& pass, PassGrid& g, int blockRowFactor)
     g.bh = g.planeRowsPerRow * ((blockRowFactor * (r0.blockHeightCode + 1)) & ~3);
     g.y0 = g.PlaneRow(r0.integY0);
     g.y1 = g.PlaneRow(r0.integY1);
-    if (pass.apart) {
+    if (pass.counting.windowRowsInFours) {
         g.y0 = upToFour(g.y0);
         g.y1 = upToFour(g.y1);
     }
@@ -236,7 +239,7 @@ int32_t SetUpPass(const Pass& pass, PassGrid& g, int blockRowFactor)
     // Block sizes are rounded down to multiples of 4, so in the reference way the last few rows
     // and columns of the window fall one past the grid: they belong to its last block. A window
     // larger than that does not fit the grid.
-    g.beyond = pass.apart ? 7 : 8;
+    g.beyond = pass.counting.modesApart ? 7 : 8;
     return 0;
 }
 
@@ -270,7 +273,7 @@ int32_t IntegrateGroup(const Pass& pass, const PassGrid& g, const uint16_t* rows
         qlAwbConvertBlockColor(w, o, g.sign, g.shift, g.enable);
         const int32_t lc = Mean(o);
         int32_t lb = lc;
-        if (!pass.apart) {
+        if (!pass.counting.blockByScaledLevel) {
             int32_t u[4];
             qlAwbConvertBlockColor(a, u, g.sign, g.shift, g.enable);
             lb = std::max(std::min(Mean(u), 1023) - r0.optionB, 0);
@@ -304,7 +307,10 @@ int32_t IntegrateGroup(const Pass& pass, const PassGrid& g, const uint16_t* rows
                 continue;
             const bool inside = rk.innerX0 < col && col < rk.innerX1 && g.PlaneRow(rk.innerY0) < row &&
                                 row < g.PlaneRow(rk.innerY1);
-            AddCell(inside ? pass.work->inner[size_t(k)][size_t(z)] : pass.work->outer[size_t(k)][size_t(z)], a);
+            if (inside)
+                AddCell(pass.work->inner[size_t(k)][size_t(z)], a);
+            if (!inside || pass.counting.innerAlsoPlain)
+                AddCell(pass.work->outer[size_t(k)][size_t(z)], a);
         }
     }
     return 0;
@@ -373,7 +379,7 @@ bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
         Uncounted(*pass.work, counted[size_t(part)]);
     qlSpreadOverWorkers(groups, kLeastGroupsAPart, [&](int32_t part, int32_t first, int32_t end) {
         AwbWorkArea& mine = counted[size_t(part)];
-        const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.apart};
+        const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.counting};
         for (int32_t k = first; k < end && refused[size_t(part)] == 0; ++k) {
             const int row = g.y0 + k * g.group;
             refused[size_t(part)] = IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row);
@@ -412,7 +418,7 @@ int32_t RunPass(const Pass& pass, qllStream* plane, uint16_t* rows, const PassGr
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
                             int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow,
-                            bool modesApart)
+                            AwbPlaneCounting counting)
 {
     const AwbIntegRecord& r0 = records[0];
     PassGrid grid;
@@ -430,12 +436,13 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
     std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * grid.group]);
     if (!rows)
         return session.Fail(QL_RAW_NO_MEMORY);
-    const int passes = modesApart ? kAwbModes : 1;
+    const bool apart = counting.modesApart;
+    const int passes = apart ? kAwbModes : 1;
     for (int k = 0; k < passes; ++k) {
-        const Pass pass = modesApart ? Pass{work, records, k, k, &work->blocks[size_t(k)], true}
-                                     : Pass{work, records, 0, kAwbModes - 1, &work->blocks[0], false};
+        const Pass pass = apart ? Pass{work, records, k, k, &work->blocks[size_t(k)], counting}
+                                : Pass{work, records, 0, kAwbModes - 1, &work->blocks[0], counting};
         // The modes a generation lacks have no window: nothing of the plane is theirs.
-        if (modesApart && records[k].integX1 <= records[k].integX0)
+        if (apart && records[k].integX1 <= records[k].integX0)
             continue;
         if (const int32_t s = RunPass(pass, plane, rows.get(), grid, blockRowFactor))
             return session.Fail(s);
