@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/CTwoPointList.h"
+#include "registration/CandidateSums.h"
 #include "threads/LinePool.h"
 #include "registration/CProcImage.h"
 #include "registration/TemplateGrid.h"
@@ -97,49 +98,6 @@ WindowSums Correlate(const unsigned char* T, CProcImage& srch, int k, int j, int
         }
     }
     return sums;
-}
-
-// The window sums of a row of candidates, centres (left + k, j) for k below count: the
-// same sums as Correlate's, made for the whole row at once so that the inner loops run
-// along image rows. Every template pixel weighs a run of a search row; the squares are
-// summed down each column of the window once, then slid across. Unsigned sums wrap
-// alike in any order, so the sums equal Correlate's exactly.
-struct RowSums {
-    std::vector<uint32_t> c, eS, columns;
-};
-
-// Integer sums come out the same on any instruction set: the wider vectors of a
-// processor that has them are taken when the program runs.
-__attribute__((target_clones("avx2", "default"))) void SumCandidateRow(
-    const unsigned char* T, CProcImage& srch, int left, int count, int j, int hw, int hh,
-    RowSums& sums)
-{
-    const int ww = 2 * hw + 1, wh = 2 * hh + 1;
-    const int span = count + ww - 1;
-    sums.c.assign(size_t(count), 0);
-    sums.eS.resize(size_t(count));
-    sums.columns.assign(size_t(span), 0);
-    uint32_t* c = sums.c.data();
-    uint32_t* columns = sums.columns.data();
-    for (int r = 0; r < wh; ++r, T += ww) {
-        const unsigned char* s = srch.GetPixel(left - hw, j - hh + r);
-        for (int x = 0; x < span; ++x)
-            columns[x] += uint32_t(s[x]) * s[x];
-        for (int q = 0; q < ww; ++q) {
-            const uint32_t t = T[q];
-            const unsigned char* run = s + q;
-            for (int k = 0; k < count; ++k)
-                c[k] += t * run[k];
-        }
-    }
-    uint32_t window = 0;
-    for (int x = 0; x < ww - 1; ++x)
-        window += columns[x];
-    for (int k = 0; k < count; ++k) {
-        window += columns[k + ww - 1];
-        sums.eS[size_t(k)] = window;
-        window -= columns[k];
-    }
 }
 
 // The vertex of the parabola through three equally spaced values, as an offset from the
@@ -309,8 +267,10 @@ bool CTmpltMatch::SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage,
     platform::LinePool::Shared().DrawAll([&](int i) {
         const int j = top + i;
         TwoLowest& row = rowLowest[size_t(i)];
-        RowSums sums;
-        SumCandidateRow(T.data(), *srchImage, left, candidates, j, hw, hh, sums);
+        // Kept per thread, so that the rows of every search reuse the same room.
+        thread_local RowSums sums;
+        SumCandidateRow(T.data(), srchImage->GetPixel(left - hw, j - hh), srchImage->m_nWidth,
+                        candidates, ww, wh, sums);
         for (int k = 0; k < candidates; ++k) {
             const uint32_t c = sums.c[size_t(k)], eS = sums.eS[size_t(k)];
             // Most candidates lie above the row's two lowest, which Offer ignores.
