@@ -27,6 +27,20 @@ QL_AVX2 inline __m256d ChannelOf(__m128i words, int k)
         _mm_srl_epi32(words, _mm_cvtsi32_si128(8 * (k + 1))), _mm_set1_epi32(255)));
 }
 
+// The 32-bit words at rows[i] + columns[i] of the four lanes.
+QL_AVX2 inline __m128i CornerWords(const unsigned char* const rows[4], const uint32_t columns[4])
+{
+    const auto word = [](const unsigned char* p) {
+        int32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    __m128i v = _mm_cvtsi32_si128(word(rows[0] + columns[0]));
+    v = _mm_insert_epi32(v, word(rows[1] + columns[1]), 1);
+    v = _mm_insert_epi32(v, word(rows[2] + columns[2]), 2);
+    return _mm_insert_epi32(v, word(rows[3] + columns[3]), 3);
+}
+
 QL_AVX2 inline FourSamples SampleFour(const DibView& src, const double* cx, const double* cy)
 {
     const __m256d low = _mm256_set1_pd(-2147483649.0), high = _mm256_set1_pd(2147483648.0);
@@ -68,24 +82,23 @@ QL_AVX2 inline FourSamples SampleFour(const DibView& src, const double* cx, cons
 
     // The four corners' words, a lane at a time, since gathers cost more than loads here.
     // A word holds the byte before the pixel too, which the DIB's header or the pixel
-    // before holds, and so never reads past the block.
+    // before holds, and so never reads past the block. Each word goes into its vector
+    // straight from its load: a vector read back from four separate stores waits for all
+    // of them to leave the store buffer.
     alignas(16) int cs[4], rs[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
     _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
-    int32_t w[4][4];  // corner, lane
+    const unsigned char* top[4];
+    const unsigned char* bottom[4];
+    uint32_t left[4], right[4];
     for (int lane = 0; lane < 4; ++lane) {
-        const unsigned char* top = src.row[rs[lane]] - 1;
-        const unsigned char* bottom = src.row[rs[lane] + 1] - 1;
-        const uint32_t c0 = src.column[cs[lane]], c1 = src.column[cs[lane] + 1];
-        std::memcpy(&w[0][lane], top + c0, 4);
-        std::memcpy(&w[1][lane], top + c1, 4);
-        std::memcpy(&w[2][lane], bottom + c0, 4);
-        std::memcpy(&w[3][lane], bottom + c1, 4);
+        top[lane] = src.row[rs[lane]] - 1;
+        bottom[lane] = src.row[rs[lane] + 1] - 1;
+        left[lane] = src.column[cs[lane]];
+        right[lane] = src.column[cs[lane] + 1];
     }
-    const __m128i q00 = _mm_setr_epi32(w[0][0], w[0][1], w[0][2], w[0][3]),
-                  q10 = _mm_setr_epi32(w[1][0], w[1][1], w[1][2], w[1][3]),
-                  q01 = _mm_setr_epi32(w[2][0], w[2][1], w[2][2], w[2][3]),
-                  q11 = _mm_setr_epi32(w[3][0], w[3][1], w[3][2], w[3][3]);
+    const __m128i q00 = CornerWords(top, left), q10 = CornerWords(top, right),
+                  q01 = CornerWords(bottom, left), q11 = CornerWords(bottom, right);
     for (int k = 0; k < 3; ++k) {
         __m256d sum = _mm256_mul_pd(ChannelOf(q00, k), w00);
         sum = _mm256_add_pd(sum, _mm256_mul_pd(ChannelOf(q10, k), w10));
