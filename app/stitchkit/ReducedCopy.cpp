@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include "DibHeader.h"
@@ -118,44 +121,82 @@ RowReducer::~RowReducer()
         GlobalFree(m_handle);
 }
 
+namespace {
+
+// Adds a row to a window's column sums: sixteen bytes at a time where the processor has
+// the instructions every x86-64 one has, since the compiler leaves this loop a byte at a
+// time; whole-number sums are the same sums however they are grouped.
+void AddRow(uint16_t* sums, const uint8_t* row, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i* to = reinterpret_cast<__m128i*>(sums + i);
+        _mm_storeu_si128(to, _mm_add_epi16(_mm_loadu_si128(to), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(to + 1, _mm_add_epi16(_mm_loadu_si128(to + 1), _mm_unpackhi_epi8(bytes, zero)));
+    }
+#endif
+    for (; i < n; ++i)
+        sums[i] = uint16_t(sums[i] + row[i]);
+}
+
+void AddRow(uint32_t* sums, const uint8_t* row, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sums[i] += row[i];
+}
+
+}  // namespace
+
 void RowReducer::Add(const uint8_t* row)
 {
     if (!m_handle || m_added >= m_sourceHeight)
         return;
     const int y = m_added++;
     const size_t n = size_t(m_sourceWidth) * 3;
+    const bool narrow = m_windowHeight <= kNarrowRows;
     // The windows that begin at this row; the tops never go down, so each window opens
     // at its first row and every open one holds this row.
     for (; m_nextOpen < m_height && m_firstRow[size_t(m_nextOpen)] <= y; ++m_nextOpen) {
-        std::vector<uint32_t> sums;
+        Open open;
         if (!m_spare.empty()) {
-            sums = std::move(m_spare.back());
+            open = std::move(m_spare.back());
             m_spare.pop_back();
         }
-        sums.assign(n, 0u);
-        m_open.push_back(Open{m_nextOpen, std::move(sums)});
+        open.row = m_nextOpen;
+        if (narrow)
+            open.narrow.assign(n, 0);
+        else
+            open.sums.assign(n, 0u);
+        m_open.push_back(std::move(open));
     }
-    // A pass over the whole row that the compiler runs many bytes at a time; whole-number
-    // sums in any order are the same sums.
     for (Open& open : m_open) {
-        uint32_t* sums = open.sums.data();
-        for (size_t i = 0; i < n; ++i)
-            sums[i] += row[i];
+        if (narrow)
+            AddRow(open.narrow.data(), row, n);
+        else
+            AddRow(open.sums.data(), row, n);
     }
     while (!m_open.empty() && m_firstRow[size_t(m_open.front().row)] + m_windowHeight - 1 == y) {
-        Close(m_open.front());
-        m_spare.push_back(std::move(m_open.front().sums));
+        Open& done = m_open.front();
+        if (narrow)
+            Close(done.row, done.narrow.data());
+        else
+            Close(done.row, done.sums.data());
+        m_spare.push_back(std::move(done));
         m_open.pop_front();
     }
 }
 
 // The output row from its window's column sums, summed across.
-void RowReducer::Close(const Open& open)
+template <typename Sum>
+void RowReducer::Close(int row, const Sum* sums)
 {
-    unsigned char* out = m_bits + size_t(m_height - 1 - open.row) * Stride(m_width);
+    unsigned char* out = m_bits + size_t(m_height - 1 - row) * Stride(m_width);
     const platform::WindowMean mean(m_count);
     for (int c = 0; c < m_width; ++c, out += 3) {
-        const uint32_t* p = open.sums.data() + 3 * size_t(m_firstColumn[size_t(c)]);
+        const Sum* p = sums + 3 * size_t(m_firstColumn[size_t(c)]);
         uint32_t sum[3] = {0, 0, 0};
         for (int k = 0; k < m_windowWidth; ++k, p += 3) {
             sum[0] += p[0];

@@ -43,11 +43,16 @@ public:
     unsigned long Take();
 
 private:
+    // Column sums of a window no taller than this fit 16 bits, which halves what every
+    // row's pass reads and writes.
+    static constexpr int kNarrowRows = 65535 / 255;
     struct Open {
-        int row;                     // the output row
-        std::vector<uint32_t> sums;  // its window's column sums so far
+        int row;                       // the output row
+        std::vector<uint16_t> narrow;  // its window's column sums so far, when they fit
+        std::vector<uint32_t> sums;    // or else
     };
-    void Close(const Open& open);
+    template <typename Sum>
+    void Close(int row, const Sum* sums);
 
     unsigned long m_handle = 0;
     unsigned char* m_bits = nullptr;
@@ -60,7 +65,7 @@ private:
     int m_added = 0;     // source rows so far
     int m_nextOpen = 0;  // the next output row whose window has not begun
     std::deque<Open> m_open;
-    std::vector<std::vector<uint32_t>> m_spare;
+    std::vector<Open> m_spare;
 };
 
 // The image as it is, in a new DIB handle; 0 when it is empty or there is no memory.

@@ -149,6 +149,28 @@ TEST(StitchReducedCopy, SumsJustShortOfTheNextMeanRoundDownForEveryWindowSize)
     }
 }
 
+TEST(StitchReducedCopy, EveryColumnOfRowsOfAnyLengthIsSummed)
+{
+    // A copy as wide as the photo and one pixel tall: every pixel is the mean of its whole
+    // column. Rows of many lengths, so that the row passes' tails fall on every byte, and
+    // columns short enough for 16-bit sums and too tall for them; pixels of 255 where
+    // a sum would overflow soonest.
+    const int widths[] = {1, 2, 5, 6, 11, 16, 17, 33};
+    const int heights[] = {3, 255, 257, 259, 301};
+    for (int width : widths)
+        for (int height : heights) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height);
+            platform::RgbImage image = Noise(width, height);
+            for (int y = 0; y < height; ++y)
+                image.pixel(width - 1, y)[2] = 255;
+            Dib dib(ReduceToDib(image, width, 1));
+            ASSERT_NE(dib.handle, 0u);
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(dib.At(x, 0, k), BoxMean(image, x, 0, 1, height, k)) << x << " channel " << k;
+        }
+}
+
 TEST(StitchReducedCopy, RowsHandedOverOneByOneFillWindowsThatShareRows)
 {
     // Seven to five along each axis: windows of three starting at 0, 1, 2, 3 and 4, so a
