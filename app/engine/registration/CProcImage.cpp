@@ -234,18 +234,27 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
     const ReduceAxis ax(W, cx), ay(H, cy);
     const unsigned count = unsigned(2 * ax.half + 1) * unsigned(2 * ay.half + 1);
     const platform::WindowMean windowMean(count);
+    const int windowColumns = 2 * ax.half + 1, windowRows = 2 * ay.half + 1;
     platform::LinePool::Shared().DrawAll([&](int i) {
-        const unsigned top = ay.Centre(i) - ay.half;
+        // The green bytes of the window's top row; the rows below lie a stride lower each.
+        const unsigned char* top = rows.Row(int(ay.Centre(i) - ay.half)) + 1;
+        unsigned char* line = out + size_t(i) * cx;
+        // A window of one pixel, a copy at the DIB's own size, is that pixel.
+        if (count == 1) {
+            for (int j = 0; j < cx; ++j)
+                line[j] = top[3 * size_t(ax.Centre(j))];
+            return;
+        }
         for (int j = 0; j < cx; ++j) {
-            const unsigned left = ax.Centre(j) - ax.half;
+            const unsigned char* left = top + 3 * size_t(ax.Centre(j) - ax.half);
             uint64_t sum = 0;
-            for (unsigned y = top; y <= top + 2 * ay.half; ++y) {
-                const unsigned char* p = rows.Row(int(y)) + 3 * size_t(left) + 1;
-                for (int k = 0; k <= 2 * ax.half; ++k, p += 3)
+            for (int y = 0; y < windowRows; ++y) {
+                const unsigned char* p = left - size_t(y) * rows.stride;
+                for (int k = 0; k < windowColumns; ++k, p += 3)
                     sum += *p;
             }
             const uint64_t mean = windowMean(sum);
-            out[size_t(i) * cx + j] = static_cast<unsigned char>(std::min<uint64_t>(mean, 255));
+            line[j] = static_cast<unsigned char>(std::min<uint64_t>(mean, 255));
         }
     }, cy, RowsPerJob(int64_t(cx) * count));
 

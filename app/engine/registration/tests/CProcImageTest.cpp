@@ -42,23 +42,35 @@ int MeanGreen(const samples::RgbImage& image, int x0, int x1, int y0, int y1)
 
 }  // namespace
 
-TEST(CProcImageFromDib, Reduces640x480To64x48WithElevenPixelBoxes)
+TEST(CProcImageFromDib, ReducesWithBoxesSpreadSoTheLastEndsOnTheLastPixel)
 {
-    const samples::RgbImage photo = Pattern(640, 480);
-    CDib dib;
-    dib.SetDibHandle(testsupport::MakeDibHandle(photo));
-    CProcImage image;
-    ASSERT_TRUE(image.Create(dib, CSize(64, 48)));
-    EXPECT_EQ(image.GetRect(), CRect(0, 0, 64, 48));
+    // The search copies' sizes: boxes that tile the photo, that overlap, and that differ
+    // between the axes.
+    struct Case {
+        int width, height, cx, cy, halfX, halfY;
+    } cases[] = {{640, 480, 64, 48, 5, 5},
+                 {400, 300, 160, 120, 1, 1},
+                 {400, 300, 80, 60, 2, 2},
+                 {401, 300, 80, 120, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.cx << "x" << c.cy);
+        const samples::RgbImage photo = Pattern(c.width, c.height);
+        CDib dib;
+        dib.SetDibHandle(testsupport::MakeDibHandle(photo));
+        CProcImage image;
+        ASSERT_TRUE(image.Create(dib, CSize(c.cx, c.cy)));
+        EXPECT_EQ(image.GetRect(), CRect(0, 0, c.cx, c.cy));
 
-    // Half box 5 on both axes; centres spread so the last box ends on the last pixel.
-    const double dx = (640 - 11) / 63.0, dy = (480 - 11) / 47.0;
-    for (int i = 0; i < 48; ++i)
-        for (int j = 0; j < 64; ++j) {
-            const int cx = int(j * dx + 5), cy = int(i * dy + 5);
-            ASSERT_EQ(At(image, j, i), MeanGreen(photo, cx - 5, cx + 5, cy - 5, cy + 5))
-                << "at " << j << "," << i;
-        }
+        const double dx = double(c.width - 2 * c.halfX - 1) / (c.cx - 1);
+        const double dy = double(c.height - 2 * c.halfY - 1) / (c.cy - 1);
+        for (int i = 0; i < c.cy; ++i)
+            for (int j = 0; j < c.cx; ++j) {
+                const int x = int(j * dx + c.halfX), y = int(i * dy + c.halfY);
+                ASSERT_EQ(At(image, j, i),
+                          MeanGreen(photo, x - c.halfX, x + c.halfX, y - c.halfY, y + c.halfY))
+                    << "at " << j << "," << i;
+            }
+    }
 }
 
 TEST(CProcImageFromDib, FullSizeIsTheGreenChannelRowsFromTheTop)
