@@ -194,6 +194,15 @@ template <typename Sum>
 void RowReducer::Close(int row, const Sum* sums)
 {
     unsigned char* out = m_bits + size_t(m_height - 1 - row) * Stride(m_width);
+    // A window of one pixel, as a photo not twice the copy's size has, is that pixel.
+    if (m_count == 1) {
+        for (int c = 0; c < m_width; ++c, out += 3) {
+            const Sum* p = sums + 3 * size_t(m_firstColumn[size_t(c)]);
+            for (int k = 0; k < 3; ++k)
+                out[k] = static_cast<unsigned char>(p[k]);
+        }
+        return;
+    }
     const platform::WindowMean mean(m_count);
     for (int c = 0; c < m_width; ++c, out += 3) {
         const Sum* p = sums + 3 * size_t(m_firstColumn[size_t(c)]);
