@@ -119,7 +119,7 @@ void WarnOfUnfittedJoints(const stitchkit::StitchPhotos& photos, const Options& 
 struct Handover {
     OutputWriter* writer;
     TempFolder* temp;
-    const std::vector<std::string>* photoFiles;
+    std::vector<std::string> madeFiles;
     std::exception_ptr failure;
 };
 
@@ -129,7 +129,8 @@ signed char TakePanorama(const unsigned char* bits, unsigned long stride, unsign
     auto* handover = static_cast<Handover*>(user);
     try {
         // The render has read every photo's copy: they go while the panorama is encoded.
-        handover->temp->RemoveSoon(*handover->photoFiles);
+        // Only the copies made for the engine: the other originals are the user's photos.
+        handover->temp->RemoveSoon(handover->madeFiles);
         handover->writer->WriteBands(platform::BottomUpBands(bits, size_t(stride), int(width), int(height)));
         return 1;
     } catch (...) {
@@ -213,7 +214,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     BeginStage("rendering");
     std::string result;
     if (writer.TakesBands()) {
-        Handover handover{&writer, &temp, &prepared.files, nullptr};
+        Handover handover{&writer, &temp, prepared.MadeFiles(), nullptr};
         const int code = QLPROC_MergeOriginalRows(ProgressCallback, request.middleRect,
                                                   (unsigned short)mapping, request.size,
                                                   TakePanorama, &handover, &angle);
@@ -226,7 +227,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
                                                     (unsigned short)mapping, request.size,
                                                     result.data(), &angle),
                            "rendering the panorama");
-        temp.RemoveSoon(prepared.files);
+        temp.RemoveSoon(prepared.MadeFiles());
     }
     EndStage();
     CheckCancel();
