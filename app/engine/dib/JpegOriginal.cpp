@@ -1,5 +1,6 @@
 #include "dib/JpegOriginal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,7 +9,9 @@
 #include "image/ImageFile.h"
 #include "image/ImageFormat.h"
 #include "image/JpegFormat.h"
+#include "image/JpegRowsInBands.h"
 #include "image/PackedDibFile.h"
+#include "threads/LinePool.h"
 
 namespace jpegoriginal {
 
@@ -18,9 +21,14 @@ using platform::kBmpHeadBytes;
 using platform::kDibInfoSize;
 
 constexpr size_t kFileHeaderBytes = kBmpHeadBytes - kDibInfoSize;
+// Each band reads again the coded data of every row above it, and the photograph is loaded
+// while the one before it draws on the same threads: with more bands the decode takes more
+// processor time from that draw than it saves in waiting for the photograph.
+constexpr int kDecodeBands = 3;
 
-// The decoder's rows, from the top, into the bottom-up rows of a block it is the first to
-// write, so that its pages are faulted in by the thread that decodes.
+// The decoder's rows, from the top, into the bottom-up rows of a block they are the first to
+// write, so that its pages are faulted in by the threads that decode them. Rows may be asked
+// for from several threads at once: each has its own room.
 class BlockRows : public platform::RowSink {
 public:
     ~BlockRows() override
@@ -83,7 +91,10 @@ unsigned long ReadDib(const char* path)
 {
     BlockRows rows;
     platform::ImageFile facts;
-    if (!platform::ReadJpegRows(path, rows, facts).ok())
+    // A photograph is decoded on the line threads, a band to each: one thread alone would
+    // keep the draws waiting.
+    const int bands = std::min(kDecodeBands, platform::LinePool::ThreadCount());
+    if (!platform::ReadJpegRowsInBands(path, rows, facts, bands).ok())
         return 0;
     return rows.Take();
 }
