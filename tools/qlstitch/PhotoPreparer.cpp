@@ -8,6 +8,7 @@
 #include "CropPlan.h"
 #include "EngineFiles.h"
 #include "image/BmpFormat.h"
+#include "image/JpegFormat.h"
 #include "ExitStatus.h"
 #include "GlobalMemory.h"
 #include "Progress.h"
@@ -105,6 +106,34 @@ std::vector<std::string> PreparedPhotos::MadeFiles() const
         if (m_made[i])
             made.push_back(files[i]);
     return made;
+}
+
+std::string PreparedPhotos::ChangedOriginal() const
+{
+    // Decoded through one row of room: only whether the whole picture is still there counts.
+    class Measure : public RowSink {
+    public:
+        bool Start(int w, int h) override
+        {
+            width = w;
+            height = h;
+            row.resize(size_t(w) * 3);
+            return true;
+        }
+        unsigned char* Row(int) override { return row.data(); }
+        int width = 0, height = 0;
+        std::vector<uint8_t> row;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (m_made[i])
+            continue;
+        Measure measure;
+        platform::ImageFile facts;
+        const bool whole = platform::ReadJpegRows(files[i], measure, facts).ok();
+        if (!whole || measure.width != photos[i].image.width || measure.height != photos[i].image.height)
+            return photos[i].path;
+    }
+    return "";
 }
 
 void PreparedPhotos::ThrowIfUnprepared() const

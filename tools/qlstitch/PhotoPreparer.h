@@ -36,6 +36,11 @@ public:
     // the user's photos, never to be removed.
     std::vector<std::string> MadeFiles() const;
 
+    // The first of the user's photos that the engine reads as they are which no longer
+    // decodes whole at the size it was read at: removed, replaced or damaged since; "" when
+    // none is.
+    std::string ChangedOriginal() const;
+
     // A failure to prepare a photo that could be read is reported only after the
     // checks of the photos, as when every photo was read before any was prepared.
     void ThrowIfUnprepared() const;

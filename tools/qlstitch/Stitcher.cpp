@@ -139,6 +139,18 @@ signed char TakePanorama(const unsigned char* bits, unsigned long stride, unsign
     }
 }
 
+// The engine reads the user's upright JPEGs where they are when it draws them: a render
+// that could not load one names the photo that was removed or changed meanwhile, rather
+// than blaming the memory.
+void ThrowIfOriginalChanged(int engineCode, const PreparedPhotos& prepared)
+{
+    if (engineCode != QLPROC_ERR_MEMORY)
+        return;
+    const std::string changed = prepared.ChangedOriginal();
+    if (!changed.empty())
+        throw Failure(kExitUnreadablePhoto, changed + ": removed or changed while the panorama was made");
+}
+
 void CheckCancel()
 {
     if (CancelRequested())
@@ -220,13 +232,14 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
                                                   TakePanorama, &handover, &angle);
         if (handover.failure)
             std::rethrow_exception(handover.failure);
+        ThrowIfOriginalChanged(code, prepared);
         ThrowIfEngineError(code, "rendering the panorama");
     } else {
         result = temp.File("panorama.bmp");
-        ThrowIfEngineError(QLPROC_MergeOriginalFile(ProgressCallback, request.middleRect,
-                                                    (unsigned short)mapping, request.size,
-                                                    result.data(), &angle),
-                           "rendering the panorama");
+        const int code = QLPROC_MergeOriginalFile(ProgressCallback, request.middleRect, (unsigned short)mapping,
+                                                  request.size, result.data(), &angle);
+        ThrowIfOriginalChanged(code, prepared);
+        ThrowIfEngineError(code, "rendering the panorama");
         temp.RemoveSoon(prepared.MadeFiles());
     }
     EndStage();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -253,6 +254,44 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsHoldTheUprightPixels)
         GlobalFree(dib);
     }
     EXPECT_EQ(made.size(), 3u);
+}
+
+// The engine reads an upright JPEG where the user keeps it: a photo removed, cut short or
+// replaced by one of another size since it was read is found, the first in order; the
+// photos given to the engine as files made for it are not the user's to change.
+TEST_F(qlstitchPhotoPipeline, APhotoChangedSinceItWasReadIsFound)
+{
+    TempFolder own;
+    std::vector<std::string> paths;
+    for (const char* name : {"row0.jpg", "row1.jpg", "row2.jpg", "turned.jpg"}) {
+        paths.push_back(own.File(name));
+        fs::copy_file(Path(name), paths.back());
+    }
+    TempFolder temp;
+    PreparedPhotos prepared;
+    PreparePhotos(paths, 200, temp, 2, prepared);
+    prepared.ThrowIfUnprepared();
+    EXPECT_EQ(prepared.ChangedOriginal(), "");
+    // Rewritten with the same pixels: still the photo it was.
+    ASSERT_TRUE(WriteJpeg(paths[2], PanPhoto(0), 70));
+    EXPECT_EQ(prepared.ChangedOriginal(), "");
+
+    const std::string whole = ReadFile(paths[1]);
+    const struct {
+        const char* name;
+        size_t photo;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut short", 1, [&] { std::ofstream(paths[1], std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2); }},
+        {"another size", 1, [&] { ASSERT_TRUE(WriteJpeg(paths[1], Pattern(kWidth, kHeight - 16), 90)); }},
+        {"removed", 1, [&] { fs::remove(paths[1]); }},
+        {"an earlier one removed too", 0, [&] { fs::remove(paths[0]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(prepared.ChangedOriginal(), paths[c.photo]);
+    }
 }
 
 // A photo whose BMP file cannot be made is still read, so that the checks of the photos
