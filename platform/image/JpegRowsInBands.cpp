@@ -21,22 +21,6 @@ namespace {
 // cost more in those reads than they gain.
 constexpr int kLeastBandRows = 256;
 
-// The coded file in memory, read once for every band's decoder.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    struct stat info;
-    bool read = fstat(fileno(file), &info) == 0 && info.st_size > 0;
-    if (read) {
-        bytes.resize(size_t(info.st_size));
-        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return read;
-}
-
 struct Header {
     ImageStatus status = ImageStatus::Ok();
     bool banded = false;
@@ -45,7 +29,7 @@ struct Header {
 };
 
 // The header's checks, as ReadJpegRows makes them, and whether the picture can go in bands.
-Header ReadHeader(const std::vector<uint8_t>& bytes, ImageFile& facts)
+Header ReadHeader(FILE* file, ImageFile& facts)
 {
     Header header;
     jpeg_decompress_struct info;
@@ -57,11 +41,13 @@ Header ReadHeader(const std::vector<uint8_t>& bytes, ImageFile& facts)
         return header;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), (unsigned long)(bytes.size()));
+    jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    struct stat fileInfo;
+    const uint64_t fileBytes = fstat(fileno(file), &fileInfo) == 0 ? uint64_t(fileInfo.st_size) : UINT64_MAX;
     bool cmyk = false;
-    header.status = PrepareJpegDecode(info, bytes.size(), facts, &cmyk);
+    header.status = PrepareJpegDecode(info, fileBytes, facts, &cmyk);
     if (header.status.ok()) {
         jpeg_calc_output_dimensions(&info);
         header.banded = !cmyk && !jpeg_has_multiple_scans(&info);
@@ -72,10 +58,12 @@ Header ReadHeader(const std::vector<uint8_t>& bytes, ImageFile& facts)
     return header;
 }
 
-// Rows first .. first + count - 1 into the sink; the last band reads on to the end of the
-// stream, as a whole decode does, so that damage behind the last row is found too. Empty,
-// or what the reader is told of the damage.
-std::string DecodeBand(const std::vector<uint8_t>& bytes, int first, int count, bool last, RowSink& sink)
+// Rows first .. first + count - 1 into the sink, read through a stream of the band's own
+// (the file's pages are in the cache by then, and a copy of the file would be memory held
+// as long as the decode); the last band reads on to the end of the stream, as a whole
+// decode does, so that damage behind the last row is found too. Empty, or what the reader
+// is told of the damage.
+std::string DecodeBand(FILE* file, int first, int count, bool last, RowSink& sink)
 {
     jpeg_decompress_struct info;
     JpegErrors errors;
@@ -85,7 +73,7 @@ std::string DecodeBand(const std::vector<uint8_t>& bytes, int first, int count, 
         return JpegDecodeFailure(errors);
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), (unsigned long)(bytes.size()));
+    jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
@@ -112,25 +100,41 @@ int JpegDecodeBandRows(int height, int bands)
 
 ImageStatus ReadJpegRowsInBands(const std::string& path, RowSink& sink, ImageFile& facts, int bands)
 {
-    std::vector<uint8_t> bytes;
-    if (bands <= 1 || !ReadWhole(path, bytes))
+    if (bands <= 1)
         return ReadJpegRows(path, sink, facts);
-    const Header header = ReadHeader(bytes, facts);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return ReadJpegRows(path, sink, facts);
+    const Header header = ReadHeader(file, facts);
+    std::fclose(file);
     if (!header.status.ok())
         return header.status;
     const int rows = JpegDecodeBandRows(header.height, bands);
     if (!header.banded || rows >= header.height)
         return ReadJpegRows(path, sink, facts);
-    if (!sink.Start(header.width, header.height))
-        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     const int count = (header.height + rows - 1) / rows;
+    std::vector<FILE*> streams(static_cast<size_t>(count), nullptr);
+    bool opened = true;
+    for (FILE*& stream : streams)
+        opened = opened && (stream = std::fopen(path.c_str(), "rb")) != nullptr;
     std::vector<std::string> failures(static_cast<size_t>(count));
-    // The last band, which skips the most, is handed out first.
-    LinePool::Shared().Draw([&](int i) {
-        const int band = count - 1 - i;
-        const int first = band * rows;
-        failures[size_t(band)] = DecodeBand(bytes, first, std::min(rows, header.height - first), band == count - 1, sink);
-    }, 0, count, count - 1);
+    const bool started = opened && sink.Start(header.width, header.height);
+    if (started) {
+        // The last band, which skips the most, is handed out first.
+        LinePool::Shared().Draw([&](int i) {
+            const int band = count - 1 - i;
+            const int first = band * rows;
+            failures[size_t(band)] = DecodeBand(streams[size_t(band)], first, std::min(rows, header.height - first),
+                                                band == count - 1, sink);
+        }, 0, count, count - 1);
+    }
+    for (FILE* stream : streams)
+        if (stream)
+            std::fclose(stream);
+    if (!opened)
+        return ImageStatus::Fail(ImageCode::CannotOpen, "cannot be opened");
+    if (!started)
+        return ImageStatus::Fail(ImageCode::NoMemory, "is too large for the memory there is");
     // Every band reads the stream from its start, so the first band in order that failed
     // met the stream's first damage, which is what a whole decode reports.
     for (const std::string& failure : failures)
