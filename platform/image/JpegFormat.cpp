@@ -44,17 +44,17 @@ void OnMessage(j_common_ptr info, int level)
     }
 }
 
+}  // namespace
+
 // What a reader of the failure is told: a file cut short is said to be so in plain words, any
 // other damage with the codec's own description of it.
-std::string DecodeFailure(const JpegErrors& errors)
+std::string JpegDecodeFailure(const JpegErrors& errors)
 {
     const int code = errors.base.msg_code;
     if (code == JWRN_JPEG_EOF || code == JERR_INPUT_EOF || code == JERR_INPUT_EMPTY)
         return "is truncated: its data end before its picture does";
     return std::string("is damaged: ") + errors.message;
 }
-
-}  // namespace
 
 void InitJpegErrors(JpegErrors& errors, jpeg_error_mgr*& slot)
 {
@@ -141,6 +141,30 @@ ImageStatus CheckWritable(const RgbImage& image, const WriteOptions& options)
 
 }  // namespace
 
+ImageStatus PrepareJpegDecode(jpeg_decompress_struct& info, uint64_t fileBytes, ImageFile& facts, bool* cmyk)
+{
+    *cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    if (!*cmyk && info.num_components != 1 && info.num_components != 3)
+        return ImageStatus::Fail(ImageCode::Unsupported, "is a JPEG of " + std::to_string(info.num_components) +
+                                                             " colour components, which is not read");
+    // A frame header patched to a large size is found out by the file's length, before
+    // any row is made.
+    if (fileBytes < LeastHuffmanBytes(info))
+        return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its data are too short for the " +
+                                                         std::to_string(info.image_width) + " x " +
+                                                         std::to_string(info.image_height) + " pixels it declares");
+    // The decoder's own buffers are small beside the picture; a CMYK one adds a row.
+    if (ImageStatus fits = CheckDecodedSize(info.image_width, info.image_height); !fits.ok())
+        return fits;
+    facts.format = ImageFormat::Jpeg;
+    facts.orientation = OrientationOf(info);
+    bool grey = info.num_components == 1;
+    facts.depth = *cmyk ? SourceDepth{32, 8, 4, false, false} : SourceDepth{grey ? 8 : 24, 8, grey ? 1 : 3, false, false};
+    // libjpeg turns YCCK into CMYK but no further: the last step to colour is ours.
+    info.out_color_space = *cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    return ImageStatus::Ok();
+}
+
 ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& facts)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -153,41 +177,20 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::Damaged, DecodeFailure(errors));
+        return ImageStatus::Fail(ImageCode::Damaged, JpegDecodeFailure(errors));
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    if (!cmyk && info.num_components != 1 && info.num_components != 3) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return ImageStatus::Fail(ImageCode::Unsupported, "is a JPEG of " + std::to_string(info.num_components) +
-                                                             " colour components, which is not read");
-    }
-    // A frame header patched to a large size is found out by the file's length, before
-    // any row is made.
     struct stat fileInfo;
-    if (fstat(fileno(file), &fileInfo) == 0 && uint64_t(fileInfo.st_size) < LeastHuffmanBytes(info)) {
+    const uint64_t fileBytes = fstat(fileno(file), &fileInfo) == 0 ? uint64_t(fileInfo.st_size) : UINT64_MAX;
+    bool cmyk = false;
+    if (ImageStatus decodable = PrepareJpegDecode(info, fileBytes, facts, &cmyk); !decodable.ok()) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
-        return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its data are too short for the " +
-                                                         std::to_string(info.image_width) + " x " +
-                                                         std::to_string(info.image_height) + " pixels it declares");
+        return decodable;
     }
-    // The decoder's own buffers are small beside the picture; a CMYK one adds a row.
-    if (ImageStatus fits = CheckDecodedSize(info.image_width, info.image_height); !fits.ok()) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return fits;
-    }
-    facts.format = ImageFormat::Jpeg;
-    facts.orientation = OrientationOf(info);
-    bool grey = info.num_components == 1;
-    facts.depth = cmyk ? SourceDepth{32, 8, 4, false, false} : SourceDepth{grey ? 8 : 24, 8, grey ? 1 : 3, false, false};
-    // libjpeg turns YCCK into CMYK but no further: the last step to colour is ours.
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     const bool inverted = info.saw_Adobe_marker;
     jpeg_start_decompress(&info);
     bool started = true;
@@ -213,7 +216,7 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     if (errors.damaged)
-        return ImageStatus::Fail(ImageCode::Damaged, DecodeFailure(errors));
+        return ImageStatus::Fail(ImageCode::Damaged, JpegDecodeFailure(errors));
     return ImageStatus::Ok();
 }
 

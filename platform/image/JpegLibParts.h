@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -33,6 +34,16 @@ void SetJpegEncoderDefaults(jpeg_compress_struct& info, int width, int height, i
 // has had its frame header patched or its data cut, and is refused before anything of the
 // picture's size is allocated.
 uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info);
+
+// What a reader of a failed decode is told: a file cut short is said to be so in plain
+// words, any other damage with the codec's own description of it.
+std::string JpegDecodeFailure(const JpegErrors& errors);
+
+// Once the decoder has read the header of a file of fileBytes: refuses a picture the
+// readers do not take (other than 1, 3 or 4 components, data too short for the frame, more
+// pixels than the decode limit allows), fills in the facts and asks for blue-green-red rows,
+// or CMYK ones (*cmyk) for the caller to turn into colour.
+ImageStatus PrepareJpegDecode(jpeg_decompress_struct& info, uint64_t fileBytes, ImageFile& facts, bool* cmyk);
 
 // Refuses an empty picture, segments that are not APPn or COM or too long for their
 // 16-bit length, and sizes beyond the format's limits.

@@ -7,6 +7,8 @@
 
 #include "CropPlan.h"
 #include "EngineFiles.h"
+#include "image/BmpFormat.h"
+#include "image/JpegFormat.h"
 #include "ExitStatus.h"
 #include "GlobalMemory.h"
 #include "Progress.h"
@@ -41,61 +43,52 @@ void Prepare(Photo& photo, int box, const std::string& file, unsigned long* redu
         throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
 }
 
-// The decoder's rows straight into the photo's BMP file and into its reduced copy, each
-// row reduced while the cache still holds it; a file that cannot be made is noted, so
-// that it is reported as such and not as the photo's fault.
-class EngineFileSink : public RowSink {
+// An upright JPEG is the engine's input as it is: the engine decodes it again when it
+// draws it, which costs less than writing its pixels to a file and reading them back.
+// Here its rows only make the reduced copy, each reduced while the cache still holds it,
+// through one row of room. A picture of a size no BMP file can hold is not taken, so
+// that it goes the way of the photos the engine gets as BMP files and fails there.
+class ReducingSink : public RowSink {
 public:
-    EngineFileSink(stitchkit::EngineBmpFile& file, int box) : m_file(file), m_box(box) {}
+    explicit ReducingSink(int box) : m_box(box) {}
     bool Start(int width, int height) override
     {
-        m_failed = !m_file.Start(width, height);
-        if (m_failed)
+        uint8_t head[platform::kBmpHeadBytes];
+        m_refused = !platform::EncodeBmpHead(width, height, head).ok();
+        if (m_refused)
             return false;
         const tagSIZE size = stitchkit::PreviewSize(width, height, m_box);
         m_reducer = std::make_unique<stitchkit::RowReducer>(width, height, size.cx, size.cy);
+        m_row.resize(size_t(width) * 3);
         return true;
     }
+    bool refused() const { return m_refused; }
+
     // A row is asked for once the one before it is complete.
     unsigned char* Row(int y) override
     {
-        if (m_last)
-            m_reducer->Add(m_last);
-        m_last = m_file.Row(y);
-        return m_last;
+        if (y > 0)
+            m_reducer->Add(m_row.data());
+        return m_row.data();
     }
-    bool failed() const { return m_failed; }
 
     // The reduced copy once the decoder is done; 0 without memory for it.
     unsigned long TakeReduced()
     {
         if (!m_reducer)
             return 0;
-        if (m_last)
-            m_reducer->Add(m_last);
-        m_last = nullptr;
-        return m_reducer->Take();
+        m_reducer->Add(m_row.data());
+        const unsigned long reduced = m_reducer->Take();
+        m_reducer.reset();
+        return reduced;
     }
 
 private:
-    stitchkit::EngineBmpFile& m_file;
     const int m_box;
     std::unique_ptr<stitchkit::RowReducer> m_reducer;
-    unsigned char* m_last = nullptr;
-    bool m_failed = false;
+    std::vector<uint8_t> m_row;
+    bool m_refused = false;
 };
-
-// The reduced copy made while the photo was decoded into its BMP file, and the file put
-// in place.
-void PrepareFromFile(stitchkit::EngineBmpFile& file, EngineFileSink& sink, const Photo& photo,
-                     const std::string& path, unsigned long* reduced)
-{
-    *reduced = sink.TakeReduced();
-    if (!*reduced)
-        throw Failure(kExitOutOfMemory, "not enough memory for " + photo.path);
-    if (!file.Commit())
-        ThrowUnwritable(path);
-}
 
 }  // namespace
 
@@ -104,6 +97,43 @@ PreparedPhotos::~PreparedPhotos()
     for (unsigned long dib : dibs)
         if (dib)
             GlobalFree(dib);
+}
+
+std::vector<std::string> PreparedPhotos::MadeFiles() const
+{
+    std::vector<std::string> made;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (m_made[i])
+            made.push_back(files[i]);
+    return made;
+}
+
+std::string PreparedPhotos::ChangedOriginal() const
+{
+    // Decoded through one row of room: only whether the whole picture is still there counts.
+    class Measure : public RowSink {
+    public:
+        bool Start(int w, int h) override
+        {
+            width = w;
+            height = h;
+            row.resize(size_t(w) * 3);
+            return true;
+        }
+        unsigned char* Row(int) override { return row.data(); }
+        int width = 0, height = 0;
+        std::vector<uint8_t> row;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (m_made[i])
+            continue;
+        Measure measure;
+        platform::ImageFile facts;
+        const bool whole = platform::ReadJpegRows(files[i], measure, facts).ok();
+        if (!whole || measure.width != photos[i].image.width || measure.height != photos[i].image.height)
+            return photos[i].path;
+    }
+    return "";
 }
 
 void PreparedPhotos::ThrowIfUnprepared() const
@@ -119,6 +149,7 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     prepared.photos.assign(count, Photo{});
     prepared.files.resize(count);
     prepared.dibs.assign(count, 0);
+    prepared.m_made.assign(count, false);
     std::vector<Slot> slots(count);
 
     std::atomic<size_t> next{0};
@@ -131,20 +162,18 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     auto work = [&] {
         for (size_t i = next++; i < count && i < firstFailed; i = next++) {
             Slot& slot = slots[i];
-            prepared.files[i] = temp.File("QLT" + std::to_string(i) + ".DIB");
-            stitchkit::EngineBmpFile file(prepared.files[i]);
-            EngineFileSink sink(file, previewSize);
-            bool inFile = false;
+            ReducingSink sink(previewSize);
+            bool asIs = false;
             try {
                 if (CancelRequested())
                     throw Failure(kExitCancelled, "cancelled");
                 try {
-                    prepared.photos[i] = ReadPhoto(paths[i], &sink, &inFile);
+                    prepared.photos[i] = ReadPhoto(paths[i], &sink, &asIs);
                 } catch (...) {
-                    if (!sink.failed())
+                    if (!sink.refused())
                         throw;
-                    // The photo's file could not be made: read into memory, and the
-                    // file's failure is reported as such when it is written from there.
+                    // Read into memory, and its BMP file's failure is reported as such
+                    // when it is written from there.
                     prepared.photos[i] = ReadPhoto(paths[i]);
                 }
             } catch (...) {
@@ -155,10 +184,16 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
                 continue;
             }
             try {
-                if (inFile)
-                    PrepareFromFile(file, sink, prepared.photos[i], prepared.files[i], &prepared.dibs[i]);
-                else
+                if (asIs) {
+                    prepared.files[i] = paths[i];
+                    prepared.dibs[i] = sink.TakeReduced();
+                    if (!prepared.dibs[i])
+                        throw Failure(kExitOutOfMemory, "not enough memory for " + prepared.photos[i].path);
+                } else {
+                    prepared.files[i] = temp.File("QLT" + std::to_string(i) + ".DIB");
+                    prepared.m_made[i] = true;
                     Prepare(prepared.photos[i], previewSize, prepared.files[i], &prepared.dibs[i]);
+                }
             } catch (...) {
                 slot.unprepared = std::current_exception();
             }

@@ -119,7 +119,7 @@ void WarnOfUnfittedJoints(const stitchkit::StitchPhotos& photos, const Options& 
 struct Handover {
     OutputWriter* writer;
     TempFolder* temp;
-    const std::vector<std::string>* photoFiles;
+    std::vector<std::string> madeFiles;
     std::exception_ptr failure;
 };
 
@@ -129,13 +129,26 @@ signed char TakePanorama(const unsigned char* bits, unsigned long stride, unsign
     auto* handover = static_cast<Handover*>(user);
     try {
         // The render has read every photo's copy: they go while the panorama is encoded.
-        handover->temp->RemoveSoon(*handover->photoFiles);
+        // Only the copies made for the engine: the other originals are the user's photos.
+        handover->temp->RemoveSoon(handover->madeFiles);
         handover->writer->WriteBands(platform::BottomUpBands(bits, size_t(stride), int(width), int(height)));
         return 1;
     } catch (...) {
         handover->failure = std::current_exception();
         return 0;
     }
+}
+
+// The engine reads the user's upright JPEGs where they are when it draws them: a render
+// that could not load one names the photo that was removed or changed meanwhile, rather
+// than blaming the memory.
+void ThrowIfOriginalChanged(int engineCode, const PreparedPhotos& prepared)
+{
+    if (engineCode != QLPROC_ERR_MEMORY)
+        return;
+    const std::string changed = prepared.ChangedOriginal();
+    if (!changed.empty())
+        throw Failure(kExitUnreadablePhoto, changed + ": removed or changed while the panorama was made");
 }
 
 void CheckCancel()
@@ -213,20 +226,21 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     BeginStage("rendering");
     std::string result;
     if (writer.TakesBands()) {
-        Handover handover{&writer, &temp, &prepared.files, nullptr};
+        Handover handover{&writer, &temp, prepared.MadeFiles(), nullptr};
         const int code = QLPROC_MergeOriginalRows(ProgressCallback, request.middleRect,
                                                   (unsigned short)mapping, request.size,
                                                   TakePanorama, &handover, &angle);
         if (handover.failure)
             std::rethrow_exception(handover.failure);
+        ThrowIfOriginalChanged(code, prepared);
         ThrowIfEngineError(code, "rendering the panorama");
     } else {
         result = temp.File("panorama.bmp");
-        ThrowIfEngineError(QLPROC_MergeOriginalFile(ProgressCallback, request.middleRect,
-                                                    (unsigned short)mapping, request.size,
-                                                    result.data(), &angle),
-                           "rendering the panorama");
-        temp.RemoveSoon(prepared.files);
+        const int code = QLPROC_MergeOriginalFile(ProgressCallback, request.middleRect, (unsigned short)mapping,
+                                                  request.size, result.data(), &angle);
+        ThrowIfOriginalChanged(code, prepared);
+        ThrowIfEngineError(code, "rendering the panorama");
+        temp.RemoveSoon(prepared.MadeFiles());
     }
     EndStage();
     CheckCancel();

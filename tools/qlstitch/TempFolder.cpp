@@ -123,6 +123,15 @@ TempFolder::~TempFolder()
 
 void TempFolder::RemoveSoon(const std::vector<std::string>& files)
 {
+    // Only files this folder's File made: a photo the engine reads where the user keeps
+    // it is given beside them, and must never be taken for one of them.
+    std::vector<std::string> own;
+    const std::string prefix = path() + "/";
+    for (const std::string& file : files)
+        if (file.size() > prefix.size() && file.compare(0, prefix.size(), prefix) == 0 &&
+            file.find('/', prefix.size()) == std::string::npos && file != prefix + ".." &&
+            file != prefix + ".")
+            own.push_back(file);
     auto remove = [](const std::vector<std::string>& names) {
         for (const std::string& name : names)
             unlink(name.c_str());
@@ -130,9 +139,9 @@ void TempFolder::RemoveSoon(const std::vector<std::string>& files)
     if (m_removing.joinable())
         m_removing.join();
     try {
-        m_removing = std::thread(remove, files);
+        m_removing = std::thread(remove, std::move(own));
     } catch (const std::system_error&) {
-        remove(files);  // no thread to be had: the files go now
+        remove(own);  // no thread to be had: the files go now
     }
 }
 

@@ -44,6 +44,7 @@ public:
     // Removes these files of the folder on a thread of its own while the run goes on:
     // handing a large file's memory back takes a while, and the run no longer needs
     // them. A later call, and the folder before it goes, first wait for the removal.
+    // Any file not named by File is left alone.
     void RemoveSoon(const std::vector<std::string>& files);
 
 private:

@@ -138,7 +138,10 @@ private:
 void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
 {
     CParamBox& b = *d.record;
-    if (!p.file.LoadDIB(b.m_strFileName)) {
+    // An original that is the user's own photograph may have changed since the stitch
+    // began: one no longer of the size it was registered at is not drawn.
+    if (!p.file.LoadDIB(b.m_strFileName) || p.file.GetDimensions() != b.m_sizeOrg) {
+        p.file.FreeDIB();
         p.status = QLPROC_ERR_MEMORY;
         return;
     }

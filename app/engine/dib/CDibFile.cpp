@@ -5,6 +5,7 @@
 
 #include "image/PackedDibFile.h"
 #include "dib/CDib.h"
+#include "dib/JpegOriginal.h"
 #include "files/SiblingTempFile.h"
 #include "port/CFile.h"
 #include "GlobalMemory.h"
@@ -66,17 +67,26 @@ unsigned long RefuseFormat(unsigned long hDib)
 }
 
 using Reader = unsigned long (CDib::*)(CFile&);
+using JpegReader = unsigned long (*)(const char*);
 
-bool LoadWith(CDib& dib, const CString& path, Reader reader)
+// A JPEG original is decoded into the block its BMP file would have loaded into.
+bool LoadWith(CDib& dib, const CString& path, Reader reader, JpegReader jpegReader)
 {
     dib.FreeDIB();
-    CFile file;
-    if (!file.Open(path.GetString(), CFile::shareDenyWrite)) {
-        dib.m_hDib = 0;
-        return false;
+    if (jpegoriginal::IsJpegFile(path.GetString())) {
+        dib.m_hDib = jpegReader(path.GetString());
+        // As a BMP file's rows right behind its headers would leave it.
+        if (dib.m_hDib && reader == &CDib::ReadFromFile)
+            dib.m_nBitsOffset = int32_t(platform::kDibInfoSize);
+    } else {
+        CFile file;
+        if (!file.Open(path.GetString(), CFile::shareDenyWrite)) {
+            dib.m_hDib = 0;
+            return false;
+        }
+        dib.m_hDib = (dib.*reader)(file);
+        file.Close();
     }
-    dib.m_hDib = (dib.*reader)(file);
-    file.Close();
     if (!dib.m_hDib)
         return false;
     dib.LockDibHandle();
@@ -142,12 +152,12 @@ unsigned long CDib::ReadHeaderFromFile(CFile& file)
 
 bool CDib::LoadDIB(const CString& path)
 {
-    return LoadWith(*this, path, &CDib::ReadFromFile);
+    return LoadWith(*this, path, &CDib::ReadFromFile, &jpegoriginal::ReadDib);
 }
 
 bool CDib::LoadDIBHeader(const CString& path)
 {
-    return LoadWith(*this, path, &CDib::ReadHeaderFromFile);
+    return LoadWith(*this, path, &CDib::ReadHeaderFromFile, &jpegoriginal::ReadDibHeader);
 }
 
 bool CDib::WriteToFile(CFile& file)

@@ -79,9 +79,11 @@ typedef signed char (*QLPROC_PREVIEW_CALLBACK)(unsigned short percent, unsigned 
  * out of that order are refused with QLPROC_ERR_ARGUMENT. Panoramas handed out stay the
  * engine's: never free them. */
 
-/* file names: the original photographs as BMP files; DIB handles: reduced 24-bit copies
- * of them in the same row-major order. Both arrays and the files must stay valid until
- * QLPROC_Terminate. A stitch still held is ended first. */
+/* file names: the original photographs as BMP files, or as JPEG files, which are decoded
+ * as stored (no Exif orientation is applied) whenever their pixels are needed; DIB handles:
+ * reduced 24-bit copies of them in the same row-major order. Both arrays and the files must
+ * stay valid until QLPROC_Terminate; the engine never removes a file. A stitch still held is
+ * ended first. */
 int QLPROC_Initialize(unsigned short wMergeDir, unsigned long dwHorNoOfImg,
                       unsigned long dwVerNoOfImg, char** ppszFileName, unsigned long* phDib,
                       unsigned short wShootingMode, unsigned short wMapping,

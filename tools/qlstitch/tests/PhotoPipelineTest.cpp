@@ -3,10 +3,12 @@
 // encoders a band of rows at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "image/Orientation.h"
 #include "image/TiffFormat.h"
 #include "GlobalMemory.h"
+#include "dib/CDib.h"
 
 namespace fs = std::filesystem;
 using namespace qlstitch;
@@ -97,6 +100,20 @@ std::string ReadFile(const std::string& path)
 std::string BlockBytes(unsigned long handle)
 {
     return std::string(static_cast<const char*>(GlobalLock(handle)), GlobalSize(handle));
+}
+
+// The full-size picture as the engine loads it from one of its input files.
+std::string EngineInput(const std::string& path)
+{
+    CDib dib;
+    return dib.LoadDIB(path.c_str()) ? BlockBytes(dib.m_hDib) : std::string();
+}
+
+// The same of a BMP file holding the picture, written by the image library.
+std::string EngineInputOf(const Image& image, const TempFolder& temp)
+{
+    const std::string path = temp.File("expected.bmp");
+    return platform::WriteImageFile(path, platform::ImageFormat::Bmp, image).ok() ? EngineInput(path) : std::string();
 }
 
 Image PanPhoto(double panDeg)
@@ -172,7 +189,7 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsAreTheSameOnOneThreadAndOnFour)
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i)
         paths.push_back(Path("row" + std::to_string(i) + ".jpg"));
-    std::vector<std::string> files[2], reduced[2];
+    std::vector<std::string> inputs[2], reduced[2];
     for (int run = 0; run < 2; ++run) {
         TempFolder temp;
         PreparedPhotos prepared;
@@ -186,51 +203,94 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsAreTheSameOnOneThreadAndOnFour)
             EXPECT_EQ(photo.image.height, kHeight);
             EXPECT_NEAR(photo.focal35mm, kFocal35, 0.5);
             EXPECT_TRUE(photo.image.bgr.empty());
-            files[run].push_back(ReadFile(prepared.files[i]));
+            inputs[run].push_back(EngineInput(prepared.files[i]));
             ASSERT_NE(prepared.dibs[i], 0u);
             reduced[run].push_back(BlockBytes(prepared.dibs[i]));
         }
     }
-    // The BMP file holds the photo's pixels; the reduced copy is 200 pixels wide.
+    // The engine's input holds the photo's pixels; the reduced copy is 200 pixels wide.
     TempFolder temp;
-    std::ofstream(temp.File("row2.bmp"), std::ios::binary) << files[0][2];
-    Image back;
-    std::string reason;
-    ASSERT_TRUE(ReadBmp(temp.File("row2.bmp"), back, reason)) << reason;
-    EXPECT_TRUE(back.bgr == ReadPhoto(paths[2]).image.bgr);
+    EXPECT_TRUE(inputs[0][2] == EngineInputOf(ReadPhoto(paths[2]).image, temp));
     int32_t reducedWidth = 0;
     std::memcpy(&reducedWidth, reduced[0][2].data() + 4, 4);
     EXPECT_EQ(reducedWidth, 200);
 
     for (size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_TRUE(files[0][i] == files[1][i]) << "BMP file of photo " << i;
+        EXPECT_TRUE(inputs[0][i] == inputs[1][i]) << "full-size input of photo " << i;
         EXPECT_TRUE(reduced[0][i] == reduced[1][i]) << "reduced DIB of photo " << i;
     }
 }
 
-// Whether a photo's rows go from the decoder straight into its BMP file or through
-// memory (a photo to turn, a TIFF, a BMP), the engine gets the file and the reduced copy
-// of the upright pixels.
+// Whether the engine gets the photo itself (an upright JPEG, which it decodes) or a BMP
+// file made for it from memory (a photo to turn, a TIFF, a BMP), it loads the upright
+// pixels and gets the reduced copy of them; only the files made for it are given to be
+// removed.
 TEST_F(qlstitchPhotoPipeline, PreparedInputsHoldTheUprightPixels)
 {
+    const struct {
+        const char* name;
+        bool asIs;  // the photo is the engine's input
+    } cases[] = {{"row0.jpg", true}, {"odd.jpg", true}, {"turned.jpg", false},
+                 {"photo.tif", false}, {"photo.bmp", false}};
     std::vector<std::string> paths;
-    for (const char* name : {"row0.jpg", "odd.jpg", "turned.jpg", "photo.tif", "photo.bmp"})
-        paths.push_back(Path(name));
+    for (const auto& c : cases)
+        paths.push_back(Path(c.name));
     TempFolder temp;
     PreparedPhotos prepared;
     PreparePhotos(paths, 200, temp, 2, prepared);
     prepared.ThrowIfUnprepared();
+    const std::vector<std::string> made = prepared.MadeFiles();
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(prepared.files[i] == paths[i], cases[i].asIs);
+        EXPECT_EQ(std::count(made.begin(), made.end(), prepared.files[i]), cases[i].asIs ? 0 : 1);
+        EXPECT_EQ(fs::path(prepared.files[i]).parent_path() == fs::path(temp.path()), !cases[i].asIs);
         const Image upright = ReadPhoto(paths[i]).image;
-        std::vector<uint8_t> bmp;
-        ASSERT_TRUE(platform::EncodeBmp(upright, bmp).ok());
-        EXPECT_TRUE(ReadFile(prepared.files[i]) == std::string(bmp.begin(), bmp.end()));
+        EXPECT_TRUE(EngineInput(prepared.files[i]) == EngineInputOf(upright, temp));
         const tagSIZE size = stitchkit::PreviewSize(upright.width, upright.height, 200);
         const unsigned long dib = stitchkit::ReduceToDib(upright, size.cx, size.cy);
         ASSERT_NE(dib, 0u);
         EXPECT_TRUE(BlockBytes(dib) == BlockBytes(prepared.dibs[i]));
         GlobalFree(dib);
+    }
+    EXPECT_EQ(made.size(), 3u);
+}
+
+// The engine reads an upright JPEG where the user keeps it: a photo removed, cut short or
+// replaced by one of another size since it was read is found, the first in order; the
+// photos given to the engine as files made for it are not the user's to change.
+TEST_F(qlstitchPhotoPipeline, APhotoChangedSinceItWasReadIsFound)
+{
+    TempFolder own;
+    std::vector<std::string> paths;
+    for (const char* name : {"row0.jpg", "row1.jpg", "row2.jpg", "turned.jpg"}) {
+        paths.push_back(own.File(name));
+        fs::copy_file(Path(name), paths.back());
+    }
+    TempFolder temp;
+    PreparedPhotos prepared;
+    PreparePhotos(paths, 200, temp, 2, prepared);
+    prepared.ThrowIfUnprepared();
+    EXPECT_EQ(prepared.ChangedOriginal(), "");
+    // Rewritten with the same pixels: still the photo it was.
+    ASSERT_TRUE(WriteJpeg(paths[2], PanPhoto(0), 70));
+    EXPECT_EQ(prepared.ChangedOriginal(), "");
+
+    const std::string whole = ReadFile(paths[1]);
+    const struct {
+        const char* name;
+        size_t photo;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut short", 1, [&] { std::ofstream(paths[1], std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2); }},
+        {"another size", 1, [&] { ASSERT_TRUE(WriteJpeg(paths[1], Pattern(kWidth, kHeight - 16), 90)); }},
+        {"removed", 1, [&] { fs::remove(paths[1]); }},
+        {"an earlier one removed too", 0, [&] { fs::remove(paths[0]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(prepared.ChangedOriginal(), paths[c.photo]);
     }
 }
 

@@ -329,11 +329,15 @@ TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
         const char* file;
         std::string magic;
     } cases[] = {{"pano.tif", std::string("II*\0", 4)}, {"pano.bmp", "BM"}, {"pano.JPEG", "\xFF\xD8\xFF"}};
+    // The engine reads the upright JPEGs where they are: whichever way the panorama
+    // leaves it, they stay as they were.
+    const std::string photos[] = {ReadText(s_dir / "row0.jpg"), ReadText(s_dir / "row1.jpg")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         RunResult result = Run(std::string("--quiet --scale 25 -o ") + c.file + " row0.jpg row1.jpg");
         ASSERT_EQ(result.status, kExitOk) << result.err;
         EXPECT_EQ(ReadText(s_dir / c.file).substr(0, c.magic.size()), c.magic);
+        EXPECT_TRUE(ReadText(s_dir / "row0.jpg") == photos[0] && ReadText(s_dir / "row1.jpg") == photos[1]);
     }
     platform::ImageFile tiffFile, bmpFile;
     platform::ImageStatus read = platform::ReadImageFile((s_dir / "pano.tif").string(), tiffFile);

@@ -138,3 +138,26 @@ TEST(TempFolderRemoval, RemovesTheNamedFilesAndWaitsForThemBeforeItGoes)
     }
     EXPECT_FALSE(fs::exists(folder));
 }
+
+// Whatever is handed over, a file outside the folder is never removed: the user's photos
+// are among the engine's inputs, beside the files made for it.
+TEST(TempFolderRemoval, LeavesEveryFileOutsideTheFolderAlone)
+{
+    qlstitch::TempFolder outside;
+    qlstitch::TempFolder temp;
+    const std::string photo = outside.File("photo.jpg");
+    const std::string beside = temp.path() + "-photo.jpg";  // the folder's name as a prefix
+    for (const std::string& path : {photo, beside, temp.File("QLT0.DIB")}) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("pixels", file);
+        std::fclose(file);
+    }
+    const std::string up = fs::path(outside.path()).filename().string() + "/photo.jpg";
+    temp.RemoveSoon({photo, beside, temp.File("../" + up), temp.path(), temp.File("QLT0.DIB")});
+    temp.RemoveSoon({});
+    EXPECT_TRUE(fs::exists(photo));
+    EXPECT_TRUE(fs::exists(beside));
+    EXPECT_FALSE(fs::exists(temp.File("QLT0.DIB")));
+    fs::remove(beside);
+}

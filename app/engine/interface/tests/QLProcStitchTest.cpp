@@ -12,6 +12,7 @@
 #include "interface/CurrentStitch.h"
 #include "testsupport/StitchFixture.h"
 #include "registration/UserJoints.h"
+#include "image/ImageFile.h"
 
 using namespace stitchtest;
 
@@ -183,6 +184,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"ParallelRow", QLDEF_HDIR, 3, 1, QLDEF_SHOOT_SHIFT, {50, 100}},
                       Layout{"ScannedRow", QLDEF_HDIR, 2, 1, QLDEF_SHOOT_SCAN, {100}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return info.param.name; });
+
+// Originals given as JPEG files render as BMP files of their decoded pixels do; one that
+// went or changed its size since the stitch began is refused when the panorama is made.
+TEST_F(QLProcStitch, JpegOriginalsRenderAsTheirPixelsAndAChangedOneIsRefused)
+{
+    StitchInputs inputs;
+    AddPanRow(inputs, 3);
+    std::vector<std::string> jpegs;
+    platform::WriteOptions jpeg;
+    jpeg.jpegQuality = 90;
+    for (size_t i = 0; i < inputs.names.size(); ++i) {
+        // The original as a JPEG, and its BMP file holding what a decoder makes of it.
+        const std::string bmp = inputs.names[i];
+        platform::ImageFile original, decoded;
+        ASSERT_TRUE(platform::ReadImageFile(bmp, original).ok());
+        jpegs.push_back(inputs.File("image" + std::to_string(i) + ".jpg"));
+        ASSERT_TRUE(platform::WriteImageFile(jpegs.back(), platform::ImageFormat::Jpeg, original.pixels, jpeg).ok());
+        ASSERT_TRUE(platform::ReadImageFile(jpegs.back(), decoded).ok());
+        ASSERT_TRUE(platform::WriteImageFile(bmp, platform::ImageFormat::Bmp, decoded.pixels).ok());
+    }
+    std::vector<char*> jpegNames;
+    for (std::string& name : jpegs)
+        jpegNames.push_back(name.data());
+    const tagSIZE size{701, 263};
+    auto start = [&](std::vector<char*>& names) {
+        QLPROC_Terminate();
+        ASSERT_EQ(QLPROC_Initialize(QLDEF_HDIR, 3, 1, names.data(), inputs.handles.data(), QLDEF_SHOOT_PAN, 1,
+                                    kFocal35),
+                  QLPROC_OK);
+        ASSERT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
+    };
+    auto save = [&](const std::string& name) {
+        std::string path = inputs.File(name);
+        float angle = 0;
+        return QLPROC_MergeOriginalFile(RecordProgress, CurrentStitch()->State().rectCrop, 1, size, path.data(),
+                                        &angle);
+    };
+    start(inputs.names);
+    ASSERT_EQ(save("from-bmp.bmp"), QLPROC_OK);
+    start(jpegNames);
+    ASSERT_EQ(save("from-jpeg.bmp"), QLPROC_OK);
+    EXPECT_TRUE(ReadFile(inputs.File("from-jpeg.bmp")) == ReadFile(inputs.File("from-bmp.bmp")));
+
+    platform::ImageFile smaller;
+    ASSERT_TRUE(platform::ReadImageFile(jpegs[1], smaller).ok());
+    smaller.pixels.height -= 8;
+    smaller.pixels.bgr.resize(size_t(smaller.pixels.width) * size_t(smaller.pixels.height) * 3);
+    ASSERT_TRUE(platform::WriteImageFile(jpegs[1], platform::ImageFormat::Jpeg, smaller.pixels, jpeg).ok());
+    EXPECT_EQ(save("changed.bmp"), QLPROC_ERR_MEMORY);
+    fs::remove(jpegs[1]);
+    EXPECT_EQ(save("removed.bmp"), QLPROC_ERR_MEMORY);
+}
 
 TEST_F(QLProcStitch, RingClosesAndSavesAFullCircle)
 {

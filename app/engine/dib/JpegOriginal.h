@@ -1,0 +1,22 @@
+// Photographs given to the engine as JPEG files rather than as its BMP files: loaded, they
+// are decoded straight into the block the engine draws from, as the stored picture (the
+// caller gives only upright ones), so that no uncompressed copy of the photograph is
+// written to a file and read back. The block is the one the photograph's BMP file would
+// load into, byte for byte.
+#pragma once
+
+#include <cstdint>
+
+namespace jpegoriginal {
+
+// Whether the file starts as a JPEG stream does.
+bool IsJpegFile(const char* path);
+// The packed DIB of the decoded picture, in a block as long as its BMP file (the rows
+// padded with zeros, the file header's length of zeros left over at the end); 0 when the
+// file cannot be decoded, its picture cannot be a BMP file or there is no memory for it.
+unsigned long ReadDib(const char* path);
+// A block holding only the 40-byte info header of that DIB, from the frame header alone;
+// 0 as for ReadDib.
+unsigned long ReadDibHeader(const char* path);
+
+}  // namespace jpegoriginal
