@@ -531,8 +531,10 @@ TEST(CMergeAllStore, CancelAtFirstReportAndUnreadableOriginals)
 TEST(CMergeAllStore, ScanningDrawsEachOriginalAtItsOwnSizeTimesTheScale)
 {
     Row row(2, 0, 40, 30, 2);
-    // The second original is smaller than the first; a scale of one half.
+    // The second original is smaller than the first; a scale of one half. Its file
+    // says so too, as the stitch manager reads the size from the file.
     row[1].m_sizeOrg = CSize(60, 40);
+    WriteBmp(std::string(row[1].m_strFileName), PanPhoto(60, 40, row.focal, 0));
     for (int i = 0; i < 2; ++i) {
         row[i].m_rectPlace = CRect(0, 0, 40, 30);
         CGeometry flat(row.size, row.size, row.size, 4);
