@@ -297,7 +297,7 @@ int32_t qlVkfDecoder::FillBits()
 }
 
 // Takes count (1 ... 16) bits; coded data that ends before them is corrupt.
-int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
 {
     if (m_bitCount < count) {
         if (const int32_t s = FillBits())
@@ -310,13 +310,22 @@ int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
     return 0;
 }
 
-int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
 {
     if (m_bitCount <= 7) {
         if (const int32_t s = FillBits())
             return s;
     }
-    if (m_bitCount >= 8) {
+    // With the bits of the longest short code at hand, one look-up takes any of them: the same
+    // bits the walk below would take, with no fill on the way.
+    if (m_bitCount >= qlVkfHuffman::kWideBits) {
+        const qlVkfHuffman::Peek& p = table.LookWide(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits));
+        if (p.length > 0) {
+            m_bitCount -= p.length;
+            *symbol = p.symbol;
+            return 0;
+        }
+    } else if (m_bitCount >= 8) {
         const qlVkfHuffman::Peek& p = table.Look(uint8_t(m_bits >> (m_bitCount - 8)));
         if (p.length > 0) {
             m_bitCount -= p.length;
@@ -338,7 +347,7 @@ int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
     return 0;
 }
 
-int32_t qlVkfDecoder::Extend(int count, int32_t* value)
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::Extend(int count, int32_t* value)
 {
     if (count == 0) {
         *value = 0;
