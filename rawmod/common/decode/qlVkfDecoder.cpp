@@ -288,6 +288,20 @@ int32_t qlVkfDecoder::FillBits()
             ++m_next;
             continue;
         }
+        // The bytes this loop would take one at a time, (32 - bits held) / 8 of them, are taken at
+        // once when the chunk holds them and no stuffing byte follows one of them but the last.
+        const int wanted = (32 - m_bitCount) / 8;
+        if (m_end - m_next >= 4 && (wanted < 2 || m_next[0] != 0xFF) && (wanted < 3 || m_next[1] != 0xFF) &&
+            (wanted < 4 || m_next[2] != 0xFF)) {
+            uint64_t bits = m_bits;
+            for (int i = 0; i < wanted; ++i)
+                bits = (bits << 8) | m_next[i];
+            m_bits = uint32_t(bits);
+            m_bitCount += 8 * wanted;
+            m_skipNext = m_next[wanted - 1] == 0xFF;
+            m_next += wanted;
+            continue;
+        }
         const uint8_t byte = *m_next++;
         m_skipNext = byte == 0xFF;
         m_bits = (m_bits << 8) | byte;
