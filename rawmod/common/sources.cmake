@@ -16,6 +16,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcFilteredCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcSampledCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache/qlHugePageAdvice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlParamFields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPlainRequest.cpp

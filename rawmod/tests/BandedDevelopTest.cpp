@@ -183,6 +183,28 @@ TEST(BandedDevelop, UnderACeilingThatFitsOneThreadTheDevelopStillCompletesAlike)
     }
 }
 
+// On two threads the writer develops a band ahead of the helper into a sink of its own once its
+// first band is out; just under the memory that develop takes, that sink (the last block it
+// needs) cannot be had, the band goes back to the board for the helper, and the writer only
+// writes from then on: the same calls as one thread. Whether the writer gets to develop ahead
+// depends on which thread is first, so the develop is run a few times.
+TEST(BandedDevelop, ABandTheWriterCannotKeepGoesBackToTheHelper)
+{
+    const Case& c = kDevelops[1];
+    const Calls one = develop(c, 1);
+    ASSERT_EQ(one.status, 0);
+    for (int run = 0; run < 5; ++run) {
+        qlMemTestResetPeak();
+        const Calls two = develop(c, 2);
+        const uint64_t ceiling = qlMemTestPeakLiveBytes() - 1;
+        expectSameCalls(one, two, "2 threads, run " + std::to_string(run));
+        qlMemTestLimitLiveBytes(ceiling);
+        const Calls held = develop(c, 2);
+        qlMemTestLimitLiveBytes(0);
+        expectSameCalls(one, held, "2 threads just under their own peak, run " + std::to_string(run));
+    }
+}
+
 // The object's own setting first, then the environment's (a whole count 1 ... 64, anything else
 // passed over), then every core.
 TEST(BandedDevelop, TheThreadCountComesFromTheObjectTheEnvironmentOrTheCores)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "develop/qlDevelopWorkers.h"
 #include "qlRawModStatus.h"
 #include "streams/qlStreams.h"
 
@@ -15,18 +16,14 @@ int32_t scaleDown(int32_t n)
     return (n * kEighthScale + 2048) >> 12;
 }
 
-bool isRed(int32_t row, int32_t column)
-{
-    return (row & 1) == 0 && (column & 1) == 0;
-}
-
-bool isBlue(int32_t row, int32_t column)
-{
-    return (row & 1) == 1 && (column & 1) == 1;
-}
+// The fewest 1/8 lines worth a thread of their own.
+constexpr int32_t kLeastEighthLinesAPart = 8;
+// The 1/8 builder reports progress after each line whose number is a multiple of this.
+constexpr int32_t kEighthReportLines = 50;
 
 // Sums of the 8 x 8 sensor block at (column, row) by colour site, the site told by the sensor's
-// own parity.
+// own parity: red at even rows and columns, blue at odd ones, green elsewhere. Each row's
+// samples are summed by column parity first, without a test per sample.
 struct SiteSums {
     int32_t r = 0, g = 0, b = 0;
 };
@@ -34,16 +31,20 @@ struct SiteSums {
 SiteSums sumBlock(const uint16_t* raw, int32_t width, int32_t column, int32_t row)
 {
     SiteSums s;
-    for (int32_t y = row; y < row + 8; ++y)
-        for (int32_t x = column; x < column + 8; ++x) {
-            const int32_t v = raw[size_t(y) * size_t(width) + size_t(x)];
-            if (isRed(y, x))
-                s.r += v;
-            else if (isBlue(y, x))
-                s.b += v;
-            else
-                s.g += v;
+    for (int32_t y = row; y < row + 8; ++y) {
+        const uint16_t* p = raw + size_t(y) * size_t(width) + size_t(column);
+        const int32_t first = p[0] + p[2] + p[4] + p[6];
+        const int32_t second = p[1] + p[3] + p[5] + p[7];
+        const int32_t evenColumns = (column & 1) == 0 ? first : second;
+        const int32_t oddColumns = (column & 1) == 0 ? second : first;
+        if ((y & 1) == 0) {
+            s.r += evenColumns;
+            s.g += oddColumns;
+        } else {
+            s.g += evenColumns;
+            s.b += oddColumns;
         }
+    }
     return s;
 }
 
@@ -137,15 +138,28 @@ int32_t qlcCash::MakeEighthCash(const qlcImgLayout& layout, const uint16_t* raw,
         return QL_RAW_NO_MEMORY;
     }
     const qlcImgLayout& s = m_info.sensor;
-    for (int32_t i = layout.top; i <= layout.bottom; ++i) {
-        const int32_t row = std::clamp(s.top + 8 * (i - layout.top), int32_t(s.top), s.bottom - 7);
-        for (int32_t j = layout.left; j <= layout.right; ++j) {
-            const int32_t column = std::min(s.left + 8 * (j - layout.left), s.right - 7);
-            store(*m_eighth, i, j, sumBlock(raw, s.width, column, row), 0);
+    qlcRG1G2B_DataCash& cache = *m_eighth;
+    auto makeLines = [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            const int32_t row = std::clamp(s.top + 8 * (i - layout.top), int32_t(s.top), s.bottom - 7);
+            for (int32_t j = layout.left; j <= layout.right; ++j) {
+                const int32_t column = std::min(s.left + 8 * (j - layout.left), s.right - 7);
+                store(cache, i, j, sumBlock(raw, s.width, column, row), 0);
+            }
         }
-        if (i % 50 == 0)
+    };
+    // The lines between two progress reports are shared out over the develop's threads; the
+    // reports are made in line order on this thread, as they were line by line.
+    for (int32_t from = layout.top; from <= layout.bottom;) {
+        const int32_t reportAt = std::min<int32_t>(
+            (from + kEighthReportLines - 1) / kEighthReportLines * kEighthReportLines, layout.bottom + 1);
+        const int32_t end = std::min<int32_t>(reportAt + 1, layout.bottom + 1);
+        qlSpreadOverWorkers(end - from, kLeastEighthLinesAPart,
+                            [&](int32_t, int32_t first, int32_t last) { makeLines(from + first, from + last); });
+        if (reportAt <= layout.bottom)
             if (const int32_t st = qllReportProgress(progress, 5))
                 return st;
+        from = end;
     }
     m_eighth->complete = 1;
     return 0;

@@ -1,5 +1,6 @@
 #include "cache/qlcPlaneCash.h"
 
+#include "cache/qlHugePageAdvice.h"
 #include "streams/qlStreams.h"
 
 namespace {
@@ -11,8 +12,11 @@ qllStream* newPlaneStream(uint32_t bytes)
         qlDisposeMemStream(s, 1);
         return nullptr;
     }
-    if (s)
+    if (s) {
+        // The decoder's thread is the first to touch the plane, page by page.
+        qlAdviseHugePages(qlGetMemStreamBuffer(s), bytes);
         qlSetMemStreamLength(s, 0);
+    }
     return s;
 }
 

@@ -288,6 +288,20 @@ int32_t qlVkfDecoder::FillBits()
             ++m_next;
             continue;
         }
+        // The bytes this loop would take one at a time, (32 - bits held) / 8 of them, are taken at
+        // once when the chunk holds them and no stuffing byte follows one of them but the last.
+        const int wanted = (32 - m_bitCount) / 8;
+        if (m_end - m_next >= 4 && (wanted < 2 || m_next[0] != 0xFF) && (wanted < 3 || m_next[1] != 0xFF) &&
+            (wanted < 4 || m_next[2] != 0xFF)) {
+            uint64_t bits = m_bits;
+            for (int i = 0; i < wanted; ++i)
+                bits = (bits << 8) | m_next[i];
+            m_bits = uint32_t(bits);
+            m_bitCount += 8 * wanted;
+            m_skipNext = m_next[wanted - 1] == 0xFF;
+            m_next += wanted;
+            continue;
+        }
         const uint8_t byte = *m_next++;
         m_skipNext = byte == 0xFF;
         m_bits = (m_bits << 8) | byte;
@@ -297,7 +311,7 @@ int32_t qlVkfDecoder::FillBits()
 }
 
 // Takes count (1 ... 16) bits; coded data that ends before them is corrupt.
-int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
 {
     if (m_bitCount < count) {
         if (const int32_t s = FillBits())
@@ -310,13 +324,22 @@ int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
     return 0;
 }
 
-int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
 {
     if (m_bitCount <= 7) {
         if (const int32_t s = FillBits())
             return s;
     }
-    if (m_bitCount >= 8) {
+    // With the bits of the longest short code at hand, one look-up takes any of them: the same
+    // bits the walk below would take, with no fill on the way.
+    if (m_bitCount >= qlVkfHuffman::kWideBits) {
+        const qlVkfHuffman::Peek& p = table.LookWide(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits));
+        if (p.length > 0) {
+            m_bitCount -= p.length;
+            *symbol = p.symbol;
+            return 0;
+        }
+    } else if (m_bitCount >= 8) {
         const qlVkfHuffman::Peek& p = table.Look(uint8_t(m_bits >> (m_bitCount - 8)));
         if (p.length > 0) {
             m_bitCount -= p.length;
@@ -338,7 +361,7 @@ int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
     return 0;
 }
 
-int32_t qlVkfDecoder::Extend(int count, int32_t* value)
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::Extend(int count, int32_t* value)
 {
     if (count == 0) {
         *value = 0;

@@ -4,6 +4,8 @@ bool qlVkfHuffman::Build(const qlVkfHuffmanTable& desc)
 {
     for (Peek& p : m_look)
         p = {0, 0};
+    for (Peek& p : m_wide)
+        p = {0, 0};
     m_used = 1;
     m_pool[kRoot] = {{kNone, kNone}, kInner};
     uint32_t code = 0;
@@ -19,6 +21,11 @@ bool qlVkfHuffman::Build(const qlVkfHuffmanTable& desc)
                 const int spread = 1 << (8 - length);
                 for (int j = 0; j < spread; ++j)
                     m_look[(code << (8 - length)) | j] = {uint8_t(length), symbol};
+            }
+            if (length <= kWideBits) {
+                const int spread = 1 << (kWideBits - length);
+                for (int j = 0; j < spread; ++j)
+                    m_wide[(code << (kWideBits - length)) | j] = {uint8_t(length), symbol};
             }
             ++code;
         }

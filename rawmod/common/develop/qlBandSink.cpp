@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cache/qlHugePageAdvice.h"
 #include "memory/qlHandleMemory.h"
 #include "qlRawModStatus.h"
 
@@ -64,6 +65,7 @@ int32_t qlBandSink::Keep(const uint8_t* line, uint32_t length)
         auto* grown = static_cast<uint8_t*>(qlAllocBlock(uint32_t(wanted)));
         if (!grown)
             return QL_RAW_NO_MEMORY;
+        qlAdviseHugePages(grown, wanted);
         if (m_used)
             std::memcpy(grown, m_bytes, m_used);
         qlFreeMem(m_bytes);

@@ -45,7 +45,8 @@ private:
 // The calling thread: writes the bands in line order, those the helpers developed from their
 // sinks, the others developed by its own pipeline as on one thread. While the band it is to write
 // next is still being developed by a helper, it develops a band further down into a sink of its
-// own, as a helper would, instead of waiting idle.
+// own, as a helper would, instead of waiting idle; between two of that band's lines it writes
+// the bands the helpers have finished, so that no helper waits for it to take the next band.
 class BandWriter {
 public:
     BandWriter(qlcPipeline& pipeline, const qlPipelineRecipe& recipe, const qlBandPlan& plan, const qlDevelopGeometry& g,
@@ -57,9 +58,10 @@ public:
 
     int32_t WriteBands()
     {
-        for (int32_t k = 0; k < m_plan.Count(); ++k) {
+        while (m_next < m_plan.Count()) {
+            const int32_t k = m_next;
             std::unique_lock<std::mutex> lock(m_board.mutex);
-            while (m_board.states[size_t(k)] == qlBandState::Taken) {
+            while (m_next == k && m_board.states[size_t(k)] == qlBandState::Taken) {
                 const int32_t ahead = m_aheadWorks && !m_aheadHeld ? m_board.Take() : -1;
                 if (ahead < 0) {
                     m_board.changed.wait(lock);
@@ -75,7 +77,11 @@ public:
                 m_aheadHeld = developed;
                 m_aheadWorks = developed;
                 m_board.changed.notify_all();
+                if (m_writeStatus)
+                    return m_writeStatus;
             }
+            if (m_next != k)
+                continue;  // written while this thread developed ahead
             int32_t s = 0;
             if (m_board.states[size_t(k)] == qlBandState::Ready) {
                 const qlBandSink* sink = m_board.holders[size_t(k)];
@@ -93,7 +99,27 @@ public:
                 lock.lock();
             }
             m_board.states[size_t(k)] = qlBandState::Written;
-            m_board.next = k + 1;
+            m_board.next = m_next = k + 1;
+            m_board.changed.notify_all();
+            if (s)
+                return s;
+        }
+        return 0;
+    }
+
+    // Writes the bands from the next one on that helpers have finished, up to the first that is
+    // not ready; a failed write or a cancel ends the develop.
+    int32_t WriteFinishedBands()
+    {
+        std::unique_lock<std::mutex> lock(m_board.mutex);
+        while (m_next < m_plan.Count() && m_board.states[size_t(m_next)] == qlBandState::Ready) {
+            const int32_t k = m_next;
+            const qlBandSink* sink = m_board.holders[size_t(k)];
+            lock.unlock();
+            const int32_t s = sink->WriteOut(m_plan.At(k), m_top, m_progress, m_work);
+            lock.lock();
+            m_board.states[size_t(k)] = qlBandState::Written;
+            m_board.next = m_next = k + 1;
             m_board.changed.notify_all();
             if (s)
                 return s;
@@ -139,13 +165,17 @@ private:
         if (!output)
             return false;
         m_ahead.Clear();
-        for (int32_t line = band.first; line <= band.last; ++line)
+        for (int32_t line = band.first; line <= band.last; ++line) {
             if (Advance(*output, line) || output->WriteLine(m_ahead.Stream())) {
                 // The stages may have stopped part way through a line: the next line this
                 // pipeline makes is made from a fresh start.
                 m_fresh = true;
                 return false;
             }
+            // The band is given up when the develop ends while it is made.
+            if ((m_writeStatus = WriteFinishedBands()) != 0)
+                return false;
+        }
         return true;
     }
     int32_t Advance(qlcOutputProc& output, int32_t line)
@@ -166,6 +196,8 @@ private:
     WriteWatch m_watch;
     qlLineProgress m_progress;
     qlBandSink m_ahead;
+    int32_t m_next = 0;        // the band to write next
+    int32_t m_writeStatus = 0; // a write made while developing ahead failed, or a cancel
     bool m_aheadHeld = false;  // a band developed into m_ahead waits to be written
     bool m_aheadWorks = true;
     bool m_fresh = false;      // the pipeline must start afresh at its next line
