@@ -126,14 +126,30 @@ uint32_t Dissimilarity(uint32_t c, uint32_t eT, double rootT, uint32_t eS)
 // its square root and division: 10000 c / sqrt(eT eS) <= 10000 - bound, squared, with a
 // margin far beyond any rounding of either computation, so that no candidate that could
 // come in below the bound is passed over.
-bool CertainlyNotBelow(uint32_t c, uint32_t eT, uint32_t eS, uint32_t bound)
-{
-    if (eT == 0 || eS == 0 || bound > 10000)
-        return false;
-    const double x = 10000.0 * c;
-    const double limit = 10000.0 - bound;
-    return x * x < limit * limit * double(eT) * double(eS) * (1.0 - 1e-9);
-}
+// The factor of eS is worked out once for every bound, since the bound seldom changes
+// along a row: the same products in the same order, so the same answers.
+class NotBelowTest {
+public:
+    explicit NotBelowTest(uint32_t eT) : m_eT(eT) {}
+
+    bool operator()(uint32_t c, uint32_t eS, uint32_t bound)
+    {
+        if (bound != m_bound) {
+            m_bound = bound;
+            const double limit = 10000.0 - bound;
+            m_factor = limit * limit * double(m_eT);
+        }
+        if (m_eT == 0 || eS == 0 || bound > 10000)
+            return false;
+        const double x = 10000.0 * c;
+        return x * x < m_factor * double(eS) * (1.0 - 1e-9);
+    }
+
+private:
+    uint32_t m_eT;
+    uint32_t m_bound = kNoPeak;
+    double m_factor = 0;
+};
 
 }  // namespace
 
@@ -271,10 +287,11 @@ bool CTmpltMatch::SearchPeakIn(CProcImage* tmpltImage, CProcImage* srchImage,
         thread_local RowSums sums;
         SumCandidateRow(T.data(), srchImage->GetPixel(left - hw, j - hh), srchImage->m_nWidth,
                         candidates, ww, wh, sums);
+        NotBelowTest certainlyNotBelow(eT);
         for (int k = 0; k < candidates; ++k) {
             const uint32_t c = sums.c[size_t(k)], eS = sums.eS[size_t(k)];
             // Most candidates lie above the row's two lowest, which Offer ignores.
-            if (!CertainlyNotBelow(c, eT, eS, row.second))
+            if (!certainlyNotBelow(c, eS, row.second))
                 row.Offer(Dissimilarity(c, eT, rootT, eS), CPoint(left + k, j));
         }
     }, bottom - top + 1, RowsPerThread(int64_t(candidates) * ww * wh));
