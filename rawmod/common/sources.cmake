@@ -86,6 +86,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcCurveLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
@@ -115,6 +116,9 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYGAPC2_Procs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYNoiseReductionProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction1Proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlChromaNeighbourLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlWindowMaximumWide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlChromaSmoothLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction2Proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreWB_MakeRGBGOGProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreY2BC_BcGainProcs.cpp
