@@ -92,6 +92,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlCSupLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYApcGainProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcGainLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYMainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcTintsetProc.cpp
@@ -119,6 +120,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlChromaNeighbourLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlWindowMaximumWide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlChromaSmoothLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlMax3x3Line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction2Proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreWB_MakeRGBGOGProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreY2BC_BcGainProcs.cpp

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "colour/qlApcCurveLine.h"
+#include "colour/qlApcGainLine.h"
+#include "colour/qlBrightnessGainTable.h"
 #include "detail/qlChromaNeighbourLine.h"
 #include "detail/qlChromaSmoothLine.h"
+#include "detail/qlMax3x3Line.h"
 #include "detail/qlNoiseWindow.h"
 
 namespace noiselines {
@@ -78,6 +81,52 @@ TEST(NoiseAndCurveLines, TheSharpeningCurveMatchesItsPlainTwin)
     }
 }
 
+TEST(NoiseAndCurveLines, TheSharpeningGainMatchesItsPlainTwin)
+{
+    std::mt19937 rng(466);
+    std::vector<uint16_t> positive(QL_BRIGHTNESS_GAIN_ENTRIES), negative(QL_BRIGHTNESS_GAIN_ENTRIES);
+    for (size_t i = 0; i < positive.size(); ++i) {
+        positive[i] = uint16_t(rng());
+        negative[i] = uint16_t(rng());
+    }
+    struct Case {
+        double brightness;
+        bool wholeInside;
+        int32_t spread;  // of the details; the luminance stays a picture's
+    };
+    const Case cases[] = {{1.0, false, 3000}, {1.37, true, 3000}, {2.0, false, 1 << 29}, {0.71, true, 1 << 29},
+                          {1.9, false, 40}};
+    for (const Case& c : cases)
+        for (int width = 1; width <= 40; ++width)
+            for (int32_t L = 2; L < 10; ++L) {
+                const int32_t R = L + width - 1;
+                const size_t count = size_t(R + 3);
+                const bool extremes = width % 3 == 0;
+                std::vector<std::vector<int32_t>> in;
+                for (int i = 0; i < 5; ++i)
+                    in.push_back(randomLine(rng, count, extremes, c.spread));
+                const std::vector<int32_t> y = randomLine(rng, count, false, 70000);
+                struct Out {
+                    std::vector<int32_t> gained, combined;
+                } wide, plain;
+                for (Out* o : {&wide, &plain}) {
+                    o->gained.assign(count, kCanary);
+                    o->combined.assign(count, kCanary);
+                }
+                const auto lineOf = [&](Out& o) {
+                    return qlApcGainLine{in[0].data(),      in[1].data(),       in[2].data(),    in[3].data(),
+                                         in[4].data(),      y.data(),           o.gained.data(), o.combined.data(),
+                                         positive.data(),   negative.data(),    c.brightness,    c.wholeInside};
+                };
+                qlApcGainLineApply(lineOf(wide), L, R);
+                qlApcGainLinePlain(lineOf(plain), L, R);
+                ASSERT_EQ(wide.gained, plain.gained) << "width " << width << " left " << L;
+                ASSERT_EQ(wide.combined, plain.combined) << "width " << width << " left " << L;
+                EXPECT_EQ(wide.gained[size_t(R + 1)], kCanary);
+                EXPECT_EQ(wide.gained[size_t(L - 1)], kCanary);
+            }
+}
+
 // The window maximum against every value of every window, for the two window sizes the noise
 // reductions use, wide and plain alike.
 template <int N>
@@ -114,6 +163,33 @@ TEST(NoiseAndCurveLines, TheWindowMaximumIsTheLargestOfEveryWindow)
     std::mt19937 rng(462);
     checkWindowMaximum<5>(rng);
     checkWindowMaximum<17>(rng);
+}
+
+// The 3 x 3 maximum against every value of the neighbourhood inside the area, wide and plain.
+TEST(NoiseAndCurveLines, TheThreeByThreeMaximumIsTheLargestInsideTheArea)
+{
+    std::mt19937 rng(465);
+    for (int width = 1; width <= 40; ++width)
+        for (int32_t L = 1; L < 9; ++L) {
+            const int32_t R = L + width - 1;
+            const size_t count = size_t(R + 2);
+            std::vector<std::vector<int32_t>> rows;
+            for (int r = 0; r < 3; ++r)
+                rows.push_back(randomLine(rng, count, width % 2 == 1, 1 << 16));
+            const int32_t* lines[3] = {rows[0].data(), rows[1].data(), rows[2].data()};
+            std::vector<int32_t> wide(count, kCanary), plain(count, kCanary), every(count, kCanary);
+            qlMax3x3Line(lines, L, R, wide.data());
+            qlMax3x3LinePlain(lines, L, R, plain.data());
+            for (int32_t x = L; x <= R; ++x) {
+                int32_t m = INT32_MIN;
+                for (int r = 0; r < 3; ++r)
+                    for (int32_t i = std::max(L, x - 1); i <= std::min(R, x + 1); ++i)
+                        m = std::max(m, lines[r][i]);
+                every[size_t(x)] = m;
+            }
+            ASSERT_EQ(wide, every) << "width " << width << " left " << L;
+            ASSERT_EQ(plain, every) << "width " << width << " left " << L;
+        }
 }
 
 TEST(NoiseAndCurveLines, TheChromaNeighboursMatchTheirPlainTwin)
