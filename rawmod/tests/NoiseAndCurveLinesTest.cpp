@@ -136,41 +136,25 @@ void checkWindowMaximum(std::mt19937& rng)
     for (int width = 1; width <= 300; width += width < 40 ? 1 : 37)
         for (int start = reach; start < reach + 8; start += 3) {
             const size_t count = size_t(start + width + reach);
-            constexpr int kMostLines = 4;
             std::vector<std::vector<int32_t>> rows;
-            for (int j = 0; j < N + kMostLines - 1; ++j)
+            for (int j = 0; j < N; ++j)
                 rows.push_back(randomLine(rng, count, width % 2 == 0, 1 << 16));
-            const int32_t* lines[N + kMostLines - 1];
-            for (size_t j = 0; j < rows.size(); ++j)
-                lines[j] = rows[j].data();
+            const int32_t* lines[N];
+            for (int j = 0; j < N; ++j)
+                lines[j] = rows[size_t(j)].data();
+            std::vector<int32_t> wide(count + 1, kCanary), plain(count + 1, kCanary), every(count + 1, kCanary);
             const int32_t from = start, to = start + width - 1;
-            const auto every = [&](int first) {
-                std::vector<int32_t> e(count + 1, kCanary);
-                for (int32_t x = from; x <= to; ++x) {
-                    int32_t m = INT32_MIN;
-                    for (int j = first; j < first + N; ++j)
-                        for (int32_t i = x - reach; i <= x + reach; ++i)
-                            m = std::max(m, lines[j][i]);
-                    e[size_t(x)] = m;
-                }
-                return e;
-            };
-            std::vector<int32_t> wide(count + 1, kCanary), plain(count + 1, kCanary);
             qlWindowMaximum<N>(lines, from, to, wide.data());
             qlWindowMaximumPlain<N>(lines, from, to, plain.data());
-            ASSERT_EQ(wide, every(0)) << N << " width " << width << " start " << start;
-            ASSERT_EQ(plain, every(0)) << N << " width " << width << " start " << start;
-            // Several output lines at once, each its own window's.
-            for (int32_t group = 1; group <= kMostLines; ++group) {
-                std::vector<std::vector<int32_t>> outs(size_t(group), std::vector<int32_t>(count + 1, kCanary));
-                int32_t* out[kMostLines];
-                for (int32_t i = 0; i < group; ++i)
-                    out[i] = outs[size_t(i)].data();
-                qlWindowMaximumOfLines<N>(lines, group, from, to, out);
-                for (int32_t i = 0; i < group; ++i)
-                    ASSERT_EQ(outs[size_t(i)], every(i)) << N << " lines " << group << " line " << i << " width "
-                                                         << width;
+            for (int32_t x = from; x <= to; ++x) {
+                int32_t m = INT32_MIN;
+                for (int j = 0; j < N; ++j)
+                    for (int32_t i = x - reach; i <= x + reach; ++i)
+                        m = std::max(m, lines[j][i]);
+                every[size_t(x)] = m;
             }
+            ASSERT_EQ(wide, every) << N << " width " << width << " start " << start;
+            ASSERT_EQ(plain, every) << N << " width " << width << " start " << start;
         }
 }
 

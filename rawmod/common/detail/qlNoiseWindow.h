@@ -14,10 +14,6 @@
 // in runs, then the maxima of runs of two, four, ... columns, two overlapping runs covering each
 // window. Only for a processor that has AVX2.
 void qlWindowMaximumWide(const int32_t* const* lines, int32_t n, int32_t from, int32_t to, int32_t* out);
-// The same for count (1 ... 4) consecutive output lines at once from their n + count - 1 lines,
-// into outs[0 ... count - 1]: the lines every window shares are read once for all of them.
-void qlWindowMaximumWideLines(const int32_t* const* lines, int32_t n, int32_t count, int32_t from, int32_t to,
-                              int32_t* const* outs);
 
 // Lines y - N / 2 ... y + N / 2 of a plane of input; false when one is missing.
 template <int N>
@@ -67,17 +63,4 @@ void qlWindowMaximum(const int32_t* const* lines, int32_t from, int32_t to, int3
         qlWindowMaximumWide(lines, N, from, to, out);
     else
         qlWindowMaximumPlain<N>(lines, from, to, out);
-}
-
-// The same for count (1 ... 4) consecutive output lines from their N + count - 1 lines, into
-// outs[0 ... count - 1].
-template <int N>
-void qlWindowMaximumOfLines(const int32_t* const* lines, int32_t count, int32_t from, int32_t to, int32_t* const* outs)
-{
-    if (ProcessorHasAvx2()) {
-        qlWindowMaximumWideLines(lines, N, count, from, to, outs);
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        qlWindowMaximumPlain<N>(lines + i, from, to, outs[i]);
 }

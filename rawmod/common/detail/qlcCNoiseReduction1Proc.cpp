@@ -51,25 +51,18 @@ int32_t qlcCNoiseReduction1Proc::DetailMaximum(int32_t first, int32_t last)
     if (!chain)
         return QL_RAW_MISSING;
     const int32_t L = m_layout.left, R = m_layout.right;
-    // Four lines at a time share the reads of the lines their windows have in common.
-    constexpr int32_t kGroup = 4;
-    for (int32_t y = first; y <= last; y += kGroup) {
-        const int32_t count = std::min(kGroup, last - y + 1);
-        const int32_t* D[kWindow + kGroup - 1];
-        int32_t* outs[kGroup];
-        for (int32_t j = 0; j < kWindow + count - 1; ++j)
-            if (!(D[j] = chain->GetLineData(y + j - kReach, 1)))
-                return QL_RAW_MISSING;
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t* out = outs[i] = GetLineData(y + i, 0);
-            if (!out)
-                return QL_RAW_MISSING;
-            for (int32_t x = L; x <= std::min(L + kReach - 1, R); ++x)
-                out[x] = D[i + kReach][x];
-            for (int32_t x = std::max(R - kReach + 1, L); x <= R; ++x)
-                out[x] = D[i + kReach][x];
-        }
-        qlWindowMaximumOfLines<kWindow>(D, count, L + kReach, R - kReach, outs);
+    for (int32_t y = first; y <= last; ++y) {
+        const int32_t* D[kWindow];
+        if (!qlWindowLines(*chain, y, 1, D))
+            return QL_RAW_MISSING;
+        int32_t* out = GetLineData(y, 0);
+        if (!out)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= std::min(L + kReach - 1, R); ++x)
+            out[x] = D[kReach][x];
+        for (int32_t x = std::max(R - kReach + 1, L); x <= R; ++x)
+            out[x] = D[kReach][x];
+        qlWindowMaximum<kWindow>(D, L + kReach, R - kReach, out);
     }
     return 0;
 }
