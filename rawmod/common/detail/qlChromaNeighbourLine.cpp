@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int32_t kReach = qlChromaNeighbourLine::kWindow / 2;
+constexpr int32_t kPrefetchAhead = 64;  // samples
 
 // A draw scaled to 0 ... 16: the column or line of the window it picks.
 inline int32_t windowIndex(int32_t draw)
@@ -108,6 +109,13 @@ QL_AVX2 int32_t neighbourEights(const qlChromaNeighbourLine& line, const int32_t
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     uint32_t state = draws.State();
     for (; x + 7 <= to; x += 8) {
+        // The window's lines are many streams at once, more than the processor follows by
+        // itself: each is fetched a few cache lines ahead of the draws.
+        if ((x & 15) == 0)
+            for (int j = 0; j < qlChromaNeighbourLine::kWindow; ++j) {
+                _mm_prefetch(reinterpret_cast<const char*>(line.c1[j] + x + kPrefetchAhead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(line.c2[j] + x + kPrefetchAhead), _MM_HINT_T0);
+            }
         const __m256i s = _mm256_set1_epi32(int32_t(state));
         const __m256i dc = windowIndexes(_mm256_add_epi32(_mm256_mullo_epi32(s, cm), ci));
         const __m256i dr = windowIndexes(_mm256_add_epi32(_mm256_mullo_epi32(s, lm), li));

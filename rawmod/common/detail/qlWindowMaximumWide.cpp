@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int32_t kRun = 128;  // output columns worked per pass over the lines
+constexpr int32_t kRun = 128;           // output columns worked per pass over the lines
+constexpr int32_t kPrefetchAhead = 64;  // samples
 
 QL_AVX2 inline __m256i loaded(const int32_t* p)
 {
@@ -39,6 +40,11 @@ QL_AVX2 void qlWindowMaximumWide(const int32_t* const* lines, int32_t n, int32_t
         const int32_t first = x - reach;
         int32_t c = 0;
         for (; c + 8 <= columns; c += 8) {
+            // As many streams as lines, more than the processor follows by itself: each is
+            // fetched a few cache lines ahead.
+            if ((c & 15) == 0)
+                for (int32_t j = 0; j < n; ++j)
+                    _mm_prefetch(reinterpret_cast<const char*>(lines[j] + first + c + kPrefetchAhead), _MM_HINT_T0);
             __m256i v = loaded(lines[0] + first + c);
             for (int32_t j = 1; j < n; ++j)
                 v = _mm256_max_epi32(v, loaded(lines[j] + first + c));
