@@ -25,7 +25,7 @@ int32_t sampleOf(std::mt19937& rng, bool extremes, int32_t spread)
         const int32_t ends[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, int32_t(rng())};
         return ends[rng() % 4];
     }
-    return int32_t(rng() % uint32_t(2 * spread)) - spread;
+    return int32_t(int64_t(rng() % (2 * uint64_t(spread))) - spread);
 }
 
 std::vector<int32_t> randomLine(std::mt19937& rng, size_t count, bool extremes, int32_t spread)
