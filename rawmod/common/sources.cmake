@@ -50,6 +50,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokanProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlHokanHorizontalRow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcGreenStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlGreenVerticalLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp

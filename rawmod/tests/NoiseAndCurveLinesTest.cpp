@@ -14,6 +14,7 @@
 #include "detail/qlChromaSmoothLine.h"
 #include "detail/qlMax3x3Line.h"
 #include "detail/qlNoiseWindow.h"
+#include "stages/qlGreenVerticalLine.h"
 
 namespace noiselines {
 
@@ -293,6 +294,42 @@ TEST(NoiseAndCurveLines, TheChromaSmoothingMatchesItsPlainTwin)
                 ASSERT_EQ(wide, plain) << "case " << (&c - cases) << " width " << width << " start " << start;
                 EXPECT_EQ(wide[size_t(to + 1)], kCanary);
             }
+}
+
+// The A filter's vertical low pass against the kernel's weighted sum of its site's lines.
+TEST(NoiseAndCurveLines, TheGreenVerticalLowPassMatchesItsPlainTwinAndTheKernel)
+{
+    std::mt19937 rng(467);
+    const int32_t kernels[][4] = {{1, -2, 7, 20}, {2, -5, 6, 26}, {0, 2, 8, 12}};
+    for (const auto& k : kernels)
+        for (bool rLine : {false, true})
+            for (int width = 1; width <= 40; ++width)
+                for (int start = 0; start < 8; ++start) {
+                    const size_t count = size_t(start + width + 1);
+                    std::vector<std::vector<int32_t>> rows;
+                    for (int j = 0; j < 7; ++j)
+                        rows.push_back(randomLine(rng, count, false, 1 << 20));
+                    const int32_t* lines[7];
+                    for (int j = 0; j < 7; ++j)
+                        lines[j] = rows[size_t(j)].data();
+                    std::vector<int32_t> wide(count, kCanary), plain(count, kCanary), kernel(count, kCanary);
+                    const int32_t from = start, to = start + width - 1;
+                    qlGreenVerticalLowPass(lines, k, rLine, from, to, wide.data());
+                    qlGreenVerticalLowPassPlain(lines, k, rLine, from, to, plain.data());
+                    for (int32_t x = from; x <= to; ++x) {
+                        // Seven taps k0 k1 k2 k3 k2 k1 k0, each site keeping the taps of its colour.
+                        const bool green = (x % 2 == 1) == rLine;
+                        int64_t sum = 0;
+                        for (int j = 0; j < 7; ++j) {
+                            const int tap = j <= 3 ? j : 6 - j;
+                            if ((j % 2 == 1) == green)
+                                sum += int64_t(k[tap]) * lines[j][x];
+                        }
+                        kernel[size_t(x)] = int32_t(sum / 4);
+                    }
+                    ASSERT_EQ(wide, plain) << "width " << width << " start " << start << " r line " << rLine;
+                    ASSERT_EQ(wide, kernel) << "width " << width << " start " << start << " r line " << rLine;
+                }
 }
 
 // Jumping the generator ahead lands where as many single steps do.
