@@ -51,6 +51,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokanProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlHokanHorizontalRow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcGreenStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlGreenVerticalLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp
@@ -87,11 +88,13 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcCurveLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlCSupLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYApcGainProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcGainLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYMainProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcTintsetProc.cpp
@@ -116,6 +119,10 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYGAPC2_Procs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcYNoiseReductionProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction1Proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlChromaNeighbourLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlWindowMaximumWide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlChromaSmoothLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlMax3x3Line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcCNoiseReduction2Proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreWB_MakeRGBGOGProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlcPreY2BC_BcGainProcs.cpp

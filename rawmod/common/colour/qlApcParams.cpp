@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colour/qlApcCurveLine.h"
 #include "colour/qlColourStage.h"
 #include "qlRawModStatus.h"
 
@@ -97,23 +98,14 @@ int32_t qlApplyApcGainCurve(int32_t firstLine, int32_t lastLine, int32_t firstCo
         return QL_RAW_MISSING;
     const int32_t q = p / 32;
     const int32_t m = 1 << (q + 5);
-    const int32_t a = p >= 32 ? 64 : m;
-    const bool fromProduct = qlSwitchesOf(raw).coringFromProduct;
+    const qlApcCurveLine line{table, p >= 32 ? 64 : m, divisor, m, coring, qlSwitchesOf(raw).coringFromProduct};
     for (int32_t l = firstLine; l <= lastLine; ++l) {
         const int32_t* d = source->GetLineData(l);
         const int32_t* v = level->GetLineData(l);
         int32_t* out = destination->GetLineData(l);
         if (!d || !v || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = firstColumn; x <= lastColumn; ++x) {
-            const int64_t r = ((int64_t(a) * d[x]) / 32) / divisor;
-            const int32_t sign = r < 0 ? -1 : 1;
-            const int64_t magnitude = r < 0 ? (-r > 65536 ? 65536 : -r) : (r > 65535 ? 65535 : r);
-            const int64_t t = fromProduct ? ((int64_t(coring) * v[x] * m) / 32) / 8
-                                          : int64_t(m) * ((int64_t(coring) * (v[x] / 16)) / 64) * 4;
-            const int64_t index = magnitude - t;
-            out[x] = sign * table[index < 0 ? 0 : index > 65535 ? 65535 : index];
-        }
+        qlApcCurveLineApply(line, d, v, out, firstColumn, lastColumn);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/qlApcGainLine.h"
 #include "module/qlcRawInfo.h"
 #include "qlRawModProfile.h"
 #include "qlRawModStatus.h"
@@ -115,22 +116,7 @@ int32_t qlcYApcGainProcs::ApplyGain(int32_t first, int32_t last)
         int32_t* combined = GetLineData(l, 2);
         if (!h0 || !h1 || !rl || !al || !vl || !y || !gained || !combined)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            // The smoothed level reads two columns each side, so it stays inside the area.
-            const bool edge = x - 2 < L || x + 2 > R;
-            const int64_t sum = int64_t(h0[x]) + h1[x] + rl[x] + vl[x];
-            const int64_t detail = wholeInside && !edge ? sum : (sum + 2 * int64_t(al[x])) / 4;
-            const int32_t s = int32_t(detail < -4096 ? -4096 : detail > 4095 ? 4095 : detail);
-            combined[x] = s;
-            int32_t k;
-            if (edge)
-                k = qlTruncate(y[x] * f);
-            else
-                k = qlTruncate(double(y[x - 2] + y[x + 2] + 2 * (y[x - 1] + y[x] + y[x + 1])) * f * 0.125);
-            k = qlClamp(k, 0, QL_BRIGHTNESS_GAIN_ENTRIES - 1);
-            const uint16_t* g = s > 0 ? m_pos.get() : m_neg.get();
-            gained[x] = (s * g[k]) >> 2;
-        }
+        qlApcGainLineApply({h0, h1, rl, al, vl, y, gained, combined, m_pos.get(), m_neg.get(), f, wholeInside}, L, R);
     }
     return 0;
 }

@@ -38,6 +38,11 @@ public:
     // False for a pair of half thresholds that leaves no fall (equal thresholds).
     bool Set(int16_t halfLow, int16_t halfHigh);
     int32_t operator()(int32_t v) const;
+    // The thresholds and the fall per unit in 1/2^20 (at most 2^19 in size), for loops that
+    // work it out themselves.
+    int32_t Low() const { return m_lo; }
+    int32_t High() const { return m_hi; }
+    int64_t Slope() const { return m_slope; }
 
 private:
     int32_t m_lo = 0, m_hi = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "detail/qlChromaNeighbourLine.h"
 #include "detail/qlDetailStage.h"
 #include "detail/qlNoiseWindow.h"
 
@@ -82,20 +83,22 @@ int32_t qlcCNoiseReduction1Proc::NeighbourPass(int32_t first, int32_t last)
     const qlEvenColumns c = qlEvenColumnsOf(m_layout);
     const int32_t L2 = c.F, R2 = c.R2;
     m_draws.Seed(uint32_t(first + m_currentLine));
+    qlChromaNeighbourLine line{};
+    line.ramp = ramp;
+    line.similarity = T;
+    line.strength = k;
     for (int32_t y = first; y <= last; ++y) {
-        const int32_t* C1[kWindow];
-        const int32_t* C2[kWindow];
         for (int j = 0; j < kWindow; ++j)
-            if (!(C1[j] = suppression->GetLineData(y + j - kReach, 0)) ||
-                !(C2[j] = suppression->GetLineData(y + j - kReach, 1)))
+            if (!(line.c1[j] = suppression->GetLineData(y + j - kReach, 0)) ||
+                !(line.c2[j] = suppression->GetLineData(y + j - kReach, 1)))
                 return QL_RAW_MISSING;
-        const int32_t* detail = GetLineData(y, 0);
-        int32_t* out1 = GetLineData(y, 1);
-        int32_t* out2 = GetLineData(y, 2);
-        if (!detail || !out1 || !out2)
+        line.detail = GetLineData(y, 0);
+        int32_t* out1 = line.out1 = GetLineData(y, 1);
+        int32_t* out2 = line.out2 = GetLineData(y, 2);
+        if (!line.detail || !out1 || !out2)
             return QL_RAW_MISSING;
-        const int32_t* c1 = C1[kReach];
-        const int32_t* c2 = C2[kReach];
+        const int32_t* c1 = line.c1[kReach];
+        const int32_t* c2 = line.c2[kReach];
         const auto keep = [&](int32_t from, int32_t to) {
             for (int32_t x = std::max(from, L2); x <= to; ++x) {
                 out1[x] = c1[x];
@@ -104,21 +107,7 @@ int32_t qlcCNoiseReduction1Proc::NeighbourPass(int32_t first, int32_t last)
         };
         keep(L2, std::min(L2 + kKeptLeft - 1, R2 + kBeyondRight));
         keep(R2 - kKeptRight + 1, R2 + kBeyondRight);
-        for (int32_t x = L2 + kKeptLeft; x <= R2 - kKeptRight; ++x) {
-            const int32_t dc = (m_draws.Next() * kWindow) >> 15;
-            const int32_t dr = (m_draws.Next() * kWindow) >> 15;
-            int64_t s1 = C1[dr][x - kReach + dc];
-            int64_t s2 = C2[dr][x - kReach + dc];
-            if (std::abs(c1[x] - s1) + std::abs(c2[x] - s2) >= T) {
-                s1 = c1[x];
-                s2 = c2[x];
-            }
-            const int64_t r = ramp(detail[x]);
-            const int64_t t1 = (c1[x] * (1024 - r) + s1 * r) / 1024;
-            const int64_t t2 = (c2[x] * (1024 - r) + s2 * r) / 1024;
-            out1[x] = qlMixByStrength(t1, c1[x], k);
-            out2[x] = qlMixByStrength(t2, c2[x], k);
-        }
+        qlChromaNeighbours(line, L2 + kKeptLeft, R2 - kKeptRight, m_draws);
     }
     return 0;
 }

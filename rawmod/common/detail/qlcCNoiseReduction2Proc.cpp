@@ -1,5 +1,6 @@
 #include "detail/qlcCNoiseReduction2Proc.h"
 
+#include "detail/qlChromaSmoothLine.h"
 #include "detail/qlDetailStage.h"
 #include "detail/qlNoiseReductionRow.h"
 #include "detail/qlcCNoiseReduction1Proc.h"
@@ -21,23 +22,17 @@ int32_t qlcCNoiseReduction2Proc::ProcessLines(int32_t first, int32_t last)
     qlDetailRamp ramp;
     if (!ramp.Set(row.secondChromaLow, row.secondChromaHigh) || !qlAreaFits(m_layout))
         return QL_RAW_BAD_SETTING;
-    const int64_t k = row.strength;
+    qlChromaSmoothLine line{};
+    line.ramp = ramp;
+    line.strength = row.strength;
     for (int32_t y = first; y <= last; ++y) {
-        const int32_t* A = neighbours->GetLineData(y, 0);
-        if (!A)
+        if (!(line.detail = neighbours->GetLineData(y, 0)))
             return QL_RAW_MISSING;
         for (int plane = 0; plane < 2; ++plane) {
-            const int32_t* C[3];
-            int32_t* out = GetLineData(y, plane);
-            if (!qlThreeLines(*neighbours, y, plane + 1, C) || !out)
+            line.out = GetLineData(y, plane);
+            if (!qlThreeLines(*neighbours, y, plane + 1, line.lines) || !line.out)
                 return QL_RAW_MISSING;
-            for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-                const int64_t c = C[1][x];
-                const int64_t w = ramp(A[x]);
-                const int64_t f = (int64_t(C[0][x]) + 2 * c + C[2][x]) / 4;
-                const int64_t t = (w * f + (1024 - w) * c) / 1024;
-                out[x] = qlMixByStrength(t, c, k);
-            }
+            qlChromaSmooth(line, m_layout.left, m_layout.right);
         }
     }
     return 0;

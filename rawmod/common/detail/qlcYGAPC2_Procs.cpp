@@ -1,6 +1,7 @@
 #include "detail/qlcYGAPC2_Procs.h"
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlMax3x3Line.h"
 
 qlcYGAPC2_Procs::qlcYGAPC2_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 3, layout, sampleSize, 2)
@@ -21,8 +22,7 @@ int32_t qlcYGAPC2_Procs::ProcessLines(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!qlThreeLines(*magnitude, l, 0, X) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x)
-            out[x] = qlMax3x3(X, x, L, R);
+        qlMax3x3Line(X, L, R, out);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "detail/qlcYRAPC3_Procs.h"
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlMax3x3Line.h"
 #include "detail/qlcYRAPC2_Procs.h"
 
 namespace {
@@ -60,8 +61,7 @@ int32_t qlcYRAPC3_Procs::LocalMaximum(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!qlThreeLines(*detail, l, 2, X) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x)
-            out[x] = qlMax3x3(X, x, L, R);
+        qlMax3x3Line(X, L, R, out);
     }
     return 0;
 }
