@@ -6,6 +6,7 @@
 
 #include "renderers/RenderLimits.h"
 #include "renderers/ColumnProjection.h"
+#include "renderers/SeamPlan.h"
 #include "renderers/SeamRow.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
@@ -153,7 +154,10 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     const CGeometry& g = *geometry;
     const CRect& R = call.R;
     const bool fullSize = frameSize != nullptr;
-    const int band = call.band1;
+    // A full-size draw keeps the whole band for its seam run even where the seam is
+    // narrowed, so that a row's fade can move to where the photos agree; the narrowing
+    // shortens the fades only.
+    const int band = fullSize ? call.wideBand1 : call.band1;
 
     CPoint b[8];
     BoundaryPoints(g, boundary, frameSize, b);
@@ -236,10 +240,15 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
         return QLPROC_OK;
     }
 
+    std::vector<int> nearLimits(size_t(call.H));
+    for (int i = 0; i < call.H; ++i)
+        nearLimits[size_t(i)] = left.AtRow(R.top + i, offset) + shift;
+    const SeamPlan plan = fullSize ? PlanSeam(run, nearLimits, band) : SeamPlan();
+
     const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
         const int y = R.top + i;
-        const int xL = left.AtRow(y, offset) + shift;
+        const int xL = nearLimits[size_t(i)];
         const int xR = right.AtRow(y, 0);
         // What the next draw overwrites is left out: every run stops there.
         const int stop = later ? later->StopFor(y, R.right) : int(R.right);
@@ -247,8 +256,10 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
         if (x >= stop)
             return;
         CPoint at(x, y);
+        const SeamLine seam = plan.Empty() ? SeamLine{0, run.half} : plan.At(y);
         if (startsOnSeam(x, xL))
-            at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL);
+            at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL + seam.offset,
+                               seam.half);
         MergeInternal(run, CSize(stop, R.bottom), at, xL, xR);
     };
     const int result = DrawLines(call, false, fullSize, drawRow);
@@ -269,18 +280,60 @@ int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const
     return std::max(from, to);
 }
 
+SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits,
+                              int band) const
+{
+    const RenderCall& call = *run.call;
+    const CRect& R = call.R;
+    if (band <= 1 || nearLimits.empty())
+        return SeamPlan();
+    // The compared patches and their search reach this far past the band.
+    const int margin = 36;
+    const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
+    const int from = std::max(int(R.left), *lowest - band - margin);
+    const int to = std::min(int(R.right), *highest + band + margin);
+    if (to <= from)
+        return SeamPlan();
+    SeamStrip strip;
+    strip.Resize(from, R.top, to - from, call.H);
+    bool earlier = false;
+    for (int i = 0; i < call.H; ++i) {
+        const int y = R.top + i;
+        const RowPositions positions(run, y, from, to);
+        for (int x = from; x < to; ++x) {
+            const unsigned char* t = call.TargetPixel(x, y);
+            if (!IsEmptyPixel(t)) {
+                strip.Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
+                earlier = true;
+            }
+            double cx, cy;
+            positions.At(x, &cx, &cy);
+            SourceSample s;
+            if (SampleSource(call.source, cx, cy, &s)) {
+                int out[3];
+                SwitchCorrect(run.table, run.colorCorrect == 1, s, out);
+                strip.Later(x, y) = (out[0] + out[1] + out[2]) / 3.0f;
+            }
+        }
+    }
+    // A photo drawn over nothing has no seam to place.
+    if (!earlier)
+        return SeamPlan();
+    return SeamPlan::Make(strip, R.top, nearLimits, band, run.half, band, ForEachLine);
+}
+
 CPoint CVcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
-                                 int nearLimit) const
+                                 int nearLimit, int half) const
 {
     const int stop = std::min(end.cx, int(run.call->R.right));
     const RowPositions positions(run, start.y, start.x, stop);
     if (positions.Xs() && start.x < stop) {
-        const SeamRow row{&run.call->source, run.table, run.colorCorrect == 1, run.half};
+        const SeamRow row{&run.call->source, run.table, run.colorCorrect == 1, half};
         return CPoint(DrawSeamRow(row, nearLimit, start.x, stop, positions.Xs(), positions.Ys(),
                                   run.call->TargetPixel(start.x, start.y)),
                       start.y);
     }
-    return CPoint(CylinderSeamRun(run.table, run.colorCorrect == 1, run.half, nearLimit, start.x,
+    return CPoint(CylinderSeamRun(run.table, run.colorCorrect == 1, half, nearLimit, start.x,
                                   stop, RowAt(run, positions, start.y)),
                   start.y);
 }

@@ -1,0 +1,103 @@
+// The rows' seams of a full-size draw: a seam whose photos agree over the usual fade is
+// left alone; where the later photo shows the earlier one's detail several pixels off,
+// no fade is placed over them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "renderers/SeamPlan.h"
+
+namespace {
+
+// Grey level of the lattice point (i, j) of a texture that repeats nowhere.
+double Lattice(int i, int j)
+{
+    unsigned h = unsigned(i) * 73856093u ^ unsigned(j) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return 60 + double(h % 137);
+}
+
+// A texture with detail both ways and no repeat: the lattice, 4 px apart, interpolated.
+float Texture(double x, double y)
+{
+    const double u = x / 4, v = y / 4;
+    const int i = int(std::floor(u)), j = int(std::floor(v));
+    const double fu = u - i, fv = v - j;
+    return float((Lattice(i, j) * (1 - fu) + Lattice(i + 1, j) * fu) * (1 - fv) +
+                 (Lattice(i, j + 1) * (1 - fu) + Lattice(i + 1, j + 1) * fu) * fv);
+}
+
+void OneByOne(int count, const std::function<void(int)>& f)
+{
+    for (int i = 0; i < count; ++i)
+        f(i);
+}
+
+const int kLimit = 100, kBand = 30, kHalf = 25;
+
+// A strip around a vertical seam at x = kLimit: the earlier layer up to the band's end,
+// the later one everywhere, shown `apart(y)` pixels to the right of the earlier one.
+SeamStrip Strip(int rows, const std::function<double(int)>& apart)
+{
+    SeamStrip strip;
+    strip.Resize(kLimit - kBand - 36, 0, 2 * (kBand + 36), rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = strip.left; x < strip.left + strip.width; ++x) {
+            if (x < kLimit + kBand)
+                strip.Earlier(x, y) = Texture(x, y);
+            strip.Later(x, y) = Texture(x - apart(y), y);
+        }
+    return strip;
+}
+
+TEST(SeamPlan, PhotosThatAgreeKeepTheUsualFade)
+{
+    const int rows = 90;
+    const SeamStrip strip = Strip(rows, [](int) { return 0.5; });
+    const std::vector<int> limits(rows, kLimit);
+    EXPECT_TRUE(SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne).Empty());
+}
+
+TEST(SeamPlan, RowsThatDisagreeAreNotFadedOverTheDouble)
+{
+    // The upper half agrees; the lower half is 6 px off everywhere in the band.
+    const int rows = 120;
+    const SeamStrip strip = Strip(rows, [](int y) { return y < 60 ? 0.0 : 6.0; });
+    const std::vector<int> limits(rows, kLimit);
+    const SeamPlan plan = SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne);
+    ASSERT_FALSE(plan.Empty());
+    for (int y : {20, 30, 40}) {
+        EXPECT_EQ(plan.At(y).offset, 0) << y;
+        EXPECT_EQ(plan.At(y).half, kHalf) << y;
+    }
+    for (int y : {80, 90, 100})
+        EXPECT_EQ(plan.At(y).half, kSeamCut) << y;
+}
+
+TEST(SeamPlan, AFadeMovesToWhereThePhotosAgree)
+{
+    // The later photo meets the earlier one from a little left of the seam line on: its
+    // detail is 6 px off left of kLimit - 10 and on it from there, as a bend that ends
+    // there leaves it.
+    const int rows = 90;
+    SeamStrip strip = Strip(rows, [](int) { return 0.0; });
+    for (int y = 0; y < rows; ++y)
+        for (int x = strip.left; x < kLimit - 10; ++x)
+            strip.Later(x, y) = Texture(x - 6, y);
+    const std::vector<int> limits(rows, kLimit);
+    const SeamPlan plan = SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne);
+    ASSERT_FALSE(plan.Empty());
+    for (int y : {30, 45, 60}) {
+        const SeamLine& seam = plan.At(y);
+        EXPECT_GT(seam.half, 0) << y;
+        EXPECT_LT(seam.half, kHalf) << y;
+        // The fade lies where the photos meet.
+        EXPECT_GE(seam.offset - seam.half, -10) << y;
+    }
+}
+
+}  // namespace
