@@ -12,6 +12,12 @@ const int kPatch = 10;   // half size of the compared patches: 21 x 21
 // every kCoarse pixels and then one by one around the best.
 const int kSearch = 20;
 const int kCoarse = 2;
+// When only telling whether a seam needs planning, a match this close to the patch
+// (each way), and this good a share of what two unrelated patches differ, is taken
+// without the wide search. A planned seam searches wide everywhere: behind a near object
+// the detail it hides may match nearly as well as the one the other photo shows.
+const int kNear = 3;
+const double kStrong = 0.05;
 const int kRowStep = 3;  // between the rows compared; a row takes the nearest one's seam
 // Patches without detail both ways (sky, a straight edge) cannot show a double.
 const double kLeastDetail = 1.0;
@@ -23,15 +29,27 @@ const double kAgree = 2.0;
 // Where a seam is planned, its fades are placed where the photos are a little closer,
 // since the fade's pixels lie between the rows and columns compared.
 const double kPlacedAgree = 1.5;
-// Between the places along a row where a fade is compared.
-const int kAlongStep = 10;
+// Between the places along a row where a usual fade is compared to tell whether its
+// seam needs planning at all; a planned seam's fades are compared at every other
+// column, since behind a near object the photos part within a few pixels.
+const int kAlongStep = 4;
+const int kPlacedStep = 2;
+// A placed fade is compared this many pixels past its ends, and over the compared rows
+// this far either side: the photos may part within a few pixels of where they agree.
+const int kPlacedMargin = 4;
+const int kPlacedRows = 2;
+// A seam's path pays for how far apart the photos are where it passes (no more than
+// this, however far) and, a little, for leaving the usual seam line.
+const double kCostCap = 30;
+const double kOffCentre = 0.02;
 
 const float kUnknown = -1.0f;  // nothing to compare: no double can show there
 const float kFar = 1e9f;       // no match within the search, or none that holds
 const float kNotYet = std::numeric_limits<float>::quiet_NaN();
 
-// How far apart the later layer shows the earlier one's patch at (x, y).
-float Apart(const SeamStrip& s, int x, int y)
+// How far apart the later layer shows the earlier one's patch at (x, y); `quick` takes a
+// strong match near the patch without the wide search.
+float Apart(const SeamStrip& s, int x, int y, bool quick)
 {
     const int e = kPatch + 1;
     if (!s.Inside(x - e, y - e) || !s.Inside(x + e, y + e))
@@ -79,36 +97,48 @@ float Apart(const SeamStrip& s, int x, int y)
                      dab = sab - sum * sb / n;
         return (da + db - 2 * dab) / n;
     };
-    // The coarse search keeps its few best places, since in a faint texture the basin of
-    // the true displacement may be narrower than the coarse step; each is refined.
-    struct Candidate {
-        double difference;
-        int dx, dy;
-    };
-    const size_t kKept = 4;
-    std::vector<Candidate> coarse;
-    for (int dy = -kSearch; dy <= kSearch; dy += kCoarse)
-        for (int dx = -kSearch; dx <= kSearch; dx += kCoarse) {
-            const double d = difference(dx, dy);
-            if (d >= 0)
-                coarse.push_back({d, dx, dy});
-        }
-    const size_t kept = std::min(kKept, coarse.size());
-    std::partial_sort(coarse.begin(), coarse.begin() + std::ptrdiff_t(kept), coarse.end(),
-                      [](const Candidate& l, const Candidate& r) { return l.difference < r.difference; });
     double best = -1;
     int bx = 0, by = 0;
-    for (size_t i = 0; i < kept; ++i) {
-        const Candidate c = coarse[i];
-        for (int dy = std::max(-kSearch, c.dy - 1); dy <= std::min(kSearch, c.dy + 1); ++dy)
-            for (int dx = std::max(-kSearch, c.dx - 1); dx <= std::min(kSearch, c.dx + 1); ++dx) {
-                const double d = dx == c.dx && dy == c.dy ? c.difference : difference(dx, dy);
-                if (d >= 0 && (best < 0 || d < best)) {
-                    best = d;
-                    bx = dx;
-                    by = dy;
-                }
+    auto tryAt = [&](int dx, int dy, double d) {
+        if (d >= 0 && (best < 0 || d < best)) {
+            best = d;
+            bx = dx;
+            by = dy;
+        }
+    };
+    for (int dy = -kNear; dy <= kNear; ++dy)
+        for (int dx = -kNear; dx <= kNear; ++dx)
+            tryAt(dx, dy, difference(dx, dy));
+    const bool near = quick && best >= 0 && std::abs(bx) < kNear && std::abs(by) < kNear &&
+                      best < kStrong * 2 * spread;
+    if (!near) {
+        // The coarse search keeps its few best places, since in a faint texture the
+        // basin of the true displacement may be narrower than the coarse step; each is
+        // refined.
+        struct Candidate {
+            double difference;
+            int dx, dy;
+        };
+        const size_t kKept = 4;
+        std::vector<Candidate> coarse;
+        for (int dy = -kSearch; dy <= kSearch; dy += kCoarse)
+            for (int dx = -kSearch; dx <= kSearch; dx += kCoarse) {
+                const double d = difference(dx, dy);
+                if (d >= 0)
+                    coarse.push_back({d, dx, dy});
             }
+        const size_t kept = std::min(kKept, coarse.size());
+        std::partial_sort(coarse.begin(), coarse.begin() + std::ptrdiff_t(kept), coarse.end(),
+                          [](const Candidate& l, const Candidate& r) {
+                              return l.difference < r.difference;
+                          });
+        for (size_t i = 0; i < kept; ++i) {
+            const Candidate c = coarse[i];
+            for (int dy = std::max(-kSearch, c.dy - 1); dy <= std::min(kSearch, c.dy + 1); ++dy)
+                for (int dx = std::max(-kSearch, c.dx - 1); dx <= std::min(kSearch, c.dx + 1);
+                     ++dx)
+                    tryAt(dx, dy, dx == c.dx && dy == c.dy ? c.difference : difference(dx, dy));
+        }
     }
     if (best < 0)
         return kUnknown;
@@ -152,12 +182,12 @@ public:
     int CompareCount() const { return int(m_rows.size()); }
 
     // Compares row k where its usual fade lies; true when the photos agree over all of it.
-    bool CompareUsual(int k)
+    bool CompareUsual(int k) const
     {
-        ComparedRow& row = m_rows[size_t(k)];
+        const ComparedRow& row = m_rows[size_t(k)];
         bool agree = true;
-        for (int x : FadePlaces(row.nearLimit, m_half, row.nearLimit + m_reach))
-            agree = Measure(row, x) <= kAgree && agree;
+        for (int x : FadePlaces(row.nearLimit, m_half, row.nearLimit + m_reach, kAlongStep))
+            agree = agree && Apart(m_strip, x, row.y, true) <= kAgree;
         return agree;
     }
 
@@ -169,41 +199,77 @@ public:
             Measure(row, x);
     }
 
-    // The seam of row k, from its comparisons and those of the rows beside it.
-    SeamLine Decide(int k) const
+    // The seams of the compared rows, from their comparisons. Where the usual fade
+    // agrees it stays. Elsewhere the seam follows one path down the band, through where
+    // the photos agree or differ least, moving at most a column pair per compared row, so
+    // that a near object the two photos place apart is left whole on one side of it
+    // rather than broken row by row; on the path the fade is narrowed where the photos
+    // agree around it, and the seam cut where they do not.
+    std::vector<SeamLine> Decide() const
     {
-        const int nearLimit = m_rows[size_t(k)].nearLimit;
-        if (AgreesOver(k, nearLimit, m_half))
-            return {0, m_half};
-        // A narrowed fade, nearest the usual place where it fits in the band.
+        const int count = CompareCount();
+        const int lowest = -(m_band - 2), highest = m_reach;
+        const int states = std::max(1, (highest - lowest) / 2 + 1);
+        auto offsetOf = [&](int state) { return lowest + 2 * state; };
         const int narrow = std::max(1, m_half / 5);
-        const int lowest = -(m_band - narrow - 1), highest = m_reach - narrow;
-        for (int o = 0; o <= std::max(-lowest, highest); ++o)
-            for (int offset : {o, -o})
-                if (offset >= lowest && offset <= highest &&
-                    AgreesOver(k, nearLimit + offset, narrow))
-                    return {offset, narrow};
-        // A cut where they differ least.
-        int bestOffset = 0;
-        float least = kFar;
-        for (int offset = -(m_band - 2); offset <= m_reach; offset += 2) {
-            const float apart = ApartAround(k, nearLimit + offset);
-            if (apart < least) {
-                least = apart;
-                bestOffset = offset;
+        // What a narrowed fade there would blend: as far apart as the photos are anywhere
+        // over it.
+        auto cost = [&](int k, int state) {
+            const int offset = offsetOf(state);
+            const int nearLimit = m_rows[size_t(k)].nearLimit;
+            float apart = 0;
+            for (int place :
+                 FadePlaces(nearLimit + offset, narrow + kPlacedMargin, nearLimit + m_reach, kPlacedStep))
+                apart = std::max(apart, ApartAround(k, place, kPlacedRows));
+            const double differs = apart <= kPlacedAgree ? 0.0 : std::min(double(apart), kCostCap);
+            return differs + kOffCentre * std::abs(offset);
+        };
+        // Least cost of a path down to row k ending in each state, and where it came from.
+        const size_t n = static_cast<size_t>(states), rows = static_cast<size_t>(count);
+        std::vector<double> total(n), next(n);
+        std::vector<int> from(rows * n, 0);
+        for (int j = 0; j < states; ++j)
+            total[size_t(j)] = cost(0, j);
+        for (int k = 1; k < count; ++k) {
+            for (int j = 0; j < states; ++j) {
+                int best = j;
+                for (int i = std::max(0, j - 1); i <= std::min(states - 1, j + 1); ++i)
+                    if (total[size_t(i)] < total[size_t(best)])
+                        best = i;
+                next[size_t(j)] = total[size_t(best)] + cost(k, j);
+                from[size_t(k) * size_t(states) + size_t(j)] = best;
             }
+            total.swap(next);
         }
-        return {bestOffset, kSeamCut};
+        std::vector<int> path(rows);
+        path[size_t(count - 1)] =
+            int(std::min_element(total.begin(), total.end()) - total.begin());
+        for (int k = count - 1; k > 0; --k)
+            path[size_t(k - 1)] = from[size_t(k) * size_t(states) + size_t(path[size_t(k)])];
+
+        std::vector<SeamLine> seams(rows);
+        for (int k = 0; k < count; ++k) {
+            const int nearLimit = m_rows[size_t(k)].nearLimit;
+            const int offset = offsetOf(path[size_t(k)]);
+            if (AgreesOver(k, nearLimit, m_half))
+                seams[size_t(k)] = {0, m_half};
+            else if (offset - narrow > -m_band && offset + narrow <= m_reach &&
+                     AgreesOver(k, nearLimit + offset, narrow))
+                seams[size_t(k)] = {offset, narrow};
+            else
+                seams[size_t(k)] = {offset, kSeamCut};
+        }
+        return seams;
     }
 
     int RowOf(int y) const { return std::clamp((y - m_top) / kRowStep, 0, CompareCount() - 1); }
 
 private:
     // Where a fade of half width h at x is compared: its ends and between them, no more
-    // than kAlongStep apart, within what the earlier layer covers.
-    static std::vector<int> FadePlaces(int x, int h, int limit)
+    // than `step` apart, up to `limit` (what the earlier layer covers).
+    static std::vector<int> FadePlaces(int x, int h, int limit, int step)
     {
-        const int steps = std::max(1, (2 * h + kAlongStep - 1) / kAlongStep);
+        const int steps = std::max(1, (2 * h + step - 1) / step);
         std::vector<int> places;
         for (int i = 0; i <= steps; ++i)
             places.push_back(std::min(x - h + (2 * h * i) / steps, limit));
@@ -220,19 +286,19 @@ private:
             return kUnknown;
         float& apart = row.apart[size_t(column)];
         if (std::isnan(apart))
-            apart = Apart(m_strip, column + m_strip.left, row.y);
+            apart = Apart(m_strip, column + m_strip.left, row.y, false);
         return apart;
     }
 
-    // The farthest apart row k and the rows beside it are at column x; unknown counts as
-    // agreeing.
-    float ApartAround(int k, int x) const
+    // The farthest apart compared rows k - rows .. k + rows are at column x; unknown
+    // counts as agreeing.
+    float ApartAround(int k, int x, int rows = 1) const
     {
         const int column = ColumnOf(x);
         if (column < 0 || column >= m_strip.width)
             return 0;
         float worst = 0;
-        for (int j = std::max(0, k - 1); j <= std::min(CompareCount() - 1, k + 1); ++j) {
+        for (int j = std::max(0, k - rows); j <= std::min(CompareCount() - 1, k + rows); ++j) {
             const float apart = m_rows[size_t(j)].apart[size_t(column)];
             if (!std::isnan(apart))
                 worst = std::max(worst, apart);
@@ -243,8 +309,8 @@ private:
     bool AgreesOver(int k, int x, int h) const
     {
         const int limit = m_rows[size_t(k)].nearLimit + m_reach;
-        for (int place : FadePlaces(x, h, limit))
-            if (ApartAround(k, place) > kPlacedAgree)
+        for (int place : FadePlaces(x, h + kPlacedMargin, limit, kPlacedStep))
+            if (ApartAround(k, place, kPlacedRows) > kPlacedAgree)
                 return false;
         return true;
     }
@@ -281,8 +347,7 @@ SeamPlan SeamPlan::Make(const SeamStrip& strip, int top, const std::vector<int>&
     if (std::all_of(agree.begin(), agree.end(), [](char a) { return a != 0; }))
         return plan;
     forEach(count, [&](int k) { planner.CompareBand(k); });
-    std::vector<SeamLine> decided(static_cast<size_t>(count));
-    forEach(count, [&](int k) { decided[size_t(k)] = planner.Decide(k); });
+    const std::vector<SeamLine> decided = planner.Decide();
     plan.m_top = top;
     plan.m_lines.resize(nearLimits.size());
     for (size_t i = 0; i < nearLimits.size(); ++i)

@@ -3,9 +3,9 @@
 // not fit the joint (a focal length far off, parallax) the two still show the same
 // detail several pixels apart in parts of the fade, a translucent double. Before such a
 // draw the two are compared along the seam: rows where they agree over the usual fade
-// keep it; elsewhere the fade is narrowed and moved to where they agree within the band,
-// and where they agree nowhere the seam is cut at the place they differ least, so that
-// no row cross-fades two photos that disagree.
+// keep it; elsewhere the seam follows one path down the band through where they agree or
+// differ least, fading narrowly on it where they agree and cut where they do not, so
+// that no row cross-fades two photos that disagree and a near object is not broken.
 #pragma once
 
 #include <functional>

@@ -392,24 +392,15 @@ const Row kRealRows[] = {
     {"glacier", "row_glacierpoint", kGlacier, 1, false},
     {"glacier_twice_the_focal", "row_glacierpoint", kGlacier, 2, false},
     {"glacier_half_the_focal", "row_glacierpoint", kGlacier, 0.5, false},
+    {"sunset", "row_sunset", kSunset, 1, false},
+    {"sunset_twice_the_focal", "row_sunset", kSunset, 2, false},
+    {"sunset_half_the_focal", "row_sunset", kSunset, 0.5, false},
     {"tunnelview", "row_tunnelview", kTunnelView, 1, false},
     {"tunnelview_twice_the_focal", "row_tunnelview", kTunnelView, 2, false},
     {"tunnelview_half_the_focal", "row_tunnelview", kTunnelView, 0.5, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(RealRows, SeamAgreement, ::testing::ValuesIn(kRealRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The sunset row still blends a few patches 2 to 16 px apart (one or two per seam, of
-// 30 to 250 measured) where the seam's comparison before the draw took them to agree.
-// Run with --gtest_also_run_disabled_tests to see the figures.
-const Row kSunsetRows[] = {
-    {"sunset", "row_sunset", kSunset, 1, false},
-    {"sunset_twice_the_focal", "row_sunset", kSunset, 2, false},
-    {"sunset_half_the_focal", "row_sunset", kSunset, 0.5, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_SunsetRows, SeamAgreement, ::testing::ValuesIn(kSunsetRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
