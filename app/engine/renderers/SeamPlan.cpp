@@ -42,6 +42,10 @@ const int kPlacedRows = 2;
 // this, however far) and, a little, for leaving the usual seam line.
 const double kCostCap = 30;
 const double kOffCentre = 0.02;
+// A narrowed fade begins at least this far past where the photo's seam run does: the
+// photo's own pixels reach a patch's width to the left of every pixel it fades, so that
+// how its fade compares can be seen in the two photos drawn alone.
+const int kNarrowFrom = kPatch + 2;
 
 const float kUnknown = -1.0f;  // nothing to compare: no double can show there
 const float kFar = 1e9f;       // no match within the search, or none that holds
@@ -253,7 +257,7 @@ public:
             const int offset = offsetOf(path[size_t(k)]);
             if (AgreesOver(k, nearLimit, m_half))
                 seams[size_t(k)] = {0, m_half};
-            else if (offset - narrow > -m_band && offset + narrow <= m_reach &&
+            else if (offset - narrow > kNarrowFrom - m_band && offset + narrow <= m_reach &&
                      AgreesOver(k, nearLimit + offset, narrow))
                 seams[size_t(k)] = {offset, narrow};
             else

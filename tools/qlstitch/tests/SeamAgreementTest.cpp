@@ -88,6 +88,7 @@ struct Disagreement {
     double median = 0;
     int patches = 0;
     int blended = 0;  // pixels blended in the rows looked at
+    int unmeasured = 0;  // patches of detail blended too near the later photo's edge
 };
 
 // Zero-mean squared difference of b's patch at (x + dx, y + dy) against a's at (x, y);
@@ -191,12 +192,20 @@ Disagreement Measure(const Layer& a, const Layer& b, const Layer& out)
             ++d.blended;
             if (x < edge || x - last < kAlongStep)
                 continue;
-            bool both = true;
-            for (int v = -edge; v <= edge && both; ++v)
-                for (int u = -edge; u <= edge && both; ++u)
-                    both = a.drawn(x + u, y + v) && b.drawn(x + u, y + v);
-            if (!both || Detail(a, x, y) < kLeastDetail)
+            bool earlier = true, later = true;
+            for (int v = -edge; v <= edge && earlier; ++v)
+                for (int u = -edge; u <= edge && earlier; ++u) {
+                    earlier = a.drawn(x + u, y + v);
+                    later = later && b.drawn(x + u, y + v);
+                }
+            if (!earlier || Detail(a, x, y) < kLeastDetail)
                 continue;
+            // Detail blended where the later photo, drawn alone, does not cover the patch
+            // (its edge is near) cannot be measured.
+            if (!later) {
+                ++d.unmeasured;
+                continue;
+            }
             last = x;
             double best = -1;
             int bx = 0, by = 0;
@@ -364,11 +373,17 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
     for (size_t i = 0; i + 1 < layers.photos.size(); ++i) {
         const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama);
         std::printf("%s: photos %zu and %zu %.2f px apart at worst, at (%d, %d), %.2f px at the "
-                    "median of %d patches on %d blended pixels\n",
-                    row.name, i + 1, i + 2, d.worst, d.x, d.y, d.median, d.patches, d.blended);
+                    "median of %d patches on %d blended pixels (%d not measured)\n",
+                    row.name, i + 1, i + 2, d.worst, d.x, d.y, d.median, d.patches, d.blended,
+                    d.unmeasured);
         EXPECT_GT(d.blended, 0) << "photos " << i + 1 << " and " << i + 2;
         if (row.fitted) {
             EXPECT_GT(d.patches, 0) << "photos " << i + 1 << " and " << i + 2;
+        } else {
+            // A seam placed around a double fades only where both photos reach a patch
+            // past every pixel it blends, so that the measure sees all of its fades (the
+            // usual fade of a seam that agrees begins close to the later photo's edge).
+            EXPECT_EQ(d.unmeasured, 0) << "photos " << i + 1 << " and " << i + 2;
         }
         EXPECT_LE(d.worst, kAgree) << "photos " << i + 1 << " and " << i + 2 << " at (" << d.x
                                    << ", " << d.y << ")";
