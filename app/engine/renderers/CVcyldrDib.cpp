@@ -1,11 +1,11 @@
 #include "renderers/CVcyldrDib.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "renderers/RenderLimits.h"
 #include "renderers/ColumnProjection.h"
+#include "renderers/SeamLowBand.h"
 #include "renderers/SeamPlan.h"
 #include "renderers/SeamRow.h"
 #include "geometry/CGeometry.h"
@@ -243,7 +243,8 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     std::vector<int> nearLimits(size_t(call.H));
     for (int i = 0; i < call.H; ++i)
         nearLimits[size_t(i)] = left.AtRow(R.top + i, offset) + shift;
-    const SeamPlan plan = fullSize ? PlanSeam(run, nearLimits, band) : SeamPlan();
+    SeamLowBand lowBand;
+    const SeamPlan plan = fullSize ? PlanSeam(run, nearLimits, band, &lowBand) : SeamPlan();
 
     const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
@@ -257,9 +258,13 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
             return;
         CPoint at(x, y);
         const SeamLine seam = plan.Empty() ? SeamLine{0, run.half} : plan.At(y);
-        if (startsOnSeam(x, xL))
+        if (startsOnSeam(x, xL)) {
             at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL + seam.offset,
                                seam.half);
+            if (!lowBand.Empty())
+                lowBand.Spread(y, xL, SeamHalfWidth(call.source.width), seam, x, at.x,
+                               call.TargetPixel(x, y));
+        }
         MergeInternal(run, CSize(stop, R.bottom), at, xL, xR);
     };
     const int result = DrawLines(call, false, fullSize, drawRow);
@@ -280,8 +285,8 @@ int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const
     return std::max(from, to);
 }
 
-SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits,
-                              int band) const
+SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band,
+                              SeamLowBand* lowBand) const
 {
     const RenderCall& call = *run.call;
     const CRect& R = call.R;
@@ -296,14 +301,18 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
         return SeamPlan();
     SeamStrip strip;
     strip.Resize(from, R.top, to - from, call.H);
+    strip.earlierColour.assign(3 * strip.earlier.size(), -1.0f);
+    strip.laterColour.assign(3 * strip.later.size(), -1.0f);
     bool earlier = false;
     for (int i = 0; i < call.H; ++i) {
         const int y = R.top + i;
         const RowPositions positions(run, y, from, to);
         for (int x = from; x < to; ++x) {
             const unsigned char* t = call.TargetPixel(x, y);
+            const size_t i = 3 * (size_t(y - R.top) * size_t(strip.width) + size_t(x - from));
             if (!IsEmptyPixel(t)) {
                 strip.Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
+                std::copy(t, t + 3, strip.earlierColour.begin() + std::ptrdiff_t(i));
                 earlier = true;
             }
             double cx, cy;
@@ -313,13 +322,18 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
                 int out[3];
                 SwitchCorrect(run.table, run.colorCorrect == 1, s, out);
                 strip.Later(x, y) = (out[0] + out[1] + out[2]) / 3.0f;
+                std::copy(out, out + 3, strip.laterColour.begin() + std::ptrdiff_t(i));
             }
         }
     }
     // A photo drawn over nothing has no seam to place.
     if (!earlier)
         return SeamPlan();
-    return SeamPlan::Make(strip, R.top, nearLimits, band, run.half, band, ForEachLine);
+    SeamPlan plan = SeamPlan::Make(strip, R.top, nearLimits, band, run.half, band, ForEachLine);
+    // The photos' average difference passes over the usual fade's width.
+    if (!plan.Empty())
+        *lowBand = SeamLowBand::Make(strip, SeamHalfWidth(call.source.width));
+    return plan;
 }
 
 CPoint CVcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint& start,

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class SeamLowBand;
 class SeamPlan;
 
 class CVcyldrDib : public CRenderDib {
@@ -46,8 +47,10 @@ private:
              const signed char& colorCorrect, const unsigned short& direction,
              const CSize* frameSize, const DibPick* pick, const CoverRequest* coverRequest);
     // Where the seam of each row of R lies and how wide it fades, from how the photo
-    // and the panorama's earlier pixels agree around the rows' near limits.
-    SeamPlan PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band) const;
+    // and the panorama's earlier pixels agree around the rows' near limits; where any row
+    // leaves the usual fade, also how the two differ on average (into lowBand).
+    SeamPlan PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band,
+                      SeamLowBand* lowBand) const;
     // Seam run along row start.y while x < end.cx, fading over half width `half` across
     // nearLimit; returns the pixel where it stopped (the first that maps outside the
     // source, or end).

@@ -21,6 +21,15 @@ const double kStrong = 0.05;
 const int kRowStep = 3;  // between the rows compared; a row takes the nearest one's seam
 // Patches without detail both ways (sky, a straight edge) cannot show a double.
 const double kLeastDetail = 1.0;
+// A patch whose gradients, in both photos, are no stronger than this many times what
+// their noise alone gives is smooth (a clear sky, calm water): a misfit of a few pixels
+// shows no double there, and only the usual wide fade hides the photos' difference in
+// exposure. Never below kSmoothFloor, for photos whose noise the coding smoothed away,
+// nor above kSmoothCeiling: stronger gradients are texture a viewer sees doubled,
+// however noisy the photos.
+const double kSmoothTimes = 4.0;
+const double kSmoothFloor = 1.0;
+const double kSmoothCeiling = 1.5;
 // Matched: the best difference below this share of what two unrelated patches differ.
 const double kMatched = 0.3;
 // Photos this close show one edge, not two: a seam whose usual fade keeps them so
@@ -51,9 +60,28 @@ const float kUnknown = -1.0f;  // nothing to compare: no double can show there
 const float kFar = 1e9f;       // no match within the search, or none that holds
 const float kNotYet = std::numeric_limits<float>::quiet_NaN();
 
+// The mean squared gradient per pixel of a layer's patch at (x, y), or -1 where the
+// layer lacks a pixel of it.
+double Energy(const SeamStrip& s, int x, int y, float (SeamStrip::*at)(int, int) const)
+{
+    if (!s.Inside(x - kPatch - 1, y - kPatch - 1) || !s.Inside(x + kPatch + 1, y + kPatch + 1))
+        return -1;
+    double sum = 0;
+    for (int v = -kPatch; v <= kPatch; ++v)
+        for (int u = -kPatch; u <= kPatch; ++u) {
+            const float l = (s.*at)(x + u - 1, y + v), r = (s.*at)(x + u + 1, y + v),
+                        a = (s.*at)(x + u, y + v - 1), b = (s.*at)(x + u, y + v + 1);
+            if (l < 0 || r < 0 || a < 0 || b < 0)
+                return -1;
+            sum += ((r - l) * (r - l) + (b - a) * (b - a)) / 8.0;
+        }
+    return sum / ((2 * kPatch + 1) * (2 * kPatch + 1));
+}
+
 // How far apart the later layer shows the earlier one's patch at (x, y); `quick` takes a
-// strong match near the patch without the wide search.
-float Apart(const SeamStrip& s, int x, int y, bool quick)
+// strong match near the patch without the wide search. Patches smooth in both layers
+// (gradient energy below `smooth`) have nothing to compare.
+float Apart(const SeamStrip& s, int x, int y, bool quick, double smooth)
 {
     const int e = kPatch + 1;
     if (!s.Inside(x - e, y - e) || !s.Inside(x + e, y + e))
@@ -62,6 +90,11 @@ float Apart(const SeamStrip& s, int x, int y, bool quick)
         for (int u = -e; u <= e; ++u)
             if (s.Earlier(x + u, y + v) < 0)
                 return kUnknown;
+    {
+        const double later = Energy(s, x, y, &SeamStrip::Later);
+        if (later >= 0 && later < smooth && Energy(s, x, y, &SeamStrip::Earlier) < smooth)
+            return kUnknown;
+    }
     double xx = 0, yy = 0, xy = 0, sum = 0, squares = 0;
     const int n = (2 * kPatch + 1) * (2 * kPatch + 1);
     for (int v = -kPatch; v <= kPatch; ++v)
@@ -159,6 +192,26 @@ float Apart(const SeamStrip& s, int x, int y, bool quick)
     return float(std::hypot(fx, fy));
 }
 
+// The noise variance of a layer, from the spread of its second differences along rows
+// (6 times the variance for independent noise), taken robustly as their median; every
+// other row is enough.
+double NoiseOf(const SeamStrip& s, float (SeamStrip::*at)(int, int) const)
+{
+    std::vector<float> seconds;
+    for (int y = s.top; y < s.top + s.height; y += 2)
+        for (int x = s.left + 1; x + 1 < s.left + s.width; ++x) {
+            const float l = (s.*at)(x - 1, y), m = (s.*at)(x, y), r = (s.*at)(x + 1, y);
+            if (l >= 0 && m >= 0 && r >= 0)
+                seconds.push_back(std::abs(l - 2 * m + r));
+        }
+    if (seconds.empty())
+        return 0;
+    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2),
+                     seconds.end());
+    const double sigma = 1.4826 * seconds[seconds.size() / 2] / std::sqrt(6.0);
+    return sigma * sigma;
+}
+
 // The comparisons of one compared row, kept by column of the strip.
 struct ComparedRow {
     int y = 0;
@@ -181,6 +234,11 @@ public:
             m_rows.push_back(std::move(row));
         }
         m_reach = reach - kPatch - 2;
+        // Pure noise of variance n gives a mean squared gradient (central differences,
+        // both ways, halved) of n / 2 per pixel.
+        const double noise =
+            std::max(NoiseOf(strip, &SeamStrip::Earlier), NoiseOf(strip, &SeamStrip::Later));
+        m_smooth = std::clamp(kSmoothTimes * noise / 2, kSmoothFloor, kSmoothCeiling);
     }
 
     int CompareCount() const { return int(m_rows.size()); }
@@ -191,7 +249,7 @@ public:
         const ComparedRow& row = m_rows[size_t(k)];
         bool agree = true;
         for (int x : FadePlaces(row.nearLimit, m_half, row.nearLimit + m_reach, kAlongStep))
-            agree = agree && Apart(m_strip, x, row.y, true) <= kAgree;
+            agree = agree && Apart(m_strip, x, row.y, true, m_smooth) <= kAgree;
         return agree;
     }
 
@@ -290,7 +348,7 @@ private:
             return kUnknown;
         float& apart = row.apart[size_t(column)];
         if (std::isnan(apart))
-            apart = Apart(m_strip, column + m_strip.left, row.y, false);
+            apart = Apart(m_strip, column + m_strip.left, row.y, false, m_smooth);
         return apart;
     }
 
@@ -322,6 +380,7 @@ private:
     const SeamStrip& m_strip;
     int m_top;
     int m_band, m_half, m_reach = 0;
+    double m_smooth = kSmoothFloor;
     std::vector<ComparedRow> m_rows;
 };
 

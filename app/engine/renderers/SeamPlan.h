@@ -17,6 +17,8 @@ struct SeamStrip {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<float> earlier;  // what the panorama holds before the draw
     std::vector<float> later;    // the photo about to be drawn
+    // Their colours, three a pixel (blue, green, red), where a draw fills them in.
+    std::vector<float> earlierColour, laterColour;
 
     void Resize(int left_, int top_, int width_, int height_);
     float& Earlier(int x, int y) { return earlier[Index(x, y)]; }

@@ -89,6 +89,7 @@ struct Disagreement {
     int patches = 0;
     int blended = 0;  // pixels blended in the rows looked at
     int unmeasured = 0;  // patches of detail blended too near the later photo's edge
+    int smooth = 0;  // blended pixels whose patch has no detail to measure
 };
 
 // Zero-mean squared difference of b's patch at (x + dx, y + dy) against a's at (x, y);
@@ -153,7 +154,9 @@ double Vertex(double left, double middle, double right)
 
 // A pixel of the blend: both photos drawn there, and the panorama shows neither alone
 // but a mix of the two, its weights strictly between 0 and 1. Each photo drawn alone is
-// drawn as in the panorama, so a pixel either of them gave keeps its bytes.
+// drawn as in the panorama, so a pixel either of them gave keeps its bytes. (Where the
+// photos are smooth the panorama may also pass their average brightness from one to the
+// other: such a pixel counts as blended, and its patch as one without detail.)
 bool Blended(const Layer& a, const Layer& b, const Layer& out, int x, int y)
 {
     return a.drawn(x, y) && b.drawn(x, y) && out.drawn(x, y)
@@ -198,8 +201,12 @@ Disagreement Measure(const Layer& a, const Layer& b, const Layer& out)
                     earlier = a.drawn(x + u, y + v);
                     later = later && b.drawn(x + u, y + v);
                 }
-            if (!earlier || Detail(a, x, y) < kLeastDetail)
+            if (!earlier)
                 continue;
+            if (Detail(a, x, y) < kLeastDetail) {
+                ++d.smooth;
+                continue;
+            }
             // Detail blended where the later photo, drawn alone, does not cover the patch
             // (its edge is near) cannot be measured.
             if (!later) {
@@ -373,9 +380,9 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
     for (size_t i = 0; i + 1 < layers.photos.size(); ++i) {
         const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama);
         std::printf("%s: photos %zu and %zu %.2f px apart at worst, at (%d, %d), %.2f px at the "
-                    "median of %d patches on %d blended pixels (%d not measured)\n",
+                    "median of %d patches on %d blended pixels (%d not measured, %d smooth)\n",
                     row.name, i + 1, i + 2, d.worst, d.x, d.y, d.median, d.patches, d.blended,
-                    d.unmeasured);
+                    d.unmeasured, d.smooth);
         EXPECT_GT(d.blended, 0) << "photos " << i + 1 << " and " << i + 2;
         if (row.fitted) {
             EXPECT_GT(d.patches, 0) << "photos " << i + 1 << " and " << i + 2;

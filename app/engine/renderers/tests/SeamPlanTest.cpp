@@ -62,6 +62,27 @@ TEST(SeamPlan, PhotosThatAgreeKeepTheUsualFade)
     EXPECT_TRUE(SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne).Empty());
 }
 
+TEST(SeamPlan, ASmoothAreaKeepsTheUsualFadeThoughThePhotosAreApart)
+{
+    // A sky's gentle gradient under each photo's own grain, the later photo 6 px off and
+    // brighter: its grain matches nowhere, yet no double can show, and only the usual
+    // fade hides the difference in exposure.
+    const int rows = 90;
+    SeamStrip strip = Strip(rows, [](int) { return 0.0; });
+    auto sky = [](double x, double y, int grain) {
+        return float(120 + 0.2 * x + 0.1 * y +
+                     2.7 * (Lattice(int(x) + grain, int(y)) - 128) / 68);
+    };
+    for (int y = 0; y < rows; ++y)
+        for (int x = strip.left; x < strip.left + strip.width; ++x) {
+            if (x < kLimit + kBand)
+                strip.Earlier(x, y) = sky(x, y, 0);
+            strip.Later(x, y) = sky(x - 6, y, 1000) + 5;
+        }
+    const std::vector<int> limits(rows, kLimit);
+    EXPECT_TRUE(SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne).Empty());
+}
+
 TEST(SeamPlan, RowsThatDisagreeAreNotFadedOverTheDouble)
 {
     // The upper half agrees; the lower half is 6 px off everywhere in the band.
