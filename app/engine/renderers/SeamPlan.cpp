@@ -115,13 +115,23 @@ float Apart(const SeamStrip& s, int x, int y, bool quick, double smooth)
 
     // Zero-mean squared difference at displacement (dx, dy); negative where the later
     // layer does not cover the displaced patch.
-    auto difference = [&](int dx, int dy) {
+    // The coarse search ranks its places on every other row and column of the patch
+    // (`every` 2), a quarter of the work; the places it keeps are refined on all of it.
+    double coarseSum = 0, coarseSquares = 0;
+    for (int v = -kPatch; v <= kPatch; v += 2)
+        for (int u = -kPatch; u <= kPatch; u += 2) {
+            const double p = s.Earlier(x + u, y + v);
+            coarseSum += p;
+            coarseSquares += p * p;
+        }
+    const int coarseN = (kPatch + 1) * (kPatch + 1);
+    auto difference = [&](int dx, int dy, int every = 1) {
         if (!s.Inside(x + dx - kPatch, y + dy - kPatch) ||
             !s.Inside(x + dx + kPatch, y + dy + kPatch))
             return -1.0;
         double sb = 0, sbb = 0, sab = 0;
-        for (int v = -kPatch; v <= kPatch; ++v)
-            for (int u = -kPatch; u <= kPatch; ++u) {
+        for (int v = -kPatch; v <= kPatch; v += every)
+            for (int u = -kPatch; u <= kPatch; u += every) {
                 const double pb = s.Later(x + u + dx, y + v + dy);
                 if (pb < 0)
                     return -1.0;
@@ -130,9 +140,10 @@ float Apart(const SeamStrip& s, int x, int y, bool quick, double smooth)
                 sbb += pb * pb;
                 sab += pa * pb;
             }
-        const double da = squares - sum * sum / n, db = sbb - sb * sb / n,
-                     dab = sab - sum * sb / n;
-        return (da + db - 2 * dab) / n;
+        const double m = every == 1 ? n : coarseN, sa = every == 1 ? sum : coarseSum,
+                     saa = every == 1 ? squares : coarseSquares;
+        const double da = saa - sa * sa / m, db = sbb - sb * sb / m, dab = sab - sa * sb / m;
+        return (da + db - 2 * dab) / m;
     };
     double best = -1;
     int bx = 0, by = 0;
@@ -160,7 +171,7 @@ float Apart(const SeamStrip& s, int x, int y, bool quick, double smooth)
         std::vector<Candidate> coarse;
         for (int dy = -kSearch; dy <= kSearch; dy += kCoarse)
             for (int dx = -kSearch; dx <= kSearch; dx += kCoarse) {
-                const double d = difference(dx, dy);
+                const double d = difference(dx, dy, 2);
                 if (d >= 0)
                     coarse.push_back({d, dx, dy});
             }
@@ -174,7 +185,7 @@ float Apart(const SeamStrip& s, int x, int y, bool quick, double smooth)
             for (int dy = std::max(-kSearch, c.dy - 1); dy <= std::min(kSearch, c.dy + 1); ++dy)
                 for (int dx = std::max(-kSearch, c.dx - 1); dx <= std::min(kSearch, c.dx + 1);
                      ++dx)
-                    tryAt(dx, dy, dx == c.dx && dy == c.dy ? c.difference : difference(dx, dy));
+                    tryAt(dx, dy, difference(dx, dy));
         }
     }
     if (best < 0)
