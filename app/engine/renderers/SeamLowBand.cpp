@@ -7,39 +7,35 @@
 
 namespace {
 
+// One line of a box sum: out[i] = the sum of in[j] over |j - i| <= r, j within the
+// line's `count` elements, `stride` apart, each of `channels` values.
+void BoxLine(const double* in, double* out, int count, size_t stride, size_t channels, int r,
+             std::vector<double>& prefix)
+{
+    for (size_t k = 0; k < channels; ++k) {
+        prefix[0] = 0;
+        for (int i = 0; i < count; ++i)
+            prefix[size_t(i) + 1] = prefix[size_t(i)] + in[size_t(i) * stride + k];
+        for (int i = 0; i < count; ++i) {
+            const size_t lo = size_t(std::max(0, i - r)), hi = size_t(std::min(count, i + r + 1));
+            out[size_t(i) * stride + k] = prefix[hi] - prefix[lo];
+        }
+    }
+}
+
 // Sums of `values` (channels a pixel, row after row, width w, height h) over the
 // (2 r + 1)^2 window around each pixel, the window clipped to the strip.
 std::vector<double> BoxSums(const std::vector<double>& values, int channels, int w, int h, int r)
 {
     const size_t c = size_t(channels);
     std::vector<double> rows(values.size(), 0.0), out(values.size(), 0.0);
-    std::vector<double> prefix((size_t(std::max(w, h)) + 1) * c);
-    for (int y = 0; y < h; ++y) {
-        std::fill(prefix.begin(), prefix.end(), 0.0);
-        for (int x = 0; x < w; ++x)
-            for (size_t k = 0; k < c; ++k)
-                prefix[(size_t(x) + 1) * c + k] =
-                    prefix[size_t(x) * c + k] + values[(size_t(y) * size_t(w) + size_t(x)) * c + k];
-        for (int x = 0; x < w; ++x) {
-            const size_t lo = size_t(std::max(0, x - r)), hi = size_t(std::min(w, x + r + 1));
-            for (size_t k = 0; k < c; ++k)
-                rows[(size_t(y) * size_t(w) + size_t(x)) * c + k] =
-                    prefix[hi * c + k] - prefix[lo * c + k];
-        }
-    }
-    for (int x = 0; x < w; ++x) {
-        std::fill(prefix.begin(), prefix.end(), 0.0);
-        for (int y = 0; y < h; ++y)
-            for (size_t k = 0; k < c; ++k)
-                prefix[(size_t(y) + 1) * c + k] =
-                    prefix[size_t(y) * c + k] + rows[(size_t(y) * size_t(w) + size_t(x)) * c + k];
-        for (int y = 0; y < h; ++y) {
-            const size_t lo = size_t(std::max(0, y - r)), hi = size_t(std::min(h, y + r + 1));
-            for (size_t k = 0; k < c; ++k)
-                out[(size_t(y) * size_t(w) + size_t(x)) * c + k] =
-                    prefix[hi * c + k] - prefix[lo * c + k];
-        }
-    }
+    std::vector<double> prefix(size_t(std::max(w, h)) + 1);
+    for (int y = 0; y < h; ++y)
+        BoxLine(values.data() + size_t(y) * size_t(w) * c, rows.data() + size_t(y) * size_t(w) * c,
+                w, c, c, r, prefix);
+    for (int x = 0; x < w; ++x)
+        BoxLine(rows.data() + size_t(x) * c, out.data() + size_t(x) * c, h, size_t(w) * c, c, r,
+                prefix);
     return out;
 }
 
