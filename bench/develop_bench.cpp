@@ -2,8 +2,11 @@
 // pipeline (or, with --module EC139, EC137, 110_111_112, EC119_121 or EC131_129, the kit's file of
 // that codec through its module's; with EC404_301 the kit's EC404 file through that module's own
 // engine, which runs on one thread whatever the count asked, and whose 1/8 and thumbnail are
-// 8-bit), on one thread and on several, and reports the speed and the memory each took.
-//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
+// 8-bit; with EC223 the kit's 4000 x 3000 VK2 file through that module's own develop, whose
+// full size runs on two tasks whenever more than one thread is asked, and whose 1/8 and
+// thumbnail are 8-bit), on one thread and on several, and reports the speed and the memory each
+// took.
+//   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 //   qldevelopbench --all-modules [--repeats N] [--threads N]
 // --all-modules develops the kit's file of every codec through the image handling library instead
@@ -16,11 +19,13 @@
 // processing bypass, --noise-reduction N (1 ... 10) also the noise reduction. The develop is as
 // shot (white balance evaluated) unless --given-gains hands it gains of 1.0. Speeds are of the
 // file's active area, whatever the output size. Each develop is timed alone (the file read into
-// memory and the sink's memory faulted in before the clock starts); the summary gives the median
-// of the repeats and the best. --compare-libraw writes a DNG of the fixture's own sensor samples
-// and times LibRaw's dcraw_emu (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3),
-// the half-size develop (-h) beside the 1/8 one, the whole process each time.
+// memory and the sink's memory faulted in before the clock starts), beside the processor time of
+// the whole process over it; the summary gives the median of the repeats and the best.
+// --compare-libraw writes a DNG of the fixture's own sensor samples and times LibRaw's dcraw_emu
+// (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3), the half-size develop (-h)
+// beside the 1/8 one, the whole process each time.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +45,11 @@
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
 #include "support/BenchFixture.h"
+#include "Ec223Objects.h"
+#include "Ec223SceneFile.h"
 #include "P01CameraFile.h"
+#include "qlEC223Develop.h"
+#include "qlEC223UserParams.h"
 #include "qlP01Module.h"
 
 namespace {
@@ -87,6 +96,15 @@ void prepareSink(Sink* sink, const rawtest::BenchDevelop& d, uint8_t sampleBytes
     sink->record.write = &sinkWrite;
 }
 
+// The processor time of the whole process, every thread's: beside the clock it shows what a
+// develop costs on a machine whose other jobs hold back its threads.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 long peakKiB()
 {
     struct rusage u {};
@@ -120,6 +138,7 @@ using rawtest::BenchSettings;
 struct Result {
     int32_t status = 0;
     double seconds = 0;
+    double processorSeconds = 0;
     double peakMiB = 0;
     long processPeakKiB = 0;
     uint64_t written = 0;
@@ -134,9 +153,11 @@ Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std:
 {
     Result result;
     qlMemTestResetPeak();
+    const double processorStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     result.status = develop();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.processorSeconds = processSeconds() - processorStart;
     result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
     dispose();
     result.processPeakKiB = peakKiB();
@@ -201,9 +222,62 @@ Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop
         [&] { p01::qlP01DisposeRawObject(raw); });
 }
 
+// The EC223 module develops through its own export: a 348-byte block, two tasks at most (the
+// mode's top four bits), 16-bit lines at full size only.
+const rawtest::BenchFixture* gEc223Fixture = nullptr;  // once made
+
+const rawtest::BenchFixture& ec223Fixture()
+{
+    static const rawtest::BenchFixture fixture = [] {
+        rawtest::BenchFixture f{};
+        f.mosaic = rawtest::ec223Mosaic();
+        f.mosaic.exposure = 0.35;
+        f.mosaic.crosstalk = 0.2;
+        f.file = rawtest::ec223SceneFile(f.mosaic);
+        f.activeLeft = rawtest::kEc223Sensor[5];
+        f.activeTop = rawtest::kEc223Sensor[6];
+        f.activeWidth = rawtest::kEc223Sensor[7] - rawtest::kEc223Sensor[5] + 1;
+        f.activeHeight = rawtest::kEc223Sensor[8] - rawtest::kEc223Sensor[6] + 1;
+        f.gainsAt = ec223::QL_EC223_USER_OFFSET + offsetof(ec223::qlEC223UserParams, wbResult) + 2;
+        return f;
+    }();
+    gEc223Fixture = &fixture;
+    return fixture;
+}
+
+Result developOnceEc223(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
+                        int32_t threads)
+{
+    rawtest::Ec223Object object(fixture.file);
+    Result result;
+    if ((result.status = object.status))
+        return result;
+    const bool sixteen = d.kind == 7 && d.mode == 0;
+    Sink sink;
+    prepareSink(&sink, d, sixteen ? 2 : 1);
+    // A client's block: the settings at capture unless gains of 1.0 are given.
+    std::vector<uint8_t> block(ec223::QL_EC223_PARAMS_BYTES, 0);
+    if (settings.givenGains) {
+        block[ec223::QL_EC223_VALUES_GIVEN_OFFSET] = 1;
+        ec223::qlEC223UserParams user{};
+        user.wbResult = {1, 1024, 1024, 1024, 1024, 5000, 0};
+        std::memcpy(block.data() + ec223::QL_EC223_USER_OFFSET, &user, sizeof user);
+    }
+    const uint32_t tasks = threads > 1 ? 2u << 28 : 0u;
+    return timedDevelop(
+        fixture, sink, block,
+        [&] {
+            return ec223::qlDevelopEC223(object.raw, tasks | d.mode, d.request, sixteen ? 7 : 4,
+                                         reinterpret_cast<qlcDevelopParams*>(block.data()), &sink.record);
+        },
+        [] {});
+}
+
 Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
                    int32_t threads)
 {
+    if (&fixture == gEc223Fixture)
+        return developOnceEc223(fixture, d, settings, threads);
     if (!fixture.profile)
         return developOnceEc404(fixture, d, settings);
     Result result;
@@ -229,6 +303,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
 // machine disturb least.
 struct Times {
     std::vector<double> seconds;
+    std::vector<double> processorSeconds;
     double peakMiB = 0;
     long processPeakKiB = 0;
     double median() const { return bench::Median(seconds); }
@@ -288,12 +363,13 @@ int main(int argc, char** argv)
         names = known;
     else if (std::find(known.begin(), known.end(), developKind) == known.end())
         usage = true;
-    const rawtest::BenchFixture* chosen =
-        module == "EC404_301" ? &ec404Fixture() : rawtest::benchFixtureOf(module);
+    const rawtest::BenchFixture* chosen = module == "EC404_301" ? &ec404Fixture()
+                                          : module == "EC223"   ? &ec223Fixture()
+                                                                : rawtest::benchFixtureOf(module);
     // The DNG of the peer is made of the EC140 fixture's samples.
     usage = usage || (compareLibRaw && module != "EC140");
     if (usage || !chosen) {
-        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301] [--kind 7|4] [--repeats N] [--bmp PATH] "
+        std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
                              "       qldevelopbench --all-modules [--repeats N] [--threads N]\n");
@@ -347,10 +423,11 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "develop: %d\n", result.status);
                     return 1;
                 }
-                std::printf("  %d: %2d thread%s %.3f s, %.2f MP/s, %llu bytes out, peak working memory %.1f MiB, "
-                            "process peak %ld KiB\n",
+                std::printf("  %d: %2d thread%s %.3f s (processor %.3f s), %.2f MP/s, %llu bytes out, peak working "
+                            "memory %.1f MiB, process peak %ld KiB\n",
                             r + 1, threadCounts[t], threadCounts[t] == 1 ? ": " : "s:", result.seconds,
-                            megapixels / result.seconds, (unsigned long long)result.written, result.peakMiB,
+                            result.processorSeconds, megapixels / result.seconds, (unsigned long long)result.written,
+                            result.peakMiB,
                             result.processPeakKiB);
                 if (t == 0 && r == 0)
                     std::printf("     white balance %s: gains %d %d %d %d\n", settings.givenGains ? "given" : "as shot",
@@ -363,6 +440,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 times[t].seconds.push_back(result.seconds);
+                times[t].processorSeconds.push_back(result.processorSeconds);
                 times[t].peakMiB = std::max(times[t].peakMiB, result.peakMiB);
                 times[t].processPeakKiB = std::max(times[t].processPeakKiB, result.processPeakKiB);
             }
@@ -376,7 +454,8 @@ int main(int argc, char** argv)
                 peerTimes.seconds.push_back(s);
             }
             if (!bmp.empty() && r == repeats - 1 && name == names.back() &&
-                !writeBmp(bmp, oneThread, d.width, d.height, d.kind == 7 ? 2 : 1)) {
+                !writeBmp(bmp, oneThread, d.width, d.height,
+                          oneThread.size() >= size_t(d.width) * d.height * 6 ? 2 : 1)) {
                 std::fprintf(stderr, "cannot write %s\n", bmp.c_str());
                 return 1;
             }
@@ -386,9 +465,10 @@ int main(int argc, char** argv)
             const double median = times[t].median();
             int used = std::snprintf(line, sizeof line,
                                      "%-9s %2d thread%s %7.2f MP/s (median %.3f s, best %.3f s, x%.2f of one "
-                                     "thread), working memory %.1f MiB, process peak %.1f MiB",
+                                     "thread, processor %.3f s), working memory %.1f MiB, process peak %.1f MiB",
                                      name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s",
                                      megapixels / median, median, times[t].best(), times[0].median() / median,
+                                     bench::Median(times[t].processorSeconds),
                                      times[t].peakMiB, times[t].processPeakKiB / 1024.0);
             if (!peerTimes.seconds.empty() && used > 0 && size_t(used) < sizeof line)
                 std::snprintf(line + used, sizeof line - used, ", x%.2f dcraw_emu's speed",

@@ -1,10 +1,14 @@
-"""Stitching benchmark: qlstitch against OpenCV's Stitcher and against the floor on the
+"""Stitching benchmark: qlstitch against OpenCV's Stitcher and against two floors on the
 same generated photographs, alternating them, each run a full stitch ending in a saved
-JPEG of the same size. The floor (qlbenchfloor) only decodes the photos on all cores and
-encodes a picture of the panorama's size with qlstitch's encoder settings: no stitcher
-can do less. Prints wall time, qlstitch's processor time per output megapixel, peak
-memory (the child's peak resident set) and the ratios of qlstitch to the floor and to
-OpenCV, for rows of one count at several photo sizes, rows of several counts and a ring.
+JPEG of the same size. Both floors (qlbenchfloor) only decode the photos on all cores and
+encode a picture of the panorama's size with qlstitch's encoder settings. The compute
+floor decodes into one reused row buffer per thread and encodes in bands on all cores,
+timed from within: no stitcher can do less, and qlstitch's target is read against it.
+The fresh-memory floor keeps every photo whole in fresh pages and encodes on one thread,
+timed as a whole process, as a stitcher that holds its photos would be. Prints wall time,
+qlstitch's processor time per output megapixel, peak memory (the child's peak resident
+set) and the ratios of qlstitch to the floors and to OpenCV, for rows of one count at
+several photo sizes, rows of several counts and a ring.
 
 Run it through bench/run, which builds the programs first.
 """
@@ -135,12 +139,13 @@ def bench_case(options, count, width, height, ring=False):
     ql_out = os.path.join(options.work, f"qlstitch-{name}.jpg")
     cv_out = os.path.join(options.work, f"opencv-{name}.jpg")
     floor_out = os.path.join(options.work, f"floor-{name}.jpg")
+    compute_out = os.path.join(options.work, f"compute-floor-{name}.jpg")
     ql_command = [qlstitch, "--quiet", "--quality", str(QUALITY), "-o", ql_out]
     if ring:
         ql_command += ["--arrange", "360"]
     ql_command += options.qlstitch_args.split() + photos
 
-    tools = ("ql", "floor") if options.no_opencv else ("ql", "floor", "cv")
+    tools = ("ql", "compute", "floor") if options.no_opencv else ("ql", "compute", "floor", "cv")
     runs = {tool: [] for tool in tools}
     native = "?"
     out_size = None
@@ -163,6 +168,13 @@ def bench_case(options, count, width, height, ring=False):
                                           str(QUALITY)] + photos)
                 if run.status != 0:
                     fail("the floor", run)
+            elif tool == "compute":
+                run = run_child(options, [floor, "--compute", compute_out, str(out_size[0]),
+                                          str(out_size[1]), str(QUALITY)] + photos)
+                if run.status != 0:
+                    fail("the compute floor", run)
+                # Its own time, from the first decode to the closed file.
+                run.seconds = float(run.stdout.split()[-1])
             else:
                 run = run_child(options, [sys.executable, os.path.join(HERE, "opencv_stitch.py"),
                                           cv_out, str(out_size[0]), str(out_size[1]),
@@ -177,7 +189,8 @@ def bench_case(options, count, width, height, ring=False):
                 native = run.stdout.strip() or native
             runs[tool].append(run)
         line = ", ".join(f"{label} {runs[t][-1].seconds:.2f} s {runs[t][-1].peak_mb:.0f} MB"
-                         for t, label in (("ql", "qlstitch"), ("floor", "floor"), ("cv", "OpenCV"))
+                         for t, label in (("ql", "qlstitch"), ("compute", "compute floor"),
+                                          ("floor", "floor"), ("cv", "OpenCV"))
                          if t in order and runs[t])
         print(f"  {count} x {width}x{height} run {repeat + 1}: {line}", flush=True)
     megapixels = out_size[0] * out_size[1] / 1e6
@@ -188,6 +201,7 @@ def bench_case(options, count, width, height, ring=False):
         "native": native,
         "ql_time": statistics.median(r.seconds for r in runs["ql"]),
         "floor_time": statistics.median(r.seconds for r in runs["floor"]),
+        "compute_time": statistics.median(r.seconds for r in runs["compute"]),
         "ql_cpu_per_mp": statistics.median(r.cpu for r in runs["ql"]) * 1000 / megapixels,
         "ql_mem": max(r.peak_mb for r in runs["ql"]),
     }
@@ -202,15 +216,17 @@ def verdict(ratio, target):
 
 
 def print_table(rows, counts):
-    header = ("photos", "output", "OpenCV own", "qlstitch s", "floor s", "OpenCV s",
-              "to floor", "to OpenCV", "CPU ms/MP", "qlstitch MB", "OpenCV MB", "memory ratio")
+    header = ("photos", "output", "OpenCV own", "qlstitch s", "compute s", "floor s", "OpenCV s",
+              "to compute", "to floor", "to OpenCV", "CPU ms/MP", "qlstitch MB", "OpenCV MB",
+              "memory ratio")
     lines = []
     for r in rows:
         has_cv = "cv_time" in r
         lines.append((r["size"], r["output"], r["native"], f"{r['ql_time']:.2f}",
-                      f"{r['floor_time']:.2f}",
+                      f"{r['compute_time']:.2f}", f"{r['floor_time']:.2f}",
                       f"{r['cv_time']:.2f}" if has_cv else "-",
-                      verdict(r["ql_time"] / r["floor_time"], FLOOR_TARGET),
+                      verdict(r["ql_time"] / r["compute_time"], FLOOR_TARGET),
+                      f"{r['ql_time'] / r['floor_time']:.3f}",
                       verdict(r["ql_time"] / r["cv_time"], TIME_TARGET) if has_cv else "-",
                       f"{r['ql_cpu_per_mp']:.0f}", f"{r['ql_mem']:.0f}",
                       f"{r['cv_mem']:.0f}" if has_cv else "-",
@@ -221,9 +237,10 @@ def print_table(rows, counts):
     print("  ".join("-" * w for w in widths))
     for line in lines:
         print("  ".join(c.ljust(w) for c, w in zip(line, widths)))
-    print(f"\ntime: median of the runs, whole processes; CPU ms/MP: qlstitch's median processor "
-          f"time per output megapixel; memory: largest peak resident set of the runs.\n"
-          f"Targets: to floor <= {FLOOR_TARGET}, to OpenCV <= {TIME_TARGET}, "
+    print(f"\ntime: median of the runs, whole processes but for the compute floor's own time; "
+          f"CPU ms/MP: qlstitch's median processor time per output megapixel; memory: largest "
+          f"peak resident set of the runs.\n"
+          f"Targets: to compute (floor) <= {FLOOR_TARGET}, to OpenCV <= {TIME_TARGET}, "
           f"memory ratio <= {MEMORY_TARGET}.")
     by_count = [r for r in rows if r in counts]
     if len(by_count) >= 2:

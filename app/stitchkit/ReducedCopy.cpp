@@ -11,6 +11,7 @@
 
 #include "DibHeader.h"
 #include "GlobalMemory.h"
+#include "image/WindowMean.h"
 
 namespace stitchkit {
 
@@ -152,6 +153,7 @@ void RowReducer::Add(const uint8_t* row)
 void RowReducer::Close(const Open& open)
 {
     unsigned char* out = m_bits + size_t(m_height - 1 - open.row) * Stride(m_width);
+    const platform::WindowMean mean(m_count);
     for (int c = 0; c < m_width; ++c, out += 3) {
         const uint32_t* p = open.sums.data() + 3 * size_t(m_firstColumn[size_t(c)]);
         uint32_t sum[3] = {0, 0, 0};
@@ -161,7 +163,7 @@ void RowReducer::Close(const Open& open)
             sum[2] += p[2];
         }
         for (int k = 0; k < 3; ++k)
-            out[k] = static_cast<unsigned char>(sum[k] / m_count);
+            out[k] = static_cast<unsigned char>(mean(sum[k]));
     }
 }
 

@@ -23,22 +23,34 @@ void CopyRecord(const CameraFile& file, uint16_t tag, Record* record)
         std::memcpy(record, c->data.data(), std::min(c->data.size(), sizeof *record));
 }
 
-// Writes the header properties one whole record per write.
-int32_t WriteProperties(const CameraFile& file, qllStream* output)
+// The records a parse hands in its third property stream, as the first line's parse library does;
+// every other header record goes to the first.
+bool OfThirdStream(uint16_t id)
+{
+    return id == 7 || id == 58 || id == 134 || id == 144 || id == 265;
+}
+
+// Writes the header properties one whole record per write, each to its stream.
+int32_t WriteProperties(const CameraFile& file, qllStream* first, qllStream* third)
 {
     const Chunk* c = file.Find(parseb::kProperties);
-    if (c == nullptr || output == nullptr || output->write == nullptr)
+    if (c == nullptr)
         return 0;
     size_t at = 0;
     while (c->data.size() - at >= QL_PROPERTY_HEADER_SIZE) {
+        uint16_t id;
         uint32_t length;
+        std::memcpy(&id, c->data.data() + at, 2);
         std::memcpy(&length, c->data.data() + at + 2, 4);
         const size_t whole = std::min<size_t>(size_t(length) + QL_PROPERTY_HEADER_SIZE, c->data.size() - at);
-        uint32_t n = uint32_t(whole);
-        qllStatus status = 0;
-        output->write(output->context, c->data.data() + at, &n, &status);
-        if (status != 0)
-            return status;
+        qllStream* output = OfThirdStream(id) ? third : first;
+        if (output != nullptr && output->write != nullptr) {
+            uint32_t n = uint32_t(whole);
+            qllStatus status = 0;
+            output->write(output->context, c->data.data() + at, &n, &status);
+            if (status != 0)
+                return status;
+        }
         at += whole;
     }
     return 0;
@@ -90,10 +102,8 @@ int32_t Parse(qllStream* stream, qlBaseViewProperties* view, qlBaseFullViewPrope
         std::memset(picture, 0, sizeof *picture);
     if (shooting != nullptr)
         *shooting = {-1.0f, 100.0f, 100.0f, -1.0f, -1, 0xFF, 0};
-    // The header properties all go to the first property stream.
     (void)p2;
-    (void)p3;
-    if (int32_t status = WriteProperties(file, p1); status != 0)
+    if (int32_t status = WriteProperties(file, p1, p3); status != 0)
         return status;
     if (thumbnail != nullptr)
         if (const Chunk* c = file.Find(parseb::kDcfThumbnail))

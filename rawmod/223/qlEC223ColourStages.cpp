@@ -149,7 +149,8 @@ int32_t qlcCSupProc::MakeTables()
     const double V = qlColourParam(*this, kKneeValue), K2 = qlColourParam(*this, kKnee2);
     const double b1 = V - K1 * s1, b2 = V - K1 * s2;
     const double V2 = std::trunc(K2 * s2 + b2);
-    const double s3 = -p(kCsupSlope3) / 8.0;
+    // Negated as a double: the file's word may be the most negative one.
+    const double s3 = -double(p(kCsupSlope3)) / 8.0;
     const double b3 = V2 - K2 * s3;
     // A flat first ramp never reaches the level 128: the table is full up to no break.
     const double K0 = s1 != 0 ? (128 - b1) / s1 : 0;

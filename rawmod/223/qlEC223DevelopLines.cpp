@@ -1,11 +1,14 @@
 #include "qlEC223DevelopLines.h"
 
 #include <mutex>
+#include <vector>
 
 #include "develop/qlDevelopGeometry.h"
 #include "develop/qlLineProgress.h"
 #include "develop/qlPipelineAssembly.h"
+#include "extra/qlEC223ExtraStageMakers.h"
 #include "qlEC223Context.h"
+#include "qlEC223ExtraValues.h"
 #include "qlEC223Graph.h"
 #include "qlEC223Layouts.h"
 #include "qlEC223PreviewCash.h"
@@ -46,6 +49,12 @@ int32_t buildGraph(qlcPipeline& pipeline, const qlPipelineTable& graph, const ql
     const qlPipelineConditions conditions{false, false, reduced, b.scale, &raw};
     if (const int32_t s = pipeline.Build(graph, nullptr, b, conditions, true, &raw))
         return s;
+    // The module's own stages take their develop values once, before their first line.
+    std::vector<qlcImgProc*> stages;
+    for (int32_t id = 0; id < kMaxStages; ++id)
+        if (qlcImgProc* stage = pipeline.Stage(qlStageId(id)))
+            stages.push_back(stage);
+    qlGiveExtraParams(stages, qlEC223ExtraParamsOf(*qlContextOf(raw), qlInfoOf(raw)));
     // The graphs of a two-task develop read the one plane stream; their readers take turns.
     if (auto* reader = dynamic_cast<qlcSrcStrmReader*>(pipeline.Stage(kSrcStrmReader)))
         reader->ShareStream(&qlContextOf(raw)->planeReaders);

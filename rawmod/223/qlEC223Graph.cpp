@@ -97,7 +97,7 @@ constexpr qlStageLink kFullLinks[] = {
     {kPonyH, kColor, pony}, {kPonyH, kYMain, pony}, {kPonyH, kJaggy, &W::PonyAndJaggy},
     {kPonyH, kVK2YNR_H, &W::PonyAndVk2Nr},
     {kVK2YNR_H, kVK2YNR_V, vk2Nr},
-    {kVK2YNR_V, kJaggy, vk2Nr},
+    {kVK2YNR_V, kJaggy, &W::Vk2NrAndJaggy}, {kVK2YNR_V, kYMain, &W::Vk2NrWithoutJaggy},
     {kJaggy, kJaggy_OG_USE_Det, jaggy}, {kJaggy, kJaggy_SWY_USE_Det_2, jaggy}, {kJaggy, kJaggy_DC_BASW_OG, jaggy},
     {kJaggy, kJaggy_SWY_OG_Rate_APC, jaggy}, {kJaggy, kYApcGain, jaggy}, {kJaggy, kRamen2YMix, jaggy},
     {kJaggy_SWY_OG_Rate_APC, kJaggy_SWY_USE_Det_2, jaggy}, {kJaggy_SWY_OG_Rate_APC, kJaggy_SWY_HV_FIL_4, jaggy},
@@ -225,12 +225,10 @@ bool jaggyOn(const qlPipelineConditions& c)
     return element(c, kJaggyOn) == 1;
 }
 
-// The VK2 pair reads the jaggy merge stage, which has inputs only with jaggyOn 1: without them
-// it would have nothing to give, so the pair takes part only beside the jaggy family.
 bool vk2NrOn(const qlPipelineConditions& c)
 {
     const qlEC223Context* context = contextOf(c);
-    return context && context->userParams.vk2NrOn != 0 && jaggyOn(c);
+    return context && context->userParams.vk2NrOn != 0;
 }
 
 }  // namespace
@@ -238,7 +236,13 @@ bool vk2NrOn(const qlPipelineConditions& c)
 namespace qlEC223When {
 const qlLinkCondition Pony = {"ponyOn", &ponyOn};
 const qlLinkCondition Jaggy = {"jaggyOn", &jaggyOn};
-const qlLinkCondition Vk2Nr = {"vk2NrOn with jaggyOn", &vk2NrOn};
+const qlLinkCondition Vk2Nr = {"vk2NrOn", &vk2NrOn};
+// The sigma filter smooths the finished luminance: the stair-step reduction's when it runs, the
+// main luminance stage's otherwise (the jaggy merge stage has no inputs of its own then).
+const qlLinkCondition Vk2NrAndJaggy = {"vk2NrOn and jaggyOn",
+                                       [](const qlPipelineConditions& c) { return vk2NrOn(c) && jaggyOn(c); }};
+const qlLinkCondition Vk2NrWithoutJaggy = {"vk2NrOn and not jaggyOn",
+                                           [](const qlPipelineConditions& c) { return vk2NrOn(c) && !jaggyOn(c); }};
 const qlLinkCondition Ynr = {"ynrOn", [](const qlPipelineConditions& c) { return element(c, kYnrOn) == 1; }};
 const qlLinkCondition Cnr = {"cnrOn", [](const qlPipelineConditions& c) { return element(c, kCnrOn) != 0; }};
 const qlLinkCondition PonyAndJaggy = {"ponyOn and jaggyOn",

@@ -74,7 +74,9 @@ const qlStageEntry* qlEC223StageEntry(const qlPipelineTable& graph, qlStageId id
 namespace qlEC223When {
 extern const qlLinkCondition Pony;          // ponyOn is 1
 extern const qlLinkCondition Jaggy;         // jaggyOn is 1
-extern const qlLinkCondition Vk2Nr;         // the user's vk2NrOn is nonzero and jaggyOn 1
+extern const qlLinkCondition Vk2Nr;         // the user's vk2NrOn is nonzero
+extern const qlLinkCondition Vk2NrAndJaggy;
+extern const qlLinkCondition Vk2NrWithoutJaggy;
 extern const qlLinkCondition Ynr;           // ynrOn is 1
 extern const qlLinkCondition Cnr;           // cnrOn is nonzero
 extern const qlLinkCondition PonyAndJaggy;

@@ -193,8 +193,12 @@ int32_t qlcYCompProcs::ProcessLines(int32_t first, int32_t last)
     int32_t yp = 0, crp = 1, cbp = 2;
     if (pony && (!reduced || context.request.scale > 512)) {
         ys = cs = qlLastInputOfKind(*this, 100), yp = 3, crp = 5, cbp = 4;
+    } else if (!reduced && context.userParams.vk2NrOn != 0) {
+        // The sigma filter runs on whichever luminance is finished, with or without the
+        // stair-step reduction, and its result is the one composed.
+        ys = qlLastInputOfKind(*this, 87);
     } else if (!reduced && qlDevelopParam(*this, kJaggyOn) == 1) {
-        ys = qlLastInputOfKind(*this, context.userParams.vk2NrOn != 0 ? 87 : 59);
+        ys = qlLastInputOfKind(*this, 59);
     } else {
         ys = qlLastInputOfKind(*this, 29);
     }

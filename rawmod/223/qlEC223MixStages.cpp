@@ -71,7 +71,8 @@ int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
         const bool evenLine = ((m_currentLine + l) & 1) == 0;
         const int32_t gains[2] = {evenLine ? wb.wbGainR : wb.wbGainG2, evenLine ? wb.wbGainG1 : wb.wbGainB};
         for (int32_t x = xs; x <= xe; ++x) {
-            const int32_t v = wrappingProduct(in[x] - black, gains[x & 1]);
+            // The file's black level may be any word: the difference wraps as the product does.
+            const int32_t v = wrappingProduct(w32::sub(in[x], black), gains[x & 1]);
             const int32_t t = qlTrunc((v * c + 512.0) * (1.0 / 1024.0) + 128.0);
             out[x] = t >= 4096 ? 4095 : t < 0 && !keepNegative ? 0 : t;
         }

@@ -47,7 +47,7 @@ int32_t qlMakePreviewCash(qlcRawInfo& raw, const qlcImgLayout& layout)
         source->read(source->context, image.get(), &got, &status);
         if (status || got != bytes)
             return kStoredImageShort;
-        auto cache = std::make_unique<qlcRG1G2B_DataCash>(512, layout);
+        auto cache = cash.NewRG1G2B(512, layout);
         if (!cache->IsValid())
             return QL_RAW_NO_MEMORY;
         const uint16_t* pixel = image.get();

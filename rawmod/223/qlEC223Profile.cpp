@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "qlEC223Cash.h"
 #include "qlEC223DevelopInfo.h"
 #include "qlVK2Lossless.h"
 
@@ -86,4 +87,5 @@ const qlRawModProfile kEC223Profile = {
     .foreignSensorStatus = QL_RAW_UNSUPPORTED,
     .wholeFrameMargin = 0,
     .acceptRecord = &ec223::qlAcceptVK2Record,
+    .cash = &ec223::kCashRules,
 };

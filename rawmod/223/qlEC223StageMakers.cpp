@@ -12,6 +12,8 @@
 #include "qlEC223ReducedSharpening.h"
 #include "qlEC223ReducedWhiteBalance.h"
 #include "qlEC223Tintset.h"
+#include "extra/qlEC223ExtraKinds.h"
+#include "extra/qlEC223ExtraStageMakers.h"
 
 namespace ec223 {
 
@@ -71,6 +73,52 @@ constexpr Row kRows[] = {
     {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
 };
 
+// The module's own detectors, noise reductions and wide chroma filters, one row a stage: the
+// graph's id and the kind by which the extra stages' makers know the class.
+struct ExtraRow {
+    qlStageId id;
+    int32_t kind;
+};
+
+constexpr ExtraRow kExtraRows[] = {
+    {kLG_F_DET1, kKindLG_F_DET1},
+    {kLG_F_DET2, kKindLG_F_DET2},
+    {kLG_F_DET3, kKindLG_F_DET3},
+    {kLG_C_DET, kKindLG_C_DET},
+    {kLG_BC_GAIN, kKindLG_BC_GAIN},
+    {kSK_BC_Fdet11, kKindSK_BC_Fdet11},
+    {kSK_BC_Fdet12, kKindSK_BC_Fdet12},
+    {kSK_BC_Fdet2, kKindSK_BC_Fdet2},
+    {kSK_BC_Fdet3, kKindSK_BC_Fdet3},
+    {kSK_BC1, kKindSK_BC1},
+    {kSK_BC2, kKindSK_BC2},
+    {kCNR, kKindCNR},
+    {kYNRedgeSig, kKindYNRedgeSig},
+    {kYNRhFil, kKindYNRhFil},
+    {kYNRmixKDet, kKindYNRmixKDet},
+    {kJaggy_DC_BASW_OG, kKindJaggy_DC_BASW_OG},
+    {kJaggy_SWY_HV_FIL_1, kKindJaggy_SWY_HV_FIL_1},
+    {kJaggy_SWY_HV_FIL_2, kKindJaggy_SWY_HV_FIL_2},
+    {kJaggy_SWY_HV_FIL_3, kKindJaggy_SWY_HV_FIL_3},
+    {kJaggy_SWY_HV_FIL_4, kKindJaggy_SWY_HV_FIL_4},
+    {kJaggy_SWY_USE_Det_1, kKindJaggy_SWY_USE_Det_1},
+    {kJaggy_SWY_USE_Det_2, kKindJaggy_SWY_USE_Det_2},
+    {kJaggy_SWY_OG_Rate_APC, kKindJaggy_SWY_OG_Rate_APC},
+    {kJaggy_OG_USE_Det, kKindJaggy_OG_USE_Det},
+    {kJaggy_OG_USE_Det_1_1, kKindJaggy_OG_USE_Det_1_1},
+    {kJaggy_OG_USE_Det_1_2, kKindJaggy_OG_USE_Det_1_2},
+    {kJaggy_OG_USE_Det_2, kKindJaggy_OG_USE_Det_2},
+    {kJaggy_OG_USE_Det_3_1, kKindJaggy_OG_USE_Det_3_1},
+    {kJaggy_OG_USE_Det_3_2, kKindJaggy_OG_USE_Det_3_2},
+    {kJaggy_OG_USE_Det_3_3, kKindJaggy_OG_USE_Det_3_3},
+    {kJaggy_OG_USE_Det_4, kKindJaggy_OG_USE_Det_4},
+    {kJaggy, kKindJaggy},
+    {kVK2YNR_V, kKindVK2YNR_V},
+    {kVK2YNR_H, kKindVK2YNR_H},
+    {kPonyH, kKindPonyH},
+    {kPonyV, kKindPonyV},
+};
+
 // Stages the module takes from the framework as they are: the source reader over the decoded
 // plane (sensor layout, 16-bit samples, every sensor line), the isotropic horizontal filter
 // (taps 1, 2, 1 without division) and the reduced path's full-resolution interpolation.
@@ -94,6 +142,9 @@ qlStageMaker qlEC223StageMaker(qlStageId id)
     for (const Row& row : kRows)
         if (row.id == id)
             return row.make;
+    for (const ExtraRow& row : kExtraRows)
+        if (row.id == id)
+            return qlEC223ExtraStageMakerOfKind(row.kind);
     for (qlStageId shared : kFromFramework)
         if (shared == id)
             return qlFrameworkStageMaker(id);

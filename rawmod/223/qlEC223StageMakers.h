@@ -8,6 +8,8 @@
 //   qlMedianOne<T>            T("", stage layout, median setting 1)
 //   qlRgbOutput<T>            T("", stage layout three samples a pixel wide, 2 for 16-bit output at
 //                               full size else 1, &rectangle layout)
+// The module's own detectors, noise reductions, jaggy family and wide chroma filters have rows
+// naming their kind, by which their makers know them (extra/qlEC223ExtraStageMakers.h).
 // A stage of a graph with no row is not built; a develop whose links reach it answers
 // kStageNotBuilt (qlEC223Graph.h), and qlEC223MissingStages names it.
 #pragma once

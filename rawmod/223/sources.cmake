@@ -1,9 +1,11 @@
 # The EC223 module's own sources but its exports (profile), shared by the main build and the
 # separate fuzzing build.
 set(RAWMOD_223_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223Cash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223DevelopLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Graph.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlEC223ExtraValues.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223AdjustmentPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223ColourParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223Decimation.cpp

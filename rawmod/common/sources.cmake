@@ -6,6 +6,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/module/qlDevelopTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/module/qlcRawInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/module/qlRawModule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module/qlStreamAt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfHuffman.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfDecoder.cpp
@@ -14,6 +15,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcRG1G2B_DataCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcFilteredCash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cache/qlcSampledCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlParamFields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPlainRequest.cpp
@@ -26,6 +28,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineDerivation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlPipelineAssembly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopThreads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlDevelopWorkers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandSink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandHelper.cpp

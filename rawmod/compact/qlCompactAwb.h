@@ -23,6 +23,9 @@
 // The generation of a module: the word map, flash presets, switches and integration area of the
 // compact generation over the module's own sensor-row patterns.
 AwbGeneration qlCompactAwbGeneration(std::span<const AwbCodecRows> codecs);
+// Where the generation's tables keep their words up to the end of the two colour sets (file
+// word 762): the same place in the 837-word table and in the longer ones of later cameras.
+std::span<const AwbWordRange> qlCompactAwbLeadingWords();
 
 // The sensor-row pattern of the generation for a codec: rows 0 and 1 of every four, a block
 // row code per 32 rows, blocks four times the row code high.
@@ -89,8 +92,10 @@ inline int32_t WithoutMatrixOption(void*, int32_t) { return 0; }
 
 }  // namespace compactawb
 
-// The white-balance library of a module of the generation, for its profile.
-template <const AwbGeneration& G>
+// The white-balance library of a module of the generation, for its profile; Colour gives the
+// colour result of the develop's gains.
+template <const AwbGeneration& G,
+          int32_t (*Colour)(void*, const int32_t[4], int16_t[29]) = &compactawb::ColourResult<G>>
 inline const qlWhiteBalanceLibrary kCompactWhiteBalance = {
     awbdriver::kStateBytes,
     &compactawb::SetupGeometry<G>,
@@ -101,7 +106,7 @@ inline const qlWhiteBalanceLibrary kCompactWhiteBalance = {
     &compactawb::SetWbMode<G>,
     &compactawb::WithoutMatrixOption,
     &awbdriver::Binding<kCompactWhiteSampleKey, G>::Evaluate,
-    &compactawb::ColourResult<G>,
+    Colour,
     &awbdriver::Binding<kCompactWhiteSampleKey, G>::Release,
     awbdriver::kWorkBytes,
 };

@@ -37,6 +37,7 @@ constexpr AwbWordRange kWordMap[] = {
     {427, 2, 387},    {432, 2, 387},  // limit-level points of the cap
     {434, 30, 394},   // band distances, the clamp band's x points
     {488, 317, 446},  // preset blend, zone weights, temperatures, their cap, colour sets
+    // From here on the generation's table layouts differ.
     {827, 2, 763},    // the colour sets' blend below the locus
     {835, 2, 765},    {841, 10, 767}, // zone ranges of auto and types 1-5
     {921, 2, 765},    {923, 10, 767}, // the same after a flash
@@ -48,6 +49,11 @@ constexpr AwbWordRange kWordMap[] = {
     {892, 7, 814},    // channel factors, reference level, origin
     {899, 4, 821},    // low-light distance weights
 };
+
+// The ranges before the colour sets' end, where every table layout of the generation keeps its
+// words alike.
+constexpr size_t kLeadingRanges = 39;
+static_assert(kWordMap[kLeadingRanges - 1].fileWord + kWordMap[kLeadingRanges - 1].count == 763);
 
 // Flash presets of the light codes with a record of their own; code 140 and every other code
 // take the record of word 80.
@@ -76,6 +82,10 @@ constexpr AwbGenerationSwitches kSwitches = [] {
     s.customGainsPlain = true;
     s.withoutCameraInfo = true;
     s.integLowerBandFloor = true;
+    s.integrationModesApart = true;
+    s.blockTestOnScaledLevel = true;
+    s.windowRowsInFours = true;
+    s.statusLocusPositions = true;
     return s;
 }();
 
@@ -90,6 +100,11 @@ AwbGeneration qlCompactAwbGeneration(std::span<const AwbCodecRows> codecs)
     g.integArea = kArea;
     g.integrateWhiteSample = &qlCompactIntegrateWhiteSample;
     return g;
+}
+
+std::span<const AwbWordRange> qlCompactAwbLeadingWords()
+{
+    return std::span<const AwbWordRange>(kWordMap).first(kLeadingRanges);
 }
 
 namespace compactawb {

@@ -7,21 +7,27 @@
 
 namespace rawfuzz {
 
+FullSizeFile fullSizeFileOf(const rawtest::TestProfile& p)
+{
+    const rawtest::RawFile& raw = rawtest::rawFileOf(p);
+    const size_t start = qltest::codedDataOffset(p.desc, raw.plane);
+    const size_t coded = qltest::encodeSensorData(raw.plane, int(p.desc.tableSet)).coded.size();
+    return FullSizeFile{raw.bytes, start, start + coded};
+}
+
 const FullSizeFile& fullSizeFile()
 {
-    static const FullSizeFile file = [] {
-        const rawtest::TestProfile& p = *rawtest::ec140Profile();
-        const rawtest::RawFile& raw = rawtest::rawFileOf(p);
-        const size_t start = qltest::codedDataOffset(p.desc, raw.plane);
-        const size_t coded = qltest::encodeSensorData(raw.plane, int(p.desc.tableSet)).coded.size();
-        return FullSizeFile{raw.bytes, start, start + coded};
-    }();
+    static const FullSizeFile file = fullSizeFileOf(*rawtest::ec140Profile());
     return file;
 }
 
 qltest::Bytes fileOfInput(const uint8_t* data, size_t size)
 {
-    const FullSizeFile& full = fullSizeFile();
+    return fileOfInput(fullSizeFile(), data, size);
+}
+
+qltest::Bytes fileOfInput(const FullSizeFile& full, const uint8_t* data, size_t size)
+{
     if (size == 0)
         return {};
     if ((data[0] & kCodedData) == 0) {

@@ -22,12 +22,16 @@ struct FullSizeFile {
     size_t codedEnd;             // first byte after it, where the develop information starts
 };
 
+// The EC140 module's file.
 const FullSizeFile& fullSizeFile();
+// The kit's file of another module's profile, cut the same way.
+FullSizeFile fullSizeFileOf(const rawtest::TestProfile& profile);
 
 constexpr uint8_t kDevelopInformation = 0;
 constexpr uint8_t kCodedData = 1;
 constexpr uint8_t kCutShort = 2;
 
 qltest::Bytes fileOfInput(const uint8_t* data, size_t size);
+qltest::Bytes fileOfInput(const FullSizeFile& full, const uint8_t* data, size_t size);
 
 }  // namespace rawfuzz

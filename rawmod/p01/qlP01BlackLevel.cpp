@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AwbDevelop.h"
+#include "module/qlStreamAt.h"
 #include "qlP01LineArithmetic.h"
 #include "qlP01Status.h"
 #include "qlP01WbIntegrationSetup.h"
@@ -49,24 +50,12 @@ int32_t closeStream(qllStream* s)
 // Seeks to the row and moves its samples in or out; a short move is a short read of the plane.
 int32_t readRow(qllStream* s, uint32_t row, uint32_t width, uint16_t* line)
 {
-    qllStatus status = 0;
-    s->seek(s->context, QLL_SEEK_START, int32_t(row * width * 2), &status);
-    if (status)
-        return status;
-    uint32_t got = width * 2;
-    s->read(s->context, line, &got, &status);
-    return status ? status : got == width * 2 ? 0 : P01_SHORT_READ;
+    return qlReadAt(s, row * width * 2, line, width * 2, P01_SHORT_READ);
 }
 
 int32_t writeRow(qllStream* s, uint32_t row, uint32_t width, const uint16_t* line)
 {
-    qllStatus status = 0;
-    s->seek(s->context, QLL_SEEK_START, int32_t(row * width * 2), &status);
-    if (status)
-        return status;
-    uint32_t put = width * 2;
-    s->write(s->context, line, &put, &status);
-    return status ? status : put == width * 2 ? 0 : P01_SHORT_READ;
+    return qlWriteAt(s, row * width * 2, line, width * 2, P01_SHORT_READ);
 }
 
 int32_t copyOut(void* destination, const void* table, size_t bytes)

@@ -8,6 +8,7 @@
 #include "qlP01ColourLines.h"
 #include "qlP01FirFilters.h"
 #include "qlP01LineArithmetic.h"
+#include "module/qlStreamAt.h"
 #include "qlP01MosaicPlanes.h"
 #include "qlP01PathStages.h"
 #include "qlP01Status.h"
@@ -139,13 +140,9 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
 
     for (int32_t r = -kRowsAbove; r < int32_t(2 * H) + kRowsAbove; ++r) {
         const uint32_t row = VkfPlay_FullPassRow(r, H);
+        if (const qllStatus e = qlReadAt(plane, row * W * 2, f.current, uint32_t(W) * 2, P01_WORK_READ_FAILED))
+            return fail(e);
         qllStatus s = 0;
-        uint32_t got = uint32_t(W) * 2;
-        plane->seek(plane->context, QLL_SEEK_START, int32_t(row * W * 2), &s);
-        if (!s)
-            plane->read(plane->context, f.current, &got, &s);
-        if (s || got != uint32_t(W) * 2)
-            return fail(s ? s : P01_WORK_READ_FAILED);
 
         VkfPlay_ApplyWbGains(f.current, W, uint32_t(r), params->gains, &s);
         for (int k = 0; k < 4; ++k) {

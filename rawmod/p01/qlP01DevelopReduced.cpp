@@ -5,6 +5,7 @@
 #include <new>
 
 #include "qlP01LineArithmetic.h"
+#include "module/qlStreamAt.h"
 #include "qlP01PathStages.h"
 #include "qlP01Status.h"
 #include "streams/qlStreams.h"
@@ -27,22 +28,12 @@ struct ReducedLines {
 
 qllStatus seekAndRead(qllStream* s, uint32_t offset, void* buffer, uint32_t bytes)
 {
-    qllStatus status = 0;
-    s->seek(s->context, QLL_SEEK_START, int32_t(offset), &status);
-    uint32_t got = bytes;
-    if (!status)
-        s->read(s->context, buffer, &got, &status);
-    return status ? status : got != bytes ? P01_WORK_READ_FAILED : 0;
+    return qlReadAt(s, offset, buffer, bytes, P01_WORK_READ_FAILED);
 }
 
 qllStatus seekAndWrite(qllStream* s, uint32_t offset, const void* buffer, uint32_t bytes)
 {
-    qllStatus status = 0;
-    s->seek(s->context, QLL_SEEK_START, int32_t(offset), &status);
-    uint32_t taken = bytes;
-    if (!status)
-        s->write(s->context, buffer, &taken, &status);
-    return status ? status : taken != bytes ? P01_SHORT_READ : 0;
+    return qlWriteAt(s, offset, buffer, bytes, P01_SHORT_READ);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qlP01Status.h"
+#include "module/qlStreamAt.h"
 #include "qlP01WorkBuffers.h"
 
 namespace p01 {
@@ -15,21 +16,12 @@ struct RowAccess {
 
     int32_t read(uint32_t row, uint16_t* line) const
     {
-        qllStatus status = 0;
-        s->seek(s->context, QLL_SEEK_START, int32_t(row * width * 2), &status);
-        uint32_t got = width * 2;
-        if (!status)
-            s->read(s->context, line, &got, &status);
-        return status ? status : got != width * 2 ? P01_WORK_READ_FAILED : 0;
+        return qlReadAt(s, row * width * 2, line, width * 2, P01_WORK_READ_FAILED);
     }
+    // A short write would leave the margin row holding an earlier develop's samples.
     int32_t write(uint32_t row, const uint16_t* line) const
     {
-        qllStatus status = 0;
-        s->seek(s->context, QLL_SEEK_START, int32_t(row * width * 2), &status);
-        uint32_t taken = width * 2;
-        if (!status)
-            s->write(s->context, line, &taken, &status);
-        return status;
+        return qlWriteAt(s, row * width * 2, line, width * 2, P01_SHORT_READ);
     }
 };
 

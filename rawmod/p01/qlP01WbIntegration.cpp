@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/qlHandleMemory.h"
+#include "module/qlStreamAt.h"
 #include "qlP01LineArithmetic.h"
 #include "qlP01Status.h"
 
@@ -99,12 +100,8 @@ int32_t VkfPlay_IntegratePlane(const VkfPlay_IntegArgs& p)
     if (status)
         return fail(P01_WORK_READ_FAILED);
     for (int32_t y = p.rows[0]; y < p.rows[1]; y += p.rowStep) {
-        s->seek(s->context, QLL_SEEK_START, int32_t(uint32_t(y) * lineBytes), &status);
-        uint32_t got = bytes;
-        if (!status)
-            s->read(s->context, buffer, &got, &status);
         // A short read would leave the rows of an earlier patch row in the buffer.
-        if (status || got != bytes)
+        if (qlReadAt(s, uint32_t(y) * lineBytes, buffer, bytes, P01_WORK_READ_FAILED))
             return fail(P01_WORK_READ_FAILED);
         for (int32_t x = p.columns[0]; x < p.columns[1] && x + 3 < p.lineWidth; x += p.columnStep) {
             int32_t a[4] = {};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/qlHandleMemory.h"
+#include "module/qlStreamAt.h"
 #include "qlP01LineArithmetic.h"
 #include "qlP01Status.h"
 
@@ -41,15 +42,12 @@ int32_t VkfPlay_SampleClickWindow(qllStream* s, int32_t sums[4], int32_t counts[
         qlFreeMem(buffer);
         return status;
     }
-    uint32_t got = bytes;
-    s->seek(s->context, QLL_SEEK_START, int32_t(uint32_t(width) * 2 * uint32_t(y0)), &status);
-    if (!status)
-        s->read(s->context, buffer, &got, &status);
-    if (status || got != bytes) {
+    status = qlReadAt(s, uint32_t(width) * 2 * uint32_t(y0), buffer, bytes, P01_SHORT_READ);
+    if (status) {
         qllStatus ignored = 0;
         s->close(s->context, &ignored);
         qlFreeMem(buffer);
-        return status ? status : P01_SHORT_READ;
+        return status;
     }
     qllStatus closed = 0;
     s->close(s->context, &closed);

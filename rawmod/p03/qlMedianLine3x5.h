@@ -11,7 +11,9 @@ namespace p03 {
 // above, centre, below: three rows of at least n samples; out: n samples, never one of the
 // rows. out[0], out[1] and the last two copy the centre row; every other out[j] is the 8th
 // smallest of the fifteen samples of columns j - 2 ... j + 2. Below five columns no window
-// fits and the whole row is the centre's; nothing beyond column n - 1 is read.
+// fits and the whole row is the centre's; nothing beyond column n - 1 is read or written (a
+// one-column area gives n = 3, for which the framework's qlMedian3x5 writes a fourth sample of
+// the centre row into its caller's plane: the same run, one write further).
 void qlcMedianLine3x5(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n, int32_t* out);
 
 // The networks, ascending in and out.

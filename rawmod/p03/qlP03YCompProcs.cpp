@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qlP03DevelopTables.h"
+#include "qlCompactYComp.h"
 #include "qlRawModStatus.h"
 
 namespace p03 {
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int32_t kColourKind = 15, kLuminanceKind = 29;
 constexpr int32_t kFirstRecord = 4218, kRecordBytes = 24;
-
-int32_t threshold(int32_t code)
-{
-    return 32 * (code == 3 ? 4 : code);
-}
 
 }  // namespace
 
@@ -62,7 +58,7 @@ int32_t qlP03YCompProcs::ProcessLines(int32_t first, int32_t last)
                 return QL_RAW_NO_MEMORY;
             MakeCompTable(word(at), word(at + 1), word(at + 2), word(at + 3), word(at + 4), table->get());
         }
-    const int32_t thresholdA = threshold(word(0)), thresholdB = threshold(word(6));
+    const int32_t thresholdA = qlCompactYCompThreshold(word(0)), thresholdB = qlCompactYCompThreshold(word(6));
     qlcImgProc* colour = qlLastInputOfKind(*this, kColourKind);
     qlcImgProc* luminance = qlLastInputOfKind(*this, kLuminanceKind);
     if (!colour || !luminance)

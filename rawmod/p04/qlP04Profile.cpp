@@ -4,6 +4,7 @@
 
 #include "info/qlStandardDevelopInfo.h"
 #include "qlCompactFixedValues.h"
+#include "qlP04Awb.h"
 #include "qlEC140DevelopInfo.h"
 #include "qlP04DevelopSteps.h"
 #include "qlP04DevelopTables.h"
@@ -93,7 +94,7 @@ const qlRawModProfile& qlP04Profile()
         p04::kTableWord3,
         p04::qlBuiltInTableWords(),
         &qlP04Pipeline,
-        nullptr,  // no white-balance library yet: a develop takes the gains its caller gives
+        &p04::kWhiteBalance,
         &kDevelopInfoLayout,
         nullptr,
         &p04::kDevelopSteps,

@@ -4,6 +4,7 @@
 
 #include "qlP03YCompProcs.h"
 #include "qlP04DevelopTables.h"
+#include "qlCompactYComp.h"
 #include "qlRawModStatus.h"
 
 namespace p04 {
@@ -11,11 +12,6 @@ namespace p04 {
 namespace {
 
 constexpr int32_t kColourKind = 15, kMainLuminanceKind = 29, kNoiseReducedKind = 50;
-
-int32_t threshold(int32_t code)
-{
-    return 32 * (code == 3 ? 4 : code);
-}
 
 }  // namespace
 
@@ -48,7 +44,7 @@ int32_t qlP04YCompProcs::ProcessLines(int32_t first, int32_t last)
                 return QL_RAW_NO_MEMORY;
             MakeCompTable(word(at), word(at + 1), word(at + 2), word(at + 3), word(at + 4), table->get());
         }
-    const int32_t tCb = threshold(word(0)), tCr = threshold(word(6));
+    const int32_t tCb = qlCompactYCompThreshold(word(0)), tCr = qlCompactYCompThreshold(word(6));
     qlcImgProc* colour = qlLastInputOfKind(*this, kColourKind);
     const bool noiseReduced = block.noiseReduction != 0;
     qlcImgProc* luminance = qlLastInputOfKind(*this, noiseReduced ? kNoiseReducedKind : kMainLuminanceKind);

@@ -2,6 +2,7 @@
 # fuzzing build.
 set(RAWMOD_P04_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP04Profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP04Awb.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP04DevelopTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP04DevelopSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP04Pipeline.cpp

@@ -2,6 +2,7 @@
 // against settings given directly, the approximate ratio, the geometry and the black level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -97,10 +98,84 @@ TEST_F(PlaneIntegration, WindowRowsAndBlockHeightsInThreesOfPlaneRows)
     Cell(5, 20, 300, 300, 300);   // block row 5 / 12 = 0
     Cell(15, 36, 300, 300, 300);  // block row 1, past window row 5's plane row 15 but before 16
     ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 3), 0);
-    EXPECT_EQ(work->blocks[2].sums[1], 300);
-    EXPECT_EQ(work->blocks[4 + 8].sums[1], 300);
+    EXPECT_EQ(work->blocks[0][2].sums[1], 300);
+    EXPECT_EQ(work->blocks[0][4 + 8].sums[1], 300);
     for (int k = 0; k < kAwbModes; ++k)
         EXPECT_EQ(ZoneCount(k, true), 2) << "both cells inside the inner rows 4 ... 16, mode " << k;
+}
+
+// Modes integrated apart: each by its own window (rows from multiples of 4) into its own block
+// table, blocks counted by the level of the balanced values as the zones are; the reference way
+// counts every mode by mode 0's window into table 0, blocks by the unbalanced level.
+TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
+{
+    // The counting of the generation that integrates its modes apart.
+    const AwbPlaneCounting modesApart{.blockByScaledLevel = true, .windowRowsInFours = true, .modesApart = true};
+    for (AwbIntegRecord& r : records) {
+        r.rowMask = 15;  // rows 0 and 1 of every four
+        r.rowSelect = 3;
+        r.channelFactor = {512, 512, 512, 512};  // balanced = twice the averages
+        r.integY0 = 2;                           // rounded up: rows 4 ... 19
+        r.integY1 = 18;
+        r.innerX1 = 0;  // no inner window
+    }
+    AwbIntegRecord& second = records[1];
+    second.integX0 = 32, second.integY0 = 0, second.integY1 = 16;
+    Cell(2, 0, 300, 300, 300);    // above mode 0's rounded top
+    Cell(4, 8, 300, 300, 300);    // mode 0 only
+    Cell(8, 40, 300, 300, 300);   // both
+    Cell(12, 48, 600, 600, 600);  // balanced level 1200: in no block apart
+    // Blocks of 8 columns (two groups) and 4 rows (one group): block (column / 8, (row - top) / 4).
+    struct Want {
+        int mode, block, count, sum;
+    };
+    const Want apart[] = {
+        {0, 0, 2, 0}, {0, 1, 2, 300}, {0, 8 + 5, 2, 300}, {0, 16 + 6, 1, 0},  // top 4
+        {1, 8 * 2 + 1, 2, 300}, {1, 8 * 3 + 2, 1, 0}, {1, 0, 2, 0},            // top 0, left 32
+    };
+    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, modesApart), 0);
+    for (const Want& w : apart) {
+        const AwbBlockAccum& b = work->blocks[size_t(w.mode)][size_t(w.block)];
+        EXPECT_EQ(b.count, w.count) << "mode " << w.mode << " block " << w.block;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(b.sums[size_t(c)], w.sum) << "mode " << w.mode << " block " << w.block;
+    }
+    // Mode 0's window holds four row groups by eight column groups, mode 1's four by four.
+    auto groups = [&](int mode) {
+        int32_t n = 0;
+        for (const AwbBlockAccum& b : work->blocks[size_t(mode)])
+            n += b.count;
+        return n;
+    };
+    EXPECT_EQ(groups(0), 4 * 16 - 1);
+    EXPECT_EQ(groups(1), 4 * 8 - 1);
+    EXPECT_EQ(ZoneCount(0, false), 2) << "the cells at rows 4 and 8";
+    EXPECT_EQ(ZoneCount(1, false), 1) << "the cell at column 40";
+    // A mode whose grid ends before its window: apart, the group past it is refused.
+    records[2].integX1 = 36;
+    records[2].blockWidthCode = 3;  // blocks of 4 columns: the group at 32 is the ninth
+    EXPECT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, modesApart), 96);
+
+    // The reference way: mode 0's window as it is (rows 2 ... 17, read at 2, 6, 10 and 14) for
+    // every mode, into table 0 alone.
+    *work = AwbWorkArea{};
+    SetUp();
+    for (AwbIntegRecord& r : records) {
+        r.rowMask = 15, r.rowSelect = 3, r.channelFactor = {512, 512, 512, 512};
+        r.integY0 = 2, r.integY1 = 18, r.innerX1 = 0;
+    }
+    records[1].integX0 = 32;
+    std::fill(plane.samples.begin(), plane.samples.end(), uint16_t(0));
+    Cell(2, 0, 300, 300, 300);
+    Cell(6, 40, 300, 300, 300);
+    Cell(10, 48, 600, 600, 600);
+    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1), 0);
+    EXPECT_EQ(work->blocks[0][0].sums[1], 300) << "the cell at row 2";
+    EXPECT_EQ(work->blocks[0][8 + 5].sums[1], 300);
+    EXPECT_EQ(work->blocks[0][16 + 6].sums[1], 600) << "counted by its unbalanced level 600";
+    EXPECT_EQ(groups(0), 4 * 16);
+    EXPECT_EQ(groups(1), 0);
+    EXPECT_EQ(ZoneCount(1, false), 2) << "mode 1 by mode 0's window";
 }
 
 TEST(AwbApproxRatio, ApproachesTheQuotientWithoutDividing)
@@ -123,11 +198,11 @@ TEST_F(PlaneIntegration, ACellCountsInItsBlockAndInTheZoneOfItsPointAlone)
     ASSERT_EQ(Run(), 0);
     // Cell (5, 20): block column 20 / 8 = 2, row 5 / 4 = 1, with the black cell beside it
     // (blocks take every level from 0).
-    EXPECT_EQ(work->blocks[2 + 8 * 1].counts[0], 2);
-    EXPECT_EQ(work->blocks[2 + 8 * 1].sums[1], 300);
-    EXPECT_EQ(work->blocks[0].sums[2], 15);
-    EXPECT_EQ(work->blocks[4 + 8 * 2].counts[0], 1) << "only the black cell beside the saturated one";
-    EXPECT_EQ(work->blocks[4 + 8 * 2].sums[0], 0);
+    EXPECT_EQ(work->blocks[0][2 + 8 * 1].count, 2);
+    EXPECT_EQ(work->blocks[0][2 + 8 * 1].sums[1], 300);
+    EXPECT_EQ(work->blocks[0][0].sums[2], 15);
+    EXPECT_EQ(work->blocks[0][4 + 8 * 2].count, 1) << "only the black cell beside the saturated one";
+    EXPECT_EQ(work->blocks[0][4 + 8 * 2].sums[0], 0);
     // The grey point (0, 0) is zone 6 (0 ... 133) of every mode; the row 5 equals the inner
     // top, so the cell counts outside the inner window.
     for (int k = 0; k < kAwbModes; ++k) {
@@ -147,6 +222,57 @@ TEST_F(PlaneIntegration, InnerWindowBandsAndLocusLimitsAreStrictWhereTheyShouldB
     EXPECT_EQ(ZoneCount(0, true), 1);
     EXPECT_EQ(ZoneCount(3, true) + ZoneCount(3, false), 1) << "x = 0 falls in band 2, below 10";
     EXPECT_EQ(ZoneCount(5, true) + ZoneCount(5, false), 0) << "dy 0 is not below an upper limit of 0";
+}
+
+// A cell inside the inner window counts in its inner zone alone, or, for a generation that
+// counts it in the plain zones too, in both; a cell outside it only in its plain zone.
+TEST_F(PlaneIntegration, AnInnerCellCountsInThePlainZoneTooWhereTheGenerationSaysSo)
+{
+    Cell(10, 20, 300, 300, 300);  // inside the inner window
+    Cell(0, 4, 300, 300, 300);    // outside it
+    for (const bool alsoPlain : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, {alsoPlain, false}), 0);
+        for (int k = 0; k < kAwbModes; ++k) {
+            EXPECT_EQ(ZoneCount(k, true), 1) << "mode " << k << (alsoPlain ? " also plain" : "");
+            EXPECT_EQ(ZoneCount(k, false), alsoPlain ? 2 : 1) << "mode " << k << (alsoPlain ? " also plain" : "");
+        }
+    }
+}
+
+// The block test on the level before the channel factors, or, where the generation says so,
+// after them: a grey cell at 600 under factors of 2 stands at 1200, above the block limit of 1023.
+TEST_F(PlaneIntegration, TheBlockTestTakesTheFactoredLevelWhereTheGenerationSaysSo)
+{
+    Cell(0, 0, 600, 600, 600);
+    for (AwbIntegRecord& r : records)
+        r.channelFactor = {512, 512, 512, 512};
+    for (const bool scaled : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        for (AwbIntegRecord& r : records)
+            r.channelFactor = {512, 512, 512, 512};
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, {false, scaled}), 0);
+        EXPECT_EQ(work->blocks[0][0].sums[1], scaled ? 0 : 600) << (scaled ? "factored" : "plain");
+    }
+}
+
+// A window from row 1: its first group starts there, or, where the generation raises the
+// window's rows to multiples of 4, at row 4, past the cell of rows 1 and 2.
+TEST_F(PlaneIntegration, TheWindowsRowsAreRaisedToFoursWhereTheGenerationSaysSo)
+{
+    Cell(1, 0, 300, 300, 300);
+    for (const bool fours : {false, true}) {
+        *work = AwbWorkArea{};
+        SetUp();
+        for (AwbIntegRecord& r : records)
+            r.integY0 = 1;
+        AwbPlaneCounting counting;
+        counting.windowRowsInFours = fours;
+        ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, counting), 0);
+        EXPECT_EQ(work->blocks[0][0].sums[1], fours ? 0 : 300) << (fours ? "in fours" : "as given");
+    }
 }
 
 TEST_F(PlaneIntegration, RowPatternsAndBlockSizesThatCannotWorkAreRefused)

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "develop/qlBandBoard.h"
 #include "develop/qlDevelopThreads.h"
 #include "memory/qlHandleMemory.h"
 #include "module/qlRawModule.h"
@@ -20,7 +21,8 @@ using namespace rawtest;
 
 namespace {
 
-// A 384 x 496 active area: 496 lines are seven bands of 64 lines and one of 48.
+// A 384 x 496 active area: on three threads or more, 496 lines are seven bands of 64 lines and
+// one of 48; on two, five of 83 and one of 81.
 const std::vector<uint16_t> kSensor = {34, 424, 520, 1, 1, 16, 4, 399, 499, 4, 4, 7, 499, 0, 0, 0, 0};
 constexpr int16_t kPlainShootingCode = 15;
 
@@ -118,6 +120,32 @@ TEST(BandedDevelop, EveryThreadCountWritesWhatOneThreadWrites)
         ASSERT_FALSE(one.writes.empty()) << c.name;
         for (const int32_t threads : {2, 3, 8})
             expectSameCalls(one, develop(c, threads), std::string(c.name) + ", " + std::to_string(threads) + " threads");
+    }
+}
+
+// About three bands a thread, none shorter than 64 lines nor longer than 256, and the bands of a
+// plan cover the lines once, in order, the last one cut short.
+TEST(BandedDevelop, BandsAreAboutThreeAThreadWithinTheirBounds)
+{
+    struct Lines {
+        int32_t lines, threads, bandLines, bands;
+    };
+    const Lines table[] = {{496, 2, 83, 6}, {496, 8, 64, 8},    {65, 64, 64, 2},     {3072, 7, 147, 21},
+                           {3072, 8, 128, 24}, {3072, 1, 256, 12}, {3072, 2, 256, 12}, {9000, 4, 256, 36}};
+    for (const Lines& t : table) {
+        const int32_t bandLines = qlBandLinesFor(t.lines, t.threads);
+        EXPECT_EQ(bandLines, t.bandLines) << t.lines << " lines, " << t.threads << " threads";
+        const qlBandPlan plan(10, 10 + t.lines - 1, bandLines);
+        ASSERT_EQ(plan.Count(), t.bands) << t.lines << " lines, " << t.threads << " threads";
+        int32_t next = 10;
+        for (int32_t k = 0; k < plan.Count(); ++k) {
+            const qlBand band = plan.At(k);
+            EXPECT_EQ(band.first, next);
+            EXPECT_EQ(band.last - band.first + 1, k + 1 < plan.Count() ? bandLines : t.lines - k * bandLines);
+            EXPECT_GT(band.last - band.first + 1, 0);
+            next = band.last + 1;
+        }
+        EXPECT_EQ(next, 10 + t.lines);
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "awb/AwbLibrary.h"
+#include "awb/qlAwbEvaluate.h"
 #include "module/qlCreationChecks.h"
 #include "qlCompactAwb.h"
 #include "qlP03Profile.h"
@@ -284,6 +286,95 @@ TEST_F(CompactLibrary, ClickGainsAreTheMeanOverEachAverage)
         EXPECT_EQ(cell[1], expect[0]);
         EXPECT_EQ(cell[2], expect[3]);
         EXPECT_EQ(cell[3], expect[2]);
+    }
+}
+
+// The status keeps the point of the applied gains as positions along the locus: from P0 toward
+// P1 for x at or right of P0, toward P2 left of it, 1024 at the end point.
+TEST_F(CompactLibrary, TheStatusKeepsTheAppliedGainsAsLocusPositions)
+{
+    std::vector<uint8_t> block(4096);
+    auto set = [&block](int word, int16_t v) {
+        block[size_t(2 * word)] = uint8_t(uint16_t(v));
+        block[size_t(2 * word + 1)] = uint8_t(uint16_t(v) >> 8);
+    };
+    const int p1x = 500, p1y = 300, p0x = 100, p0y = 50, p2x = -400, p2y = 250;
+    set(21, p1x), set(22, p1y), set(23, p0x), set(24, p0y), set(25, p2x), set(26, p2y);
+    for (int c = 0; c < 4; ++c)
+        set(814 + c, 256);
+    Load(block);
+    library.adj.SetEvalTable(&Table(), &status);
+    library.adj.SetLocusTable(&Table(), &status);
+    const AwbGains cases[] = {{{1024, 1024, 1024, 1024}}, {{1024, 1800, 700, 1024}}, {{1024, 600, 1900, 1024}},
+                              {{900, 1500, 1200, 1100}}};
+    int left = 0, right = 0;
+    for (const AwbGains& g : cases) {
+        int16_t x = 0, y = 0;
+        ASSERT_EQ(library.adj.GainsToCoords(g, &x, &y), 0);
+        const bool toP2 = x < p0x;
+        (toP2 ? left : right) += 1;
+        const int wantX = toP2 ? (p0x - x) * 1024 / (p2x - p0x) : (x - p0x) * 1024 / (p1x - p0x);
+        const int wantY = (y - p0y) * 1024 / (toP2 ? p2y - p0y : p1y - p0y);
+        library.adj.SetGainsToDriver(g, 0);
+        EXPECT_EQ(status.gainX, wantX) << "x " << x;
+        EXPECT_EQ(status.gainY, wantY) << "x " << x << " y " << y;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    // A generation without the rule keeps the point itself.
+    AwbGeneration plain = p03::kAwbGeneration;
+    plain.switches.statusLocusPositions = false;
+    AwbLibrary other{plain};
+    ASSERT_EQ(other.play.LoadAdjData(block.data()), 0);
+    AwbStatus otherStatus;
+    other.adj.SetEvalTable(other.adj.GetTable(0), &otherStatus);
+    other.adj.SetLocusTable(other.adj.GetTable(0), &otherStatus);
+    int16_t x = 0, y = 0;
+    ASSERT_EQ(other.adj.GainsToCoords(cases[1], &x, &y), 0);
+    other.adj.SetGainsToDriver(cases[1], 0);
+    EXPECT_EQ(otherStatus.gainX, x);
+    EXPECT_EQ(otherStatus.gainY, y);
+}
+
+// The evaluation of a setting hands the library the block table of the setting's own mode; the
+// reference way hands it table 0 whatever the setting.
+TEST_F(CompactLibrary, TheEvaluationTakesTheBlockTableOfTheSettingsMode)
+{
+    Load(std::vector<uint8_t>(4096));
+    auto work = std::make_unique<AwbWorkArea>();
+    for (int k = 0; k < kAwbModes; ++k) {
+        work->outer[size_t(k)][0].modeCode = int16_t(kAwbModeCodes[k]);
+        for (int i = 0; i < kAwbBlocks; ++i) {
+            AwbBlockAccum& b = work->blocks[size_t(k)][size_t(i)];
+            b.count = 1000 * k + i;
+            for (int c = 0; c < 4; ++c)
+                b.sums[size_t(c)] = 100000 * k + 1000 * c + i;
+        }
+    }
+    auto info = std::make_unique<qlDevelopInfo>();
+    std::memset(info.get(), 0, sizeof *info);
+    const qlAwbGeometry geometry;
+    AwbGeneration plain = p03::kAwbGeneration;
+    plain.switches.integrationModesApart = false;
+    AwbLibrary reference{plain};
+    ASSERT_EQ(reference.play.LoadAdjData(std::vector<uint8_t>(4096).data()), 0);
+    // Settings 3, 14 and 5 are modes 3, 5 and 6.
+    for (const auto& [setting, mode] : {std::pair{3, 3}, {14, 5}, {5, 6}}) {
+        for (AwbLibrary* l : {&library, &reference}) {
+            qlcDevelopParams block{};
+            block.wbSetting = setting;
+            ASSERT_EQ(qlAwbSetWbMode(*l, setting), 0) << setting;
+            ASSERT_EQ(qlAwbEvaluate(*l, nullptr, geometry, *info, 0, *work, block), 0) << setting;
+            const int from = l == &library ? mode : 0;
+            const AwbBlockSumTable& given = l->integ.GetBlockSums();
+            for (int i = 0; i < kAwbBlocks; ++i) {
+                const AwbBlockSumTable::Row& row = given.rows[size_t(i / 8)];
+                ASSERT_EQ(row.counts[size_t(i % 8)], uint32_t(1000 * from + i)) << setting << " block " << i;
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(row.sums[size_t(i % 8)][size_t(c)], uint32_t(100000 * from + 1000 * c + i))
+                        << setting << " block " << i;
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // smallest gain, and the colour chain's conversions and tables.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "qlEC223ColourStages.h"
 #include "support/Ec223StageRig.h"
 
@@ -115,6 +117,22 @@ TEST(EC223ChromaSuppression, LuminanceTablesFromTheirCodes)
     EXPECT_EQ(rig.csup.Table(4)[640], 127);
     EXPECT_EQ(rig.csup.Table(4)[641], 127);
     EXPECT_EQ(rig.csup.Table(4)[700], 120);  // -700 / 8 + 208 = 120.5
+
+    // Past knee 2 the third ramp starts at V2 = trunc(-900 / 8 + 208) = 95 and falls by the
+    // code / 8 per entry, not below 0; the most negative code makes it rise by 2^28.
+    const struct {
+        int32_t code, at, entry;
+    } thirdRamp[] = {{8, 901, 94}, {8, 1000, 0}, {-16, 902, 99}, {INT32_MIN, 901, 95 + (1 << 28)}};
+    for (const auto& c : thirdRamp) {
+        SuppressionRig third;
+        int32_t* q = third.context.developParams;
+        q[516] = 1, q[518] = 4, q[517] = 2, q[519] = c.code;
+        third.context.developParams2[20] = 40;
+        third.context.developParams2[22] = 900;
+        third.csup.AttachRawInfo(third.raw);
+        ASSERT_EQ(third.csup.MakeTables(), 0) << c.code;
+        EXPECT_EQ(third.csup.Table(4)[c.at], c.entry) << c.code << " at " << c.at;
+    }
 }
 
 TEST(EC223ChromaSuppression, CodesAndBreaksItCannotTakeAreRefused)

@@ -381,6 +381,8 @@ TEST(EC223LuminanceComposition, TheLuminanceComesFromTheStageTheSwitchesName)
         {0, 0, 0, 0, 4096, 2900 / 8},  {1, 0, 0, 0, 4096, 8700 / 8}, {0, 1, 0, 0, 4096, 5900 / 8},
         {0, 1, 1, 0, 4096, 8800 / 8},  {0, 1, 0, 1, 1024, 2900 / 8}, {1, 0, 0, 1, 512, 2900 / 8},
         {1, 0, 0, 1, 1024, 8700 / 8},
+        // The sigma filter's luminance without the stair-step reduction too; never below full size.
+        {0, 0, 1, 0, 4096, 8800 / 8},  {0, 0, 1, 1, 2048, 2900 / 8}, {1, 1, 1, 0, 4096, 8700 / 8},
     };
     for (const Case& c : cases) {
         Ec223StageRig rig;

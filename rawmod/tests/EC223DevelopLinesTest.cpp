@@ -1,7 +1,6 @@
 // The EC223 develops of lines through the module's own graphs, layouts, reader, caches and line
-// loops, with stand-ins marked as such (a pass-through of its first input's plane and a grey
-// output) for the stages the module cannot make yet, or for every stage after the graph's head
-// where a test tells the sensor's samples in what is written: the rows and columns a full-size
+// loops, with the geometry probe's pass-throughs (marked as such) for every stage after the
+// graph's head where a test tells the sensor's samples in what is written: the rows and columns a full-size
 // develop writes and where they come from, its progress, the whole frame on one task and on two,
 // the reduced develops' line counts, a replaced source stream, and damaged sensor data.
 #include <gtest/gtest.h>
@@ -75,7 +74,7 @@ void stopAtProgress(void*, uint16_t percent, qllStatus* status)
 }
 
 Output develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind = 4,
-               const ec223::qlEC223Develops& develops = kEc223StandInDevelops,
+               const ec223::qlEC223Develops& develops = kEC223Develops,
                void (*progress)(void*, uint16_t, qllStatus*) = nullptr)
 {
     gProgress.clear();
@@ -127,7 +126,7 @@ TEST(EC223DevelopLines, AFullSizeRectangleIsTheSensorAreaAtItsOffset)
 TEST(EC223DevelopLines, ProgressRisesFrom7AndStaysBelow100)
 {
     Small s;
-    const Output o = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEc223StandInDevelops, &recordProgress);
+    const Output o = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEC223Develops, &recordProgress);
     ASSERT_EQ(o.status, 0);
     ASSERT_GE(gProgress.size(), 4u);
     EXPECT_EQ(gProgress.front(), 3);
@@ -141,20 +140,9 @@ TEST(EC223DevelopLines, ProgressRisesFrom7AndStaysBelow100)
     }
     // A progress answer of 5 stops the develop after that report with 5.
     gStopAt = gProgress[3];
-    const Output stopped = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEc223StandInDevelops, &stopAtProgress);
+    const Output stopped = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEC223Develops, &stopAtProgress);
     EXPECT_EQ(stopped.status, 5);
     EXPECT_LT(stopped.bytes.size(), o.bytes.size());
-}
-
-TEST(EC223DevelopLines, TheModulesOwnGraphRefusesWhileItsStagesAreMissing)
-{
-    Small s;
-    if (qlEC223MissingStages(qlEC223FullGraph()).empty())
-        GTEST_SKIP() << "every stage is made";
-    const Output o = develop(s.raw, 2, {2, 2, 17, 3, 12, 4096}, 4, kEC223Develops);
-    EXPECT_EQ(o.status, kStageNotBuilt);
-    EXPECT_TRUE(o.bytes.empty());
-    EXPECT_EQ(s.raw->output, nullptr) << "the develop has ended";
 }
 
 // The camera's whole frame: area 4 ... 4003 x 1 ... 3006 of a 4008 x 3008 sensor in three slices.
@@ -180,7 +168,7 @@ TEST(EC223DevelopLines, TheWholeFrameOnTwoTasksIsTheFrameOnOne)
             EXPECT_EQ(wrong, 0u) << "row " << y << ", mode " << mode;
         }
     }
-    // Through the module's stages as far as they go.
+    // Through the module's stages.
     const Output one = develop(w.raw, 0, {});
     ASSERT_EQ(one.status, 0);
     ASSERT_EQ(one.bytes.size(), 4000u * 3000u * 3u);

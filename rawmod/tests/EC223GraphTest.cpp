@@ -18,7 +18,6 @@
 #include "qlEC223Graph.h"
 #include "qlEC223SensitivityParams.h"
 #include "qlEC223StageMakers.h"
-#include "support/Ec223StandInStages.h"
 
 using namespace rawtest;
 using namespace ec223;
@@ -55,7 +54,9 @@ const char* const kInputs[] = {
     "qlcPonyHProc: qlcColorProcs [ponyOn], qlcYMainProcs [ponyOn], qlcJaggyProc [ponyOn and jaggyOn], "
     "qlcVK2YNR_HProc [ponyOn and vk2NrOn]",
     "qlcVK2YNR_HProc: qlcVK2YNR_VProc [vk2NrOn]",
-    "qlcVK2YNR_VProc: qlcJaggyProc [vk2NrOn]",
+    // The sigma filter reads the jaggy merge stage only beside the jaggy family, whose inputs
+    // it has only then; without it, the main luminance.
+    "qlcVK2YNR_VProc: qlcJaggyProc [vk2NrOn and jaggyOn], qlcYMainProcs [vk2NrOn and not jaggyOn]",
     "qlcJaggyProc [jaggyOn]: qlcJaggy_OG_USE_DetProc, qlcJaggy_SWY_USE_DetProc_2, qlcJaggy_DC_BASW_OGProc, "
     "qlcJaggy_SWY_OG_Rate_APCProc, qlcYApcGainProcs, qlcRamen2YMixProcs",
     "qlcJaggy_SWY_OG_Rate_APCProc [jaggyOn]: qlcJaggy_SWY_USE_DetProc_2, qlcJaggy_SWY_HV_FILProc_4, "
@@ -127,19 +128,23 @@ bool holds(const std::string& condition, const Switches& s)
 {
     if (condition.empty())
         return true;
-    bool all = true;
+    bool all = true, negate = false;
     std::istringstream words(condition);
     for (std::string w; words >> w;) {
         if (w == "and")
             continue;
-        all = all && (w == "ponyOn"    ? s.pony
-                      : w == "jaggyOn" ? s.jaggy
-                      // The VK2 pair reads the jaggy merge stage, which has inputs only under
-                      // jaggyOn: the pair takes part only beside it.
-                      : w == "vk2NrOn" ? s.vk2Nr && s.jaggy
-                      : w == "ynrOn"   ? s.ynr
-                      : w == "cnrOn"   ? s.cnr
-                                       : (ADD_FAILURE() << "condition " << w, false));
+        if (w == "not") {
+            negate = true;
+            continue;
+        }
+        const bool on = w == "ponyOn"    ? s.pony
+                        : w == "jaggyOn" ? s.jaggy
+                        : w == "vk2NrOn" ? s.vk2Nr
+                        : w == "ynrOn"   ? s.ynr
+                        : w == "cnrOn"   ? s.cnr
+                                         : (ADD_FAILURE() << "condition " << w, false);
+        all = all && on != negate;
+        negate = false;
     }
     return all;
 }
@@ -310,7 +315,7 @@ TEST(EC223Graph, EveryStageIsBuiltAndOnlyTheSwitchedOnesTakePart)
     b.scale = 4096;
     b.outputKind = 4;
     qlcPipeline pipeline;
-    ASSERT_EQ(pipeline.Build(ec223StandInFullGraph(), nullptr, b, {false, false, false, 4096, o.raw}, true, o.raw), 0);
+    ASSERT_EQ(pipeline.Build(qlEC223FullGraph(), nullptr, b, {false, false, false, 4096, o.raw}, true, o.raw), 0);
     // On the road: what the output reaches through the inputs with every switch off.
     const auto inputs = expectedInputs({false, false, false, false, false});
     std::set<std::string> road;
@@ -361,30 +366,16 @@ TEST(EC223Graph, EveryStageTheModuleMakesHasItsRowsKindWindowAndPlanes)
     }
 }
 
-TEST(EC223Graph, AStageTheModuleCannotMakeYetIsNamedAndItsDevelopRefused)
+TEST(EC223Graph, TheModuleMakesEveryStageOfItsGraphs)
 {
-    // The module makes the stages it has; the others are named, and a graph that needs one
-    // answers the status of a develop the module cannot do.
-    const std::vector<const char*> missing = qlEC223MissingStages(qlEC223FullGraph());
-    std::ostringstream names;
-    for (const char* n : missing)
-        names << n << ' ';
-    EXPECT_EQ(qlEC223StageMaker(kSrcStrmReader) != nullptr, true);
-    for (const char* n : missing)
-        EXPECT_STRNE(n, "qlcSrcStrmReader");
-    if (!missing.empty()) {
-        Object o;
-        qlStageBuild b{};
-        b.processing = b.output = b.sensor = qlInfoOf(*o.raw).sensorLayout;
-        b.scale = 4096;
-        qlcPipeline pipeline;
-        EXPECT_EQ(pipeline.Build(qlEC223FullGraph(), nullptr, b, {false, false, false, 4096, o.raw}, true, o.raw),
-                  kStageNotBuilt)
-            << "not made yet: " << names.str();
-        EXPECT_EQ(pipeline.Output(), nullptr) << "nothing of a graph that cannot be completed is kept";
+    // Nothing is left unmade, and no framework stage stands in for one of the module's.
+    for (const qlPipelineTable* graph : {&qlEC223FullGraph(), &qlEC223ReducedGraph(), &qlEC223At512Graph()}) {
+        std::ostringstream names;
+        for (const char* n : qlEC223MissingStages(*graph))
+            names << n << ' ';
+        EXPECT_EQ(names.str(), "");
+        EXPECT_TRUE(graph->moduleMakersOnly);
     }
-    // No framework stage stands in for one of the module's.
-    EXPECT_TRUE(qlEC223FullGraph().moduleMakersOnly);
 }
 
 }  // namespace ec223graph

@@ -2,6 +2,8 @@
 // by hand from what the stage is to compute on a few samples.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 
 #include "qlEC223AntiAlias.h"
@@ -33,6 +35,9 @@ TEST(EC223WhiteBalanceStage, BlackOffGainedOnThePedestalClippedTo12Bits)
         {300, 300, 1024, 0, 0, 128},      {400, 300, 1024, 0, 0, 228},   {400, 300, 1024, 32, 0, 228},
         {400, 300, 1024, 64, 0, 328},     {400, 300, 1024, -64, 0, 228}, {3300, 300, 2048, 0, 0, 4095},
         {100, 300, 1024, 0, 0, 0},        {100, 300, 1024, 0, 17984, -71}, {301, 300, 512, 0, 0, 129},
+        // A black level of the file's most negative words: 3300 - black wraps to -2147480412,
+        // times 1024 to 3313664 (both modulo 2^32), which gives 3364.
+        {3300, INT32_MIN + 64, 1024, 0, 0, 3364},
     };
     for (const WbCase& c : cases) {
         Ec223StageRig rig;

@@ -87,6 +87,40 @@ TEST(MedianSelect, TheWideLoopGivesThePlainOnesOutputs)
         }
 }
 
+// The 5 x 5 run, wide and plain, against a sort of each window: runs of every length around the
+// eights at every alignment, with the extremes of the sample type and runs of equal samples; the
+// run writes its own outputs and nothing past them.
+TEST(MedianSelect, TheFiveByFiveRunWideAndPlainAgreeWithASort)
+{
+    std::mt19937 rng(25);
+    const int32_t extremes[] = {INT32_MIN, INT32_MAX, 0, -1};
+    for (int count = 1; count <= 40; ++count)
+        for (int shift = 0; shift < 8; ++shift) {
+            const int width = count + 4 + shift + 8;
+            const int spread = (count + shift) % 3 == 0 ? 3 : 9000;  // few values: many ties
+            std::vector<std::vector<int32_t>> rows(5, std::vector<int32_t>(size_t(width)));
+            for (auto& r : rows)
+                for (auto& v : r)
+                    v = rng() % 9 == 0 ? extremes[rng() % 4] : int32_t(rng() % uint32_t(spread)) - spread / 2;
+            const int32_t* line[5];
+            for (int r = 0; r < 5; ++r)
+                line[r] = rows[size_t(r)].data();
+            const int32_t first = 2 + shift, last = first + count - 1;
+            std::vector<int32_t> wide(size_t(count) + 1, 77), plain(size_t(count) + 1, 77);
+            qlMedianRun5x5(line, first, last, wide.data());
+            qlMedianRun5x5Plain(line, first, last, plain.data());
+            for (int i = 0; i < count; ++i) {
+                std::vector<int32_t> window;
+                for (const auto& r : rows)
+                    for (int k = -2; k <= 2; ++k)
+                        window.push_back(r[size_t(first + i + k)]);
+                ASSERT_EQ(wide[size_t(i)], kthOf(window, 12)) << "count " << count << " shift " << shift << " at " << i;
+            }
+            EXPECT_EQ(plain, wide) << "count " << count << " shift " << shift;
+            EXPECT_EQ(wide[size_t(count)], 77) << "count " << count;
+        }
+}
+
 TEST(MedianSelect, OutliersReachTheOutputOnlyAsAMajority)
 {
     std::vector<int32_t> a(9, 10), b(9, 10), c(9, 10), out(9);

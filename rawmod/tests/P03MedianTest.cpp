@@ -87,7 +87,8 @@ TEST(P03MedianLine, EqualsTheSortedMedianOfEveryWindowForEveryLength)
 {
     std::mt19937 rng(11);
     for (int32_t spread : {1, 2, 50, 1 << 20}) {
-        for (int32_t n = 4; n <= 41; ++n) {
+        // From 3, the run a one-column area gives: no window fits.
+        for (int32_t n = 3; n <= 41; ++n) {
             for (int rep = 0; rep < 20; ++rep) {
                 const std::vector<int32_t> rows[3] = {randomRow(rng, n, spread), randomRow(rng, n, spread),
                                                       randomRow(rng, n, spread)};
@@ -151,7 +152,7 @@ TEST(P03MedianLine, ReadsAndWritesNothingPastTheLastColumn)
 {
     GuardedRows g;
     std::mt19937 rng(3);
-    for (int32_t n : {4, 5, 6, 7, 9, 10, 11, 64, 257}) {
+    for (int32_t n : {3, 4, 5, 6, 7, 9, 10, 11, 64, 257}) {
         int32_t* rows[3];
         for (int r = 0; r < 3; ++r) {
             rows[r] = g.row(r, n);

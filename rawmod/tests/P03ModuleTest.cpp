@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "P03CameraFile.h"
-#include "bundle/Bundle.h"
 #include "module/qlCreationChecks.h"
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
 #include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
+#include "support/BundleObjects.h"
 #include "support/LonelyModule.h"
-#include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
 
@@ -66,32 +64,11 @@ int32_t checkRecord(const std::vector<uint8_t>& record)
     return qlCheckDevelopInfo(profile, info, record);
 }
 
-std::string plugIns()
-{
-    return std::string(PANOQUILT_PLUGINS_DIR);
-}
-
 TEST(P03Module, TheBundleCreatesObjectsOfBothCodecsAndRefusesNullObjects)
 {
-    platform::Bundle bundle;
-    ASSERT_EQ(platform::Bundle::OpenByName(plugIns(), "rawmodP03", bundle), 0);
-    ModuleExports e;
-    ASSERT_TRUE(e.bind(bundle, "EC119_121"));
-    for (uint32_t codec : {kEC119, kEC121}) {
-        BytesStream s(rawFileOf(*p03Profile(codec)).bytes);
-        qlcRawInfo* raw = nullptr;
-        ASSERT_EQ(e.create(s.stream, &raw), 0) << std::hex << codec;
-        ASSERT_NE(raw, nullptr);
-        EXPECT_EQ(raw->info.codecId, codec);
-        EXPECT_EQ(e.unfocus(raw), 0);
-        EXPECT_EQ(e.replace(raw, s.stream), 0);
-        EXPECT_EQ(e.dispose(raw), 0);
-    }
-    BytesStream s(rawFileOf(*p03Profile(kEC119)).bytes);
-    EXPECT_EQ(e.dispose(nullptr), 96);
-    EXPECT_EQ(e.replace(nullptr, s.stream), 96);
-    EXPECT_EQ(e.unfocus(nullptr), 96);
-    EXPECT_EQ(e.develop(nullptr, 0, qlcDevelopRequest{}, 4, nullptr, s.stream), 96);
+    ExpectBundleMakesObjectsAndRefusesNull("rawmodP03", "EC119_121",
+        {{kEC119, rawFileOf(*p03Profile(kEC119)).bytes},
+         {kEC121, rawFileOf(*p03Profile(kEC121)).bytes}});
 }
 
 TEST(P03Module, WithoutTheParseLibraryBesideItCreationFailsWith98)

@@ -27,11 +27,7 @@ const Bytes& castFile(uint32_t codec)
 {
     static const auto make = [](uint32_t c) {
         const TestProfile& p = *p03Profile(c);
-        qltest::MosaicOptions m = p.mosaic;
-        m.exposure = 0.8;
-        const std::array<double, 3> response = awbTestResponse(400, 0);
-        std::copy(response.begin(), response.end(), m.response);
-        return qltest::buildVkfRawFile(p.desc, qltest::makeRggbMosaic(m));
+        return qltest::buildVkfRawFile(p.desc, qltest::makeRggbMosaic(warmMosaic(p)));
     };
     static const Bytes ec119 = make(0x1190000), ec121 = make(0x1210000);
     return codec == 0x1210000 ? ec121 : ec119;
@@ -86,10 +82,7 @@ const Bytes& castFileWithWhiteSample()
 {
     static const Bytes file = [] {
         const TestProfile& p = *p03Profile(0x1190000);
-        qltest::MosaicOptions m = p.mosaic;
-        m.exposure = 0.8;
-        const std::array<double, 3> response = awbTestResponse(400, 0);
-        std::copy(response.begin(), response.end(), m.response);
+        const qltest::MosaicOptions m = warmMosaic(p);
         qltest::VkfRawLayout desc = p.desc;
         p03PutWhiteSample(desc, m, 0.4);
         return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(m));

@@ -1,6 +1,6 @@
 // Develops of the EC131_129 module: the request set-up of each mode with this module's rules,
 // and whole develops of the kit's EC131 and EC129 files with the white-balance gains their
-// caller gives.
+// caller gives (P04WhiteBalanceTest develops them with the module's own).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,8 +103,8 @@ TEST(P04DevelopEntry, FullSizeStageColumnsOfModes0And2)
     }
 }
 
-// Whole develops with the caller's gains (the module has no white-balance library of its own
-// yet): each mode writes the lines its geometry gives for the 2592 x 1944 area.
+// Whole develops with the caller's gains: each mode writes the lines its geometry gives for the
+// 2592 x 1944 area.
 TEST(P04Develop, EveryModeWritesItsLinesForBothCodecs)
 {
     struct Case {

@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "P04CameraFile.h"
-#include "bundle/Bundle.h"
 #include "module/qlCreationChecks.h"
 #include "module/qlDevelopTable.h"
 #include "qlP04DevelopTables.h"
 #include "qlP04Profile.h"
+#include "support/BundleObjects.h"
 #include "support/LonelyModule.h"
-#include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
 
@@ -63,33 +61,11 @@ int32_t checkRecord(const std::vector<uint8_t>& record)
     return qlCheckDevelopInfo(profile, info, record);
 }
 
-std::string plugIns()
-{
-    return std::string(PANOQUILT_PLUGINS_DIR);
-}
-
 TEST(P04Module, TheBundleCreatesObjectsOfBothCodecsAndRefusesNullObjects)
 {
-    platform::Bundle bundle;
-    ASSERT_EQ(platform::Bundle::OpenByName(plugIns(), "rawmodP04", bundle), 0);
-    ModuleExports e;
-    ASSERT_TRUE(e.bind(bundle, "EC131_129"));
-    for (uint32_t codec : {kEC131, kEC129}) {
-        BytesStream s(rawFileOf(*p04Profile(codec)).bytes);
-        qlcRawInfo* raw = nullptr;
-        ASSERT_EQ(e.create(s.stream, &raw), 0) << std::hex << codec;
-        ASSERT_NE(raw, nullptr);
-        EXPECT_EQ(raw->info.codecId, codec);
-        EXPECT_EQ(raw->record.size(), 10856u);
-        EXPECT_EQ(e.unfocus(raw), 0);
-        EXPECT_EQ(e.replace(raw, s.stream), 0);
-        EXPECT_EQ(e.dispose(raw), 0);
-    }
-    BytesStream s(rawFileOf(*p04Profile(kEC131)).bytes);
-    EXPECT_EQ(e.dispose(nullptr), 96);
-    EXPECT_EQ(e.replace(nullptr, s.stream), 96);
-    EXPECT_EQ(e.unfocus(nullptr), 96);
-    EXPECT_EQ(e.develop(nullptr, 0, qlcDevelopRequest{}, 4, nullptr, s.stream), 96);
+    ExpectBundleMakesObjectsAndRefusesNull("rawmodP04", "EC131_129",
+        {{kEC131, rawFileOf(*p04Profile(kEC131)).bytes},
+         {kEC129, rawFileOf(*p04Profile(kEC129)).bytes}}, 10856u);
 }
 
 // Without the parse library the module cannot read any file: it says so (98) rather than

@@ -56,8 +56,18 @@ Bytes vk2File(const Vk2FileContent& c)
 
     Directory exif{{}, c.omit};
     exif.shorts(0x8827, {c.isoSpeed});
+    if (!c.dateTimeOriginal.empty() && exif.keeps(0x9003))
+        exif.ifd.ascii(0x9003, c.dateTimeOriginal);
+    if (c.apertureApex != 0) {
+        if (exif.keeps(0x9201))
+            exif.ifd.srational(0x9201, c.shutterApex, 1);
+        if (exif.keeps(0x9202))
+            exif.ifd.rational(0x9202, c.apertureApex, 1);
+    }
     if (exif.keeps(0x927C))
         exif.ifd.makerNote(note.ifd);
+    if (c.pixelWidth != 0)
+        exif.shorts(0xA002, {c.pixelWidth}).shorts(0xA003, {c.pixelHeight});
 
     Directory ifd3{{}, c.omit};
     ifd3.shorts(0x0103, {c.rawCompression}).strip(c.rawStrip).longs(0xC5D6, {c.tagC5D6}).longs(0xC5E0, {c.tagC5E0});
@@ -77,9 +87,18 @@ Bytes vk2File(const Vk2FileContent& c)
     // A thumbnail of 160 x 120 pixels whose data the module never reads.
     Directory ifd1{{}, c.omit};
     ifd1.shorts(0x0100, {160}).shorts(0x0101, {120}).shorts(0x0103, {6});
+    if (!c.thumbnailJpeg.empty() && ifd1.keeps(0x0201))
+        ifd1.ifd.dataBlock(0x0201, 0x0202, c.thumbnailJpeg);
     ifd1.ifd.next(ifd2.ifd);
 
     Directory ifd0{{}, c.omit};
+    if (!c.previewJpeg.empty())
+        ifd0.shorts(0x0100, {c.previewWidth}).shorts(0x0101, {c.previewHeight});
+    for (const auto& [tag, text] : {std::pair<uint16_t, const std::string&>{0x010F, c.make}, {0x0110, c.model}})
+        if (!text.empty() && ifd0.keeps(tag))
+            ifd0.ifd.ascii(tag, text);
+    if (!c.previewJpeg.empty())
+        ifd0.strip(c.previewJpeg);
     ifd0.shorts(0x0112, {c.orientation});
     if (ifd0.keeps(0x8769))
         ifd0.ifd.subIfd(0x8769, exif.ifd);

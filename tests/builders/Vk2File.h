@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ByteWriter.h"
@@ -37,6 +38,18 @@ struct Vk2FileContent {
     Bytes rawStrip;
     uint32_t tagC5D6 = 0, tagC5E0 = 0;
     std::array<uint16_t, 3> slices = {1, 0, 0};  // count, width, last width
+    // What a camera writes beside the develop's records, each left out while empty or zero:
+    // IFD0's Make and Model and its strip, the JPEG preview shown on the camera's screen, with
+    // its size; the Exif date of the shot, its aperture and shutter speed in APEX, the frame's
+    // pixel dimensions; IFD1's JPEG thumbnail.
+    std::string make, model;
+    Bytes previewJpeg;
+    uint16_t previewWidth = 0, previewHeight = 0;
+    std::string dateTimeOriginal;
+    uint32_t apertureApex = 0;
+    int32_t shutterApex = 0;
+    uint16_t pixelWidth = 0, pixelHeight = 0;
+    Bytes thumbnailJpeg;
     // Tags to leave out of the file (by number, in whichever directory they stand).
     std::set<uint16_t> omit;
 };

@@ -10,6 +10,7 @@
 #include "dib/DibPick.h"
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
+#include "image/WindowMean.h"
 #include "threads/LinePool.h"
 
 namespace {
@@ -103,6 +104,7 @@ bool CDib::Create(CDib& source, const CSize& size)
     DibRows to = LockDibRows(*this);
     const ResizeAxis ax(from.width, W), ay(from.height, H);
     const uint32_t count = uint32_t(2 * ax.half + 1) * uint32_t(2 * ay.half + 1);
+    const platform::WindowMean mean(count);
 
     // Every target column has the same window in each row; find them once.
     std::vector<int> firstColumn(W);
@@ -138,7 +140,7 @@ bool CDib::Create(CDib& source, const CSize& size)
                     }
                 }
                 for (int k = 0; k < 3; ++k)
-                    out[k] = static_cast<unsigned char>(sum[k] / count);
+                    out[k] = static_cast<unsigned char>(mean(sum[k]));
             }
         }, H, kRowsPerThread);
     }

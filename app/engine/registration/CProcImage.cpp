@@ -10,6 +10,7 @@
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "port/CRgn.h"
+#include "image/WindowMean.h"
 #include "threads/LinePool.h"
 #include "GlobalMemory.h"
 #include "port/PathRef.h"
@@ -232,6 +233,7 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
 
     const ReduceAxis ax(W, cx), ay(H, cy);
     const unsigned count = unsigned(2 * ax.half + 1) * unsigned(2 * ay.half + 1);
+    const platform::WindowMean windowMean(count);
     platform::LinePool::Shared().DrawAll([&](int i) {
         const unsigned top = ay.Centre(i) - ay.half;
         for (int j = 0; j < cx; ++j) {
@@ -242,7 +244,7 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
                 for (int k = 0; k <= 2 * ax.half; ++k, p += 3)
                     sum += *p;
             }
-            const uint64_t mean = sum / count;
+            const uint64_t mean = windowMean(sum);
             out[size_t(i) * cx + j] = static_cast<unsigned char>(std::min<uint64_t>(mean, 255));
         }
     }, cy, RowsPerJob(int64_t(cx) * count));

@@ -123,6 +123,32 @@ TEST(StitchReducedCopy, EachPixelIsItsWindowsMeanRoundedDown)
         EXPECT_EQ(one.At(0, 0, k), BoxMean(whole, 0, 0, 301, 201, k)) << "channel " << k;
 }
 
+TEST(StitchReducedCopy, SumsJustShortOfTheNextMeanRoundDownForEveryWindowSize)
+{
+    // A single-pixel target of an odd-sized image: one window of width x height pixels,
+    // from one pixel to more than 65535, where a mean is hardest to round down exactly.
+    // Blue is 255 but for one 254, so its sum is one short of 255 per pixel; green is 255
+    // throughout; red is noise.
+    struct Size {
+        int width, height;
+    } sizes[] = {{1, 1}, {3, 3}, {3, 1}, {255, 255}, {255, 257}, {257, 257}, {301, 301}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        platform::RgbImage image = Noise(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                image.pixel(x, y)[0] = 255;
+                image.pixel(x, y)[1] = 255;
+            }
+        image.pixel(size.width / 2, size.height / 2)[0] = 254;
+        Dib dib(ReduceToDib(image, 1, 1));
+        ASSERT_NE(dib.handle, 0u);
+        EXPECT_EQ(dib.At(0, 0, 0), 254);
+        EXPECT_EQ(dib.At(0, 0, 1), 255);
+        EXPECT_EQ(dib.At(0, 0, 2), BoxMean(image, 0, 0, size.width, size.height, 2));
+    }
+}
+
 TEST(StitchReducedCopy, RowsHandedOverOneByOneFillWindowsThatShareRows)
 {
     // Seven to five along each axis: windows of three starting at 0, 1, 2, 3 and 4, so a

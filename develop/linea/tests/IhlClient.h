@@ -1,6 +1,6 @@
-// A client of the image handling library: the plug-ins folder with this library, its peers and
-// the image handling bundle, the library started for each test and ended after it, and the one
-// image object a test opens, disposed at the end.
+// A client of the image handling library: the plug-ins folder with this library, the real parse
+// library, codec and RAW modules and the image handling bundle, the library started for each test
+// and ended after it, and the one image object a test opens, disposed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,19 +10,17 @@
 #include <vector>
 
 #include "PlugInFolder.h"
-#include "RawFixtures.h"
+#include "RoadCodecs.h"
 #include "ihlImageHandling.h"
 
 namespace devtest {
 
 class IhlClient : public ::testing::Test {
 protected:
-    IhlClient() : m_folder(WithIhl()) {}
-    static std::vector<std::string> WithIhl()
+    IhlClient() : m_folder({"parselib", "codecA", "orvanIHL"})
     {
-        std::vector<std::string> bundles = PlugInFolder::Everything();
-        bundles.push_back("orvanIHL");
-        return bundles;
+        for (const std::string& module : AllModules())
+            m_folder.AddBuilt(module);
     }
     void SetUp() override
     {
@@ -40,6 +38,15 @@ protected:
     F Fn(const char* name)
     {
         return reinterpret_cast<F>(m_ihl.GetFunction(name));
+    }
+    // The fixture kit's file of the named codec, as the whole-stack road develops it.
+    static qltest::Bytes KitFile(const std::string& codec)
+    {
+        for (const ihltest::RoadCodec& c : ihltest::RoadCodecs())
+            if (codec == c.name)
+                return ihltest::RoadFile(c);
+        ADD_FAILURE() << "no kit file of " << codec;
+        return {};
     }
     uintptr_t Open(const qltest::Bytes& bytes)
     {

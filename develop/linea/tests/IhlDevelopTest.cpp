@@ -1,13 +1,16 @@
 // Through the image handling library's develop export: a client opens a camera file and has it
-// developed, with this library, the real parse library and codec, and the module stand-ins in
-// one plug-ins folder.
+// developed, with this library, the real parse library, codec and RAW modules in one plug-ins
+// folder.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <array>
+
 #include "IhlClient.h"
 #include "ImageTools.h"
 #include "JpegWriter.h"
+#include "SceneComparison.h"
 #include "ihlDevelopApi.h"
 #include "image/ImageFile.h"
 
@@ -31,32 +34,39 @@ protected:
     Scratch m_scratch;
 };
 
+// The EC139 module develops the kit's file at full size into a BMP: the scene's grey stays grey,
+// its white is brighter and its red patch red.
 TEST_F(IhlDevelop, RawFileDevelopsThroughItsModule)
 {
-    const uintptr_t image = Open(HeapRawFile({.modelId = 0x01390000}));
-    ModuleScript module = m_folder.Module("rawmod139");
-    module.Reset();
+    const ihltest::RoadCodec& ec139 = ihltest::RoadCodecs().at(1);
+    ASSERT_STREQ(ec139.name, "EC139");
+    const uintptr_t image = Open(KitFile(ec139.name));
     MemStream out;
     qlDevT_Dimension d{};
     ASSERT_EQ(Fn<DevelopFn>("IHL_Develop")(image, IHL_DEVELOP_FULL, IHL_KIND_BMP, &d, out.get()), 0);
-    EXPECT_EQ(module.Calls(ModuleScript::kDevelop), 1u);
-    EXPECT_EQ(d.width, 640);
-    EXPECT_EQ(d.height, 480);
+    EXPECT_EQ(d.width, ec139.width);
+    EXPECT_EQ(d.height, ec139.height);
     const platform::RgbImage picture = Picture(out);
-    ASSERT_EQ(picture.width, 640);
-    ASSERT_EQ(picture.height, 480);
-    // The stand-in's gradient (bytes blue, green, red): red across, green down, blue fixed.
-    EXPECT_EQ(picture.pixel(0, 0)[0], 100);
-    EXPECT_EQ(picture.pixel(639, 0)[2], 255);
-    EXPECT_EQ(picture.pixel(0, 479)[1], 255);
+    ASSERT_EQ(picture.width, ec139.width);
+    ASSERT_EQ(picture.height, ec139.height);
+    std::vector<uint16_t> rgb(picture.bgr.size());
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            rgb[i + c] = uint16_t(picture.bgr[i + 2 - c] * 257);
+    const std::vector<uint16_t> sensor = ec139.sensor();
+    const qltest::SceneFrame frame{sensor[1], sensor[2], sensor[5], sensor[6], ec139.width, ec139.height, 1.0};
+    const std::array<double, 3> grey = qltest::scenePatchMean(rgb, frame, 4);
+    const std::array<double, 3> white = qltest::scenePatchMean(rgb, frame, 5);
+    const std::array<double, 3> red = qltest::scenePatchMean(rgb, frame, 0);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(grey[c] / grey[1], 1.0, 0.05) << c;
+    EXPECT_GT(white[1], grey[1] * 1.15);
+    EXPECT_GT(red[0], red[1] * 1.2);
 }
 
 TEST_F(IhlDevelop, RawFileThumbnailIsTheCamerasOwn)
 {
-    RawFileFacts facts{.modelId = 0x01210000};
-    facts.thumbnailJpegWidth = 160;
-    facts.thumbnailJpegHeight = 120;
-    const uintptr_t image = Open(HeapRawFile(facts));
+    const uintptr_t image = Open(KitFile("EC121"));
     MemStream out;
     qlDevT_Dimension d{};
     ASSERT_EQ(Fn<DevelopFn>("IHL_Develop")(image, IHL_DEVELOP_THUMBNAIL, IHL_KIND_PIXELS, &d, out.get()), 0);

@@ -1,6 +1,6 @@
-// Through the image handling library: a client opens a heap RAW file, lists the develop
-// parameters of its RAW object and sets them, with this library, the real parse library and
-// the module stand-ins in one plug-ins folder.
+// Through the image handling library: a client opens a RAW file of the fixture kit, lists the
+// develop parameters of its RAW object and sets them, with this library, the real parse library
+// and the RAW modules in one plug-ins folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +13,7 @@ namespace {
 
 class ThroughIhl : public IhlClient {
 protected:
-    uintptr_t Open(uint32_t modelId) { return IhlClient::Open(HeapRawFile({.modelId = modelId})); }
+    uintptr_t Open(const std::string& codec) { return IhlClient::Open(KitFile(codec)); }
 };
 
 using WalkFn = int32_t (*)(uintptr_t, uint32_t*);
@@ -23,7 +23,7 @@ using SetFn = int32_t (*)(uintptr_t, uint32_t, intptr_t);
 
 TEST_F(ThroughIhl, ListsAndSetsTheParametersOfARawFile)
 {
-    const uintptr_t image = Open(0x01190000);
+    const uintptr_t image = Open("EC119");
     std::vector<uint32_t> items;
     uint32_t item = 0;
     ASSERT_EQ(Fn<WalkFn>("IHL_GetSupportParamItemHead")(image, &item), 0);
@@ -43,7 +43,7 @@ TEST_F(ThroughIhl, ListsAndSetsTheParametersOfARawFile)
 
 TEST_F(ThroughIhl, CurvesGoByPointer)
 {
-    const uintptr_t image = Open(0x01380000);
+    const uintptr_t image = Open("EC140");
     uint16_t curves[100] = {};
     const uint16_t master[] = {3, 64, 80, 128, 140, 192, 200};
     std::memcpy(curves, master, sizeof master);

@@ -1,6 +1,6 @@
 // A temporary plug-ins folder holding a copy of devlibA and the bundles a test chooses (the real
-// parse library and codec, the module doubles); the copy of devlibA is loaded from there, so
-// every folder has library state of its own.
+// parse library and codec, the module doubles or the real modules); the copy of devlibA is loaded
+// from there, so every folder has library state of its own.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 
 namespace devtest {
 
-// The module doubles by bundle name.
+// The RAW modules by bundle name, which their doubles share. The doubles stay where a test reads
+// back what the library handed a module (request, mode, parameter block, which copy was called)
+// or has a module fail; a real module reports none of that.
 const std::vector<std::string>& AllModules();
 
 class ModuleScript {

@@ -16,7 +16,7 @@ using ihltest::ParseAnswer;
 
 class Unrecognised : public ::testing::Test {
 protected:
-    LibraryFolder folder{LibraryFolder::Everything()};
+    LibraryFolder folder{LibraryFolder::ScriptedParse()};
     ihltest::Library* ihl = nullptr;
     Double parse;
 

@@ -16,10 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The application's plug-ins first; then the stand-ins of the second line's outside bundles
+// (its parse library and RAW modules), which only exist as stand-ins; then the doubles.
 std::string sourceOf(const std::string& bundle)
 {
-    const std::string built = std::string(IHL_PLUGINS_DIR) + "/" + bundle + ".bundle";
-    return fs::exists(built) ? built : std::string(IHL_DOUBLES_DIR) + "/" + bundle + ".bundle";
+    for (const char* folder : {IHL_PLUGINS_DIR, IHL_STANDINS_DIR}) {
+        const std::string path = std::string(folder) + "/" + bundle + ".bundle";
+        if (fs::exists(path))
+            return path;
+    }
+    return std::string(IHL_DOUBLES_DIR) + "/" + bundle + ".bundle";
 }
 
 std::string newFolder(const std::string& name)
@@ -43,6 +49,12 @@ std::vector<std::string> LibraryFolder::Everything()
 {
     return {"orvanIHL",      "codecA",    "codecB",        "dbl_parselib", "dbl_parselibB",
             "dbl_devlibA",   "dbl_devlibB", "dbl_proptextA", "dbl_proptextB"};
+}
+
+std::vector<std::string> LibraryFolder::ScriptedParse()
+{
+    return {"orvanIHL", "codecA", "codecB", "dbl_parselib", "dbl_parselibB",
+            "devlibA",  "devlibB", "dbl_proptextA", "dbl_proptextB"};
 }
 
 LibraryFolder::LibraryFolder(const std::vector<std::string>& bundles)

@@ -61,10 +61,16 @@ struct Double {
 
 class LibraryFolder {
 public:
-    // Bundles by name: from the application's plug-ins when built there, else from the doubles.
+    // Bundles by name: from the application's plug-ins when built there, else from the second
+    // line's outside stand-ins, else from the doubles.
     explicit LibraryFolder(const std::vector<std::string>& bundles);
-    // The library, both codecs and a double of every library under it.
+    // The library, both codecs and a double of every library under it: the routing tests read
+    // back which library a call reached, with which arguments, and script the failures a library
+    // answers, none of which a real library reports or can be made to do on demand.
     static std::vector<std::string> Everything();
+    // The library, both codecs and the real develop libraries over doubles of the parse and
+    // property-string libraries: for tests that script what a file parses as and no more.
+    static std::vector<std::string> ScriptedParse();
 
     const std::string& PlugIns() const { return m_plugIns; }
     Library& Ihl() { return m_library; }

@@ -16,7 +16,7 @@ constexpr int32_t kNotRecognised = 0x0400002C;
 
 class LineOrder : public ::testing::Test {
 protected:
-    LibraryFolder folder{LibraryFolder::Everything()};
+    LibraryFolder folder{LibraryFolder::ScriptedParse()};
     ihltest::Library* ihl = nullptr;
     Double first, second;
 

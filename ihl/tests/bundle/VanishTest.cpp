@@ -42,7 +42,7 @@ std::vector<uint8_t> jpeg(const std::vector<Segment>& segments)
 
 class Vanish : public ::testing::Test {
 protected:
-    LibraryFolder folder{LibraryFolder::Everything()};
+    LibraryFolder folder{LibraryFolder::ScriptedParse()};
     ihltest::Library* ihl = nullptr;
     Double parse;
 

@@ -12,7 +12,7 @@ using DecodeViewFn = int32_t (*)(uint32_t, qllStream*, uint32_t, uint8_t, qlDevT
 
 class ViewCoding : public ::testing::Test {
 protected:
-    ihltest::LibraryFolder folder{ihltest::LibraryFolder::Everything()};
+    ihltest::LibraryFolder folder{ihltest::LibraryFolder::ScriptedParse()};
     ihltest::Library* ihl = nullptr;
     EncodeViewFn encode = nullptr;
     DecodeViewFn decode = nullptr;

@@ -1,5 +1,6 @@
 // The library with the outside XMP component installed in the program's application folder, as
-// the desktop program has it, over doubles of the parse, develop and property-string libraries.
+// the desktop program has it, over the real develop library and doubles of the parse and
+// property-string libraries.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct __attribute__((packed, aligned(alignof(qlRuntimeTypeProperty)))) RatingRe
 
 inline std::vector<std::string> componentBundles()
 {
-    return {"orvanIHL", "codecA", "dbl_parselib", "dbl_devlibA", "dbl_proptextA"};
+    return {"orvanIHL", "codecA", "dbl_parselib", "devlibA", "dbl_proptextA"};
 }
 
 class Component : public LibraryTest {

@@ -31,7 +31,7 @@ std::string exiftoolTag(const std::string& tag, const std::string& path)
 
 class RealSave : public ihltest::LibraryTest {
 protected:
-    RealSave() : LibraryTest({"orvanIHL", "parselib", "codecA", "dbl_devlibA", "dbl_proptextA"}) {}
+    RealSave() : LibraryTest({"orvanIHL", "parselib", "codecA", "devlibA", "dbl_proptextA"}) {}
 };
 
 TEST_F(RealSave, TheSavedJpegCarriesTheCamerasExifData)

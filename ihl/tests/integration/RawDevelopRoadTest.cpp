@@ -172,7 +172,7 @@ TEST_P(RawDevelopRoad, TheFileReadsAsTheCameraWroteIt)
     uint32_t source = 0;
     ASSERT_EQ(folder.Ihl().GetImageSourceKindFromFile(&file, &source), 0);
     EXPECT_EQ(source, 2u) << "a camera image of the first line";
-    EXPECT_EQ(read(IHL_PROP_IMAGE_KIND).bytes.at(6), IHL_KIND_RAW);
+    EXPECT_EQ(read(IHL_PROP_IMAGE_KIND).bytes.at(6), C().imageKind);
     const ihltest::Property size = read(IHL_PROP_IMAGE_SIZE);
     ASSERT_EQ(size.status, 0);
     EXPECT_EQ(size.U32(0), uint32_t(kWidth));
@@ -227,16 +227,37 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
             fs::copy_file(saved, std::string(keep) + "/" + C().name + "_" + fs::path(saved).filename().string(),
                           fs::copy_options::overwrite_existing);
     EXPECT_EQ(CommandOutput("djpeg -pnm '" + jpeg + "' | head -c 2"), "P6");
-    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageWidth '" + jpeg + "'"), std::to_string(kWidth));
-    EXPECT_EQ(CommandOutput("exiftool -s3 -ImageHeight '" + jpeg + "'"), std::to_string(kHeight));
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + jpeg + "'"), C().modelName);
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Make '" + jpeg + "'"), "Orvan");
     const std::string info = CommandOutput("tiffinfo '" + tiff + "' 2>&1");
     EXPECT_NE(info.find("Image Width: " + std::to_string(kWidth) + " Image Length: " + std::to_string(kHeight)),
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
-    EXPECT_EQ(CommandOutput("exiftool -s3 -EXIF:Model '" + tiff + "'"), C().modelName);
+    // What the saved files say of themselves: the picture's size, the camera and its capture time
+    // (04.07.2021 12:34:56 UTC in the kit's files), and the save settings' resolution and text.
+    const std::string width = std::to_string(kWidth), height = std::to_string(kHeight);
+    const struct {
+        const std::string& file;
+        const char* tag;
+        std::string expected;
+    } tags[] = {
+        {jpeg, "ImageWidth", width},
+        {jpeg, "ImageHeight", height},
+        {jpeg, "EXIF:ExifImageWidth", width},
+        {jpeg, "EXIF:ExifImageHeight", height},
+        {jpeg, "EXIF:Make", "Orvan"},
+        {jpeg, "EXIF:Model", C().modelName},
+        {jpeg, "EXIF:DateTimeOriginal", "2021:07:04 12:34:56"},
+        {jpeg, "EXIF:ShutterSpeedValue", "1/128"},
+        {jpeg, "EXIF:XResolution", "300"},
+        {jpeg, "EXIF:Software", "Panoquilt"},
+        {tiff, "EXIF:Model", C().modelName},
+        {tiff, "EXIF:XResolution", "300"},
+    };
+    for (const auto& t : tags)
+        EXPECT_EQ(CommandOutput("exiftool -s3 -" + std::string(t.tag) + " '" + t.file + "'"), t.expected)
+            << t.tag << " of " << t.file;
+    EXPECT_EQ(CommandOutput("exiftool -b -ThumbnailImage '" + jpeg + "' | exiftool -s3 -ImageSize -"), "160x120")
+        << "the thumbnail in the Exif data";
 
     // The saved TIFF: grey stays grey, and after one tone curve per channel and one matrix the
     // picture is the scene.

@@ -25,7 +25,7 @@ const std::string kCanonPhoto = std::string(IHL_SHARED_PHOTOS) + "/row_glacierpo
 std::vector<std::string> applicationBundles()
 {
     return {"orvanIHL",    "parselib",    "codecA",        "codecB",       "dbl_parselibB",
-            "dbl_devlibA", "dbl_devlibB", "dbl_proptextA", "dbl_proptextB"};
+            "devlibA", "devlibB", "dbl_proptextA", "dbl_proptextB"};
 }
 
 class RealParse : public ::testing::Test {

@@ -27,7 +27,7 @@ TEST(RealPropertyStrings, ACameraPhotographsLinesComeInTheOrderOfTheDisplayList)
 {
     if (access(kPhoto.c_str(), R_OK) != 0)
         GTEST_SKIP() << "no shared photographs on this machine";
-    LibraryFolder folder({"orvanIHL", "parselib", "codecA", "dbl_devlibA", "dbl_proptextA", "dbl_proptextB"});
+    LibraryFolder folder({"orvanIHL", "parselib", "codecA", "devlibA", "dbl_proptextA", "dbl_proptextB"});
     ASSERT_TRUE(folder.Load());
     ihltest::Library& ihl = folder.Ihl();
     ASSERT_EQ(ihl.Start(), 0);

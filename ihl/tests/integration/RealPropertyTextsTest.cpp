@@ -119,7 +119,7 @@ protected:
         return lines;
     }
 
-    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "dbl_devlibA", "dbl_devlibB", "proptextA", "proptextB"}};
+    LibraryFolder folder{{"orvanIHL", "parselib", "codecA", "devlibA", "devlibB", "proptextA", "proptextB"}};
 };
 
 TEST_F(RealPropertyTexts, AnotherMakersPhotographThroughTheFirstLine)
@@ -167,7 +167,7 @@ TEST(RealSecondLineTexts, ASecondLinePhotographThroughTheSecondLine)
 {
     setenv("TZ", "UTC", 1);
     tzset();
-    LibraryFolder folder({"orvanIHL", "parselib", "dbl_parselibB", "codecA", "codecB", "dbl_devlibA", "dbl_devlibB",
+    LibraryFolder folder({"orvanIHL", "parselib", "dbl_parselibB", "codecA", "codecB", "devlibA", "devlibB",
                           "proptextA", "proptextB"});
     ASSERT_TRUE(folder.Load());
     ASSERT_EQ(folder.Ihl().Start(), 0);

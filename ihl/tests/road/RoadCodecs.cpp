@@ -3,10 +3,12 @@
 #include "Ec137CameraFile.h"
 #include "Ec139CameraFile.h"
 #include "Ec140CameraFile.h"
+#include "Ec223SceneFile.h"
 #include "P01CameraFile.h"
 #include "P02AwbTable.h"
 #include "P02CameraFile.h"
 #include "P03CameraFile.h"
+#include "P04CameraFile.h"
 
 namespace ihltest {
 
@@ -58,6 +60,18 @@ struct LaterCompactCodec {
     }
 };
 
+// The kit's files of the EC131 and EC129 cameras (the EC140 kind's, with the scene's pictures
+// embedded), which balance themselves from the table of their own library that the kit writes.
+template <uint32_t Codec>
+struct P04Codec {
+    static std::vector<uint16_t> sensor() { return rawtest::kP04Sensor; }
+    static qltest::MosaicOptions mosaic() { return rawtest::p04Mosaic(); }
+    static qltest::Bytes file(const qltest::MosaicOptions& mosaic)
+    {
+        return rawtest::ec140CameraFile(rawtest::p04FileLayout(Codec), mosaic);
+    }
+};
+
 }  // namespace
 
 const std::vector<RoadCodec>& RoadCodecs()
@@ -85,6 +99,12 @@ const std::vector<RoadCodec>& RoadCodecs()
          &LaterCompactCodec<0x01190000>::mosaic, &LaterCompactCodec<0x01190000>::file},
         {"EC121", 0x01210000, "Orvan EC121", &LaterCompactCodec<0x01210000>::sensor, 2272, 1704,
          &LaterCompactCodec<0x01210000>::mosaic, &LaterCompactCodec<0x01210000>::file},
+        {"EC131", 0x01310000, "Orvan EC131", &P04Codec<0x01310000>::sensor, 2592, 1944,
+         &P04Codec<0x01310000>::mosaic, &P04Codec<0x01310000>::file},
+        {"EC129", 0x01290000, "Orvan EC129", &P04Codec<0x01290000>::sensor, 2592, 1944,
+         &P04Codec<0x01290000>::mosaic, &P04Codec<0x01290000>::file},
+        {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
+         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, IHL_KIND_RAW_2},
     };
     return codecs;
 }
@@ -99,10 +119,24 @@ qltest::Bytes RoadFile(const RoadCodec& codec)
 
 const std::vector<std::string>& RoadBundles()
 {
-    static const std::vector<std::string> bundles = {
-        "orvanIHL",  "parselib",  "codecA",    "codecB",        "devlibA",    "rawmod140", "rawmod139",
-        "rawmod137", "rawmodP02", "rawmodP01", "rawmodP03", "proptextA", "proptextB", "dbl_parselibB", "dbl_devlibB"};
+    static const std::vector<std::string> bundles = [] {
+        std::vector<std::string> all = {"orvanIHL",  "parselib",  "codecA",    "codecB",    "devlibA",
+                                        "rawmod140", "rawmod139", "rawmod137", "rawmodP02", "rawmodP01",
+                                        "rawmodP03", "rawmod223", "proptextA", "proptextB", "parselibB",
+                                        "devlibB",   "rawmodP04"};
+        const std::vector<std::string>& second = SecondLineModules();
+        all.insert(all.end(), second.begin(), second.end());
+        return all;
+    }();
     return bundles;
+}
+
+const std::vector<std::string>& SecondLineModules()
+{
+    static const std::vector<std::string> modules = {
+        "rawmodT10", "rawmodT2X", "rawmodT31", "rawmodT32", "rawmodT40", "rawmodT41", "rawmodT50", "rawmodT60",
+        "rawmodT70", "rawmodT71", "rawmodT72", "rawmodJ10", "rawmodJ11", "rawmodJ12", "rawmodJ13", "rawmodJ14"};
+    return modules;
 }
 
 }  // namespace ihltest

@@ -10,8 +10,13 @@
 
 #include "ByteWriter.h"
 #include "RawMosaic.h"
+#include "ihlImageHandling.h"
 
 namespace ihltest {
+
+// The share of the sensor's range above the black level that the scene's white fills, as the
+// cameras expose for their highlights under their own tone curves.
+constexpr double kCameraExposure = 0.35;
 
 struct RoadCodec {
     const char* name;
@@ -24,7 +29,9 @@ struct RoadCodec {
     qltest::Bytes (*file)(const qltest::MosaicOptions& mosaic);
     // The share of the sensor's range above the black level that the scene's white fills, as
     // the camera exposes for its highlights under its own tone curve.
-    double exposure = 0.35;
+    double exposure = kCameraExposure;
+    // The kind the library reports for the file: a VKF file, or a VK2 file (IHL_KIND_RAW_2).
+    uint8_t imageKind = IHL_KIND_RAW;
 };
 
 inline void PrintTo(const RoadCodec& codec, std::ostream* os)
@@ -40,7 +47,10 @@ const std::vector<RoadCodec>& RoadCodecs();
 qltest::Bytes RoadFile(const RoadCodec& codec);
 
 // The bundles of a client's plug-ins folder that a develop of any of the codecs reaches: the
-// library, the parse and develop libraries, every RAW module, the codecs and the property texts.
+// library, the parse and develop libraries of both lines, every RAW module, the codecs and the
+// property texts.
 const std::vector<std::string>& RoadBundles();
+// The second line's RAW modules among them, one bundle per module.
+const std::vector<std::string>& SecondLineModules();
 
 }  // namespace ihltest

@@ -69,6 +69,15 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
         }
     }
     const AwbGenerationSwitches& generation = m_library.generation().switches;
+    const bool flashPoint = s.flashFired == 1 && (generation.colourFixedPresetPoints
+                                                      ? generation.flashPointWithPresetPoints
+                                                      : s.lightCode == 1 || generation.flashPointAnyLightCode);
+    if (flashPoint) {
+        for (int v = 0; v < 8; ++v)
+            normal[0][v] = w(805 + v);
+        for (int v = 0; v < 14; ++v)
+            normal[0][8 + v] = w(kFlashWords[v]);
+    }
     if (generation.colourFixedPresetPoints) {
         // The presets of types 1 and 3 and the flash type have their colour at a point of their
         // own; every other set is placed by its own point.
@@ -77,11 +86,6 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
             InterpColorTables(RefToSensorX(w(529 + point)), false, normal, out);
             return true;
         }
-    } else if (s.flashFired == 1 && (s.lightCode == 1 || generation.flashPointAnyLightCode)) {
-        for (int v = 0; v < 8; ++v)
-            normal[0][v] = w(805 + v);
-        for (int v = 0; v < 14; ++v)
-            normal[0][8 + v] = w(kFlashWords[v]);
     }
     // The alternative set's second point leans towards its first the nearer the point lies
     // to the locus.
@@ -93,6 +97,11 @@ bool AWBadj::CalcColorParams(const AwbGains& gains, int16_t out[22]) const
     int16_t n[kValues], a[kValues];
     InterpColorTables(x, false, normal, n);
     InterpColorTables(x, true, alt, a);
+    // Short of the alternative set's second point its values follow the distance below the
+    // locus, from the first row at the first distance to the second row at the second.
+    if (generation.alternativeFirstSegmentOverY && x < RefToSensorX(w(536)))
+        for (int v = 0; v < kValues; ++v)
+            a[v] = Interpolate(l1, l2, alt[0][v], alt[1][v], y, 1024);
     int64_t p[kValues];
     const int d = yl - y;
     if (d < s1) {

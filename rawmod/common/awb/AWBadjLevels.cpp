@@ -105,8 +105,9 @@ void AWBadj::SetGainsToDriver(const AwbGains& gains, int flag)
     int16_t x = 0, y = 0;
     if (GainsToCoords(gains, &x, &y) == 0)
         if (AwbStatus* s = EvalStatus()) {
-            s->gainX = x;
-            s->gainY = y;
+            const bool positions = m_library.generation().switches.statusLocusPositions;
+            s->gainX = positions ? XToLocusPos(x) : x;
+            s->gainY = positions ? YToLocusPos(x, y) : y;
         }
     m_gainsDone = 0;
     m_library.ctrl.SetGains(nullptr, &m_gainsDone, 0, flag, gains.g[0], gains.g[1], gains.g[2], gains.g[3]);

@@ -69,7 +69,8 @@ void AWBadj::LowLightStep(int mode, AwbLists& lists, AwbGains* result)
         }
         for (AwbBlock& b : lists.blocks) {
             const int row = b.number / 8, column = b.number % 8;
-            if (m_library.generation().switches.lowLightPlainDistances)
+            const AwbGenerationSwitches& sw = m_library.generation().switches;
+            if (sw.lowLightPlainDistances && !sw.lowLightPositionWeights)
                 b.positionWeight = 1024;
             else if (s.orientation == 0)
                 b.positionWeight = q[row];
@@ -94,7 +95,9 @@ void AWBadj::LowLightStep(int mode, AwbLists& lists, AwbGains* result)
                 const uint64_t level = factor > 0 ? uint64_t(levels[c]) * 256 / uint32_t(factor) : 0;
                 sums[c] += (((level * b.count * b.distanceWeight) >> 10) * b.positionWeight) >> 10;
             }
-            weight += (uint64_t(b.distanceWeight) * b.count / 1024 * b.positionWeight) / 1024;
+            const uint64_t counted = uint64_t(b.distanceWeight) * b.count / 1024;
+            weight += m_library.generation().switches.lowLightPositionWeights ? counted
+                                                                               : counted * b.positionWeight / 1024;
         }
         while (std::any_of(sums, sums + 4, [](uint64_t v) { return v > 0xFFFFFFFFu; }))
             for (uint64_t& v : sums)

@@ -115,6 +115,10 @@ bool AWBtask::EnterConditions(int mode, const AwbShootingMode& m, const AwbExpos
     }
     s.flashLevel = e.flashLevel;
     s.lightCode = e.lightCode;
+    // A codec whose camera leaves its light code unset for the library.
+    const uint32_t codeOne = m_library.generation().lightCodeOneCodec;
+    if (codeOne != 0 && m_library.play.GetCodec() == codeOne)
+        s.lightCode = 1;
     s.flashWord = e.flashWord;
     s.orientation = e.orientation;
     s.cameraValue = m_library.play.GetCameraValue();

@@ -107,9 +107,36 @@ struct AwbGenerationSwitches {
     // The integration's lower band distance is held at -255 and above (the reference holds it
     // at 255 and below).
     bool integLowerBandFloor = false;
+    // With colourFixedPresetPoints: a fired flash still puts the flash point in the normal set's
+    // first row, whatever the light code.
+    bool flashPointWithPresetPoints = false;
+    // The alternative set's first segment runs over y, between two distances below the locus
+    // (in place of x between its first two points).
+    bool alternativeFirstSegmentOverY = false;
+    // With lowLightPlainDistances: the low-light estimate keeps its position weights, and its
+    // total weight counts the blocks without them.
+    bool lowLightPositionWeights = false;
+    // A position inside the inner window adds to the zone's plain sums as well as to its inner
+    // sums (the reference: to one of the two).
+    bool innerZonesAlsoPlain = false;
+    // The block test of the integration takes the cell's level after the channel factors, as the
+    // zone test does (the reference: its level before them, less option B, held to 0 ... 1023).
+    bool blockTestOnScaledLevel = false;
+    // The integration window's first and last rows are raised to the next multiples of 4.
+    bool windowRowsInFours = false;
+    // The integration passes over the plane once for each mode, with that mode's own window,
+    // grid and settings, into a block table of the mode's own, and a sample group beyond the
+    // 8 x 8 grid is refused (the reference: one pass by mode 0's settings, into one table for
+    // every mode, the last rows and columns past the grid counted in its last block). The
+    // generation that integrates so also counts blocks by the balanced level and raises the
+    // window's rows to fours: blockTestOnScaledLevel and windowRowsInFours.
+    bool integrationModesApart = false;
+    // The status keeps the point of the last applied gains as positions along the white locus
+    // (x by AWBadj::XToLocusPos, y by YToLocusPos) instead of the point's x and y.
+    bool statusLocusPositions = false;
 };
 
-// A fixed integration area (right and bottom exclusive), for windowShareOfFixedArea.
+// A fixed integration area (right and bottom exclusive).
 struct AwbIntegArea {
     int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -123,7 +150,11 @@ struct AwbGeneration {
     // How many of the integration's light-source modes (develop codes 0, 1, 2, 3, 4, 14, 5, 17)
     // the generation has: 7 has no mode for code 17, which its develops then refuse.
     int lightSourceModes = 8;
+    // A fixed integration area: with windowShareOfFixedArea the window is a share of it; without,
+    // when not empty, it is the sensor area the window is placed in, in place of the table's.
     AwbIntegArea integArea = {};
+    // The codec whose conditions always take light code 1 (0: none).
+    uint32_t lightCodeOneCodec = 0;
     // The camera's white sample integrated per channel (0, or 96 for a record it cannot use);
     // null: the 12-bit record of the reference form.
     int32_t (*integrateWhiteSample)(int32_t sums[4], int32_t counts[4], const uint8_t* record,

@@ -60,6 +60,8 @@ struct AwbStatus {
     uint8_t orientation = 0;
     uint32_t cameraValue = 0;
     int16_t windowScale = 0;
+    // The point of the last applied gains, or its positions along the white locus
+    // (AwbGenerationSwitches::statusLocusPositions).
     int16_t gainX = 0;
     int16_t gainY = 0;
     uint8_t validShare = 0;

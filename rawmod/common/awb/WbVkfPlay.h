@@ -129,6 +129,8 @@ private:
         return 0;
     }
     void Bind(AwbAdjTable* table);
+    // The integration unit's sensor area: the generation's fixed one, or the table's.
+    void SetSensorAreaOf(const AwbAdjTable& table);
     int StepUntilDone(int slot);
     // Gains that make four channel averages equal, at the gain level of the type's preset.
     void GainsFromAverages(const std::array<uint16_t, 4>& averages, AwbGains* gains) const;

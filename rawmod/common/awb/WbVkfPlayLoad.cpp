@@ -69,6 +69,16 @@ void WbVkfPlay::Bind(AwbAdjTable* table)
     adj.SetColorTable(table, status);
 }
 
+void WbVkfPlay::SetSensorAreaOf(const AwbAdjTable& table)
+{
+    const AwbGeneration& g = m_library.generation();
+    const AwbIntegArea& a = g.integArea;
+    if (!g.switches.windowShareOfFixedArea && a.right > a.left)
+        m_library.integ.SetSensorArea(a.left, a.top, int16_t(a.right - a.left), int16_t(a.bottom - a.top));
+    else
+        m_library.integ.SetSensorArea(table.w[882], table.w[883], table.w[884], table.w[885]);
+}
+
 int WbVkfPlay::LoadAdjData(const uint8_t* block)
 {
     AWBadj& adj = m_library.adj;
@@ -76,7 +86,7 @@ int WbVkfPlay::LoadAdjData(const uint8_t* block)
         return 1;
     AwbAdjTable* table = adj.GetTable(0);
     Bind(table);
-    m_library.integ.SetSensorArea(table->w[882], table->w[883], table->w[884], table->w[885]);
+    SetSensorAreaOf(*table);
     return 0;
 }
 
@@ -87,7 +97,7 @@ int WbVkfPlay::LoadAdjDataPacked(const uint8_t* block, const uint8_t* second)
         return 1;
     AwbAdjTable* table = adj.GetTable(0);
     Bind(table);
-    m_library.integ.SetSensorArea(table->w[882], table->w[883], table->w[884], table->w[885]);
+    SetSensorAreaOf(*table);
     return 0;
 }
 

@@ -7,10 +7,24 @@
 
 #include "awb/qlAwbIntegration.h"
 #include "awb/qlAwbPlaneAccess.h"
+#include "develop/qlDevelopWorkers.h"
+#include "streams/qlStreams.h"
 
 namespace {
 
 using awbplane::Session;
+
+// The fewest rows worth a thread of their own.
+constexpr int32_t kLeastRowsAPart = 64;
+
+// Row r of the plane less each channel's black level, never below 0; in and out may be the same.
+void SubtractFromRow(const uint16_t* in, uint16_t* out, uint32_t width, int32_t r, const uint16_t black[4])
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint16_t b = black[qlAwbChannel(int(r), int(x))];
+        out[x] = in[x] > b ? uint16_t(in[x] - b) : 0;
+    }
+}
 
 }  // namespace
 
@@ -79,9 +93,19 @@ int32_t qlAwbSubtractBlackLevel(const qlAwbGeometry& g, qllStream* plane, const 
     Session session(plane, QLL_OPEN_READ_WRITE);
     if (session.status() != 0)
         return session.status();
+    const size_t samples = size_t(g.width) * g.height;
+    // A plane in memory that holds every row, each at an offset a seek reaches, cannot fail a
+    // read or a write: its rows are worked in place, on the develop's threads.
+    if (auto* inMemory = static_cast<uint16_t*>(qlGetMemStreamBuffer(plane));
+        inMemory && qlGetMemStreamLength(plane) / 2 >= samples && 2 * samples <= awbplane::kMostSeekableBytes) {
+        qlSpreadOverWorkers(g.height, kLeastRowsAPart, [&](int32_t, int32_t first, int32_t end) {
+            for (int32_t r = first; r < end; ++r)
+                SubtractFromRow(inMemory + size_t(r) * g.width, inMemory + size_t(r) * g.width, g.width, r, black);
+        });
+        return session.Finish();
+    }
     // The whole plane is read first and the rows written back from the copy, so a failure of
     // any read leaves the plane untouched and a failed write can be undone row by row.
-    const size_t samples = size_t(g.width) * g.height;
     std::unique_ptr<uint16_t[]> original(new (std::nothrow) uint16_t[samples]);
     std::unique_ptr<uint16_t[]> row(new (std::nothrow) uint16_t[g.width]);
     if (!original || !row)
@@ -94,11 +118,7 @@ int32_t qlAwbSubtractBlackLevel(const qlAwbGeometry& g, qllStream* plane, const 
             return session.Fail(s);
     }
     for (uint32_t r = 0; r < g.height; ++r) {
-        const uint16_t* in = &original[size_t(r) * g.width];
-        for (uint32_t x = 0; x < g.width; ++x) {
-            const uint16_t b = black[qlAwbChannel(int(r), int(x))];
-            row[x] = in[x] > b ? uint16_t(in[x] - b) : 0;
-        }
+        SubtractFromRow(&original[size_t(r) * g.width], row.get(), g.width, int32_t(r), black);
         int32_t s = awbplane::SeekRow(plane, r, g.width);
         if (s == 0)
             s = awbplane::Write(plane, row.get(), rowBytes);

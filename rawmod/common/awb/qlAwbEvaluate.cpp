@@ -150,11 +150,13 @@ int32_t qlAwbEvaluate(AwbLibrary& library, qllStream* plane, const qlAwbGeometry
                     zs[side][c][z] = uint32_t(zones[size_t(z)].sums[size_t(c)]);
             }
         }
+        const AwbBlockTable& blocks =
+            work.blocks[library.generation().switches.integrationModesApart ? size_t(k) : 0];
         uint32_t bc[kAwbBlocks], bs[4][kAwbBlocks];
         for (int i = 0; i < kAwbBlocks; ++i) {
-            bc[i] = uint32_t(work.blocks[size_t(i)].counts[0]);
+            bc[i] = uint32_t(blocks[size_t(i)].count);
             for (int c = 0; c < 4; ++c)
-                bs[c][i] = uint32_t(work.blocks[size_t(i)].sums[size_t(c)]);
+                bs[c][i] = uint32_t(blocks[size_t(i)].sums[size_t(c)]);
         }
         if (play.PutZoneSums(zc[0], zs[0][1], zs[0][0], zs[0][3], zs[0][2]) != 0 ||
             play.PutInnerZoneSums(zc[1], zs[1][1], zs[1][0], zs[1][3], zs[1][2]) != 0 ||

@@ -9,6 +9,8 @@
 #include "awb/qlAwbEvaluate.h"
 #include "awb/qlAwbIntegration.h"
 #include "awb/qlAwbPlaneAccess.h"
+#include "develop/qlDevelopWorkers.h"
+#include "streams/qlStreams.h"
 
 namespace {
 
@@ -167,110 +169,283 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
     }
     const AwbCodecRows* rows = library.generation().RowsOf(info.codecId);
     return qlAwbIntegratePlane(work, records, plane, kDivisor, width, height, rows ? rows->blockRowFactor : 4,
-                               rows ? rows->planeRowsPerRow : 1);
+                               rows ? rows->planeRowsPerRow : 1,
+                               {library.generation().switches.innerZonesAlsoPlain,
+                                library.generation().switches.blockTestOnScaledLevel,
+                                library.generation().switches.windowRowsInFours,
+                                library.generation().switches.integrationModesApart});
 }
 
-int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow)
-{
+namespace {
+
+// One pass over the plane for modes first ... last, by the window, grid, matrix and offsets of
+// mode first's settings, into one block table, counted as the generation says. Apart, the pass
+// is one mode's alone and its grid is never overrun.
+struct Pass {
+    AwbWorkArea* work;
+    const AwbIntegRecord* records;
+    int first, last;
+    AwbBlockTable* blocks;
+    AwbPlaneCounting counting;
+};
+
+// What every row group of one pass needs, worked out once.
+struct PassGrid {
+    int group = 0, selected[2] = {};
+    int divisor = 0, width = 0, height = 0, planeRowsPerRow = 1;
+    int bw = 0, bh = 0, y0 = 0, y1 = 0, beyond = 8;
+    uint8_t sign[16] = {}, shift[16] = {}, enable[16] = {};
+
     // The window's rows in plane rows: a driver that counts one row for every three plane rows
     // lands on even plane rows for even rows and one further for odd ones.
-    const int p = planeRowsPerRow;
-    auto planeRow = [p](int y) { return p == 1 ? y : 2 * ((p * y + 1) / 2); };
-    const AwbIntegRecord& r0 = records[0];
-    int group = 0, first = 0, second = 0;
-    if (!RowGroup(r0.rowMask, r0.rowSelect, &group, &first, &second))
-        return QL_RAW_BAD_SETTING;
-    const int bw = (r0.blockWidthCode + 1) & ~3;
-    const int e = blockRowFactor;
-    const int bh = p * ((e * (r0.blockHeightCode + 1)) & ~3);
-    const int y0 = planeRow(r0.integY0), y1 = planeRow(r0.integY1);
+    int PlaneRow(int y) const
+    {
+        const int p = planeRowsPerRow;
+        return p == 1 ? y : 2 * ((p * y + 1) / 2);
+    }
+    // The groups read: the last may be cut by the bottom of the plane, and is read only when its
+    // selected rows are there.
+    int32_t Groups() const
+    {
+        int32_t n = 0;
+        for (int row = y0; row < y1 && std::min(group, height - row) > selected[1]; row += group)
+            ++n;
+        return n;
+    }
+};
+
+int32_t SetUpPass(const Pass& pass, PassGrid& g, int blockRowFactor)
+{
+    auto upToFour = [](int y) { return (y + 3) & ~3; };
+    const AwbIntegRecord& r0 = pass.records[pass.first];
+    g.bw = (r0.blockWidthCode + 1) & ~3;
+    g.bh = g.planeRowsPerRow * ((blockRowFactor * (r0.blockHeightCode + 1)) & ~3);
+    g.y0 = g.PlaneRow(r0.integY0);
+    g.y1 = g.PlaneRow(r0.integY1);
+    if (pass.counting.windowRowsInFours) {
+        g.y0 = upToFour(g.y0);
+        g.y1 = upToFour(g.y1);
+    }
     // Blocks without size would be divided by; a window outside the plane would be read past.
-    if (bw <= 0 || bh <= 0 || divisor <= 0 || width <= 0 || height <= 0 || r0.integX0 < 0 || y0 < 0 ||
-        r0.integX1 > width)
+    if (g.bw <= 0 || g.bh <= 0 || g.divisor <= 0 || g.width <= 0 || g.height <= 0 || r0.integX0 < 0 || g.y0 < 0 ||
+        r0.integX1 > g.width)
         return QL_RAW_BAD_SETTING;
-    uint8_t sign[16], shift[16], enable[16];
     for (int n = 0; n < 16; ++n) {
         const int code = r0.matrixCode[size_t(n)];
-        sign[n] = uint8_t((code >> 2) & 1);
-        shift[n] = uint8_t(code & 3);
-        enable[n] = code != 0 ? 1 : 0;
+        g.sign[n] = uint8_t((code >> 2) & 1);
+        g.shift[n] = uint8_t(code & 3);
+        g.enable[n] = code != 0 ? 1 : 0;
     }
+    // Block sizes are rounded down to multiples of 4, so in the reference way the last few rows
+    // and columns of the window fall one past the grid: they belong to its last block. A window
+    // larger than that does not fit the grid.
+    g.beyond = pass.counting.modesApart ? 7 : 8;
+    return 0;
+}
+
+// The cells of the row group at plane row row, whose rows start at rows (width samples each).
+int32_t IntegrateGroup(const Pass& pass, const PassGrid& g, const uint16_t* rows, int row)
+{
+    const AwbIntegRecord& r0 = pass.records[pass.first];
+    const int width = g.width;
+    for (int col = r0.integX0; col < r0.integX1 && col + 4 <= width; col += 4) {
+        int bx = (col - r0.integX0) / g.bw, by = (row - g.y0) / g.bh;
+        if (bx > g.beyond || by > g.beyond)
+            return QL_RAW_BAD_SETTING;
+        bx = std::min(bx, 7);
+        by = std::min(by, 7);
+        int32_t a[4] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int r = g.selected[k];
+            for (int x = col; x < col + 4; ++x) {
+                const int c = qlAwbChannel(row + r, x);
+                const int32_t v = rows[size_t(r) * width + x] / g.divisor - r0.levelOffset[size_t(c)];
+                a[c] += v < 0 ? 0 : v;
+            }
+        }
+        for (int32_t& v : a)
+            v = (v + 1) / 2;
+        if (!std::all_of(a, a + 4, [&](int32_t v) { return v < r0.levelMax; }))
+            continue;
+        int32_t w[4], o[4];
+        for (int c = 0; c < 4; ++c)
+            w[c] = r0.channelFactor[size_t(c)] * a[c] / 256;
+        qlAwbConvertBlockColor(w, o, g.sign, g.shift, g.enable);
+        const int32_t lc = Mean(o);
+        int32_t lb = lc;
+        if (!pass.counting.blockByScaledLevel) {
+            int32_t u[4];
+            qlAwbConvertBlockColor(a, u, g.sign, g.shift, g.enable);
+            lb = std::max(std::min(Mean(u), 1023) - r0.optionB, 0);
+        }
+        if (r0.fullLower <= lb && lb <= r0.fullUpper) {
+            AwbBlockAccum& block = (*pass.blocks)[size_t(bx + 8 * by)];
+            ++block.count;
+            for (int c = 0; c < 4; ++c)
+                block.sums[size_t(c)] += a[c];
+        }
+        if (lc < r0.levelLower || lc > r0.levelUpper)
+            continue;
+        const int32_t x = std::clamp(qlAwbApproxRatio(o[2], o[3], lc), -2048, 2047);
+        const int32_t y = std::clamp(qlAwbApproxRatio(o[0], o[1], lc), -2048, 2047);
+        for (int k = pass.first; k <= pass.last; ++k) {
+            const AwbIntegRecord& rk = pass.records[k];
+            int d = 0;
+            for (int b = 1; b <= 4 && d == 0; ++b)
+                if (rk.bandBound[size_t(b - 1)] <= x && x < rk.bandBound[size_t(b)])
+                    d = b;
+            if (d == 0)
+                continue;
+            // Band d is the locus segment d - 1 of the library's colour limits.
+            const int32_t l =
+                std::clamp((rk.bandSlope[size_t(d - 1)] * x + rk.bandOffset[size_t(d - 1)] * 1024) >> 10, -4096, 4095);
+            const int32_t dy = std::clamp(y - l, -4096, 4095);
+            if (!(rk.locusLower < dy && dy < rk.locusUpper))
+                continue;
+            const int z = ZoneOf(pass.work->outer[size_t(k)], x);
+            if (z < 0)
+                continue;
+            const bool inside = rk.innerX0 < col && col < rk.innerX1 && g.PlaneRow(rk.innerY0) < row &&
+                                row < g.PlaneRow(rk.innerY1);
+            if (inside)
+                AddCell(pass.work->inner[size_t(k)][size_t(z)], a);
+            if (!inside || pass.counting.innerAlsoPlain)
+                AddCell(pass.work->outer[size_t(k)][size_t(z)], a);
+        }
+    }
+    return 0;
+}
+
+// Sums and counts wrap as the one pass over every group does, whatever order they are added in.
+void AddWrapping(int32_t& to, int32_t v)
+{
+    to = int32_t(uint32_t(to) + uint32_t(v));
+}
+
+// The work area with its zones' bounds and modes, and nothing counted.
+void Uncounted(const AwbWorkArea& from, AwbWorkArea& to)
+{
+    to = from;
+    to.blocks = {};
+    for (auto* side : {&to.outer, &to.inner})
+        for (auto& mode : *side)
+            for (AwbZoneAccum& zone : mode) {
+                zone.count = 0;
+                zone.sums = {};
+            }
+}
+
+void AddCounted(const AwbWorkArea& from, AwbWorkArea& to)
+{
+    for (size_t t = 0; t < to.blocks.size(); ++t)
+        for (size_t b = 0; b < to.blocks[t].size(); ++b) {
+            AddWrapping(to.blocks[t][b].count, from.blocks[t][b].count);
+            for (size_t ch = 0; ch < 4; ++ch)
+                AddWrapping(to.blocks[t][b].sums[ch], from.blocks[t][b].sums[ch]);
+        }
+    for (bool inner : {false, true})
+        for (size_t k = 0; k < size_t(kAwbModes); ++k)
+            for (size_t z = 0; z < size_t(kAwbZonesPerMode); ++z) {
+                const AwbZoneAccum& f = (inner ? from.inner : from.outer)[k][z];
+                AwbZoneAccum& t = (inner ? to.inner : to.outer)[k][z];
+                AddWrapping(t.count, f.count);
+                for (size_t ch = 0; ch < 4; ++ch)
+                    AddWrapping(t.sums[ch], f.sums[ch]);
+            }
+}
+
+// The fewest row groups worth a thread of their own.
+constexpr int32_t kLeastGroupsAPart = 32;
+
+// A plane in memory whose rows cannot fail to be read (it holds them all, each at an offset a
+// seek reaches) is integrated in runs of groups on the develop's threads, each counting apart;
+// the counts are then added, which gives what one pass gives. False when the plane is not such a
+// plane, there is only one run, or a run is refused: the pass then goes on through the stream,
+// from the work area as it found it.
+bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
+{
+    const auto* samples = static_cast<const uint16_t*>(qlGetMemStreamBuffer(plane));
+    const int32_t groups = g.Groups();
+    const int32_t parts = qlWorkerParts(groups, kLeastGroupsAPart);
+    if (!samples || parts < 2 || qlGetMemStreamLength(plane) / 2 / uint32_t(g.width) < uint32_t(g.height) ||
+        2 * uint64_t(g.width) * uint32_t(g.height) > awbplane::kMostSeekableBytes)
+        return false;
+    std::unique_ptr<AwbWorkArea[]> counted(new (std::nothrow) AwbWorkArea[size_t(parts)]);
+    std::unique_ptr<int32_t[]> refused(new (std::nothrow) int32_t[size_t(parts)]());
+    if (!counted || !refused)
+        return false;
+    const size_t table = size_t(pass.blocks - pass.work->blocks.data());
+    for (int32_t part = 0; part < parts; ++part)
+        Uncounted(*pass.work, counted[size_t(part)]);
+    qlSpreadOverWorkers(groups, kLeastGroupsAPart, [&](int32_t part, int32_t first, int32_t end) {
+        AwbWorkArea& mine = counted[size_t(part)];
+        const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.counting};
+        for (int32_t k = first; k < end && refused[size_t(part)] == 0; ++k) {
+            const int row = g.y0 + k * g.group;
+            refused[size_t(part)] = IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row);
+        }
+    });
+    for (int32_t part = 0; part < parts; ++part)
+        if (refused[size_t(part)])
+            return false;
+    for (int32_t part = 0; part < parts; ++part)
+        AddCounted(counted[size_t(part)], *pass.work);
+    return true;
+}
+
+int32_t RunPass(const Pass& pass, qllStream* plane, uint16_t* rows, const PassGrid& grid, int blockRowFactor)
+{
+    PassGrid g = grid;
+    if (const int32_t s = SetUpPass(pass, g, blockRowFactor))
+        return s;
+    if (RunPassInMemory(pass, g, plane))
+        return 0;
+    const int32_t groups = g.Groups();
+    for (int32_t k = 0; k < groups; ++k) {
+        const int row = g.y0 + k * g.group;
+        const int available = std::min(g.group, g.height - row);
+        if (const int32_t s = awbplane::SeekRow(plane, uint32_t(row), uint32_t(g.width)))
+            return s;
+        if (const int32_t s = awbplane::Read(plane, rows, uint32_t(g.width) * 2 * uint32_t(available)))
+            return s;
+        if (const int32_t s = IntegrateGroup(pass, g, rows, row))
+            return s;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
+                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow,
+                            AwbPlaneCounting counting)
+{
+    const AwbIntegRecord& r0 = records[0];
+    PassGrid grid;
+    if (!RowGroup(r0.rowMask, r0.rowSelect, &grid.group, &grid.selected[0], &grid.selected[1]))
+        return QL_RAW_BAD_SETTING;
+    if (width <= 0)
+        return QL_RAW_BAD_SETTING;
+    grid.divisor = divisor;
+    grid.width = width;
+    grid.height = height;
+    grid.planeRowsPerRow = planeRowsPerRow;
     awbplane::Session session(plane, QLL_OPEN_READ);
     if (session.status() != 0)
         return session.status();
-    std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * group]);
+    std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * grid.group]);
     if (!rows)
         return session.Fail(QL_RAW_NO_MEMORY);
-    const int selected[2] = {first, second};
-    for (int row = y0; row < y1; row += group) {
-        // The last group may be cut by the bottom of the plane; its selected rows must be there.
-        const int available = std::min(group, height - row);
-        if (available <= second)
-            break;
-        if (const int32_t s = awbplane::SeekRow(plane, uint32_t(row), uint32_t(width)))
+    const bool apart = counting.modesApart;
+    const int passes = apart ? kAwbModes : 1;
+    for (int k = 0; k < passes; ++k) {
+        const Pass pass = apart ? Pass{work, records, k, k, &work->blocks[size_t(k)], counting}
+                                : Pass{work, records, 0, kAwbModes - 1, &work->blocks[0], counting};
+        // The modes a generation lacks have no window: nothing of the plane is theirs.
+        if (apart && records[k].integX1 <= records[k].integX0)
+            continue;
+        if (const int32_t s = RunPass(pass, plane, rows.get(), grid, blockRowFactor))
             return session.Fail(s);
-        if (const int32_t s = awbplane::Read(plane, rows.get(), uint32_t(width) * 2 * uint32_t(available)))
-            return session.Fail(s);
-        for (int col = r0.integX0; col < r0.integX1 && col + 4 <= width; col += 4) {
-            // Block sizes are rounded down to multiples of 4, so the last few rows and columns
-            // of the window fall one past the grid: they belong to its last block. A window
-            // larger than that does not fit the grid.
-            int bx = (col - r0.integX0) / bw, by = (row - y0) / bh;
-            if (bx > 8 || by > 8)
-                return session.Fail(QL_RAW_BAD_SETTING);
-            bx = std::min(bx, 7);
-            by = std::min(by, 7);
-            int32_t a[4] = {};
-            for (int r : selected)
-                for (int x = col; x < col + 4; ++x) {
-                    const int c = qlAwbChannel(row + r, x);
-                    const int32_t v = rows[size_t(r) * width + x] / divisor - r0.levelOffset[size_t(c)];
-                    a[c] += v < 0 ? 0 : v;
-                }
-            for (int32_t& v : a)
-                v = (v + 1) / 2;
-            if (!std::all_of(a, a + 4, [&](int32_t v) { return v < r0.levelMax; }))
-                continue;
-            int32_t w[4], o[4], p[4];
-            for (int c = 0; c < 4; ++c)
-                w[c] = r0.channelFactor[size_t(c)] * a[c] / 256;
-            qlAwbConvertBlockColor(w, o, sign, shift, enable);
-            qlAwbConvertBlockColor(a, p, sign, shift, enable);
-            const int32_t lb = std::max(std::min(Mean(p), 1023) - r0.optionB, 0);
-            const int32_t lc = Mean(o);
-            if (r0.fullLower <= lb && lb <= r0.fullUpper) {
-                AwbBlockAccum& block = work->blocks[size_t(bx + 8 * by)];
-                for (int c = 0; c < 4; ++c) {
-                    ++block.counts[size_t(c)];
-                    block.sums[size_t(c)] += a[c];
-                }
-            }
-            if (lc < r0.levelLower || lc > r0.levelUpper)
-                continue;
-            const int32_t x = std::clamp(qlAwbApproxRatio(o[2], o[3], lc), -2048, 2047);
-            const int32_t y = std::clamp(qlAwbApproxRatio(o[0], o[1], lc), -2048, 2047);
-            for (int k = 0; k < kAwbModes; ++k) {
-                const AwbIntegRecord& rk = records[k];
-                int d = 0;
-                for (int b = 1; b <= 4 && d == 0; ++b)
-                    if (rk.bandBound[size_t(b - 1)] <= x && x < rk.bandBound[size_t(b)])
-                        d = b;
-                if (d == 0)
-                    continue;
-                // Band d is the locus segment d - 1 of the library's colour limits.
-                const int32_t l =
-                    std::clamp((rk.bandSlope[size_t(d - 1)] * x + rk.bandOffset[size_t(d - 1)] * 1024) >> 10, -4096, 4095);
-                const int32_t dy = std::clamp(y - l, -4096, 4095);
-                if (!(rk.locusLower < dy && dy < rk.locusUpper))
-                    continue;
-                const int z = ZoneOf(work->outer[size_t(k)], x);
-                if (z < 0)
-                    continue;
-                const bool inside = rk.innerX0 < col && col < rk.innerX1 && planeRow(rk.innerY0) < row && row < planeRow(rk.innerY1);
-                AddCell(inside ? work->inner[size_t(k)][size_t(z)] : work->outer[size_t(k)][size_t(z)], a);
-            }
-        }
     }
     return session.Finish();
 }

@@ -22,8 +22,19 @@ int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& geometry,
                              qllStream* plane, AwbWorkArea* work);
 int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkArea* work, int width, int height,
                                const qlDevelopInfo& info);
+// How a generation's integration counts a cell (AwbGenerationSwitches).
+struct AwbPlaneCounting {
+    bool innerAlsoPlain = false;      // a cell of the inner window in the plain zone too
+    bool blockByScaledLevel = false;  // the block test on the factored level, as the zones'
+    bool windowRowsInFours = false;   // the window's first and last rows raised to multiples of 4
+    bool modesApart = false;          // a pass per mode into its own table, its grid never overrun
+};
+// One pass over the plane for every mode (the reference way: by mode 0's window, grid and
+// settings, into block table 0), or with modesApart one pass per mode into its own table
+// (AwbGenerationSwitches::integrationModesApart).
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
-                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow = 1);
+                            int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow = 1,
+                            AwbPlaneCounting counting = {});
 void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t sign[16], const uint8_t shift[16],
                             const uint8_t enable[16]);
 // About (a - b) * 1024 / c, without a division.

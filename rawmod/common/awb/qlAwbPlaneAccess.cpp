@@ -21,7 +21,7 @@ int32_t Close(qllStream* plane)
 int32_t SeekRow(qllStream* plane, uint32_t row, uint32_t width)
 {
     const uint64_t offset = uint64_t(row) * width * 2;
-    if (offset > 0x7FFFFFFF)
+    if (offset > kMostSeekableBytes)
         return kShortTransfer;
     qllStatus s = 0;
     plane->seek(plane->context, QLL_SEEK_START, int32_t(offset), &s);

@@ -14,6 +14,8 @@ constexpr int32_t kMissingOperation = QL_RAW_MISSING;
 
 int32_t Open(qllStream* plane, uint16_t mode);
 int32_t Close(qllStream* plane);
+// The furthest offset from the plane's start that a seek reaches.
+constexpr uint64_t kMostSeekableBytes = 0x7FFFFFFF;
 // Positions at the first sample of a sensor row.
 int32_t SeekRow(qllStream* plane, uint32_t row, uint32_t width);
 int32_t Read(qllStream* plane, void* buffer, uint32_t bytes);

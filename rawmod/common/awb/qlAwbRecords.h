@@ -49,7 +49,7 @@ struct AwbIntegRecord {
 };
 
 struct AwbBlockAccum {
-    std::array<int32_t, 4> counts{};
+    int32_t count = 0;  // sample groups
     std::array<int32_t, 4> sums{};
 };
 
@@ -60,8 +60,12 @@ struct AwbZoneAccum {
     std::array<int32_t, 4> sums{};
 };
 
+// Block tables by mode: a generation that integrates its modes apart fills one per mode, the
+// reference way fills table 0 for every mode.
+using AwbBlockTable = std::array<AwbBlockAccum, kAwbBlocks>;
+
 struct AwbWorkArea {
-    std::array<AwbBlockAccum, kAwbBlocks> blocks{};
+    std::array<AwbBlockTable, kAwbModes> blocks{};
     std::array<std::array<AwbZoneAccum, kAwbZonesPerMode>, kAwbModes> outer{};
     std::array<std::array<AwbZoneAccum, kAwbZonesPerMode>, kAwbModes> inner{};
 };

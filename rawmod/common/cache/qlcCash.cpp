@@ -68,7 +68,7 @@ qllStream* qlcCash::GetPlaneStream(const qllStream* progress, int32_t* status)
     layout.top = 0;
     layout.right = uint16_t(layout.width - 1);
     layout.bottom = uint16_t(layout.height - 1);
-    auto plane = std::make_unique<qlcPlaneCash>(4096, layout);
+    auto plane = std::make_unique<qlcPlaneCash>(4096, layout, m_rules.marginLines);
     qllStream* stream = plane->GetStream();
     if (!plane->IsValid() || !stream) {
         *status = QL_RAW_NO_MEMORY;
@@ -97,6 +97,13 @@ qlcImgLayout qlcCash::EighthLayout() const
 
 int32_t qlcCash::MakeCash(int32_t scale, qlcImgLayout layout, const qllStream* progress, int16_t crop)
 {
+    if (m_rules.makeCash)
+        return m_rules.makeCash(*this, scale, layout, progress, crop);
+    return FrameworkMakeCash(scale, layout, progress, crop);
+}
+
+int32_t qlcCash::FrameworkMakeCash(int32_t scale, const qlcImgLayout& layout, const qllStream* progress, int16_t crop)
+{
     std::unique_ptr<qlcRG1G2B_DataCash>& held = scale == kEighthScale ? m_eighth : m_rgb;
     if (held && held->complete && held->Covers(scale, layout))
         return 0;
@@ -124,7 +131,7 @@ int32_t qlcCash::MakeEighthCash(const qlcImgLayout& layout, const uint16_t* raw,
 {
     if (m_eighth && m_eighth->complete && m_eighth->Covers(kEighthScale, layout))
         return 0;
-    m_eighth = std::make_unique<qlcRG1G2B_DataCash>(kEighthScale, layout);
+    m_eighth = NewRG1G2B(kEighthScale, layout);
     if (!m_eighth->IsValid()) {
         m_eighth.reset();
         return QL_RAW_NO_MEMORY;
@@ -148,7 +155,7 @@ int32_t qlcCash::MakeBoxCash(int32_t scale, const qlcImgLayout& layout, const ui
                              int16_t crop)
 {
     if (!m_rgb)
-        m_rgb = std::make_unique<qlcRG1G2B_DataCash>(scale, layout);
+        m_rgb = NewRG1G2B(scale, layout);
     if (!m_rgb->IsValid()) {
         m_rgb.reset();
         return QL_RAW_NO_MEMORY;

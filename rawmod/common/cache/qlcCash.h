@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "cache/qlCashRules.h"
 #include "cache/qlcPlaneCash.h"
 #include "cache/qlcRG1G2B_DataCash.h"
 #include "info/qlDevelopInfo.h"
@@ -12,9 +13,11 @@
 
 class qlcCash {
 public:
-    // decoder: the module's decoder of the file's sensor data.
-    qlcCash(const qlDevelopInfo& info, qllStream* source, qlSensorDecoder decoder)
-        : m_info(info), m_source(source), m_decoder(decoder)
+    // decoder: the module's decoder of the file's sensor data; rules: the module's own cache
+    // rules, null for the framework's.
+    qlcCash(const qlDevelopInfo& info, qllStream* source, qlSensorDecoder decoder,
+            const qlCashRules* rules = nullptr)
+        : m_info(info), m_source(source), m_decoder(decoder), m_rules(rules ? *rules : qlCashRules{})
     {
     }
     virtual ~qlcCash() = default;
@@ -23,8 +26,21 @@ public:
     // The stream of the decoded plane, decoding it first when there is none; null with *status
     // set when the decode fails (no plane is kept then).
     qllStream* GetPlaneStream(const qllStream* progress, int32_t* status);
-    // Makes sure the cache of scale s covers the layout's area (scales up to 1364).
+    // Makes sure the cache of scale s covers the layout's area (scales up to 1364), through the
+    // module's dispatcher when its rules name one.
     int32_t MakeCash(int32_t scale, qlcImgLayout layout, const qllStream* progress, int16_t crop);
+    // The builders a module's dispatcher chooses between. Each fills the reduced-scale cache
+    // from the decoded plane's samples (qlGetMemStreamBuffer of GetPlaneStream), creating it
+    // when there is none, and marks it complete; 0, 3 without memory, or a progress status.
+    int32_t MakeFilteredCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress,
+                             int16_t crop);
+    int32_t MakeSampledCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw,
+                            const qllStream* progress, int16_t crop);
+    // A cache of three planes of the holder's margins.
+    std::unique_ptr<qlcRG1G2B_DataCash> NewRG1G2B(int32_t scale, const qlcImgLayout& layout) const
+    {
+        return std::make_unique<qlcRG1G2B_DataCash>(scale, layout, m_rules.marginLines);
+    }
     void Spill();
     int32_t Release();
 
@@ -53,8 +69,7 @@ public:
     };
 
 private:
-    int32_t MakeFilteredCash(int32_t scale, const qlcImgLayout& layout, const uint16_t* raw, const qllStream* progress,
-                             int16_t crop);
+    int32_t FrameworkMakeCash(int32_t scale, const qlcImgLayout& layout, const qllStream* progress, int16_t crop);
     int32_t VerFilterR(WorkPlane& p, const uint16_t* raw, const FilterRegion& f, const qllStream* progress) const;
     int32_t VerFilterG(WorkPlane& p, const uint16_t* raw, const FilterRegion& f, const qllStream* progress) const;
     int32_t VerFilterB(WorkPlane& p, const uint16_t* raw, const FilterRegion& f, const qllStream* progress) const;
@@ -70,6 +85,7 @@ private:
     const qlDevelopInfo& m_info;
     qllStream* m_source;
     qlSensorDecoder m_decoder;
+    qlCashRules m_rules;
     std::unique_ptr<qlcRG1G2B_DataCash> m_rgb;
     std::unique_ptr<qlcRG1G2B_DataCash> m_eighth;
     std::unique_ptr<qlcPlaneCash> m_plane;

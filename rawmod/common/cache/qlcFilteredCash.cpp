@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kMarginLines = 10;
-
 struct BlockFree {
     void operator()(void* p) const { qlFreeMem(p); }
 };
@@ -195,7 +193,7 @@ int32_t qlcCash::MakeFilteredCash(int32_t scale, const qlcImgLayout& layout, con
                                   const qllStream* progress, int16_t crop)
 {
     if (!m_rgb)
-        m_rgb = std::make_unique<qlcRG1G2B_DataCash>(scale, layout);
+        m_rgb = NewRG1G2B(scale, layout);
     if (!m_rgb->IsValid()) {
         m_rgb.reset();
         return QL_RAW_NO_MEMORY;
@@ -208,19 +206,21 @@ int32_t qlcCash::MakeFilteredCash(int32_t scale, const qlcImgLayout& layout, con
     f.yb = layout.bottom * 4096 / scale + 1;
     f.xe = f.xa & ~1;
     f.ye = (f.ya & ~1) == 0 ? 2 : f.ya & ~1;
-    // The passes read up to column xb + 1 and line yb + 3 of the decoded plane (which has 20
-    // zero lines below the sensor) and write up to line yb + 1 of the work plane; an area that
-    // reaches further, or is too narrow for the end formulas, is refused instead of read past.
+    // The passes read up to column xb + 1 and line yb + 3 of the decoded plane (which has twice
+    // the margin in zero lines below the sensor) and write up to line yb + 1 of the work plane
+    // (the margin's lines longer than the sensor); an area that reaches further, or is too
+    // narrow for the end formulas, is refused instead of read past.
+    const int32_t margin = m_rules.marginLines;
     const int32_t xs = std::max(2, f.xe);
-    if (f.xb + 1 >= W || f.yb + 3 >= H + 2 * kMarginLines || f.yb + 1 >= H + kMarginLines || f.xb < xs + 6 ||
+    if (f.xb + 1 >= W || f.yb + 3 >= H + 2 * margin || f.yb + 1 >= H + margin || f.xb < xs + 6 ||
         f.ya > f.yb || H < 4 || W < 4)
         return QL_RAW_BAD_SETTING;
     std::unique_ptr<uint16_t, BlockFree> work(
-        static_cast<uint16_t*>(qlAllocBlock(uint32_t(H + kMarginLines) * uint32_t(W) * 2)));
+        static_cast<uint16_t*>(qlAllocBlock(uint32_t(H + margin) * uint32_t(W) * 2)));
     std::unique_ptr<int32_t, BlockFree> scratch(static_cast<int32_t*>(qlAllocBlock(uint32_t(W) * 4)));
     if (!work || !scratch)
         return QL_RAW_NO_MEMORY;
-    WorkPlane p{work.get(), W, H + kMarginLines};
+    WorkPlane p{work.get(), W, H + margin};
     using Vertical = int32_t (qlcCash::*)(WorkPlane&, const uint16_t*, const FilterRegion&, const qllStream*) const;
     using Horizontal = int32_t (*)(WorkPlane&, const FilterRegion&, int32_t*, const qllStream*);
     struct Colour {

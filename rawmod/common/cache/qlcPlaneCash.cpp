@@ -18,14 +18,15 @@ qllStream* newPlaneStream(uint32_t bytes)
 
 }  // namespace
 
-qlcPlaneCash::qlcPlaneCash(int32_t scale, qlcImgLayout layout)
+qlcPlaneCash::qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLines)
     : m_scale(scale),
       m_width(int32_t(layout.right) - int32_t(layout.left) + 1),
-      m_lineCount(int32_t(layout.bottom) - int32_t(layout.top) + 1 + 2 * kMarginLines),
+      m_lineCount(int32_t(layout.bottom) - int32_t(layout.top) + 1 + 2 * marginLines),
       m_lineStride(m_width * 2),
-      m_layout(layout)
+      m_layout(layout),
+      m_marginLines(marginLines)
 {
-    if (m_width > 0 && m_lineCount > 2 * kMarginLines)
+    if (m_width > 0 && m_lineCount > 2 * marginLines)
         m_stream = newPlaneStream(ByteSize());
 }
 
@@ -61,12 +62,12 @@ uint16_t* qlcPlaneCash::GetBuffer()
     qllStream* s = GetStream();
     if (!s)
         return nullptr;
-    return static_cast<uint16_t*>(qlGetMemStreamBuffer(s)) + kMarginLines * m_width;
+    return static_cast<uint16_t*>(qlGetMemStreamBuffer(s)) + size_t(m_marginLines) * size_t(m_width);
 }
 
 uint16_t* qlcPlaneCash::GetLine(int32_t offset)
 {
-    const int64_t line = int64_t(kMarginLines) + offset + m_currentLine - m_layout.top;
+    const int64_t line = int64_t(m_marginLines) + offset + m_currentLine - m_layout.top;
     if (line < 0 || line >= m_lineCount)
         return nullptr;
     qllStream* s = GetStream();

@@ -9,9 +9,10 @@
 
 class qlcPlaneCash {
 public:
+    // Lines kept above and below the area unless the module asks for more.
     static constexpr int kMarginLines = 10;
 
-    qlcPlaneCash(int32_t scale, qlcImgLayout layout);
+    qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLines = kMarginLines);
     virtual ~qlcPlaneCash();
     qlcPlaneCash(const qlcPlaneCash&) = delete;
     qlcPlaneCash& operator=(const qlcPlaneCash&) = delete;
@@ -22,7 +23,7 @@ public:
     int32_t NextLine();
     // The memory stream of the plane, reloading a spilled plane first; null when that fails.
     qllStream* GetStream();
-    // Buffer line 10, the area's top line; null when a spilled plane cannot be reloaded.
+    // The area's top line (after the margin lines); null when a spilled plane cannot be reloaded.
     uint16_t* GetBuffer();
     // The line at window offset o from the current line, indexed by layout columns (the
     // area's left column is the first sample of the buffer line). Null outside the buffer or
@@ -49,4 +50,5 @@ private:
     int32_t m_lineStride;
     int16_t m_inMemory = 1;
     qlcImgLayout m_layout;
+    int32_t m_marginLines;
 };

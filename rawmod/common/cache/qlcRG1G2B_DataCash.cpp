@@ -1,9 +1,9 @@
 #include "cache/qlcRG1G2B_DataCash.h"
 
-qlcRG1G2B_DataCash::qlcRG1G2B_DataCash(int32_t scale, qlcImgLayout layout)
-    : m_r(std::make_unique<qlcPlaneCash>(scale, layout)),
-      m_g(std::make_unique<qlcPlaneCash>(scale, layout)),
-      m_b(std::make_unique<qlcPlaneCash>(scale, layout))
+qlcRG1G2B_DataCash::qlcRG1G2B_DataCash(int32_t scale, qlcImgLayout layout, int32_t marginLines)
+    : m_r(std::make_unique<qlcPlaneCash>(scale, layout, marginLines)),
+      m_g(std::make_unique<qlcPlaneCash>(scale, layout, marginLines)),
+      m_b(std::make_unique<qlcPlaneCash>(scale, layout, marginLines))
 {
 }
 

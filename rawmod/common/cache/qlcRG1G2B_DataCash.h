@@ -7,7 +7,7 @@
 
 class qlcRG1G2B_DataCash {
 public:
-    qlcRG1G2B_DataCash(int32_t scale, qlcImgLayout layout);
+    qlcRG1G2B_DataCash(int32_t scale, qlcImgLayout layout, int32_t marginLines = qlcPlaneCash::kMarginLines);
     virtual ~qlcRG1G2B_DataCash() = default;
 
     bool IsValid() const { return m_r->IsValid() && m_g->IsValid() && m_b->IsValid(); }

@@ -4,12 +4,14 @@
 
 #include "detail/qlDetailStage.h"
 #include "detail/qlNoiseWindow.h"
+#include "stages/qlMedianSelect.h"
 
 namespace {
 
 constexpr int32_t kWindow = 5;
 constexpr int32_t kReach = kWindow / 2;
 constexpr int kDetailPlane = 1;  // of the luminance sharpening stage
+constexpr int32_t kRun = 64;     // medians taken together
 
 }  // namespace
 
@@ -85,16 +87,16 @@ int32_t qlcYNoiseReductionProc::MedianBlend(int32_t first, int32_t last)
         const int32_t* c = Y[kReach];
         for (int32_t x : {L, L + 1, R + 1, R + 2})
             out[x] = c[x];
-        for (int32_t x = L + 2; x <= R; ++x) {
-            int32_t values[kWindow * kWindow];
-            int n = 0;
-            for (int j = 0; j < kWindow; ++j)
-                for (int32_t i = x - kReach; i <= x + kReach; ++i)
-                    values[n++] = Y[j][i];
-            std::nth_element(values, values + 12, values + n);
-            const int64_t w = ramp(detail[x]);
-            const int64_t t = (w * values[12] + (1024 - w) * c[x]) / 1024;
-            out[x] = qlMixByStrength(t, c[x], k);
+        // The medians a run at a time, so that the wide loop takes eight windows together.
+        for (int32_t x0 = L + 2; x0 <= R; x0 += kRun) {
+            const int32_t x1 = std::min(R, x0 + kRun - 1);
+            int32_t median[kRun];
+            qlMedianRun5x5(Y, x0, x1, median);
+            for (int32_t x = x0; x <= x1; ++x) {
+                const int64_t w = ramp(detail[x]);
+                const int64_t t = (w * median[x - x0] + (1024 - w) * c[x]) / 1024;
+                out[x] = qlMixByStrength(t, c[x], k);
+            }
         }
     }
     return 0;

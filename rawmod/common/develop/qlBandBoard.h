@@ -10,9 +10,21 @@
 #include <mutex>
 #include <vector>
 
-// The lines of a band: enough to pay for a band's start, few enough that the bands held ahead of
-// the writer stay a small part of the image.
+// The fewest lines of a band: enough to pay for a band's start.
 constexpr int32_t kBandLines = 64;
+// A band's start makes again the lines above it that its stages' windows reach, whatever the
+// band's length, so a tall image is cut into longer bands, about three for each thread (enough
+// for the threads to share them out evenly), of at most this many lines, so that the bands held
+// ahead of the writer stay a small part of the image.
+constexpr int32_t kMostBandLines = 256;
+constexpr int32_t kBandsPerThread = 3;
+
+// The lines of each band of a develop of lines output lines on threads threads.
+inline int32_t qlBandLinesFor(int32_t lines, int32_t threads)
+{
+    const int32_t bands = std::max(threads, int32_t(1)) * kBandsPerThread;
+    return std::clamp((lines + bands - 1) / bands, kBandLines, kMostBandLines);
+}
 
 class qlBandSink;
 
@@ -23,17 +35,20 @@ struct qlBand {
 
 class qlBandPlan {
 public:
-    qlBandPlan(int32_t top, int32_t bottom) : m_top(top), m_bottom(bottom) {}
-    int32_t Count() const { return (m_bottom - m_top) / kBandLines + 1; }
+    // lines: the lines of each band but the last, which may be shorter.
+    qlBandPlan(int32_t top, int32_t bottom, int32_t lines) : m_top(top), m_bottom(bottom), m_lines(lines) {}
+    int32_t Count() const { return (m_bottom - m_top) / m_lines + 1; }
+    int32_t Lines() const { return m_lines; }
     qlBand At(int32_t k) const
     {
-        const int32_t first = m_top + k * kBandLines;
-        return {first, std::min(first + kBandLines - 1, m_bottom)};
+        const int32_t first = m_top + k * m_lines;
+        return {first, std::min(first + m_lines - 1, m_bottom)};
     }
 
 private:
     int32_t m_top;
     int32_t m_bottom;
+    int32_t m_lines;
 };
 
 // Reserved: kept for the writer, which develops it itself.

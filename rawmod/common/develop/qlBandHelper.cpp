@@ -49,7 +49,7 @@ void qlBandHelper::Develop()
     qlcPipeline pipeline;
     if (pipeline.Build(m_recipe) || !pipeline.Output())
         return;
-    qlBandSink sink;
+    qlBandSink sink(m_plan.Lines());
     qlcOutputProc& output = *pipeline.Output();
     for (;;) {
         {

@@ -6,13 +6,13 @@
 #include "memory/qlHandleMemory.h"
 #include "qlRawModStatus.h"
 
-qlBandSink::qlBandSink()
+qlBandSink::qlBandSink(int32_t lines) : m_lines(uint32_t(std::max(lines, int32_t(1))))
 {
     m_record.context = this;
     m_record.reserved2 = 2;
     m_record.progressMode = QLL_PROGRESS_NONE;
     m_record.write = &Write;
-    m_lengths.reserve(size_t(kBandLines));
+    m_lengths.reserve(m_lines);
 }
 
 qlBandSink::~qlBandSink()
@@ -54,11 +54,11 @@ void qlBandSink::Write(void* context, const void* buffer, uint32_t* length, qllS
 int32_t qlBandSink::Keep(const uint8_t* line, uint32_t length)
 {
     // The lengths were reserved for a band's lines: one more would be a stage writing twice.
-    if (m_lengths.size() == m_lengths.capacity() || length > UINT32_MAX - m_used)
+    if (m_lengths.size() == m_lines || length > UINT32_MAX - m_used)
         return QL_RAW_BAD_SETTING;
     if (m_used + length > m_capacity) {
         // The first line tells the band's size; a longer line later grows the buffer.
-        const uint64_t wanted = std::max<uint64_t>(uint64_t(m_used) + length, uint64_t(length) * kBandLines);
+        const uint64_t wanted = std::max<uint64_t>(uint64_t(m_used) + length, uint64_t(length) * m_lines);
         if (wanted > UINT32_MAX)
             return QL_RAW_NO_MEMORY;
         auto* grown = static_cast<uint8_t*>(qlAllocBlock(uint32_t(wanted)));

@@ -12,7 +12,8 @@
 
 class qlBandSink {
 public:
-    qlBandSink();
+    // lines: the most lines of a band.
+    explicit qlBandSink(int32_t lines);
     ~qlBandSink();
     qlBandSink(const qlBandSink&) = delete;
     qlBandSink& operator=(const qlBandSink&) = delete;
@@ -33,4 +34,5 @@ private:
     uint32_t m_capacity = 0;
     uint32_t m_used = 0;
     std::vector<uint32_t> m_lengths;
+    uint32_t m_lines;
 };

@@ -4,11 +4,11 @@
 
 #include "stages/qlcOutputProc.h"
 
-int32_t qlAdvanceToLine(qlcOutputProc& output, int32_t line, int32_t top, int32_t settle)
+int32_t qlAdvanceToLine(qlcOutputProc& output, int32_t line, int32_t top, int32_t settle, bool fresh)
 {
     const int32_t start = std::max(top, line - settle);
     int32_t current = output.CurrentLine();
-    const bool onTheWay = current >= top && current >= start - 1 && current <= line;
+    const bool onTheWay = !fresh && current >= top && current >= start - 1 && current <= line;
     if (!onTheWay) {
         if (const int32_t s = output.StartAt(start))
             return s;

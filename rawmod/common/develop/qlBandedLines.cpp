@@ -43,13 +43,15 @@ private:
 };
 
 // The calling thread: writes the bands in line order, those the helpers developed from their
-// sinks, the others developed by its own pipeline as on one thread.
+// sinks, the others developed by its own pipeline as on one thread. While the band it is to write
+// next is still being developed by a helper, it develops a band further down into a sink of its
+// own, as a helper would, instead of waiting idle.
 class BandWriter {
 public:
     BandWriter(qlcPipeline& pipeline, const qlPipelineRecipe& recipe, const qlBandPlan& plan, const qlDevelopGeometry& g,
                int32_t settle, qlBandBoard& board, qlHelperThreads& helpers, qllStream* work, const qllStream* out)
         : m_pipeline(pipeline), m_recipe(recipe), m_plan(plan), m_top(g.output.top), m_settle(settle),
-          m_board(board), m_helpers(helpers), m_work(work), m_watch(work), m_progress(out, g)
+          m_board(board), m_helpers(helpers), m_work(work), m_watch(work), m_progress(out, g), m_ahead(plan.Lines())
     {
     }
 
@@ -57,13 +59,33 @@ public:
     {
         for (int32_t k = 0; k < m_plan.Count(); ++k) {
             std::unique_lock<std::mutex> lock(m_board.mutex);
-            m_board.changed.wait(lock, [&] { return m_board.states[size_t(k)] != qlBandState::Taken; });
+            while (m_board.states[size_t(k)] == qlBandState::Taken) {
+                const int32_t ahead = m_aheadWorks && !m_aheadHeld ? m_board.Take() : -1;
+                if (ahead < 0) {
+                    m_board.changed.wait(lock);
+                    continue;
+                }
+                lock.unlock();
+                const bool developed = DevelopAhead(m_plan.At(ahead));
+                lock.lock();
+                // A band that could not be developed here goes back to the board, and this
+                // thread only writes from then on.
+                m_board.states[size_t(ahead)] = developed ? qlBandState::Ready : qlBandState::Open;
+                m_board.holders[size_t(ahead)] = developed ? &m_ahead : nullptr;
+                m_aheadHeld = developed;
+                m_aheadWorks = developed;
+                m_board.changed.notify_all();
+            }
             int32_t s = 0;
             if (m_board.states[size_t(k)] == qlBandState::Ready) {
                 const qlBandSink* sink = m_board.holders[size_t(k)];
                 lock.unlock();
                 s = sink->WriteOut(m_plan.At(k), m_top, m_progress, m_work);
                 lock.lock();
+                if (sink == &m_ahead) {
+                    m_board.holders[size_t(k)] = nullptr;
+                    m_aheadHeld = false;
+                }
             } else {
                 m_board.states[size_t(k)] = qlBandState::Taken;
                 lock.unlock();
@@ -106,9 +128,31 @@ private:
         qlcOutputProc* output = m_pipeline.Output();
         if (!output)
             return QL_RAW_MISSING;
-        if (const int32_t s = qlAdvanceToLine(*output, line, m_top, m_settle))
+        if (const int32_t s = Advance(*output, line))
             return s;
         return output->WriteLine(m_watch.Stream());
+    }
+    // The lines of band into the writer's own sink; false when one cannot be made or kept.
+    bool DevelopAhead(const qlBand& band)
+    {
+        qlcOutputProc* output = m_pipeline.Output();
+        if (!output)
+            return false;
+        m_ahead.Clear();
+        for (int32_t line = band.first; line <= band.last; ++line)
+            if (Advance(*output, line) || output->WriteLine(m_ahead.Stream())) {
+                // The stages may have stopped part way through a line: the next line this
+                // pipeline makes is made from a fresh start.
+                m_fresh = true;
+                return false;
+            }
+        return true;
+    }
+    int32_t Advance(qlcOutputProc& output, int32_t line)
+    {
+        const int32_t s = qlAdvanceToLine(output, line, m_top, m_settle, m_fresh);
+        m_fresh = m_fresh && s != 0;
+        return s;
     }
 
     qlcPipeline& m_pipeline;
@@ -121,6 +165,10 @@ private:
     qllStream* m_work;
     WriteWatch m_watch;
     qlLineProgress m_progress;
+    qlBandSink m_ahead;
+    bool m_aheadHeld = false;  // a band developed into m_ahead waits to be written
+    bool m_aheadWorks = true;
+    bool m_fresh = false;      // the pipeline must start afresh at its next line
 };
 
 }  // namespace
@@ -136,7 +184,8 @@ int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, c
     work->open(work->context, QLL_OPEN_WRITE, &status);
     if (status)
         return status;
-    const qlBandPlan plan(g.output.top, g.output.bottom);
+    const qlBandPlan plan(g.output.top, g.output.bottom,
+                          qlBandLinesFor(int32_t(g.output.bottom) - g.output.top + 1, threads));
     const int32_t settle = first.LinesToSettle();
     const int32_t helpers = std::min(threads - 1, plan.Count() - 1);
     qlBandBoard board(plan.Count());

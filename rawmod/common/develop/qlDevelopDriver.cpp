@@ -4,6 +4,8 @@
 #include <new>
 
 #include "develop/qlDevelopRequest.h"
+#include "develop/qlDevelopThreads.h"
+#include "develop/qlDevelopWorkers.h"
 #include "module/qlRawModule.h"
 #include "qlRawModStatus.h"
 
@@ -142,6 +144,8 @@ int32_t qlDevelopRawObject(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest req
     if (!out && mode != kValuesOnly)
         return QL_RAW_MISSING;
     try {
+        // The passes over the whole plane before the bands may use the develop's threads.
+        const qlDevelopWorkersScope workers(qlDevelopThreadCount(raw->developThreads));
         return developSteps(*raw, mode, request, outputKind, params, out);
     } catch (const std::bad_alloc&) {
         // Nothing of a develop may leave through a C export; the object drops what it held.

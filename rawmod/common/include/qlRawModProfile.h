@@ -16,6 +16,7 @@
 
 class qlcRawInfo;
 struct qlApcParamSet;
+struct qlCashRules;
 struct qlPipelineTable;
 struct qlWhiteBalanceLibrary;
 
@@ -172,6 +173,8 @@ struct qlRawModProfile {
     int32_t (*acceptRecord)(std::span<const uint8_t> record) = nullptr;
     // The module's choice of sharpening set and amounts; null for the reference's.
     const qlSharpeningRules* sharpening = nullptr;
+    // The module's own cache margins and reduced-scale builders; null for the framework's.
+    const qlCashRules* cash = nullptr;
 };
 
 // The profile's entry for a codec; null when the module does not develop it.

@@ -13,7 +13,7 @@ qlcRawInfo::qlcRawInfo(const qlRawModProfile& profile, qllStream* source, std::v
     context.profile = &profile;
     if (profile.whiteBalance)
         wbWork.assign(profile.whiteBalance->workBytes, 0);
-    cash = std::make_unique<qlcCash>(info, source, profile.decoder ? profile.decoder : &qlVkfDecode);
+    cash = std::make_unique<qlcCash>(info, source, profile.decoder ? profile.decoder : &qlVkfDecode, profile.cash);
 }
 
 qlcRawInfo::~qlcRawInfo() = default;

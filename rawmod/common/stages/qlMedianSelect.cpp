@@ -42,6 +42,35 @@ QL_AVX2 int32_t medianEights(const int32_t* a, const int32_t* b, const int32_t* 
     return j;
 }
 
+// The 5 x 5 medians centred on columns x ... last into out[0 ...], one at a time.
+void medianOf25Ones(const int32_t* const rows[5], int32_t x, int32_t last, int32_t* out)
+{
+    for (; x <= last; ++x, ++out) {
+        const int32_t* window[5];
+        for (int r = 0; r < 5; ++r)
+            window[r] = rows[r] + x - 2;
+        qlMedianOf25(window, *out);
+    }
+}
+
+// The same eight at a time while a whole eight ends at or before last; returns the first column
+// it left.
+QL_AVX2 int32_t medianOf25Eights(const int32_t* const rows[5], int32_t first, int32_t last, int32_t* out)
+{
+    int32_t x = first;
+    for (; x + 7 <= last; x += 8) {
+        qlLanes8 lanes[5][5];
+        for (int r = 0; r < 5; ++r)
+            for (int k = 0; k < 5; ++k)
+                std::memcpy(&lanes[r][k], rows[r] + x - 2 + k, sizeof lanes[r][k]);
+        const qlLanes8* window[5] = {lanes[0], lanes[1], lanes[2], lanes[3], lanes[4]};
+        qlLanes8 median;
+        qlMedianOf25(window, median);
+        std::memcpy(out + (x - first), &median, sizeof median);
+    }
+    return x;
+}
+
 // The lines too short for a window: the centre row as it is.
 bool shortLine(const int32_t* b, int32_t n, int32_t* out)
 {
@@ -102,12 +131,16 @@ void qlMedian5x5(const int32_t* a, const int32_t* b, const int32_t* c, const int
     }
     copyEnds(c, n, out);
     const int32_t* rows[5] = {a, b, c, d, e};
-    for (int32_t j = 2; j <= n - 3; ++j) {
-        int32_t w[25];
-        for (int r = 0; r < 5; ++r)
-            for (int k = 0; k < 5; ++k)
-                w[5 * r + k] = rows[r][j - 2 + k];
-        std::nth_element(w, w + 12, w + 25);
-        out[j] = w[12];
-    }
+    qlMedianRun5x5(rows, 2, n - 3, out + 2);
+}
+
+void qlMedianRun5x5(const int32_t* const rows[5], int32_t first, int32_t last, int32_t* out)
+{
+    const int32_t x = ProcessorHasAvx2() ? medianOf25Eights(rows, first, last, out) : first;
+    medianOf25Ones(rows, x, last, out + (x - first));
+}
+
+void qlMedianRun5x5Plain(const int32_t* const rows[5], int32_t first, int32_t last, int32_t* out)
+{
+    medianOf25Ones(rows, first, last, out);
 }

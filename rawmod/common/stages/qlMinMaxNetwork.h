@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <utility>
 
 // Eight samples, one per lane; the wide loops that use it are built for AVX2.
 typedef int32_t qlLanes8 __attribute__((vector_size(32)));
@@ -88,4 +89,73 @@ template <class T>
     T seven[7] = {low[3], low[4], mid[1], mid[2], mid[3], high[0], high[1]};
     qlSort7(seven);
     median = seven[3];
+}
+
+// The exchanges of the merge-exchange sort of n samples (Batcher's, in the form that takes any
+// n): pairs (i, i + d) over falling strides p, each merge's differences q - p.
+template <int N>
+struct qlMergeExchangeNetwork {
+    static constexpr int Count()
+    {
+        int count = 0;
+        Walk([&](int, int) { ++count; });
+        return count;
+    }
+    template <class F>
+    static constexpr void Walk(F&& exchange)
+    {
+        int t = 0;
+        while ((1 << t) < N)
+            ++t;
+        for (int p = 1 << (t - 1); p > 0; p /= 2) {
+            int q = 1 << (t - 1), r = 0, d = p;
+            for (;;) {
+                for (int i = 0; i < N - d; ++i)
+                    if ((i & p) == r)
+                        exchange(i, i + d);
+                if (q == p)
+                    break;
+                d = q - p;
+                q /= 2;
+                r = p;
+            }
+        }
+    }
+    struct Pairs {
+        int low[Count()], high[Count()];
+    };
+    static constexpr Pairs Table()
+    {
+        Pairs pairs{};
+        int k = 0;
+        Walk([&](int i, int j) {
+            pairs.low[k] = i;
+            pairs.high[k] = j;
+            ++k;
+        });
+        return pairs;
+    }
+};
+
+// Sorts v[0 ... N-1] by the network above, every index a constant, so that the compiler keeps
+// only the exchanges whose results a caller reads.
+template <int N, class T>
+[[gnu::always_inline]] inline void qlMergeExchangeSort(T* v)
+{
+    constexpr auto pairs = qlMergeExchangeNetwork<N>::Table();
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+        (qlExchange(v[pairs.low[K]], v[pairs.high[K]]), ...);
+    }(std::make_integer_sequence<int, qlMergeExchangeNetwork<N>::Count()>());
+}
+
+// The median (13th smallest) of a 5 x 5 window given as rows of five.
+template <class T>
+[[gnu::always_inline]] inline void qlMedianOf25(const T* const rows[5], T& median)
+{
+    T v[25];
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < 5; ++k)
+            v[5 * r + k] = rows[r][k];
+    qlMergeExchangeSort<25>(v);
+    median = v[12];
 }

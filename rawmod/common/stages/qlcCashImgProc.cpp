@@ -79,7 +79,7 @@ int32_t qlcPreMabikiProcs::AllocBuffers()
         // A cache of another scale or a smaller area would have its lines written and read
         // past their ends; such a one is replaced.
         if (!cash.RG1G2B() || !cash.RG1G2B()->Covers(m_stageScale, m_layout)) {
-            auto made = std::make_unique<qlcRG1G2B_DataCash>(m_stageScale, m_layout);
+            auto made = cash.NewRG1G2B(m_stageScale, m_layout);
             if (!made->IsValid())
                 return QL_RAW_NO_MEMORY;
             cash.SetRG1G2B(std::move(made));

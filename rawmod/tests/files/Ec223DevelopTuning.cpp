@@ -56,13 +56,57 @@ void ec223DevelopTuning(qltest::Vk2FileContent& c)
         put(w, 8 + 32 * k + 4, 1024), put(w, 8 + 32 * k + 8, 1024);
 }
 
+namespace {
+
+// One value for every column of the sensitivity table.
+void putIso(qltest::Vk2FileContent& c, int32_t element, int32_t value)
+{
+    for (int32_t column = 0; column < 6; ++column)
+        put(c.tuningA, uint32_t(4 * (2 + 6 * element + column)), value);
+}
+
+}  // namespace
+
+void ec223SwitchTuning(qltest::Vk2FileContent& c, const Ec223Switches& on)
+{
+    putIso(c, 209, on.cnr ? 2 : 0);
+    putIso(c, 210, on.ynr ? 1 : 0);
+    putIso(c, 260, on.jaggy ? 1 : 0);
+    putIso(c, 382, on.pony ? 1 : 0);
+}
+
+void ec223NoiseReductionTuning(qltest::Vk2FileContent& c)
+{
+    // Chroma: a flat threshold curve (starts 197 ... 201 at 64, no slopes, unit gain) and a
+    // threshold gain of 1 (208, in 1/32).
+    for (int32_t e = 197; e <= 201; ++e)
+        putIso(c, e, 256);
+    putIso(c, 208, 32);
+    // Luminance: the coring curve at 64 over every level (pairs of slope and start, 225 on), the
+    // green level code (238 ... 240) whose channels' codes give the curve itself, the edge
+    // curve at 20 (244 on) taken as it is (254 add mode 0, 255 gain selector 1), a threshold
+    // gain of 1 (257, in 1/64), the blend's divisor selector 0 (258) and slope 16 (259).
+    for (int32_t k = 0; k < 5; ++k)
+        putIso(c, 225 + 2 * k + 1, 128), putIso(c, 244 + 2 * k + 1, 20);
+    putIso(c, 240, 32);
+    putIso(c, 255, 1);
+    putIso(c, 257, 64);
+    putIso(c, 259, 16);
+    // The sigma filter's curves: knees at 0, 128, ... 1024, a flat threshold of 96 (in 1/8 of
+    // the luminance), the strength's constant term 64 (a gain of 1) and shift selector 2.
+    const int32_t knees[7] = {0, 128, 256, 384, 512, 768, 1024};
+    for (uint32_t curve = 0; curve < 2; ++curve) {
+        const uint32_t at = 4 * (2471 + 19 * curve);
+        for (uint32_t k = 0; k < 7; ++k)
+            put(c.tuningA, at + 4 * k, knees[k]), put(c.tuningA, at + 4 * (7 + k), 96);
+        put(c.tuningA, at + 4 * 16, 64);
+        put(c.tuningA, at + 4 * 18, 2);
+    }
+}
+
 void ec223StageTuning(qltest::Vk2FileContent& c)
 {
-    // The sensitivity table, one value for every column.
-    const auto iso = [&](int32_t element, int32_t value) {
-        for (int32_t column = 0; column < 6; ++column)
-            put(c.tuningA, uint32_t(4 * (2 + 6 * element + column)), value);
-    };
+    const auto iso = [&](int32_t element, int32_t value) { putIso(c, element, value); };
     const std::pair<int32_t, int32_t> isoValues[] = {
         {1, 3},    {2, 16},  {4, 3},   {5, 8},    {7, 3},   {8, 24},  {9, 64},  {15, 28},
         {16, 58},  {18, 817}, {43, 4}, {45, 2},   {124, 1}, {125, 128}, {171, 1},

@@ -14,6 +14,17 @@ void ec223StageTuning(qltest::Vk2FileContent& content);
 // The same, with the scene's black level (128) in the colour record and presets of unit gains.
 void ec223DevelopTuning(qltest::Vk2FileContent& content);
 
+// The switches of the full-size graph that the sensitivity tuning sets for every column.
+struct Ec223Switches {
+    bool cnr, ynr, jaggy, pony;
+};
+void ec223SwitchTuning(qltest::Vk2FileContent& content, const Ec223Switches& on);
+
+// Mild noise reductions in the sensitivity column (luminance coring of about one noise step of a
+// 12-bit sample on flat areas, let through at edges; chroma averaging of similar neighbours) and
+// the two curves of the sigma filter in the sensitivity tuning's words 2471 on.
+void ec223NoiseReductionTuning(qltest::Vk2FileContent& content);
+
 // The display curve both chains approximate: 13-bit linear light to 13-bit code values.
 double ec223DisplayCurve(double linear);
 

@@ -1,6 +1,8 @@
 #include "P04CameraFile.h"
 
 #include "Ec140CameraFile.h"
+#include "P03CameraFile.h"
+#include "P04AwbTable.h"
 #include "qlP04DevelopTables.h"
 #include "qlP04Profile.h"
 
@@ -31,6 +33,11 @@ qltest::VkfRawLayout p04FileLayout(uint32_t codecId)
     desc.tableWords.clear();
     for (const qlTableWord& w : p04::qlBuiltInTableWords())
         desc.tableWords.push_back({w.word, w.value});
+    // The white-balance adjustment block of these cameras' library, for the kit's simple camera,
+    // and a white sample of a grey at half the range, in the form of the generation.
+    const qltest::MosaicOptions mosaic = p04Mosaic();
+    desc.awbBlock = p04AwbBlock(mosaic.blackLevel);
+    p03PutWhiteSample(desc, mosaic, 0.5);
     return desc;
 }
 

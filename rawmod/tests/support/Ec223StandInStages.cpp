@@ -113,13 +113,6 @@ qlStageMaker standInOf(qlStageId id)
     return id < kMaxStages ? kStandIns[id] : nullptr;
 }
 
-qlStageMaker moduleOrStandIn(qlStageId id)
-{
-    if (qlStageMaker make = ec223::qlEC223StageMaker(id))
-        return make;
-    return standInOf(id);
-}
-
 qlStageMaker headOrStandIn(qlStageId id)
 {
     for (qlStageId head : {kSrcStrmReader, kPreHokanVH, kPreMabiki, kPreWB_MakeRGBGOG})
@@ -153,21 +146,6 @@ const qlPipelineTable& passThroughAt512()
     return g.table();
 }
 
-int32_t fullLines(qlcRawInfo& raw, ec223::qlDevelopBand& band)
-{
-    return ec223::qlDevelopLinesOn(ec223StandInFullGraph(), raw, band);
-}
-
-int32_t at512(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
-{
-    return ec223::qlDevelopAt512On(ec223StandInAt512Graph(), raw, outputKind, out);
-}
-
-int32_t scaled(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
-{
-    return ec223::qlDevelopScaledOn(ec223StandInReducedGraph(), raw, outputKind, out);
-}
-
 int32_t passThroughLines(qlcRawInfo& raw, ec223::qlDevelopBand& band)
 {
     return ec223::qlDevelopLinesOn(passThroughFull(), raw, band);
@@ -185,25 +163,6 @@ int32_t passThroughScaled(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
 
 }  // namespace
 
-const qlPipelineTable& ec223StandInFullGraph()
-{
-    static const qlDerivedPipeline g(ec223::qlEC223FullGraph(), makersFrom(&moduleOrStandIn));
-    return g.table();
-}
-
-const qlPipelineTable& ec223StandInReducedGraph()
-{
-    static const qlDerivedPipeline g(ec223::qlEC223ReducedGraph(), makersFrom(&moduleOrStandIn));
-    return g.table();
-}
-
-const qlPipelineTable& ec223StandInAt512Graph()
-{
-    static const qlDerivedPipeline g(ec223::qlEC223At512Graph(), makersFrom(&moduleOrStandIn));
-    return g.table();
-}
-
-const ec223::qlEC223Develops kEc223StandInDevelops = {&fullLines, &at512, &scaled};
 const ec223::qlEC223Develops kEc223PassThroughDevelops = {&passThroughLines, &passThroughAt512Develop,
                                                            &passThroughScaled};
 

@@ -1,8 +1,8 @@
-// Stand-ins for the EC223 stages the module cannot make yet, so that its develops run through
-// its own graphs, layouts, reader, caches and line loops end to end. Every stand-in is marked by
-// its class: a pass-through of its entry's kind, window and planes that copies its first
-// input's plane 0 into each of its planes, and an output stage that writes that plane as grey
-// RGB. A stage the module makes is the module's.
+// A probe of the EC223 develops' geometry: pass-throughs, marked as such by their class, for
+// every stage after the graphs' heads (the reader, the reduced path's interpolation, decimation
+// and white balance), each copying its first input's plane 0 into each of its planes, and an
+// output stage that writes that plane as grey RGB, so that a develop's rows and columns can be
+// told from the sensor's.
 #pragma once
 
 #include <stdint.h>
@@ -12,16 +12,8 @@
 
 namespace rawtest {
 
-// The module's graphs with the stand-ins where it has no maker: as far as the module's stages go.
-const qlPipelineTable& ec223StandInFullGraph();
-const qlPipelineTable& ec223StandInReducedGraph();
-const qlPipelineTable& ec223StandInAt512Graph();
-// The module's develops over those graphs.
-extern const ec223::qlEC223Develops kEc223StandInDevelops;
-
-// The develops with stand-ins for every stage after the graphs' heads (the reader, the reduced
-// path's interpolation, decimation and white balance): what they write is the head's plane 0,
-// so that a develop's rows and columns can be told from the sensor's.
+// The develops through the graphs' heads and the pass-throughs: what they write is the head's
+// plane 0.
 extern const ec223::qlEC223Develops kEc223PassThroughDevelops;
 
 // What the stand-in output writes for a sample of its input's plane 0: 8-bit and 16-bit values,

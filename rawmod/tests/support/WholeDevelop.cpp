@@ -1,9 +1,12 @@
 #include "support/WholeDevelop.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "VkfAwbTable.h"
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
 
@@ -47,6 +50,15 @@ void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int sh
     f << "P6\n" << width << " " << height << "\n255\n";
     for (const uint16_t v : rgb)
         f.put(char(v >> shift));
+}
+
+qltest::MosaicOptions warmMosaic(const TestProfile& profile)
+{
+    qltest::MosaicOptions m = profile.mosaic;
+    m.exposure = 0.8;
+    const std::array<double, 3> response = awbTestResponse(400, 0);
+    std::copy(response.begin(), response.end(), m.response);
+    return m;
 }
 
 }  // namespace rawtest

@@ -29,5 +29,8 @@ std::vector<uint16_t> widen(const std::vector<uint8_t>& bytes);
 // When PANOQUILT_PICTURES names a folder, the picture as name.ppm in it, each sample shifted
 // right by shift (8 for 16-bit samples), to look at.
 void keepPicture(const std::vector<uint16_t>& rgb, int width, int height, int shift, const std::string& name);
+// The kit's scene of a profile under a warm light (x 400 on the kit camera's locus), exposed
+// with room for its highlights: only the white balance makes its greys grey.
+qltest::MosaicOptions warmMosaic(const TestProfile& profile);
 
 }  // namespace rawtest

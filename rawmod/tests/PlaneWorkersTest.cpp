@@ -1,0 +1,228 @@
+// The passes over the whole decoded plane on the develop's threads: the runs cover every item
+// once, and the white balance's integration and black-level subtraction of a plane in memory
+// give on several threads exactly what the one pass over the plane's stream gives.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "awb/qlAwbIntegration.h"
+#include "develop/qlDevelopWorkers.h"
+#include "streams/qlStreams.h"
+#include "support/AwbFixtures.h"
+
+namespace {
+
+TEST(DevelopWorkers, RunsCoverEveryItemOnceInPartsOfTheLeastSize)
+{
+    EXPECT_EQ(qlDevelopWorkers(), 1) << "outside a develop";
+    struct Case {
+        int32_t workers, count, least, parts;
+    };
+    const Case cases[] = {{1, 1000, 10, 1}, {7, 1000, 10, 7}, {7, 35, 10, 3}, {7, 9, 10, 1},
+                          {4, 0, 10, 1},    {64, 64, 1, 64}, {3, 7, 0, 3}};
+    for (const Case& c : cases) {
+        const qlDevelopWorkersScope scope(c.workers);
+        EXPECT_EQ(qlWorkerParts(c.count, c.least), c.parts) << c.workers << " workers, " << c.count << " items";
+        std::vector<std::atomic<int>> seen(size_t(c.count));
+        std::atomic<int> runs{0};
+        qlSpreadOverWorkers(c.count, c.least, [&](int32_t part, int32_t first, int32_t end) {
+            EXPECT_LT(part, c.parts);
+            EXPECT_TRUE(first < end || c.count == 0);
+            for (int32_t i = first; i < end; ++i)
+                ++seen[size_t(i)];
+            ++runs;
+        });
+        EXPECT_EQ(runs, c.count ? c.parts : 0);
+        for (int32_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(seen[size_t(i)], 1) << "item " << i << " of " << c.count;
+    }
+    {
+        const qlDevelopWorkersScope outer(5);
+        {
+            const qlDevelopWorkersScope inner(1000);
+            EXPECT_EQ(qlDevelopWorkers(), 64) << "no more than a develop's most threads";
+        }
+        EXPECT_EQ(qlDevelopWorkers(), 5) << "the count found is put back";
+    }
+    EXPECT_EQ(qlDevelopWorkers(), 1);
+}
+
+// A plane of random samples in a growing memory stream, as the decoder leaves it.
+struct MemoryPlane {
+    MemoryPlane(int width, int height, uint32_t seed) : width(width), height(height)
+    {
+        stream = qlCreateGrowMemStream(uint32_t(width) * uint32_t(height) * 2, QLL_PROGRESS_NONE, nullptr, "Test");
+        qlSetMemStreamLength(stream, 0);
+        samples = static_cast<uint16_t*>(qlGetMemStreamBuffer(stream));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> level(0, 4600);
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+            samples[i] = uint16_t(level(random));
+        qlSetMemStreamLength(stream, uint32_t(width) * uint32_t(height) * 2);
+    }
+    ~MemoryPlane() { qlDisposeMemStream(stream, 1); }
+    MemoryPlane(const MemoryPlane&) = delete;
+    MemoryPlane& operator=(const MemoryPlane&) = delete;
+
+    int width, height;
+    qllStream* stream = nullptr;
+    uint16_t* samples = nullptr;
+};
+
+// Every mode with the library's fixed matrix over the whole plane, blocks of a quarter of its
+// width and an eighth of its height (two plane rows a block row code), and a locus and zones
+// wide enough for most random cells to land in one; each mode's limits a little apart.
+void WholePlaneRecords(AwbIntegRecord records[kAwbModes], int width, int height, int blockWidthCode)
+{
+    for (int k = 0; k < kAwbModes; ++k) {
+        AwbIntegRecord& r = records[k];
+        r = AwbIntegRecord{};
+        const uint16_t rows[4] = {0x0220, 0x2002, 0x2020, 0x0202};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                r.matrixCode[size_t(4 * i + j)] = int16_t((rows[i] >> (4 * j)) & 7);
+        r.blockWidthCode = int16_t(blockWidthCode);
+        r.blockHeightCode = int16_t(height / 16 - 1);
+        r.bandBound = {-1800, -600, 0, 600, 1800};
+        r.bandSlope = {int16_t(40 * k), -100, 200, int16_t(-50 * k)};
+        r.bandOffset = {0, 10, -10, int16_t(k)};
+        r.levelUpper = 900;
+        r.levelLower = 8;
+        r.fullUpper = 1000;
+        r.fullLower = 4;
+        r.integX0 = 4;
+        r.integX1 = int16_t(width - 4);
+        r.integY0 = 2;
+        r.integY1 = int16_t(height);
+        r.innerX0 = int16_t(width / 4);
+        r.innerX1 = int16_t(3 * width / 4);
+        r.innerY0 = int16_t(height / 5);
+        r.innerY1 = int16_t(height / 2 + 7 * k);
+        for (int z = 0; z <= 12; ++z)
+            r.zoneBound[size_t(z)] = int16_t(-1800 + z * 300);
+        r.locusUpper = int16_t(900 - 30 * k);
+        r.locusLower = -900;
+        r.levelMax = 1100;
+        r.channelFactor = {256, int16_t(300 + k), 220, 256};
+        r.levelOffset = {16, 15, 17, 16};
+        r.rowMask = 31;
+        r.rowSelect = 0x6;
+    }
+}
+
+std::unique_ptr<AwbWorkArea> ZonedWorkArea(const AwbIntegRecord records[kAwbModes])
+{
+    auto work = std::make_unique<AwbWorkArea>();
+    for (int k = 0; k < kAwbModes; ++k)
+        for (int z = 0; z < kAwbZonesPerMode; ++z) {
+            AwbZoneAccum& zone = work->outer[size_t(k)][size_t(z)];
+            zone.modeCode = int16_t(kAwbModeCodes[k]);
+            zone.lower = records[k].zoneBound[size_t(z)];
+            zone.upper = records[k].zoneBound[size_t(z + 1)];
+        }
+    return work;
+}
+
+void ExpectSameCounts(const AwbWorkArea& a, const AwbWorkArea& b, const char* what)
+{
+    for (size_t t = 0; t < a.blocks.size(); ++t)
+        for (size_t i = 0; i < a.blocks[t].size(); ++i) {
+            EXPECT_EQ(a.blocks[t][i].count, b.blocks[t][i].count) << what << ", table " << t << " block " << i;
+            EXPECT_EQ(a.blocks[t][i].sums, b.blocks[t][i].sums) << what << ", table " << t << " block " << i;
+        }
+    for (size_t k = 0; k < size_t(kAwbModes); ++k)
+        for (size_t z = 0; z < size_t(kAwbZonesPerMode); ++z)
+            for (bool inner : {false, true}) {
+                const AwbZoneAccum& x = (inner ? a.inner : a.outer)[k][z];
+                const AwbZoneAccum& y = (inner ? b.inner : b.outer)[k][z];
+                EXPECT_EQ(x.count, y.count) << what << ", mode " << k << " zone " << z;
+                EXPECT_EQ(x.sums, y.sums) << what << ", mode " << k << " zone " << z;
+                EXPECT_EQ(x.lower, y.lower);
+                EXPECT_EQ(x.upper, y.upper);
+                EXPECT_EQ(x.modeCode, y.modeCode);
+            }
+}
+
+// The one pass reads the plane's rows through its stream (a stream that is not a memory
+// stream); the threads read the memory stream's buffer.
+TEST(PlaneWorkers, IntegrationOnSeveralThreadsCountsWhatOnePassCounts)
+{
+    constexpr int kWidth = 320, kHeight = 1283;  // the last group of five rows cut to three
+    MemoryPlane memory(kWidth, kHeight, 45);
+    AwbTestPlane streamed(kWidth, kHeight);
+    std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
+    // Blocks of 80 columns fit the grid; blocks of 8 do not, and are refused on every count. The
+    // modes are integrated in one pass, or apart, a pass each, under every way of counting a cell.
+    for (int ways = 0; ways < 16; ++ways) {
+        const AwbPlaneCounting counting{(ways & 1) != 0, (ways & 2) != 0, (ways & 4) != 0, (ways & 8) != 0};
+        const bool apart = counting.modesApart;
+        for (int blockWidthCode : {79, 7}) {
+            AwbIntegRecord records[kAwbModes];
+            WholePlaneRecords(records, kWidth, kHeight, blockWidthCode);
+            std::unique_ptr<AwbWorkArea> onePass = ZonedWorkArea(records);
+            const int32_t want =
+                qlAwbIntegratePlane(onePass.get(), records, &streamed.stream, 4, kWidth, kHeight, 2, 1, counting);
+            EXPECT_EQ(want, blockWidthCode == 79 ? 0 : 96);
+            if (want == 0) {
+                int32_t counted = 0;
+                for (const AwbBlockAccum& b : onePass->blocks[apart ? 5 : 0])
+                    counted += b.count;
+                int32_t zoned = 0;
+                for (const auto& mode : onePass->inner)
+                    for (const AwbZoneAccum& z : mode)
+                        zoned += z.count;
+                ASSERT_GT(counted, 5000) << "most cells count in their block";
+                ASSERT_GT(zoned, 1000) << "many land in an inner zone";
+            }
+            for (int32_t workers : {1, 2, 3, 7, 64}) {
+                const qlDevelopWorkersScope scope(workers);
+                std::unique_ptr<AwbWorkArea> spread = ZonedWorkArea(records);
+                EXPECT_EQ(qlAwbIntegratePlane(spread.get(), records, memory.stream, 4, kWidth, kHeight, 2, 1, counting),
+                          want)
+                    << workers << " workers, counting " << ways;
+                ExpectSameCounts(*onePass, *spread, "integration");
+            }
+        }
+    }
+}
+
+TEST(PlaneWorkers, BlackLevelOfAPlaneInMemoryIsTakenOffInPlaceOnEveryThread)
+{
+    constexpr int kWidth = 96, kHeight = 701;
+    qlAwbGeometry g;
+    g.width = kWidth;
+    g.height = kHeight;
+    const int32_t sums[4] = {128 * 10 + 4, 250 * 3, 4000 * 2 + 1, 64}, counts[4] = {10, 3, 2, 1};
+    const uint16_t black[4] = {128, 250, 4001, 64};  // each sum over its count, rounded
+    for (int32_t workers : {1, 4, 7}) {
+        const qlDevelopWorkersScope scope(workers);
+        MemoryPlane memory(kWidth, kHeight, uint32_t(workers));
+        std::vector<uint16_t> want(memory.samples, memory.samples + size_t(kWidth) * kHeight);
+        for (int r = 0; r < kHeight; ++r)
+            for (int x = 0; x < kWidth; ++x) {
+                uint16_t& v = want[size_t(r) * kWidth + size_t(x)];
+                const uint16_t b = black[qlAwbChannel(r, x)];
+                v = v > b ? uint16_t(v - b) : 0;
+            }
+        AwbTestPlane streamed(kWidth, kHeight);
+        std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
+        ASSERT_EQ(qlAwbSubtractBlackLevel(g, memory.stream, sums, counts), 0);
+        ASSERT_EQ(qlAwbSubtractBlackLevel(g, &streamed.stream, sums, counts), 0);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), memory.samples)) << workers << " workers";
+        EXPECT_EQ(streamed.samples, want) << "through the stream";
+        EXPECT_EQ(qlGetMemStreamLength(memory.stream), uint32_t(kWidth) * kHeight * 2);
+    }
+    // A memory stream shorter than the plane goes through the stream's reads, which refuse it
+    // and leave the samples as they were.
+    const qlDevelopWorkersScope scope(4);
+    MemoryPlane shorter(kWidth, kHeight, 9);
+    qlSetMemStreamLength(shorter.stream, uint32_t(kWidth) * (kHeight - 1) * 2);
+    const std::vector<uint16_t> before(shorter.samples, shorter.samples + size_t(kWidth) * kHeight);
+    EXPECT_NE(qlAwbSubtractBlackLevel(g, shorter.stream, sums, counts), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), shorter.samples));
+}
+
+}  // namespace
