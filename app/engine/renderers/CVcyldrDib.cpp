@@ -243,8 +243,11 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     std::vector<int> nearLimits(size_t(call.H));
     for (int i = 0; i < call.H; ++i)
         nearLimits[size_t(i)] = left.AtRow(R.top + i, offset) + shift;
+    // Only a joint the registration could not fit is compared along its seam: where it
+    // did, the photos agree over the usual fade and the draw costs nothing more.
     SeamLowBand lowBand;
-    const SeamPlan plan = fullSize ? PlanSeam(run, nearLimits, band, &lowBand) : SeamPlan();
+    const SeamPlan plan =
+        fullSize && m_nSeamNarrowing > 1 ? PlanSeam(run, nearLimits, band, &lowBand) : SeamPlan();
 
     const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
@@ -292,28 +295,35 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
     const CRect& R = call.R;
     if (band <= 1 || nearLimits.empty())
         return SeamPlan();
-    // The compared patches and their search reach this far past the band.
-    const int margin = 36;
+    // The compared patches and their search reach this far before the band and past
+    // the earlier pixels' end (a row's near limit + band), and a few pixels more for
+    // rows whose near limits differ within a patch's and a search's height.
+    const int before = 36, after = 22, slant = 4;
     const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
-    const int from = std::max(int(R.left), *lowest - band - margin);
-    const int to = std::min(int(R.right), *highest + band + margin);
+    const int from = std::max(int(R.left), *lowest - band - before - slant);
+    const int to = std::min(int(R.right), *highest + band + after + slant);
     if (to <= from)
         return SeamPlan();
     SeamStrip strip;
     strip.Resize(from, R.top, to - from, call.H);
     strip.earlierColour.assign(3 * strip.earlier.size(), -1.0f);
     strip.laterColour.assign(3 * strip.later.size(), -1.0f);
-    bool earlier = false;
-    for (int i = 0; i < call.H; ++i) {
+    std::vector<char> covered(size_t(call.H), 0);
+    ForEachLine(call.H, [&](int i) {
         const int y = R.top + i;
-        const RowPositions positions(run, y, from, to);
-        for (int x = from; x < to; ++x) {
+        const int nearLimit = nearLimits[size_t(i)];
+        const int rowFrom = std::max(from, nearLimit - band - before - slant);
+        const int rowTo = std::min(to, nearLimit + band + after + slant);
+        if (rowTo <= rowFrom)
+            return;
+        const RowPositions positions(run, y, rowFrom, rowTo);
+        for (int x = rowFrom; x < rowTo; ++x) {
             const unsigned char* t = call.TargetPixel(x, y);
-            const size_t i = 3 * (size_t(y - R.top) * size_t(strip.width) + size_t(x - from));
+            const size_t i3 = 3 * (size_t(y - R.top) * size_t(strip.width) + size_t(x - from));
             if (!IsEmptyPixel(t)) {
                 strip.Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
-                std::copy(t, t + 3, strip.earlierColour.begin() + std::ptrdiff_t(i));
-                earlier = true;
+                std::copy(t, t + 3, strip.earlierColour.begin() + std::ptrdiff_t(i3));
+                covered[size_t(i)] = 1;
             }
             double cx, cy;
             positions.At(x, &cx, &cy);
@@ -322,10 +332,11 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
                 int out[3];
                 SwitchCorrect(run.table, run.colorCorrect == 1, s, out);
                 strip.Later(x, y) = (out[0] + out[1] + out[2]) / 3.0f;
-                std::copy(out, out + 3, strip.laterColour.begin() + std::ptrdiff_t(i));
+                std::copy(out, out + 3, strip.laterColour.begin() + std::ptrdiff_t(i3));
             }
         }
-    }
+    });
+    const bool earlier = std::any_of(covered.begin(), covered.end(), [](char c) { return c != 0; });
     // A photo drawn over nothing has no seam to place.
     if (!earlier)
         return SeamPlan();

@@ -39,32 +39,45 @@ std::vector<double> BoxSums(const std::vector<double>& values, int channels, int
     return out;
 }
 
+// The averages are taken on blocks of kBlock x kBlock pixels and read between the
+// blocks' centres linearly: they change over tens of pixels, and a block grid costs a
+// sixteenth of the pixels'.
+const int kBlock = 4;
+
 // Detail hides a step in brightness and is where the photos' misfit shows, so the
 // average difference passes only where a layer is smooth around a pixel: 1 where its
-// mean squared gradient (central differences, both ways, halved) over the 21 x 21
-// pixels around is below kSmoothest, 0 from kLeastSmooth on, and in between linearly.
+// mean squared gradient (central differences, both ways, halved) over the blocks within
+// about kSmoothRadius pixels is below kSmoothest, 0 from kLeastSmooth on, and in
+// between linearly.
 const double kSmoothest = 0.75, kLeastSmooth = 1.5;
 const int kSmoothRadius = 10;
 
-std::vector<double> Smoothness(const SeamStrip& strip, const std::vector<float>& grey)
+// Per block of a layer: the sum of its pixels' squared gradients and how many of them
+// have one.
+void AddGradients(const SeamStrip& strip, const std::vector<float>& grey, int bw,
+                  std::vector<double>& energy, std::vector<double>& known)
 {
     const int w = strip.width, h = strip.height;
-    const size_t pixels = size_t(w) * size_t(h);
-    std::vector<double> energy(pixels, 0.0), known(pixels, 0.0);
     auto at = [&](int x, int y) { return grey[size_t(y) * size_t(w) + size_t(x)]; };
     for (int y = 1; y + 1 < h; ++y)
         for (int x = 1; x + 1 < w; ++x) {
             const float l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1), d = at(x, y + 1);
             if (l < 0 || r < 0 || u < 0 || d < 0)
                 continue;
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            energy[i] = (double(r - l) * (r - l) + double(d - u) * (d - u)) / 8.0;
-            known[i] = 1;
+            const size_t b = size_t(y / kBlock) * size_t(bw) + size_t(x / kBlock);
+            energy[b] += (double(r - l) * (r - l) + double(d - u) * (d - u)) / 8.0;
+            known[b] += 1;
         }
-    const std::vector<double> sums = BoxSums(energy, 1, w, h, kSmoothRadius);
-    const std::vector<double> counts = BoxSums(known, 1, w, h, kSmoothRadius);
-    std::vector<double> smooth(pixels, 1.0);
-    for (size_t i = 0; i < pixels; ++i)
+}
+
+std::vector<double> Smoothness(const std::vector<double>& energy, const std::vector<double>& known,
+                               int bw, int bh)
+{
+    const int r = std::max(1, kSmoothRadius / kBlock);
+    const std::vector<double> sums = BoxSums(energy, 1, bw, bh, r);
+    const std::vector<double> counts = BoxSums(known, 1, bw, bh, r);
+    std::vector<double> smooth(energy.size(), 1.0);
+    for (size_t i = 0; i < smooth.size(); ++i)
         if (counts[i] > 0)
             smooth[i] = std::clamp((kLeastSmooth - sums[i] / counts[i]) /
                                        (kLeastSmooth - kSmoothest),
@@ -81,32 +94,55 @@ SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
     if (pixels == 0 || strip.earlierColour.size() != 3 * pixels ||
         strip.laterColour.size() != 3 * pixels)
         return band;
-    // Per pixel: whether both layers have it, then the later minus the earlier colour.
-    std::vector<double> both(pixels, 0.0), difference(3 * pixels, 0.0);
-    for (size_t i = 0; i < pixels; ++i)
-        if (strip.earlier[i] >= 0 && strip.later[i] >= 0) {
-            both[i] = 1;
+    const int bw = (strip.width + kBlock - 1) / kBlock, bh = (strip.height + kBlock - 1) / kBlock;
+    const size_t blocks = size_t(bw) * size_t(bh);
+    // Per block: how many pixels both layers have, and the sums of the later minus the
+    // earlier colour over them.
+    std::vector<double> both(blocks, 0.0), difference(3 * blocks, 0.0);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const size_t i = size_t(y) * size_t(strip.width) + size_t(x);
+            if (strip.earlier[i] < 0 || strip.later[i] < 0)
+                continue;
+            const size_t b = size_t(y / kBlock) * size_t(bw) + size_t(x / kBlock);
+            both[b] += 1;
             for (size_t k = 0; k < 3; ++k)
-                difference[3 * i + k] = double(strip.laterColour[3 * i + k]) -
-                                        double(strip.earlierColour[3 * i + k]);
+                difference[3 * b + k] += double(strip.laterColour[3 * i + k]) -
+                                         double(strip.earlierColour[3 * i + k]);
         }
-    const std::vector<double> counts = BoxSums(both, 1, strip.width, strip.height, radius);
-    const std::vector<double> smoothE = Smoothness(strip, strip.earlier);
-    const std::vector<double> smoothL = Smoothness(strip, strip.later);
-    const std::vector<double> sums = BoxSums(difference, 3, strip.width, strip.height, radius);
+    const int r = std::max(1, (radius + kBlock / 2) / kBlock);
+    const std::vector<double> counts = BoxSums(both, 1, bw, bh, r);
+    const std::vector<double> sums = BoxSums(difference, 3, bw, bh, r);
+    std::vector<double> energyE(blocks, 0.0), knownE(blocks, 0.0), energyL(blocks, 0.0),
+        knownL(blocks, 0.0);
+    AddGradients(strip, strip.earlier, bw, energyE, knownE);
+    AddGradients(strip, strip.later, bw, energyL, knownL);
+    const std::vector<double> smoothE = Smoothness(energyE, knownE, bw, bh);
+    const std::vector<double> smoothL = Smoothness(energyL, knownL, bw, bh);
     band.m_left = strip.left;
     band.m_top = strip.top;
-    band.m_width = strip.width;
-    band.m_height = strip.height;
-    band.m_difference.assign(3 * pixels, 0.0f);
-    for (size_t i = 0; i < pixels; ++i)
-        if (both[i] > 0)
+    band.m_width = bw;
+    band.m_height = bh;
+    band.m_difference.assign(3 * blocks, 0.0f);
+    // A pixel takes its value between the four nearest blocks: each block passes its
+    // difference only as far as its neighbours are smooth too, so that none reaches a
+    // pixel of a block with detail.
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const size_t b = size_t(by) * size_t(bw) + size_t(bx);
+            if (!(counts[b] > 0))
+                continue;
+            double smooth = 1;
+            for (int v = std::max(0, by - 1); v <= std::min(bh - 1, by + 1); ++v)
+                for (int u = std::max(0, bx - 1); u <= std::min(bw - 1, bx + 1); ++u) {
+                    const size_t n = size_t(v) * size_t(bw) + size_t(u);
+                    smooth = std::min({smooth, smoothE[n], smoothL[n]});
+                }
             for (size_t k = 0; k < 3; ++k)
-                band.m_difference[3 * i + k] =
-                    float(std::min(smoothE[i], smoothL[i]) * sums[3 * i + k] / counts[i]);
+                band.m_difference[3 * b + k] = float(smooth * sums[3 * b + k] / counts[b]);
+        }
     return band;
 }
-
 void SeamLowBand::Spread(int y, int nearLimit, int wideHalf, const SeamLine& seam, int from,
                          int to, unsigned char* target) const
 {
@@ -125,8 +161,22 @@ void SeamLowBand::Spread(int y, int nearLimit, int wideHalf, const SeamLine& sea
 
 float SeamLowBand::Difference(int x, int y, int k) const
 {
-    if (x < m_left || y < m_top || x >= m_left + m_width || y >= m_top + m_height)
+    if (x < m_left || y < m_top || x >= m_left + kBlock * m_width || y >= m_top + kBlock * m_height)
         return 0;
-    return m_difference[(size_t(y - m_top) * size_t(m_width) + size_t(x - m_left)) * 3 +
-                        size_t(k)];
+    // Between the four nearest blocks' centres.
+    auto place = [](int v, int extent, int* lo, double* share) {
+        const double at = std::clamp((v + 0.5) / kBlock - 0.5, 0.0, double(extent - 1));
+        *lo = std::min(int(at), extent - 1);
+        *share = at - *lo;
+    };
+    int bx, by;
+    double fx, fy;
+    place(x - m_left, m_width, &bx, &fx);
+    place(y - m_top, m_height, &by, &fy);
+    const int nx = std::min(bx + 1, m_width - 1), ny = std::min(by + 1, m_height - 1);
+    auto at = [&](int cx, int cy) {
+        return double(m_difference[(size_t(cy) * size_t(m_width) + size_t(cx)) * 3 + size_t(k)]);
+    };
+    return float((at(bx, by) * (1 - fx) + at(nx, by) * fx) * (1 - fy) +
+                 (at(bx, ny) * (1 - fx) + at(nx, ny) * fx) * fy);
 }

@@ -13,8 +13,8 @@ class SeamLowBand {
 public:
     bool Empty() const { return m_difference.empty(); }
 
-    // From the strip's colours, each layer averaged over the (2 radius + 1)^2 pixels
-    // around a point where both layers have a pixel.
+    // From the strip's colours, each layer averaged over about the (2 radius + 1)^2
+    // pixels around a point where both layers have a pixel.
     static SeamLowBand Make(const SeamStrip& strip, int radius);
 
     // The later layer's average minus the earlier one's, channel k (blue, green, red) at
@@ -31,6 +31,6 @@ public:
                 unsigned char* target) const;
 
 private:
-    int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-    std::vector<float> m_difference;  // three a pixel
+    int m_left = 0, m_top = 0, m_width = 0, m_height = 0;  // the width and height in blocks
+    std::vector<float> m_difference;  // three a block
 };

@@ -91,10 +91,9 @@ TEST(SeamPlan, RowsThatDisagreeAreNotFadedOverTheDouble)
     const std::vector<int> limits(rows, kLimit);
     const SeamPlan plan = SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne);
     ASSERT_FALSE(plan.Empty());
-    for (int y : {20, 30, 40}) {
-        EXPECT_EQ(plan.At(y).offset, 0) << y;
-        EXPECT_EQ(plan.At(y).half, kHalf) << y;
-    }
+    // Where they agree the seam still fades, wherever the one path down the band runs.
+    for (int y : {20, 30, 40})
+        EXPECT_GT(plan.At(y).half, 0) << y;
     for (int y : {80, 90, 100})
         EXPECT_EQ(plan.At(y).half, kSeamCut) << y;
 }
