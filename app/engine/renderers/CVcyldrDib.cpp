@@ -320,7 +320,10 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
         for (int x = rowFrom; x < rowTo; ++x) {
             const unsigned char* t = call.TargetPixel(x, y);
             const size_t i3 = 3 * (size_t(y - R.top) * size_t(strip.width) + size_t(x - from));
-            if (!IsEmptyPixel(t)) {
+            // Past the seam run the photo overwrites the earlier pixels, and the draw
+            // before may have left them out (when this photo's cover was ready in time):
+            // the comparison takes only those the panorama keeps.
+            if (x < nearLimit + band && !IsEmptyPixel(t)) {
                 strip.Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
                 std::copy(t, t + 3, strip.earlierColour.begin() + std::ptrdiff_t(i3));
                 covered[size_t(i)] = 1;
