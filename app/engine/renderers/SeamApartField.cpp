@@ -299,6 +299,7 @@ std::vector<std::vector<float>> Measure(
     const LayerPlanes earlier(Reduced(strip.earlier, strip.width, strip.height, kHalving), w, h);
     const LayerPlanes later(Reduced(strip.later, strip.width, strip.height, kHalving), w, h);
     const int n = (2 * p + 1) * (2 * p + 1);
+    const double fullSmooth = smooth;
     smooth *= kSmoothTimes;
     // The halved pixel of each full-size centre.
     auto halved = [](int v) { return v / kHalving; };
@@ -379,13 +380,18 @@ std::vector<std::vector<float>> Measure(
                     }
             const int nearX = int(std::lround(double(bx) / kReduce)),
                       nearY = int(std::lround(double(by) / kReduce));
+            // A reduced match counts as elsewhere more than a reduced pixel from the
+            // halved best (a halved best of one pixel lies between two reduced ones).
+            auto away = [&](int dx, int dy) {
+                return std::max(std::abs(kReduce * dx - bx), std::abs(kReduce * dy - by)) > kReduce;
+            };
             const double reducedNear =
                 best >= 0 && reducedBest >= 0 ? wide.At(rx, ry, nearX, nearY) : -1;
             // What the reduced copies show elsewhere matches better, or the halved best
             // lies on the box sums' reach: the photos are several pixels apart there, as
             // far as the reduced copies tell.
             bool elsewhere = reducedBest >= 0 &&
-                             std::max(std::abs(cx - nearX), std::abs(cy - nearY)) >= 1 &&
+                             away(cx, cy) &&
                              (reducedNear < 0 || reducedBest < reducedNear);
             const bool onEdge = best >= 0 && (std::abs(bx) == kLocal || std::abs(by) == kLocal);
             // In a repeated texture (waves, foliage) another match a few pixels off may be
@@ -403,7 +409,7 @@ std::vector<std::vector<float>> Measure(
                     for (int dx = -kReducedSearch; dx <= kReducedSearch; ++dx) {
                         const double d = value(dx, dy);
                         if (d < 0 || d >= rival ||
-                            std::max(std::abs(dx - nearX), std::abs(dy - nearY)) < 1)
+                            !away(dx, dy))
                             continue;
                         bool least = true;
                         for (int v = -1; v <= 1 && least; ++v)
@@ -433,7 +439,9 @@ std::vector<std::vector<float>> Measure(
                 continue;
             }
             if (best > kMatched * 2 * local.Spread(x, y)) {
-                apart = kFar;
+                // The halved copies lose a fine texture's match within a pixel's
+                // fraction: the full size tells.
+                apart = NearApart(strip, column + strip.left, rows[size_t(k)], fullSmooth);
                 continue;
             }
             auto at = [&](int dx, int dy) {

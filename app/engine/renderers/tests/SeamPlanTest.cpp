@@ -8,28 +8,12 @@
 #include <vector>
 
 #include "renderers/SeamPlan.h"
+#include "SeamTexture.h"
 
 namespace {
 
-// Grey level of the lattice point (i, j) of a texture that repeats nowhere.
-double Lattice(int i, int j)
-{
-    unsigned h = unsigned(i) * 73856093u ^ unsigned(j) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return 60 + double(h % 137);
-}
-
-// A texture with detail both ways and no repeat: the lattice, 4 px apart, interpolated.
-float Texture(double x, double y)
-{
-    const double u = x / 4, v = y / 4;
-    const int i = int(std::floor(u)), j = int(std::floor(v));
-    const double fu = u - i, fv = v - j;
-    return float((Lattice(i, j) * (1 - fu) + Lattice(i + 1, j) * fu) * (1 - fv) +
-                 (Lattice(i, j + 1) * (1 - fu) + Lattice(i + 1, j + 1) * fu) * fv);
-}
+using seamtexture::Lattice;
+using seamtexture::Texture;
 
 void OneByOne(int count, const std::function<void(int)>& f)
 {
