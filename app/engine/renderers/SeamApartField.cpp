@@ -201,7 +201,6 @@ public:
         });
     }
 
-    int Reach() const { return m_reach; }
     // The difference at (x, y) for displacement (dx, dy), each within the reach; negative
     // where the later layer does not cover the displaced patch or (x, y) is not a centre.
     double At(int x, int y, int dx, int dy) const
