@@ -44,47 +44,6 @@ std::vector<double> BoxSums(const std::vector<double>& values, int channels, int
 // sixteenth of the pixels'.
 const int kBlock = 4;
 
-// Detail hides a step in brightness and is where the photos' misfit shows, so the
-// average difference passes only where a layer is smooth around a pixel: 1 where its
-// mean squared gradient (central differences, both ways, halved) over the blocks within
-// about kSmoothRadius pixels is below kSmoothest, 0 from kLeastSmooth on, and in
-// between linearly.
-const double kSmoothest = 0.75, kLeastSmooth = 1.5;
-const int kSmoothRadius = 10;
-
-// Per block of a layer: the sum of its pixels' squared gradients and how many of them
-// have one.
-void AddGradients(const SeamStrip& strip, const std::vector<float>& grey, int bw,
-                  std::vector<double>& energy, std::vector<double>& known)
-{
-    const int w = strip.width, h = strip.height;
-    auto at = [&](int x, int y) { return grey[size_t(y) * size_t(w) + size_t(x)]; };
-    for (int y = 1; y + 1 < h; ++y)
-        for (int x = 1; x + 1 < w; ++x) {
-            const float l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1), d = at(x, y + 1);
-            if (l < 0 || r < 0 || u < 0 || d < 0)
-                continue;
-            const size_t b = size_t(y / kBlock) * size_t(bw) + size_t(x / kBlock);
-            energy[b] += (double(r - l) * (r - l) + double(d - u) * (d - u)) / 8.0;
-            known[b] += 1;
-        }
-}
-
-std::vector<double> Smoothness(const std::vector<double>& energy, const std::vector<double>& known,
-                               int bw, int bh)
-{
-    const int r = std::max(1, kSmoothRadius / kBlock);
-    const std::vector<double> sums = BoxSums(energy, 1, bw, bh, r);
-    const std::vector<double> counts = BoxSums(known, 1, bw, bh, r);
-    std::vector<double> smooth(energy.size(), 1.0);
-    for (size_t i = 0; i < smooth.size(); ++i)
-        if (counts[i] > 0)
-            smooth[i] = std::clamp((kLeastSmooth - sums[i] / counts[i]) /
-                                       (kLeastSmooth - kSmoothest),
-                                   0.0, 1.0);
-    return smooth;
-}
-
 }  // namespace
 
 SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
@@ -113,34 +72,16 @@ SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
     const int r = std::max(1, (radius + kBlock / 2) / kBlock);
     const std::vector<double> counts = BoxSums(both, 1, bw, bh, r);
     const std::vector<double> sums = BoxSums(difference, 3, bw, bh, r);
-    std::vector<double> energyE(blocks, 0.0), knownE(blocks, 0.0), energyL(blocks, 0.0),
-        knownL(blocks, 0.0);
-    AddGradients(strip, strip.earlier, bw, energyE, knownE);
-    AddGradients(strip, strip.later, bw, energyL, knownL);
-    const std::vector<double> smoothE = Smoothness(energyE, knownE, bw, bh);
-    const std::vector<double> smoothL = Smoothness(energyL, knownL, bw, bh);
     band.m_left = strip.left;
     band.m_top = strip.top;
     band.m_width = bw;
     band.m_height = bh;
     band.m_difference.assign(3 * blocks, 0.0f);
-    // A pixel takes its value between the four nearest blocks: each block passes its
-    // difference only as far as its neighbours are smooth too, so that none reaches a
-    // pixel of a block with detail.
-    for (int by = 0; by < bh; ++by)
-        for (int bx = 0; bx < bw; ++bx) {
-            const size_t b = size_t(by) * size_t(bw) + size_t(bx);
-            if (!(counts[b] > 0))
-                continue;
-            double smooth = 1;
-            for (int v = std::max(0, by - 1); v <= std::min(bh - 1, by + 1); ++v)
-                for (int u = std::max(0, bx - 1); u <= std::min(bw - 1, bx + 1); ++u) {
-                    const size_t n = size_t(v) * size_t(bw) + size_t(u);
-                    smooth = std::min({smooth, smoothE[n], smoothL[n]});
-                }
+    // A pixel takes its value between the four nearest blocks' centres.
+    for (size_t b = 0; b < blocks; ++b)
+        if (counts[b] > 0)
             for (size_t k = 0; k < 3; ++k)
-                band.m_difference[3 * b + k] = float(smooth * sums[3 * b + k] / counts[b]);
-        }
+                band.m_difference[3 * b + k] = float(sums[3 * b + k] / counts[b]);
     return band;
 }
 void SeamLowBand::Spread(int y, int nearLimit, int wideHalf, const SeamLine& seam, int from,

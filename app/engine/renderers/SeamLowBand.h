@@ -1,8 +1,9 @@
 // How the two photos of a seam differ in brightness and colour, at a scale far coarser
 // than any misfit of their detail. Where a seam is cut or narrowed over a double, the
-// photos' detail meets at once, but their exposure difference would show as a step in a
-// sky or on water; where both photos are smooth the draw spreads that difference over
-// the usual wide fade instead, so that only the detail changes at the cut.
+// photos' detail meets at once, but their exposure or haze difference would show as a
+// step along the cut, in a sky or water as over rock or snow; the draw spreads that
+// difference over the usual wide fade instead, so that only the fine detail changes at
+// the cut.
 #pragma once
 
 #include <vector>
@@ -18,8 +19,7 @@ public:
     static SeamLowBand Make(const SeamStrip& strip, int radius);
 
     // The later layer's average minus the earlier one's, channel k (blue, green, red) at
-    // (x, y), in full where both layers are smooth around it and fading to 0 where either
-    // shows detail; 0 outside the strip or where the averages have no pixel.
+    // (x, y); 0 outside the strip or where the averages have no pixel.
     float Difference(int x, int y, int k) const;
 
     // Row y's pixels from .. to - 1 (at target, three bytes each), drawn across the seam

@@ -1,8 +1,9 @@
 // Where two photos meet, the panorama fades one into the other: where they are placed
 // apart, the fade shows both, a translucent double. These tests draw each photo of a
 // stitch alone, where the stitch places it, and measure how far apart the two photos
-// of every seam show the same detail where both are drawn. The measure is block
-// matching on the two layers, independent of how the engine registered or bent them.
+// of every seam show the same detail where the panorama mixes their fine detail. The
+// measure is block matching on the two layers, independent of how the engine registered,
+// bent or blended them.
 //   QLSTITCH_PHOTOS=DIR  the real photographs' folder, when not beside the project.
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ struct Disagreement {
     int x = 0, y = 0;  // where
     double median = 0;
     int patches = 0;
-    int blended = 0;  // pixels blended in the rows looked at
+    int faded = 0;  // pixels faded in the rows looked at
+    int blended = 0;  // of them, those whose fine detail is mixed
     int unmeasured = 0;  // patches of detail blended too near the later photo's edge
     int smooth = 0;  // blended pixels whose patch has no detail to measure
 };
@@ -152,15 +154,47 @@ double Vertex(double left, double middle, double right)
     return curve > 0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0;
 }
 
-// A pixel of the blend: both photos drawn there, and the panorama shows neither alone
-// but a mix of the two, its weights strictly between 0 and 1. Each photo drawn alone is
-// drawn as in the panorama, so a pixel either of them gave keeps its bytes. (Where the
-// photos are smooth the panorama may also pass their average brightness from one to the
-// other: such a pixel counts as blended, and its patch as one without detail.)
-bool Blended(const Layer& a, const Layer& b, const Layer& out, int x, int y)
+// How far the panorama may differ from a photo by brightness alone between neighbouring
+// pixels (grey levels): its bytes' rounding and a brightness handed over across a fade.
+const double kLowStep = 2.0;
+
+// Whether the panorama shows photo p's fine detail alone at (x, y): what it adds to p is
+// the same, within kLowStep, at the two pixels left of it or at the two right of it (a
+// seam turns a pixel a row at most, so one side is p's). A brightness, colour or haze
+// the panorama passes from one photo to the other changes over tens of pixels; a mix of
+// the photos' detail changes with the detail.
+bool ShowsAlone(const Layer& p, const Layer& out, int x, int y)
+{
+    const double here = out.at(x, y) - p.at(x, y);
+    for (int side : {-1, 1}) {
+        bool same = true;
+        for (int step = 1; step <= 2 && same; ++step) {
+            const int u = x + side * step;
+            same = p.drawn(u, y) && out.drawn(u, y) &&
+                   std::abs(out.at(u, y) - p.at(u, y) - here) <= kLowStep;
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// A pixel of the fade: both photos drawn there, and the panorama shows neither alone but
+// a mix of the two. Each photo drawn alone is drawn as in the panorama, so a pixel either
+// of them gave keeps its bytes.
+bool Faded(const Layer& a, const Layer& b, const Layer& out, int x, int y)
 {
     return a.drawn(x, y) && b.drawn(x, y) && out.drawn(x, y)
            && out.colourAt(x, y) != a.colourAt(x, y) && out.colourAt(x, y) != b.colourAt(x, y);
+}
+
+// A pixel of the blend: the panorama fades there and mixes the photos' fine detail,
+// showing neither photo's alone. Where a seam is cut or narrowed inside a wide fade, the
+// panorama may hand only the photos' brightness over, showing one photo's detail on a
+// lifted or lowered ground, which doubles nothing.
+bool Blended(const Layer& a, const Layer& b, const Layer& out, int x, int y)
+{
+    return Faded(a, b, out, x, y) && !ShowsAlone(a, out, x, y) && !ShowsAlone(b, out, x, y);
 }
 
 // The later photo of a row draws from its seam on, fading in over the earlier one
@@ -179,8 +213,9 @@ std::vector<int> LeftEdges(const Layer& b)
 
 // How far apart photos a and b (the later, to its right) show the same detail, over
 // patches centred on the pixels the panorama blends that both draw whole and that have
-// detail both ways.
-Disagreement Measure(const Layer& a, const Layer& b, const Layer& out)
+// detail both ways. Where the photos are fitted, every pixel of the fade counts as
+// blended: their detail is the same there, so its mix cannot be told from either photo's.
+Disagreement Measure(const Layer& a, const Layer& b, const Layer& out, bool fitted)
 {
     Disagreement d;
     const std::vector<int> left = LeftEdges(b);
@@ -190,7 +225,10 @@ Disagreement Measure(const Layer& a, const Layer& b, const Layer& out)
         for (int x = left[size_t(y)], last = -kAlongStep;
              x < std::min(a.width - edge, left[size_t(y)] + kBlendReach); ++x) {
             // Patches centred on the pixels the panorama blends, a few apart.
-            if (!Blended(a, b, out, x, y))
+            if (!Faded(a, b, out, x, y))
+                continue;
+            ++d.faded;
+            if (!fitted && !Blended(a, b, out, x, y))
                 continue;
             ++d.blended;
             if (x < edge || x - last < kAlongStep)
@@ -378,12 +416,14 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
     EXPECT_TRUE(layers.panorama.drawn(0, first.height / 2));
     EXPECT_TRUE(layers.panorama.drawn(first.width - 1, first.height / 2));
     for (size_t i = 0; i + 1 < layers.photos.size(); ++i) {
-        const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama);
+        const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama,
+                                        row.fitted);
         std::printf("%s: photos %zu and %zu %.2f px apart at worst, at (%d, %d), %.2f px at the "
-                    "median of %d patches on %d blended pixels (%d not measured, %d smooth)\n",
+                    "median of %d patches on %d blended of %d faded pixels (%d not measured, %d "
+                    "smooth)\n",
                     row.name, i + 1, i + 2, d.worst, d.x, d.y, d.median, d.patches, d.blended,
-                    d.unmeasured, d.smooth);
-        EXPECT_GT(d.blended, 0) << "photos " << i + 1 << " and " << i + 2;
+                    d.faded, d.unmeasured, d.smooth);
+        EXPECT_GT(d.faded, 0) << "photos " << i + 1 << " and " << i + 2;
         if (row.fitted) {
             EXPECT_GT(d.patches, 0) << "photos " << i + 1 << " and " << i + 2;
         } else {

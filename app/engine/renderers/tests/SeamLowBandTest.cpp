@@ -1,10 +1,11 @@
-// A cut seam between photos exposed differently: where both are smooth the average
-// difference passes over the usual fade's width instead of stepping at the cut; where
-// they show detail nothing is added.
+// A cut seam between photos exposed differently: the average difference passes over the
+// usual fade's width instead of stepping at the cut, over smooth areas and detail alike,
+// while each side keeps its own photo's detail.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "renderers/SeamLowBand.h"
@@ -56,32 +57,39 @@ std::vector<int> CutRow(const SeamStrip& strip, const SeamLowBand& band, int y)
     return blue;
 }
 
-TEST(SeamLowBand, AnExposureStepAcrossACutInASmoothAreaBecomesARamp)
+struct Surface {
+    const char* name;
+    double (*texture)(int, int);
+};
+
+class SeamLowBandOver : public ::testing::TestWithParam<Surface> {};
+
+// Whatever the surface, the row minus its own photo's texture (the earlier one's up to
+// the cut, the later one's past it) rises from the earlier photo's level far left to
+// the later one's far right by about 24 / 50 levels a pixel, never in a step: the
+// brightness is handed over, the detail is left as each photo has it.
+TEST_P(SeamLowBandOver, AnExposureStepAcrossACutBecomesARamp)
 {
-    const SeamStrip strip = Strip(Flat);
+    const SeamStrip strip = Strip(GetParam().texture);
     const SeamLowBand band = SeamLowBand::Make(strip, kWide);
     ASSERT_FALSE(band.Empty());
-    EXPECT_NEAR(band.Difference(kLimit, kRows / 2, 1), 24, 0.01);
-    const std::vector<int> row = CutRow(strip, band, kRows / 2);
-    // The earlier photo's level far left, the later one's far right, and between them
-    // a rise of about 24 / 50 levels a pixel, never a step.
-    EXPECT_EQ(row[kLimit - kWide - 5], 100);
-    EXPECT_EQ(row[kLimit + kWide + 5], 124);
+    for (int x : {kLimit - 20, kLimit, kLimit + 20})
+        EXPECT_NEAR(band.Difference(x, kRows / 2, 1), 24, 0.01) << x;
+    const int y = kRows / 2;
+    const std::vector<int> row = CutRow(strip, band, y);
+    std::vector<int> lift(kWidth);
+    for (int x = 0; x < kWidth; ++x)
+        lift[size_t(x)] = row[size_t(x)] - int(100 + GetParam().texture(x, y));
+    EXPECT_EQ(lift[kLimit - kWide - 5], 0);
+    EXPECT_EQ(lift[kLimit + kWide + 5], 24);
     for (int x = 1; x < kWidth; ++x) {
-        EXPECT_GE(row[size_t(x)], row[size_t(x - 1)]) << x;
-        EXPECT_LE(row[size_t(x)] - row[size_t(x - 1)], 1) << x;
+        EXPECT_GE(lift[size_t(x)], lift[size_t(x - 1)]) << x;
+        EXPECT_LE(lift[size_t(x)] - lift[size_t(x - 1)], 1) << x;
     }
 }
 
-TEST(SeamLowBand, DetailKeepsItsCut)
-{
-    const SeamStrip strip = Strip(Checker);
-    const SeamLowBand band = SeamLowBand::Make(strip, kWide);
-    for (int x : {kLimit - 20, kLimit, kLimit + 20})
-        EXPECT_EQ(band.Difference(x, kRows / 2, 0), 0) << x;
-    const std::vector<int> row = CutRow(strip, band, kRows / 2);
-    for (int x = 0; x < kWidth; ++x)
-        EXPECT_EQ(row[size_t(x)], int(100 + Checker(x, kRows / 2) + (x > kLimit ? 24 : 0))) << x;
-}
+INSTANTIATE_TEST_SUITE_P(Surfaces, SeamLowBandOver,
+                         ::testing::Values(Surface{"flat", Flat}, Surface{"checker", Checker}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
