@@ -44,6 +44,50 @@ std::vector<double> BoxSums(const std::vector<double>& values, int channels, int
 // sixteenth of the pixels'.
 const int kBlock = 4;
 
+// Where the photos show detail a few pixels apart, their difference there is the misfit
+// (sky in one beside a ridge in the other), not their exposure: the average leans on
+// the blocks where both are smooth. A block's weight is kDetailWeight plus how smooth
+// both layers are around it: 1 where a layer's mean squared gradient (central
+// differences, both ways, halved) over the blocks within about kSmoothRadius pixels is
+// below kSmoothest, 0 from kLeastSmooth on, and in between linearly. Over detail alone
+// the average is the plain one.
+const double kSmoothest = 0.75, kLeastSmooth = 1.5;
+const int kSmoothRadius = 10;
+const double kDetailWeight = 0.05;
+
+// Per block of a layer: the sum of its pixels' squared gradients and how many of them
+// have one.
+void AddGradients(const SeamStrip& strip, const std::vector<float>& grey, int bw,
+                  std::vector<double>& energy, std::vector<double>& known)
+{
+    const int w = strip.width, h = strip.height;
+    auto at = [&](int x, int y) { return grey[size_t(y) * size_t(w) + size_t(x)]; };
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            const float l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1), d = at(x, y + 1);
+            if (l < 0 || r < 0 || u < 0 || d < 0)
+                continue;
+            const size_t b = size_t(y / kBlock) * size_t(bw) + size_t(x / kBlock);
+            energy[b] += (double(r - l) * (r - l) + double(d - u) * (d - u)) / 8.0;
+            known[b] += 1;
+        }
+}
+
+std::vector<double> Smoothness(const std::vector<double>& energy, const std::vector<double>& known,
+                               int bw, int bh)
+{
+    const int r = std::max(1, kSmoothRadius / kBlock);
+    const std::vector<double> sums = BoxSums(energy, 1, bw, bh, r);
+    const std::vector<double> counts = BoxSums(known, 1, bw, bh, r);
+    std::vector<double> smooth(energy.size(), 1.0);
+    for (size_t i = 0; i < smooth.size(); ++i)
+        if (counts[i] > 0)
+            smooth[i] = std::clamp((kLeastSmooth - sums[i] / counts[i]) /
+                                       (kLeastSmooth - kSmoothest),
+                                   0.0, 1.0);
+    return smooth;
+}
+
 }  // namespace
 
 SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
@@ -56,7 +100,7 @@ SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
     const int bw = (strip.width + kBlock - 1) / kBlock, bh = (strip.height + kBlock - 1) / kBlock;
     const size_t blocks = size_t(bw) * size_t(bh);
     // Per block: how many pixels both layers have, and the sums of the later minus the
-    // earlier colour over them.
+    // earlier colour over them, both weighted by the block's smoothness.
     std::vector<double> both(blocks, 0.0), difference(3 * blocks, 0.0);
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
@@ -68,6 +112,26 @@ SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
             for (size_t k = 0; k < 3; ++k)
                 difference[3 * b + k] += double(strip.laterColour[3 * i + k]) -
                                          double(strip.earlierColour[3 * i + k]);
+        }
+    std::vector<double> energyE(blocks, 0.0), knownE(blocks, 0.0), energyL(blocks, 0.0),
+        knownL(blocks, 0.0);
+    AddGradients(strip, strip.earlier, bw, energyE, knownE);
+    AddGradients(strip, strip.later, bw, energyL, knownL);
+    const std::vector<double> smoothE = Smoothness(energyE, knownE, bw, bh);
+    const std::vector<double> smoothL = Smoothness(energyL, knownL, bw, bh);
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const size_t b = size_t(by) * size_t(bw) + size_t(bx);
+            double smooth = 1;
+            for (int v = std::max(0, by - 1); v <= std::min(bh - 1, by + 1); ++v)
+                for (int u = std::max(0, bx - 1); u <= std::min(bw - 1, bx + 1); ++u) {
+                    const size_t n = size_t(v) * size_t(bw) + size_t(u);
+                    smooth = std::min({smooth, smoothE[n], smoothL[n]});
+                }
+            const double weight = kDetailWeight + smooth;
+            both[b] *= weight;
+            for (size_t k = 0; k < 3; ++k)
+                difference[3 * b + k] *= weight;
         }
     const int r = std::max(1, (radius + kBlock / 2) / kBlock);
     const std::vector<double> counts = BoxSums(both, 1, bw, bh, r);
