@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,9 @@ namespace {
 
 const int kLeft = 0, kWidth = 120, kRows = 60, kLimit = 60, kWide = 25;
 
-// Earlier layer grey + texture(x, y), the later one 24 levels brighter, both over the
-// whole strip.
-SeamStrip Strip(double (*texture)(int, int))
+// Both layers over the whole strip, grey, from the given levels.
+SeamStrip StripOf(const std::function<double(int, int)>& earlier,
+                  const std::function<double(int, int)>& later)
 {
     SeamStrip strip;
     strip.Resize(kLeft, 0, kWidth, kRows);
@@ -24,7 +25,7 @@ SeamStrip Strip(double (*texture)(int, int))
     strip.laterColour.assign(3 * strip.later.size(), 0);
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const float e = float(100 + texture(x, y)), l = e + 24;
+            const float e = float(earlier(x, y)), l = float(later(x, y));
             const size_t i = size_t(y) * kWidth + size_t(x);
             strip.earlier[i] = e;
             strip.later[i] = l;
@@ -34,6 +35,13 @@ SeamStrip Strip(double (*texture)(int, int))
             }
         }
     return strip;
+}
+
+// Earlier layer grey + texture(x, y), the later one 24 levels brighter.
+SeamStrip Strip(double (*texture)(int, int))
+{
+    return StripOf([&](int x, int y) { return 100 + texture(x, y); },
+                   [&](int x, int y) { return 124 + texture(x, y); });
 }
 
 double Flat(int, int) { return 0; }
@@ -91,5 +99,19 @@ TEST_P(SeamLowBandOver, AnExposureStepAcrossACutBecomesARamp)
 INSTANTIATE_TEST_SUITE_P(Surfaces, SeamLowBandOver,
                          ::testing::Values(Surface{"flat", Flat}, Surface{"checker", Checker}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A ridge, sky (200) above and ground (50) below, that the later photo, 24 levels
+// brighter, shows 6 rows lower: between the two edges one photo shows sky where the
+// other shows ground. That misfit is no exposure difference: the sky and the ground
+// each still pass about 24 levels (a plain average over the window takes 35 to 51).
+TEST(SeamLowBand, AMisfitBesideAnEdgeDoesNotPassForAnExposureDifference)
+{
+    auto ridge = [](int edge, double lift) {
+        return [=](int, int y) { return (y < edge ? 200.0 : 50.0) + lift; };
+    };
+    const SeamLowBand band = SeamLowBand::Make(StripOf(ridge(30, 0), ridge(36, 24)), kWide);
+    for (int y : {6, 10, 50, 54})
+        EXPECT_NEAR(band.Difference(kLimit, y, 1), 24, 5) << y;
+}
 
 }  // namespace
