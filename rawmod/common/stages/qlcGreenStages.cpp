@@ -1,6 +1,9 @@
 #include "stages/qlcGreenStages.h"
 
+#include <algorithm>
+
 #include "qlRawModStatus.h"
+#include "stages/qlAFilterLines.h"
 #include "stages/qlStageConventions.h"
 
 namespace {
@@ -180,11 +183,9 @@ int32_t qlcVerLpfForAFilterProc::ProcessLines(int32_t first, int32_t last)
         for (int j = 0; j < 7; ++j)
             if (!(row[j] = src->GetLineData(l - 3 + j, 0)))
                 return QL_RAW_MISSING;
-        int32_t* out = GetLineData(l, 0);
-        const bool rLine = qlIsRLine(m_currentLine + l);
-        for (int32_t x = w.L; x <= w.R + 3; ++x)
-            out[x] = isGreenSite(rLine, x) ? (k[3] * row[3][x] + k[1] * (row[1][x] + row[5][x])) / 4
-                                           : (k[2] * (row[2][x] + row[4][x]) + k[0] * (row[0][x] + row[6][x])) / 4;
+        qlAFilterVerticalLine line{{}, k, qlIsRLine(m_currentLine + l), GetLineData(l, 0)};
+        std::copy(row, row + 7, line.rows);
+        qlAFilterVertical(line, w.L, w.R);
     }
     return 0;
 }
