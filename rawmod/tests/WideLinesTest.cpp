@@ -337,21 +337,22 @@ TEST(WideLines, TheDemosaicingsBlendFollowsTheDirectionsWeight)
 TEST(WideLines, TheDemosaicingsColourDifferencesMatchTheirPlainTwin)
 {
     std::mt19937 rng(458);
+    // Samples up to 2^29, where the plain loop's sums of two sizes still fit; from 2^28 on, an
+    // eight goes column by column.
     struct Case {
-        bool exchange, signedMinimum, extremes;
+        bool exchange, signedMinimum;
         int32_t spread;
     };
-    const Case cases[] = {{true, false, false, 3000}, {false, true, false, 3000}, {true, true, true, 70000},
-                          {false, false, true, 1 << 29}};
+    const Case cases[] = {{true, false, 3000}, {false, true, 3000}, {true, true, 70000}, {false, false, 1 << 29}};
     for (const Case& c : cases)
         for (int width = 1; width <= 40; ++width)
             for (int32_t L = 0; L < 8; ++L) {
                 const int32_t R = L + width - 1;
                 const size_t columns = size_t(R + 4);
-                const std::vector<int32_t> d = randomLine(rng, columns, c.extremes, 800);
-                DemosaicPlanes planes(rng, 5, columns, c.extremes, c.spread);
+                const std::vector<int32_t> d = randomLine(rng, columns, true, 800);
+                DemosaicPlanes planes(rng, 5, columns, false, c.spread);
                 // Ties of sizes, where the rules' order shows.
-                for (size_t x = 0; x < columns && !c.extremes; x += 5)
+                for (size_t x = 0; x < columns && c.spread < (1 << 29); x += 5)
                     planes.wide[2][x] = planes.plain[2][x] = 2 * planes.wide[4][x] - planes.wide[1][x];
                 qlHokanColourDiffLine wide{d.data(), c.exchange, 384, c.signedMinimum, {}};
                 qlHokanColourDiffLine plain = wide;
@@ -617,7 +618,7 @@ TEST(WideLines, ThePairRowMatchesItsPlainTwin)
         for (int width = 1; width <= 40; ++width)
             for (int32_t L = 0; L < 6; ++L) {
                 const int32_t last = L + width - 1;
-                std::vector<int32_t> wide = randomLine(rng, size_t(last + 2), width % 4 == 0, 70000);
+                std::vector<int32_t> wide = randomLine(rng, size_t(last + 2), false, width % 4 ? 70000 : 1 << 29);
                 wide.push_back(kCanary);
                 std::vector<int32_t> plain = wide;
                 qlInterpolatePairRow(wide.data(), L, last, ownParity);
