@@ -39,6 +39,15 @@ std::vector<int32_t> randomLine(std::mt19937& rng, size_t count, bool extremes, 
     return v;
 }
 
+// count lines of randomLine's ordinary samples.
+std::vector<std::vector<int32_t>> randomLines(std::mt19937& rng, int count, size_t columns, int32_t spread)
+{
+    std::vector<std::vector<int32_t>> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(randomLine(rng, columns, false, spread));
+    return lines;
+}
+
 TEST(WideLines, TheLowPassFiltersMatchTheirPlainTwins)
 {
     std::mt19937 rng(451);
@@ -197,9 +206,7 @@ TEST(WideLines, TheMatrixFromTheMedianMatchesItsPlainTwin)
             for (int left = 0; left < 8; ++left) {
                 const int32_t right = left + width - 1;
                 const size_t count = size_t(right + 2);
-                std::vector<std::vector<int32_t>> in;
-                for (int i = 0; i < 6; ++i)
-                    in.push_back(randomLine(rng, count, false, 1 << 18));
+                const std::vector<std::vector<int32_t>> in = randomLines(rng, 6, count, 1 << 18);
                 struct Out {
                     std::vector<int32_t> y, cr, cb;
                 } wide, plain;
@@ -240,6 +247,17 @@ struct DemosaicPlanes {
         for (size_t k = 0; k < planes.size(); ++k)
             p[k] = planes[k].data();
     }
+    // The wide pass on the wide planes and the plain one on the plain planes, from one record.
+    template <typename Line>
+    void run(Line line, void (*widePass)(const Line&, int32_t, int32_t),
+             void (*plainPass)(const Line&, int32_t, int32_t), int32_t L, int32_t R)
+    {
+        Line w = line, q = line;
+        point(wide, w.p);
+        point(plain, q.p);
+        widePass(w, L, R);
+        plainPass(q, L, R);
+    }
 };
 
 TEST(WideLines, TheDemosaicingsVerticalPassMatchesItsPlainTwin)
@@ -251,47 +269,46 @@ TEST(WideLines, TheDemosaicingsVerticalPassMatchesItsPlainTwin)
                 const int32_t R = L + 2 * (width / 2);
                 const size_t columns = size_t(R + 4);
                 // Up to 2^27, where six times the centre plus its neighbours stays in range.
-                std::vector<std::vector<int32_t>> in;
-                for (int i = 0; i < 5; ++i)
-                    in.push_back(randomLine(rng, columns, false, width % 3 ? 70000 : 1 << 27));
+                const std::vector<std::vector<int32_t>> in = randomLines(rng, 5, columns, width % 3 ? 70000 : 1 << 27);
                 DemosaicPlanes planes(rng, 7, columns, false, 1000);
-                qlHokanVerticalLine wide{in[0].data(), in[1].data(), in[2].data(), in[3].data(), in[4].data(), {}, rLine};
-                qlHokanVerticalLine plain = wide;
-                DemosaicPlanes::point(planes.wide, wide.p);
-                DemosaicPlanes::point(planes.plain, plain.p);
-                qlHokanVertical(wide, L, R);
-                qlHokanVerticalPlain(plain, L, R);
+                planes.run(qlHokanVerticalLine{in[0].data(), in[1].data(), in[2].data(), in[3].data(), in[4].data(), {},
+                                               rLine},
+                           qlHokanVertical, qlHokanVerticalPlain, L, R);
                 ASSERT_EQ(planes.wide, planes.plain) << "width " << width << " L " << L << " rLine " << rLine;
                 EXPECT_EQ(planes.wide[0][columns], kCanary);
             }
 }
 
+// A stage's direction-weight settings and whether its samples take the type's extremes.
+struct WeightedCase {
+    uint32_t shift, threshold;
+    bool levelScaling, extremes;
+};
+
+// Directions about the weight table's ramp and beyond, with the largest of both signs.
+std::vector<int32_t> randomDirections(std::mt19937& rng, size_t count, bool extremes)
+{
+    std::vector<int32_t> d = randomLine(rng, count, false, 900);
+    for (int32_t& v : d)
+        v = extremes && rng() % 7 == 0 ? (rng() % 2 ? INT32_MAX : INT32_MIN + 1) : v;
+    return d;
+}
+
 TEST(WideLines, TheDemosaicingsBlendMatchesItsPlainTwin)
 {
     std::mt19937 rng(457);
-    struct Case {
-        uint32_t shift, threshold;
-        bool levelScaling, extremes;
-    };
-    const Case cases[] = {{5, 16, true, false}, {7, 31, false, false}, {3, 100, true, true}, {0, 0, true, true}};
-    for (const Case& c : cases) {
+    const WeightedCase cases[] = {{5, 16, true, false}, {7, 31, false, false}, {3, 100, true, true}, {0, 0, true, true}};
+    for (const WeightedCase& c : cases) {
         qlDirectionWeights weights;
         ASSERT_EQ(weights.Make(c.shift, c.threshold), 0);
         for (int width = 1; width <= 40; ++width)
             for (int32_t L = 0; L < 8; ++L) {
                 const int32_t R = L + width - 1;
                 const size_t columns = size_t(R + 4);
-                // Directions about the table's ramp and beyond, with the largest of both signs.
-                std::vector<int32_t> d = randomLine(rng, columns, false, 900);
-                for (int32_t& v : d)
-                    v = c.extremes && rng() % 7 == 0 ? (rng() % 2 ? INT32_MAX : INT32_MIN + 1) : v;
+                const std::vector<int32_t> d = randomDirections(rng, columns, c.extremes);
                 DemosaicPlanes planes(rng, 9, columns, c.extremes, 70000);
-                qlHokanBlendLine wide{d.data(), weights.Words(), c.levelScaling, {}};
-                qlHokanBlendLine plain = wide;
-                DemosaicPlanes::point(planes.wide, wide.p);
-                DemosaicPlanes::point(planes.plain, plain.p);
-                qlHokanBlend(wide, L, R);
-                qlHokanBlendPlain(plain, L, R);
+                planes.run(qlHokanBlendLine{d.data(), weights.Words(), c.levelScaling, {}}, qlHokanBlend,
+                           qlHokanBlendPlain, L, R);
                 ASSERT_EQ(planes.wide, planes.plain) << "width " << width << " L " << L;
                 EXPECT_EQ(planes.wide[5][columns], kCanary);
             }
@@ -354,12 +371,8 @@ TEST(WideLines, TheDemosaicingsColourDifferencesMatchTheirPlainTwin)
                 // Ties of sizes, where the rules' order shows.
                 for (size_t x = 0; x < columns && c.spread < (1 << 29); x += 5)
                     planes.wide[2][x] = planes.plain[2][x] = 2 * planes.wide[4][x] - planes.wide[1][x];
-                qlHokanColourDiffLine wide{d.data(), c.exchange, 384, c.signedMinimum, {}};
-                qlHokanColourDiffLine plain = wide;
-                DemosaicPlanes::point(planes.wide, wide.p);
-                DemosaicPlanes::point(planes.plain, plain.p);
-                qlHokanColourDiff(wide, L, R);
-                qlHokanColourDiffPlain(plain, L, R);
+                planes.run(qlHokanColourDiffLine{d.data(), c.exchange, 384, c.signedMinimum, {}}, qlHokanColourDiff,
+                           qlHokanColourDiffPlain, L, R);
                 ASSERT_EQ(planes.wide, planes.plain) << "width " << width << " L " << L;
                 EXPECT_EQ(planes.wide[1][columns], kCanary);
             }
@@ -493,9 +506,7 @@ TEST(WideLines, TheAFiltersVerticalLowPassMatchesItsPlainTwin)
                     const int32_t R = L + 2 * (width / 2);
                     const size_t columns = size_t(R + 4);
                     // Up to 2^24, where the weighted sums of seven lines stay in range.
-                    std::vector<std::vector<int32_t>> rows;
-                    for (int j = 0; j < 7; ++j)
-                        rows.push_back(randomLine(rng, columns, false, width % 3 ? 70000 : 1 << 24));
+                    const std::vector<std::vector<int32_t>> rows = randomLines(rng, 7, columns, width % 3 ? 70000 : 1 << 24);
                     std::vector<int32_t> wide(columns + 1, kCanary), plain(wide);
                     qlAFilterVerticalLine line{{}, k, rLine, wide.data()};
                     for (int j = 0; j < 7; ++j)
@@ -511,21 +522,15 @@ TEST(WideLines, TheAFiltersVerticalLowPassMatchesItsPlainTwin)
 TEST(WideLines, TheAFilterMatchesItsPlainTwin)
 {
     std::mt19937 rng(462);
-    struct Case {
-        uint32_t shift, threshold;
-        bool levelScaling, extremes;
-    };
-    const Case cases[] = {{7, 31, true, false}, {5, 16, false, false}, {2, 120, true, true}};
-    for (const Case& c : cases) {
+    const WeightedCase cases[] = {{7, 31, true, false}, {5, 16, false, false}, {2, 120, true, true}};
+    for (const WeightedCase& c : cases) {
         qlDirectionWeights weights;
         ASSERT_EQ(weights.Make(c.shift, c.threshold), 0);
         for (int width = 1; width <= 40; ++width)
             for (int32_t L = 0; L < 8; ++L) {
                 const int32_t R = L + width - 1;
                 const size_t columns = size_t(R + 3);
-                std::vector<int32_t> d = randomLine(rng, columns, false, 900);
-                for (int32_t& v : d)
-                    v = c.extremes && rng() % 7 == 0 ? (rng() % 2 ? INT32_MAX : INT32_MIN + 1) : v;
+                const std::vector<int32_t> d = randomDirections(rng, columns, c.extremes);
                 const std::vector<int32_t> green = randomLine(rng, columns, false, 70000);
                 const std::vector<int32_t> h = randomLine(rng, columns, c.extremes, 70000);
                 const std::vector<int32_t> hor = randomLine(rng, columns, c.extremes, 70000);
@@ -578,9 +583,7 @@ TEST(WideLines, TheDirectionMapMatchesItsPlainTwin)
             for (int32_t from = 2; from < 10; ++from) {
                 const int32_t to = from + width - 1;
                 const size_t count = size_t(to + 3);
-                std::vector<std::vector<int32_t>> rows;
-                for (int j = 0; j < 5; ++j)
-                    rows.push_back(randomLine(rng, count, false, spread));
+                const std::vector<std::vector<int32_t>> rows = randomLines(rng, 5, count, spread);
                 std::vector<int32_t> wide(count, kCanary), plain(wide);
                 qlDirectionMapLine line{rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data(),
                                         wide.data()};
@@ -800,16 +803,10 @@ TEST(WideLines, ThePairwiseVerticalPassAndGreenSwapMatchTheirPlainTwins)
             const int32_t R = L + 2 * (width / 2);
             const size_t columns = size_t(R + 4);
             for (const bool rLine : {true, false}) {
-                std::vector<std::vector<int32_t>> in;
-                for (int j = 0; j < 3; ++j)
-                    in.push_back(randomLine(rng, columns, false, width % 3 ? 70000 : 1 << 29));
+                const std::vector<std::vector<int32_t>> in = randomLines(rng, 3, columns, width % 3 ? 70000 : 1 << 29);
                 DemosaicPlanes planes(rng, 4, columns, false, 1000);
-                qlHokanVHVerticalLine wide{in[0].data(), in[1].data(), in[2].data(), {}, rLine};
-                qlHokanVHVerticalLine plain = wide;
-                DemosaicPlanes::point(planes.wide, wide.p);
-                DemosaicPlanes::point(planes.plain, plain.p);
-                qlHokanVHVertical(wide, L, R);
-                qlHokanVHVerticalPlain(plain, L, R);
+                planes.run(qlHokanVHVerticalLine{in[0].data(), in[1].data(), in[2].data(), {}, rLine}, qlHokanVHVertical,
+                           qlHokanVHVerticalPlain, L, R);
                 ASSERT_EQ(planes.wide, planes.plain) << "width " << width << " L " << L << " rLine " << rLine;
                 EXPECT_EQ(planes.wide[0][columns], kCanary);
             }
