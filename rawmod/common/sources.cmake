@@ -39,10 +39,13 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMakeVHDiffProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlDirectionMapLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokan_VH.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlHokanVHLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcPreHokanVHProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlFilterKernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHorFilterProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlHorizontalTapsLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcVerFilterProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHorLpfForColor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlMedianSelect.cpp
@@ -50,9 +53,11 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlDirectionWeights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcHokanProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlHokanHorizontalRow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlHokanLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcGreenStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlGreenVerticalLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcAFilterProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stages/qlAFilterLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcSrcStrmReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcCashImgProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/AWBadjTables.cpp
@@ -77,15 +82,18 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbPlaneAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbBlackLevel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbIntegration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbBlockColor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbSamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbEvaluate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcWBProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlWhiteBalanceLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlMatrixLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcCSupProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcCurveLine.cpp
@@ -99,6 +107,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYCompProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcTintsetProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcYuv2RgbOutProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlRgbOutLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlStandardColourResult.cpp
   # The detail stages: brightness gain, aperture correction, luminance detail, noise reduction
   # and the reduced-size path.

@@ -120,19 +120,6 @@ int32_t qlAwbApproxRatio(int32_t a, int32_t b, int32_t c)
     return ((a - b) * r) >> k;
 }
 
-void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t sign[16], const uint8_t shift[16],
-                            const uint8_t enable[16])
-{
-    for (int i = 0; i < 4; ++i) {
-        int32_t t[4];
-        for (int j = 0; j < 4; ++j) {
-            const int n = 4 * i + j;
-            t[j] = ((2 * in[j]) >> (3 - shift[n])) * enable[n] * (1 - 2 * sign[n]) + sign[n];
-        }
-        out[i] = std::clamp(((t[0] + t[1]) >> 1) + ((t[2] + t[3]) >> 1), 0, 2047);
-    }
-}
-
 int32_t qlAwbIntegrateBlocks(AwbLibrary& library, const qlAwbGeometry& g, const qlDevelopInfo& info,
                              qllStream* plane, AwbWorkArea* work)
 {
@@ -193,6 +180,7 @@ struct Pass {
 struct PassGrid {
     int group = 0, selected[2] = {};
     int divisor = 0, width = 0, height = 0, planeRowsPerRow = 1;
+    int divisorShift = -1;   // log2 of a divisor that is a power of two: the samples are never negative
     int bw = 0, bh = 0, y0 = 0, y1 = 0, beyond = 8;
     uint8_t sign[16] = {}, shift[16] = {}, enable[16] = {};
 
@@ -259,7 +247,8 @@ int32_t IntegrateGroup(const Pass& pass, const PassGrid& g, const uint16_t* rows
             const int r = g.selected[k];
             for (int x = col; x < col + 4; ++x) {
                 const int c = qlAwbChannel(row + r, x);
-                const int32_t v = rows[size_t(r) * width + x] / g.divisor - r0.levelOffset[size_t(c)];
+                const int32_t s = rows[size_t(r) * width + x];
+                const int32_t v = (g.divisorShift >= 0 ? s >> g.divisorShift : s / g.divisor) - r0.levelOffset[size_t(c)];
                 a[c] += v < 0 ? 0 : v;
             }
         }
@@ -427,6 +416,9 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
     if (width <= 0)
         return QL_RAW_BAD_SETTING;
     grid.divisor = divisor;
+    for (int k = 0; k < 16; ++k)
+        if (divisor == 1 << k)
+            grid.divisorShift = k;
     grid.width = width;
     grid.height = height;
     grid.planeRowsPerRow = planeRowsPerRow;

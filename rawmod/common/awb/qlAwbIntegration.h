@@ -35,8 +35,14 @@ struct AwbPlaneCounting {
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
                             int divisor, int width, int height, int blockRowFactor, int planeRowsPerRow = 1,
                             AwbPlaneCounting counting = {});
+// A block's four channel levels through the integration's colour matrix: each output the halved
+// pair sums of its row's four terms, clamped to 0 ... 2047. Four rows at once where the
+// processor has AVX2.
 void qlAwbConvertBlockColor(const int32_t in[4], int32_t out[4], const uint8_t sign[16], const uint8_t shift[16],
                             const uint8_t enable[16]);
+// The same a term at a time whatever the processor: the wide form's plain twin.
+void qlAwbConvertBlockColorPlain(const int32_t in[4], int32_t out[4], const uint8_t sign[16],
+                                 const uint8_t shift[16], const uint8_t enable[16]);
 // About (a - b) * 1024 / c, without a division.
 int32_t qlAwbApproxRatio(int32_t a, int32_t b, int32_t c);
 // Subtracts each channel's black level from the whole plane; on any failure the plane keeps

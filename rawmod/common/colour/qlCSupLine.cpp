@@ -13,6 +13,7 @@
 namespace {
 
 using qlwide::divideByPowerOfTwo;
+using qlwide::allWithin;
 using qlwide::load;
 using qlwide::truncatedProduct;
 
@@ -89,14 +90,34 @@ QL_AVX2 inline __m256i smoothed(const qlCSupLine& m, const int32_t* p, int32_t x
     return _mm256_add_epi32(_mm256_add_epi32(load(p + x - 1), _mm256_slli_epi32(load(p + x), 1)), load(p + x + 1));
 }
 
+// The low word of (p + (p < 0 ? 16383 : 0)) >> 14 for four 64-bit products: the product divided
+// by 16384 toward zero, then cut to 32 bits.
+QL_AVX2 inline __m256i quarterOf16384(__m256i p)
+{
+    const __m256i bias = _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), p), _mm256_set1_epi64x(16383));
+    return _mm256_srli_epi64(_mm256_add_epi64(p, bias), 14);
+}
+
+// int32(f * g * v / 16384) in 64 bits for eight columns whose f * g fits 32 bits.
+QL_AVX2 inline __m256i scaledByFactor(__m256i f, __m256i g, __m256i v)
+{
+    const __m256i even = quarterOf16384(_mm256_mul_epi32(_mm256_mul_epi32(f, g), v));
+    const __m256i odd = quarterOf16384(_mm256_mul_epi32(
+        _mm256_mul_epi32(_mm256_srli_epi64(f, 32), _mm256_srli_epi64(g, 32)), _mm256_srli_epi64(v, 32)));
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
 // Columns from on, eight at a time while a whole eight ends at or before to, none of them the
-// area's first or last outside the reduced develop; returns the first column it left. The
-// factors come eight at a time, the 64-bit products of each column one at a time.
+// area's first or last outside the reduced develop; returns the first column it left. Where the
+// factors stay below 2^16 and the gains below 2^15, f * g fits 32 bits and the 64-bit products
+// come four at a time; otherwise each column's one at a time.
 QL_AVX2 int32_t columnEights(const qlCSupLine& m, int32_t from, int32_t to)
 {
     const __m256d e = _mm256_set1_pd(m.exposure);
     const __m256i oR = _mm256_set1_epi32(m.offsetR), oG = _mm256_set1_epi32(m.offsetG),
                   oB = _mm256_set1_epi32(m.offsetB);
+    const auto narrow = [](int32_t g) { return g > -32768 && g < 32768; };
+    const bool narrowGains = narrow(m.posRed) && narrow(m.negRed) && narrow(m.posBlue) && narrow(m.negBlue);
     int32_t x = from;
     for (; x + 7 <= to; x += 8) {
         const __m256i g = m.reduced ? _mm256_slli_epi32(load(m.green + x), 2) : load(m.green + x);
@@ -119,6 +140,17 @@ QL_AVX2 int32_t columnEights(const qlCSupLine& m, int32_t from, int32_t to)
             _mm256_min_epi32(_mm256_min_epi32(looked(m.highlight, i4), looked(m.dark, iY)),
                              _mm256_min_epi32(looked(m.greenOverRed, i1), looked(m.redOverGreen, i2))),
             looked(m.greenOverBlue, i3));
+        const __m256i cr = load(m.cr + x), cb = load(m.cb + x);
+        if (narrowGains && allWithin(1 << 16, s)) {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i gr = _mm256_blendv_epi8(_mm256_set1_epi32(m.negRed), _mm256_set1_epi32(m.posRed),
+                                                  _mm256_cmpgt_epi32(cr, zero));
+            const __m256i gb = _mm256_blendv_epi8(_mm256_set1_epi32(m.negBlue), _mm256_set1_epi32(m.posBlue),
+                                                  _mm256_cmpgt_epi32(cb, zero));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.outCr + x), scaledByFactor(s, gr, cr));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.outCb + x), scaledByFactor(s, gb, cb));
+            continue;
+        }
         alignas(32) int32_t factor[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(factor), s);
         for (int k = 0; k < 8; ++k) {

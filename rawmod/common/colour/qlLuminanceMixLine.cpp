@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "colour/qlColourStage.h"
@@ -90,6 +91,37 @@ QL_AVX2 int32_t mixEights(const qlLuminanceMixLine& m, int32_t from, int32_t to)
     return x;
 }
 
+void preMixColumns(const qlPreMixLine& m, int32_t from, int32_t to)
+{
+    for (int32_t x = from; x <= to; ++x) {
+        const int64_t p1 = std::clamp<int64_t>(m.luminance[x] + int64_t(m.gain) * m.detail[x] / 8, 0, 65535);
+        m.pre[x] = int32_t(p1);
+        m.mixed[x] = int32_t(std::clamp<int64_t>(p1 - int64_t(m.reduction) * m.detail[x] / 8, -65535, 65534));
+    }
+}
+
+// Eights whose detail lies within 2^15 and luminance within 2^27, where the products and sums
+// keep to 32 bits; others column by column. Returns the first column left.
+QL_AVX2 int32_t preMixEights(const qlPreMixLine& m, int32_t from, int32_t to)
+{
+    const __m256i gain = _mm256_set1_epi32(m.gain), reduction = _mm256_set1_epi32(m.reduction);
+    int32_t x = from;
+    for (; x + 7 <= to; x += 8) {
+        const __m256i y = qlwide::load(m.luminance + x), a = qlwide::load(m.detail + x);
+        if (!qlwide::allWithin(1 << 15, a) || !qlwide::allWithin(1 << 27, y)) {
+            preMixColumns(m, x, x + 7);
+            continue;
+        }
+        const __m256i pre =
+            qlwide::clamped(_mm256_add_epi32(y, qlwide::divideByPowerOfTwo(_mm256_mullo_epi32(gain, a), 3)), 0, 65535);
+        qlwide::store(m.pre + x, pre);
+        qlwide::store(m.mixed + x, qlwide::clamped(_mm256_sub_epi32(pre, qlwide::divideByPowerOfTwo(
+                                                                             _mm256_mullo_epi32(reduction, a), 3)),
+                                                   -65535, 65534));
+    }
+    return x;
+}
+
 }  // namespace
 
 void qlMixLuminanceLinePlain(const qlLuminanceMixLine& line, int32_t left, int32_t right)
@@ -106,4 +138,14 @@ void qlMixLuminanceLine(const qlLuminanceMixLine& line, int32_t left, int32_t ri
     mixColumns(line, left, right, left, left);
     const int32_t x = mixEights(line, left + 1, right - 1);
     mixColumns(line, left, right, x, right);
+}
+
+void qlPreMixLuminanceLinePlain(const qlPreMixLine& line, int32_t left, int32_t right)
+{
+    preMixColumns(line, left, right);
+}
+
+void qlPreMixLuminanceLine(const qlPreMixLine& line, int32_t left, int32_t right)
+{
+    preMixColumns(line, ProcessorHasAvx2() ? preMixEights(line, left, right) : left, right);
 }

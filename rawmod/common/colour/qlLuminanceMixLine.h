@@ -21,3 +21,15 @@ struct qlLuminanceMixLine {
 void qlMixLuminanceLine(const qlLuminanceMixLine& line, int32_t left, int32_t right);
 // The same one column at a time whatever the processor: the wide loop's plain twin.
 void qlMixLuminanceLinePlain(const qlLuminanceMixLine& line, int32_t left, int32_t right);
+
+// The step before the mix: the horizontal filter's luminance lifted by the A-filter's detail
+// times gain / 8 and clamped to 0 ... 65535 (pre), then the detail times reduction / 8 taken off
+// again and clamped to -65535 ... 65534 (mixed), columns left ... right, in 64-bit products.
+struct qlPreMixLine {
+    int32_t gain, reduction;   // 0 ... 65535
+    const int32_t *luminance, *detail;
+    int32_t *pre, *mixed;
+};
+
+void qlPreMixLuminanceLine(const qlPreMixLine& line, int32_t left, int32_t right);
+void qlPreMixLuminanceLinePlain(const qlPreMixLine& line, int32_t left, int32_t right);

@@ -15,6 +15,38 @@ QL_AVX2 inline __m256i load(const int32_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+QL_AVX2 inline void store(int32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+QL_AVX2 inline __m256i clamped(__m256i v, int32_t lo, int32_t hi)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_set1_epi32(lo)), _mm256_set1_epi32(hi));
+}
+
+// The sizes of the lanes of one or more vectors, or'd together: a bit at or above 2^k is set where
+// some lane's size reaches 2^k.
+QL_AVX2 inline __m256i sizes(__m256i v)
+{
+    return _mm256_abs_epi32(v);
+}
+
+template <typename... More>
+QL_AVX2 inline __m256i sizes(__m256i v, More... more)
+{
+    return _mm256_or_si256(_mm256_abs_epi32(v), sizes(more...));
+}
+
+// Whether every lane of the vectors lies strictly between -limit and limit (limit a power of
+// two): the test by which a wide loop keeps to 32-bit sums where the plain loop works in 64 bits,
+// and leaves an eight with a larger sample to the plain columns.
+template <typename... V>
+QL_AVX2 inline bool allWithin(int32_t limit, V... v)
+{
+    return _mm256_testz_si256(sizes(v...), _mm256_set1_epi32(~(limit - 1)));
+}
+
 // v / 2^k truncated toward zero, as the plain division.
 QL_AVX2 inline __m256i divideByPowerOfTwo(__m256i v, int k)
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colour/qlColourLines.h"
 #include "colour/qlHorizontalLowPass.h"
 #include "qlRawModStatus.h"
 
@@ -17,14 +18,6 @@ constexpr int32_t kTintedEffect = 4;
 // Both low-pass filters leave the same four columns at each edge of the area, which keep the
 // input.
 constexpr int32_t kHorLpfMargin = 4;
-
-void horizontalLowPass(const qlcImgLayout& layout, int32_t first, int32_t last, qlcImgData& source,
-                       qlcImgData& destination, const qlHorLpfTaps& filter)
-{
-    for (int32_t l = first; l <= last; ++l)
-        qlHorizontalLowPass(source.GetLineData(l), destination.GetLineData(l), layout.left + kHorLpfMargin,
-                            layout.right - kHorLpfMargin, filter);
-}
 
 // Byte offsets of the colour processing words of the module table.
 enum : int {
@@ -146,32 +139,41 @@ int32_t qlcColorProcs::CopyPlane(int32_t first, int32_t last, qlcImgData* source
 
 int32_t qlcColorProcs::HorLpf7(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination)
 {
-    if (const int32_t st = CopyPlane(first, last, source, destination))
-        return st;
-    horizontalLowPass(m_layout, first, last, *source, *destination, kQlHorLpf7);
-    return 0;
+    return LowPassPlane(first, last, source, destination, kQlHorLpf7);
 }
 
 int32_t qlcColorProcs::HorLpf9(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination)
 {
-    if (const int32_t st = CopyPlane(first, last, source, destination))
-        return st;
-    horizontalLowPass(m_layout, first, last, *source, *destination, kQlHorLpf9);
+    return LowPassPlane(first, last, source, destination, kQlHorLpf9);
+}
+
+int32_t qlcColorProcs::LowPassPlane(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination,
+                                    const qlHorLpfTaps& filter)
+{
+    if (!source || !destination)
+        return QL_RAW_MISSING;
+    const int32_t left = m_layout.left, right = m_layout.right;
+    const int32_t from = left + kHorLpfMargin, to = right - kHorLpfMargin;
+    for (int32_t l = first; l <= last; ++l) {
+        const int32_t* s = source->GetLineData(l);
+        int32_t* d = destination->GetLineData(l);
+        if (!s || !d)
+            return QL_RAW_MISSING;
+        // Only the margins keep the input; the filter writes every column between them.
+        if (from > to) {
+            std::copy(s + left, s + right + 1, d + left);
+            continue;
+        }
+        std::copy(s + left, s + from, d + left);
+        std::copy(s + to + 1, s + right + 1, d + to + 1);
+        qlHorizontalLowPass(s, d, from, to, filter);
+    }
     return 0;
 }
 
 int32_t qlcColorProcs::YccToRgb(int32_t first, int32_t last)
 {
-    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        // 32-bit sums and products as the stage's, wrapping where samples made of a damaged
-        // file's values would overflow them.
-        const int32_t y = p0[x];
-        const int32_t r = int32_t(uint32_t(y) + uint32_t(p1[x]));
-        const int32_t b = int32_t(uint32_t(y) + uint32_t(p2[x]));
-        p0[x] = r;
-        p1[x] = int32_t(uint32_t(27) * uint32_t(y) - uint32_t(3) * uint32_t(b) - uint32_t(8) * uint32_t(r)) / 16;
-        p2[x] = b;
-    });
+    return ForEachLine(first, last, qlYccToRgbLine);
 }
 
 int32_t qlcColorProcs::SubtractOffsets(int32_t first, int32_t last)
@@ -180,10 +182,8 @@ int32_t qlcColorProcs::SubtractOffsets(int32_t first, int32_t last)
     const int32_t oR = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetR : kOffsetR);
     const int32_t oG = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetG : kOffsetG);
     const int32_t oB = 4 * qlTableWordAt(m_raw, tinted ? kTintedOffsetB : kOffsetB);
-    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        p0[x] = qlClamp(p0[x] - oR, -512, 8191);
-        p1[x] = qlClamp(p1[x] - oG, -512, 8191);
-        p2[x] = qlClamp(p2[x] - oB, -512, 8191);
+    return ForEachLine(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlSubtractOffsetsLine(p0, p1, p2, left, right, {oR, oG, oB});
     });
 }
 
@@ -275,11 +275,8 @@ int32_t qlcColorProcs::RgbToChroma(int32_t first, int32_t last)
     if (record < 0)
         return QL_RAW_BAD_SETTING;
     const int32_t k = block.skip == 1 ? 8 : 8 + styleRecord(m_raw, record).w[7];
-    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        // 64 bits: the tone table of a damaged file can give levels far outside 16 bits.
-        const int64_t r = p0[x], g = p1[x], b = p2[x];
-        p1[x] = int32_t(std::clamp<int64_t>((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
-        p2[x] = int32_t(std::clamp<int64_t>((512 * b - 172 * r - 340 * g) * k / 8192, -4096, 4095));
+    return ForEachLine(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlRgbToChromaLine(p0, p1, p2, left, right, k);
     });
 }
 

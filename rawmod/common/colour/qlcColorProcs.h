@@ -5,6 +5,7 @@
 #pragma once
 
 #include "colour/qlColourStage.h"
+#include "colour/qlHorizontalLowPass.h"
 #include "qlRawModStatus.h"
 
 class qlcColorProcs : public qlcImgProc {
@@ -46,19 +47,31 @@ protected:
     template <typename Pixel>
     int32_t ForEachPixel(int32_t first, int32_t last, Pixel pixel)
     {
+        return ForEachLine(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+            for (int32_t x = left; x <= right; ++x)
+                pixel(p0, p1, p2, x);
+        });
+    }
+    // The same a line at a time: line(p0, p1, p2, left, right).
+    template <typename Line>
+    int32_t ForEachLine(int32_t first, int32_t last, Line line)
+    {
         for (int32_t l = first; l <= last; ++l) {
             int32_t* p0 = GetLineData(l, 0);
             int32_t* p1 = GetLineData(l, 1);
             int32_t* p2 = GetLineData(l, 2);
             if (!p0 || !p1 || !p2)
                 return QL_RAW_MISSING;
-            for (int32_t x = m_layout.left; x <= m_layout.right; ++x)
-                pixel(p0, p1, p2, x);
+            line(p0, p1, p2, m_layout.left, m_layout.right);
         }
         return 0;
     }
 
 private:
+    // The filter over the area's inner columns, the margins copied as they are.
+    int32_t LowPassPlane(int32_t first, int32_t last, qlcImgData* source, qlcImgData* destination,
+                         const qlHorLpfTaps& filter);
+
     qlTable<int32_t> m_tone;
     qlTable<int32_t> m_chromaGain;
 };

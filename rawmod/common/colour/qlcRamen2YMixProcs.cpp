@@ -66,11 +66,7 @@ int32_t qlcRamen2YMixProcs::PreMix(int32_t first, int32_t last)
         int32_t* pre = GetLineData(l, 1);
         if (!hl || !al || !mixed || !pre)
             return QL_RAW_MISSING;
-        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int64_t p1 = std::clamp<int64_t>(hl[x] + int64_t(kA) * al[x] / 8, 0, 65535);
-            pre[x] = int32_t(p1);
-            mixed[x] = int32_t(std::clamp<int64_t>(p1 - int64_t(kB) * al[x] / 8, -65535, 65534));
-        }
+        qlPreMixLuminanceLine({kA, kB, hl, al, pre, mixed}, m_layout.left, m_layout.right);
     }
     return 0;
 }

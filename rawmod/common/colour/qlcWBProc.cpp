@@ -1,6 +1,7 @@
 #include "colour/qlcWBProc.h"
 
 #include "colour/qlColourStage.h"
+#include "colour/qlWhiteBalanceLine.h"
 #include "qlRawModStatus.h"
 #include "stages/qlStageConventions.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 constexpr int32_t kSourceKind = 6;
 constexpr double kPedestal = 128.0;
-constexpr int32_t kTop = 4095;
 
 }  // namespace
 
@@ -64,9 +64,5 @@ int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
 void qlcWBProc::BalanceLine(const int32_t* source, int32_t* destination, int32_t from, int32_t to,
                             const int32_t gains[2], double f) const
 {
-    for (int32_t x = from; x <= to; ++x) {
-        const int32_t product = int32_t(uint32_t(gains[x & 1]) * uint32_t(source[x]));
-        const double v = double(product) * f * 0.0009765625 + kPedestal;
-        destination[x] = v >= 4096.0 ? kTop : int32_t(v);
-    }
+    qlBalanceWhiteLine(source, destination, from, to, gains, f);
 }

@@ -4,26 +4,12 @@
 #include <cstring>
 
 #include "colour/qlColourStage.h"
+#include "colour/qlRgbOutLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
 
 constexpr int32_t kColourEffectKind = 49;
-
-struct Sums {
-    int64_t r, g, b;
-};
-
-Sums sums16(int64_t y, int64_t cb, int64_t cr)
-{
-    return {1024 * y + 1436 * cr, 1024 * y - 352 * cb - 731 * cr, 1024 * y + 1814 * cb - cr};
-}
-
-// The rounding bias of a kernel: the framework's round, a truncating module's do not.
-int32_t to16(int64_t a, bool truncating = false)
-{
-    return int32_t(std::clamp<int64_t>(a / 128 + (truncating ? 0 : 7), 0, 65535));
-}
 
 int32_t to8(int64_t a, bool truncating = false)
 {
@@ -65,10 +51,9 @@ int32_t qlcYuv2RgbOutProc::DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kC
     return 0;
 }
 
-// Reads Y, Cb, Cr of every pixel of the area and writes what channel makes of them at 3x, 3x + 1
-// and 3x + 2.
-template <typename Channel>
-int32_t qlcYuv2RgbOutProc::ConvertLines(int32_t first, int32_t last, Channel channel)
+// Hands row(y, cb, cr, out) the input planes and the output line of each line in turn.
+template <typename Row>
+int32_t qlcYuv2RgbOutProc::ConvertRows(int32_t first, int32_t last, Row row)
 {
     qlcImgProc* in = qlLastInputOfKind(*this, kColourEffectKind);
     if (!in)
@@ -80,25 +65,39 @@ int32_t qlcYuv2RgbOutProc::ConvertLines(int32_t first, int32_t last, Channel cha
         int32_t* out = GetLineData(l, 0);
         if (!y || !cb || !cr || !out)
             return QL_RAW_MISSING;
+        if (const int32_t s = row(y, cb, cr, out))
+            return s;
+    }
+    return 0;
+}
+
+// Reads Y, Cb, Cr of every pixel of the area and writes what channel makes of them at 3x, 3x + 1
+// and 3x + 2.
+template <typename Channel>
+int32_t qlcYuv2RgbOutProc::ConvertLines(int32_t first, int32_t last, Channel channel)
+{
+    return ConvertRows(first, last, [&](const int32_t* y, const int32_t* cb, const int32_t* cr, int32_t* out) {
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
             if (3 * x + 2 >= m_width)
-                return QL_RAW_BAD_SETTING;
+                return int32_t(QL_RAW_BAD_SETTING);
             if (const int32_t s = channel(y[x], cb[x], cr[x], out + 3 * x))
                 return s;
         }
-    }
-    return 0;
+        return int32_t(0);
+    });
 }
 
 int32_t qlcYuv2RgbOutProc::Convert16(int32_t first, int32_t last)
 {
     const bool truncating = TruncatingKernels();
-    return ConvertLines(first, last, [truncating](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
-        const Sums a = sums16(y, cb, cr);
-        rgb[0] = to16(a.r, truncating);
-        rgb[1] = to16(a.g, truncating);
-        rgb[2] = to16(a.b, truncating);
-        return 0;
+    // An area wider than the output line fails at its first pixel past the end, the pixels
+    // before it written.
+    int32_t right = m_layout.right;
+    while (right >= m_layout.left && 3 * right + 2 >= m_width)
+        --right;
+    return ConvertRows(first, last, [&](const int32_t* y, const int32_t* cb, const int32_t* cr, int32_t* out) {
+        qlRgb16Line(y, cb, cr, out, m_layout.left, right, truncating);
+        return right < m_layout.right ? int32_t(QL_RAW_BAD_SETTING) : int32_t(0);
     });
 }
 
@@ -106,7 +105,7 @@ int32_t qlcYuv2RgbOutProc::Convert8(int32_t first, int32_t last)
 {
     if (qlSwitchesOf(m_raw).output8FromWideCoefficients)
         return ConvertLines(first, last, [](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
-            const Sums a = sums16(y, cb, cr);
+            const qlRgbSums a = qlRgbSumsOf(y, cb, cr);
             rgb[0] = int32_t(std::clamp<int64_t>(a.r / 32768, 0, 255));
             rgb[1] = int32_t(std::clamp<int64_t>(a.g / 32768, 0, 255));
             rgb[2] = int32_t(std::clamp<int64_t>(a.b / 32768, 0, 255));
@@ -142,10 +141,10 @@ int32_t qlcYuv2RgbOutProc::ConvertThroughCurves(int32_t first, int32_t last, con
     return ConvertLines(first, last, [&](int64_t y, int64_t cb, int64_t cr, int32_t* rgb) {
         if (size != 1 && size != 2)
             return int32_t(QL_RAW_UNSUPPORTED);
-        const Sums a = sums16(y, cb, cr);
+        const qlRgbSums a = qlRgbSumsOf(y, cb, cr);
         const int64_t sum[3] = {a.r, a.g, a.b};
         for (int c = 0; c < 3; ++c) {
-            int32_t v = to16(sum[c], truncating);
+            int32_t v = qlRgbTo16(sum[c], truncating);
             if (v >= 4)
                 v = std::min(2 * int32_t(master[std::min(2 * int32_t(channels[c][v]), kToneEntries - 1)]), 65535);
             rgb[c] = size == 1 ? v >> 8 : v;
@@ -189,15 +188,7 @@ int32_t qlcYuv2RgbOutProc::WriteLine(qllStream* out)
     if (!line)
         return QL_RAW_MISSING;
     line += 3 * left;
-    if (m_sampleSize == 1) {
-        for (uint32_t i = 0; i < samples; ++i)
-            buffer[i] = uint8_t(line[i]);
-    } else {
-        for (uint32_t i = 0; i < samples; ++i) {
-            const uint16_t v = uint16_t(line[i]);
-            std::memcpy(buffer.get() + 2 * i, &v, 2);
-        }
-    }
+    qlNarrowSamples(line, buffer.get(), samples, m_sampleSize);
     qllStatus status = 0;
     out->write(out->context, buffer.get(), &bytes, &status);
     return int32_t(status);

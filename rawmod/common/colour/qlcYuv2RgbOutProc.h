@@ -38,6 +38,8 @@ protected:
     virtual bool TruncatingKernels() const { return false; }
 
 private:
+    template <typename Row>
+    int32_t ConvertRows(int32_t first, int32_t last, Row row);
     template <typename Channel>
     int32_t ConvertLines(int32_t first, int32_t last, Channel channel);
 

@@ -22,8 +22,10 @@ int32_t qlDirectionWeights::Make(uint32_t shift, uint32_t threshold)
     auto* table = static_cast<uint8_t*>(qlAllocBlock(256));
     if (!table)
         return QL_RAW_NO_MEMORY;
-    for (int32_t i = 0; i < 256; ++i)
+    for (int32_t i = 0; i < 256; ++i) {
         table[i] = uint8_t(i < n ? 0 : i < e ? ((i - n) * a) / 8 : 32);
+        m_words[i] = table[i];
+    }
     m_table = table;
     return 0;
 }
@@ -36,3 +38,4 @@ int32_t qlDirectionWeights::ScaleByLevel(int32_t v, int32_t level)
         return int32_t((int64_t(v) * (192 - 4 * level)) >> 8);
     return int32_t((int64_t(v) * (192 - 2 * level)) >> 9);
 }
+

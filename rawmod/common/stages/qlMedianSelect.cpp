@@ -24,20 +24,47 @@ void medianOnes(const int32_t* a, const int32_t* b, const int32_t* c, int32_t j,
 }
 
 // Outputs from j on, eight at a time while a whole eight ends at or before last; returns the
-// first output it left.
+// first output it left. Each window sorts its five columns before its rows; a column is shared by
+// five windows, so the columns of a block of outputs are sorted once, by the same exchanges, into
+// low, mid and high, and the windows read them from there.
 QL_AVX2 int32_t medianEights(const int32_t* a, const int32_t* b, const int32_t* c, int32_t j, int32_t last,
                              int32_t* out)
 {
-    for (; j + 7 <= last; j += 8) {
-        qlLanes8 ra[5], rb[5], rc[5];
-        for (int k = 0; k < 5; ++k) {
-            std::memcpy(&ra[k], a + j - 2 + k, sizeof ra[k]);
-            std::memcpy(&rb[k], b + j - 2 + k, sizeof rb[k]);
-            std::memcpy(&rc[k], c + j - 2 + k, sizeof rc[k]);
+    constexpr int32_t kBlock = 32;
+    int32_t low[kBlock + 4], mid[kBlock + 4], high[kBlock + 4];
+    while (j + 7 <= last) {
+        const int32_t outputs = std::min(kBlock, (last + 1 - j) / 8 * 8);
+        // Columns j - 2 ... j + outputs + 1, eight at a time and then one at a time.
+        const int32_t columns = outputs + 4;
+        int32_t k = 0;
+        for (; k + 8 <= columns; k += 8) {
+            qlLanes8 l, m, h;
+            std::memcpy(&l, a + j - 2 + k, sizeof l);
+            std::memcpy(&m, b + j - 2 + k, sizeof m);
+            std::memcpy(&h, c + j - 2 + k, sizeof h);
+            qlSort3(l, m, h);
+            std::memcpy(low + k, &l, sizeof l);
+            std::memcpy(mid + k, &m, sizeof m);
+            std::memcpy(high + k, &h, sizeof h);
         }
-        qlLanes8 median;
-        qlMedianOf15(ra, rb, rc, median);
-        std::memcpy(out + j, &median, sizeof median);
+        for (; k < columns; ++k) {
+            low[k] = a[j - 2 + k];
+            mid[k] = b[j - 2 + k];
+            high[k] = c[j - 2 + k];
+            qlSort3(low[k], mid[k], high[k]);
+        }
+        for (int32_t o = 0; o < outputs; o += 8) {
+            qlLanes8 rl[5], rm[5], rh[5];
+            for (int q = 0; q < 5; ++q) {
+                std::memcpy(&rl[q], low + o + q, sizeof rl[q]);
+                std::memcpy(&rm[q], mid + o + q, sizeof rm[q]);
+                std::memcpy(&rh[q], high + o + q, sizeof rh[q]);
+            }
+            qlLanes8 median;
+            qlMedianOfSortedColumns(rl, rm, rh, median);
+            std::memcpy(out + j + o, &median, sizeof median);
+        }
+        j += outputs;
     }
     return j;
 }

@@ -70,6 +70,19 @@ template <class T>
     qlExchange(v[5], v[6]);
 }
 
+// The second half of the 3 x 5 median below, for a window whose columns are already sorted
+// (low[k] <= mid[k] <= high[k]): the rows sorted, then the seven.
+template <class T>
+[[gnu::always_inline]] inline void qlMedianOfSortedColumns(T low[5], T mid[5], T high[5], T& median)
+{
+    qlSort5(low);
+    qlSort5(mid);
+    qlSort5(high);
+    T seven[7] = {low[3], low[4], mid[1], mid[2], mid[3], high[0], high[1]};
+    qlSort7(seven);
+    median = seven[3];
+}
+
 // The median (8th smallest) of a 3 x 5 window given as rows a, b, c of five. With each column
 // sorted and then each row, rows and columns stay sorted; four samples are then known to lie
 // below the median and four above, so it is the median of the seven others.
@@ -83,12 +96,7 @@ template <class T>
         high[k] = c[k];
         qlSort3(low[k], mid[k], high[k]);
     }
-    qlSort5(low);
-    qlSort5(mid);
-    qlSort5(high);
-    T seven[7] = {low[3], low[4], mid[1], mid[2], mid[3], high[0], high[1]};
-    qlSort7(seven);
-    median = seven[3];
+    qlMedianOfSortedColumns(low, mid, high, median);
 }
 
 // The exchanges of the merge-exchange sort of n samples (Batcher's, in the form that takes any

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qlRawModStatus.h"
+#include "stages/qlAFilterLines.h"
 #include "stages/qlStageConventions.h"
 
 namespace {
@@ -52,14 +53,7 @@ int32_t qlcAFilterProc::ProcessLines(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!green || !h || !d || !horizontal || !vertical || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = w.L; x <= w.R + 2; ++x) {
-            const int32_t level = std::clamp(green[x] >> 8, 0, 64);
-            int32_t v = qlAbs(d[x]);
-            if (levelScaling)
-                v = ScaleByLevel(v, level);
-            const int64_t a = d[x] < 0 ? 4 * int64_t(vertical[x]) : 8 * int64_t(horizontal[x]);
-            out[x] = int32_t(m_weights.Weight(v) * (a - h[x]) / 32);
-        }
+        qlAFilter({green, h, d, horizontal, vertical, m_weights.Words(), levelScaling, out}, w.L, w.R);
     }
     return 0;
 }

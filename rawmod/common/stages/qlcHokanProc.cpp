@@ -1,6 +1,7 @@
 #include "stages/qlcHokanProc.h"
 
 #include "stages/qlHokanHorizontalRow.h"
+#include "stages/qlHokanLines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +19,6 @@ constexpr int kThresholdWord = 11;
 constexpr int kShiftWord = 15;
 constexpr int kWeightThresholdWord = 16;
 constexpr int kNoLevelWord = 17;
-
-int32_t clamp16(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, -32768, 32767));
-}
 
 }  // namespace
 
@@ -81,23 +77,10 @@ int32_t qlcHokanProc::InterpolateVertical(int32_t l)
         p[k] = GetLineData(l, k);
     if (!u2 || !u1 || !c || !d1 || !d2 || !p[0] || !p[6])
         return QL_RAW_MISSING;
+    qlHokanVerticalLine line{u2, u1, c, d1, d2, {}, qlIsRLine(m_currentLine + l)};
+    std::copy(p, p + 7, line.p);
     const qlWorkRange w = qlWorkRangeOf(m_layout);
-    const bool rLine = qlIsRLine(m_currentLine + l);
-    for (int32_t x = w.L; x <= w.R + 2; x += 2) {
-        const int32_t y = x + 1;
-        const int32_t sx = u2[x] + 6 * c[x] + d2[x], nx = u1[x] + d1[x];
-        const int32_t sy = u2[y] + 6 * c[y] + d2[y], ny = u1[y] + d1[y];
-        p[0][x] = rLine ? sx : 4 * nx;
-        p[2][x] = rLine ? 4 * nx : sx;
-        p[4][x] = rLine ? nx : 2 * c[x];
-        p[5][x] = rLine ? 2 * c[x] : nx;
-        p[1][x] = p[3][x] = p[6][x] = 0;
-        p[1][y] = rLine ? sy : 4 * ny;
-        p[3][y] = rLine ? 4 * ny : sy;
-        p[4][y] = rLine ? 2 * c[y] : ny;
-        p[6][y] = rLine ? ny : 2 * c[y];
-        p[0][y] = p[2][y] = p[5][y] = 0;
-    }
+    qlHokanVertical(line, w.L, w.R);
     return 0;
 }
 
@@ -108,45 +91,19 @@ void qlcHokanProc::SmoothRBHorizontal(int32_t l)
     int32_t* o = m_scratch.data();
     int32_t* p5 = GetLineData(l, 5);
     std::memcpy(o, p5, size_t(R + 4) * 4);
-    for (int32_t x = L; x <= R + 2; ++x) {
-        if (x == L)
-            p5[x] = (3 * o[L] + o[L + 2]) / 2;
-        else if (x == R + 2)
-            p5[x] = (3 * o[R + 2] + o[R]) / 2;
-        else if (x % 2 == 0)
-            p5[x] = (o[x - 2] + 6 * o[x] + o[x + 2]) / 4;
-        else
-            p5[x] = o[x - 1] + o[x + 1];
-    }
+    qlHokanSmoothRow(o, p5, false, 0, L, R);
     int32_t* p6 = GetLineData(l, 6);
     std::memcpy(o, p6, size_t(R + 4) * 4);
     // The left neighbour of the first blue column: the column before it as the vertical pass
     // left it, or (the framework's way) the blue column repeated.
     const int32_t edge = qlSwitchesOf(m_raw).hokanBlueEdgeFromFirstColumn ? o[L] : o[L + 1];
-    for (int32_t x = L; x <= R + 2; ++x) {
-        if (x == L)
-            p6[x] = 2 * o[L + 1];
-        else if (x == L + 1)
-            p6[x] = (edge + 6 * o[L + 1] + o[L + 3]) / 4;
-        else if (x % 2 == 1)
-            p6[x] = (o[x - 2] + 6 * o[x] + o[x + 2]) / 4;
-        else
-            p6[x] = o[x - 1] + o[x + 1];
-    }
+    qlHokanSmoothRow(o, p6, true, edge, L, R);
 }
 
 void qlcHokanProc::InterpolateRBHorizontal(int32_t l)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
-    const int32_t* p0 = GetLineData(l, 0);
-    const int32_t* p3 = GetLineData(l, 3);
-    int32_t* p7 = GetLineData(l, 7);
-    int32_t* p8 = GetLineData(l, 8);
-    for (int32_t x = w.L; x <= w.R + 2; ++x) {
-        const bool even = x % 2 == 0;
-        p7[x] = even ? p0[x] / 2 : (p0[x - 1] + p0[x + 1]) / 4;
-        p8[x] = x == w.L ? p3[w.L + 1] / 2 : even ? (p3[x - 1] + p3[x + 1]) / 4 : p3[x] / 2;
-    }
+    qlHokanHalves({GetLineData(l, 0), GetLineData(l, 3), GetLineData(l, 7), GetLineData(l, 8)}, w.L, w.R);
 }
 
 void qlcHokanProc::InterpolateHorizontal(int32_t l)
@@ -190,23 +147,11 @@ int32_t qlcHokanProc::BlendRB(int32_t l)
     const int32_t* d = map->GetLineData(l, 0);
     if (!d)
         return QL_RAW_MISSING;
-    const bool levelScaling = qlStageSetting(*this, kNoLevelWord, 0) != 1;
-    const qlWorkRange w = qlWorkRangeOf(m_layout);
-    int32_t* p[9];
+    qlHokanBlendLine line{d, m_weights.Words(), qlStageSetting(*this, kNoLevelWord, 0) != 1, {}};
     for (int k = 0; k < 9; ++k)
-        p[k] = GetLineData(l, k);
-    for (int32_t x = w.L; x <= w.R + 2; ++x) {
-        const int32_t level = std::clamp(p[4][x] >> 8, 0, 64);
-        int32_t v = qlAbs(d[x]);
-        if (levelScaling)
-            v = ScaleByLevel(v, level);
-        const int64_t m = m_weights.Weight(v);
-        const bool vertical = d[x] < 0;
-        const int64_t t = vertical ? p[7][x] : p[5][x];
-        const int64_t q = vertical ? p[8][x] : p[6][x];
-        p[5][x] = clamp16(p[0][x] + (t - p[0][x]) * m / 32);
-        p[6][x] = clamp16(p[3][x] + (q - p[3][x]) * m / 32);
-    }
+        line.p[k] = GetLineData(l, k);
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    qlHokanBlend(line, w.L, w.R);
     return 0;
 }
 
@@ -218,39 +163,12 @@ int32_t qlcHokanProc::MakeColorDiff(int32_t l)
     const int32_t* d = map->GetLineData(l, 0);
     if (!d)
         return QL_RAW_MISSING;
-    const bool exchange = qlStageSetting(*this, kExchangeWord, 1) != 0;
-    const int32_t threshold = int16_t(qlStageSetting(*this, kThresholdWord, 384));
-    const bool signedMinimum = qlSwitchesOf(m_raw).colourDiffSignedMinimum;
-    const qlWorkRange w = qlWorkRangeOf(m_layout);
-    int32_t* p[5];
+    qlHokanColourDiffLine line{d, qlStageSetting(*this, kExchangeWord, 1) != 0,
+                               int16_t(qlStageSetting(*this, kThresholdWord, 384)),
+                               qlSwitchesOf(m_raw).colourDiffSignedMinimum, {}};
     for (int k = 0; k < 5; ++k)
-        p[k] = GetLineData(l, k);
-    for (int32_t x = w.L; x <= w.R + 2; ++x) {
-        int32_t gA = p[1][x], gB = p[2][x];
-        if (exchange && d[x] < -threshold)
-            std::swap(gA, gB);
-        const int32_t r0 = p[0][x] - p[4][x], b0 = p[3][x] - p[4][x];
-        const int32_t rA = p[0][x] - gA, bB = p[3][x] - gB;
-        const int32_t plain = qlAbs(r0) + qlAbs(b0);
-        if (qlAbs(rA) + qlAbs(bB) < plain) {
-            p[1][x] = rA;
-            p[2][x] = bB;
-            continue;
-        }
-        const int32_t rB = p[0][x] - gB, bA = p[3][x] - gA;
-        if (int64_t(r0) * rB < 0 && int64_t(bA) * b0 < 0) {
-            p[1][x] = r0;
-            p[2][x] = b0;
-        } else if (qlAbs(rB) + qlAbs(bA) < plain) {
-            p[1][x] = rB;
-            p[2][x] = bA;
-        } else if (signedMinimum) {
-            p[1][x] = std::min({r0, rA, rB});
-            p[2][x] = std::min({b0, bA, bB});
-        } else {
-            p[1][x] = SmallestMagnitude(rA, rB, r0);
-            p[2][x] = SmallestMagnitude(bB, bA, b0);
-        }
-    }
+        line.p[k] = GetLineData(l, k);
+    const qlWorkRange w = qlWorkRangeOf(m_layout);
+    qlHokanColourDiff(line, w.L, w.R);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "stages/qlcHorFilterProc.h"
 
+#include <algorithm>
+
 #include "qlRawModStatus.h"
+#include "stages/qlHorizontalTapsLine.h"
 #include "stages/qlFilterKernels.h"
 #include "stages/qlStageConventions.h"
 
@@ -56,16 +59,12 @@ int32_t qlcHorFilterProc::FilterLines(qlcImgProc* source, int32_t plane, qlcImgD
         int32_t* out = destination->GetLineData(l);
         if (!in || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = w.L; x <= end; ++x) {
-            if (x < from || x > to) {
-                out[x] = gain * in[x];
-                continue;
-            }
-            int32_t sum = 0;
-            for (int32_t k = 0; k < m_tapCount; ++k)
-                sum += taps[k] * in[x - h + k];
-            out[x] = undivided ? sum : sum / n;
-        }
+        // The columns the taps do not fit take the filter's gain alone.
+        for (int32_t x = w.L; x <= std::min(from - 1, end); ++x)
+            out[x] = gain * in[x];
+        for (int32_t x = std::max({to + 1, from, w.L}); x <= end; ++x)
+            out[x] = gain * in[x];
+        qlFilterTapsLine(in, out, {taps, m_tapCount, n, undivided}, from, to);
     }
     return 0;
 }

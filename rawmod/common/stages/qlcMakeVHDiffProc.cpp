@@ -1,6 +1,7 @@
 #include "stages/qlcMakeVHDiffProc.h"
 
 #include "qlRawModStatus.h"
+#include "stages/qlDirectionMapLine.h"
 #include "stages/qlStageConventions.h"
 
 qlcMakeVHDiffProc::qlcMakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
@@ -37,9 +38,7 @@ int32_t qlcMakeVHDiffProc::MakeDiff(int32_t first, int32_t last)
             continue;
         }
         d[w.L] = d[w.L + 1] = 0;
-        for (int32_t x = w.L + 2; x <= w.R; ++x)
-            d[x] = qlAbs(2 * c[x] - u2[x] - d2[x]) + qlAbs(u1[x] - d1[x]) - qlAbs(2 * c[x] - c[x - 2] - c[x + 2]) -
-                   qlAbs(c[x - 1] - c[x + 1]);
+        qlDirectionMap({u2, u1, c, d1, d2, d}, w.L + 2, w.R);
         d[w.R + 1] = d[w.R + 2] = 0;
     }
     return 0;
