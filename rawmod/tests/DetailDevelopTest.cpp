@@ -226,7 +226,8 @@ TEST(DetailDevelop, EighthScaleKeepsTheLevelsOfTheFullDevelop)
     // Each 1/8 pixel stands for the 8 x 8 image pixels it was summed from, so over a flat patch
     // the small develop must give what plain averaging of the full develop gives: the same
     // black, grey and white and the same colours. Regions in full-size image pixels, on the 8
-    // pixel grid, kept clear of the patch borders.
+    // pixel grid, kept clear of the patch borders. Both develops run with the bypass word 0, as
+    // a scaled request always does: one with it set would leave out the tone curve.
     struct Patch {
         const char* name;
         int x0, y0, x1, y1;
