@@ -211,6 +211,55 @@ TEST(DetailDevelop, NoiseReductionSmoothsFlatPatchesAndKeepsTheEdge)
     EXPECT_GT(stepAfter, stepBefore * 0.8);
 }
 
+// The mean of channel c over the image pixels [x0, x1) x [y0, y1) of a picture w pixels wide.
+double regionMean(const Developed& d, int w, int c, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += d.at(w, x, y, c);
+    return sum / (double(x1 - x0) * double(y1 - y0));
+}
+
+TEST(DetailDevelop, EighthScaleKeepsTheLevelsOfTheFullDevelop)
+{
+    // Each 1/8 pixel stands for the 8 x 8 image pixels it was summed from, so over a flat patch
+    // the small develop must give what plain averaging of the full develop gives: the same
+    // black, grey and white and the same colours. Regions in full-size image pixels, on the 8
+    // pixel grid, kept clear of the patch borders. Both develops run with the bypass word 0, as
+    // a scaled request always does: one with it set would leave out the tone curve.
+    struct Patch {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Patch patches[] = {
+        {"red", 8, 16, 48, 112},       {"green", 64, 16, 120, 112}, {"blue", 136, 16, 192, 112},
+        {"yellow", 200, 16, 264, 112}, {"grey", 272, 16, 328, 112}, {"white", 344, 16, 376, 112},
+        {"black", 8, 144, 72, 232},
+    };
+    for (const uint8_t kind : {uint8_t(4), uint8_t(7)}) {
+        Settings full;
+        full.kind = kind;
+        Settings eighth = full;
+        eighth.mode = 2;
+        eighth.request.scale = 512;
+        const Developed big = develop(full), small = develop(eighth);
+        ASSERT_EQ(big.status, 0);
+        ASSERT_EQ(small.status, 0);
+        ASSERT_EQ(small.bytes.size(), size_t(kWidth / 8) * (kHeight / 8) * 3 * big.bytesPerSample);
+        keepPicture(small, kWidth / 8, kHeight / 8, kind == 7 ? "eighth-levels-16" : "eighth-levels-8");
+        // A level of the 8-bit scale, in the samples of this output kind.
+        const double level = kind == 7 ? 257.0 : 1.0;
+        for (const Patch& p : patches)
+            for (int c = 0; c < 3; ++c) {
+                const double averaged = regionMean(big, kWidth, c, p.x0, p.y0, p.x1, p.y1);
+                const double reduced = regionMean(small, kWidth / 8, c, p.x0 / 8, p.y0 / 8, p.x1 / 8, p.y1 / 8);
+                EXPECT_NEAR(reduced / level, averaged / level, 3.0)
+                    << p.name << " channel " << c << " kind " << int(kind);
+            }
+    }
+}
+
 TEST(DetailDevelop, TheSameDevelopTwiceGivesTheSameBytes)
 {
     Settings s;
