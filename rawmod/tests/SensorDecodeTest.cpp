@@ -3,6 +3,8 @@
 // write outside a buffer.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <vector>
 
 #include "decode/qlVkfDecoder.h"
@@ -85,6 +87,51 @@ TEST(SensorDecodeDamage, CodedDataCutShortIsCorrupt)
     for (size_t length : {size_t(30), size_t(26 + 96 * 40 / 4), coded, coded + 1, coded + 100}) {
         const Bytes cut(whole.begin(), whole.begin() + ptrdiff_t(length));
         EXPECT_EQ(decodeFrom(p, cut), 2) << "cut at " << length;
+    }
+}
+
+// Noise codes with long values, so its coded data holds a 0xFF (and the stuffing byte behind it)
+// at every offset from an 8-byte boundary: the decode takes the bytes around them several at a time.
+TEST(SensorDecode, NoiseWithStuffingBytesAtEveryOffsetDecodesBitExactly)
+{
+    const TestProfile& p = *smallProfile();
+    for (const auto& [set, seed] : {std::pair{0u, 40u}, std::pair{1u, 41u}, std::pair{2u, 42u}}) {
+        qltest::SensorPlane plane;
+        plane.width = rawFileOf(p).plane.width;
+        plane.height = rawFileOf(p).plane.height;
+        std::mt19937 random(seed);
+        for (int i = 0; i < plane.width * plane.height; ++i)
+            plane.samples.push_back(uint16_t(random() & 0xFFF));
+        const qltest::Bytes coded = qltest::encodeSensorData(plane, int(set)).coded;
+        std::set<size_t> offsets;
+        for (size_t i = 0; i + 1 < coded.size(); ++i)
+            if (coded[i] == 0xFF)
+                offsets.insert(i % 8);
+        ASSERT_EQ(offsets.size(), 8u) << "set " << set;
+
+        qltest::VkfRawLayout desc = p.desc;
+        desc.tableSet = set;
+        const Bytes file = qltest::buildVkfRawFile(desc, plane);
+        Created c(p, file);
+        ASSERT_EQ(c.status, 0);
+        int32_t status = -1;
+        const std::vector<uint16_t> decoded = decodedPlane(*c.raw, &status);
+        ASSERT_EQ(status, 0) << "set " << set;
+        EXPECT_EQ(decoded, plane.samples) << "set " << set;
+    }
+}
+
+// Whatever byte the coded data is cut at, the bits behind it are missing, never read from
+// outside the data.
+TEST(SensorDecodeDamage, CodedDataCutAtAnyByteIsCorrupt)
+{
+    const TestProfile& p = *smallProfile();
+    const RawFile& f = rawFileOf(p);
+    const size_t coded = qltest::codedDataOffset(p.desc, f.plane);
+    const size_t codedBytes = qltest::encodeSensorData(f.plane, 0).coded.size();
+    for (size_t length = coded; length + 1 < coded + codedBytes; ++length) {
+        const Bytes cut(f.bytes.begin(), f.bytes.begin() + ptrdiff_t(length));
+        ASSERT_EQ(decodeFrom(p, cut), 2) << "cut at " << length - coded << " of " << codedBytes;
     }
 }
 

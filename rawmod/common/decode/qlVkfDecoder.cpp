@@ -33,7 +33,9 @@ private:
     int32_t DecodeBlocks();
     void EndDecode();
     int32_t FillBits();
+    bool TakeWholeBytes();
     int32_t DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol);
+    int32_t DecodeValue(const qlVkfHuffman& table, uint8_t* symbol, int32_t* value);
     int32_t TakeBits(int count, uint32_t* bits);
     int32_t Extend(int count, int32_t* value);
     int32_t DecodeDiff();
@@ -60,7 +62,7 @@ private:
     uint64_t m_unread = UINT64_MAX;
     uint16_t* m_out = nullptr;
     uint32_t m_outCount = 0;
-    uint32_t m_bits = 0;
+    uint64_t m_bits = 0;  // the next coded bit is bit m_bitCount - 1
     int m_bitCount = 0;
     int32_t m_values[64] = {};
     qlVkfHuffman m_first;
@@ -263,9 +265,28 @@ void qlVkfDecoder::EndDecode()
     m_sourceOpened = m_planeOpened = false;
 }
 
+// Eight bytes of the chunk without a 0xFF among them hold no stuffing byte: the whole bytes the
+// buffer has room for are taken from them at once. False when the chunk's end or a 0xFF is near.
+[[gnu::always_inline]] inline bool qlVkfDecoder::TakeWholeBytes()
+{
+    if (m_skipNext || m_end - m_next < 8)
+        return false;
+    uint64_t word = 0;
+    std::memcpy(&word, m_next, 8);
+    const uint64_t inverted = ~word;
+    if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0)
+        return false;
+    word = __builtin_bswap64(word);
+    const int wanted = (64 - m_bitCount) / 8;  // 1 ... 8
+    m_bits = ((m_bits << 1) << (8 * wanted - 1)) | (word >> (64 - 8 * wanted));
+    m_bitCount += 8 * wanted;
+    m_next += wanted;
+    return true;
+}
+
 int32_t qlVkfDecoder::FillBits()
 {
-    while (m_bitCount < 25) {
+    while (m_bitCount <= 56) {
         if (m_next >= m_end) {
             if (m_sourceDry || m_unread == 0)
                 return 0;
@@ -288,20 +309,8 @@ int32_t qlVkfDecoder::FillBits()
             ++m_next;
             continue;
         }
-        // The bytes this loop would take one at a time, (32 - bits held) / 8 of them, are taken at
-        // once when the chunk holds them and no stuffing byte follows one of them but the last.
-        const int wanted = (32 - m_bitCount) / 8;
-        if (m_end - m_next >= 4 && (wanted < 2 || m_next[0] != 0xFF) && (wanted < 3 || m_next[1] != 0xFF) &&
-            (wanted < 4 || m_next[2] != 0xFF)) {
-            uint64_t bits = m_bits;
-            for (int i = 0; i < wanted; ++i)
-                bits = (bits << 8) | m_next[i];
-            m_bits = uint32_t(bits);
-            m_bitCount += 8 * wanted;
-            m_skipNext = m_next[wanted - 1] == 0xFF;
-            m_next += wanted;
+        if (TakeWholeBytes())
             continue;
-        }
         const uint8_t byte = *m_next++;
         m_skipNext = byte == 0xFF;
         m_bits = (m_bits << 8) | byte;
@@ -320,7 +329,7 @@ int32_t qlVkfDecoder::FillBits()
             return QL_RAW_CORRUPT;
     }
     m_bitCount -= count;
-    *bits = (m_bits >> m_bitCount) & ((1u << count) - 1);
+    *bits = uint32_t(m_bits >> m_bitCount) & ((1u << count) - 1);
     return 0;
 }
 
@@ -333,7 +342,7 @@ int32_t qlVkfDecoder::FillBits()
     // With the bits of the longest short code at hand, one look-up takes any of them: the same
     // bits the walk below would take, with no fill on the way.
     if (m_bitCount >= qlVkfHuffman::kWideBits) {
-        const qlVkfHuffman::Peek& p = table.LookWide(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits));
+        const qlVkfHuffman::Peek& p = table.LookWide(uint32_t(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits)));
         if (p.length > 0) {
             m_bitCount -= p.length;
             *symbol = p.symbol;
@@ -374,12 +383,37 @@ int32_t qlVkfDecoder::FillBits()
     return 0;
 }
 
+// A symbol and the value its low four bits give the size of. With a short code and its value's
+// bits at hand, one look-up and one extraction take both; the rest goes the symbol and bit way.
+[[gnu::always_inline]] inline int32_t qlVkfDecoder::DecodeValue(const qlVkfHuffman& table, uint8_t* symbol,
+                                                                int32_t* value)
+{
+    if (m_bitCount < 32 && !TakeWholeBytes()) {
+        if (const int32_t s = FillBits())
+            return s;
+    }
+    if (m_bitCount >= 32) {
+        const qlVkfHuffman::Peek& p = table.LookWide(uint32_t(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits)));
+        if (p.length > 0) {
+            const int count = p.symbol & 0x0F;
+            m_bitCount -= p.length + count;
+            const uint32_t bits = uint32_t(m_bits >> m_bitCount) & ((1u << count) - 1);
+            // A value whose top bit is clear is negative: bits - (2^count - 1). No bits: 0.
+            const uint32_t half = (1u << count) >> 1;
+            *symbol = p.symbol;
+            *value = int32_t(bits) - (bits < half ? int32_t((1u << count) - 1) : 0);
+            return 0;
+        }
+    }
+    if (const int32_t s = DecodeSymbol(table, symbol))
+        return s;
+    return Extend(*symbol & 0x0F, value);
+}
+
 int32_t qlVkfDecoder::DecodeDiff()
 {
     uint8_t symbol = 0;
-    if (const int32_t s = DecodeSymbol(m_first, &symbol))
-        return s;
-    return Extend(symbol & 0x0F, &m_values[0]);
+    return DecodeValue(m_first, &symbol, &m_values[0]);
 }
 
 int32_t qlVkfDecoder::DecodeBlock()
@@ -387,16 +421,14 @@ int32_t qlVkfDecoder::DecodeBlock()
     int position = 1;
     while (position < 64) {
         uint8_t symbol = 0;
-        if (const int32_t s = DecodeSymbol(m_second, &symbol))
+        int32_t value = 0;
+        if (const int32_t s = DecodeValue(m_second, &symbol, &value))
             return s;
         if (symbol == 0x00)
             return 0;
         position += symbol >> 4;
         if (position > 63)
             return QL_RAW_CORRUPT;
-        int32_t value = 0;
-        if (const int32_t s = Extend(symbol & 0x0F, &value))
-            return s;
         m_values[position++] = value;
     }
     return 0;
