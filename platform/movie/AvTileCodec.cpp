@@ -109,8 +109,9 @@ bool Convert(const RgbImage& tile, AVFrame* frame)
     ScalerBuffer rows(tile.width, tile.height, 3);
     for (int y = 0; y < tile.height; ++y)
         std::memcpy(rows.row(y), tile.row(y), rows.rowBytes());
-    const uint8_t* source[1] = {rows.data()};
-    const int stride[1] = {rows.stride()};
+    // sws_scale reads four planes' pointers and strides, whatever the format uses.
+    const uint8_t* source[4] = {rows.data(), nullptr, nullptr, nullptr};
+    const int stride[4] = {rows.stride(), 0, 0, 0};
     sws_scale(scale.get(), source, stride, 0, tile.height, frame->data, frame->linesize);
     return rows.GuardsIntact();
 }
@@ -214,8 +215,9 @@ ImageStatus AvDecodeTile(const std::string& type, const std::vector<uint8_t>& da
         sws_setColorspaceDetails(scale.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
     }
     ScalerBuffer whole(frame->width, frame->height, 3);
-    uint8_t* target[1] = {whole.data()};
-    const int stride[1] = {whole.stride()};
+    // sws_scale reads four planes' pointers and strides, whatever the format uses.
+    uint8_t* target[4] = {whole.data(), nullptr, nullptr, nullptr};
+    const int stride[4] = {whole.stride(), 0, 0, 0};
     sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, target, stride);
     if (!whole.GuardsIntact())
         return Fail("the decompressed tile's conversion overran its buffer");
