@@ -125,18 +125,11 @@ int32_t qlCompactAwbSetupGeometry(qlDevelopInfo& info, qlAwbGeometry* out)
     return 0;
 }
 
-namespace {
-
-// Whether the preparation in progress is a click's: its setting comes to the library before its
-// colour result, and one develop runs at a time.
-thread_local bool t_click = false;
-
-}  // namespace
-
 int32_t qlCompactAwbSetWbMode(const AwbGeneration& generation, void* state, int32_t setting)
 {
     int32_t lightCode = 0;
-    t_click = setting == -1;
+    // A click's setting comes to the library before its colour result.
+    awbdriver::LibraryIn(generation, state).clickPending = setting == -1;
     if (!qlCompactLightCodeOf(setting, &lightCode))
         return QL_RAW_BAD_SETTING;
     // A click starts the library as auto does.
@@ -148,12 +141,13 @@ int32_t qlCompactAwbColourResult(const AwbGeneration& generation, void* state, c
 {
     if (const int32_t s = awbdriver::ColourResult(generation, state, gains, result))
         return s;
-    if (!t_click)
+    AwbLibrary& library = awbdriver::LibraryIn(generation, state);
+    if (!library.clickPending)
         return 0;
-    t_click = false;
+    library.clickPending = false;
     uint16_t cell[4];
     int16_t temperature = 0;
-    if (awbdriver::LibraryIn(generation, state).play.GetWbGains(cell, &temperature) != 0)
+    if (library.play.GetWbGains(cell, &temperature) != 0)
         return 2;
     const int32_t applied[4] = {cell[0], cell[1], cell[2], cell[3]};
     return awbdriver::ColourResult(generation, state, applied, result);

@@ -31,6 +31,9 @@ public:
     WbVkfPlay play;
     IntegDrv integ;
     AWBtask task;
+    // Whether the preparation in progress is a click's, for a generation whose colour result
+    // then follows the gains its own sequence applies.
+    bool clickPending = false;
 
 private:
     const AwbGeneration* m_generation;

@@ -1,6 +1,8 @@
 #include "develop/qlDevelopWorkers.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -9,30 +11,58 @@
 
 namespace {
 
-thread_local int32_t t_workers = 1;
+// The counts set, by the thread that set them. Not thread_local: a module is loaded and unloaded
+// many times in one process, and every load of a library with thread-local storage leaves its
+// block in each thread's table of them, which the leak checker then walks, stale entries and all.
+// A develop looks its count up once a pass, so the lock costs nothing.
+struct WorkerCounts {
+    std::mutex lock;
+    std::map<std::thread::id, int32_t> counts;
+
+    int32_t Get()
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        const auto found = counts.find(std::this_thread::get_id());
+        return found == counts.end() ? 1 : found->second;
+    }
+    void Set(int32_t count)
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        if (count == 1)
+            counts.erase(std::this_thread::get_id());
+        else
+            counts[std::this_thread::get_id()] = count;
+    }
+};
+
+WorkerCounts& Counts()
+{
+    static WorkerCounts counts;
+    return counts;
+}
 
 }  // namespace
 
-qlDevelopWorkersScope::qlDevelopWorkersScope(int32_t threads) : m_previous(t_workers)
+qlDevelopWorkersScope::qlDevelopWorkersScope(int32_t threads) : m_previous(Counts().Get())
 {
-    t_workers = std::clamp(threads, int32_t(1), kMostDevelopThreads);
+    Counts().Set(std::clamp(threads, int32_t(1), kMostDevelopThreads));
 }
 
 qlDevelopWorkersScope::~qlDevelopWorkersScope()
 {
-    t_workers = m_previous;
+    Counts().Set(m_previous);
 }
 
 int32_t qlDevelopWorkers()
 {
-    return t_workers;
+    return Counts().Get();
 }
 
 int32_t qlWorkerParts(int32_t count, int32_t least)
 {
     if (count <= 0)
         return 1;
-    return std::clamp(count / std::max(least, int32_t(1)), int32_t(1), t_workers);
+    return std::clamp(count / std::max(least, int32_t(1)), int32_t(1), qlDevelopWorkers());
 }
 
 void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(int32_t, int32_t, int32_t)>& run)
