@@ -198,7 +198,8 @@ void StorePass::Cover(const PlannedDraw& d, PreparedPhoto& p, const CRect& panor
         return;
     CParamBox& b = *d.record;
     auto& target = static_cast<CRenderDib&>(*m.m_pMergeDib);
-    NarrowSeamsFor(target, b);
+    // The photo's seam narrowing goes with the request and is not set on the renderer,
+    // whose own is the narrowing of the draw that may be going on beside this.
     // A copy, since the renderer takes a geometry it may change and the draw gets this one.
     CGeometry output;
     TakeSnapshot(output, d.output);
@@ -206,7 +207,8 @@ void StorePass::Cover(const PlannedDraw& d, PreparedPhoto& p, const CRect& panor
     const int found = target.CoverOf(p.drawn ? *p.drawn : p.file, p.drawn ? nullptr : &p.pick,
                                      &output, m.m_wMapping, d.side, b.m_pBoundary,
                                      int(m.m_nHorNoOfImg), int(m.m_nVerNoOfImg), b.m_ptArrange,
-                                     d.frameSize, clip, m.m_wMergeDir, panorama, limit, cover);
+                                     d.frameSize, clip, m.m_wMergeDir, panorama, limit,
+                                     SeamNarrowingOf(b), cover);
     if (found != QLPROC_OK)
         cover->Reset(0, 0);
 }

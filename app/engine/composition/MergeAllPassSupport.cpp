@@ -38,11 +38,15 @@ QLPROC_PREVIEW_CALLBACK PlainProgressBridge::Get() const
     return m_callback ? ForwardToPlain : nullptr;
 }
 
+int SeamNarrowingOf(const CParamBox& record)
+{
+    return record.m_pbNarrowSeam[0] || record.m_pbNarrowSeam[1] ? kNarrowSeamShare : 1;
+}
+
 void NarrowSeamsFor(CDib& renderer, const CParamBox& record)
 {
     if (auto* drawing = dynamic_cast<CRenderDib*>(&renderer))
-        drawing->m_nSeamNarrowing =
-            record.m_pbNarrowSeam[0] || record.m_pbNarrowSeam[1] ? kNarrowSeamShare : 1;
+        drawing->m_nSeamNarrowing = SeamNarrowingOf(record);
 }
 
 BorrowedSource::BorrowedSource(CDib& dib, unsigned long hDib) : m_dib(dib)

@@ -38,6 +38,8 @@ constexpr int kNarrowSeamShare = 5;
 // Has the renderer draw the record's photo with its seams narrowed where its joint with
 // a neighbour could not be fitted, at the usual width otherwise.
 void NarrowSeamsFor(CDib& renderer, const CParamBox& record);
+// The narrowing NarrowSeamsFor gives the renderer for the record's photo.
+int SeamNarrowingOf(const CParamBox& record);
 
 // Points a working DIB at a record's reduced image and detaches it on every way out,
 // so the caller's handle is never freed with it.

@@ -184,8 +184,9 @@ int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry
     g.t5 = geometry->GetParamAt(5);
 
     Bands(sw, sh, cell, direction, &call->band1, &call->band2);
-    call->band1 /= m_nSeamNarrowing;
-    call->band2 /= m_nSeamNarrowing;
+    call->narrowing = call->cover ? call->cover->narrowing : m_nSeamNarrowing;
+    call->band1 /= call->narrowing;
+    call->band2 /= call->narrowing;
     return QLPROC_OK;
 }
 
@@ -255,7 +256,7 @@ void CRenderDib::ForEachLine(int count, const std::function<void(int)>& line)
 
 int CRenderDib::CoverOf(CDib&, const DibPick*, CGeometry*, const int&, const int&, tagPOINT*,
                         const int&, const int&, const CPoint&, const CSize&, const CRect*,
-                        const unsigned short&, const CRect&, int, LineCover* cover)
+                        const unsigned short&, const CRect&, int, int, LineCover* cover)
 {
     cover->Reset(0, 0);
     return QLPROC_OK;

@@ -60,6 +60,7 @@ struct CoverRequest {
     CRect panorama;
     int limit = 0;
     LineCover* cover = nullptr;
+    int narrowing = 1;  // the seam narrowing the photo will be drawn with
 };
 
 // The working frame of one Merge/Merge2 call. The source is read through a view, so
@@ -74,6 +75,9 @@ struct RenderCall {
     int targetRow = 0;     // target row of R.top
     RenderGeometry geo;
     int band1 = 0, band2 = 0;
+    // The seam narrowing of the call: the cover's, or else the renderer's, read once, since
+    // a cover is found beside a draw that may change the renderer's.
+    int narrowing = 1;
 
     ProjectionScale ScanScale() const;
     ProjectionScale RunScale() const;
@@ -140,15 +144,16 @@ public:
 
     // What Merge2 of the source (Merge2Picked when pick is given) would overwrite on each
     // line, up to `limit` along the lines, found without drawing, with the panorama's
-    // pixels at `panorama` (in panorama coordinates). It reads nothing the draws change,
-    // so it may run beside one. A renderer that cannot tell leaves the cover empty.
-    // Returns 0, or what the draw would return before drawing.
+    // pixels at `panorama` (in panorama coordinates), its seams narrowed by `narrowing`
+    // rather than by m_nSeamNarrowing. It reads nothing the draws change, so it may run
+    // beside one. A renderer that cannot tell leaves the cover empty. Returns 0, or what
+    // the draw would return before drawing.
     virtual int CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry,
                         const int& mapping, const int& side, tagPOINT* boundary,
                         const int& columns, const int& rows, const CPoint& cell,
                         const CSize& frameSize, const CRect* clip,
                         const unsigned short& direction, const CRect& panorama, int limit,
-                        LineCover* cover);
+                        int narrowing, LineCover* cover);
     // The full-size draws that follow leave out what `cover` says the next one will
     // overwrite; null draws everything.
     void SetLaterCover(const LineCover* cover) { m_laterCover = cover; }

@@ -128,10 +128,10 @@ int CVcyldrDib::CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry,
                         const int& columns, const int& rows, const CPoint& cell,
                         const CSize& frameSize, const CRect* clip,
                         const unsigned short& direction, const CRect& panorama, int limit,
-                        LineCover* cover)
+                        int narrowing, LineCover* cover)
 {
     cover->Reset(0, 0);
-    const CoverRequest request{panorama, limit, cover};
+    const CoverRequest request{panorama, limit, cover, std::max(1, narrowing)};
     const signed char noCorrection = 0;
     return Draw(source, geometry, nullptr, mapping, side, boundary, columns, rows, cell, clip,
                 noCorrection, direction, &frameSize, pick, &request);
@@ -187,7 +187,7 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     Run run{};
     // The colour ratio changes from draw to draw, and a cover has no use for it.
     run.Init(call, colorTables, angles, runScale, colorCorrect, coverRequest ? 0 : m_nColorRatio,
-             band, SeamHalf(call.source.width));
+             band, SeamHalfWidth(call.source.width) / call.narrowing);
     run.c10 = c10;
     run.c12 = c12;
     const std::unique_ptr<double[]> columnTerms = ColumnTermsOf(run, R.left, call.W);

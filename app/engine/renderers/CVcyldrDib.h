@@ -25,7 +25,7 @@ public:
                 const int& side, tagPOINT* boundary, const int& columns, const int& rows,
                 const CPoint& cell, const CSize& frameSize, const CRect* clip,
                 const unsigned short& direction, const CRect& panorama, int limit,
-                LineCover* cover) override;
+                int narrowing, LineCover* cover) override;
 
 private:
     int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,

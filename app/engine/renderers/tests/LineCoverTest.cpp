@@ -67,11 +67,11 @@ struct RowOfTwo {
         call2.clip = &place2;
     }
 
-    int CoverOfSecond(CRenderDib& renderer, LineCover* cover)
+    int CoverOfSecond(CRenderDib& renderer, LineCover* cover, int narrowing = 1)
     {
         return renderer.CoverOf(second.dib, nullptr, &g2.g, 1, 0, call2.boundary.data(), 1, 1,
                                 call2.cell, CSize(kW, kH), call2.clip, QLDEF_HDIR, panorama,
-                                place1.right, cover);
+                                place1.right, narrowing, cover);
     }
 };
 
@@ -111,6 +111,41 @@ TEST(LineCover, ADrawLeavesOutWhatTheNextOneOverwrites)
 
     ASSERT_EQ(row.call2.Render(culled, row.second, row.g2.g, true), 0);
     EXPECT_EQ(Pixels(culled).bgr, Pixels(whole).bgr);
+}
+
+// A cover is found beside the draw before it, while the renderer holds that draw's seam
+// narrowing: it is found for the narrowing it is asked for, which the renderer keeps out
+// of, so that the second photo's seam still blends into every pixel of the first it
+// reaches, and the panorama is the one drawn whole.
+TEST(LineCover, ACoverIsFoundForTheSeamNarrowingItIsAskedFor)
+{
+    struct Case {
+        int first, second;  // the photos' seam narrowings
+    } cases[] = {{5, 1}, {1, 5}, {5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "narrowings " << c.first << ", " << c.second);
+        RowOfTwo row;
+        CVcyldrDib whole;
+        MakeTarget(whole, row.panorama);
+        whole.m_nSeamNarrowing = c.first;
+        ASSERT_EQ(row.call1.Render(whole, row.first, row.g1.g, true), 0);
+        whole.m_nSeamNarrowing = c.second;
+        ASSERT_EQ(row.call2.Render(whole, row.second, row.g2.g, true), 0);
+
+        CVcyldrDib culled;
+        MakeTarget(culled, row.panorama);
+        culled.m_nSeamNarrowing = c.first;
+        LineCover cover;
+        ASSERT_EQ(row.CoverOfSecond(culled, &cover, c.second), 0);
+        ASSERT_FALSE(cover.Empty());
+        EXPECT_EQ(culled.m_nSeamNarrowing, c.first);
+        culled.SetLaterCover(&cover);
+        ASSERT_EQ(row.call1.Render(culled, row.first, row.g1.g, true), 0);
+        culled.SetLaterCover(nullptr);
+        culled.m_nSeamNarrowing = c.second;
+        ASSERT_EQ(row.call2.Render(culled, row.second, row.g2.g, true), 0);
+        EXPECT_EQ(Pixels(culled).bgr, Pixels(whole).bgr);
+    }
 }
 
 // The preview draws whole whatever it is given, and a renderer that cannot tell what a
