@@ -184,6 +184,7 @@ int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry
     g.t5 = geometry->GetParamAt(5);
 
     Bands(sw, sh, cell, direction, &call->band1, &call->band2);
+    call->wideBand1 = call->band1;
     call->band1 /= m_nSeamNarrowing;
     call->band2 /= m_nSeamNarrowing;
     return QLPROC_OK;

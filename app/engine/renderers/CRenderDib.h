@@ -74,6 +74,7 @@ struct RenderCall {
     int targetRow = 0;     // target row of R.top
     RenderGeometry geo;
     int band1 = 0, band2 = 0;
+    int wideBand1 = 0;  // band1 before the seam narrowing
 
     ProjectionScale ScanScale() const;
     ProjectionScale RunScale() const;

@@ -208,7 +208,9 @@ TEST(VcyldrDib, RingClosingCopyBlendsFromTheLeftEdge)
 // run starts at the first pixel past the near limit less the band (one later where the
 // comparison is strict), only fills empty pixels until the ramp begins, blends over
 // 2 x 20 pixels and then writes in full. A narrowed seam does all of it over a fifth of
-// those widths: band 5, half-width 4.
+// those widths: band 5, half-width 4; the vertical cylinder's full-size draw keeps the
+// whole band for its seam run (room to move a fade to where the photos agree) and
+// narrows its fade only.
 TEST(CylinderDib, SeamRunAcrossTheNearLimit)
 {
     struct Case {
@@ -222,14 +224,14 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
         {Axis::Horizontal, false, 1, -27},
         {Axis::Horizontal, true, 1, -27},
         {Axis::Vertical, false, 5, -5},
-        {Axis::Vertical, true, 5, -4},
+        {Axis::Vertical, true, 5, -27},
         {Axis::Horizontal, true, 5, -4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.axis) << (c.fullSize ? " Merge2" : " Merge")
                                         << " narrowed " << c.narrowing);
-        const int band = 28 / c.narrowing, half = 20 / c.narrowing;
         const bool v = c.axis == Axis::Vertical;
+        const int band = v && c.fullSize ? 28 : 28 / c.narrowing, half = 20 / c.narrowing;
         const int w = v ? 400 : 100, h = v ? 100 : 400;
         Source src(Uniform(w, h, 200, 200, 200));
         Geometry geo(w, h);
