@@ -39,6 +39,10 @@ constexpr int kNarrowSeamShare = 5;
 // a neighbour could not be fitted, at the usual width otherwise.
 void NarrowSeamsFor(CDib& renderer, const CParamBox& record);
 
+// Has the renderer's next draw decide whether to plan the record's narrowed seam, or with
+// `asBefore` take what the last full-size render took for it (a photo drawn alone).
+void ChooseSeamsFor(CDib& renderer, const CParamBox& record, bool asBefore);
+
 // Points a working DIB at a record's reduced image and detaches it on every way out,
 // so the caller's handle is never freed with it.
 class BorrowedSource {

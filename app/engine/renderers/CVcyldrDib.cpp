@@ -154,11 +154,11 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     const CGeometry& g = *geometry;
     const CRect& R = call.R;
     const bool fullSize = frameSize != nullptr;
-    // A full-size draw keeps the whole band for its seam run even where the seam is
-    // narrowed, so that a row's fade can move to where the photos agree; the narrowing
-    // shortens the fades only.
-    const int band = fullSize ? call.wideBand1 : call.band1;
-
+    // A full-size cover, and a draw whose seam is planned, keep the whole band for the
+    // seam run even where the seam is narrowed, so that a row's fade can move to where the
+    // photos agree (the narrowing shortens the fades only) and the draw before leaves the
+    // earlier pixels the plan compares. Any other draw keeps the narrowed band.
+    int band = fullSize && coverRequest ? call.wideBand1 : call.band1;
     CPoint b[8];
     BoundaryPoints(g, boundary, frameSize, b);
 
@@ -173,7 +173,8 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     // The ring-closing copy of a 360-degree row (preview only) starts at R's own left edge.
     BoundaryLine left;
     int offset = 0;
-    if (!fullSize && columns == -1) {
+    const bool ringCopy = !fullSize && columns == -1;
+    if (ringCopy) {
         left.t = R.left;
     } else {
         left = BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
@@ -240,14 +241,37 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
         return QLPROC_OK;
     }
 
-    std::vector<int> nearLimits(size_t(call.H));
-    for (int i = 0; i < call.H; ++i)
-        nearLimits[size_t(i)] = left.AtRow(R.top + i, offset) + shift;
-    // Only a joint the registration could not fit is compared along its seam: where it
-    // did, the photos agree over the usual fade and the draw costs nothing more.
+    // The rows' near limits for a band, as the lines' start inside R places them.
+    auto nearLimitsFor = [&](int b) {
+        const int o = ringCopy ? 0 : NearOffset(left.minX, R.left, b, 1);
+        const int s = SeamStartShift(left, o, b);
+        std::vector<int> limits(size_t(call.H));
+        for (int i = 0; i < call.H; ++i)
+            limits[size_t(i)] = left.AtRow(R.top + i, o) + s;
+        return limits;
+    };
+    std::vector<int> nearLimits = nearLimitsFor(band);
+    // Only a joint the registration could not fit is compared along its seam, and its
+    // usual fade first: where the photos agree over it, as they do where the registration
+    // only could not tell, the draw is the usual one and costs little more.
     SeamLowBand lowBand;
-    const SeamPlan plan =
-        fullSize && m_nSeamNarrowing > 1 ? PlanSeam(run, nearLimits, band, &lowBand) : SeamPlan();
+    SeamPlan plan;
+    if (fullSize && m_nSeamNarrowing > 1 && call.wideBand1 > band) {
+        std::vector<int> wide = nearLimitsFor(call.wideBand1);
+        std::vector<int> earlierEnds(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            earlierEnds[i] = wide[i] + call.wideBand1;
+        const bool planned = m_nSeamChoice == kSeamDecide
+                                 ? !UsualFadeAgrees(run, nearLimits, earlierEnds)
+                                 : m_nSeamChoice == kSeamPlanned;
+        m_nSeamChosen = planned ? kSeamPlanned : kSeamUsual;
+        if (planned) {
+            band = call.wideBand1;
+            run.band = band;
+            nearLimits.swap(wide);
+            plan = PlanSeam(run, nearLimits, band, &lowBand);
+        }
+    }
 
     const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
@@ -288,6 +312,63 @@ int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const
     return std::max(from, to);
 }
 
+void CVcyldrDib::GatherStrip(const Run& run, const std::vector<int>& nearLimits, int before,
+                             int after, const std::vector<int>& earlierEnds, bool colour,
+                             SeamStrip* strip) const
+{
+    const RenderCall& call = *run.call;
+    const CRect& R = call.R;
+    const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
+    const int from = std::max(int(R.left), *lowest - before);
+    const int to = std::min(int(R.right), *highest + after);
+    strip->Resize(from, R.top, to - from, call.H);
+    if (colour) {
+        strip->earlierColour.assign(3 * strip->earlier.size(), -1.0f);
+        strip->laterColour.assign(3 * strip->later.size(), -1.0f);
+    }
+    ForEachLine(call.H, [&](int i) {
+        const int y = R.top + i;
+        const int nearLimit = nearLimits[size_t(i)];
+        const int rowFrom = std::max(from, nearLimit - before);
+        const int rowTo = std::min(to, nearLimit + after);
+        if (rowTo <= rowFrom)
+            return;
+        const int earlierEnd = earlierEnds[size_t(i)];
+        const RowPositions positions(run, y, rowFrom, rowTo);
+        for (int x = rowFrom; x < rowTo; ++x) {
+            const unsigned char* t = call.TargetPixel(x, y);
+            const size_t i3 = 3 * (size_t(y - R.top) * size_t(strip->width) + size_t(x - from));
+            // Past the seam run the photo overwrites the earlier pixels, and the draw
+            // before may have left them out (when this photo's cover was ready in time):
+            // the comparison takes only those the panorama keeps.
+            if (x < earlierEnd && !IsEmptyPixel(t)) {
+                strip->Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
+                if (colour)
+                    std::copy(t, t + 3, strip->earlierColour.begin() + std::ptrdiff_t(i3));
+            }
+            double cx, cy;
+            positions.At(x, &cx, &cy);
+            SourceSample s;
+            if (SampleSource(call.source, cx, cy, &s)) {
+                int out[3];
+                SwitchCorrect(run.table, run.colorCorrect == 1, s, out);
+                strip->Later(x, y) = (out[0] + out[1] + out[2]) / 3.0f;
+                if (colour)
+                    std::copy(out, out + 3, strip->laterColour.begin() + std::ptrdiff_t(i3));
+            }
+        }
+    });
+}
+
+bool CVcyldrDib::UsualFadeAgrees(const Run& run, const std::vector<int>& nearLimits,
+                                 const std::vector<int>& earlierEnds) const
+{
+    const int reach = SeamPlan::UsualReach(run.half);
+    SeamStrip strip;
+    GatherStrip(run, nearLimits, reach, reach + 1, earlierEnds, false, &strip);
+    return SeamPlan::UsualFadeAgrees(strip, run.call->R.top, nearLimits, run.half, ForEachLine);
+}
+
 SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band,
                               SeamLowBand* lowBand) const
 {
@@ -300,46 +381,17 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
     // rows whose near limits differ within a patch's and a search's height.
     const int before = 36, after = 22, slant = 4;
     const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
-    const int from = std::max(int(R.left), *lowest - band - before - slant);
-    const int to = std::min(int(R.right), *highest + band + after + slant);
-    if (to <= from)
+    if (std::min(int(R.right), *highest + band + after + slant) <=
+        std::max(int(R.left), *lowest - band - before - slant))
         return SeamPlan();
+    std::vector<int> earlierEnds(nearLimits.size());
+    for (size_t i = 0; i < nearLimits.size(); ++i)
+        earlierEnds[i] = nearLimits[i] + band;
     SeamStrip strip;
-    strip.Resize(from, R.top, to - from, call.H);
-    strip.earlierColour.assign(3 * strip.earlier.size(), -1.0f);
-    strip.laterColour.assign(3 * strip.later.size(), -1.0f);
-    std::vector<char> covered(size_t(call.H), 0);
-    ForEachLine(call.H, [&](int i) {
-        const int y = R.top + i;
-        const int nearLimit = nearLimits[size_t(i)];
-        const int rowFrom = std::max(from, nearLimit - band - before - slant);
-        const int rowTo = std::min(to, nearLimit + band + after + slant);
-        if (rowTo <= rowFrom)
-            return;
-        const RowPositions positions(run, y, rowFrom, rowTo);
-        for (int x = rowFrom; x < rowTo; ++x) {
-            const unsigned char* t = call.TargetPixel(x, y);
-            const size_t i3 = 3 * (size_t(y - R.top) * size_t(strip.width) + size_t(x - from));
-            // Past the seam run the photo overwrites the earlier pixels, and the draw
-            // before may have left them out (when this photo's cover was ready in time):
-            // the comparison takes only those the panorama keeps.
-            if (x < nearLimit + band && !IsEmptyPixel(t)) {
-                strip.Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
-                std::copy(t, t + 3, strip.earlierColour.begin() + std::ptrdiff_t(i3));
-                covered[size_t(i)] = 1;
-            }
-            double cx, cy;
-            positions.At(x, &cx, &cy);
-            SourceSample s;
-            if (SampleSource(call.source, cx, cy, &s)) {
-                int out[3];
-                SwitchCorrect(run.table, run.colorCorrect == 1, s, out);
-                strip.Later(x, y) = (out[0] + out[1] + out[2]) / 3.0f;
-                std::copy(out, out + 3, strip.laterColour.begin() + std::ptrdiff_t(i3));
-            }
-        }
-    });
-    const bool earlier = std::any_of(covered.begin(), covered.end(), [](char c) { return c != 0; });
+    GatherStrip(run, nearLimits, band + before + slant, band + after + slant, earlierEnds, true,
+                &strip);
+    const bool earlier = std::any_of(strip.earlier.begin(), strip.earlier.end(),
+                                     [](float g) { return g >= 0; });
     // A photo drawn over nothing has no seam to place.
     if (!earlier)
         return SeamPlan();

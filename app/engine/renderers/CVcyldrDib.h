@@ -11,6 +11,7 @@
 
 class SeamLowBand;
 class SeamPlan;
+struct SeamStrip;
 
 class CVcyldrDib : public CRenderDib {
 public:
@@ -51,6 +52,15 @@ private:
     // leaves the usual fade, also how the two differ on average (into lowBand).
     SeamPlan PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band,
                       SeamLowBand* lowBand) const;
+    // Whether the photo and the earlier pixels surely agree over every row's usual fade
+    // across nearLimits; the earlier pixels of a row reach up to earlierEnds.
+    bool UsualFadeAgrees(const Run& run, const std::vector<int>& nearLimits,
+                         const std::vector<int>& earlierEnds) const;
+    // The grey levels (and with `colour` the colours) of the earlier pixels (up to a row's
+    // earlierEnds) and of the photo, `before` pixels before each row's near limit to
+    // `after` past it.
+    void GatherStrip(const Run& run, const std::vector<int>& nearLimits, int before, int after,
+                     const std::vector<int>& earlierEnds, bool colour, SeamStrip* strip) const;
     // Seam run along row start.y while x < end.cx, fading over half width `half` across
     // nearLimit; returns the pixel where it stopped (the first that maps outside the
     // source, or end).

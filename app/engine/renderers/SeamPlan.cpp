@@ -1,6 +1,7 @@
 #include "renderers/SeamPlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "renderers/SeamApartField.h"
@@ -79,6 +80,34 @@ double NoiseOf(const SeamStrip& s, float (SeamStrip::*at)(int, int) const)
     return sigma * sigma;
 }
 
+// The threshold below which a patch counts as smooth, from both layers' noise.
+double SmoothOf(const SeamStrip& strip)
+{
+    // Pure noise of variance n gives a mean squared gradient (central differences, both
+    // ways, halved) of n / 2 per pixel.
+    const double noise =
+        std::max(NoiseOf(strip, &SeamStrip::Earlier), NoiseOf(strip, &SeamStrip::Later));
+    return std::clamp(kSmoothTimes * noise / 2, kSmoothFloor, kSmoothCeiling);
+}
+
+// Where a fade of half width h at x is compared: its ends and between them, no more than
+// `step` apart, up to `limit` (what the earlier layer covers).
+struct Places {
+    int count = 0;
+    int at[64];
+    const int* begin() const { return at; }
+    const int* end() const { return at + count; }
+};
+
+Places FadePlaces(int x, int h, int limit, int step)
+{
+    Places places;
+    const int steps = std::clamp((2 * h + step - 1) / step, 1, 63);
+    for (int i = 0; i <= steps; ++i)
+        places.at[places.count++] = std::min(x - h + (2 * h * i) / steps, limit);
+    return places;
+}
+
 // The comparisons of one compared row, kept by column of the strip.
 struct ComparedRow {
     int y = 0;
@@ -103,11 +132,7 @@ public:
             ys.push_back(y);
         }
         m_reach = reach - kPatch - 2;
-        // Pure noise of variance n gives a mean squared gradient (central differences,
-        // both ways, halved) of n / 2 per pixel.
-        const double noise =
-            std::max(NoiseOf(strip, &SeamStrip::Earlier), NoiseOf(strip, &SeamStrip::Later));
-        m_smooth = std::clamp(kSmoothTimes * noise / 2, kSmoothFloor, kSmoothCeiling);
+        m_smooth = SmoothOf(strip);
         const double smooth = m_smooth;
         // The places any fade or cut of the band is compared at.
         const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
@@ -260,23 +285,6 @@ public:
 private:
     int RowOf(int y) const { return std::clamp((y - m_top) / kRowStep, 0, CompareCount() - 1); }
 
-    // Where a fade of half width h at x is compared: its ends and between them, no more
-    // than `step` apart, up to `limit` (what the earlier layer covers).
-    struct Places {
-        int count = 0;
-        int at[64];
-        const int* begin() const { return at; }
-        const int* end() const { return at + count; }
-    };
-    static Places FadePlaces(int x, int h, int limit, int step)
-    {
-        Places places;
-        const int steps = std::clamp((2 * h + step - 1) / step, 1, 63);
-        for (int i = 0; i <= steps; ++i)
-            places.at[places.count++] = std::min(x - h + (2 * h * i) / steps, limit);
-        return places;
-    }
-
     // Comparisons are kept at even columns; others take the one left of them.
     int ColumnOf(int x) const { return (x & ~1) - m_strip.left; }
 
@@ -384,4 +392,38 @@ SeamPlan SeamPlan::Make(const SeamStrip& strip, int top, const std::vector<int>&
     plan.m_top = top;
     plan.m_lines = planner.Settle();
     return plan;
+}
+
+int SeamPlan::UsualReach(int half)
+{
+    // A patch and the full-size search's two pixels, and a pixel for the gradients.
+    return half + kPatch + 3;
+}
+
+bool SeamPlan::UsualFadeAgrees(
+    const SeamStrip& strip, int top, const std::vector<int>& nearLimits, int half,
+    const std::function<void(int, const std::function<void(int)>&)>& forEach)
+{
+    const int rows = int(nearLimits.size());
+    if (rows == 0 || strip.width <= 0)
+        return true;
+    const double smooth = SmoothOf(strip);
+    const int compared = (rows - kRowStep / 2 + kRowStep - 1) / kRowStep;
+    std::atomic<bool> agree{true};
+    forEach(compared, [&](int k) {
+        if (!agree.load(std::memory_order_relaxed))
+            return;
+        const int y = top + kRowStep / 2 + k * kRowStep;
+        if (y >= top + rows)
+            return;
+        const int nearLimit = nearLimits[size_t(y - top)];
+        for (int x : FadePlaces(nearLimit, half, nearLimit + half, kAlongStep)) {
+            const float apart = seamapart::NearApart(strip, x & ~1, y, smooth);
+            if (apart > kPlacedAgree) {
+                agree.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+    return agree.load();
 }

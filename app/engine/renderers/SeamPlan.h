@@ -60,6 +60,16 @@ public:
                          int band, int half, int reach,
                          const std::function<void(int, const std::function<void(int)>&)>& forEach);
 
+    // Whether the photos surely agree over the usual fade of every row: compared at full
+    // size within two pixels at the places Make compares the usual fade, each found
+    // within a pixel and a half of the other photo, or without detail to double. A strip
+    // of the rows' usual fades and a patch around them is enough (kUsualReach pixels either
+    // side of each near limit). False says nothing: Make decides then.
+    static bool UsualFadeAgrees(const SeamStrip& strip, int top,
+                                const std::vector<int>& nearLimits, int half,
+                                const std::function<void(int, const std::function<void(int)>&)>& forEach);
+    static int UsualReach(int half);
+
 private:
     int m_top = 0;
     std::vector<SeamLine> m_lines;

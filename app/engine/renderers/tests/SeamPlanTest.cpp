@@ -104,4 +104,44 @@ TEST(SeamPlan, AFadeMovesToWhereThePhotosAgree)
     }
 }
 
+// Whether a narrowed seam's usual fade may be drawn without planning: only where the
+// later photo shows the earlier one's detail within a pixel and a half all down the seam,
+// or where there is no detail to double.
+TEST(SeamPlan, TheUsualFadeIsKeptUnplannedOnlyWhereThePhotosSurelyAgree)
+{
+    const int narrowHalf = kHalf / 5;
+    struct Case {
+        const char* name;
+        std::function<double(int)> apart;  // by row
+        bool agree;
+    } cases[] = {
+        {"on each other", [](int) { return 0.0; }, true},
+        {"half a pixel apart", [](int) { return 0.5; }, true},
+        {"a pixel apart", [](int) { return 1.0; }, true},
+        {"two and a half pixels apart", [](int) { return 2.5; }, false},
+        {"six pixels apart", [](int) { return 6.0; }, false},
+        {"six pixels apart over a few rows", [](int y) { return y >= 40 && y < 52 ? 6.0 : 0.0; },
+         false},
+    };
+    const int rows = 90;
+    const std::vector<int> limits(rows, kLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SeamStrip strip = Strip(rows, c.apart);
+        EXPECT_EQ(SeamPlan::UsualFadeAgrees(strip, 0, limits, narrowHalf, OneByOne), c.agree);
+    }
+    // Flat photos, however far apart, show no double; a photo over nothing has none.
+    SeamStrip flat = Strip(rows, [](int) { return 0.0; });
+    SeamStrip alone = flat;
+    for (int y = 0; y < rows; ++y)
+        for (int x = flat.left; x < flat.left + flat.width; ++x) {
+            if (x < kLimit + kBand)
+                flat.Earlier(x, y) = 40;
+            flat.Later(x, y) = 200;
+            alone.Earlier(x, y) = -1;
+        }
+    EXPECT_TRUE(SeamPlan::UsualFadeAgrees(flat, 0, limits, narrowHalf, OneByOne));
+    EXPECT_TRUE(SeamPlan::UsualFadeAgrees(alone, 0, limits, narrowHalf, OneByOne));
+}
+
 }  // namespace
