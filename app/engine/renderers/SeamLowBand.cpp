@@ -24,17 +24,18 @@ void BoxLine(const double* in, double* out, int count, size_t stride, size_t cha
 }
 
 // Sums of `values` (channels a pixel, row after row, width w, height h) over the
-// (2 r + 1)^2 window around each pixel, the window clipped to the strip.
-std::vector<double> BoxSums(const std::vector<double>& values, int channels, int w, int h, int r)
+// (2 rx + 1) x (2 ry + 1) window around each pixel, the window clipped to the strip.
+std::vector<double> BoxSums(const std::vector<double>& values, int channels, int w, int h, int rx,
+                            int ry)
 {
     const size_t c = size_t(channels);
     std::vector<double> rows(values.size(), 0.0), out(values.size(), 0.0);
     std::vector<double> prefix(size_t(std::max(w, h)) + 1);
     for (int y = 0; y < h; ++y)
         BoxLine(values.data() + size_t(y) * size_t(w) * c, rows.data() + size_t(y) * size_t(w) * c,
-                w, c, c, r, prefix);
+                w, c, c, rx, prefix);
     for (int x = 0; x < w; ++x)
-        BoxLine(rows.data() + size_t(x) * c, out.data() + size_t(x) * c, h, size_t(w) * c, c, r,
+        BoxLine(rows.data() + size_t(x) * c, out.data() + size_t(x) * c, h, size_t(w) * c, c, ry,
                 prefix);
     return out;
 }
@@ -45,48 +46,22 @@ std::vector<double> BoxSums(const std::vector<double>& values, int channels, int
 const int kBlock = 4;
 
 // Where the photos show detail a few pixels apart, their difference there is the misfit
-// (sky in one beside a ridge in the other), not their exposure: the average leans on
-// the blocks where both are smooth. A block's weight is kDetailWeight plus how smooth
-// both layers are around it: 1 where a layer's mean squared gradient (central
-// differences, both ways, halved) over the blocks within about kSmoothRadius pixels is
-// below kSmoothest, 0 from kLeastSmooth on, and in between linearly. Over detail alone
-// the average is the plain one.
-const double kSmoothest = 0.75, kLeastSmooth = 1.5;
-const int kSmoothRadius = 10;
+// (sky in one beside a ridge in the other), not their exposure: it changes from pixel to
+// pixel by far more than any exposure, haze or tone curve does. The average leans on
+// the blocks where the difference holds steady: a block's weight is kDetailWeight plus
+// 1 / (1 + v / kSteady^2), v the variance of the grey difference over it and its eight
+// neighbours. An edge both photos show in place (a shore, a ridge against the sky) keeps
+// its weight, however strong its gradients.
+const double kSteady = 15;
 const double kDetailWeight = 0.05;
-
-// Per block of a layer: the sum of its pixels' squared gradients and how many of them
-// have one.
-void AddGradients(const SeamStrip& strip, const std::vector<float>& grey, int bw,
-                  std::vector<double>& energy, std::vector<double>& known)
-{
-    const int w = strip.width, h = strip.height;
-    auto at = [&](int x, int y) { return grey[size_t(y) * size_t(w) + size_t(x)]; };
-    for (int y = 1; y + 1 < h; ++y)
-        for (int x = 1; x + 1 < w; ++x) {
-            const float l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1), d = at(x, y + 1);
-            if (l < 0 || r < 0 || u < 0 || d < 0)
-                continue;
-            const size_t b = size_t(y / kBlock) * size_t(bw) + size_t(x / kBlock);
-            energy[b] += (double(r - l) * (r - l) + double(d - u) * (d - u)) / 8.0;
-            known[b] += 1;
-        }
-}
-
-std::vector<double> Smoothness(const std::vector<double>& energy, const std::vector<double>& known,
-                               int bw, int bh)
-{
-    const int r = std::max(1, kSmoothRadius / kBlock);
-    const std::vector<double> sums = BoxSums(energy, 1, bw, bh, r);
-    const std::vector<double> counts = BoxSums(known, 1, bw, bh, r);
-    std::vector<double> smooth(energy.size(), 1.0);
-    for (size_t i = 0; i < smooth.size(); ++i)
-        if (counts[i] > 0)
-            smooth[i] = std::clamp((kLeastSmooth - sums[i] / counts[i]) /
-                                       (kLeastSmooth - kSmoothest),
-                                   0.0, 1.0);
-    return smooth;
-}
+// A haze or tone curve lifts a bright strip of water and the dark shore beside it
+// differently, even the opposite way, and the strip must pass its own difference, not
+// the shore's: where the difference holds steady (its blocks' mean weight from
+// kSteadyFrom on, fully from kSteadyFrom + kSteadyRamp), the average reaches along the
+// seam over only kAlongShare of its reach across. Elsewhere it keeps the whole square,
+// so that a misfit's noise is averaged away.
+const int kAlongShare = 8;
+const double kSteadyFrom = 0.3, kSteadyRamp = 0.5;
 
 }  // namespace
 
@@ -99,9 +74,9 @@ SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
         return band;
     const int bw = (strip.width + kBlock - 1) / kBlock, bh = (strip.height + kBlock - 1) / kBlock;
     const size_t blocks = size_t(bw) * size_t(bh);
-    // Per block: how many pixels both layers have, and the sums of the later minus the
-    // earlier colour over them, both weighted by the block's smoothness.
-    std::vector<double> both(blocks, 0.0), difference(3 * blocks, 0.0);
+    // Per block: how many pixels both layers have, the sums of the later minus the
+    // earlier colour over them, and of the grey difference's square.
+    std::vector<double> both(blocks, 0.0), difference(3 * blocks, 0.0), square(blocks, 0.0);
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
             const size_t i = size_t(y) * size_t(strip.width) + size_t(x);
@@ -112,40 +87,56 @@ SeamLowBand SeamLowBand::Make(const SeamStrip& strip, int radius)
             for (size_t k = 0; k < 3; ++k)
                 difference[3 * b + k] += double(strip.laterColour[3 * i + k]) -
                                          double(strip.earlierColour[3 * i + k]);
+            const double grey = double(strip.later[i]) - strip.earlier[i];
+            square[b] += grey * grey;
         }
-    std::vector<double> energyE(blocks, 0.0), knownE(blocks, 0.0), energyL(blocks, 0.0),
-        knownL(blocks, 0.0);
-    AddGradients(strip, strip.earlier, bw, energyE, knownE);
-    AddGradients(strip, strip.later, bw, energyL, knownL);
-    const std::vector<double> smoothE = Smoothness(energyE, knownE, bw, bh);
-    const std::vector<double> smoothL = Smoothness(energyL, knownL, bw, bh);
+    // Each block's weight, from how steady the grey difference is around it.
+    std::vector<double> weights(blocks, 0.0);
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
-            const size_t b = size_t(by) * size_t(bw) + size_t(bx);
-            double smooth = 1;
+            double n = 0, sum = 0, sumSquare = 0;
             for (int v = std::max(0, by - 1); v <= std::min(bh - 1, by + 1); ++v)
                 for (int u = std::max(0, bx - 1); u <= std::min(bw - 1, bx + 1); ++u) {
-                    const size_t n = size_t(v) * size_t(bw) + size_t(u);
-                    smooth = std::min({smooth, smoothE[n], smoothL[n]});
+                    const size_t m = size_t(v) * size_t(bw) + size_t(u);
+                    n += both[m];
+                    sum += (difference[3 * m] + difference[3 * m + 1] + difference[3 * m + 2]) / 3;
+                    sumSquare += square[m];
                 }
-            const double weight = kDetailWeight + smooth;
-            both[b] *= weight;
-            for (size_t k = 0; k < 3; ++k)
-                difference[3 * b + k] *= weight;
+            const double mean = n > 0 ? sum / n : 0;
+            const double spread = n > 0 ? std::max(0.0, sumSquare / n - mean * mean) : 0;
+            weights[size_t(by) * size_t(bw) + size_t(bx)] =
+                kDetailWeight + 1 / (1 + spread / (kSteady * kSteady));
         }
-    const int r = std::max(1, (radius + kBlock / 2) / kBlock);
-    const std::vector<double> counts = BoxSums(both, 1, bw, bh, r);
-    const std::vector<double> sums = BoxSums(difference, 3, bw, bh, r);
+    const int across = std::max(1, (radius + kBlock / 2) / kBlock);
+    const int along = std::max(1, (radius / kAlongShare + kBlock / 2) / kBlock);
+    const std::vector<double> counted = BoxSums(both, 1, bw, bh, across, along);
+    for (size_t b = 0; b < blocks; ++b) {
+        both[b] *= weights[b];
+        for (size_t k = 0; k < 3; ++k)
+            difference[3 * b + k] *= weights[b];
+    }
+    const std::vector<double> near = BoxSums(both, 1, bw, bh, across, along);
+    const std::vector<double> nearSums = BoxSums(difference, 3, bw, bh, across, along);
+    const std::vector<double> wide = BoxSums(both, 1, bw, bh, across, across);
+    const std::vector<double> wideSums = BoxSums(difference, 3, bw, bh, across, across);
     band.m_left = strip.left;
     band.m_top = strip.top;
     band.m_width = bw;
     band.m_height = bh;
     band.m_difference.assign(3 * blocks, 0.0f);
     // A pixel takes its value between the four nearest blocks' centres.
-    for (size_t b = 0; b < blocks; ++b)
-        if (counts[b] > 0)
-            for (size_t k = 0; k < 3; ++k)
-                band.m_difference[3 * b + k] = float(sums[3 * b + k] / counts[b]);
+    for (size_t b = 0; b < blocks; ++b) {
+        if (!(wide[b] > 0))
+            continue;
+        const double steady =
+            near[b] > 0 ? std::clamp((near[b] / counted[b] - kSteadyFrom) / kSteadyRamp, 0.0, 1.0)
+                        : 0.0;
+        for (size_t k = 0; k < 3; ++k) {
+            const double narrow = steady > 0 ? nearSums[3 * b + k] / near[b] : 0.0;
+            band.m_difference[3 * b + k] =
+                float(steady * narrow + (1 - steady) * wideSums[3 * b + k] / wide[b]);
+        }
+    }
     return band;
 }
 void SeamLowBand::Spread(int y, int nearLimit, int wideHalf, const SeamLine& seam, int from,

@@ -14,8 +14,9 @@ class SeamLowBand {
 public:
     bool Empty() const { return m_difference.empty(); }
 
-    // From the strip's colours, each layer averaged over about the (2 radius + 1)^2
-    // pixels around a point where both layers have a pixel.
+    // From the strip's colours, each layer averaged over about 2 radius + 1 pixels across
+    // the seam and an eighth of that along it, around a point, where both layers have a
+    // pixel.
     static SeamLowBand Make(const SeamStrip& strip, int radius);
 
     // The later layer's average minus the earlier one's, channel k (blue, green, red) at

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "renderers/SeamLowBand.h"
@@ -112,6 +113,34 @@ TEST(SeamLowBand, AMisfitBesideAnEdgeDoesNotPassForAnExposureDifference)
     const SeamLowBand band = SeamLowBand::Make(StripOf(ridge(30, 0), ridge(36, 24)), kWide);
     for (int y : {6, 10, 50, 54})
         EXPECT_NEAR(band.Difference(kLimit, y, 1), 24, 5) << y;
+}
+
+// A bright strip of water (150), 16 rows tall, between dark shores (50), which the later
+// photo's haze shows 10 levels darker and the shores 10 levels brighter: cut across, the
+// strip passes its own 10 levels over the usual width, with no step at the cut, and so do
+// the shores theirs, though an average over the window would take the two together.
+TEST(SeamLowBand, AStripPassesItsOwnDifferenceNotItsSurroundings)
+{
+    auto scene = [](bool later) {
+        return [=](int, int y) {
+            const bool water = y >= 22 && y < 38;
+            return water ? (later ? 140.0 : 150.0) : (later ? 60.0 : 50.0);
+        };
+    };
+    const SeamStrip strip = StripOf(scene(false), scene(true));
+    const SeamLowBand band = SeamLowBand::Make(strip, kWide);
+    for (const auto& [y, own] : {std::pair{30, -10}, std::pair{8, 10}, std::pair{52, 10}}) {
+        SCOPED_TRACE(y);
+        const std::vector<int> row = CutRow(strip, band, y);
+        const int earlier = int(strip.Earlier(0, y));
+        std::vector<int> lift(kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            lift[size_t(x)] = row[size_t(x)] - earlier;
+        EXPECT_EQ(lift[kLimit - kWide - 5], 0);
+        EXPECT_NEAR(lift[kLimit + kWide + 5], own, 1);
+        for (int x = 1; x < kWidth; ++x)
+            EXPECT_LE(std::abs(lift[size_t(x)] - lift[size_t(x - 1)]), 1) << x;
+    }
 }
 
 }  // namespace
