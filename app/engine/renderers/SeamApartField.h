@@ -39,4 +39,23 @@ std::vector<std::vector<float>> Measure(
 // or kFar where it does not hold.
 float NearApart(const SeamStrip& strip, int x, int y, double smooth);
 
+// The earlier layer's gradient products summed over every full-size patch of a strip,
+// from summed-area tables: where NearApart finds no detail to compare is told at a few
+// additions a patch instead of its pixels, which over a seam of smooth photos is most of
+// NearApart's work.
+class PatchDetail {
+public:
+    explicit PatchDetail(const SeamStrip& strip);
+    // False where NearApart surely gives kUnknown for want of detail or of an earlier
+    // pixel around the patch centred on (x, y) (panorama coordinates).
+    bool MayHaveDetail(int x, int y) const;
+
+private:
+    double Sum(const std::vector<double>& table, int x, int y) const;
+
+    const SeamStrip& m_strip;
+    int m_w = 0;  // the tables' width: the strip's plus one
+    std::vector<double> m_xx, m_yy, m_xy, m_whole;
+};
+
 }  // namespace seamapart

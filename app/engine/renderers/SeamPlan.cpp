@@ -408,6 +408,7 @@ bool SeamPlan::UsualFadeAgrees(
     if (rows == 0 || strip.width <= 0)
         return true;
     const double smooth = SmoothOf(strip);
+    const seamapart::PatchDetail detail(strip);
     const int compared = (rows - kRowStep / 2 + kRowStep - 1) / kRowStep;
     std::atomic<bool> agree{true};
     forEach(compared, [&](int k) {
@@ -418,6 +419,8 @@ bool SeamPlan::UsualFadeAgrees(
             return;
         const int nearLimit = nearLimits[size_t(y - top)];
         for (int x : FadePlaces(nearLimit, half, nearLimit + half, kAlongStep)) {
+            if (!detail.MayHaveDetail(x & ~1, y))
+                continue;
             const float apart = seamapart::NearApart(strip, x & ~1, y, smooth);
             if (apart > kPlacedAgree) {
                 agree.store(false, std::memory_order_relaxed);

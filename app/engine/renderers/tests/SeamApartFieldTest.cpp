@@ -111,4 +111,32 @@ TEST(SeamApartField, NothingToCompareIsUnknown)
     }
 }
 
+// The summed-area shortcut leaves out only patches the full-size check itself finds
+// nothing in: over a strip of texture, a straight edge, a smooth ramp and a hole in the
+// earlier layer, every patch it passes over NearApart calls unknown, and it passes over
+// the plain texture's.
+TEST(SeamApartField, PatchesPassedOverHaveNothingToCompare)
+{
+    SeamStrip strip = Shifted(0.5, 0);
+    for (int y = kTop; y < kTop + kRows; ++y)
+        for (int x = kLeft; x < kLeft + kWidth; ++x) {
+            if (y >= 40 && y < 80)
+                strip.Earlier(x, y) = strip.Later(x, y) = x < 110 ? 60.0f : 180.0f;
+            if (y >= 80)
+                strip.Earlier(x, y) = strip.Later(x, y) = float(100 + 0.1 * x + 0.05 * y);
+            if (y >= 100 && x >= 120 && x < 124)
+                strip.Earlier(x, y) = -1;
+        }
+    const seamapart::PatchDetail detail(strip);
+    for (int y = kTop; y < kTop + kRows; y += 3)
+        for (int x = kLeft; x < kLeft + kWidth; x += 2) {
+            if (!detail.MayHaveDetail(x, y)) {
+                EXPECT_EQ(seamapart::NearApart(strip, x, y, kSmooth), seamapart::kUnknown)
+                    << x << ", " << y;
+            }
+        }
+    EXPECT_TRUE(detail.MayHaveDetail(100, 15));
+    EXPECT_FALSE(detail.MayHaveDetail(100, 90));
+}
+
 }  // namespace
