@@ -171,7 +171,10 @@ int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
     CParamBox& b = *d.record;
     CDib& target = *m.m_pMergeDib;
     target.m_nColorRatio = b.m_nColorRatio;
+    // A photo drawn alone takes the seam its draw among the others took.
+    const bool alone = m.State().drawAlone >= 0;
     NarrowSeamsFor(target, b);
+    ChooseSeamsFor(target, b, alone);
     target.SetProgress(m_rendererProgress, m_p, m_step);
     const int mapping = m.m_wMapping;
     const int columns = m.m_nHorNoOfImg;
@@ -185,6 +188,10 @@ int StorePass::Draw(PlannedDraw& d, PreparedPhoto& p)
                       p.file, p.pick, &d.output, d.tables.table, mapping, d.side, b.m_pBoundary,
                       columns, rows, b.m_ptArrange, d.frameSize, clip, m.m_chAdjust,
                       m.m_wMergeDir);
+    const int chosen = m_renderer ? static_cast<CRenderDib&>(target).m_nSeamChosen
+                                  : CRenderDib::kSeamDecide;
+    if (!alone && chosen != CRenderDib::kSeamDecide)
+        b.m_chSeamPlanned = static_cast<signed char>(chosen);
     p.file.FreeDIB();
     p.scaled.FreeDIB();
     return result;

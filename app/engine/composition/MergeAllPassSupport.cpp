@@ -49,6 +49,16 @@ void NarrowSeamsFor(CDib& renderer, const CParamBox& record)
         drawing->m_nSeamNarrowing = SeamNarrowingOf(record);
 }
 
+void ChooseSeamsFor(CDib& renderer, const CParamBox& record, bool asBefore)
+{
+    if (auto* drawing = dynamic_cast<CRenderDib*>(&renderer)) {
+        drawing->m_nSeamChoice = asBefore && record.m_chSeamPlanned >= 0
+                                     ? int(record.m_chSeamPlanned)
+                                     : CRenderDib::kSeamDecide;
+        drawing->m_nSeamChosen = CRenderDib::kSeamDecide;
+    }
+}
+
 BorrowedSource::BorrowedSource(CDib& dib, unsigned long hDib) : m_dib(dib)
 {
     m_dib.SetDibHandle(hDib);

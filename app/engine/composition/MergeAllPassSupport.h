@@ -41,6 +41,10 @@ void NarrowSeamsFor(CDib& renderer, const CParamBox& record);
 // The narrowing NarrowSeamsFor gives the renderer for the record's photo.
 int SeamNarrowingOf(const CParamBox& record);
 
+// Has the renderer's next draw decide whether to plan the record's narrowed seam, or with
+// `asBefore` take what the last full-size render took for it (a photo drawn alone).
+void ChooseSeamsFor(CDib& renderer, const CParamBox& record, bool asBefore);
+
 // Points a working DIB at a record's reduced image and detaches it on every way out,
 // so the caller's handle is never freed with it.
 class BorrowedSource {

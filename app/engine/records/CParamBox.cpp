@@ -91,7 +91,8 @@ CParamBox::CParamBox()
       m_pOptiGmtyList(nullptr),
       m_nColorRatio(100),
       m_nMerged(-1),
-      m_pbNarrowSeam{false, false}
+      m_pbNarrowSeam{false, false},
+      m_chSeamPlanned(-1)
 {
 }
 
@@ -145,6 +146,7 @@ CParamBox& CParamBox::operator=(const CParamBox& other)
     m_nMerged = other.m_nMerged;
     m_pbNarrowSeam[0] = other.m_pbNarrowSeam[0];
     m_pbNarrowSeam[1] = other.m_pbNarrowSeam[1];
+    m_chSeamPlanned = other.m_chSeamPlanned;
 
     for (int s = 0; s < kNeighbourSlots; ++s) {
         if (!other.m_ppRefArrange[s])

@@ -94,4 +94,7 @@ public:
     // Per neighbour slot: the registration could not fit the joint with that neighbour
     // (its photos stay farther apart than a fade forgives), so the seam blends narrowly.
     bool m_pbNarrowSeam[2];
+    // Whether the last full-size render planned this photo's narrowed seam (1) or drew
+    // its usual fade (0); -1 before any.
+    signed char m_chSeamPlanned;
 };

@@ -185,6 +185,7 @@ int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry
 
     Bands(sw, sh, cell, direction, &call->band1, &call->band2);
     call->narrowing = call->cover ? call->cover->narrowing : m_nSeamNarrowing;
+    call->wideBand1 = call->band1;
     call->band1 /= call->narrowing;
     call->band2 /= call->narrowing;
     return QLPROC_OK;

@@ -78,6 +78,7 @@ struct RenderCall {
     // The seam narrowing of the call: the cover's, or else the renderer's, read once, since
     // a cover is found beside a draw that may change the renderer's.
     int narrowing = 1;
+    int wideBand1 = 0;  // band1 before the seam narrowing
 
     ProjectionScale ScanScale() const;
     ProjectionScale RunScale() const;
@@ -119,6 +120,14 @@ public:
     // neighbour could not be fitted, so that the double its fade would show stays close to
     // the seam line, where the seam warp makes the two photos meet.
     int m_nSeamNarrowing = 1;
+    // Whether the next full-size draw with a narrowed seam plans it around where its photos
+    // disagree: decided from how they agree along the usual fade (kSeamDecide), or as an
+    // earlier draw of the same photo decided (kSeamUsual, kSeamPlanned), so that a photo
+    // drawn alone covers what it covers among the others. m_nSeamChosen is what the last
+    // draw took (kSeamDecide where it had nothing to decide).
+    enum SeamChoice { kSeamDecide = -1, kSeamUsual = 0, kSeamPlanned = 1 };
+    int m_nSeamChoice = kSeamDecide;
+    int m_nSeamChosen = kSeamDecide;
     // The Merge2 progress value for line i of n finished; Merge reports start alone.
     static int FullSizeProgress(unsigned short start, unsigned short span, int i, int n);
 

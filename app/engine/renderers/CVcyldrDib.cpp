@@ -1,11 +1,12 @@
 #include "renderers/CVcyldrDib.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "renderers/RenderLimits.h"
 #include "renderers/ColumnProjection.h"
+#include "renderers/SeamLowBand.h"
+#include "renderers/SeamPlan.h"
 #include "renderers/SeamRow.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
@@ -153,8 +154,11 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     const CGeometry& g = *geometry;
     const CRect& R = call.R;
     const bool fullSize = frameSize != nullptr;
-    const int band = call.band1;
-
+    // A full-size cover, and a draw whose seam is planned, keep the whole band for the
+    // seam run even where the seam is narrowed, so that a row's fade can move to where the
+    // photos agree (the narrowing shortens the fades only) and the draw before leaves the
+    // earlier pixels the plan compares. Any other draw keeps the narrowed band.
+    int band = fullSize && coverRequest ? call.wideBand1 : call.band1;
     CPoint b[8];
     BoundaryPoints(g, boundary, frameSize, b);
 
@@ -169,7 +173,8 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     // The ring-closing copy of a 360-degree row (preview only) starts at R's own left edge.
     BoundaryLine left;
     int offset = 0;
-    if (!fullSize && columns == -1) {
+    const bool ringCopy = !fullSize && columns == -1;
+    if (ringCopy) {
         left.t = R.left;
     } else {
         left = BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
@@ -236,10 +241,42 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
         return QLPROC_OK;
     }
 
+    // The rows' near limits for a band, as the lines' start inside R places them.
+    auto nearLimitsFor = [&](int b) {
+        const int o = ringCopy ? 0 : NearOffset(left.minX, R.left, b, 1);
+        const int s = SeamStartShift(left, o, b);
+        std::vector<int> limits(size_t(call.H));
+        for (int i = 0; i < call.H; ++i)
+            limits[size_t(i)] = left.AtRow(R.top + i, o) + s;
+        return limits;
+    };
+    std::vector<int> nearLimits = nearLimitsFor(band);
+    // Only a joint the registration could not fit is compared along its seam, and its
+    // usual fade first: where the photos agree over it, as they do where the registration
+    // only could not tell, the draw is the usual one and costs little more.
+    SeamLowBand lowBand;
+    SeamPlan plan;
+    if (fullSize && call.narrowing > 1 && call.wideBand1 > band) {
+        std::vector<int> wide = nearLimitsFor(call.wideBand1);
+        std::vector<int> earlierEnds(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i)
+            earlierEnds[i] = wide[i] + call.wideBand1;
+        const bool planned = m_nSeamChoice == kSeamDecide
+                                 ? !UsualFadeAgrees(run, nearLimits, earlierEnds)
+                                 : m_nSeamChoice == kSeamPlanned;
+        m_nSeamChosen = planned ? kSeamPlanned : kSeamUsual;
+        if (planned) {
+            band = call.wideBand1;
+            run.band = band;
+            nearLimits.swap(wide);
+            plan = PlanSeam(run, nearLimits, band, &lowBand);
+        }
+    }
+
     const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
         const int y = R.top + i;
-        const int xL = left.AtRow(y, offset) + shift;
+        const int xL = nearLimits[size_t(i)];
         const int xR = right.AtRow(y, 0);
         // What the next draw overwrites is left out: every run stops there.
         const int stop = later ? later->StopFor(y, R.right) : int(R.right);
@@ -247,8 +284,14 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
         if (x >= stop)
             return;
         CPoint at(x, y);
-        if (startsOnSeam(x, xL))
-            at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL);
+        const SeamLine seam = plan.Empty() ? SeamLine{0, run.half} : plan.At(y);
+        if (startsOnSeam(x, xL)) {
+            at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL + seam.offset,
+                               seam.half);
+            if (!lowBand.Empty())
+                lowBand.Spread(y, xL, SeamHalfWidth(call.source.width), seam, x, at.x,
+                               call.TargetPixel(x, y));
+        }
         MergeInternal(run, CSize(stop, R.bottom), at, xL, xR);
     };
     const int result = DrawLines(call, false, fullSize, drawRow);
@@ -269,18 +312,108 @@ int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const
     return std::max(from, to);
 }
 
+void CVcyldrDib::GatherStrip(const Run& run, const std::vector<int>& nearLimits, int before,
+                             int after, const std::vector<int>& earlierEnds, bool colour,
+                             SeamStrip* strip) const
+{
+    const RenderCall& call = *run.call;
+    const CRect& R = call.R;
+    const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
+    const int from = std::max(int(R.left), *lowest - before);
+    const int to = std::min(int(R.right), *highest + after);
+    strip->Resize(from, R.top, to - from, call.H);
+    if (colour) {
+        strip->earlierColour.assign(3 * strip->earlier.size(), -1.0f);
+        strip->laterColour.assign(3 * strip->later.size(), -1.0f);
+    }
+    ForEachLine(call.H, [&](int i) {
+        const int y = R.top + i;
+        const int nearLimit = nearLimits[size_t(i)];
+        const int rowFrom = std::max(from, nearLimit - before);
+        const int rowTo = std::min(to, nearLimit + after);
+        if (rowTo <= rowFrom)
+            return;
+        const int earlierEnd = earlierEnds[size_t(i)];
+        const RowPositions positions(run, y, rowFrom, rowTo);
+        for (int x = rowFrom; x < rowTo; ++x) {
+            const unsigned char* t = call.TargetPixel(x, y);
+            const size_t i3 = 3 * (size_t(y - R.top) * size_t(strip->width) + size_t(x - from));
+            // Past the seam run the photo overwrites the earlier pixels, and the draw
+            // before may have left them out (when this photo's cover was ready in time):
+            // the comparison takes only those the panorama keeps.
+            if (x < earlierEnd && !IsEmptyPixel(t)) {
+                strip->Earlier(x, y) = (t[0] + t[1] + t[2]) / 3.0f;
+                if (colour)
+                    std::copy(t, t + 3, strip->earlierColour.begin() + std::ptrdiff_t(i3));
+            }
+            double cx, cy;
+            positions.At(x, &cx, &cy);
+            SourceSample s;
+            if (SampleSource(call.source, cx, cy, &s)) {
+                int out[3];
+                SwitchCorrect(run.table, run.colorCorrect == 1, s, out);
+                strip->Later(x, y) = (out[0] + out[1] + out[2]) / 3.0f;
+                if (colour)
+                    std::copy(out, out + 3, strip->laterColour.begin() + std::ptrdiff_t(i3));
+            }
+        }
+    });
+}
+
+bool CVcyldrDib::UsualFadeAgrees(const Run& run, const std::vector<int>& nearLimits,
+                                 const std::vector<int>& earlierEnds) const
+{
+    const int reach = SeamPlan::UsualReach(run.half);
+    SeamStrip strip;
+    GatherStrip(run, nearLimits, reach, reach + 1, earlierEnds, false, &strip);
+    return SeamPlan::UsualFadeAgrees(strip, run.call->R.top, nearLimits, run.half, ForEachLine);
+}
+
+SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band,
+                              SeamLowBand* lowBand) const
+{
+    const RenderCall& call = *run.call;
+    const CRect& R = call.R;
+    if (band <= 1 || nearLimits.empty())
+        return SeamPlan();
+    // The compared patches and their search reach this far before the band and past
+    // the earlier pixels' end (a row's near limit + band), and a few pixels more for
+    // rows whose near limits differ within a patch's and a search's height.
+    const int before = 36, after = 22, slant = 4;
+    const auto [lowest, highest] = std::minmax_element(nearLimits.begin(), nearLimits.end());
+    if (std::min(int(R.right), *highest + band + after + slant) <=
+        std::max(int(R.left), *lowest - band - before - slant))
+        return SeamPlan();
+    std::vector<int> earlierEnds(nearLimits.size());
+    for (size_t i = 0; i < nearLimits.size(); ++i)
+        earlierEnds[i] = nearLimits[i] + band;
+    SeamStrip strip;
+    GatherStrip(run, nearLimits, band + before + slant, band + after + slant, earlierEnds, true,
+                &strip);
+    const bool earlier = std::any_of(strip.earlier.begin(), strip.earlier.end(),
+                                     [](float g) { return g >= 0; });
+    // A photo drawn over nothing has no seam to place.
+    if (!earlier)
+        return SeamPlan();
+    SeamPlan plan = SeamPlan::Make(strip, R.top, nearLimits, band, run.half, band, ForEachLine);
+    // The photos' average difference passes over the usual fade's width.
+    if (!plan.Empty())
+        *lowBand = SeamLowBand::Make(strip, SeamHalfWidth(call.source.width));
+    return plan;
+}
+
 CPoint CVcyldrDib::MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
-                                 int nearLimit) const
+                                 int nearLimit, int half) const
 {
     const int stop = std::min(end.cx, int(run.call->R.right));
     const RowPositions positions(run, start.y, start.x, stop);
     if (positions.Xs() && start.x < stop) {
-        const SeamRow row{&run.call->source, run.table, run.colorCorrect == 1, run.half};
+        const SeamRow row{&run.call->source, run.table, run.colorCorrect == 1, half};
         return CPoint(DrawSeamRow(row, nearLimit, start.x, stop, positions.Xs(), positions.Ys(),
                                   run.call->TargetPixel(start.x, start.y)),
                       start.y);
     }
-    return CPoint(CylinderSeamRun(run.table, run.colorCorrect == 1, run.half, nearLimit, start.x,
+    return CPoint(CylinderSeamRun(run.table, run.colorCorrect == 1, half, nearLimit, start.x,
                                   stop, RowAt(run, positions, start.y)),
                   start.y);
 }

@@ -7,6 +7,12 @@
 #include "renderers/CylinderTerms.h"
 #include "renderers/InteriorRow.h"
 
+#include <vector>
+
+class SeamLowBand;
+class SeamPlan;
+struct SeamStrip;
+
 class CVcyldrDib : public CRenderDib {
 public:
     CVcyldrDib() = default;
@@ -41,10 +47,25 @@ private:
              const int& rows, const CPoint& cell, const CRect* clip,
              const signed char& colorCorrect, const unsigned short& direction,
              const CSize* frameSize, const DibPick* pick, const CoverRequest* coverRequest);
-    // Seam run along row start.y while x < end.cx; returns the pixel where it stopped
-    // (the first that maps outside the source, or end).
-    CPoint MergeSeamless(const Run& run, const CSize& end, const CPoint& start,
-                         int nearLimit) const;
+    // Where the seam of each row of R lies and how wide it fades, from how the photo
+    // and the panorama's earlier pixels agree around the rows' near limits; where any row
+    // leaves the usual fade, also how the two differ on average (into lowBand).
+    SeamPlan PlanSeam(const Run& run, const std::vector<int>& nearLimits, int band,
+                      SeamLowBand* lowBand) const;
+    // Whether the photo and the earlier pixels surely agree over every row's usual fade
+    // across nearLimits; the earlier pixels of a row reach up to earlierEnds.
+    bool UsualFadeAgrees(const Run& run, const std::vector<int>& nearLimits,
+                         const std::vector<int>& earlierEnds) const;
+    // The grey levels (and with `colour` the colours) of the earlier pixels (up to a row's
+    // earlierEnds) and of the photo, `before` pixels before each row's near limit to
+    // `after` past it.
+    void GatherStrip(const Run& run, const std::vector<int>& nearLimits, int before, int after,
+                     const std::vector<int>& earlierEnds, bool colour, SeamStrip* strip) const;
+    // Seam run along row start.y while x < end.cx, fading over half width `half` across
+    // nearLimit; returns the pixel where it stopped (the first that maps outside the
+    // source, or end).
+    CPoint MergeSeamless(const Run& run, const CSize& end, const CPoint& start, int nearLimit,
+                         int half) const;
     // The first pixel of row y in from .. to - 1 whose run position lies outside the
     // source; `to` when none does.
     int FirstOutside(const Run& run, int y, int from, int to) const;

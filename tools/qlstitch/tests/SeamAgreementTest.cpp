@@ -1,8 +1,9 @@
 // Where two photos meet, the panorama fades one into the other: where they are placed
 // apart, the fade shows both, a translucent double. These tests draw each photo of a
 // stitch alone, where the stitch places it, and measure how far apart the two photos
-// of every seam show the same detail where both are drawn. The measure is block
-// matching on the two layers, independent of how the engine registered or bent them.
+// of every seam show the same detail where the panorama mixes their fine detail. The
+// measure is block matching on the two layers, independent of how the engine registered,
+// bent or blended them.
 //   QLSTITCH_PHOTOS=DIR  the real photographs' folder, when not beside the project.
 #include <gtest/gtest.h>
 
@@ -34,11 +35,13 @@ using namespace qlstitch;
 
 namespace {
 
-// A photo drawn alone: its grey levels where it is drawn, -1 where it is not.
+// A photo drawn alone: its grey levels and colours where it is drawn, -1 where it is not.
 struct Layer {
     int width = 0, height = 0;
     std::vector<float> grey;
+    std::vector<unsigned> colour;  // blue, green and red bytes
     float at(int x, int y) const { return grey[size_t(y) * size_t(width) + size_t(x)]; }
+    unsigned colourAt(int x, int y) const { return colour[size_t(y) * size_t(width) + size_t(x)]; }
     bool drawn(int x, int y) const
     {
         return x >= 0 && y >= 0 && x < width && y < height && at(x, y) >= 0;
@@ -55,11 +58,14 @@ Layer LayerOf(CDib& panorama)
         layer.width = rows.width;
         layer.height = rows.height;
         layer.grey.resize(size_t(rows.width) * size_t(rows.height));
+        layer.colour.resize(layer.grey.size());
         for (int y = 0; y < rows.height; ++y) {
             const unsigned char* p = rows.Row(y);
-            for (int x = 0; x < rows.width; ++x, p += 3)
-                layer.grey[size_t(y) * size_t(rows.width) + size_t(x)] =
-                    p[0] == 255 ? -1.0f : (p[0] + p[1] + p[2]) / 3.0f;
+            for (int x = 0; x < rows.width; ++x, p += 3) {
+                const size_t i = size_t(y) * size_t(rows.width) + size_t(x);
+                layer.grey[i] = p[0] == 255 ? -1.0f : (p[0] + p[1] + p[2]) / 3.0f;
+                layer.colour[i] = p[0] | unsigned(p[1]) << 8 | unsigned(p[2]) << 16;
+            }
         }
     }
     panorama.UnlockDibHandle();
@@ -68,13 +74,12 @@ Layer LayerOf(CDib& panorama)
 
 const int kHalf = 10;    // patches of 21 x 21
 const int kSearch = 20;  // displacements tried, each way
-const int kStep = 6;     // between patch centres
+const int kRowStep = 3;  // between the rows whose blend is measured
+const int kAlongStep = 6;  // between patch centres along a row
 // Patches without detail both ways (sky, a straight edge) cannot tell a displacement.
 const double kLeastDetail = 2.0;
-// A patch is measured where this share of it lies in the blend.
-const double kBlendedShare = 0.2;
-// How far past the later photo's edge its blend is looked for, in steps of ten pixels.
-const int kBlendSteps = 12;
+// How far past the later photo's edge its blend is looked for.
+const int kBlendReach = 120;
 // Matched: the best difference below this share of what two unrelated patches differ.
 const double kMatched = 0.3;
 
@@ -83,6 +88,10 @@ struct Disagreement {
     int x = 0, y = 0;  // where
     double median = 0;
     int patches = 0;
+    int faded = 0;  // pixels faded in the rows looked at
+    int blended = 0;  // of them, those whose fine detail is mixed
+    int unmeasured = 0;  // patches of detail blended too near the later photo's edge
+    int smooth = 0;  // blended pixels whose patch has no detail to measure
 };
 
 // Zero-mean squared difference of b's patch at (x + dx, y + dy) against a's at (x, y);
@@ -145,16 +154,47 @@ double Vertex(double left, double middle, double right)
     return curve > 0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0;
 }
 
-// A pixel of the blend: both photos drawn there, and the panorama shows neither alone
-// but a mix of the two.
+// How far the panorama may differ from a photo by brightness alone between neighbouring
+// pixels (grey levels): its bytes' rounding and a brightness handed over across a fade.
+const double kLowStep = 2.0;
+
+// Whether the panorama shows photo p's fine detail alone at (x, y): what it adds to p is
+// the same, within kLowStep, at the two pixels left of it or at the two right of it (a
+// seam turns a pixel a row at most, so one side is p's). A brightness, colour or haze
+// the panorama passes from one photo to the other changes over tens of pixels; a mix of
+// the photos' detail changes with the detail.
+bool ShowsAlone(const Layer& p, const Layer& out, int x, int y)
+{
+    const double here = out.at(x, y) - p.at(x, y);
+    for (int side : {-1, 1}) {
+        bool same = true;
+        for (int step = 1; step <= 2 && same; ++step) {
+            const int u = x + side * step;
+            same = p.drawn(u, y) && out.drawn(u, y) &&
+                   std::abs(out.at(u, y) - p.at(u, y) - here) <= kLowStep;
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// A pixel of the fade: both photos drawn there, and the panorama shows neither alone but
+// a mix of the two. Each photo drawn alone is drawn as in the panorama, so a pixel either
+// of them gave keeps its bytes.
+bool Faded(const Layer& a, const Layer& b, const Layer& out, int x, int y)
+{
+    return a.drawn(x, y) && b.drawn(x, y) && out.drawn(x, y)
+           && out.colourAt(x, y) != a.colourAt(x, y) && out.colourAt(x, y) != b.colourAt(x, y);
+}
+
+// A pixel of the blend: the panorama fades there and mixes the photos' fine detail,
+// showing neither photo's alone. Where a seam is cut or narrowed inside a wide fade, the
+// panorama may hand only the photos' brightness over, showing one photo's detail on a
+// lifted or lowered ground, which doubles nothing.
 bool Blended(const Layer& a, const Layer& b, const Layer& out, int x, int y)
 {
-    const float kLevels = 1.5f;
-    if (!a.drawn(x, y) || !b.drawn(x, y) || !out.drawn(x, y))
-        return false;
-    const float pa = a.at(x, y), pb = b.at(x, y), po = out.at(x, y);
-    return std::fabs(po - pa) > kLevels && std::fabs(po - pb) > kLevels
-           && po > std::min(pa, pb) && po < std::max(pa, pb);
+    return Faded(a, b, out, x, y) && !ShowsAlone(a, out, x, y) && !ShowsAlone(b, out, x, y);
 }
 
 // The later photo of a row draws from its seam on, fading in over the earlier one
@@ -172,38 +212,46 @@ std::vector<int> LeftEdges(const Layer& b)
 }
 
 // How far apart photos a and b (the later, to its right) show the same detail, over
-// every patch in their blend that both draw whole and that has detail both ways.
-Disagreement Measure(const Layer& a, const Layer& b, const Layer& out)
+// patches centred on the pixels the panorama blends that both draw whole and that have
+// detail both ways. Where the photos are fitted, every pixel of the fade counts as
+// blended: their detail is the same there, so its mix cannot be told from either photo's.
+Disagreement Measure(const Layer& a, const Layer& b, const Layer& out, bool fitted)
 {
     Disagreement d;
     const std::vector<int> left = LeftEdges(b);
-    // How far the fade reaches past the edge: where the panorama shows mixes, in steps
-    // of ten pixels; the next seam's fade, further on, is left out by the first gap. Two
-    // photos that agree show no mixes, and their edge's first pixels are taken.
-    std::vector<int> mixes(kBlendSteps, 0);
-    for (int y = 0; y < b.height; ++y)
-        for (int k = 0; k < kBlendSteps * 10; ++k)
-            mixes[size_t(k / 10)] += Blended(a, b, out, left[size_t(y)] + k, y);
-    int reach = 3 * kHalf;
-    for (int k = 0; k < kBlendSteps && mixes[size_t(k)] > b.height / 4; ++k)
-        reach = std::max(reach, 10 * (k + 1));
-    auto inBlend = [&](int x, int y) {
-        return x >= left[size_t(y)] && x - left[size_t(y)] < reach;
-    };
     std::vector<double> all;
     const int edge = kHalf + 1;
-    for (int y = edge; y + edge < a.height; y += kStep)
-        for (int x = edge; x + edge < a.width; x += kStep) {
-            bool both = true;
-            int blended = 0;
-            for (int v = -edge; v <= edge && both; ++v)
-                for (int u = -edge; u <= edge && both; ++u) {
-                    both = a.drawn(x + u, y + v) && b.drawn(x + u, y + v);
-                    blended += both && inBlend(x + u, y + v);
-                }
-            if (!both || blended < kBlendedShare * (2 * edge + 1) * (2 * edge + 1)
-                || Detail(a, x, y) < kLeastDetail)
+    for (int y = edge; y + edge < a.height; y += kRowStep)
+        for (int x = left[size_t(y)], last = -kAlongStep;
+             x < std::min(a.width - edge, left[size_t(y)] + kBlendReach); ++x) {
+            // Patches centred on the pixels the panorama blends, a few apart.
+            if (!Faded(a, b, out, x, y))
                 continue;
+            ++d.faded;
+            if (!fitted && !Blended(a, b, out, x, y))
+                continue;
+            ++d.blended;
+            if (x < edge || x - last < kAlongStep)
+                continue;
+            bool earlier = true, later = true;
+            for (int v = -edge; v <= edge && earlier; ++v)
+                for (int u = -edge; u <= edge && earlier; ++u) {
+                    earlier = a.drawn(x + u, y + v);
+                    later = later && b.drawn(x + u, y + v);
+                }
+            if (!earlier)
+                continue;
+            if (Detail(a, x, y) < kLeastDetail) {
+                ++d.smooth;
+                continue;
+            }
+            // Detail blended where the later photo, drawn alone, does not cover the patch
+            // (its edge is near) cannot be measured.
+            if (!later) {
+                ++d.unmeasured;
+                continue;
+            }
+            last = x;
             double best = -1;
             int bx = 0, by = 0;
             for (int dy = -kSearch; dy <= kSearch; ++dy)
@@ -323,6 +371,9 @@ struct Row {
     const char* folder;  // "samples/..." from the sample maker, else under the real photos
     std::vector<std::string> photos;
     double focalFactor = 1;  // times the focal length the photos give
+    // Every seam blends detail: the registration fits its joints. Where it cannot, a
+    // seam may be cut along the whole of its detail and blend in flat parts only.
+    bool fitted = true;
 };
 
 class SeamAgreement : public ::testing::TestWithParam<Row> {
@@ -365,11 +416,22 @@ TEST_P(SeamAgreement, PhotosMeetWithinTwoPixelsAtEverySeam)
     EXPECT_TRUE(layers.panorama.drawn(0, first.height / 2));
     EXPECT_TRUE(layers.panorama.drawn(first.width - 1, first.height / 2));
     for (size_t i = 0; i + 1 < layers.photos.size(); ++i) {
-        const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama);
+        const Disagreement d = Measure(layers.photos[i], layers.photos[i + 1], layers.panorama,
+                                        row.fitted);
         std::printf("%s: photos %zu and %zu %.2f px apart at worst, at (%d, %d), %.2f px at the "
-                    "median of %d patches\n",
-                    row.name, i + 1, i + 2, d.worst, d.x, d.y, d.median, d.patches);
-        EXPECT_GT(d.patches, 0) << "photos " << i + 1 << " and " << i + 2;
+                    "median of %d patches on %d blended of %d faded pixels (%d not measured, %d "
+                    "smooth)\n",
+                    row.name, i + 1, i + 2, d.worst, d.x, d.y, d.median, d.patches, d.blended,
+                    d.faded, d.unmeasured, d.smooth);
+        EXPECT_GT(d.faded, 0) << "photos " << i + 1 << " and " << i + 2;
+        if (row.fitted) {
+            EXPECT_GT(d.patches, 0) << "photos " << i + 1 << " and " << i + 2;
+        } else {
+            // A seam placed around a double fades only where both photos reach a patch
+            // past every pixel it blends, so that the measure sees all of its fades (the
+            // usual fade of a seam that agrees begins close to the later photo's edge).
+            EXPECT_EQ(d.unmeasured, 0) << "photos " << i + 1 << " and " << i + 2;
+        }
         EXPECT_LE(d.worst, kAgree) << "photos " << i + 1 << " and " << i + 2 << " at (" << d.x
                                    << ", " << d.y << ")";
     }
@@ -382,30 +444,25 @@ const Row kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, SeamAgreement, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Real rows still ghost, at the focal length their photos give and at twice and half
-// of it. The pair registration's second look at the reduced copies' size mends what the
-// search size misses (a roll of a few degrees, a search pixel in the far corners), but a
-// rotation cannot put two photos on each other at a focal length the lens did not have:
-// medians of 1.5 to 7 px remain, and worst patches of 5 to 25 px where the fade reaches
-// past the line the seam warp bends. Only the tunnel view at half its recorded focal
-// length, close to the lens's, meets at its first seam (1.5 px at worst).
-// Run with --gtest_also_run_disabled_tests to see the figures.
+// Real rows, at the focal length their photos give and at twice and half of it. No
+// rotation puts their photos on each other everywhere: the seam is faded where they
+// agree and narrowed, moved or cut where they do not.
 const std::vector<std::string> kGlacier{"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"};
 const std::vector<std::string> kSunset{"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"};
 const std::vector<std::string> kTunnelView{"IMG_0675.JPG", "IMG_0676.JPG", "IMG_0677.JPG"};
 const Row kRealRows[] = {
-    {"glacier", "row_glacierpoint", kGlacier},
-    {"glacier_twice_the_focal", "row_glacierpoint", kGlacier, 2},
-    {"glacier_half_the_focal", "row_glacierpoint", kGlacier, 0.5},
-    {"sunset", "row_sunset", kSunset},
-    {"sunset_twice_the_focal", "row_sunset", kSunset, 2},
-    {"sunset_half_the_focal", "row_sunset", kSunset, 0.5},
-    {"tunnelview", "row_tunnelview", kTunnelView},
-    {"tunnelview_twice_the_focal", "row_tunnelview", kTunnelView, 2},
-    {"tunnelview_half_the_focal", "row_tunnelview", kTunnelView, 0.5},
+    {"glacier", "row_glacierpoint", kGlacier, 1, false},
+    {"glacier_twice_the_focal", "row_glacierpoint", kGlacier, 2, false},
+    {"glacier_half_the_focal", "row_glacierpoint", kGlacier, 0.5, false},
+    {"sunset", "row_sunset", kSunset, 1, false},
+    {"sunset_twice_the_focal", "row_sunset", kSunset, 2, false},
+    {"sunset_half_the_focal", "row_sunset", kSunset, 0.5, false},
+    {"tunnelview", "row_tunnelview", kTunnelView, 1, false},
+    {"tunnelview_twice_the_focal", "row_tunnelview", kTunnelView, 2, false},
+    {"tunnelview_half_the_focal", "row_tunnelview", kTunnelView, 0.5, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_RealRows, SeamAgreement, ::testing::ValuesIn(kRealRows),
+INSTANTIATE_TEST_SUITE_P(RealRows, SeamAgreement, ::testing::ValuesIn(kRealRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -208,7 +208,10 @@ TEST(VcyldrDib, RingClosingCopyBlendsFromTheLeftEdge)
 // run starts at the first pixel past the near limit less the band (one later where the
 // comparison is strict), only fills empty pixels until the ramp begins, blends over
 // 2 x 20 pixels and then writes in full. A narrowed seam does all of it over a fifth of
-// those widths: band 5, half-width 4.
+// those widths: band 5, half-width 4. The vertical cylinder's full-size draw does so where
+// the photos agree over the narrowed fade, as two flat photos do; where it plans the seam
+// instead, it keeps the whole band for its seam run (room to move a fade to where the
+// photos agree) and narrows its fade only.
 TEST(CylinderDib, SeamRunAcrossTheNearLimit)
 {
     struct Case {
@@ -216,6 +219,7 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
         bool fullSize;
         int narrowing;
         int firstDrawn;  // relative to the near limit
+        int choice = CRenderDib::kSeamDecide;
     } cases[] = {
         {Axis::Vertical, false, 1, -28},
         {Axis::Vertical, true, 1, -27},
@@ -223,13 +227,15 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
         {Axis::Horizontal, true, 1, -27},
         {Axis::Vertical, false, 5, -5},
         {Axis::Vertical, true, 5, -4},
+        {Axis::Vertical, true, 5, -27, CRenderDib::kSeamPlanned},
         {Axis::Horizontal, true, 5, -4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.axis) << (c.fullSize ? " Merge2" : " Merge")
-                                        << " narrowed " << c.narrowing);
-        const int band = 28 / c.narrowing, half = 20 / c.narrowing;
+                                        << " narrowed " << c.narrowing << " choice " << c.choice);
         const bool v = c.axis == Axis::Vertical;
+        const bool planned = c.choice == CRenderDib::kSeamPlanned;
+        const int band = planned ? 28 : 28 / c.narrowing, half = 20 / c.narrowing;
         const int w = v ? 400 : 100, h = v ? 100 : 400;
         Source src(Uniform(w, h, 200, 200, 200));
         Geometry geo(w, h);
@@ -237,6 +243,7 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
         const CRect place = geo.Place(w, h, mapping);
         std::unique_ptr<CDib> target = MakeRenderer(c.axis);
         static_cast<CRenderDib&>(*target).m_nSeamNarrowing = c.narrowing;
+        static_cast<CRenderDib&>(*target).m_nSeamChoice = c.choice;
         MakeTarget(*target, place, 40);
         // Half of the scan lines cross an earlier image, half an empty target.
         if (v) {
@@ -272,6 +279,12 @@ TEST(CylinderDib, SeamRunAcrossTheNearLimit)
             EXPECT_EQ(view.at(along, crossFilled)[1], d < -band ? 40 : Blend(40, 200, weight));
             EXPECT_EQ(view.at(along, crossEmpty)[1], d < c.firstDrawn ? 255 : 200);
         }
+        // A narrowed full-size seam reports what it took, for the photo drawn alone.
+        const int chosen = static_cast<CRenderDib&>(*target).m_nSeamChosen;
+        if (v && c.fullSize && c.narrowing > 1)
+            EXPECT_EQ(chosen, planned ? CRenderDib::kSeamPlanned : CRenderDib::kSeamUsual);
+        else
+            EXPECT_EQ(chosen, CRenderDib::kSeamDecide);
     }
 }
 
