@@ -178,6 +178,22 @@ TEST(SegmentedSensorDecode, BoundedFormsDecodeAndCheckTheirPaddingAlike)
         EXPECT_TRUE(o.plane == planeBytes(plane));
         expectAlikeOnAnyWorkers(file, info, form, "bounded");
     }
+    // Without a low-bit area the coded data starts behind the header: the gap takes in the low
+    // bits, and the samples are the coded values, the upper ten bits.
+    {
+        qlDevelopInfo whole = info;
+        whole.decoder[1] = 512 * 192 / 4 + desc.codedOffsetA;
+        std::vector<uint8_t> upper = planeBytes(plane);
+        for (size_t i = 0; i < plane.samples.size(); ++i) {
+            const uint16_t v = uint16_t(plane.samples[i] >> 2);
+            std::memcpy(upper.data() + 2 * i, &v, 2);
+        }
+        const qlVkfSampleForm form{false, false, true, false};
+        const Outcome o = decodeOn(6, file, whole, form);
+        ASSERT_EQ(o.status, 0);
+        EXPECT_TRUE(o.plane == upper);
+        expectAlikeOnAnyWorkers(file, whole, form, "bounded, without low bits");
+    }
     // A frame two lines shorter reads its coded data from inside the low bits and ends with
     // data left in the record.
     info.sensor.height = 190;

@@ -108,7 +108,7 @@ void qlVkfSegmentedValues::DecodeOwn(Segment& s, bool first)
         return;
     }
     size_t at = s.begin;
-    for (;; ++at) {
+    for (;;) {
         // Behind a byte other than 0xFF no stuffing byte is pending: the byte is coded data.
         while (at < s.end && m_data[at - 1] == 0xFF)
             ++at;
@@ -122,6 +122,9 @@ void qlVkfSegmentedValues::DecodeOwn(Segment& s, bool first)
         decode();
         if (s.status == 0 || s.blocks >= kSettledBlocks)
             break;
+        // The next guess lies behind the bytes this one read, so that guessing costs about one
+        // decode of the segment however the guesses fail.
+        at = std::max(at + 1, size_t(s.reader.Next() - m_data) - std::min<size_t>(size_t(s.reader.Next() - m_data), 16));
     }
     s.seen = s.states;
 }
