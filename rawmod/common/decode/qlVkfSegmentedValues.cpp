@@ -67,7 +67,8 @@ uint64_t qlVkfSegmentedValues::StateOf(const Segment& s) const
 bool qlVkfSegmentedValues::Step(Segment& s)
 {
     if (s.blocks == s.capacity) {
-        const size_t grown = std::min<size_t>(std::max<size_t>(s.capacity * 2, 64), m_blocks);
+        // A decode that met another after misread blocks of its own holds more than the frame's.
+        const size_t grown = std::max<size_t>(s.capacity * 2, 64);
         std::unique_ptr<uint16_t[]> values(new (std::nothrow) uint16_t[grown * 64]);
         std::unique_ptr<uint16_t[]> firsts(new (std::nothrow) uint16_t[grown]);
         if (!values || !firsts) {
