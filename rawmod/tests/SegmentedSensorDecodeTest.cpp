@@ -63,12 +63,15 @@ qltest::SensorPlane noisePlane(int width, int height, uint32_t seed, int bits, i
     return p;
 }
 
+// The reports; the one numbered stopAt (from 0) asks the decode to stop.
 struct ProgressLog {
     std::vector<uint16_t> values;
+    int stopAt = -1;
     static void report(void* context, uint16_t value, qllStatus* status)
     {
-        static_cast<ProgressLog*>(context)->values.push_back(value);
-        *status = 0;
+        auto* log = static_cast<ProgressLog*>(context);
+        log->values.push_back(value);
+        *status = int(log->values.size()) - 1 == log->stopAt ? 55 : 0;
     }
 };
 
@@ -79,16 +82,19 @@ struct Outcome {
     std::vector<uint16_t> progress;
 };
 
-Outcome decodeOn(int32_t workers, qllStream* source, const qlDevelopInfo& info, const qlVkfSampleForm& form)
+// planeRoom: the plane's memory at the start (it grows as written beyond).
+Outcome decodeOn(int32_t workers, qllStream* source, const qlDevelopInfo& info, const qlVkfSampleForm& form,
+                 uint32_t planeRoom = 0, int stopAt = -1)
 {
     const qlDevelopWorkersScope scope(workers);
     Outcome o;
     ProgressLog log;
+    log.stopAt = stopAt;
     qllStream progress{};
     progress.context = &log;
     progress.progressMode = QLL_PROGRESS_EVERY_STEP;
     progress.progress = &ProgressLog::report;
-    qllStream* plane = qlCreateGrowMemStream(0, QLL_PROGRESS_NONE, nullptr, "plane");
+    qllStream* plane = qlCreateGrowMemStream(planeRoom, QLL_PROGRESS_NONE, nullptr, "plane");
     o.status = qlVkfDecodeForm(source, info, plane, &progress, form);
     const auto* bytes = static_cast<const uint8_t*>(qlGetMemStreamBuffer(plane));
     if (bytes)
@@ -98,10 +104,16 @@ Outcome decodeOn(int32_t workers, qllStream* source, const qlDevelopInfo& info, 
     return o;
 }
 
-Outcome decodeOn(int32_t workers, const Bytes& file, const qlDevelopInfo& info, const qlVkfSampleForm& form)
+Outcome decodeOn(int32_t workers, const Bytes& file, const qlDevelopInfo& info, const qlVkfSampleForm& form,
+                 uint32_t planeRoom = 0)
 {
     BytesStream source(file);
-    return decodeOn(workers, source.stream, info, form);
+    return decodeOn(workers, source.stream, info, form, planeRoom);
+}
+
+uint32_t planeBytesOf(const qlDevelopInfo& info)
+{
+    return info.sensor.width * info.sensor.height * 2;
 }
 
 std::vector<uint8_t> planeBytes(const qltest::SensorPlane& p)
@@ -111,16 +123,20 @@ std::vector<uint8_t> planeBytes(const qltest::SensorPlane& p)
     return bytes;
 }
 
-// The one-worker decode is the reference; every count of workers must end exactly alike.
+// The one-worker decode is the reference; every count of workers must end exactly alike, into a
+// plane that grows as it is written and into one with room for the frame from the start.
 void expectAlikeOnAnyWorkers(const Bytes& file, const qlDevelopInfo& info, const qlVkfSampleForm& form,
                              const std::string& what)
 {
     const Outcome one = decodeOn(1, file, info, form);
     for (int32_t workers : {2, 3, 5, 8, 16}) {
-        const Outcome many = decodeOn(workers, file, info, form);
-        EXPECT_EQ(many.status, one.status) << what << ", " << workers << " workers";
-        EXPECT_TRUE(many.plane == one.plane) << what << ", " << workers << " workers: the plane differs";
-        EXPECT_EQ(many.progress, one.progress) << what << ", " << workers << " workers";
+        for (const uint32_t room : {uint32_t(0), planeBytesOf(info)}) {
+            const Outcome many = decodeOn(workers, file, info, form, room);
+            const std::string where = what + ", " + std::to_string(workers) + " workers, room " + std::to_string(room);
+            EXPECT_EQ(many.status, one.status) << where;
+            EXPECT_TRUE(many.plane == one.plane) << where << ": the plane differs";
+            EXPECT_EQ(many.progress, one.progress) << where;
+        }
     }
 }
 
@@ -149,7 +165,7 @@ TEST(SegmentedSensorDecode, FramesOfSeveralSizesDecodeToTheirMosaicOnAnyWorkers)
         const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
         const qlVkfSampleForm& form = tenBit ? kTenBit : kLowBits;
         for (int32_t workers : {1, 2, 4, 7, 8}) {
-            const Outcome o = decodeOn(workers, f.file, f.info, form);
+            const Outcome o = decodeOn(workers, f.file, f.info, form, workers % 2 ? 0 : planeBytesOf(f.info));
             ASSERT_EQ(o.status, 0) << what << ", " << workers << " workers";
             EXPECT_TRUE(o.plane == planeBytes(f.plane)) << what << ", " << workers << " workers";
         }
@@ -283,6 +299,24 @@ TEST(SegmentedSensorDecode, CutOrDamagedDataFailsAlikeAfterTheSameSlabs)
     }
 }
 
+// A report that stops the decode ends it after the slab it reported, however many workers.
+TEST(SegmentedSensorDecode, AReportThatStopsTheDecodeEndsItAfterTheSameSlab)
+{
+    const Frame f = plainFrame(noisePlane(512, 1024, 13, 12), 1, qltest::SampleForm::LowBitsApart);
+    for (const int stopAt : {0, 2}) {
+        BytesStream bytes(f.file);
+        const Outcome one = decodeOn(1, bytes.stream, f.info, kLowBits, 0, stopAt);
+        EXPECT_EQ(one.status, 55);
+        EXPECT_EQ(one.plane.size(), size_t(stopAt + 1) * 0x50000);
+        for (const uint32_t room : {uint32_t(0), planeBytesOf(f.info)}) {
+            const Outcome many = decodeOn(6, bytes.stream, f.info, kLowBits, room, stopAt);
+            EXPECT_EQ(many.status, one.status) << "room " << room;
+            EXPECT_TRUE(many.plane == one.plane) << "room " << room;
+            EXPECT_EQ(many.progress, one.progress) << "room " << room;
+        }
+    }
+}
+
 // A source whose reads fail once a number of bytes were delivered.
 struct FailingSource {
     qllStream* inner;
@@ -336,7 +370,7 @@ TEST(SegmentedSensorDecode, ASourceThatFailsPartwayFailsAlikeWhereverTheDecodeMe
         for (int32_t workers : {3, 8}) {
             BytesStream bytes(f.file);
             FailingSource failing(bytes.stream, after);
-            many = decodeOn(workers, &failing.stream, f.info, kLowBits);
+            many = decodeOn(workers, &failing.stream, f.info, kLowBits, workers == 8 ? planeBytesOf(f.info) : 0);
             EXPECT_EQ(many.status, one.status) << "failing after " << after;
             EXPECT_TRUE(many.plane == one.plane) << "failing after " << after;
             EXPECT_EQ(many.progress, one.progress) << "failing after " << after;

@@ -17,6 +17,7 @@
 #include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "qlRawModStatus.h"
+#include "streams/qlStreams.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ private:
     int32_t More(const uint8_t** next, const uint8_t** end) override;
     int32_t FlushSlab(uint32_t samples, bool report);
     int32_t WriteSlab(const uint16_t* samples, uint32_t count, bool report);
+    int32_t ReportDirectSlabs(uint64_t slabs, uint64_t written, int32_t status);
 
     qllStream* m_source;
     const qlDevelopInfo& m_info;
@@ -329,14 +331,27 @@ int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
         return s;
     const uint32_t decoded = values.Decoded();
     const std::vector<qlVkfValueRun>& runs = values.Runs();
+    const uint64_t samples = uint64_t(decoded) * 64;
+    const uint64_t fullSlabs = samples / kSlabSamples;
+    int32_t status = values.Status();
+    if (!status && m_form.boundedByRecord && !m_form.anyPadding) {
+        const uint64_t left = uint64_t(data.size() - values.NextByte()) + m_unread + uint32_t(values.BitCount() / 8);
+        if (left > kVkfPaddingBytes)
+            status = QL_RAW_CORRUPT;
+    }
+    // A memory plane with room for every sample takes them straight from the sums, on every
+    // worker, and then the length the slabs would have given it.
+    auto* direct = static_cast<uint16_t*>(qlGetMemStreamBuffer(m_plane));
+    if (!direct || samples == 0 || qlGetMemStreamLength(m_plane) != 0 || qlGetMemStreamCapacity(m_plane) < samples * 2)
+        direct = nullptr;
     try {
-        qlVkfApplySums(runs, decoded, m_width, m_lowBits);
+        qlVkfApplySums(runs, decoded, m_width, m_lowBits, direct);
     } catch (const std::bad_alloc&) {
         return QL_RAW_NO_MEMORY;
     }
+    if (direct)
+        return ReportDirectSlabs(fullSlabs, status ? fullSlabs * kSlabSamples : samples, status);
 
-    const uint64_t samples = uint64_t(decoded) * 64;
-    const uint64_t fullSlabs = samples / kSlabSamples;
     for (uint64_t slab = 0; slab < fullSlabs; ++slab) {
         const uint64_t first = slab * kSlabSamples;
         const uint16_t* from = nullptr;
@@ -349,18 +364,35 @@ int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
         if (const int32_t s = WriteSlab(from ? from : m_out, kSlabSamples, true))
             return s;
     }
-    if (values.Status())
-        return values.Status();
-    if (m_form.boundedByRecord && !m_form.anyPadding) {
-        const uint64_t left = uint64_t(data.size() - values.NextByte()) + m_unread + uint32_t(values.BitCount() / 8);
-        if (left > kVkfPaddingBytes)
-            return QL_RAW_CORRUPT;
-    }
+    if (status)
+        return status;
     const uint64_t first = fullSlabs * kSlabSamples;
     qlVkfVisitSamples(runs, first, samples, [&](uint64_t at, uint16_t* v, uint32_t count) {
         std::memcpy(m_out + (at - first), v, size_t(count) * 2);
     });
     return WriteSlab(m_out, uint32_t(samples - first), false);
+}
+
+// The samples stand in the plane's memory: the slabs are reported as if written one by one, and
+// the plane ends where they would have left it (written samples in all, or fewer when a report
+// stops the decode); then status.
+int32_t qlVkfDecoder::ReportDirectSlabs(uint64_t slabs, uint64_t written, int32_t status)
+{
+    auto end = [&](uint64_t samples) {
+        if (samples == 0)
+            return;
+        qlSetMemStreamLength(m_plane, uint32_t(samples * 2));
+        qllStatus ignored = 0;
+        m_plane->seek(m_plane->context, QLL_SEEK_START, int32_t(samples * 2), &ignored);
+    };
+    for (uint64_t slab = 0; slab < slabs; ++slab) {
+        if (const int32_t s = WriteSlab(nullptr, 0, true)) {
+            end((slab + 1) * kSlabSamples);
+            return s;
+        }
+    }
+    end(written);
+    return status;
 }
 
 void qlVkfDecoder::EndDecode()

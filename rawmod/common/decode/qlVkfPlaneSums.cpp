@@ -12,7 +12,8 @@ constexpr int32_t kLeastLines = 16;
 
 }  // namespace
 
-void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uint32_t width, const uint8_t* lowBits)
+void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uint32_t width, const uint8_t* lowBits,
+                    uint16_t* out)
 {
     const uint64_t samples = uint64_t(blocks) * 64;
     if (samples == 0 || width == 0)
@@ -42,24 +43,24 @@ void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uin
         qlVkfVisitSamples(runs, first, end, [&](uint64_t at, uint16_t* v, uint32_t count) {
             uint32_t column = uint32_t(at % width);
             const uint8_t* low = lowBits ? lowBits + at / 4 : nullptr;
+            uint16_t* o = out ? out + at : v;
             for (uint32_t g = 0; g < count; g += 4) {
-                if ((at + g) % 64 == 0)
-                    v[g] = firsts[(at + g) / 64];
-                const uint16_t s0 = uint16_t(even + v[g]);
+                const uint16_t first = (at + g) % 64 == 0 ? firsts[(at + g) / 64] : v[g];
+                const uint16_t s0 = uint16_t(even + first);
                 const uint16_t s1 = uint16_t(odd + v[g + 1]);
                 const uint16_t s2 = uint16_t(s0 + v[g + 2]);
                 const uint16_t s3 = uint16_t(s1 + v[g + 3]);
                 if (low) {
                     const uint8_t l = *low++;
-                    v[g] = uint16_t((s0 << 2) | (l & 3));
-                    v[g + 1] = uint16_t((s1 << 2) | ((l >> 2) & 3));
-                    v[g + 2] = uint16_t((s2 << 2) | ((l >> 4) & 3));
-                    v[g + 3] = uint16_t((s3 << 2) | (l >> 6));
+                    o[g] = uint16_t((s0 << 2) | (l & 3));
+                    o[g + 1] = uint16_t((s1 << 2) | ((l >> 2) & 3));
+                    o[g + 2] = uint16_t((s2 << 2) | ((l >> 4) & 3));
+                    o[g + 3] = uint16_t((s3 << 2) | (l >> 6));
                 } else {
-                    v[g] = s0;
-                    v[g + 1] = s1;
-                    v[g + 2] = s2;
-                    v[g + 3] = s3;
+                    o[g] = s0;
+                    o[g + 1] = s1;
+                    o[g + 2] = s2;
+                    o[g + 3] = s3;
                 }
                 column += 4;
                 if (column < width) {

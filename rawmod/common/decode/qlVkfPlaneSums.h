@@ -11,8 +11,10 @@
 #include "decode/qlVkfSegmentedValues.h"
 
 // runs: the blocks 0 ... blocks - 1 in order; lowBits: two bits for every sample, four to a
-// byte, or null when the values are the samples. Throws std::bad_alloc without memory.
-void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uint32_t width, const uint8_t* lowBits);
+// byte, or null when the values are the samples; out: room for the samples, or null to leave
+// them in place of the values. Throws std::bad_alloc without memory.
+void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uint32_t width, const uint8_t* lowBits,
+                    uint16_t* out);
 
 // Calls visit(firstSample, samples, count) for the pieces of the runs that hold the samples
 // first ... end - 1 (all within the runs), in order.
