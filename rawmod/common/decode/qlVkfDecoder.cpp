@@ -48,7 +48,7 @@ private:
     int32_t Prepare();
     int32_t DecodeBlocks();
     int32_t DecodeInSegments(int32_t segments);
-    int32_t ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus);
+    void ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus);
     void EndDecode();
     int32_t More(const uint8_t** next, const uint8_t** end) override;
     int32_t FlushSlab(uint32_t samples, bool report);
@@ -286,11 +286,13 @@ int32_t qlVkfDecoder::More(const uint8_t** next, const uint8_t** end)
 // The coded bytes from the first chunk on, read chunk by chunk as the one-reader decode reads
 // them, until the source runs dry or fails (endStatus: its status) or the blocks could not
 // reach further.
-int32_t qlVkfDecoder::ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus)
+void qlVkfDecoder::ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus)
 {
     const uint64_t most = mostCodedBytes(m_width * m_height / 64) + m_start;
-    // Room for all the blocks can take: only the pages the bytes fill are touched.
-    data->reserve(size_t(std::min<uint64_t>(most, m_unread == UINT64_MAX ? most : m_chunkBytes + m_unread)));
+    // Room for what the blocks can take, up to a size any frame of a camera's stays below: only
+    // the pages the bytes fill are touched, and an absurd frame's data grows as it is read.
+    constexpr uint64_t kRoomBytes = uint64_t(256) << 20;
+    data->reserve(size_t(std::min({most, kRoomBytes, m_unread == UINT64_MAX ? most : m_chunkBytes + m_unread})));
     qlAdviseHugePages(data->data(), data->capacity());
     data->assign(m_chunk, m_chunk + m_chunkBytes);
     *endStatus = 0;
@@ -310,19 +312,18 @@ int32_t qlVkfDecoder::ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatu
         if (m_unread != UINT64_MAX)
             m_unread -= std::min<uint64_t>(got, m_unread);
     }
-    return 0;
 }
 
 // The blocks' values decoded by segments at once, then summed by lines at once, and the plane
-// written and reported slab by slab as the one-reader decode does, up to the same failure.
+// written (or filled in place) and reported slab by slab as the one-reader decode does, up to
+// the same failure.
 int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
 {
     const uint32_t blocks = m_width * m_height / 64;
     std::vector<uint8_t> data;
     int32_t endStatus = 0;
     try {
-        if (const int32_t s = ReadAllCoded(&data, &endStatus))
-            return s;
+        ReadAllCoded(&data, &endStatus);
     } catch (const std::bad_alloc&) {
         return QL_RAW_NO_MEMORY;
     }

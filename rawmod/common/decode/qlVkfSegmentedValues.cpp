@@ -216,9 +216,10 @@ int32_t qlVkfSegmentedValues::Decode(int32_t segments)
             s->begin = m_first + coded * size_t(k) / size_t(count);
             s->end = k + 1 == count ? m_size : m_first + coded * size_t(k + 1) / size_t(count);
             s->dataEnd = std::make_unique<qlVkfDataEnd>(m_endStatus);
-            // Room for every block: a segment may hold most of them, and only the pages its
-            // blocks fill are ever touched. Without that much, its share and more as needed.
-            s->capacity = m_blocks;
+            // Room for every block its bytes could hold (a block takes at least two bits): a
+            // segment may hold most of the frame's, and only the pages its blocks fill are ever
+            // touched. Without that much, its share and more as needed.
+            s->capacity = std::min<size_t>(m_blocks, (m_size - s->begin) * 4 + 64);
             s->values.reset(new (std::nothrow) uint16_t[s->capacity * 64]);
             if (!s->values) {
                 s->capacity = std::min<size_t>(m_blocks, size_t(uint64_t(m_blocks) * (s->end - s->begin) / coded + 64));
