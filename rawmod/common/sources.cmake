@@ -10,6 +10,8 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfHuffman.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfSegmentedValues.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfPlaneSums.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode/qlVkfSensorRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcPlaneCash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cache/qlcRG1G2B_DataCash.cpp

@@ -115,6 +115,12 @@ extern "C" uint32_t qlGetMemStreamLength(const qllStream* stream)
     return c != nullptr ? c->bytes.length : 0;
 }
 
+extern "C" uint32_t qlGetMemStreamCapacity(const qllStream* stream)
+{
+    MemStreamContext* c = memContext(stream);
+    return c != nullptr ? c->bytes.capacity : 0;
+}
+
 extern "C" int qlSetMemStreamLength(qllStream* stream, uint32_t length)
 {
     MemStreamContext* c = memContext(stream);

@@ -62,6 +62,9 @@ qllStream* qlCreateStepMemStream(uint32_t capacity, uint16_t progressMode, qllPr
 void* qlGetMemStreamBuffer(const qllStream* stream);
 // The end of the valid data of a growing or stepped stream (the size of a fixed one).
 uint32_t qlGetMemStreamLength(const qllStream* stream);
+// The bytes its buffer holds before it must grow (the size of a fixed one); 0 for streams that
+// are not memory streams of these helpers.
+uint32_t qlGetMemStreamCapacity(const qllStream* stream);
 // Sets the end of the valid data of a growing or stepped stream: length when it is nonzero and
 // not above the capacity, else the whole capacity. Always 0.
 int qlSetMemStreamLength(qllStream* stream, uint32_t length);

@@ -5,18 +5,34 @@
 #include <cstdint>
 #include <cstring>
 
+#include <new>
+#include <vector>
+
+#include "cache/qlHugePageAdvice.h"
+#include "decode/qlVkfBlockReader.h"
 #include "decode/qlVkfHuffman.h"
+#include "decode/qlVkfPlaneSums.h"
+#include "decode/qlVkfSegmentedValues.h"
 #include "decode/qlVkfSensorRecord.h"
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "qlRawModStatus.h"
+#include "streams/qlStreams.h"
 
 namespace {
 
 constexpr uint32_t kSlabSamples = QL_VKF_SLAB_BYTES / 2;
 constexpr uint32_t kPredictorStart = 512;
 
+// The most bytes the blocks of a frame can take: 64 values of at most a 16-bit code and 15 bits
+// each, every byte of them possibly a 0xFF with its stuffing byte, and the reader's look-ahead.
+uint64_t mostCodedBytes(uint32_t blocks)
+{
+    return uint64_t(blocks) * (64 * (16 + 15) / 8) * 2 + 32;
+}
+
 // One decode's state; made per call, so decodes of two RAW objects never share it.
-class qlVkfDecoder {
+class qlVkfDecoder final : private qlVkfMoreBytes {
 public:
     qlVkfDecoder(qllStream* source, const qlDevelopInfo& info, qllStream* plane, const qllStream* progress,
                  const qlVkfSampleForm& form)
@@ -31,16 +47,13 @@ public:
 private:
     int32_t Prepare();
     int32_t DecodeBlocks();
+    int32_t DecodeInSegments(int32_t segments);
+    void ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus);
     void EndDecode();
-    int32_t FillBits();
-    bool TakeWholeBytes();
-    int32_t DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol);
-    int32_t DecodeValue(const qlVkfHuffman& table, uint8_t* symbol, int32_t* value);
-    int32_t TakeBits(int count, uint32_t* bits);
-    int32_t Extend(int count, int32_t* value);
-    int32_t DecodeDiff();
-    int32_t DecodeBlock();
+    int32_t More(const uint8_t** next, const uint8_t** end) override;
     int32_t FlushSlab(uint32_t samples, bool report);
+    int32_t WriteSlab(const uint16_t* samples, uint32_t count, bool report);
+    int32_t ReportDirectSlabs(uint64_t slabs, uint64_t written, int32_t status);
 
     qllStream* m_source;
     const qlDevelopInfo& m_info;
@@ -54,16 +67,14 @@ private:
     uint32_t m_height = 0;
     uint8_t* m_lowBits = nullptr;
     uint8_t* m_chunk = nullptr;
-    const uint8_t* m_next = nullptr;   // the next coded byte to take
-    const uint8_t* m_end = nullptr;
-    bool m_skipNext = false;           // a stuffing byte is still to be skipped
+    uint32_t m_chunkBytes = 0;
+    uint32_t m_start = 0;  // the first coded byte's offset in the first chunk
     bool m_sourceDry = false;
     // With a bounded record: the bytes of it not yet read into the chunk.
     uint64_t m_unread = UINT64_MAX;
     uint16_t* m_out = nullptr;
     uint32_t m_outCount = 0;
-    uint64_t m_bits = 0;  // the next coded bit is bit m_bitCount - 1
-    int m_bitCount = 0;
+    qlVkfBlockReader m_reader;
     int32_t m_values[64] = {};
     qlVkfHuffman m_first;
     qlVkfHuffman m_second;
@@ -80,10 +91,14 @@ int32_t qlVkfDecoder::Decode()
 {
     if (const int32_t s = Prepare())
         return s;
+    // Several workers decode parts of the data at once; one decodes it as it is read.
+    if (const int32_t workers = qlDevelopWorkers(); workers > 1)
+        return DecodeInSegments(workers);
+    m_reader.Begin(m_chunk + m_start, m_chunk + m_chunkBytes, this, &m_first, &m_second);
     if (const int32_t s = DecodeBlocks())
         return s;
     if (m_form.boundedByRecord && !m_form.anyPadding) {
-        const uint64_t left = uint64_t(m_end - m_next) + m_unread + uint32_t(m_bitCount / 8);
+        const uint64_t left = uint64_t(m_reader.End() - m_reader.Next()) + m_unread + uint32_t(m_reader.BitCount() / 8);
         if (left > kVkfPaddingBytes)
             return QL_RAW_CORRUPT;
     }
@@ -166,12 +181,8 @@ int32_t qlVkfDecoder::Prepare()
     if (!m_out)
         return QL_RAW_NO_MEMORY;
 
-    m_next = m_chunk + start;
-    m_end = m_chunk + got;
-    m_bits = *m_next;
-    m_bitCount = 8;
-    m_skipNext = *m_next == 0xFF;
-    ++m_next;
+    m_start = uint32_t(start);
+    m_chunkBytes = got;
     return 0;
 }
 
@@ -186,10 +197,7 @@ int32_t qlVkfDecoder::DecodeBlocks()
     uint32_t odd = kPredictorStart;
     const uint8_t* low = m_lowBits;
     for (uint32_t b = 0; b < blocks; ++b) {
-        std::memset(m_values, 0, sizeof m_values);
-        if (const int32_t s = DecodeDiff())
-            return s;
-        if (const int32_t s = DecodeBlock())
+        if (const int32_t s = m_reader.DecodeBlock(m_values))
             return s;
         dcCarry += uint32_t(m_values[0]);
         m_values[0] = int32_t(dcCarry);
@@ -231,16 +239,21 @@ int32_t qlVkfDecoder::DecodeBlocks()
 
 int32_t qlVkfDecoder::FlushSlab(uint32_t samples, bool report)
 {
+    m_outCount = 0;
+    return WriteSlab(m_out, samples, report);
+}
+
+int32_t qlVkfDecoder::WriteSlab(const uint16_t* samples, uint32_t count, bool report)
+{
     qllStatus status = 0;
-    uint32_t length = samples * 2;
+    uint32_t length = count * 2;
     if (length) {
-        m_plane->write(m_plane->context, m_out, &length, &status);
+        m_plane->write(m_plane->context, samples, &length, &status);
         if (status)
             return status;
-        if (length != samples * 2)
+        if (length != count * 2)
             return QL_RAW_CANNOT_GROW;
     }
-    m_outCount = 0;
     if (report && m_progress && m_progress->progress && m_progress->progressMode == QLL_PROGRESS_EVERY_STEP) {
         m_progress->progress(m_progress->context, uint16_t(m_progressStep / 20), &status);
         ++m_progressStep;
@@ -248,6 +261,139 @@ int32_t qlVkfDecoder::FlushSlab(uint32_t samples, bool report)
             return status;
     }
     return 0;
+}
+
+int32_t qlVkfDecoder::More(const uint8_t** next, const uint8_t** end)
+{
+    if (m_sourceDry || m_unread == 0)
+        return 0;
+    uint32_t got = uint32_t(std::min<uint64_t>(QL_VKF_CHUNK_BYTES, m_unread));
+    qllStatus status = 0;
+    readSource(m_source, m_chunk, &got, &status);
+    if (status)
+        return status;
+    if (got == 0) {
+        m_sourceDry = true;
+        return 0;
+    }
+    if (m_unread != UINT64_MAX)
+        m_unread -= std::min<uint64_t>(got, m_unread);
+    *next = m_chunk;
+    *end = m_chunk + got;
+    return 0;
+}
+
+// The coded bytes from the first chunk on, read chunk by chunk as the one-reader decode reads
+// them, until the source runs dry or fails (endStatus: its status) or the blocks could not
+// reach further.
+void qlVkfDecoder::ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus)
+{
+    const uint64_t most = mostCodedBytes(m_width * m_height / 64) + m_start;
+    // Room for what the blocks can take, up to a size any frame of a camera's stays below: only
+    // the pages the bytes fill are touched, and an absurd frame's data grows as it is read.
+    constexpr uint64_t kRoomBytes = uint64_t(256) << 20;
+    data->reserve(size_t(std::min({most, kRoomBytes, m_unread == UINT64_MAX ? most : m_chunkBytes + m_unread})));
+    qlAdviseHugePages(data->data(), data->capacity());
+    data->assign(m_chunk, m_chunk + m_chunkBytes);
+    *endStatus = 0;
+    while (!m_sourceDry && m_unread != 0 && data->size() < most) {
+        const size_t had = data->size();
+        uint32_t got = uint32_t(std::min<uint64_t>(QL_VKF_CHUNK_BYTES, m_unread));
+        data->resize(had + got);
+        qllStatus status = 0;
+        readSource(m_source, data->data() + had, &got, &status);
+        data->resize(had + (status ? 0 : got));
+        if (status) {
+            *endStatus = status;
+            break;
+        }
+        if (got == 0)
+            m_sourceDry = true;
+        if (m_unread != UINT64_MAX)
+            m_unread -= std::min<uint64_t>(got, m_unread);
+    }
+}
+
+// The blocks' values decoded by segments at once, then summed by lines at once, and the plane
+// written (or filled in place) and reported slab by slab as the one-reader decode does, up to
+// the same failure.
+int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
+{
+    const uint32_t blocks = m_width * m_height / 64;
+    std::vector<uint8_t> data;
+    int32_t endStatus = 0;
+    try {
+        ReadAllCoded(&data, &endStatus);
+    } catch (const std::bad_alloc&) {
+        return QL_RAW_NO_MEMORY;
+    }
+    qlVkfSegmentedValues values(data.data(), data.size(), m_start, endStatus, m_first, m_second, blocks);
+    if (const int32_t s = values.Decode(segments))
+        return s;
+    const uint32_t decoded = values.Decoded();
+    const std::vector<qlVkfValueRun>& runs = values.Runs();
+    const uint64_t samples = uint64_t(decoded) * 64;
+    const uint64_t fullSlabs = samples / kSlabSamples;
+    int32_t status = values.Status();
+    if (!status && m_form.boundedByRecord && !m_form.anyPadding) {
+        const uint64_t left = uint64_t(data.size() - values.NextByte()) + m_unread + uint32_t(values.BitCount() / 8);
+        if (left > kVkfPaddingBytes)
+            status = QL_RAW_CORRUPT;
+    }
+    // A memory plane with room for every sample takes them straight from the sums, on every
+    // worker, and then the length the slabs would have given it.
+    auto* direct = static_cast<uint16_t*>(qlGetMemStreamBuffer(m_plane));
+    if (!direct || samples == 0 || qlGetMemStreamLength(m_plane) != 0 || qlGetMemStreamCapacity(m_plane) < samples * 2)
+        direct = nullptr;
+    try {
+        qlVkfApplySums(runs, decoded, m_width, m_lowBits, direct);
+    } catch (const std::bad_alloc&) {
+        return QL_RAW_NO_MEMORY;
+    }
+    if (direct)
+        return ReportDirectSlabs(fullSlabs, status ? fullSlabs * kSlabSamples : samples, status);
+
+    for (uint64_t slab = 0; slab < fullSlabs; ++slab) {
+        const uint64_t first = slab * kSlabSamples;
+        const uint16_t* from = nullptr;
+        qlVkfVisitSamples(runs, first, first + kSlabSamples, [&](uint64_t at, uint16_t* v, uint32_t count) {
+            if (count == kSlabSamples)
+                from = v;
+            else
+                std::memcpy(m_out + (at - first), v, size_t(count) * 2);
+        });
+        if (const int32_t s = WriteSlab(from ? from : m_out, kSlabSamples, true))
+            return s;
+    }
+    if (status)
+        return status;
+    const uint64_t first = fullSlabs * kSlabSamples;
+    qlVkfVisitSamples(runs, first, samples, [&](uint64_t at, uint16_t* v, uint32_t count) {
+        std::memcpy(m_out + (at - first), v, size_t(count) * 2);
+    });
+    return WriteSlab(m_out, uint32_t(samples - first), false);
+}
+
+// The samples stand in the plane's memory: the slabs are reported as if written one by one, and
+// the plane ends where they would have left it (written samples in all, or fewer when a report
+// stops the decode); then status.
+int32_t qlVkfDecoder::ReportDirectSlabs(uint64_t slabs, uint64_t written, int32_t status)
+{
+    auto end = [&](uint64_t samples) {
+        if (samples == 0)
+            return;
+        qlSetMemStreamLength(m_plane, uint32_t(samples * 2));
+        qllStatus ignored = 0;
+        m_plane->seek(m_plane->context, QLL_SEEK_START, int32_t(samples * 2), &ignored);
+    };
+    for (uint64_t slab = 0; slab < slabs; ++slab) {
+        if (const int32_t s = WriteSlab(nullptr, 0, true)) {
+            end((slab + 1) * kSlabSamples);
+            return s;
+        }
+    }
+    end(written);
+    return status;
 }
 
 void qlVkfDecoder::EndDecode()
@@ -263,175 +409,6 @@ void qlVkfDecoder::EndDecode()
     if (m_planeOpened)
         m_plane->close(m_plane->context, &ignored);
     m_sourceOpened = m_planeOpened = false;
-}
-
-// Eight bytes of the chunk without a 0xFF among them hold no stuffing byte: the whole bytes the
-// buffer has room for are taken from them at once. False when the chunk's end or a 0xFF is near.
-[[gnu::always_inline]] inline bool qlVkfDecoder::TakeWholeBytes()
-{
-    if (m_skipNext || m_end - m_next < 8)
-        return false;
-    uint64_t word = 0;
-    std::memcpy(&word, m_next, 8);
-    const uint64_t inverted = ~word;
-    if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0)
-        return false;
-    word = __builtin_bswap64(word);
-    const int wanted = (64 - m_bitCount) / 8;  // 1 ... 8
-    m_bits = ((m_bits << 1) << (8 * wanted - 1)) | (word >> (64 - 8 * wanted));
-    m_bitCount += 8 * wanted;
-    m_next += wanted;
-    return true;
-}
-
-int32_t qlVkfDecoder::FillBits()
-{
-    while (m_bitCount <= 56) {
-        if (m_next >= m_end) {
-            if (m_sourceDry || m_unread == 0)
-                return 0;
-            uint32_t got = uint32_t(std::min<uint64_t>(QL_VKF_CHUNK_BYTES, m_unread));
-            qllStatus status = 0;
-            readSource(m_source, m_chunk, &got, &status);
-            if (status)
-                return status;
-            if (got == 0) {
-                m_sourceDry = true;
-                return 0;
-            }
-            if (m_unread != UINT64_MAX)
-                m_unread -= std::min<uint64_t>(got, m_unread);
-            m_next = m_chunk;
-            m_end = m_chunk + got;
-        }
-        if (m_skipNext) {
-            m_skipNext = false;
-            ++m_next;
-            continue;
-        }
-        if (TakeWholeBytes())
-            continue;
-        const uint8_t byte = *m_next++;
-        m_skipNext = byte == 0xFF;
-        m_bits = (m_bits << 8) | byte;
-        m_bitCount += 8;
-    }
-    return 0;
-}
-
-// Takes count (1 ... 16) bits; coded data that ends before them is corrupt.
-[[gnu::always_inline]] inline int32_t qlVkfDecoder::TakeBits(int count, uint32_t* bits)
-{
-    if (m_bitCount < count) {
-        if (const int32_t s = FillBits())
-            return s;
-        if (m_bitCount < count)
-            return QL_RAW_CORRUPT;
-    }
-    m_bitCount -= count;
-    *bits = uint32_t(m_bits >> m_bitCount) & ((1u << count) - 1);
-    return 0;
-}
-
-[[gnu::always_inline]] inline int32_t qlVkfDecoder::DecodeSymbol(const qlVkfHuffman& table, uint8_t* symbol)
-{
-    if (m_bitCount <= 7) {
-        if (const int32_t s = FillBits())
-            return s;
-    }
-    // With the bits of the longest short code at hand, one look-up takes any of them: the same
-    // bits the walk below would take, with no fill on the way.
-    if (m_bitCount >= qlVkfHuffman::kWideBits) {
-        const qlVkfHuffman::Peek& p = table.LookWide(uint32_t(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits)));
-        if (p.length > 0) {
-            m_bitCount -= p.length;
-            *symbol = p.symbol;
-            return 0;
-        }
-    } else if (m_bitCount >= 8) {
-        const qlVkfHuffman::Peek& p = table.Look(uint8_t(m_bits >> (m_bitCount - 8)));
-        if (p.length > 0) {
-            m_bitCount -= p.length;
-            *symbol = p.symbol;
-            return 0;
-        }
-    }
-    // Long codes (and the last few bits of the data) walk the tree a bit at a time.
-    int16_t node = qlVkfHuffman::kRoot;
-    while (table.At(node).symbol == qlVkfHuffman::kInner) {
-        uint32_t bit = 0;
-        if (const int32_t s = TakeBits(1, &bit))
-            return s;
-        node = table.At(node).child[bit];
-        if (node == qlVkfHuffman::kNone)
-            return QL_RAW_CORRUPT;
-    }
-    *symbol = table.At(node).symbol;
-    return 0;
-}
-
-[[gnu::always_inline]] inline int32_t qlVkfDecoder::Extend(int count, int32_t* value)
-{
-    if (count == 0) {
-        *value = 0;
-        return 0;
-    }
-    uint32_t bits = 0;
-    if (const int32_t s = TakeBits(count, &bits))
-        return s;
-    *value = (bits >> (count - 1)) ? int32_t(bits) : int32_t(bits) - ((1 << count) - 1);
-    return 0;
-}
-
-// A symbol and the value its low four bits give the size of. With a short code and its value's
-// bits at hand, one look-up and one extraction take both; the rest goes the symbol and bit way.
-[[gnu::always_inline]] inline int32_t qlVkfDecoder::DecodeValue(const qlVkfHuffman& table, uint8_t* symbol,
-                                                                int32_t* value)
-{
-    if (m_bitCount < 32 && !TakeWholeBytes()) {
-        if (const int32_t s = FillBits())
-            return s;
-    }
-    if (m_bitCount >= 32) {
-        const qlVkfHuffman::Peek& p = table.LookWide(uint32_t(m_bits >> (m_bitCount - qlVkfHuffman::kWideBits)));
-        if (p.length > 0) {
-            const int count = p.symbol & 0x0F;
-            m_bitCount -= p.length + count;
-            const uint32_t bits = uint32_t(m_bits >> m_bitCount) & ((1u << count) - 1);
-            // A value whose top bit is clear is negative: bits - (2^count - 1). No bits: 0.
-            const uint32_t half = (1u << count) >> 1;
-            *symbol = p.symbol;
-            *value = int32_t(bits) - (bits < half ? int32_t((1u << count) - 1) : 0);
-            return 0;
-        }
-    }
-    if (const int32_t s = DecodeSymbol(table, symbol))
-        return s;
-    return Extend(*symbol & 0x0F, value);
-}
-
-int32_t qlVkfDecoder::DecodeDiff()
-{
-    uint8_t symbol = 0;
-    return DecodeValue(m_first, &symbol, &m_values[0]);
-}
-
-int32_t qlVkfDecoder::DecodeBlock()
-{
-    int position = 1;
-    while (position < 64) {
-        uint8_t symbol = 0;
-        int32_t value = 0;
-        if (const int32_t s = DecodeValue(m_second, &symbol, &value))
-            return s;
-        if (symbol == 0x00)
-            return 0;
-        position += symbol >> 4;
-        if (position > 63)
-            return QL_RAW_CORRUPT;
-        m_values[position++] = value;
-    }
-    return 0;
 }
 
 }  // namespace
