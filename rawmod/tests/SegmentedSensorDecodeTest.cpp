@@ -379,4 +379,26 @@ TEST(SegmentedSensorDecode, ASourceThatFailsPartwayFailsAlikeWhereverTheDecodeMe
     }
 }
 
+// Under a memory ceiling that holds the plane and the reader's buffers but not every block's
+// values at once, many workers decode as one reader does, to the same plane and reports; a cut
+// stream fails alike there too.
+TEST(SegmentedSensorDecode, WithoutRoomForTheValuesManyWorkersDecodeAsOneReader)
+{
+    const Frame f = plainFrame(noisePlane(512, 1024, 17, 12), 1, qltest::SampleForm::LowBitsApart);
+    const size_t codedBytes = f.file.size() - f.coded;
+    const Bytes cut(f.file.begin(), f.file.begin() + ptrdiff_t(f.coded + codedBytes / 2));
+    for (const Bytes* file : {&f.file, &cut}) {
+        const Outcome one = decodeOn(1, *file, f.info, kLowBits, planeBytesOf(f.info));
+        // The plane, the low bits, a chunk and a slab, and a little more: half the plane short
+        // of what the values of every block take.
+        qlMemTestLimitLiveBytes(planeBytesOf(f.info) * 3 / 2 + QL_VKF_CHUNK_BYTES + QL_VKF_SLAB_BYTES);
+        const Outcome many = decodeOn(8, *file, f.info, kLowBits, planeBytesOf(f.info));
+        qlMemTestLimitLiveBytes(0);
+        EXPECT_EQ(many.status, one.status);
+        EXPECT_TRUE(many.plane == one.plane) << "the plane differs";
+        EXPECT_EQ(many.progress, one.progress);
+    }
+    EXPECT_EQ(decodeOn(1, f.file, f.info, kLowBits).status, 0);
+}
+
 }  // namespace segmenteddecode

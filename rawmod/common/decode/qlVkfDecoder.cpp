@@ -48,6 +48,7 @@ private:
     int32_t Prepare();
     int32_t DecodeBlocks();
     int32_t DecodeInSegments(int32_t segments);
+    int32_t WriteSegmentedValues(qlVkfSegmentedValues& values, const std::vector<uint8_t>& data, int32_t segments);
     void ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus);
     void EndDecode();
     int32_t More(const uint8_t** next, const uint8_t** end) override;
@@ -79,6 +80,9 @@ private:
     qlVkfHuffman m_first;
     qlVkfHuffman m_second;
     uint16_t m_progressStep = 100;
+    // With the coded bytes read ahead: the failure reading past them, handed to the reader there.
+    int32_t m_heldEndStatus = 0;
+    bool m_written = false;  // a slab has reached the plane or been reported
 };
 
 void readSource(qllStream* s, void* buffer, uint32_t* length, qllStatus* status)
@@ -245,6 +249,7 @@ int32_t qlVkfDecoder::FlushSlab(uint32_t samples, bool report)
 
 int32_t qlVkfDecoder::WriteSlab(const uint16_t* samples, uint32_t count, bool report)
 {
+    m_written = true;
     qllStatus status = 0;
     uint32_t length = count * 2;
     if (length) {
@@ -265,6 +270,8 @@ int32_t qlVkfDecoder::WriteSlab(const uint16_t* samples, uint32_t count, bool re
 
 int32_t qlVkfDecoder::More(const uint8_t** next, const uint8_t** end)
 {
+    if (m_heldEndStatus)
+        return m_heldEndStatus;
     if (m_sourceDry || m_unread == 0)
         return 0;
     uint32_t got = uint32_t(std::min<uint64_t>(QL_VKF_CHUNK_BYTES, m_unread));
@@ -327,7 +334,32 @@ int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
     } catch (const std::bad_alloc&) {
         return QL_RAW_NO_MEMORY;
     }
-    qlVkfSegmentedValues values(data.data(), data.size(), m_start, endStatus, m_first, m_second, blocks);
+    {
+        qlVkfSegmentedValues values(data.data(), data.size(), m_start, endStatus, m_first, m_second, blocks);
+        const int32_t s = WriteSegmentedValues(values, data, segments);
+        if (s != QL_RAW_NO_MEMORY || m_written)
+            return s;
+    }
+    // Without the memory for every block's values at once, one reader decodes the bytes read,
+    // then what is left of the source, as it would have from the start.
+    m_heldEndStatus = endStatus;
+    m_reader.Begin(data.data() + m_start, data.data() + data.size(), this, &m_first, &m_second);
+    if (const int32_t s = DecodeBlocks())
+        return s;
+    if (m_form.boundedByRecord && !m_form.anyPadding) {
+        const uint64_t left = uint64_t(m_reader.End() - m_reader.Next()) + m_unread + uint32_t(m_reader.BitCount() / 8);
+        if (left > kVkfPaddingBytes)
+            return QL_RAW_CORRUPT;
+    }
+    return FlushSlab(m_outCount, false);
+}
+
+// The segments' values summed and written (or filled in place) and reported slab by slab as the
+// one-reader decode does, up to the same failure. QL_RAW_NO_MEMORY with nothing written when the
+// values or their sums could not be had.
+int32_t qlVkfDecoder::WriteSegmentedValues(qlVkfSegmentedValues& values, const std::vector<uint8_t>& data,
+                                           int32_t segments)
+{
     if (const int32_t s = values.Decode(segments))
         return s;
     const uint32_t decoded = values.Decoded();

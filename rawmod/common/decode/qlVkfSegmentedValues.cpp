@@ -8,9 +8,24 @@
 #include "decode/qlVkfBlockReader.h"
 #include "develop/qlDevelopThreads.h"
 #include "develop/qlDevelopWorkers.h"
+#include "memory/qlHandleMemory.h"
 #include "qlRawModStatus.h"
 
 namespace {
+
+struct qlCountedFree {
+    void operator()(uint16_t* p) const { qlFreeMem(p); }
+};
+
+// Value blocks come from the counted allocator, so that they weigh in the develop's working
+// memory and its ceiling like every other plane. Null for more than it can give at once.
+std::unique_ptr<uint16_t[], qlCountedFree> CountedValues(size_t count)
+{
+    if (count == 0 || count > UINT32_MAX / sizeof(uint16_t))
+        return nullptr;
+    return std::unique_ptr<uint16_t[], qlCountedFree>(
+        static_cast<uint16_t*>(qlAllocMem(uint32_t(count * sizeof(uint16_t)))));
+}
 
 // A guessed start that fails this soon was most likely no block start, and the next byte is
 // guessed; one that decoded this many blocks before failing stands, the failure with it.
@@ -36,8 +51,8 @@ struct qlVkfSegmentedValues::Segment {
     std::vector<uint64_t> states;
     // The states of its own segment, which the reader before it looks for.
     std::vector<uint64_t> seen;
-    std::unique_ptr<uint16_t[]> values;
-    std::unique_ptr<uint16_t[]> firsts;  // each block's first value again, read without a stride
+    std::unique_ptr<uint16_t[], qlCountedFree> values;
+    std::unique_ptr<uint16_t[], qlCountedFree> firsts;  // each block's first value again, read without a stride
     size_t capacity = 0;  // in blocks
     uint32_t blocks = 0;
     int32_t status = 0;  // the failure decoding block `blocks`
@@ -67,10 +82,11 @@ uint64_t qlVkfSegmentedValues::StateOf(const Segment& s) const
 bool qlVkfSegmentedValues::Step(Segment& s)
 {
     if (s.blocks == s.capacity) {
-        // A decode that met another after misread blocks of its own holds more than the frame's.
-        const size_t grown = std::max<size_t>(s.capacity * 2, 64);
-        std::unique_ptr<uint16_t[]> values(new (std::nothrow) uint16_t[grown * 64]);
-        std::unique_ptr<uint16_t[]> firsts(new (std::nothrow) uint16_t[grown]);
+        // Its share of the frame's blocks was too little (its bytes hold more blocks than the
+        // average, or it met another after misread blocks of its own): half as much again.
+        const size_t grown = std::max<size_t>(s.capacity + s.capacity / 2, 64);
+        auto values = CountedValues(grown * 64);
+        auto firsts = CountedValues(grown);
         if (!values || !firsts) {
             s.noMemory = true;
             return false;
@@ -216,16 +232,12 @@ int32_t qlVkfSegmentedValues::Decode(int32_t segments)
             s->begin = m_first + coded * size_t(k) / size_t(count);
             s->end = k + 1 == count ? m_size : m_first + coded * size_t(k + 1) / size_t(count);
             s->dataEnd = std::make_unique<qlVkfDataEnd>(m_endStatus);
-            // Room for every block its bytes could hold (a block takes at least two bits): a
-            // segment may hold most of the frame's, and only the pages its blocks fill are ever
-            // touched. Without that much, its share and more as needed.
-            s->capacity = std::min<size_t>(m_blocks, (m_size - s->begin) * 4 + 64);
-            s->values.reset(new (std::nothrow) uint16_t[s->capacity * 64]);
-            if (!s->values) {
-                s->capacity = std::min<size_t>(m_blocks, size_t(uint64_t(m_blocks) * (s->end - s->begin) / coded + 64));
-                s->values.reset(new (std::nothrow) uint16_t[s->capacity * 64]);
-            }
-            s->firsts.reset(new (std::nothrow) uint16_t[s->capacity]);
+            // Its share of the frame's blocks by bytes, and an eighth more; a segment whose bytes
+            // hold more (smooth lines code in fewer bytes) grows as it decodes.
+            const size_t share = size_t(uint64_t(m_blocks) * (s->end - s->begin) / coded);
+            s->capacity = std::min<size_t>(m_blocks, share + share / 8 + 64);
+            s->values = CountedValues(s->capacity * 64);
+            s->firsts = CountedValues(s->capacity);
             if (!s->values || !s->firsts)
                 return QL_RAW_NO_MEMORY;
             qlAdviseHugePages(s->values.get(), s->capacity * 64 * sizeof(uint16_t));
