@@ -35,6 +35,7 @@ struct Case {
     int32_t noiseReduction;
     uint16_t cancelAt = 0;
     int failWrite = -1;
+    int stallWrite = -1;
 };
 
 struct Calls {
@@ -74,6 +75,7 @@ Calls develop(const Case& c, int32_t threads)
     CaptureStream out;
     out.cancelAt = c.cancelAt;
     out.failWrite = c.failWrite;
+    out.stallWrite = c.stallWrite;
     qlcDevelopParams params{};
     params.valuesGiven = 1;
     params.detail = c.detail;
@@ -164,6 +166,18 @@ TEST(BandedDevelop, ACancelOrAFailedWriteEndsTheDevelopAtTheSameLine)
         for (const int32_t threads : {3, 8})
             expectSameCalls(one, develop(c, threads), std::string(c.name) + ", " + std::to_string(threads) + " threads");
     }
+}
+
+// While the writer is held up at its second line, the helpers finish their bands and develop
+// more of them into their second sinks, then wait: every band is still written once, in order.
+TEST(BandedDevelop, HelpersRunningAheadOfAStalledWriterStillWriteWhatOneThreadWrites)
+{
+    Case c = kDevelops[1];
+    c.stallWrite = 1;
+    const Calls one = develop(c, 1);
+    ASSERT_EQ(one.status, 0);
+    for (const int32_t threads : {2, 3, 8})
+        expectSameCalls(one, develop(c, threads), "stalled writer, " + std::to_string(threads) + " threads");
 }
 
 // Under a memory ceiling that only the one-thread develop fits, the other threads' pipelines

@@ -3,11 +3,13 @@
 // reader's slabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "stages/qlcSrcStrmReader.h"
 #include "streams/qlStreams.h"
@@ -116,6 +118,61 @@ TEST(PlaneCash, TheEighthCacheSumsEachEightByEightBlockBySite)
     qlReplaceStreamOfRaw(c.raw, nullptr);
     cash.Release();
     EXPECT_NE(cash.MakeCash(512, eighth, nullptr, 0), 0) << "released: it must decode again";
+}
+
+// Sensors whose 1/8 plane is a few lines (one run), and one of 154 lines, which the develop's
+// threads share out in runs and which passes three progress reports; a cancel at the first ends the
+// build there, with the cache incomplete.
+TEST(PlaneCash, TheEighthCacheOnEveryThreadCountHoldsThePlainSumsAndMakesTheSameReports)
+{
+    struct Sensor {
+        std::shared_ptr<TestProfile> profile;
+        size_t reports;
+    };
+    const Sensor sensors[] = {
+        {smallProfile(), 0},
+        {profileOfSensor("Sensor96x1240", {34, 96, 1240, 1, 1, 16, 4, 79, 1235, 4, 4, 7, 1235, 0, 0, 0, 0}), 3},
+    };
+    for (const Sensor& sensor : sensors) {
+        const RawFile& f = rawFileOf(*sensor.profile);
+        for (const int32_t workers : {1, 2, 8}) {
+            const qlDevelopWorkersScope scope(workers);
+            CreatedRawObject c(*sensor.profile, f.bytes);
+            ASSERT_EQ(c.status, 0);
+            const qlcImgLayout s = c.raw->info.sensor;
+            qlcCash& cash = *c.raw->cash;
+            const qlcImgLayout eighth = cash.EighthLayout();
+            CaptureStream progress;
+            ASSERT_EQ(cash.MakeCash(512, eighth, progress.stream(), 0), 0);
+            EXPECT_EQ(progress.reports.size(), sensor.reports) << workers << " workers";
+            qlcRG1G2B_DataCash* e = cash.Eighth();
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->complete, 1);
+            int wrong = 0;
+            for (int i = eighth.top; i <= eighth.bottom; ++i)
+                for (int j = eighth.left; j <= eighth.right; ++j) {
+                    const int row = std::clamp(s.top + 8 * (i - eighth.top), int(s.top), s.bottom - 7);
+                    const int col = std::min(s.left + 8 * (j - eighth.left), s.right - 7);
+                    int r = 0, g = 0, b = 0;
+                    for (int y = row; y < row + 8; ++y)
+                        for (int x = col; x < col + 8; ++x)
+                            (y % 2 == 0 && x % 2 == 0 ? r : y % 2 == 1 && x % 2 == 1 ? b : g) += f.plane.at(x, y);
+                    const size_t at = size_t(i - eighth.top) * size_t(e->R().Width()) + size_t(j - eighth.left);
+                    wrong += e->R().GetBuffer()[at] != r >> 2 || e->G().GetBuffer()[at] != g >> 3 ||
+                             e->B().GetBuffer()[at] != b >> 2;
+                }
+            EXPECT_EQ(wrong, 0) << workers << " workers, " << eighth.bottom - eighth.top + 1 << " lines";
+            if (sensor.reports == 0)
+                continue;
+            CreatedRawObject cancelled(*sensor.profile, f.bytes);
+            CaptureStream cancelling;
+            cancelling.cancelAt = 5;
+            cancelling.cancelStatus = 1002;
+            ASSERT_EQ(cancelled.raw->cash->MakeCash(512, eighth, cancelling.stream(), 0), 1002);
+            EXPECT_EQ(cancelling.reports.size(), 1u) << "the build ends at the report that cancels";
+            EXPECT_TRUE(!cancelled.raw->cash->Eighth() || cancelled.raw->cash->Eighth()->complete == 0);
+        }
+    }
 }
 
 TEST(PlaneCash, TheBoxCacheTakesEachSiteByTheSensorsOwnParity)

@@ -197,24 +197,31 @@ TEST(PlaneWorkers, BlackLevelOfAPlaneInMemoryIsTakenOffInPlaceOnEveryThread)
     g.height = kHeight;
     const int32_t sums[4] = {128 * 10 + 4, 250 * 3, 4000 * 2 + 1, 64}, counts[4] = {10, 3, 2, 1};
     const uint16_t black[4] = {128, 250, 4001, 64};  // each sum over its count, rounded
-    for (int32_t workers : {1, 4, 7}) {
-        const qlDevelopWorkersScope scope(workers);
-        MemoryPlane memory(kWidth, kHeight, uint32_t(workers));
-        std::vector<uint16_t> want(memory.samples, memory.samples + size_t(kWidth) * kHeight);
-        for (int r = 0; r < kHeight; ++r)
-            for (int x = 0; x < kWidth; ++x) {
-                uint16_t& v = want[size_t(r) * kWidth + size_t(x)];
-                const uint16_t b = black[qlAwbChannel(r, x)];
-                v = v > b ? uint16_t(v - b) : 0;
-            }
-        AwbTestPlane streamed(kWidth, kHeight);
-        std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
-        ASSERT_EQ(qlAwbSubtractBlackLevel(g, memory.stream, sums, counts), 0);
-        ASSERT_EQ(qlAwbSubtractBlackLevel(g, &streamed.stream, sums, counts), 0);
-        EXPECT_TRUE(std::equal(want.begin(), want.end(), memory.samples)) << workers << " workers";
-        EXPECT_EQ(streamed.samples, want) << "through the stream";
-        EXPECT_EQ(qlGetMemStreamLength(memory.stream), uint32_t(kWidth) * kHeight * 2);
-    }
+    // Widths that are and are not a multiple of eight samples, on one thread and on several.
+    for (const int width : {kWidth, 101, 7})
+        for (int32_t workers : {1, 2, 4, 7}) {
+            const qlDevelopWorkersScope scope(workers);
+            qlAwbGeometry sized = g;
+            sized.width = uint16_t(width);
+            MemoryPlane memory(width, kHeight, uint32_t(workers + width));
+            // Samples above 32767 must stay unsigned through the subtraction.
+            for (size_t i = 0; i < size_t(width) * kHeight; i += 13)
+                memory.samples[i] = uint16_t(32768 + (i * 7) % 32768);
+            std::vector<uint16_t> want(memory.samples, memory.samples + size_t(width) * kHeight);
+            for (int r = 0; r < kHeight; ++r)
+                for (int x = 0; x < width; ++x) {
+                    uint16_t& v = want[size_t(r) * width + size_t(x)];
+                    const uint16_t b = black[qlAwbChannel(r, x)];
+                    v = v > b ? uint16_t(v - b) : 0;
+                }
+            AwbTestPlane streamed(width, kHeight);
+            std::copy(memory.samples, memory.samples + size_t(width) * kHeight, streamed.samples.begin());
+            ASSERT_EQ(qlAwbSubtractBlackLevel(sized, memory.stream, sums, counts), 0);
+            ASSERT_EQ(qlAwbSubtractBlackLevel(sized, &streamed.stream, sums, counts), 0);
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), memory.samples)) << workers << " workers, width " << width;
+            EXPECT_EQ(streamed.samples, want) << "through the stream, width " << width;
+            EXPECT_EQ(qlGetMemStreamLength(memory.stream), uint32_t(width) * kHeight * 2);
+        }
     // A memory stream shorter than the plane goes through the stream's reads, which refuse it
     // and leave the samples as they were.
     const qlDevelopWorkersScope scope(4);

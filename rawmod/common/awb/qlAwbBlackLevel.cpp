@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "awb/qlAwbIntegration.h"
 #include "awb/qlAwbPlaneAccess.h"
 #include "develop/qlDevelopWorkers.h"
@@ -18,10 +22,22 @@ using awbplane::Session;
 constexpr int32_t kLeastRowsAPart = 64;
 
 // Row r of the plane less each channel's black level, never below 0; in and out may be the same.
+// A row holds two channels, one on even columns and one on odd ones, so eight samples at a time
+// lose a pattern of the two levels with a subtraction that stops at 0.
 void SubtractFromRow(const uint16_t* in, uint16_t* out, uint32_t width, int32_t r, const uint16_t black[4])
 {
-    for (uint32_t x = 0; x < width; ++x) {
-        const uint16_t b = black[qlAwbChannel(int(r), int(x))];
+    const uint16_t even = black[qlAwbChannel(int(r), 0)], odd = black[qlAwbChannel(int(r), 1)];
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i levels = _mm_set_epi16(short(odd), short(even), short(odd), short(even), short(odd), short(even),
+                                         short(odd), short(even));
+    for (; x + 8 <= width; x += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_subs_epu16(v, levels));
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint16_t b = (x & 1) ? odd : even;
         out[x] = in[x] > b ? uint16_t(in[x] - b) : 0;
     }
 }

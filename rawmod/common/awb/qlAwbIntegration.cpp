@@ -165,6 +165,16 @@ int32_t qlAwbIntegrateAllModes(AwbLibrary& library, qllStream* plane, AwbWorkAre
 
 namespace {
 
+// What a cell's chromaticity x tells one mode before its y is looked at: the band x lies in, the
+// locus line there and the zone of x. A pass works them out once for every x a cell can have.
+struct ModeAtX {
+    int16_t line;  // the band's locus line at x
+    int8_t band;   // 1 ... 4; 0: in none of the mode's bands
+    int8_t zone;   // -1: in none of the mode's zones
+};
+constexpr int32_t kLeastX = -2048, kXs = 4096;
+using ModeTable = std::array<ModeAtX, size_t(kXs)>;
+
 // One pass over the plane for modes first ... last, by the window, grid, matrix and offsets of
 // mode first's settings, into one block table, counted as the generation says. Apart, the pass
 // is one mode's alone and its grid is never overrun.
@@ -174,7 +184,36 @@ struct Pass {
     int first, last;
     AwbBlockTable* blocks;
     AwbPlaneCounting counting;
+    const ModeTable* modes = nullptr;  // by mode, for modes first ... last
 };
+
+// The tables of modes first ... last of pass, from their records and the zones of its work area;
+// null without memory.
+std::unique_ptr<ModeTable[]> ModeTables(const Pass& pass)
+{
+    std::unique_ptr<ModeTable[]> tables(new (std::nothrow) ModeTable[size_t(kAwbModes)]);
+    if (!tables)
+        return tables;
+    for (int k = pass.first; k <= pass.last; ++k) {
+        const AwbIntegRecord& rk = pass.records[k];
+        for (int32_t i = 0; i < kXs; ++i) {
+            const int32_t x = kLeastX + i;
+            int d = 0;
+            for (int b = 1; b <= 4 && d == 0; ++b)
+                if (rk.bandBound[size_t(b - 1)] <= x && x < rk.bandBound[size_t(b)])
+                    d = b;
+            ModeAtX& m = tables[size_t(k)][size_t(i)];
+            m.band = int8_t(d);
+            // Band d is the locus segment d - 1 of the library's colour limits.
+            m.line = d == 0 ? int16_t(0)
+                            : int16_t(std::clamp(
+                                  (rk.bandSlope[size_t(d - 1)] * x + rk.bandOffset[size_t(d - 1)] * 1024) >> 10, -4096,
+                                  4095));
+            m.zone = int8_t(ZoneOf(pass.work->outer[size_t(k)], x));
+        }
+    }
+    return tables;
+}
 
 // What every row group of one pass needs, worked out once.
 struct PassGrid {
@@ -279,19 +318,13 @@ int32_t IntegrateGroup(const Pass& pass, const PassGrid& g, const uint16_t* rows
         const int32_t y = std::clamp(qlAwbApproxRatio(o[0], o[1], lc), -2048, 2047);
         for (int k = pass.first; k <= pass.last; ++k) {
             const AwbIntegRecord& rk = pass.records[k];
-            int d = 0;
-            for (int b = 1; b <= 4 && d == 0; ++b)
-                if (rk.bandBound[size_t(b - 1)] <= x && x < rk.bandBound[size_t(b)])
-                    d = b;
-            if (d == 0)
+            const ModeAtX& at = pass.modes[size_t(k)][size_t(x - kLeastX)];
+            if (at.band == 0)
                 continue;
-            // Band d is the locus segment d - 1 of the library's colour limits.
-            const int32_t l =
-                std::clamp((rk.bandSlope[size_t(d - 1)] * x + rk.bandOffset[size_t(d - 1)] * 1024) >> 10, -4096, 4095);
-            const int32_t dy = std::clamp(y - l, -4096, 4095);
+            const int32_t dy = std::clamp(y - at.line, -4096, 4095);
             if (!(rk.locusLower < dy && dy < rk.locusUpper))
                 continue;
-            const int z = ZoneOf(pass.work->outer[size_t(k)], x);
+            const int z = at.zone;
             if (z < 0)
                 continue;
             const bool inside = rk.innerX0 < col && col < rk.innerX1 && g.PlaneRow(rk.innerY0) < row &&
@@ -368,7 +401,7 @@ bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
         Uncounted(*pass.work, counted[size_t(part)]);
     qlSpreadOverWorkers(groups, kLeastGroupsAPart, [&](int32_t part, int32_t first, int32_t end) {
         AwbWorkArea& mine = counted[size_t(part)];
-        const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.counting};
+        const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.counting, pass.modes};
         for (int32_t k = first; k < end && refused[size_t(part)] == 0; ++k) {
             const int row = g.y0 + k * g.group;
             refused[size_t(part)] = IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row);
@@ -382,11 +415,16 @@ bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
     return true;
 }
 
-int32_t RunPass(const Pass& pass, qllStream* plane, uint16_t* rows, const PassGrid& grid, int blockRowFactor)
+int32_t RunPass(const Pass& modesPass, qllStream* plane, uint16_t* rows, const PassGrid& grid, int blockRowFactor)
 {
     PassGrid g = grid;
-    if (const int32_t s = SetUpPass(pass, g, blockRowFactor))
+    if (const int32_t s = SetUpPass(modesPass, g, blockRowFactor))
         return s;
+    const std::unique_ptr<ModeTable[]> modes = ModeTables(modesPass);
+    if (!modes)
+        return QL_RAW_NO_MEMORY;
+    Pass pass = modesPass;
+    pass.modes = modes.get();
     if (RunPassInMemory(pass, g, plane))
         return 0;
     const int32_t groups = g.Groups();

@@ -148,19 +148,15 @@ int32_t qlcCash::MakeEighthCash(const qlcImgLayout& layout, const uint16_t* raw,
             }
         }
     };
-    // The lines between two progress reports are shared out over the develop's threads; the
-    // reports are made in line order on this thread, as they were line by line.
-    for (int32_t from = layout.top; from <= layout.bottom;) {
-        const int32_t reportAt = std::min<int32_t>(
-            (from + kEighthReportLines - 1) / kEighthReportLines * kEighthReportLines, layout.bottom + 1);
-        const int32_t end = std::min<int32_t>(reportAt + 1, layout.bottom + 1);
-        qlSpreadOverWorkers(end - from, kLeastEighthLinesAPart,
-                            [&](int32_t, int32_t first, int32_t last) { makeLines(from + first, from + last); });
-        if (reportAt <= layout.bottom)
-            if (const int32_t st = qllReportProgress(progress, 5))
-                return st;
-        from = end;
-    }
+    // The lines are shared out over the develop's threads at once, as one start and one wait for
+    // them all cost less than a few lines; the reports follow, in line order on this thread, one
+    // for each line whose number is a multiple of kEighthReportLines, as line by line.
+    qlSpreadOverWorkers(layout.bottom - layout.top + 1, kLeastEighthLinesAPart,
+                        [&](int32_t, int32_t first, int32_t end) { makeLines(layout.top + first, layout.top + end); });
+    for (int32_t line = (layout.top + kEighthReportLines - 1) / kEighthReportLines * kEighthReportLines;
+         line <= layout.bottom; line += kEighthReportLines)
+        if (const int32_t st = qllReportProgress(progress, 5))
+            return st;
     m_eighth->complete = 1;
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "support/CaptureStream.h"
 
+#include <chrono>
+#include <thread>
+
 namespace rawtest {
 
 CaptureStream::CaptureStream(uint16_t progressMode, bool keepBytes) : m_keepBytes(keepBytes)
@@ -33,6 +36,9 @@ void CaptureStream::write(void* c, const void* buffer, uint32_t* length, qllStat
         *status = 0x30000 - 34;
         return;
     }
+    // A client that is slow to take a line: the threads developing further down run ahead.
+    if (int(self->writeSizes.size()) == self->stallWrite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(self->stallMilliseconds));
     self->writeSizes.push_back(*length);
     self->bytesWritten += *length;
     if (self->m_keepBytes) {

@@ -25,6 +25,8 @@ public:
     uint16_t cancelAt = 0;        // the report answered with cancelStatus (0: none)
     qllStatus cancelStatus = 1002;
     int failWrite = -1;           // the index of the write that fails with 0x30000 - 34
+    int stallWrite = -1;          // the index of the write that first waits stallMilliseconds
+    int stallMilliseconds = 30;
     uint64_t bytesWritten = 0;
 
 private:
