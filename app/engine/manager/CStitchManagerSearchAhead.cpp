@@ -75,7 +75,9 @@ void CStitchManager::SearchAhead(int step)
         // A search that runs out of memory here is made again by its step, which
         // reports the shortage as a step does.
         try {
-            CMergeTwo registrar(m_wMergeDir, 0.0);
+            // Set up as the step's own registrar is, since the second look taken with
+            // the search starts from the geometry the step's fit arrives at.
+            CMergeTwo registrar(m_wMergeDir, MergeMaxRoll());
             SetUpRegistrar(registrar, job.pair, job.pairDir);
             auto outcome = std::make_unique<PairSearchOutcome>();
             registrar.SearchAhead(outcome.get());
