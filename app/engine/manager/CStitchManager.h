@@ -131,11 +131,13 @@ private:
     // 0; then two neighbours in the first row, or the first images of two rows, or
     // further down a grid the left neighbour and then the one above.
     std::vector<StepPair> PairsOfStep(int step) const;
+    // The largest roll (degrees) a merge step's pair fit may keep.
+    double MergeMaxRoll() const;
     // The registrar set up for a pair with the stitch's focal length, modes and sizes.
     void SetUpRegistrar(CMergeTwo& registrar, CParamBox** pair, unsigned short pairDir) const;
     // Searches the pairs of this step and of the next ones in one round on the engine's
-    // threads, a few per thread, unless this step's pairs were searched already; nothing
-    // on one thread.
+    // threads, a few per thread, and takes each joined pair's second look, unless this
+    // step's pairs were searched already; nothing on one thread.
     void SearchAhead(int step);
     using SearchesAhead = std::vector<std::unique_ptr<PairSearchOutcome>>;
     // The search made ahead for these inputs in the store, or its end.

@@ -143,6 +143,11 @@ int CStitchManager::FirstRecordChanged(int step) const
     return int((r - 1) * c + j);
 }
 
+double CStitchManager::MergeMaxRoll() const
+{
+    return std::min(3.0, 9.0 / double(std::max(long(m_dwHorNoOfImg), long(m_dwVerNoOfImg))));
+}
+
 int CStitchManager::MergeSequential(unsigned long* outDib, int step,
                                     QLPROC_PREVIEW_CALLBACK callback, unsigned short progress,
                                     unsigned short stepSize)
@@ -150,7 +155,6 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
     if (!m_ppParamBox || !outDib)
         return QLPROC_ERR_ARGUMENT;
     const long c = long(m_dwHorNoOfImg);
-    const long rows = long(m_dwVerNoOfImg);
     const bool ring = m_wMergeDir == QLDEF_360;
     // Step 0 exists only to close a ring of at least two images; every other stitch
     // (a single image included) starts at step 1.
@@ -164,9 +168,8 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         return m_ppMergeDib[slot] ? QLPROC_ERR_ARGUMENT : QLPROC_ERR_MEMORY;
 
     const unsigned short half = stepSize / 2;
-    const double maxRoll = std::min(3.0, 9.0 / double(std::max(c, rows)));
     auto* pass = new PassObjects{
-        CMergeTwo(m_wMergeDir, maxRoll),
+        CMergeTwo(m_wMergeDir, MergeMaxRoll()),
         CMergeAll(m_ppParamBox, target, m_dwHorNoOfImg, m_dwVerNoOfImg, m_wShootingMode,
                   m_wMapping, m_wMergeDir, &m_dbFocalLength, m_chAdjust, CSize(0, 0), &m_state)};
     double d[kParams] = {0, 0, 0, 0, 0, 0};

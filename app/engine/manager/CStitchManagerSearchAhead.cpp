@@ -1,7 +1,8 @@
 // The pairs of the merge steps to come, searched at once. A step's own search leaves most
 // of the engine's threads idle (its template searches are few and small), while the
 // searches of different pairs do not depend on one another: each reads its two reduced
-// images and nothing a merge step writes.
+// images and nothing a merge step writes. So does a pair's second look, which starts from
+// the geometry the search gives and would otherwise hold up its step.
 #include <algorithm>
 #include <new>
 
@@ -75,7 +76,9 @@ void CStitchManager::SearchAhead(int step)
         // A search that runs out of memory here is made again by its step, which
         // reports the shortage as a step does.
         try {
-            CMergeTwo registrar(m_wMergeDir, 0.0);
+            // Set up as the step's own registrar is, since the second look taken with
+            // the search starts from the geometry the step's fit arrives at.
+            CMergeTwo registrar(m_wMergeDir, MergeMaxRoll());
             SetUpRegistrar(registrar, job.pair, job.pairDir);
             auto outcome = std::make_unique<PairSearchOutcome>();
             registrar.SearchAhead(outcome.get());

@@ -58,8 +58,9 @@ public:
     // What the automatic search of the pair set up by Initialize reads.
     PairSearchInputs SearchInputs() const;
     // That search without a start transform, its progress reports logged in the
-    // outcome. Reads only what SearchInputs names and writes nothing of the records, so
-    // that searches of different pairs may run at once.
+    // outcome, and the second look at the geometry it gives when the pair is joined.
+    // Reads only what SearchInputs names (and the registrar's own settings) and writes
+    // nothing of the records, so that searches of different pairs may run at once.
     void SearchAhead(PairSearchOutcome* outcome) const;
 
     // Registration from the user's corresponding points: joint kind 1 (the first pair,
@@ -71,7 +72,7 @@ public:
                        double* result);
 
     // Whether a pair geometry is plausible: overlap, angles, spread and size.
-    bool CheckMergeTwoParam(CGeometry* geometry);
+    bool CheckMergeTwoParam(CGeometry* geometry) const;
 
     // Seam, boundary points and (with the flag) match points and colour tables of the
     // pair. False, touching nothing, when the images do not overlap.
@@ -110,6 +111,12 @@ private:
     void Search(PairSearchOutcome& out, QLPROC_PREVIEW_CALLBACK progress, unsigned short start,
                 unsigned short span, const double* startTransform, const tagRECT& crop,
                 bool log) const;
+    // The pair geometry a search's matches give, replaced by the arrangement's when it
+    // is not plausible; returns whether it was.
+    bool PlaceSearched(const PairSearchOutcome& searched, CGeometry& local) const;
+    // What a search and the geometry placed from it show of the pair.
+    PairEvidence EvidenceOf(const PairSearchOutcome& searched, const CGeometry& local,
+                            bool plausible) const;
     // The local geometry set up like the initial one (size, focal or scan sizes).
     void SetUpLocal(CGeometry& local, const CGeometry& initial) const;
     // The fit of a row or column of panning shots: a choice between a pan-only, a
@@ -124,8 +131,9 @@ private:
     // The second look's correction taken where the geometry does not already agree and
     // the correction brings the photos closer; returns how far apart the geometry then
     // leaves them (root mean square, pixels of the first photo's full size), -1 where
-    // the second look could not tell.
-    double LookAgainAndCorrect(CGeometry& local) const;
+    // the second look could not tell. `taken` is a second look already taken at this
+    // geometry; null takes one.
+    double LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken) const;
     // Matches made around `model` at `size` within `range`, those that agree with the
     // correction fitted to them, and that correction; false when too few agree.
     bool LookAgain(const CGeometry& model, const CSize& size, int range,

@@ -107,6 +107,54 @@ void CMergeTwo::SearchAhead(PairSearchOutcome* outcome) const
 {
     outcome->inputs = SearchInputs();
     Search(*outcome, nullptr, 0, 0, nullptr, tagRECT{0, 0, 0, 0}, true);
+    if (static_cast<unsigned>(outcome->found) > 1)
+        return;
+    // The second look reads the same two images and the geometry the matches give, so
+    // it is taken here too; a refused pair gets none.
+    CGeometry local;
+    const bool plausible = PlaceSearched(*outcome, local);
+    if (!IsJoined(EvidenceOf(*outcome, local, plausible)))
+        return;
+    SecondLook(local, &outcome->look);
+    outcome->lookedFrom = local;
+    outcome->looked = true;
+}
+
+bool CMergeTwo::PlaceSearched(const PairSearchOutcome& searched, CGeometry& local) const
+{
+    const CTwoPointList& matches = searched.matches;
+    const CGeometry& initial = searched.initial;
+    SetUpLocal(local, initial);
+    if (matches.GetCount() >= 3) {
+        if (m_wShootingMode == QLDEF_SHOOT_PAN) {
+            if (m_wMergeDir == QLDEF_360)
+                local.EstParam2(matches, kRingSet);
+            else if (m_wMergeDir == QLDEF_2DIM)
+                FitGridRotation(local, matches);
+            else
+                ChooseLocalModel(local, initial, matches, kAutoModelRules);
+        } else {
+            local.EstParam(matches, IsScan() ? kScanSet : kParallelSet);
+        }
+    }
+    ComposeWithInitial(local, initial);
+    const bool plausible = CheckMergeTwoParam(&local);
+    if (!plausible)
+        ReplaceByNoCoPoints(local, nullptr);
+    return plausible;
+}
+
+PairEvidence CMergeTwo::EvidenceOf(const PairSearchOutcome& searched, const CGeometry& local,
+                                   bool plausible) const
+{
+    // Joining a pair at a made-up placement would report a panorama that is none: the
+    // registration's own evidence decides whether the two overlap at all.
+    PairEvidence evidence;
+    evidence.defaultPlacement = searched.found != 0 || !plausible ||
+                                searched.matches.GetCount() < 3;
+    MeasureMatches(searched.matches, searched.matched, &evidence);
+    MeasurePlacement(local, local.GetDimensions(), local.GetDimensions(), m_wPairDir, &evidence);
+    return evidence;
 }
 
 int CMergeTwo::GetMergeAuto(const int& slot, double* result,
@@ -136,37 +184,14 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
     CTwoPointList& matches = searched->matches;
     CGeometry& initial = searched->initial;
     const CSize searchSize = searched->searchSize;
-    const int matched = searched->matched;
 
     const unsigned short position = static_cast<unsigned short>(start + half);
     if (progress && !progress(position, 0, 0, nullptr, crop, 0, 0, 0, 0))
         return QLPROC_ERR_CANCELLED;
 
     CGeometry local;
-    SetUpLocal(local, initial);
-    if (matches.GetCount() >= 3) {
-        if (m_wShootingMode == QLDEF_SHOOT_PAN) {
-            if (m_wMergeDir == QLDEF_360)
-                local.EstParam2(matches, kRingSet);
-            else if (m_wMergeDir == QLDEF_2DIM)
-                FitGridRotation(local, matches);
-            else
-                ChooseLocalModel(local, initial, matches, kAutoModelRules);
-        } else {
-            local.EstParam(matches, IsScan() ? kScanSet : kParallelSet);
-        }
-    }
-    ComposeWithInitial(local, initial);
-    const bool plausible = CheckMergeTwoParam(&local);
-    if (!plausible)
-        ReplaceByNoCoPoints(local, nullptr);
-
-    // Joining a pair at a made-up placement would report a panorama that is none: the
-    // registration's own evidence decides whether the two overlap at all.
-    m_evidence.defaultPlacement = found != 0 || !plausible || matches.GetCount() < 3;
-    MeasureMatches(matches, matched, &m_evidence);
-    MeasurePlacement(local, local.GetDimensions(), local.GetDimensions(), m_wPairDir,
-                     &m_evidence);
+    const bool plausible = PlaceSearched(*searched, local);
+    m_evidence = EvidenceOf(*searched, local, plausible);
     m_bRefused = !IsJoined(m_evidence);
     if (m_bRefused && !m_bKeepRefused)
         return QLPROC_ERR_ARGUMENT;
@@ -185,7 +210,10 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         // The warp's pairs are the search's: they pair points of the two photos, whatever
         // geometry then places them.
         matches.CreateMoveSndList(0, &initial, &warp, 3);
-        m_evidence.misfit = LookAgainAndCorrect(local);
+        // The look taken ahead serves where it was taken from this very geometry.
+        const bool lookedAhead = searched == ahead && ahead->looked &&
+                                 ahead->lookedFrom.SameMapping(local);
+        m_evidence.misfit = LookAgainAndCorrect(local, lookedAhead ? &ahead->look : nullptr);
     }
     second->m_pbNarrowSeam[slot] = !m_bRefused && IsUnfitted(m_evidence);
     second->SetWarpPntList(&warp, slot);

@@ -8,7 +8,7 @@
 #include "registration/CMergeTwo.h"
 #include "registration/FiniteGeometry.h"
 
-bool CMergeTwo::CheckMergeTwoParam(CGeometry* g)
+bool CMergeTwo::CheckMergeTwoParam(CGeometry* g) const
 {
     if (!g || !IsFiniteGeometry(*g))
         return false;

@@ -187,10 +187,12 @@ void CMergeTwo::SecondLook(const CGeometry& local, PairSecondLook* result) const
     look.corrected = true;
 }
 
-double CMergeTwo::LookAgainAndCorrect(CGeometry& local) const
+double CMergeTwo::LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken) const
 {
-    PairSecondLook look;
-    SecondLook(local, &look);
+    PairSecondLook own;
+    if (!taken)
+        SecondLook(local, &own);
+    const PairSecondLook& look = taken ? *taken : own;
     if (!look.measured)
         return -1;
     double apart = look.before;

@@ -10,6 +10,7 @@
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "port/PointTypes.h"
+#include "registration/PairSecondLook.h"
 #include "registration/SearchReport.h"
 
 struct PairSearchInputs {
@@ -40,4 +41,10 @@ struct PairSearchOutcome {
     CSize searchSize;  // the working size the search wrote back
     int matched = 0;   // fine matches before the consistent cluster was chosen
     std::vector<SearchReport> reports;
+    // The second look at the geometry the matches give, taken for a joined pair;
+    // `lookedFrom` is that geometry, which the step must arrive at too for the look to
+    // be its own.
+    bool looked = false;
+    CGeometry lookedFrom;
+    PairSecondLook look;
 };

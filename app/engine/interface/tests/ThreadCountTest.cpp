@@ -115,7 +115,7 @@ std::string JointLog()
         log += std::to_string(joint.wFstImg) + "-" + std::to_string(joint.wSndImg) + ":" +
                std::to_string(joint.chJoined) + "," + std::to_string(joint.nMatched) + "," +
                std::to_string(joint.nConsistent) + "," + std::to_string(joint.dbScore) + "," +
-               std::to_string(joint.dbPan) + ";";
+               std::to_string(joint.dbPan) + "," + std::to_string(joint.dbMisfit) + ";";
     }
     return log;
 }
@@ -221,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Arrangement{"CylinderRow", QLDEF_HDIR, 3, 1, QLDEF_MAP_VCYLINDER, 25, 35},
                       Arrangement{"SphereGrid", QLDEF_2DIM, 2, 2, QLDEF_MAP_SPHERE, 25, 35},
                       Arrangement{"PlaneRow", QLDEF_HDIR, 2, 1, QLDEF_MAP_PLANE, 25, 35},
+                      Arrangement{"CylinderColumn", QLDEF_VDIR, 1, 3, QLDEF_MAP_HCYLINDER, 25, 35},
                       Arrangement{"Ring", QLDEF_360, 8, 1, QLDEF_MAP_VCYLINDER, 45, 24}),
     [](const ::testing::TestParamInfo<Arrangement>& info) { return info.param.name; });
 

@@ -277,6 +277,7 @@ TEST(CMergeTwoAuto, ASearchMadeAheadIsTakenOnlyForTheSameInputs)
         int code;
         std::vector<double> result;
         std::vector<unsigned short> seen;
+        double misfit;
     };
     // change: what becomes of the search made ahead before it is handed over; none:
     // no search is made ahead.
@@ -292,10 +293,11 @@ TEST(CMergeTwoAuto, ASearchMadeAheadIsTakenOnlyForTheSameInputs)
         }
         g_seen.clear();
         g_refuseFrom = 0xFFFF;
-        Run r{0, std::vector<double>(6, 9.0), {}};
+        Run r{0, std::vector<double>(6, 9.0), {}, 0};
         r.code = registrar.GetMergeAuto(0, r.result.data(), RecordingCallback, 10, 41, nullptr,
                                         tagRECT{0, 0, 0, 0}, ahead ? &outcome : nullptr);
         r.seen = g_seen;
+        r.misfit = registrar.m_evidence.misfit;
         return r;
     };
     const Run own = run(nullptr, false);
@@ -319,6 +321,53 @@ TEST(CMergeTwoAuto, ASearchMadeAheadIsTakenOnlyForTheSameInputs)
     EXPECT_EQ(searchedAgain.code, QLPROC_OK);
     EXPECT_EQ(searchedAgain.result, own.result);
     EXPECT_EQ(searchedAgain.seen, own.seen);
+    EXPECT_EQ(taken.misfit, own.misfit);
+}
+
+// The second look at the pair's larger images is taken with the search made ahead, and
+// the registration goes by it only when it was taken from the geometry the
+// registration's own fit arrives at.
+TEST(CMergeTwoAuto, ASecondLookTakenAheadServesOnlyTheGeometryItStartedFrom)
+{
+    // The pair's photos are three times the search copy: the look measures them, and
+    // the misfit is reported at the full size, four times the reduced photos'.
+    constexpr double kClaimedApart = 5.0;
+    auto run = [](void (*change)(PairSearchOutcome&)) {
+        PairFixture f(PanView(0, 0, 0), PanView(2, -20, 1), PanFocal());
+        CMergeTwo registrar(QLDEF_HDIR, 3.0);
+        f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+        PairSearchOutcome outcome;
+        registrar.SearchAhead(&outcome);
+        EXPECT_TRUE(outcome.looked);
+        EXPECT_TRUE(outcome.look.measured);
+        // A look that claims the photos stay this far apart, with no correction.
+        outcome.look = PairSecondLook{};
+        outcome.look.measured = true;
+        outcome.look.before = kClaimedApart;
+        if (change)
+            change(outcome);
+        double result[6];
+        EXPECT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr,
+                                         tagRECT{0, 0, 0, 0}, &outcome),
+                  QLPROC_OK);
+        return registrar.m_evidence.misfit;
+    };
+    EXPECT_DOUBLE_EQ(run(nullptr), 4 * kClaimedApart);
+    // Taken from another geometry, or not taken, the look is the registration's own.
+    PairFixture f(PanView(0, 0, 0), PanView(2, -20, 1), PanFocal());
+    CMergeTwo registrar(QLDEF_HDIR, 3.0);
+    f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+    double result[6];
+    ASSERT_EQ(registrar.GetMergeAuto(0, result, nullptr, 0, 100, nullptr), QLPROC_OK);
+    const double own = registrar.m_evidence.misfit;
+    ASSERT_GE(own, 0.0);
+    ASSERT_NE(own, 4 * kClaimedApart);
+    auto otherGeometry = [](PairSearchOutcome& o) {
+        o.lookedFrom.SetParamAt(1, o.lookedFrom.GetParamAt(1) + 1e-9);
+    };
+    auto notTaken = [](PairSearchOutcome& o) { o.looked = false; };
+    EXPECT_EQ(run(otherGeometry), own);
+    EXPECT_EQ(run(notTaken), own);
 }
 
 TEST(CMergeTwoAuto, RecordWithoutImageIsRefused)
