@@ -141,6 +141,15 @@ ImageStatus CheckWritable(const RgbImage& image, const WriteOptions& options)
 
 }  // namespace
 
+uint64_t ReadJpegFileHeader(jpeg_decompress_struct& info, FILE* file)
+{
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    struct stat fileInfo;
+    return fstat(fileno(file), &fileInfo) == 0 ? uint64_t(fileInfo.st_size) : UINT64_MAX;
+}
+
 ImageStatus PrepareJpegDecode(jpeg_decompress_struct& info, uint64_t fileBytes, ImageFile& facts, bool* cmyk)
 {
     *cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -180,11 +189,7 @@ ImageStatus ReadJpegRows(const std::string& path, RowSink& sink, ImageFile& fact
         return ImageStatus::Fail(ImageCode::Damaged, JpegDecodeFailure(errors));
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    struct stat fileInfo;
-    const uint64_t fileBytes = fstat(fileno(file), &fileInfo) == 0 ? uint64_t(fileInfo.st_size) : UINT64_MAX;
+    const uint64_t fileBytes = ReadJpegFileHeader(info, file);
     bool cmyk = false;
     if (ImageStatus decodable = PrepareJpegDecode(info, fileBytes, facts, &cmyk); !decodable.ok()) {
         jpeg_destroy_decompress(&info);

@@ -39,6 +39,11 @@ uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info);
 // words, any other damage with the codec's own description of it.
 std::string JpegDecodeFailure(const JpegErrors& errors);
 
+// Reads the header of file into a created decoder, keeping the Exif segment for the
+// orientation, and gives the file's size (UINT64_MAX when unknown). A damaged header jumps to
+// the caller's error handler.
+uint64_t ReadJpegFileHeader(jpeg_decompress_struct& info, FILE* file);
+
 // Once the decoder has read the header of a file of fileBytes: refuses a picture the
 // readers do not take (other than 1, 3 or 4 components, data too short for the frame, more
 // pixels than the decode limit allows), fills in the facts and asks for blue-green-red rows,

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -41,11 +40,7 @@ Header ReadHeader(FILE* file, ImageFile& facts)
         return header;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    struct stat fileInfo;
-    const uint64_t fileBytes = fstat(fileno(file), &fileInfo) == 0 ? uint64_t(fileInfo.st_size) : UINT64_MAX;
+    const uint64_t fileBytes = ReadJpegFileHeader(info, file);
     bool cmyk = false;
     header.status = PrepareJpegDecode(info, fileBytes, facts, &cmyk);
     if (header.status.ok()) {
