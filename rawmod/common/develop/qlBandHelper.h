@@ -13,10 +13,6 @@
 
 class qlBandHelper {
 public:
-    // A helper keeps a band developed ahead in one sink while it develops the next into
-    // another, so that it waits for the writer only when every one of them is still unwritten.
-    static constexpr int kSinks = 2;
-
     // plane, planeBytes: the buffer of the decoded plane; top: the develop's first line; settle:
     // the pipeline's LinesToSettle.
     qlBandHelper(const qlPipelineRecipe& recipe, void* plane, uint32_t planeBytes, const qlBandPlan& plan,
@@ -26,12 +22,6 @@ public:
 
 private:
     void Develop();
-    // Under the board's lock: frees the sinks whose bands the writer has written, and gives the
-    // first free one, or -1.
-    int FreeSink();
-    // Gives the band being developed back to the board and waits until the writer has written
-    // the bands in this helper's sinks, or the board says stop.
-    void GiveBackAndWait();
 
     qlPipelineRecipe m_recipe;  // its build outlives the pipeline, whose stages point into it
     void* m_plane;
@@ -40,7 +30,7 @@ private:
     int32_t m_top;
     int32_t m_settle;
     qlBandBoard& m_board;
-    int32_t m_held[kSinks] = {-1, -1};  // the band each sink holds or is being developed into
+    int32_t m_held = -1;
 };
 
 // Stops the helpers and waits for them, however the writer leaves.
