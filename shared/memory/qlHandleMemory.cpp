@@ -38,9 +38,7 @@ bool plannedFailure()
     return false;
 }
 
-}  // namespace
-
-extern "C" void* qlAllocMem(uint32_t size)
+void* allocCounted(uint32_t size, bool cleared)
 {
     if (plannedFailure())
         return nullptr;
@@ -55,7 +53,7 @@ extern "C" void* qlAllocMem(uint32_t size)
         table.liveBytes += size;
         table.peakBytes = std::max(table.peakBytes, table.liveBytes);
     }
-    void* block = std::calloc(size == 0 ? 1 : size, 1);
+    void* block = cleared ? std::calloc(size == 0 ? 1 : size, 1) : std::malloc(size == 0 ? 1 : size);
     try {
         if (block != nullptr) {
             std::lock_guard<std::mutex> lock(table.mutex);
@@ -68,6 +66,18 @@ extern "C" void* qlAllocMem(uint32_t size)
     std::lock_guard<std::mutex> lock(table.mutex);
     table.liveBytes -= size;
     return nullptr;
+}
+
+}  // namespace
+
+extern "C" void* qlAllocMem(uint32_t size)
+{
+    return allocCounted(size, true);
+}
+
+extern "C" void* qlAllocMemUncleared(uint32_t size)
+{
+    return allocCounted(size, false);
 }
 
 extern "C" void* qlAllocBlock(uint32_t size)

@@ -10,6 +10,9 @@ extern "C" {
 
 // A zero-filled block of size bytes, or null when the memory cannot be had.
 void* qlAllocMem(uint32_t size);
+// A block of size bytes as qlAllocMem gives, counted alike, but not zero-filled: for buffers
+// written whole before they are read, where clearing a block the heap reuses would cost a pass.
+void* qlAllocMemUncleared(uint32_t size);
 // Identical to qlAllocMem; both names are in use across the libraries.
 void* qlAllocBlock(uint32_t size);
 // Always 0. Null, and pointers that are not a live block of this helper, are ignored.

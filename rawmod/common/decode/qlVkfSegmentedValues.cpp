@@ -18,13 +18,14 @@ struct qlCountedFree {
 };
 
 // Value blocks come from the counted allocator, so that they weigh in the develop's working
-// memory and its ceiling like every other plane. Null for more than it can give at once.
+// memory and its ceiling like every other plane; uncleared, as every value is written before it
+// is read. Null for more than it can give at once.
 std::unique_ptr<uint16_t[], qlCountedFree> CountedValues(size_t count)
 {
     if (count == 0 || count > UINT32_MAX / sizeof(uint16_t))
         return nullptr;
     return std::unique_ptr<uint16_t[], qlCountedFree>(
-        static_cast<uint16_t*>(qlAllocMem(uint32_t(count * sizeof(uint16_t)))));
+        static_cast<uint16_t*>(qlAllocMemUncleared(uint32_t(count * sizeof(uint16_t)))));
 }
 
 // A guessed start that fails this soon was most likely no block start, and the next byte is
