@@ -11,6 +11,7 @@
 #include "cache/qlHugePageAdvice.h"
 #include "decode/qlVkfBlockReader.h"
 #include "decode/qlVkfHuffman.h"
+#include "decode/qlVkfLineSums.h"
 #include "decode/qlVkfPlaneSums.h"
 #include "decode/qlVkfSegmentedValues.h"
 #include "decode/qlVkfSensorRecord.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kSlabSamples = QL_VKF_SLAB_BYTES / 2;
-constexpr uint32_t kPredictorStart = 512;
 
 // The most bytes the blocks of a frame can take: 64 values of at most a 16-bit code and 15 bits
 // each, every byte of them possibly a 0xFF with its stuffing byte, and the reader's look-ahead.
@@ -196,9 +196,7 @@ int32_t qlVkfDecoder::DecodeBlocks()
     // Sums wrap instead of overflowing: only the low 14 bits of a sample are stored, and those
     // are the same as with unbounded sums, whatever damaged data makes of the predictors.
     uint32_t dcCarry = 0;
-    uint32_t column = 0;
-    uint32_t even = kPredictorStart;
-    uint32_t odd = kPredictorStart;
+    qlVkfLineSums sums(m_width, 0);
     const uint8_t* low = m_lowBits;
     for (uint32_t b = 0; b < blocks; ++b) {
         if (const int32_t s = m_reader.DecodeBlock(m_values))
@@ -206,32 +204,9 @@ int32_t qlVkfDecoder::DecodeBlocks()
         dcCarry += uint32_t(m_values[0]);
         m_values[0] = int32_t(dcCarry);
         for (int g = 0; g < 64; g += 4) {
-            const uint8_t l = low ? *low++ : 0;
-            const uint32_t s0 = even + uint32_t(m_values[g]);
-            const uint32_t s1 = odd + uint32_t(m_values[g + 1]);
-            const uint32_t s2 = s0 + uint32_t(m_values[g + 2]);
-            const uint32_t s3 = s1 + uint32_t(m_values[g + 3]);
-            uint16_t* o = m_out + m_outCount;
-            if (low) {
-                o[0] = uint16_t((s0 << 2) | (l & 3));
-                o[1] = uint16_t((s1 << 2) | ((l >> 2) & 3));
-                o[2] = uint16_t((s2 << 2) | ((l >> 4) & 3));
-                o[3] = uint16_t((s3 << 2) | (l >> 6));
-            } else {
-                o[0] = uint16_t(s0);
-                o[1] = uint16_t(s1);
-                o[2] = uint16_t(s2);
-                o[3] = uint16_t(s3);
-            }
+            sums.Group(uint16_t(m_values[g]), uint16_t(m_values[g + 1]), uint16_t(m_values[g + 2]),
+                       uint16_t(m_values[g + 3]), low ? low++ : nullptr, m_out + m_outCount);
             m_outCount += 4;
-            column += 4;
-            if (column < m_width) {
-                even = s2;
-                odd = s3;
-            } else {
-                column -= m_width;
-                even = odd = kPredictorStart;
-            }
         }
         if (m_outCount == kSlabSamples) {
             if (const int32_t s = FlushSlab(kSlabSamples, true))

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "decode/qlVkfLineSums.h"
 #include "develop/qlDevelopWorkers.h"
 
 namespace {
 
-constexpr uint16_t kPredictorStart = 512;
 // Fewer lines than this are not worth a thread of their own.
 constexpr int32_t kLeastLines = 16;
 
@@ -38,38 +38,13 @@ void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uin
     qlSpreadOverWorkers(lines, kLeastLines, [&](int32_t, int32_t firstLine, int32_t endLine) {
         uint64_t first = 0, end = 0;
         span(firstLine, endLine, &first, &end);
-        uint16_t even = kPredictorStart;
-        uint16_t odd = kPredictorStart;
+        qlVkfLineSums sums(width, 0);
         qlVkfVisitSamples(runs, first, end, [&](uint64_t at, uint16_t* v, uint32_t count) {
-            uint32_t column = uint32_t(at % width);
             const uint8_t* low = lowBits ? lowBits + at / 4 : nullptr;
             uint16_t* o = out ? out + at : v;
             for (uint32_t g = 0; g < count; g += 4) {
                 const uint16_t first = (at + g) % 64 == 0 ? firsts[(at + g) / 64] : v[g];
-                const uint16_t s0 = uint16_t(even + first);
-                const uint16_t s1 = uint16_t(odd + v[g + 1]);
-                const uint16_t s2 = uint16_t(s0 + v[g + 2]);
-                const uint16_t s3 = uint16_t(s1 + v[g + 3]);
-                if (low) {
-                    const uint8_t l = *low++;
-                    o[g] = uint16_t((s0 << 2) | (l & 3));
-                    o[g + 1] = uint16_t((s1 << 2) | ((l >> 2) & 3));
-                    o[g + 2] = uint16_t((s2 << 2) | ((l >> 4) & 3));
-                    o[g + 3] = uint16_t((s3 << 2) | (l >> 6));
-                } else {
-                    o[g] = s0;
-                    o[g + 1] = s1;
-                    o[g + 2] = s2;
-                    o[g + 3] = s3;
-                }
-                column += 4;
-                if (column < width) {
-                    even = s2;
-                    odd = s3;
-                } else {
-                    column -= width;
-                    even = odd = kPredictorStart;
-                }
+                sums.Group(first, v[g + 1], v[g + 2], v[g + 3], low ? low++ : nullptr, o + g);
             }
         });
     });
