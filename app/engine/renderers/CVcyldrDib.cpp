@@ -7,6 +7,7 @@
 #include "renderers/ColumnProjection.h"
 #include "renderers/SeamLowBand.h"
 #include "renderers/SeamPlan.h"
+#include "renderers/RunReach.h"
 #include "renderers/SeamRow.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
@@ -302,6 +303,9 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
 int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const
 {
     const RowPositions positions(run, y, from, to);
+    if (positions.Xs() && from < to)
+        return from + FirstPositionOutside(run.call->source, positions.Xs(), positions.Ys(),
+                                           to - from);
     for (int x = from; x < to; ++x) {
         double cx, cy;
         int c, r;

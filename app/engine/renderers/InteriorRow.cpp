@@ -5,27 +5,40 @@
 
 namespace {
 
-// Four pixels at a time. Every step is the plain run's operation on four lanes in its
+// Four pixels at a time. Every step is the plain run's operations on four lanes in its
 // order, without fused multiply-adds, so each lane's value is the plain run's bit for
-// bit; pixels outside the source are left as they are. Returns the first pixel not
-// drawn, fewer than four before stop.
+// bit; pixels outside the source are left as they are. Where the fade of all four is 0
+// or 1 the sum is one of its terms exactly (the table's byte, or the sample), which is
+// written without the arithmetic. Returns the first pixel not drawn, fewer than four
+// before stop.
 QL_AVX2 int DrawFours(const InteriorRow& row, double from, double span, int pos, int stop,
                       const double* cx, const double* cy, unsigned char* target)
 {
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const double shareOf = row.ratio / 100.0;
     const __m256d fromV = _mm256_set1_pd(from), spanV = _mm256_set1_pd(span),
-                  share = _mm256_set1_pd(row.ratio / 100.0);
+                  share = _mm256_set1_pd(shareOf);
     const __m256d spanIsZero = _mm256_castsi256_pd(_mm256_set1_epi64x(span == 0 ? -1 : 0));
+    // Without correction every fade is 1; with a share of 0 every one is 0, since a
+    // fraction times 0 is 0 or not a number, which counts as 0.
+    const bool sampleOnly = !row.correct, tableOnly = row.correct && shareOf == 0;
 
     int x = pos;
     for (; x + 4 <= stop; x += 4, cx += 4, cy += 4, target += 12) {
         const FourSamples s = SampleFour(*row.source, cx, cy);
         if (s.inside == 0)
             continue;
-        // RatioFade, or none.
-        __m256d fade = one;
-        if (row.correct) {
+        __m128i out[3];
+        if (sampleOnly) {
+            for (int k = 0; k < 3; ++k)
+                out[k] = CapFour(s.value[k], k);
+            StoreFour(target, out, s.inside);
+            continue;
+        }
+        // RatioFade.
+        __m256d fade = zero;
+        if (!tableOnly) {
             const __m256d num = _mm256_sub_pd(
                 _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), lanes)), fromV);
             __m256d q = _mm256_div_pd(num, spanV);
@@ -36,14 +49,22 @@ QL_AVX2 int DrawFours(const InteriorRow& row, double from, double span, int pos,
             const __m256d g = _mm256_mul_pd(q, share);
             fade = _mm256_and_pd(g, _mm256_cmp_pd(g, zero, _CMP_GT_OQ));
         }
-        const __m256d keep = _mm256_sub_pd(one, fade);
-        // FadeCorrect: at g = 1 the table's term is zero and the sum the sample.
-        __m128i out[3];
-        for (int k = 0; k < 3; ++k) {
-            const __m256d tabled = LookUpFour(row.values->value + 256 * k, s.value[k]);
-            const __m256d faded = _mm256_add_pd(
-                _mm256_mul_pd(tabled, keep), _mm256_mul_pd(_mm256_cvtepi32_pd(s.value[k]), fade));
-            out[k] = CapFour(_mm256_cvttpd_epi32(faded), k);
+        const int faded = _mm256_movemask_pd(_mm256_cmp_pd(fade, zero, _CMP_NEQ_OQ));
+        if (faded == 0) {
+            for (int k = 0; k < 3; ++k)
+                out[k] = CapFour(LookUpFour(row.table + 256 * k, s.value[k]), k);
+        } else if (_mm256_movemask_pd(_mm256_cmp_pd(fade, one, _CMP_EQ_OQ)) == 0xF) {
+            for (int k = 0; k < 3; ++k)
+                out[k] = CapFour(s.value[k], k);
+        } else {
+            // FadeCorrect.
+            const __m256d keep = _mm256_sub_pd(one, fade);
+            for (int k = 0; k < 3; ++k) {
+                const __m256d tabled = LookUpFour(row.values->value + 256 * k, s.value[k]);
+                const __m256d sum = _mm256_add_pd(_mm256_mul_pd(tabled, keep),
+                                                  _mm256_mul_pd(_mm256_cvtepi32_pd(s.value[k]), fade));
+                out[k] = CapFour(_mm256_cvttpd_epi32(sum), k);
+            }
         }
         StoreFour(target, out, s.inside);
     }

@@ -1,6 +1,6 @@
-// What the runs drawn four pixels at a time share: SampleSource of four positions and
-// WritePlain of four pixels, each lane the plain code's operations in its order. Only for
-// functions built for AVX2 (QL_AVX2), which the processor has been asked for.
+// What the runs drawn four pixels at a time share: SampleBase and SampleSource of four
+// positions and WritePlain of four pixels, each lane the plain code's operations in its
+// order. Only for functions built for AVX2 (QL_AVX2), which the processor has been asked for.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,37 @@ struct FourSamples {
     int inside;
 };
 
-// Channel k of four 32-bit words that each hold the byte before a pixel and its three.
-QL_AVX2 inline __m256d ChannelOf(__m128i words, int k)
+// Which of four positions SampleBase takes, as a mask of 32-bit lanes, with their base
+// pixels' columns and rows truncated into *c and *r.
+QL_AVX2 inline __m128i InsideFour(const DibView& src, __m256d px, __m256d py, __m128i* c,
+                                  __m128i* r)
 {
-    return _mm256_cvtepi32_pd(_mm_and_si128(
-        _mm_srl_epi32(words, _mm_cvtsi32_si128(8 * (k + 1))), _mm_set1_epi32(255)));
+    const __m256d low = _mm256_set1_pd(-2147483649.0), high = _mm256_set1_pd(2147483648.0);
+    const __m128i lastColumn = _mm_set1_epi32(src.width - 1),
+                  lastRow = _mm_set1_epi32(src.height - 1), none = _mm_set1_epi32(-1);
+    // The 32-bit lanes 0, 2, 4, 6 of a mask of four doubles.
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    // The position finite and within 32 bits, then its base pixel inside.
+    const __m256d finite =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, low, _CMP_GT_OQ),
+                                    _mm256_cmp_pd(px, high, _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(py, low, _CMP_GT_OQ),
+                                    _mm256_cmp_pd(py, high, _CMP_LT_OQ)));
+    const __m128i finite32 = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(finite), evens));
+    *c = _mm256_cvttpd_epi32(px);
+    *r = _mm256_cvttpd_epi32(py);
+    const __m128i base = _mm_and_si128(
+        _mm_and_si128(_mm_cmpgt_epi32(*c, none), _mm_cmpgt_epi32(lastColumn, *c)),
+        _mm_and_si128(_mm_cmpgt_epi32(*r, none), _mm_cmpgt_epi32(lastRow, *r)));
+    return _mm_and_si128(finite32, base);
+}
+
+// Channel k of four 32-bit words that each hold the byte before a pixel and its three.
+QL_AVX2 inline __m128i ChannelOf(__m128i words, int k)
+{
+    return _mm_and_si128(_mm_srl_epi32(words, _mm_cvtsi32_si128(8 * (k + 1))),
+                         _mm_set1_epi32(255));
 }
 
 // The 32-bit words at rows[i] + columns[i] of the four lanes.
@@ -41,50 +67,24 @@ QL_AVX2 inline __m128i CornerWords(const unsigned char* const rows[4], const uin
     return _mm_insert_epi32(v, word(rows[3] + columns[3]), 3);
 }
 
-QL_AVX2 inline FourSamples SampleFour(const DibView& src, const double* cx, const double* cy)
+// SampleSource's sum of one channel of four lanes: corner[j] holds the channel of corner
+// j (left-top, right-top, left-bottom, right-bottom) of each lane, w[j] its weight.
+QL_AVX2 inline __m128i WeighCorners(const __m128i corner[4], const __m256d w[4])
 {
-    const __m256d low = _mm256_set1_pd(-2147483649.0), high = _mm256_set1_pd(2147483648.0);
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0),
-                  half = _mm256_set1_pd(0.5);
-    const __m128i lastColumn = _mm_set1_epi32(src.width - 1),
-                  lastRow = _mm_set1_epi32(src.height - 1), none = _mm_set1_epi32(-1);
-    // The 32-bit lanes 0, 2, 4, 6 of a mask of four doubles.
-    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    __m256d sum = _mm256_mul_pd(_mm256_cvtepi32_pd(corner[0]), w[0]);
+    for (int j = 1; j < 4; ++j)
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_cvtepi32_pd(corner[j]), w[j]));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(sum, _mm256_set1_pd(0.5)));
+}
 
-    const __m256d px = _mm256_loadu_pd(cx), py = _mm256_loadu_pd(cy);
-    // SampleBase: the position finite and within 32 bits, then its base pixel inside.
-    const __m256d finite =
-        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, low, _CMP_GT_OQ),
-                                    _mm256_cmp_pd(px, high, _CMP_LT_OQ)),
-                      _mm256_and_pd(_mm256_cmp_pd(py, low, _CMP_GT_OQ),
-                                    _mm256_cmp_pd(py, high, _CMP_LT_OQ)));
-    const __m128i finite32 = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(finite), evens));
-    __m128i c = _mm256_cvttpd_epi32(px), r = _mm256_cvttpd_epi32(py);
-    const __m128i base = _mm_and_si128(
-        _mm_and_si128(_mm_cmpgt_epi32(c, none), _mm_cmpgt_epi32(lastColumn, c)),
-        _mm_and_si128(_mm_cmpgt_epi32(r, none), _mm_cmpgt_epi32(lastRow, r)));
-    const __m128i inside = _mm_and_si128(finite32, base);
-    FourSamples out;
-    out.inside = _mm_movemask_ps(_mm_castsi128_ps(inside));
-    if (out.inside == 0)
-        return out;
-    c = _mm_and_si128(c, inside);
-    r = _mm_and_si128(r, inside);
-    const __m256d inside64 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(inside));
-    const __m256d ex = _mm256_and_pd(_mm256_sub_pd(px, _mm256_cvtepi32_pd(c)), inside64);
-    const __m256d ey = _mm256_and_pd(_mm256_sub_pd(py, _mm256_cvtepi32_pd(r)), inside64);
-    const __m256d dx = _mm256_and_pd(ex, _mm256_cmp_pd(ex, zero, _CMP_GT_OQ));
-    const __m256d dy = _mm256_and_pd(ey, _mm256_cmp_pd(ey, zero, _CMP_GT_OQ));
-    const __m256d mx = _mm256_sub_pd(one, dx), my = _mm256_sub_pd(one, dy);
-    const __m256d w00 = _mm256_mul_pd(mx, my), w10 = _mm256_mul_pd(dx, my),
-                  w01 = _mm256_mul_pd(mx, dy), w11 = _mm256_mul_pd(dx, dy);
-
-    // The four corners' words, a lane at a time, since gathers cost more than loads here.
-    // A word holds the byte before the pixel too, which the DIB's header or the pixel
-    // before holds, and so never reads past the block. Each word goes into its vector
-    // straight from its load: a vector read back from four separate stores waits for all
-    // of them to leave the store buffer.
+// The samples of four lanes whose base pixels are (c[i], r[i]), with the corners read a
+// lane at a time, since gathers cost more than loads here. A word holds the byte before
+// the pixel too, which the DIB's header or the pixel before holds, and so never reads past
+// the block. Each word goes into its vector straight from its load: a vector read back
+// from four separate stores waits for all of them to leave the store buffer.
+QL_AVX2 inline void SampleByLane(const DibView& src, __m128i c, __m128i r, const __m256d w[4],
+                                 __m128i value[3])
+{
     alignas(16) int cs[4], rs[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
     _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
@@ -97,15 +97,106 @@ QL_AVX2 inline FourSamples SampleFour(const DibView& src, const double* cx, cons
         left[lane] = src.column[cs[lane]];
         right[lane] = src.column[cs[lane] + 1];
     }
-    const __m128i q00 = CornerWords(top, left), q10 = CornerWords(top, right),
-                  q01 = CornerWords(bottom, left), q11 = CornerWords(bottom, right);
+    const __m128i words[4] = {CornerWords(top, left), CornerWords(top, right),
+                              CornerWords(bottom, left), CornerWords(bottom, right)};
     for (int k = 0; k < 3; ++k) {
-        __m256d sum = _mm256_mul_pd(ChannelOf(q00, k), w00);
-        sum = _mm256_add_pd(sum, _mm256_mul_pd(ChannelOf(q10, k), w10));
-        sum = _mm256_add_pd(sum, _mm256_mul_pd(ChannelOf(q01, k), w01));
-        sum = _mm256_add_pd(sum, _mm256_mul_pd(ChannelOf(q11, k), w11));
-        out.value[k] = _mm256_cvttpd_epi32(_mm256_add_pd(sum, half));
+        const __m128i corner[4] = {ChannelOf(words[0], k), ChannelOf(words[1], k),
+                                   ChannelOf(words[2], k), ChannelOf(words[3], k)};
+        value[k] = WeighCorners(corner, w);
     }
+}
+
+// The lowest of four 32-bit lanes, in every lane.
+QL_AVX2 inline __m128i LowestOf(__m128i v)
+{
+    v = _mm_min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+// The same for lanes whose corners lie within five adjacent pixels of two or three
+// adjacent source rows, as along a panorama row they mostly do: each source row's five
+// pixels come in one 16-byte load (from the byte before them, which the DIB's header or
+// the pixel before holds) and a byte shuffle picks every lane's channel out of it. False,
+// with nothing done, where the lanes lie further apart.
+QL_AVX2 inline bool SampleByWindow(const DibView& src, __m128i c, __m128i r, const __m256d w[4],
+                                   __m128i value[3])
+{
+    const __m128i lowC = LowestOf(c), lowR = LowestOf(r);
+    const __m128i d = _mm_sub_epi32(c, lowC), e = _mm_sub_epi32(r, lowR);
+    const __m128i apart =
+        _mm_or_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(3)), _mm_cmpgt_epi32(e, _mm_set1_epi32(1)));
+    const int c0 = _mm_cvtsi128_si32(lowC), r0 = _mm_cvtsi128_si32(lowR);
+    // The window's fifth pixel must lie in the view.
+    if (!_mm_testz_si128(apart, apart) || c0 > src.width - 5)
+        return false;
+    const uint32_t* column = src.column + c0;
+    if (!src.packed) {
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column));
+        const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 1));
+        const __m128i gap = _mm_xor_si128(_mm_sub_epi32(to, from), _mm_set1_epi32(3));
+        if (!_mm_testz_si128(gap, gap))
+            return false;
+    }
+    const auto window = [&](int j) {
+        return _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(src.row[r0 + j] + column[0] - 1));
+    };
+    // Byte 1 + 3 d + k of a window is channel k of its pixel d; the other three bytes of
+    // each 32-bit lane are cleared.
+    const __m128i pick = _mm_or_si128(
+        _mm_add_epi32(_mm_add_epi32(d, _mm_add_epi32(d, d)), _mm_set1_epi32(1)),
+        _mm_set1_epi32(int(0x80808000u)));
+    const __m128i upper = window(0), middle = window(1);
+    // A lane one row further down takes its top corners from the middle row and its
+    // bottom ones from the lowest, which is only read when such a lane needs it.
+    const __m128i down = _mm_cmpeq_epi32(e, _mm_set1_epi32(1));
+    if (_mm_testz_si128(down, down)) {
+        for (int k = 0; k < 3; ++k) {
+            const __m128i left = _mm_add_epi32(pick, _mm_set1_epi32(k)),
+                          right = _mm_add_epi32(pick, _mm_set1_epi32(3 + k));
+            const __m128i corner[4] = {
+                _mm_shuffle_epi8(upper, left), _mm_shuffle_epi8(upper, right),
+                _mm_shuffle_epi8(middle, left), _mm_shuffle_epi8(middle, right)};
+            value[k] = WeighCorners(corner, w);
+        }
+        return true;
+    }
+    const __m128i lower = window(2);
+    for (int k = 0; k < 3; ++k) {
+        __m128i corner[4];
+        for (int side = 0; side < 2; ++side) {
+            const __m128i at = _mm_add_epi32(pick, _mm_set1_epi32(3 * side + k));
+            const __m128i m = _mm_shuffle_epi8(middle, at);
+            corner[side] = _mm_blendv_epi8(_mm_shuffle_epi8(upper, at), m, down);
+            corner[2 + side] = _mm_blendv_epi8(m, _mm_shuffle_epi8(lower, at), down);
+        }
+        value[k] = WeighCorners(corner, w);
+    }
+    return true;
+}
+
+QL_AVX2 inline FourSamples SampleFour(const DibView& src, const double* cx, const double* cy)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d px = _mm256_loadu_pd(cx), py = _mm256_loadu_pd(cy);
+    __m128i c, r;
+    const __m128i inside = InsideFour(src, px, py, &c, &r);
+    FourSamples out;
+    out.inside = _mm_movemask_ps(_mm_castsi128_ps(inside));
+    if (out.inside == 0)
+        return out;
+    c = _mm_and_si128(c, inside);
+    r = _mm_and_si128(r, inside);
+    const __m256d inside64 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(inside));
+    const __m256d ex = _mm256_and_pd(_mm256_sub_pd(px, _mm256_cvtepi32_pd(c)), inside64);
+    const __m256d ey = _mm256_and_pd(_mm256_sub_pd(py, _mm256_cvtepi32_pd(r)), inside64);
+    const __m256d dx = _mm256_and_pd(ex, _mm256_cmp_pd(ex, zero, _CMP_GT_OQ));
+    const __m256d dy = _mm256_and_pd(ey, _mm256_cmp_pd(ey, zero, _CMP_GT_OQ));
+    const __m256d mx = _mm256_sub_pd(one, dx), my = _mm256_sub_pd(one, dy);
+    const __m256d w[4] = {_mm256_mul_pd(mx, my), _mm256_mul_pd(dx, my), _mm256_mul_pd(mx, dy),
+                          _mm256_mul_pd(dx, dy)};
+    if (out.inside != 0xF || !SampleByWindow(src, c, r, w, out.value))
+        SampleByLane(src, c, r, w, out.value);
     return out;
 }
 

@@ -1,8 +1,12 @@
 // The runs of a row drawn several pixels at a time write the bytes the plain runs write,
-// whatever the positions (inside, on the edges, outside, not numbers), the fade or the
-// ramp, the target (empty or written pixels) and the source (a DIB of its own or one
-// seen through a pick).
+// whatever the positions (inside, on the edges, outside, not numbers; scattered, or
+// marching along the source as a panorama row does, across its rows and up to its edges),
+// the fade or the ramp, the target (empty or written pixels) and the source (a DIB of its
+// own or one seen through a pick), and find where a run leaves the source where the plain
+// search does.
+#include "renderers/CRenderDib.h"
 #include "renderers/InteriorRow.h"
+#include "renderers/RunReach.h"
 #include "renderers/SeamRow.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +71,42 @@ double Position(std::mt19937& random, int extent)
     return inside(random);
 }
 
+// Positions of a run that marches along the source as a panorama row does: from a random
+// start near or on the source, a step across of about a pixel (below, at and above one,
+// so that neighbouring pixels share, follow or skip source columns) and a slope down or
+// up (none, crossing a source row now and then, or at every pixel), with now and then a
+// position of any kind in between.
+void MarchingRun(std::mt19937& random, int n, double* cx, double* cy)
+{
+    const double steps[] = {0.75, 1.0, 1.02, 1.3, 2.6};
+    const double slopes[] = {0.0, 0.0, 0.05, -0.2, 0.45, -1.1};
+    std::uniform_real_distribution<double> x0(-1.5, kW - 3.0), y0(-0.5, kH - 1.2);
+    const double step = steps[random() % (sizeof steps / sizeof steps[0])];
+    const double slope = slopes[random() % (sizeof slopes / sizeof slopes[0])];
+    const double x = x0(random), y = y0(random);
+    for (int i = 0; i < n; ++i) {
+        cx[i] = x + step * i;
+        cy[i] = y + slope * i;
+        if (random() % 40 == 0) {
+            cx[i] = Position(random, kW);
+            cy[i] = Position(random, kH);
+        }
+    }
+}
+
+// A trial run's positions: scattered (Position) in odd trials, marching in even ones.
+void TrialPositions(std::mt19937& random, int trial, int n, double* cx, double* cy)
+{
+    if (trial % 2 == 0) {
+        MarchingRun(random, n, cx, cy);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        cx[i] = Position(random, kW);
+        cy[i] = Position(random, kH);
+    }
+}
+
 // A colour table of random entries, 256 to a channel.
 std::vector<unsigned char> RandomTable(std::mt19937& random)
 {
@@ -107,10 +147,7 @@ TEST(WideRuns, TheInteriorRunFourAtATimeWritesThePlainRunsBytes)
             const int farLimit =
                 random() % 6 == 0 ? nearLimit + 2 * row.band : nearLimit + int(random() % 60);
             std::vector<double> cx(static_cast<size_t>(n)), cy(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) {
-                cx[size_t(i)] = Position(random, kW);
-                cy[size_t(i)] = Position(random, kH);
-            }
+            TrialPositions(random, trial, n, cx.data(), cy.data());
             std::vector<unsigned char> plain = TargetRow(random, n);
             std::vector<unsigned char> wide = plain;
             EXPECT_EQ(DrawInteriorRowPlain(row, nearLimit, farLimit, pos, pos + n, cx.data(),
@@ -140,10 +177,14 @@ TEST(WideRuns, TheSeamRunFourAtATimeWritesThePlainRunsBytesAndStopsWhereItStops)
             const int nearLimit = pos + int(random() % 40) - 10;
             std::vector<double> cx(static_cast<size_t>(n)), cy(static_cast<size_t>(n));
             std::uniform_real_distribution<double> inX(0.0, kW - 1.0), inY(0.0, kH - 1.0);
-            for (int i = 0; i < n; ++i) {
-                const bool outside = random() % 24 == 0;
-                cx[size_t(i)] = outside ? Position(random, kW) : inX(random);
-                cy[size_t(i)] = outside ? Position(random, kH) : inY(random);
+            if (trial % 2 == 0) {
+                MarchingRun(random, n, cx.data(), cy.data());
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    const bool outside = random() % 24 == 0;
+                    cx[size_t(i)] = outside ? Position(random, kW) : inX(random);
+                    cy[size_t(i)] = outside ? Position(random, kH) : inY(random);
+                }
             }
             std::vector<unsigned char> plain = TargetRow(random, n);
             std::vector<unsigned char> wide = plain;
@@ -153,6 +194,31 @@ TEST(WideRuns, TheSeamRunFourAtATimeWritesThePlainRunsBytesAndStopsWhereItStops)
                 DrawSeamRow(row, nearLimit, pos, pos + n, cx.data(), cy.data(), wide.data());
             EXPECT_EQ(wideStop, plainStop);
             ASSERT_EQ(wide, plain);
+        }
+    }
+}
+
+// The wide search reads four positions at a time: the first outside is tried in every
+// lane, at the run's end and past the last group of four.
+TEST(WideRuns, TheFirstPositionOutsideIsThePlainSearchs)
+{
+    std::mt19937 random(41);
+    for (bool picked : {false, true}) {
+        SourceView source(random, picked);
+        for (int trial = 0; trial < 400; ++trial) {
+            SCOPED_TRACE(testing::Message() << (picked ? "picked " : "") << "trial " << trial);
+            const int n = int(random() % 46);
+            std::vector<double> cx(size_t(n) + 1), cy(size_t(n) + 1);
+            TrialPositions(random, trial, n, cx.data(), cy.data());
+            const int plain = FirstPositionOutsidePlain(source.view, cx.data(), cy.data(), n);
+            EXPECT_EQ(FirstPositionOutside(source.view, cx.data(), cy.data(), n), plain);
+            // The plain search itself, against SampleSource.
+            SourceSample s;
+            for (int i = 0; i < plain; ++i)
+                ASSERT_TRUE(SampleSource(source.view, cx[size_t(i)], cy[size_t(i)], &s));
+            if (plain < n) {
+                EXPECT_FALSE(SampleSource(source.view, cx[size_t(plain)], cy[size_t(plain)], &s));
+            }
         }
     }
 }
