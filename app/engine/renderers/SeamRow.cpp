@@ -45,9 +45,11 @@ QL_AVX2 int SeamFours(const SeamRow& row, int nearLimit, int pos, int stop, cons
         const __m256d w = _mm256_andnot_pd(below, _mm256_blendv_pd(ramp, one, past));
         const __m256d keep = _mm256_sub_pd(one, w);
 
-        unsigned char bytes[16] = {};
-        std::memcpy(bytes, target, 12);
-        const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        // The twelve bytes straight into the register, the last four zero.
+        int last;
+        std::memcpy(&last, target + 8, 4);
+        const __m128i held = _mm_insert_epi32(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target)), last, 2);
         const __m128i isEmpty = _mm_cmpeq_epi32(TargetChannel(held, 0), empty);
         __m128i result[3];
         for (int k = 0; k < 3; ++k) {

@@ -233,12 +233,16 @@ QL_AVX2 inline void StoreFour(unsigned char* target, const __m128i channel[3], i
     const __m128i pixels = _mm_or_si128(
         _mm_or_si128(_mm_slli_epi32(channel[0], 8), _mm_slli_epi32(channel[1], 16)),
         _mm_slli_epi32(channel[2], 24));
-    unsigned char bytes[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(pixels, pack));
+    const __m128i packed = _mm_shuffle_epi8(pixels, pack);
     if (lanes == 0xF) {
-        std::memcpy(target, bytes, 12);
+        // Straight from the register: bytes read back from a copy on the stack wait for it.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target), packed);
+        const int last = _mm_extract_epi32(packed, 2);
+        std::memcpy(target + 8, &last, 4);
         return;
     }
+    unsigned char bytes[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), packed);
     for (int lane = 0; lane < 4; ++lane)
         if (lanes & (1 << lane))
             std::memcpy(target + 3 * lane, bytes + 3 * lane, 3);

@@ -1,9 +1,9 @@
 // The runs of a row drawn several pixels at a time write the bytes the plain runs write,
 // whatever the positions (inside, on the edges, outside, not numbers; scattered, or
 // marching along the source as a panorama row does, across its rows and up to its edges),
-// the fade or the ramp, the target (empty or written pixels) and the source (a DIB of its
-// own or one seen through a pick), and find where a run leaves the source where the plain
-// search does.
+// the fade or the ramp (a row's own, or its limits shared with the rows before), the target
+// (empty or written pixels) and the source (a DIB of its own or one seen through a pick),
+// and find where a run leaves the source where the plain search does.
 #include "renderers/CRenderDib.h"
 #include "renderers/InteriorRow.h"
 #include "renderers/RunReach.h"
@@ -135,17 +135,28 @@ TEST(WideRuns, TheInteriorRunFourAtATimeWritesThePlainRunsBytes)
         SourceView source(random, picked);
         const std::vector<unsigned char> table = RandomTable(random);
         const TableValues values(table.data());
-        for (int trial = 0; trial < 400; ++trial) {
+        InteriorRow row{};
+        int pos = 0, nearLimit = 0, farLimit = 0;
+        for (int trial = 0; trial < 600; ++trial) {
             SCOPED_TRACE(testing::Message() << (picked ? "picked " : "") << "trial " << trial);
             const int n = 1 + int(random() % 45);
-            const int pos = int(random() % 200) - 100;
-            const double ratios[] = {0.0, 37.5, 100.0, 150.0};
-            const InteriorRow row{&source.view, table.data(), &values, random() % 4 != 0,
+            if (trial == 0 || random() % 2 == 0) {
+                pos = int(random() % 200) - 100;
+                const double ratios[] = {0.0, 37.5, 100.0, 150.0};
+                row = InteriorRow{&source.view, table.data(), &values, random() % 4 != 0,
                                   ratios[random() % 4], int(random() % 7)};
-            // The fade's limits around the run, its length zero now and then.
-            const int nearLimit = pos + int(random() % 30) - 15;
-            const int farLimit =
-                random() % 6 == 0 ? nearLimit + 2 * row.band : nearLimit + int(random() % 60);
+                // The fade's limits around the run, its length zero now and then.
+                nearLimit = pos + int(random() % 30) - 15;
+                farLimit = random() % 6 == 0 ? nearLimit + 2 * row.band
+                                             : nearLimit + int(random() % 60);
+            } else {
+                // The next row of the same photo, with the same limits, starting a little
+                // earlier or later, or far off; now and then another photo's, whose fade
+                // differs in its ratio alone.
+                pos += random() % 4 == 0 ? int(random() % 400) - 200 : int(random() % 21) - 10;
+                if (random() % 4 == 0)
+                    row.ratio = row.ratio == 37.5 ? 100.0 : 37.5;
+            }
             std::vector<double> cx(static_cast<size_t>(n)), cy(static_cast<size_t>(n));
             TrialPositions(random, trial, n, cx.data(), cy.data());
             std::vector<unsigned char> plain = TargetRow(random, n);
