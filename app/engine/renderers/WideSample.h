@@ -141,34 +141,39 @@ QL_AVX2 inline bool SampleByWindow(const DibView& src, __m128i c, __m128i r, con
         return _mm_loadu_si128(
             reinterpret_cast<const __m128i*>(src.row[r0 + j] + column[0] - 1));
     };
-    // Byte 1 + 3 d + k of a window is channel k of its pixel d; the other three bytes of
-    // each 32-bit lane are cleared.
-    const __m128i pick = _mm_or_si128(
+    // Byte 1 + 3 d of a window is channel 0 of its pixel d, and channel k the same byte of
+    // the window moved down by k; the other three bytes of each 32-bit lane are cleared.
+    const __m128i left = _mm_or_si128(
         _mm_add_epi32(_mm_add_epi32(d, _mm_add_epi32(d, d)), _mm_set1_epi32(1)),
         _mm_set1_epi32(int(0x80808000u)));
+    const __m128i right = _mm_add_epi32(left, _mm_set1_epi32(3));
     const __m128i upper = window(0), middle = window(1);
+    const auto channel = [](__m128i bytes, int k) {
+        return k == 0 ? bytes : k == 1 ? _mm_srli_si128(bytes, 1) : _mm_srli_si128(bytes, 2);
+    };
     // A lane one row further down takes its top corners from the middle row and its
     // bottom ones from the lowest, which is only read when such a lane needs it.
     const __m128i down = _mm_cmpeq_epi32(e, _mm_set1_epi32(1));
     if (_mm_testz_si128(down, down)) {
         for (int k = 0; k < 3; ++k) {
-            const __m128i left = _mm_add_epi32(pick, _mm_set1_epi32(k)),
-                          right = _mm_add_epi32(pick, _mm_set1_epi32(3 + k));
+            const __m128i top = channel(upper, k), bottom = channel(middle, k);
             const __m128i corner[4] = {
-                _mm_shuffle_epi8(upper, left), _mm_shuffle_epi8(upper, right),
-                _mm_shuffle_epi8(middle, left), _mm_shuffle_epi8(middle, right)};
+                _mm_shuffle_epi8(top, left), _mm_shuffle_epi8(top, right),
+                _mm_shuffle_epi8(bottom, left), _mm_shuffle_epi8(bottom, right)};
             value[k] = WeighCorners(corner, w);
         }
         return true;
     }
     const __m128i lower = window(2);
     for (int k = 0; k < 3; ++k) {
+        const __m128i top = channel(upper, k), mid = channel(middle, k),
+                      bottom = channel(lower, k);
         __m128i corner[4];
         for (int side = 0; side < 2; ++side) {
-            const __m128i at = _mm_add_epi32(pick, _mm_set1_epi32(3 * side + k));
-            const __m128i m = _mm_shuffle_epi8(middle, at);
-            corner[side] = _mm_blendv_epi8(_mm_shuffle_epi8(upper, at), m, down);
-            corner[2 + side] = _mm_blendv_epi8(m, _mm_shuffle_epi8(lower, at), down);
+            const __m128i at = side == 0 ? left : right;
+            const __m128i m = _mm_shuffle_epi8(mid, at);
+            corner[side] = _mm_blendv_epi8(_mm_shuffle_epi8(top, at), m, down);
+            corner[2 + side] = _mm_blendv_epi8(m, _mm_shuffle_epi8(bottom, at), down);
         }
         value[k] = WeighCorners(corner, w);
     }
@@ -200,20 +205,30 @@ QL_AVX2 inline FourSamples SampleFour(const DibView& src, const double* cx, cons
     return out;
 }
 
+// The four lanes of v, which hold entries of a table (0 to 255), as indices: unsigned, so
+// that they need no widening of their sign.
+struct FourIndices {
+    uint32_t at[4];
+
+    QL_AVX2 explicit FourIndices(__m128i v)
+        : at{uint32_t(_mm_cvtsi128_si32(v)), uint32_t(_mm_extract_epi32(v, 1)),
+             uint32_t(_mm_extract_epi32(v, 2)), uint32_t(_mm_extract_epi32(v, 3))}
+    {
+    }
+};
+
 // Entries table[v[i]] of four lanes of indices, as doubles.
 QL_AVX2 inline __m256d LookUpFour(const double* table, __m128i v)
 {
-    alignas(16) int at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
-    return _mm256_setr_pd(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+    const FourIndices i(v);
+    return _mm256_setr_pd(table[i.at[0]], table[i.at[1]], table[i.at[2]], table[i.at[3]]);
 }
 
 // The same from a table of bytes, as four 32-bit lanes.
 QL_AVX2 inline __m128i LookUpFour(const unsigned char* table, __m128i v)
 {
-    alignas(16) int at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
-    return _mm_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+    const FourIndices i(v);
+    return _mm_setr_epi32(table[i.at[0]], table[i.at[1]], table[i.at[2]], table[i.at[3]]);
 }
 
 // WritePlain's caps of four pixels' channels: 254 for channel 0, 255 for the others, and
@@ -227,13 +242,14 @@ QL_AVX2 inline __m128i CapFour(__m128i v, int k)
 // pixel i) only.
 QL_AVX2 inline void StoreFour(unsigned char* target, const __m128i channel[3], int lanes)
 {
-    // Bytes 1, 2, 3 of each of four 32-bit lanes packed into twelve.
+    // The capped channels fit a byte, so packing them to bytes changes none: bytes 0-3
+    // hold channel 0 of the four pixels, 4-7 channel 1, 8-11 channel 2, which a shuffle
+    // puts in pixel order.
     const __m128i pack =
-        _mm_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
-    const __m128i pixels = _mm_or_si128(
-        _mm_or_si128(_mm_slli_epi32(channel[0], 8), _mm_slli_epi32(channel[1], 16)),
-        _mm_slli_epi32(channel[2], 24));
-    const __m128i packed = _mm_shuffle_epi8(pixels, pack);
+        _mm_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
+    const __m128i narrow = _mm_packus_epi16(_mm_packus_epi32(channel[0], channel[1]),
+                                            _mm_packus_epi32(channel[2], channel[2]));
+    const __m128i packed = _mm_shuffle_epi8(narrow, pack);
     if (lanes == 0xF) {
         // Straight from the register: bytes read back from a copy on the stack wait for it.
         _mm_storel_epi64(reinterpret_cast<__m128i*>(target), packed);
