@@ -21,29 +21,19 @@ struct FourSamples {
 };
 
 // Which of four positions SampleBase takes, as a mask of 32-bit lanes, with their base
-// pixels' columns and rows truncated into *c and *r.
+// pixels' columns and rows truncated into *c and *r. A position that is not a number or
+// lies outside the 32-bit range, which SampleBase refuses before truncating, truncates
+// here to the lowest int, whose pixel lies outside too.
 QL_AVX2 inline __m128i InsideFour(const DibView& src, __m256d px, __m256d py, __m128i* c,
                                   __m128i* r)
 {
-    const __m256d low = _mm256_set1_pd(-2147483649.0), high = _mm256_set1_pd(2147483648.0);
     const __m128i lastColumn = _mm_set1_epi32(src.width - 1),
                   lastRow = _mm_set1_epi32(src.height - 1), none = _mm_set1_epi32(-1);
-    // The 32-bit lanes 0, 2, 4, 6 of a mask of four doubles.
-    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    // The position finite and within 32 bits, then its base pixel inside.
-    const __m256d finite =
-        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, low, _CMP_GT_OQ),
-                                    _mm256_cmp_pd(px, high, _CMP_LT_OQ)),
-                      _mm256_and_pd(_mm256_cmp_pd(py, low, _CMP_GT_OQ),
-                                    _mm256_cmp_pd(py, high, _CMP_LT_OQ)));
-    const __m128i finite32 = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(finite), evens));
     *c = _mm256_cvttpd_epi32(px);
     *r = _mm256_cvttpd_epi32(py);
-    const __m128i base = _mm_and_si128(
+    return _mm_and_si128(
         _mm_and_si128(_mm_cmpgt_epi32(*c, none), _mm_cmpgt_epi32(lastColumn, *c)),
         _mm_and_si128(_mm_cmpgt_epi32(*r, none), _mm_cmpgt_epi32(lastRow, *r)));
-    return _mm_and_si128(finite32, base);
 }
 
 // Channel k of four 32-bit words that each hold the byte before a pixel and its three.

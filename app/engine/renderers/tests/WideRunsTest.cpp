@@ -50,7 +50,7 @@ struct SourceView {
 };
 
 // Positions of every kind: well inside, on and just past the last sampled pixel, just
-// below zero, far out, and not numbers.
+// below zero, far out, at the ends of the 32-bit range, and not numbers.
 double Position(std::mt19937& random, int extent)
 {
     const double special[] = {0.0,
@@ -64,7 +64,13 @@ double Position(std::mt19937& random, int extent)
                               3e9,
                               -3e9,
                               std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity()};
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              // Either side of the ends of the 32-bit range.
+                              2147483647.5,
+                              2147483648.0,
+                              -2147483648.5,
+                              -2147483649.0};
     std::uniform_real_distribution<double> inside(-2.0, extent + 1.0);
     if (random() % 5 == 0)
         return special[random() % (sizeof special / sizeof special[0])];
