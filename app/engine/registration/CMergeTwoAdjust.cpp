@@ -1,9 +1,7 @@
 // The seam of a pair: overlap, colour samples, the seam profile and its choice, the
 // boundary points of both records, the match points and the colour tables.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "records/CParamBox.h"
@@ -16,7 +14,6 @@
 #include "registration/CMergeTwo.h"
 #include "registration/FiniteGeometry.h"
 #include "registration/SeamRules.h"
-#include "threads/LinePool.h"
 
 namespace {
 
@@ -25,14 +22,6 @@ const CSize kSampleWindow(9, 9);
 
 // Boundary indexes: b0..b7 clockwise from the top left.
 enum { B0, B1, B2, B3, B4, B5, B6, B7 };
-
-// A colour sample of the seam: a point of the first image, where the pair puts it in
-// the second, their windows' correlation summed over the channels and the windows' means.
-struct ColourSample {
-    CPoint p, q;
-    int correlation;
-    int mean0[3], mean1[3];
-};
 
 int PackColour(int c0, int c1, int c2)
 {
@@ -104,56 +93,32 @@ bool CMergeTwo::AdjustMergeTwoImg(CParamBox** pair, const int& slot,
     profile.sum.assign(byColumn ? nCols : nRows, 0);
     profile.count.assign(byColumn ? nCols : nRows, 0);
 
-    // The samples of each row of the grid are taken on the line threads, each with views
-    // of the two images of its own (a view's reads move its lock), and go into the list
-    // in the grid's order.
-    std::vector<int> sampleRows;
-    for (int y = top + sy; y <= bottom - sy; y += sy)
-        sampleRows.push_back(y);
-    std::vector<std::vector<ColourSample>> sampled(sampleRows.size());
-    std::atomic<bool> outOfMemory{false};
-    const unsigned long firstDib = first->m_hDib, secondDib = second->m_hDib;
-    platform::LinePool::Shared().DrawAll([&](int i) {
-        try {
-            BorrowedDib v0(firstDib), v1(secondDib);
-            const int y = sampleRows[size_t(i)];
-            for (int x = left + sx; x <= right - sx; x += sx) {
-                const CPoint p(x, y);
-                CPoint q;
-                g->GetPoint(p, &q, 3);
-                if (q.x < 0 || q.x >= w1 || q.y < 0 || q.y >= h1)
-                    continue;
-                ColourSample sample{p, q, 0, {}, {}};
-                for (int k = 0; k < 3; ++k) {
-                    sample.correlation += v0->GetCorValue(v1.get(), q, p, kSampleWindow, k);
-                    sample.mean0[k] = v0->GetAvgPixel(x, y, kSampleWindow, k);
-                    sample.mean1[k] = v1->GetAvgPixel(q.x, q.y, kSampleWindow, k);
-                }
-                sampled[size_t(i)].push_back(sample);
-            }
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-        }
-    }, int(sampleRows.size()), 1);
-    if (outOfMemory)
-        throw std::bad_alloc();
-
     CTwoPointList colours;
     colours.m_sizeFst = firstLocal->GetDimensions();
-    for (const std::vector<ColourSample>& row : sampled) {
-        for (const ColourSample& taken : row) {
+    for (int y = top + sy; y <= bottom - sy; y += sy) {
+        for (int x = left + sx; x <= right - sx; x += sx) {
+            const CPoint p(x, y);
+            CPoint q;
+            g->GetPoint(p, &q, 3);
+            if (q.x < 0 || q.x >= w1 || q.y < 0 || q.y >= h1)
+                continue;
+            // All three channels of each window in one pass over it.
+            int correlation[3], mean0[3], mean1[3];
+            d0->GetCorValues(d1.get(), q, p, kSampleWindow, correlation);
+            d0->GetAvgPixels(x, y, kSampleWindow, mean0);
+            d1->GetAvgPixels(q.x, q.y, kSampleWindow, mean1);
             auto* sample = new CTwoPoint<int>;
-            sample->m_ptFst = taken.p;
-            sample->m_ptSnd = taken.q;
-            sample->m_nValue = taken.correlation / 3;
-            sample->m_nColorFst = PackColour(taken.mean0[0], taken.mean0[1], taken.mean0[2]);
-            sample->m_nColorSnd = PackColour(taken.mean1[0], taken.mean1[1], taken.mean1[2]);
+            sample->m_ptFst = p;
+            sample->m_ptSnd = q;
+            sample->m_nValue = (correlation[0] + correlation[1] + correlation[2]) / 3;
+            sample->m_nColorFst = PackColour(mean0[0], mean0[1], mean0[2]);
+            sample->m_nColorSnd = PackColour(mean1[0], mean1[1], mean1[2]);
             sample->m_nIndex = 0;
             sample->m_nFlag = -1;
             colours.AddTail(sample);
 
             const int v = 100 - sample->m_nValue;
-            const int index = byColumn ? (taken.p.x - (left + sx)) / sx : (taken.p.y - (top + sy)) / sy;
+            const int index = byColumn ? (x - (left + sx)) / sx : (y - (top + sy)) / sy;
             profile.sum[index] += v;
             if (v != 0)
                 profile.count[index] += 1;

@@ -4,12 +4,10 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "registration/tests/PairFixture.h"
-#include "threads/LinePool.h"
 
 using namespace testsupport;
 
@@ -206,60 +204,6 @@ TEST(CMergeTwoAdjust, OptimiserPointsLieOnThreeLinesAroundTheSeam)
     CGeometry flat(CSize(40, 5), &focal);
     registrar.SetUseOptimizePoint(20, &flat, &list);
     EXPECT_TRUE(list.IsEmpty());
-}
-
-// What a seam adjustment leaves in a pair's records.
-struct SeamOutcome {
-    std::vector<CTwoPoint<int>> samples;
-    std::vector<CPoint> firstBoundary, secondBoundary;
-    std::vector<unsigned char> table;
-};
-
-SeamOutcome AdjustOnThreads(int threads)
-{
-    platform::LinePool::SetThreadCount(threads);
-    StoredPair f(-20);
-    const bool adjusted = f.registrar.AdjustMergeTwoImg(f.pair, 0, 1);
-    platform::LinePool::SetThreadCount(0);
-    SeamOutcome out;
-    EXPECT_TRUE(adjusted);
-    if (!adjusted || !f.Second().m_ppColorPntList[0] || !f.Second().m_ppLcColorTable[0])
-        return out;
-    const CTwoPointList& list = *f.Second().m_ppColorPntList[0];
-    for (POSITION pos = list.GetHeadPosition(); pos;)
-        out.samples.push_back(*list.NextRecord(pos));
-    out.firstBoundary.assign(f.First().m_pBoundary, f.First().m_pBoundary + 8);
-    out.secondBoundary.assign(f.Second().m_pBoundary, f.Second().m_pBoundary + 8);
-    out.table.assign(f.Second().m_ppLcColorTable[0], f.Second().m_ppLcColorTable[0] + COLOR_TABLE_BYTES);
-    return out;
-}
-
-TEST(CMergeTwoAdjust, SeamSamplesTakenOnManyThreadsAreThoseOfOneInTheGridsOrder)
-{
-    const SeamOutcome one = AdjustOnThreads(1);
-    ASSERT_GE(one.samples.size(), 10u);
-    // Row by row from the top, each row from the left.
-    for (size_t i = 1; i < one.samples.size(); ++i) {
-        const CPoint a = one.samples[i - 1].m_ptFst, b = one.samples[i].m_ptFst;
-        EXPECT_TRUE(a.y < b.y || (a.y == b.y && a.x < b.x)) << i;
-    }
-    for (int threads : {2, 7}) {
-        SCOPED_TRACE(testing::Message() << threads << " threads");
-        const SeamOutcome many = AdjustOnThreads(threads);
-        ASSERT_EQ(many.samples.size(), one.samples.size());
-        for (size_t i = 0; i < one.samples.size(); ++i) {
-            const CTwoPoint<int>& a = one.samples[i];
-            const CTwoPoint<int>& b = many.samples[i];
-            EXPECT_EQ(b.m_ptFst, a.m_ptFst) << i;
-            EXPECT_EQ(b.m_ptSnd, a.m_ptSnd) << i;
-            EXPECT_EQ(b.m_nValue, a.m_nValue) << i;
-            EXPECT_EQ(b.m_nColorFst, a.m_nColorFst) << i;
-            EXPECT_EQ(b.m_nColorSnd, a.m_nColorSnd) << i;
-        }
-        EXPECT_EQ(many.firstBoundary, one.firstBoundary);
-        EXPECT_EQ(many.secondBoundary, one.secondBoundary);
-        EXPECT_EQ(many.table, one.table);
-    }
 }
 
 }  // namespace
