@@ -12,6 +12,7 @@
 #endif
 #include <unistd.h>
 
+#include "ColumnSums.h"
 #include "DibHeader.h"
 #include "GlobalMemory.h"
 #include "image/WindowMean.h"
@@ -123,25 +124,6 @@ RowReducer::~RowReducer()
 
 namespace {
 
-// Adds a row to a window's column sums: sixteen bytes at a time where the processor has
-// the instructions every x86-64 one has, since the compiler leaves this loop a byte at a
-// time; whole-number sums are the same sums however they are grouped.
-void AddRow(uint16_t* sums, const uint8_t* row, size_t n)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        __m128i* to = reinterpret_cast<__m128i*>(sums + i);
-        _mm_storeu_si128(to, _mm_add_epi16(_mm_loadu_si128(to), _mm_unpacklo_epi8(bytes, zero)));
-        _mm_storeu_si128(to + 1, _mm_add_epi16(_mm_loadu_si128(to + 1), _mm_unpackhi_epi8(bytes, zero)));
-    }
-#endif
-    for (; i < n; ++i)
-        sums[i] = uint16_t(sums[i] + row[i]);
-}
-
 void AddRow(uint32_t* sums, const uint8_t* row, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -209,7 +191,7 @@ void RowReducer::Add(const uint8_t* row)
     }
     for (Open& open : m_open) {
         if (narrow)
-            AddRow(open.narrow.data(), row, n);
+            AddRowToSums(open.narrow.data(), row, n);
         else
             AddRow(open.sums.data(), row, n);
     }
