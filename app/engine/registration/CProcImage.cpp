@@ -429,11 +429,17 @@ bool CProcImage::Resample(CGeometry* geometry, CProcImage* source, const CRect& 
             std::memset(row, kOutside, size_t(width));
             return;
         }
-        const SampleFrame::Along along = fr.Row(m_nTop + k);
+        // A copy of its own for the row: the byte stores could otherwise alias the shared
+        // frame, whose every term the compiler would then read again for every pixel.
+        const SampleFrame frame = fr;
+        const SampleFrame::Along along = frame.Row(m_nTop + k);
         const SampleFrame::Along* column = columns.data();
-        for (int c = 0; c < width; ++c) {
+        const unsigned char* source = s;
+        const int sourceWidth = sw, sourceHeight = sh, n = width;
+        for (int c = 0; c < n; ++c) {
             double x, y;
-            row[c] = fr.Map(column[c], along, &x, &y) ? Sample(s, sw, sh, x, y) : kOutside;
+            row[c] = frame.Map(column[c], along, &x, &y) ? Sample(source, sourceWidth, sourceHeight, x, y)
+                                                         : kOutside;
         }
     }, height, RowsPerJob(int64_t(width) * kMapCost));
 
