@@ -12,6 +12,7 @@
 #endif
 #include <unistd.h>
 
+#include "ColumnSums.h"
 #include "DibHeader.h"
 #include "GlobalMemory.h"
 #include "image/WindowMean.h"
@@ -123,29 +124,43 @@ RowReducer::~RowReducer()
 
 namespace {
 
-// Adds a row to a window's column sums: sixteen bytes at a time where the processor has
-// the instructions every x86-64 one has, since the compiler leaves this loop a byte at a
-// time; whole-number sums are the same sums however they are grouped.
-void AddRow(uint16_t* sums, const uint8_t* row, size_t n)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        __m128i* to = reinterpret_cast<__m128i*>(sums + i);
-        _mm_storeu_si128(to, _mm_add_epi16(_mm_loadu_si128(to), _mm_unpacklo_epi8(bytes, zero)));
-        _mm_storeu_si128(to + 1, _mm_add_epi16(_mm_loadu_si128(to + 1), _mm_unpackhi_epi8(bytes, zero)));
-    }
-#endif
-    for (; i < n; ++i)
-        sums[i] = uint16_t(sums[i] + row[i]);
-}
-
 void AddRow(uint32_t* sums, const uint8_t* row, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         sums[i] += row[i];
+}
+
+// The sums of a window's columns across, one per channel, into sum[0..2] (sum[3] is
+// room): a pixel's three sums and the next one's first are one load of four lanes where
+// the processor has the instructions, since the compiler leaves this loop a sum at a
+// time; the lanes wrap as the sums one at a time do. p[3 * width] must be readable.
+void AddAcross(const uint16_t* p, int width, uint32_t* sum)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i total = _mm_setzero_si128();
+    for (int k = 0; k < width; ++k, p += 3)
+        total = _mm_add_epi32(total, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), total);
+#else
+    for (int k = 0; k < width; ++k, p += 3)
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[i];
+#endif
+}
+
+void AddAcross(const uint32_t* p, int width, uint32_t* sum)
+{
+#ifdef __SSE2__
+    __m128i total = _mm_setzero_si128();
+    for (int k = 0; k < width; ++k, p += 3)
+        total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), total);
+#else
+    for (int k = 0; k < width; ++k, p += 3)
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[i];
+#endif
 }
 
 }  // namespace
@@ -166,15 +181,17 @@ void RowReducer::Add(const uint8_t* row)
             m_spare.pop_back();
         }
         open.row = m_nextOpen;
+        // One sum more than the row has, which the sums across read past a row's last
+        // pixel and never use.
         if (narrow)
-            open.narrow.assign(n, 0);
+            open.narrow.assign(n + 1, 0);
         else
-            open.sums.assign(n, 0u);
+            open.sums.assign(n + 1, 0u);
         m_open.push_back(std::move(open));
     }
     for (Open& open : m_open) {
         if (narrow)
-            AddRow(open.narrow.data(), row, n);
+            AddRowToSums(open.narrow.data(), row, n);
         else
             AddRow(open.sums.data(), row, n);
     }
@@ -194,26 +211,29 @@ template <typename Sum>
 void RowReducer::Close(int row, const Sum* sums)
 {
     unsigned char* out = m_bits + size_t(m_height - 1 - row) * Stride(m_width);
+    // Held in locals: the byte stores below could otherwise alias the members, which the
+    // compiler would then read again for every pixel.
+    const int* first = m_firstColumn.data();
+    const int width = m_width;
     // A window of one pixel, as a photo not twice the copy's size has, is that pixel.
     if (m_count == 1) {
-        for (int c = 0; c < m_width; ++c, out += 3) {
-            const Sum* p = sums + 3 * size_t(m_firstColumn[size_t(c)]);
-            for (int k = 0; k < 3; ++k)
-                out[k] = static_cast<unsigned char>(p[k]);
+        for (int c = 0; c < width; ++c, out += 3) {
+            const Sum* p = sums + 3 * size_t(first[c]);
+            out[0] = static_cast<unsigned char>(p[0]);
+            out[1] = static_cast<unsigned char>(p[1]);
+            out[2] = static_cast<unsigned char>(p[2]);
         }
         return;
     }
     const platform::WindowMean mean(m_count);
-    for (int c = 0; c < m_width; ++c, out += 3) {
-        const Sum* p = sums + 3 * size_t(m_firstColumn[size_t(c)]);
-        uint32_t sum[3] = {0, 0, 0};
-        for (int k = 0; k < m_windowWidth; ++k, p += 3) {
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
-        }
-        for (int k = 0; k < 3; ++k)
-            out[k] = static_cast<unsigned char>(mean(sum[k]));
+    const int windowWidth = m_windowWidth;
+    for (int c = 0; c < width; ++c, out += 3) {
+        const Sum* p = sums + 3 * size_t(first[c]);
+        uint32_t sum[4] = {0, 0, 0, 0};
+        AddAcross(p, windowWidth, sum);
+        out[0] = static_cast<unsigned char>(mean(sum[0]));
+        out[1] = static_cast<unsigned char>(mean(sum[1]));
+        out[2] = static_cast<unsigned char>(mean(sum[2]));
     }
 }
 

@@ -75,7 +75,15 @@ public:
     unsigned char GetPixel(const int& x, const int& y, const int& channel);
     // Sets every byte of every 24-bit pixel to grey and the rows' padding to zero.
     bool Initialize(const unsigned char& grey);
+    // The mean of each channel over the window centred on (x, y), moved inside the image
+    // where it reaches past it, into means[0..2]; 0 for an empty image or window.
+    void GetAvgPixels(const int& x, const int& y, const CSize& window, int* means);
     int GetAvgPixel(const int& x, const int& y, const CSize& window, const int& channel);
+    // The normalised correlation, in percent rounded toward zero, of each channel of the
+    // window at pointThis with other's at pointOther, into values[0..2]; 0 where either
+    // window reaches past its image or holds only zeros.
+    void GetCorValues(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
+                      const CSize& window, int* values);
     int GetCorValue(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
                     const CSize& window, const int& channel);
 

@@ -153,8 +153,9 @@ bool CDib::Create(CDib& source, const CSize& size)
     return true;
 }
 
-int CDib::GetAvgPixel(const int& x, const int& y, const CSize& window, const int& channel)
+void CDib::GetAvgPixels(const int& x, const int& y, const CSize& window, int* means)
 {
+    means[0] = means[1] = means[2] = 0;
     DibRows rows = LockDibRows(*this);
     const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
 
@@ -179,48 +180,70 @@ int CDib::GetAvgPixel(const int& x, const int& y, const CSize& window, const int
     // An empty image or window has no mean; 0 rather than a division by zero.
     const int columns = right - left + 1, lines = bottom - top + 1;
     if (!rows.valid() || columns <= 0 || lines <= 0)
-        return 0;
+        return;
     // Wide enough for a window over a whole photograph.
-    int64_t sum = 0;
+    int64_t sum[3] = {0, 0, 0};
     for (int row = top; row <= bottom; ++row) {
-        const unsigned char* p = rows.Row(row) + 3 * left + channel;
-        for (int col = left; col <= right; ++col, p += 3)
-            sum += *p;
+        const unsigned char* p = rows.Row(row) + 3 * left;
+        for (int col = left; col <= right; ++col, p += 3) {
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+        }
     }
-    return int(sum / (int64_t(columns) * lines)) & 0xFF;
+    for (int k = 0; k < 3; ++k)
+        means[k] = int(sum[k] / (int64_t(columns) * lines)) & 0xFF;
+}
+
+int CDib::GetAvgPixel(const int& x, const int& y, const CSize& window, const int& channel)
+{
+    int means[3];
+    GetAvgPixels(x, y, window, means);
+    return channel >= 0 && channel < 3 ? means[channel] : 0;
+}
+
+void CDib::GetCorValues(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
+                        const CSize& window, int* values)
+{
+    values[0] = values[1] = values[2] = 0;
+    if (!other)
+        return;
+    DibRows a = LockDibRows(*other);
+    DibRows b = LockDibRows(*this);
+    const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
+
+    // A window reaching past either image correlates with nothing.
+    const auto inside = [&](const DibRows& rows, const CPoint& p) {
+        return p.x - ax >= 0 && p.x + ax < rows.width && p.y - ay >= 0 && p.y + ay < rows.height;
+    };
+    if (ax >= 0 && ay >= 0 && (!inside(a, pointOther) || !inside(b, pointThis)))
+        return;
+    uint32_t sab[3] = {0, 0, 0}, saa[3] = {0, 0, 0}, sbb[3] = {0, 0, 0};
+    for (int i = -ay; i <= ay; ++i) {
+        const unsigned char* pa = a.Row(pointOther.y + i) + 3 * (pointOther.x - ax);
+        const unsigned char* pb = b.Row(pointThis.y + i) + 3 * (pointThis.x - ax);
+        for (int j = -ax; j <= ax; ++j, pa += 3, pb += 3)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t va = pa[k], vb = pb[k];
+                sab[k] += va * vb;
+                saa[k] += va * va;
+                sbb[k] += vb * vb;
+            }
+    }
+    other->UnlockDibHandle();
+    UnlockDibHandle();
+
+    for (int k = 0; k < 3; ++k) {
+        // A window of zeros correlates with nothing.
+        const double norm = std::sqrt(double(saa[k])) * std::sqrt(double(sbb[k]));
+        values[k] = norm == 0 ? 0 : int(std::trunc(double(sab[k]) / norm * 100));
+    }
 }
 
 int CDib::GetCorValue(CDib* other, const CPoint& pointOther, const CPoint& pointThis,
                       const CSize& window, const int& channel)
 {
-    if (!other)
-        return 0;
-    DibRows a = LockDibRows(*other);
-    DibRows b = LockDibRows(*this);
-    const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
-
-    uint32_t sab = 0, saa = 0, sbb = 0;
-    for (int i = -ay; i <= ay; ++i) {
-        const int ya = pointOther.y + i, yb = pointThis.y + i;
-        for (int j = -ax; j <= ax; ++j) {
-            const int xa = pointOther.x + j, xb = pointThis.x + j;
-            if (xa < 0 || xa >= a.width || ya < 0 || ya >= a.height)
-                return 0;
-            if (xb < 0 || xb >= b.width || yb < 0 || yb >= b.height)
-                return 0;
-            const uint32_t va = a.Row(ya)[3 * xa + channel];
-            const uint32_t vb = b.Row(yb)[3 * xb + channel];
-            sab += va * vb;
-            saa += va * va;
-            sbb += vb * vb;
-        }
-    }
-    other->UnlockDibHandle();
-    UnlockDibHandle();
-
-    // A window of zeros correlates with nothing.
-    const double norm = std::sqrt(double(saa)) * std::sqrt(double(sbb));
-    if (norm == 0)
-        return 0;
-    return int(std::trunc(double(sab) / norm * 100));
+    int values[3];
+    GetCorValues(other, pointOther, pointThis, window, values);
+    return channel >= 0 && channel < 3 ? values[channel] : 0;
 }

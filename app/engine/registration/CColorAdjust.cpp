@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "geometry/CTwoPointList.h"
 #include "numerics/LinearSolvers.h"
@@ -163,24 +164,32 @@ void CColorAdjust::SetCluster(const int& c)
 {
     if (!m_pColorList)
         return;
-    m_pColorList->ReSetIndex(-1);
-    for (POSITION pos = m_pColorList->GetHeadPosition(); pos;) {
-        CTwoPoint<int>* p = m_pColorList->NextRecord(pos);
-        const int fst = ChannelValue(p->m_nColorFst, c);
-        const int snd = ChannelValue(p->m_nColorSnd, c);
+    // Each sample in turn takes every sample not yet taken (itself among them) whose two
+    // colours lie within 4 of its own, and keeps their count; a taken one counts 0 unless
+    // its own turn comes later. Worked on arrays of the channel's values, since every
+    // sample meets every other one, and written back at the end.
+    std::vector<CTwoPoint<int>*> samples;
+    samples.reserve(size_t(m_pColorList->GetCount()));
+    for (POSITION pos = m_pColorList->GetHeadPosition(); pos;)
+        samples.push_back(m_pColorList->NextRecord(pos));
+    const size_t n = samples.size();
+    std::vector<int> fst(n), snd(n), index(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        fst[i] = ChannelValue(samples[i]->m_nColorFst, c);
+        snd[i] = ChannelValue(samples[i]->m_nColorSnd, c);
+    }
+    for (size_t i = 0; i < n; ++i) {
         int count = 0;
-        for (POSITION q = m_pColorList->GetHeadPosition(); q;) {
-            CTwoPoint<int>* other = m_pColorList->NextRecord(q);
-            if (other->m_nIndex != -1)
-                continue;
-            if (std::abs(ChannelValue(other->m_nColorFst, c) - fst) <= 4 &&
-                std::abs(ChannelValue(other->m_nColorSnd, c) - snd) <= 4) {
-                other->m_nIndex = 0;
+        for (size_t j = 0; j < n; ++j) {
+            if (index[j] == -1 && std::abs(fst[j] - fst[i]) <= 4 && std::abs(snd[j] - snd[i]) <= 4) {
+                index[j] = 0;
                 ++count;
             }
         }
-        p->m_nIndex = count;
+        index[i] = count;
     }
+    for (size_t i = 0; i < n; ++i)
+        samples[i]->m_nIndex = index[i];
 }
 
 void CColorAdjust::GetRange(int* lo, int* hi, const int& c)

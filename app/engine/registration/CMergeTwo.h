@@ -19,6 +19,7 @@
 class CDib;
 class CExpntManager;
 class CGeometry;
+class CProcImage;
 class CParamBox;
 class CTwoPointList;
 struct LocalModelRules;
@@ -134,10 +135,12 @@ private:
     // the second look could not tell. `taken` is a second look already taken at this
     // geometry; null takes one.
     double LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken) const;
-    // Matches made around `model` at `size` within `range`, those that agree with the
-    // correction fitted to them, and that correction; false when too few agree.
-    bool LookAgain(const CGeometry& model, const CSize& size, int range,
-                   CTwoPointList* consistent, CGeometry* correction) const;
+    // Matches made between the records' grey copies at `size` around `model` within
+    // `range`, those that agree with the correction fitted to them, and that
+    // correction; false when too few agree.
+    bool LookAgain(CProcImage& first, CProcImage& second, const CGeometry& model,
+                   const CSize& size, int range, CTwoPointList* consistent,
+                   CGeometry* correction) const;
     // The correction of a row's or column's model from matches around it: the pan
     // (tilt), roll and shifts.
     void FitCorrection(CGeometry& correction, const CTwoPointList& list) const;

@@ -102,16 +102,15 @@ bool CMergeTwo::AdjustMergeTwoImg(CParamBox** pair, const int& slot,
             g->GetPoint(p, &q, 3);
             if (q.x < 0 || q.x >= w1 || q.y < 0 || q.y >= h1)
                 continue;
-            int correlation = 0, mean0[3], mean1[3];
-            for (int k = 0; k < 3; ++k) {
-                correlation += d0->GetCorValue(d1.get(), q, p, kSampleWindow, k);
-                mean0[k] = d0->GetAvgPixel(x, y, kSampleWindow, k);
-                mean1[k] = d1->GetAvgPixel(q.x, q.y, kSampleWindow, k);
-            }
+            // All three channels of each window in one pass over it.
+            int correlation[3], mean0[3], mean1[3];
+            d0->GetCorValues(d1.get(), q, p, kSampleWindow, correlation);
+            d0->GetAvgPixels(x, y, kSampleWindow, mean0);
+            d1->GetAvgPixels(q.x, q.y, kSampleWindow, mean1);
             auto* sample = new CTwoPoint<int>;
             sample->m_ptFst = p;
             sample->m_ptSnd = q;
-            sample->m_nValue = correlation / 3;
+            sample->m_nValue = (correlation[0] + correlation[1] + correlation[2]) / 3;
             sample->m_nColorFst = PackColour(mean0[0], mean0[1], mean0[2]);
             sample->m_nColorSnd = PackColour(mean1[0], mean1[1], mean1[2]);
             sample->m_nIndex = 0;

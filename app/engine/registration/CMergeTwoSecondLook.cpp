@@ -115,14 +115,10 @@ void DropBorderPeaks(const CTwoPointList& pairs, int range, CTwoPointList* kept)
 
 }  // namespace
 
-bool CMergeTwo::LookAgain(const CGeometry& model, const CSize& size, int range,
-                          CTwoPointList* consistent, CGeometry* correction) const
+bool CMergeTwo::LookAgain(CProcImage& first, CProcImage& second, const CGeometry& model,
+                          const CSize& size, int range, CTwoPointList* consistent,
+                          CGeometry* correction) const
 {
-    BorrowedDib firstDib(m_ppParamBox[0]->m_hDib);
-    BorrowedDib secondDib(m_ppParamBox[1]->m_hDib);
-    CProcImage first, second;
-    if (!first.Create(*firstDib.get(), size) || !second.Create(*secondDib.get(), size))
-        return false;
     CTwoPointList matches;
     matches.m_sizeFst = size;
     matches.m_sizeSnd = size;
@@ -163,11 +159,19 @@ void CMergeTwo::SecondLook(const CGeometry& local, PairSecondLook* result) const
         || std::max(size.cx, size.cy) < kLeastGain * std::max(searched.cx, searched.cy))
         return;
 
+    // Both looks match the same grey copies, which only the matching reads.
+    CProcImage first, second;
+    {
+        BorrowedDib firstDib(m_ppParamBox[0]->m_hDib);
+        BorrowedDib secondDib(m_ppParamBox[1]->m_hDib);
+        if (!first.Create(*firstDib.get(), size) || !second.Create(*secondDib.get(), size))
+            return;
+    }
     CGeometry model(local);
     model.SetDimensions(size, m_pdbFocal);
     CTwoPointList firstMatches;
     CGeometry firstCorrection;
-    if (!LookAgain(model, size, kFirstRange, &firstMatches, &firstCorrection))
+    if (!LookAgain(first, second, model, size, kFirstRange, &firstMatches, &firstCorrection))
         return;
     look.before = RootMeanSquare(Remainders(firstMatches, nullptr));
     look.measured = true;
@@ -176,7 +180,8 @@ void CMergeTwo::SecondLook(const CGeometry& local, PairSecondLook* result) const
     ComposeWithInitial(corrected, model);
     CTwoPointList secondMatches;
     CGeometry secondCorrection;
-    if (!LookAgain(corrected, size, kSecondRange, &secondMatches, &secondCorrection)) {
+    if (!LookAgain(first, second, corrected, size, kSecondRange, &secondMatches,
+                   &secondCorrection)) {
         look.after = RootMeanSquare(Remainders(firstMatches, &firstCorrection));
         return;
     }

@@ -1,9 +1,12 @@
 #include "registration/CProcImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "dib/CDib.h"
 #include "dib/DibRows.h"
@@ -88,18 +91,35 @@ struct SampleFrame {
         p5 = g.GetParamAt(5);
     }
 
-    // False where the geometry defines no source position (a degenerate set-up or a
-    // ray parallel to the image plane).
-    bool Map(int X, int Y, double* x, double* y) const
+    // Whether the geometry defines source positions at all (not a degenerate set-up).
+    bool Maps() const { return rx != 0 && ry != 0 && sw != 0 && sh != 0; }
+
+    // What of the mapping depends on the frame column X alone, or on the row Y alone:
+    // worked out once for a column or a row, it adds up at every pixel to the very
+    // values the whole formula gives, term for term in the same order.
+    struct Along {
+        double x, y, d;  // the terms of u (v) in the source x and y and in the divisor
+    };
+    Along Column(int X) const
     {
-        if (rx == 0 || ry == 0 || sw == 0 || sh == 0)
-            return false;
-        const double u = X * sw2 / rx - sw2 / 2, v = Y * sh2 / ry - sh2 / 2;
-        const double d = t[6] * u + t[7] * v + f * t[8] + p5;
+        const double u = X * sw2 / rx - sw2 / 2;
+        return Along{t[0] * u, t[3] * u, t[6] * u};
+    }
+    Along Row(int Y) const
+    {
+        const double v = Y * sh2 / ry - sh2 / 2;
+        return Along{t[1] * v, t[4] * v, t[7] * v};
+    }
+
+    // The source position of the pixel whose column and row terms these are; false
+    // where the ray runs parallel to the image plane. Only where Maps().
+    bool Map(const Along& column, const Along& row, double* x, double* y) const
+    {
+        const double d = column.d + row.d + f * t[8] + p5;
         if (d == 0)
             return false;
-        *x = ((t[0] * u + t[1] * v + f * t[2] + p3) * f / d + sw / 2) * W / sw;
-        *y = ((t[3] * u + t[4] * v + f * t[5] + p4) * f / d + sh / 2) * H / sh;
+        *x = ((column.x + row.x + f * t[2] + p3) * f / d + sw / 2) * W / sw;
+        *y = ((column.y + row.y + f * t[5] + p4) * f / d + sh / 2) * H / sh;
         return true;
     }
 };
@@ -128,6 +148,55 @@ unsigned char Sample(const unsigned char* s, int width, int height, double x, do
     }
     const unsigned char v = s[size_t(iy) * width + ix];
     return v == kOutside ? kInsideMax : v;
+}
+
+// Room for n elements, false without memory for it.
+template <typename T>
+bool Reserve(std::vector<T>& v, size_t n)
+{
+    try {
+        v.reserve(n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// One output row of the windowed reduction: the columns' sums down the window's rows
+// (top and the windowRows - 1 rows a stride below it, every third byte), then each
+// output pixel the mean of its window's columns.
+template <typename ColumnSum>
+void ReduceWindowRow(const unsigned char* top, size_t stride, int windowRows, int windowColumns,
+                     int fromColumn, int toColumn, const std::vector<int>& firstColumn,
+                     const platform::WindowMean& windowMean, unsigned char* line)
+{
+    const size_t n = size_t(toColumn - fromColumn);
+    std::vector<ColumnSum> room(n, 0);
+    // Held in locals: the byte stores below could otherwise alias the vectors' own fields.
+    ColumnSum* sums = room.data();
+    for (int y = 0; y < windowRows; ++y) {
+        const unsigned char* p = top - size_t(y) * stride + 3 * size_t(fromColumn);
+        // Four columns a turn, which the compiler leaves as they are: its own vector
+        // form of a loop over every third byte costs more than it saves.
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4, p += 12) {
+            sums[x] += p[0];
+            sums[x + 1] += p[3];
+            sums[x + 2] += p[6];
+            sums[x + 3] += p[9];
+        }
+        for (; x < n; ++x, p += 3)
+            sums[x] += *p;
+    }
+    const int* first = firstColumn.data();
+    const size_t width = firstColumn.size();
+    for (size_t j = 0; j < width; ++j) {
+        const ColumnSum* column = sums + (first[j] - fromColumn);
+        uint64_t sum = 0;
+        for (int k = 0; k < windowColumns; ++k)
+            sum += column[k];
+        line[j] = static_cast<unsigned char>(std::min<uint64_t>(windowMean(sum), 255));
+    }
 }
 
 }  // namespace
@@ -235,28 +304,52 @@ bool CProcImage::Create(CDib& dib, const CSize& size)
     const unsigned count = unsigned(2 * ax.half + 1) * unsigned(2 * ay.half + 1);
     const platform::WindowMean windowMean(count);
     const int windowColumns = 2 * ax.half + 1, windowRows = 2 * ay.half + 1;
+    // Each output column's first source column, worked out once rather than per row.
+    std::vector<int> firstColumn;
+    if (!Reserve(firstColumn, size_t(cx))) {
+        GlobalFree(h);
+        dib.UnlockDibHandle();
+        return false;
+    }
+    for (int j = 0; j < cx; ++j)
+        firstColumn.push_back(int(ax.Centre(j) - unsigned(ax.half)));
+    // The windows cover these source columns.
+    const int fromColumn = firstColumn.front();
+    const int toColumn = firstColumn.back() + windowColumns;
+    // A column's sum down the window fits 32 bits unless the window is taller than any
+    // photograph.
+    const bool narrowSums = uint64_t(windowRows) * 255 <= UINT32_MAX;
+    std::atomic<bool> outOfMemory{false};
     platform::LinePool::Shared().DrawAll([&](int i) {
         // The green bytes of the window's top row; the rows below lie a stride lower each.
         const unsigned char* top = rows.Row(int(ay.Centre(i) - ay.half)) + 1;
         unsigned char* line = out + size_t(i) * cx;
         // A window of one pixel, a copy at the DIB's own size, is that pixel.
         if (count == 1) {
+            const int* first = firstColumn.data();
             for (int j = 0; j < cx; ++j)
-                line[j] = top[3 * size_t(ax.Centre(j))];
+                line[j] = top[3 * size_t(first[j])];
             return;
         }
-        for (int j = 0; j < cx; ++j) {
-            const unsigned char* left = top + 3 * size_t(ax.Centre(j) - ax.half);
-            uint64_t sum = 0;
-            for (int y = 0; y < windowRows; ++y) {
-                const unsigned char* p = left - size_t(y) * rows.stride;
-                for (int k = 0; k < windowColumns; ++k, p += 3)
-                    sum += *p;
-            }
-            const uint64_t mean = windowMean(sum);
-            line[j] = static_cast<unsigned char>(std::min<uint64_t>(mean, 255));
+        // Summed down each column first, then across each window: the same whole-number
+        // sums, and a column shared by neighbouring windows is read once.
+        try {
+            if (narrowSums)
+                ReduceWindowRow<uint32_t>(top, rows.stride, windowRows, windowColumns, fromColumn,
+                                          toColumn, firstColumn, windowMean, line);
+            else
+                ReduceWindowRow<uint64_t>(top, rows.stride, windowRows, windowColumns, fromColumn,
+                                          toColumn, firstColumn, windowMean, line);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
     }, cy, RowsPerJob(int64_t(cx) * count));
+    if (outOfMemory) {
+        TRACE("ProcImage::Create -> Not enough memory\n");
+        GlobalFree(h);
+        dib.UnlockDibHandle();
+        return false;
+    }
 
     dib.UnlockDibHandle();
     m_hImage = h;
@@ -306,9 +399,10 @@ bool CProcImage::Resample(CGeometry* geometry, CProcImage* source, const CRect& 
     m_nLeft = frameRect.left;
     m_nTop = frameRect.top;
     const int width = frameRect.Width(), height = frameRect.Height();
+    // Every pixel is written below: no clearing first.
     const HGLOBAL h =
         (s && width > 0 && height > 0)
-            ? GlobalAlloc(GHND, (unsigned long)width * (unsigned long)height)
+            ? GlobalAlloc(GMEM_MOVEABLE, (unsigned long)width * (unsigned long)height)
             : 0;
     if (!h) {
         source->UnlockProcImgHandle();
@@ -320,12 +414,32 @@ bool CProcImage::Resample(CGeometry* geometry, CProcImage* source, const CRect& 
     // samples "outside" rather than past the source's block.
     const SampleFrame fr(*geometry);
     const int sw = source->m_nWidth, sh = source->m_nHeight;
+    // A geometry that maps nowhere leaves every pixel outside.
+    std::vector<SampleFrame::Along> columns;
+    if (fr.Maps() && !Reserve(columns, size_t(width))) {
+        GlobalFree(h);
+        source->UnlockProcImgHandle();
+        return false;
+    }
+    for (int c = 0; fr.Maps() && c < width; ++c)
+        columns.push_back(fr.Column(m_nLeft + c));
     platform::LinePool::Shared().DrawAll([&](int k) {
         unsigned char* row = out + size_t(k) * width;
-        for (int c = 0; c < width; ++c) {
+        if (!fr.Maps()) {
+            std::memset(row, kOutside, size_t(width));
+            return;
+        }
+        // A copy of its own for the row: the byte stores could otherwise alias the shared
+        // frame, whose every term the compiler would then read again for every pixel.
+        const SampleFrame frame = fr;
+        const SampleFrame::Along along = frame.Row(m_nTop + k);
+        const SampleFrame::Along* column = columns.data();
+        const unsigned char* source = s;
+        const int sourceWidth = sw, sourceHeight = sh, n = width;
+        for (int c = 0; c < n; ++c) {
             double x, y;
-            row[c] = fr.Map(m_nLeft + c, m_nTop + k, &x, &y) ? Sample(s, sw, sh, x, y)
-                                                             : kOutside;
+            row[c] = frame.Map(column[c], along, &x, &y) ? Sample(source, sourceWidth, sourceHeight, x, y)
+                                                         : kOutside;
         }
     }, height, RowsPerJob(int64_t(width) * kMapCost));
 

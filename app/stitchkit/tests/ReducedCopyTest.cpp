@@ -105,15 +105,22 @@ TEST(StitchReducedCopy, ASinglePixelTargetAveragesTheWholeCentredSpan)
 
 TEST(StitchReducedCopy, EachPixelIsItsWindowsMeanRoundedDown)
 {
-    // Three times the target's size: every window is the 3 x 3 block its pixel stands for.
-    const platform::RgbImage image = Noise(120, 90);
-    Dib dib(ReduceToDib(image, 40, 30));
-    ASSERT_NE(dib.handle, 0u);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(dib.At(x, y, k), BoxMean(image, 3 * x, 3 * y, 3, 3, k))
-                    << x << "," << y << " channel " << k;
+    // Whole multiples of the target's size: every window is the block its pixel stands
+    // for, the last one ending on the photo's last column and row.
+    struct Case {
+        int factor, toWidth, toHeight;
+    } cases[] = {{3, 40, 30}, {5, 40, 30}, {7, 20, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << c.factor);
+        const platform::RgbImage image = Noise(c.factor * c.toWidth, c.factor * c.toHeight);
+        Dib dib(ReduceToDib(image, c.toWidth, c.toHeight));
+        ASSERT_NE(dib.handle, 0u);
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x < c.toWidth; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(dib.At(x, y, k), BoxMean(image, c.factor * x, c.factor * y, c.factor, c.factor, k))
+                        << x << "," << y << " channel " << k;
+    }
 
     // One pixel: the whole of an odd-sized image.
     const platform::RgbImage whole = Noise(301, 201);

@@ -317,4 +317,49 @@ TEST(DibCorValue, WindowsMustLieInsideBothImages)
     EXPECT_EQ(b.GetCorValue(nullptr, CPoint(10, 10), CPoint(10, 10), window, 0), 0);
 }
 
+// The correlation in percent rounded down, from whole numbers alone: the largest v with
+// v * sqrt(saa * sbb) <= 100 * sab.
+int ExactPercent(uint64_t sab, uint64_t saa, uint64_t sbb)
+{
+    if (saa == 0 || sbb == 0)
+        return 0;
+    int v = 0;
+    while (uint64_t(v + 1) * uint64_t(v + 1) * saa * sbb <= 10000 * sab * sab)
+        ++v;
+    return v;
+}
+
+TEST(DibCorValue, EveryChannelIsScoredOnItsOwnWindowPair)
+{
+    // Two unrelated noise images, so that every channel scores differently, at windows
+    // that touch the images' edges and at ones in the middle.
+    CDib a, b;
+    FillDib(a, 23, 17, Noise);
+    FillDib(b, 19, 21, [](int x, int y, int k) { return Noise(y + 3, x + 1, (k + 1) % 3); });
+    const CSize windows[] = {CSize(9, 9), CSize(5, 3), CSize(1, 7)};
+    const CPoint pairs[][2] = {{{4, 4}, {4, 4}},   {{18, 12}, {14, 16}}, {{11, 8}, {9, 10}},
+                               {{4, 12}, {14, 4}}, {{2, 1}, {2, 3}}};
+    for (const CSize& window : windows)
+        for (const auto& pair : pairs) {
+            const CPoint pa = pair[0], pb = pair[1];
+            const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
+            const bool fits = pa.x - ax >= 0 && pa.x + ax < 23 && pa.y - ay >= 0 && pa.y + ay < 17 &&
+                              pb.x - ax >= 0 && pb.x + ax < 19 && pb.y - ay >= 0 && pb.y + ay < 21;
+            for (int k = 0; k < 3; ++k) {
+                uint64_t sab = 0, saa = 0, sbb = 0;
+                for (int dy = -ay; fits && dy <= ay; ++dy)
+                    for (int dx = -ax; dx <= ax; ++dx) {
+                        const uint64_t va = Noise(pa.x + dx, pa.y + dy, k);
+                        const uint64_t vb = Noise(pb.y + dy + 3, pb.x + dx + 1, (k + 1) % 3);
+                        sab += va * vb;
+                        saa += va * va;
+                        sbb += vb * vb;
+                    }
+                EXPECT_EQ(b.GetCorValue(&a, pa, pb, window, k), ExactPercent(sab, saa, sbb))
+                    << window.cx << "x" << window.cy << " at " << pa.x << "," << pa.y << " and "
+                    << pb.x << "," << pb.y << " channel " << k;
+            }
+        }
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "MatchFixtures.h"
+#include "geometry/Mapping.h"
 #include "port/CRgn.h"
 
 using matchtest::At;
@@ -271,4 +274,106 @@ TEST(CProcImageLifecycle, EmptyingKeepsThePosition)
     EXPECT_EQ(image.m_pPoints, nullptr);
     EXPECT_EQ(image.m_pRgn, nullptr);
     EXPECT_EQ(image.GetRect(), CRect(3, 2, 3, 2));
+}
+
+namespace {
+
+// Bytes with no pattern a wrong stride, channel or window edge could still match.
+samples::RgbImage Noise(int width, int height, unsigned seed)
+{
+    samples::RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.bgr.resize(size_t(width) * height * 3);
+    std::mt19937 random(seed);
+    for (uint8_t& byte : image.bgr)
+        byte = uint8_t(random());
+    return image;
+}
+
+// Bilinear at (x, y) as the resampling's rule has it: the pixel itself on the last column
+// or row, truncation toward zero (so that (-1, 0) weighs column or row 0 from the left),
+// 255 beyond the image and 254 for a white inside.
+int Bilinear(CProcImage& source, double x, double y)
+{
+    const int w = source.m_nWidth, h = source.m_nHeight;
+    if (!(x > -1.0 && x < w && y > -1.0 && y < h))
+        return 255;
+    const int ix = int(x), iy = int(y);
+    if (ix == w - 1 || iy == h - 1) {
+        const int v = At(source, ix, iy);
+        return v == 255 ? 254 : v;
+    }
+    const double fx = x - ix, fy = y - iy;
+    const double v = At(source, ix, iy) * (1 - fx) * (1 - fy) + At(source, ix + 1, iy) * fx * (1 - fy) +
+                     At(source, ix, iy + 1) * (1 - fx) * fy + At(source, ix + 1, iy + 1) * fx * fy;
+    return std::clamp(int(v + 0.5), 0, 254);
+}
+
+}  // namespace
+
+TEST(CProcImageFromDib, ReducesRandomBytesToTheBoxMeansOfEveryShape)
+{
+    // Boxes wider than high and the reverse, one-pixel boxes spaced wider than a pixel,
+    // single rows and columns, a box as tall as nearly the whole photo, odd widths whose
+    // rows are padded.
+    struct Case {
+        int width, height, cx, cy, halfX, halfY;
+    } cases[] = {{37, 23, 5, 3, 4, 6},      {400, 300, 399, 299, 0, 0}, {401, 301, 267, 201, 1, 1},
+                 {9, 1000, 9, 2, 0, 499},   {1000, 1, 3, 1, 250, 0},    {31, 17, 1, 1, 15, 8},
+                 {640, 480, 80, 60, 4, 4}};
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.cx << "x" << c.cy);
+        const samples::RgbImage photo = Noise(c.width, c.height, seed++);
+        CDib dib;
+        dib.SetDibHandle(testsupport::MakeDibHandle(photo));
+        CProcImage image;
+        ASSERT_TRUE(image.Create(dib, CSize(c.cx, c.cy)));
+        const double dx = c.cx > 1 ? double(c.width - 2 * c.halfX - 1) / (c.cx - 1) : 0;
+        const double dy = c.cy > 1 ? double(c.height - 2 * c.halfY - 1) / (c.cy - 1) : 0;
+        for (int i = 0; i < c.cy; ++i)
+            for (int j = 0; j < c.cx; ++j) {
+                const int x = int(j * dx + c.halfX), y = int(i * dy + c.halfY);
+                ASSERT_EQ(At(image, j, i),
+                          MeanGreen(photo, x - c.halfX, x + c.halfX, y - c.halfY, y + c.halfY))
+                    << "at " << j << "," << i;
+            }
+    }
+}
+
+TEST(CProcImageThroughGeometry, SamplesWhereTheGeometryPutsEveryFramePixel)
+{
+    // A roll and a depth term mix a pixel's column and row into both source coordinates,
+    // which a plain shift never shows; the frame reaches past the source on every side.
+    CProcImage source;
+    std::mt19937 random(7);
+    Fill(source, 40, 30, [&](int, int) { return uint8_t(random()); });
+    matchtest::ShiftGeometry g(CSize(40, 30), 3.25, -2.5);
+    g.geometry.SetParamAt(2, 0.09);
+    g.geometry.SetParamAt(5, 0.03);
+    g.geometry.SetTransform(nullptr);
+    const CRect frame(-6, -5, 47, 36);
+    CProcImage image;
+    ASSERT_TRUE(image.Create2(&g.geometry, &source, frame));
+    int inside = 0;
+    for (int Y = frame.top; Y < frame.bottom; ++Y)
+        for (int X = frame.left; X < frame.right; ++X) {
+            CDoublePoint q;
+            ASSERT_EQ(g.geometry.GetPoint(CDoublePoint(X, Y), &q, MAPPING_PLANE), 1);
+            // The geometry's own mapping may round apart from the resampling's in the last
+            // bit: a pixel that close to an edge of the rule is not judged.
+            const double nearX = std::min(std::abs(q.x - std::round(q.x)), std::abs(q.x + 1));
+            const double nearY = std::min(std::abs(q.y - std::round(q.y)), std::abs(q.y + 1));
+            if (nearX < 1e-9 || nearY < 1e-9)
+                continue;
+            const int expected = Bilinear(source, q.x, q.y);
+            const int got = At(image, X - frame.left, Y - frame.top);
+            inside += expected != 255;
+            if (expected == 255)
+                ASSERT_EQ(got, 255) << X << "," << Y;
+            else
+                ASSERT_NEAR(got, expected, 1) << X << "," << Y;
+        }
+    EXPECT_GT(inside, 40 * 30 / 2);
 }
