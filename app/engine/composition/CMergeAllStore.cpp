@@ -11,6 +11,7 @@
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
+#include "composition/PhotosAhead.h"
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
 #include "geometry/CGeometry.h"
@@ -35,6 +36,12 @@ constexpr int kLastReport = 95;
 // prepared beforehand (see Run); for larger ones the photo held the longer costs more
 // memory than leaving out its pixels saves time.
 constexpr int64_t kCoveredPhotoBytes = int64_t(16) << 20;
+
+// The bytes of a 24-bit picture of this size, rows padded as the DIBs pad them.
+int64_t PixelBytes(const CSize& size)
+{
+    return (int64_t(std::max(0, size.cx)) * 3 + 3) / 4 * 4 * std::max(0, size.cy);
+}
 
 void SnapEdge(int32_t& edge, int32_t target)
 {
@@ -380,12 +387,24 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     // would cost more than the draw saves. That holds one more photo in memory, so large
     // photos are drawn whole. With more than one thread the photos ahead are prepared on
     // threads of their own while the one before draws, the first ones while the
-    // panorama's blank is made, one thread a photo ahead: a preparation takes about as
-    // long as a draw, so that on one thread the draws would wait for it. The draws keep
-    // their order, and what a draw leaves out is overwritten anyway, so the panorama is
-    // the same.
+    // panorama's blank is made, one thread a photo ahead: a preparation takes longer than
+    // a draw, so that with fewer threads the draws would wait for it; as many as the
+    // memory bound allows (PhotosAhead). The draws keep their order, and what a draw
+    // leaves out is overwritten anyway, so the panorama is the same.
     const bool covered = m_renderer && int64_t(scaled.cx) * scaled.cy * 3 <= kCoveredPhotoBytes;
-    const size_t ahead = platform::LinePool::ThreadCount() > 1 ? (covered ? 2 : 1) : 0;
+    // A photo being prepared holds its original and, where it is drawn through no pick
+    // and not at its own size, its copy at the drawing size (see Prepare).
+    int64_t photoBytes = 0;
+    for (const PlannedDraw& d : plan) {
+        const CSize original = d.record->m_sizeOrg;
+        DibPick pick;
+        const bool copied = !(d.drawSize == original) &&
+                            !(m_renderer && SinglePixelPick(original, d.drawSize, &pick));
+        photoBytes = std::max(photoBytes,
+                              PixelBytes(original) + (copied ? PixelBytes(d.drawSize) : 0));
+    }
+    const size_t ahead = size_t(PhotosAhead(platform::LinePool::ThreadCount(), covered,
+                                            photoBytes, PixelBytes(size)));
     const CRect panorama(dst.left, dst.top, dst.left + size.cx, dst.top + size.cy);
     std::deque<PreparedPhoto> photos(plan.size());
     std::deque<LineCover> covers(plan.size());  // photo j's, for the draw of photo j - 1
