@@ -386,11 +386,11 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     // whenever its preparation beside the draw before has ended, since waiting for it
     // would cost more than the draw saves. That holds one more photo in memory, so large
     // photos are drawn whole. With more than one thread the photos ahead are prepared on
-    // threads of their own while the one before draws, the first ones while the
-    // panorama's blank is made, one thread a photo ahead: a preparation takes longer than
-    // a draw, so that with fewer threads the draws would wait for it; as many as the
-    // memory bound allows (PhotosAhead). The draws keep their order, and what a draw
-    // leaves out is overwritten anyway, so the panorama is the same.
+    // threads of their own, one a photo, while the ones before them draw, the first ones
+    // while the panorama's blank is made: a preparation takes longer than a draw, so that
+    // with fewer threads the draws would wait for it. As many are held as the memory
+    // bound allows (PhotosAhead). The draws keep their order, and what a draw leaves out
+    // is overwritten anyway, so the panorama is the same.
     const bool covered = m_renderer && int64_t(scaled.cx) * scaled.cy * 3 <= kCoveredPhotoBytes;
     // A photo being prepared holds its original and, where it is drawn through no pick
     // and not at its own size, its copy at the drawing size (see Prepare).
@@ -415,27 +415,31 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         if (covered && j > 0 && !plan[j - 1].closing)
             Cover(plan[j], photos[j], panorama, plan[j - 1].clip.right, &covers[j]);
     };
-    // Per photo: its task number on aside thread j % ahead; -1 when there is no thread
-    // for it, to be prepared in its turn; or one of these.
+    // Per photo: its task number on aside thread j % aside.size(); -1 when there is no
+    // thread for it, to be prepared in its turn; or one of these. The photo the draws wait
+    // for and the `ahead` after it each have a thread of their own.
     constexpr long kUnasked = -2, kReady = -3;
     std::vector<long> ticket(plan.size(), kUnasked);
-    std::deque<platform::SerialWorker> aside(ahead);  // after what their tasks use: they end first
+    // After what their tasks use: they end first.
+    std::deque<platform::SerialWorker> aside(ahead > 0 ? ahead + 1 : 0);
     auto askAhead = [&](size_t j) {
-        if (j < plan.size() && ticket[j] == kUnasked)
-            ticket[j] = aside[j % ahead].Post([&prepare, j] { prepare(j); });
+        if (!aside.empty() && j < plan.size() && ticket[j] == kUnasked)
+            ticket[j] = aside[j % aside.size()].Post([&prepare, j] { prepare(j); });
     };
     auto ready = [&](size_t j) -> PreparedPhoto& {
         if (ticket[j] >= 0)
-            aside[j % ahead].Wait(ticket[j]);
+            aside[j % aside.size()].Wait(ticket[j]);
         else if (ticket[j] != kReady)
             prepare(j);
         ticket[j] = kReady;
         return photos[j];
     };
     // Whether photo j can be had without waiting for an aside thread.
-    auto atHand = [&](size_t j) { return ticket[j] < 0 || aside[j % ahead].Done(ticket[j]); };
+    auto atHand = [&](size_t j) {
+        return ticket[j] < 0 || aside[j % aside.size()].Done(ticket[j]);
+    };
 
-    for (size_t j = 0; j < ahead; ++j)
+    for (size_t j = 0; j <= ahead; ++j)
         askAhead(j);
     if (!target.CreateFilled(size, kEmptyByte))
         return QLPROC_ERR_MEMORY;
@@ -450,6 +454,10 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
 
     CRenderDib* renderer = m_renderer ? static_cast<CRenderDib*>(&target) : nullptr;
     for (size_t k = 0; k < plan.size(); ++k) {
+        // The photo before this one has been drawn and let go: the one `ahead` after this
+        // takes its room now, rather than once this one is ready, so that the cores the
+        // draws leave while they wait for it are not left idle.
+        askAhead(k + ahead);
         PreparedPhoto& current = ready(k);
         const LineCover* later = nullptr;
         if (covered && k + 1 < plan.size() && atHand(k + 1)) {
@@ -457,8 +465,6 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
             if (!covers[k + 1].Empty())
                 later = &covers[k + 1];
         }
-        for (size_t j = k + 1; j <= k + ahead; ++j)
-            askAhead(j);
         if (renderer)
             renderer->SetLaterCover(later);
         const int result = Draw(plan[k], current);
