@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "GlobalMemory.h"
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
@@ -495,5 +496,9 @@ int CMergeAll::GetMergeStoreImg(const CRect& crop, CSize size, const CSize& orgS
                                 const CRect& prevRect, CSize* angles, const double* params,
                                 QLPROC_PROGRESS_CALLBACK callback)
 {
-    return StorePass(*this).Run(crop, size, orgSize, prevRect, angles, params, callback);
+    const int code = StorePass(*this).Run(crop, size, orgSize, prevRect, angles, params, callback);
+    // The photos' blocks kept for reuse go with the pass: the panorama is handed over next,
+    // and whatever its receiver needs comes on top of it.
+    GlobalReleaseKept();
+    return code;
 }
