@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "GlobalMemory.h"
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
 #include "composition/MergeAllPassSupport.h"
+#include "composition/PhotosAhead.h"
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
 #include "geometry/CGeometry.h"
@@ -35,6 +37,12 @@ constexpr int kLastReport = 95;
 // prepared beforehand (see Run); for larger ones the photo held the longer costs more
 // memory than leaving out its pixels saves time.
 constexpr int64_t kCoveredPhotoBytes = int64_t(16) << 20;
+
+// The bytes of a 24-bit picture of this size, rows padded as the DIBs pad them.
+int64_t PixelBytes(const CSize& size)
+{
+    return (int64_t(std::max(0, size.cx)) * 3 + 3) / 4 * 4 * std::max(0, size.cy);
+}
 
 void SnapEdge(int32_t& edge, int32_t target)
 {
@@ -379,13 +387,25 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     // whenever its preparation beside the draw before has ended, since waiting for it
     // would cost more than the draw saves. That holds one more photo in memory, so large
     // photos are drawn whole. With more than one thread the photos ahead are prepared on
-    // threads of their own while the one before draws, the first ones while the
-    // panorama's blank is made, one thread a photo ahead: a preparation takes about as
-    // long as a draw, so that on one thread the draws would wait for it. The draws keep
-    // their order, and what a draw leaves out is overwritten anyway, so the panorama is
-    // the same.
+    // threads of their own, one a photo, while the ones before them draw, the first ones
+    // while the panorama's blank is made: a preparation takes longer than a draw, so that
+    // with fewer threads the draws would wait for it. As many are held as the memory
+    // bound allows (PhotosAhead). The draws keep their order, and what a draw leaves out
+    // is overwritten anyway, so the panorama is the same.
     const bool covered = m_renderer && int64_t(scaled.cx) * scaled.cy * 3 <= kCoveredPhotoBytes;
-    const size_t ahead = platform::LinePool::ThreadCount() > 1 ? (covered ? 2 : 1) : 0;
+    // A photo being prepared holds its original and, where it is drawn through no pick
+    // and not at its own size, its copy at the drawing size (see Prepare).
+    int64_t photoBytes = 0;
+    for (const PlannedDraw& d : plan) {
+        const CSize original = d.record->m_sizeOrg;
+        DibPick pick;
+        const bool copied = !(d.drawSize == original) &&
+                            !(m_renderer && SinglePixelPick(original, d.drawSize, &pick));
+        photoBytes = std::max(photoBytes,
+                              PixelBytes(original) + (copied ? PixelBytes(d.drawSize) : 0));
+    }
+    const size_t ahead = size_t(PhotosAhead(platform::LinePool::ThreadCount(), covered,
+                                            photoBytes, PixelBytes(size)));
     const CRect panorama(dst.left, dst.top, dst.left + size.cx, dst.top + size.cy);
     std::deque<PreparedPhoto> photos(plan.size());
     std::deque<LineCover> covers(plan.size());  // photo j's, for the draw of photo j - 1
@@ -396,27 +416,31 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
         if (covered && j > 0 && !plan[j - 1].closing)
             Cover(plan[j], photos[j], panorama, plan[j - 1].clip.right, &covers[j]);
     };
-    // Per photo: its task number on aside thread j % ahead; -1 when there is no thread
-    // for it, to be prepared in its turn; or one of these.
+    // Per photo: its task number on aside thread j % aside.size(); -1 when there is no
+    // thread for it, to be prepared in its turn; or one of these. The photo the draws wait
+    // for and the `ahead` after it each have a thread of their own.
     constexpr long kUnasked = -2, kReady = -3;
     std::vector<long> ticket(plan.size(), kUnasked);
-    std::deque<platform::SerialWorker> aside(ahead);  // after what their tasks use: they end first
+    // After what their tasks use: they end first.
+    std::deque<platform::SerialWorker> aside(ahead > 0 ? ahead + 1 : 0);
     auto askAhead = [&](size_t j) {
-        if (j < plan.size() && ticket[j] == kUnasked)
-            ticket[j] = aside[j % ahead].Post([&prepare, j] { prepare(j); });
+        if (!aside.empty() && j < plan.size() && ticket[j] == kUnasked)
+            ticket[j] = aside[j % aside.size()].Post([&prepare, j] { prepare(j); });
     };
     auto ready = [&](size_t j) -> PreparedPhoto& {
         if (ticket[j] >= 0)
-            aside[j % ahead].Wait(ticket[j]);
+            aside[j % aside.size()].Wait(ticket[j]);
         else if (ticket[j] != kReady)
             prepare(j);
         ticket[j] = kReady;
         return photos[j];
     };
     // Whether photo j can be had without waiting for an aside thread.
-    auto atHand = [&](size_t j) { return ticket[j] < 0 || aside[j % ahead].Done(ticket[j]); };
+    auto atHand = [&](size_t j) {
+        return ticket[j] < 0 || aside[j % aside.size()].Done(ticket[j]);
+    };
 
-    for (size_t j = 0; j < ahead; ++j)
+    for (size_t j = 0; j <= ahead; ++j)
         askAhead(j);
     if (!target.CreateFilled(size, kEmptyByte))
         return QLPROC_ERR_MEMORY;
@@ -431,6 +455,10 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
 
     CRenderDib* renderer = m_renderer ? static_cast<CRenderDib*>(&target) : nullptr;
     for (size_t k = 0; k < plan.size(); ++k) {
+        // The photo before this one has been drawn and let go: the one `ahead` after this
+        // takes its room now, rather than once this one is ready, so that the cores the
+        // draws leave while they wait for it are not left idle.
+        askAhead(k + ahead);
         PreparedPhoto& current = ready(k);
         const LineCover* later = nullptr;
         if (covered && k + 1 < plan.size() && atHand(k + 1)) {
@@ -438,8 +466,6 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
             if (!covers[k + 1].Empty())
                 later = &covers[k + 1];
         }
-        for (size_t j = k + 1; j <= k + ahead; ++j)
-            askAhead(j);
         if (renderer)
             renderer->SetLaterCover(later);
         const int result = Draw(plan[k], current);
@@ -470,5 +496,9 @@ int CMergeAll::GetMergeStoreImg(const CRect& crop, CSize size, const CSize& orgS
                                 const CRect& prevRect, CSize* angles, const double* params,
                                 QLPROC_PROGRESS_CALLBACK callback)
 {
-    return StorePass(*this).Run(crop, size, orgSize, prevRect, angles, params, callback);
+    const int code = StorePass(*this).Run(crop, size, orgSize, prevRect, angles, params, callback);
+    // The photos' blocks kept for reuse go with the pass: the panorama is handed over next,
+    // and whatever its receiver needs comes on top of it.
+    GlobalReleaseKept();
+    return code;
 }
