@@ -130,6 +130,16 @@ void AddRow(uint32_t* sums, const uint8_t* row, size_t n)
         sums[i] += row[i];
 }
 
+#ifndef __SSE2__
+template <class Sum>
+void AddAcrossPlain(const Sum* p, int width, uint32_t* sum)
+{
+    for (int k = 0; k < width; ++k, p += 3)
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[i];
+}
+#endif
+
 // The sums of a window's columns across, one per channel, into sum[0..2] (sum[3] is
 // room): a pixel's three sums and the next one's first are one load of four lanes where
 // the processor has the instructions, since the compiler leaves this loop a sum at a
@@ -143,9 +153,7 @@ void AddAcross(const uint16_t* p, int width, uint32_t* sum)
         total = _mm_add_epi32(total, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), total);
 #else
-    for (int k = 0; k < width; ++k, p += 3)
-        for (int i = 0; i < 3; ++i)
-            sum[i] += p[i];
+    AddAcrossPlain(p, width, sum);
 #endif
 }
 
@@ -157,9 +165,7 @@ void AddAcross(const uint32_t* p, int width, uint32_t* sum)
         total = _mm_add_epi32(total, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), total);
 #else
-    for (int k = 0; k < width; ++k, p += 3)
-        for (int i = 0; i < 3; ++i)
-            sum[i] += p[i];
+    AddAcrossPlain(p, width, sum);
 #endif
 }
 

@@ -43,36 +43,43 @@ int MeanGreen(const samples::RgbImage& image, int x0, int x1, int y0, int y1)
     return sum / n;
 }
 
+// A reduction of a photo's green into c.cx x c.cy boxes of (2 halfX + 1) x (2 halfY + 1)
+// pixels, spread so that the last box ends on the last pixel.
+struct BoxCase {
+    int width, height, cx, cy, halfX, halfY;
+};
+
+void ExpectBoxMeans(const samples::RgbImage& photo, const BoxCase& c)
+{
+    CDib dib;
+    dib.SetDibHandle(testsupport::MakeDibHandle(photo));
+    CProcImage image;
+    ASSERT_TRUE(image.Create(dib, CSize(c.cx, c.cy)));
+    EXPECT_EQ(image.GetRect(), CRect(0, 0, c.cx, c.cy));
+    const double dx = c.cx > 1 ? double(c.width - 2 * c.halfX - 1) / (c.cx - 1) : 0;
+    const double dy = c.cy > 1 ? double(c.height - 2 * c.halfY - 1) / (c.cy - 1) : 0;
+    for (int i = 0; i < c.cy; ++i)
+        for (int j = 0; j < c.cx; ++j) {
+            const int x = int(j * dx + c.halfX), y = int(i * dy + c.halfY);
+            ASSERT_EQ(At(image, j, i),
+                      MeanGreen(photo, x - c.halfX, x + c.halfX, y - c.halfY, y + c.halfY))
+                << "at " << j << "," << i;
+        }
+}
+
 }  // namespace
 
 TEST(CProcImageFromDib, ReducesWithBoxesSpreadSoTheLastEndsOnTheLastPixel)
 {
     // The search copies' sizes: boxes that tile the photo, that overlap, and that differ
     // between the axes.
-    struct Case {
-        int width, height, cx, cy, halfX, halfY;
-    } cases[] = {{640, 480, 64, 48, 5, 5},
-                 {400, 300, 160, 120, 1, 1},
-                 {400, 300, 80, 60, 2, 2},
-                 {401, 300, 80, 120, 2, 1}};
-    for (const Case& c : cases) {
+    const BoxCase cases[] = {{640, 480, 64, 48, 5, 5},
+                             {400, 300, 160, 120, 1, 1},
+                             {400, 300, 80, 60, 2, 2},
+                             {401, 300, 80, 120, 2, 1}};
+    for (const BoxCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.cx << "x" << c.cy);
-        const samples::RgbImage photo = Pattern(c.width, c.height);
-        CDib dib;
-        dib.SetDibHandle(testsupport::MakeDibHandle(photo));
-        CProcImage image;
-        ASSERT_TRUE(image.Create(dib, CSize(c.cx, c.cy)));
-        EXPECT_EQ(image.GetRect(), CRect(0, 0, c.cx, c.cy));
-
-        const double dx = double(c.width - 2 * c.halfX - 1) / (c.cx - 1);
-        const double dy = double(c.height - 2 * c.halfY - 1) / (c.cy - 1);
-        for (int i = 0; i < c.cy; ++i)
-            for (int j = 0; j < c.cx; ++j) {
-                const int x = int(j * dx + c.halfX), y = int(i * dy + c.halfY);
-                ASSERT_EQ(At(image, j, i),
-                          MeanGreen(photo, x - c.halfX, x + c.halfX, y - c.halfY, y + c.halfY))
-                    << "at " << j << "," << i;
-            }
+        ExpectBoxMeans(Pattern(c.width, c.height), c);
     }
 }
 
@@ -317,28 +324,13 @@ TEST(CProcImageFromDib, ReducesRandomBytesToTheBoxMeansOfEveryShape)
     // Boxes wider than high and the reverse, one-pixel boxes spaced wider than a pixel,
     // single rows and columns, a box as tall as nearly the whole photo, odd widths whose
     // rows are padded.
-    struct Case {
-        int width, height, cx, cy, halfX, halfY;
-    } cases[] = {{37, 23, 5, 3, 4, 6},      {400, 300, 399, 299, 0, 0}, {401, 301, 267, 201, 1, 1},
-                 {9, 1000, 9, 2, 0, 499},   {1000, 1, 3, 1, 250, 0},    {31, 17, 1, 1, 15, 8},
-                 {640, 480, 80, 60, 4, 4}};
+    const BoxCase cases[] = {{37, 23, 5, 3, 4, 6},      {400, 300, 399, 299, 0, 0}, {401, 301, 267, 201, 1, 1},
+                             {9, 1000, 9, 2, 0, 499},   {1000, 1, 3, 1, 250, 0},    {31, 17, 1, 1, 15, 8},
+                             {640, 480, 80, 60, 4, 4}};
     unsigned seed = 1;
-    for (const Case& c : cases) {
+    for (const BoxCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.cx << "x" << c.cy);
-        const samples::RgbImage photo = Noise(c.width, c.height, seed++);
-        CDib dib;
-        dib.SetDibHandle(testsupport::MakeDibHandle(photo));
-        CProcImage image;
-        ASSERT_TRUE(image.Create(dib, CSize(c.cx, c.cy)));
-        const double dx = c.cx > 1 ? double(c.width - 2 * c.halfX - 1) / (c.cx - 1) : 0;
-        const double dy = c.cy > 1 ? double(c.height - 2 * c.halfY - 1) / (c.cy - 1) : 0;
-        for (int i = 0; i < c.cy; ++i)
-            for (int j = 0; j < c.cx; ++j) {
-                const int x = int(j * dx + c.halfX), y = int(i * dy + c.halfY);
-                ASSERT_EQ(At(image, j, i),
-                          MeanGreen(photo, x - c.halfX, x + c.halfX, y - c.halfY, y + c.halfY))
-                    << "at " << j << "," << i;
-            }
+        ExpectBoxMeans(Noise(c.width, c.height, seed++), c);
     }
 }
 
