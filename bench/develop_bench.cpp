@@ -105,6 +105,14 @@ double processSeconds()
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// The page faults of the whole process so far: a develop's first touches of fresh memory.
+long processFaults()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 long peakKiB()
 {
     struct rusage u {};
@@ -139,6 +147,7 @@ struct Result {
     int32_t status = 0;
     double seconds = 0;
     double processorSeconds = 0;
+    long faults = 0;
     double peakMiB = 0;
     long processPeakKiB = 0;
     uint64_t written = 0;
@@ -153,11 +162,13 @@ Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std:
 {
     Result result;
     qlMemTestResetPeak();
+    const long faultsBefore = processFaults();
     const double processorStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     result.status = develop();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.processorSeconds = processSeconds() - processorStart;
+    result.faults = processFaults() - faultsBefore;
     result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
     dispose();
     result.processPeakKiB = peakKiB();
@@ -304,6 +315,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
 struct Times {
     std::vector<double> seconds;
     std::vector<double> processorSeconds;
+    std::vector<double> faults;
     double peakMiB = 0;
     long processPeakKiB = 0;
     double median() const { return bench::Median(seconds); }
@@ -423,10 +435,11 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "develop: %d\n", result.status);
                     return 1;
                 }
-                std::printf("  %d: %2d thread%s %.3f s (processor %.3f s), %.2f MP/s, %llu bytes out, peak working "
-                            "memory %.1f MiB, process peak %ld KiB\n",
+                std::printf("  %d: %2d thread%s %.3f s (processor %.3f s, %ld page faults), %.2f MP/s, %llu bytes out, "
+                            "peak working memory %.1f MiB, process peak %ld KiB\n",
                             r + 1, threadCounts[t], threadCounts[t] == 1 ? ": " : "s:", result.seconds,
-                            result.processorSeconds, megapixels / result.seconds, (unsigned long long)result.written,
+                            result.processorSeconds, result.faults, megapixels / result.seconds,
+                            (unsigned long long)result.written,
                             result.peakMiB,
                             result.processPeakKiB);
                 if (t == 0 && r == 0)
@@ -441,6 +454,7 @@ int main(int argc, char** argv)
                 }
                 times[t].seconds.push_back(result.seconds);
                 times[t].processorSeconds.push_back(result.processorSeconds);
+                times[t].faults.push_back(double(result.faults));
                 times[t].peakMiB = std::max(times[t].peakMiB, result.peakMiB);
                 times[t].processPeakKiB = std::max(times[t].processPeakKiB, result.processPeakKiB);
             }
@@ -465,10 +479,11 @@ int main(int argc, char** argv)
             const double median = times[t].median();
             int used = std::snprintf(line, sizeof line,
                                      "%-9s %2d thread%s %7.2f MP/s (median %.3f s, best %.3f s, x%.2f of one "
-                                     "thread, processor %.3f s), working memory %.1f MiB, process peak %.1f MiB",
+                                     "thread, processor %.3f s, %.0f page faults), working memory %.1f MiB, process "
+                                     "peak %.1f MiB",
                                      name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s",
                                      megapixels / median, median, times[t].best(), times[0].median() / median,
-                                     bench::Median(times[t].processorSeconds),
+                                     bench::Median(times[t].processorSeconds), bench::Median(times[t].faults),
                                      times[t].peakMiB, times[t].processPeakKiB / 1024.0);
             if (!peerTimes.seconds.empty() && used > 0 && size_t(used) < sizeof line)
                 std::snprintf(line + used, sizeof line - used, ", x%.2f dcraw_emu's speed",
