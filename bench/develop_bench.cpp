@@ -120,6 +120,15 @@ long peakKiB()
     return u.ru_maxrss;
 }
 
+// A 64-bit FNV-1a digest of a develop's lines, to compare them across builds.
+uint64_t digestOf(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 bool writeBmp(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int sampleBytes)
 {
     platform::RgbImage image;
@@ -443,8 +452,9 @@ int main(int argc, char** argv)
                             result.peakMiB,
                             result.processPeakKiB);
                 if (t == 0 && r == 0)
-                    std::printf("     white balance %s: gains %d %d %d %d\n", settings.givenGains ? "given" : "as shot",
-                                result.gains[0], result.gains[1], result.gains[2], result.gains[3]);
+                    std::printf("     white balance %s: gains %d %d %d %d, lines digest %016llx\n",
+                                settings.givenGains ? "given" : "as shot", result.gains[0], result.gains[1],
+                                result.gains[2], result.gains[3], (unsigned long long)digestOf(result.bytes));
                 if (t == 0) {
                     oneThread = std::move(result.bytes);
                 } else if (result.bytes != oneThread) {
