@@ -19,8 +19,9 @@
 // processing bypass, --noise-reduction N (1 ... 10) also the noise reduction. The develop is as
 // shot (white balance evaluated) unless --given-gains hands it gains of 1.0. Speeds are of the
 // file's active area, whatever the output size. Each develop is timed alone (the file read into
-// memory and the sink's memory faulted in before the clock starts), beside the processor time of
-// the whole process over it; the summary gives the median of the repeats and the best.
+// memory and the sink's memory faulted in before the clock starts), beside the processor time and
+// the page faults of the whole process over it, and the first one-thread develop of each kind
+// gives a digest of its lines; the summary gives the median of the repeats and the best.
 // --compare-libraw writes a DNG of the fixture's own sensor samples and times LibRaw's dcraw_emu
 // (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3), the half-size develop (-h)
 // beside the 1/8 one, the whole process each time.
