@@ -19,8 +19,9 @@
 // processing bypass, --noise-reduction N (1 ... 10) also the noise reduction. The develop is as
 // shot (white balance evaluated) unless --given-gains hands it gains of 1.0. Speeds are of the
 // file's active area, whatever the output size. Each develop is timed alone (the file read into
-// memory and the sink's memory faulted in before the clock starts), beside the processor time of
-// the whole process over it; the summary gives the median of the repeats and the best.
+// memory and the sink's memory faulted in before the clock starts), beside the processor time and
+// the page faults of the whole process over it, and the first one-thread develop of each kind
+// gives a digest of its lines; the summary gives the median of the repeats and the best.
 // --compare-libraw writes a DNG of the fixture's own sensor samples and times LibRaw's dcraw_emu
 // (libraw-bin) on it in the same run: AHD at full size (-4 -T -q 3), the half-size develop (-h)
 // beside the 1/8 one, the whole process each time.
@@ -105,11 +106,28 @@ double processSeconds()
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// The page faults of the whole process so far: a develop's first touches of fresh memory.
+long processFaults()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 long peakKiB()
 {
     struct rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// A 64-bit FNV-1a digest of a develop's lines, to compare them across builds.
+uint64_t digestOf(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
 }
 
 bool writeBmp(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, int sampleBytes)
@@ -139,6 +157,7 @@ struct Result {
     int32_t status = 0;
     double seconds = 0;
     double processorSeconds = 0;
+    long faults = 0;
     double peakMiB = 0;
     long processPeakKiB = 0;
     uint64_t written = 0;
@@ -153,11 +172,13 @@ Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std:
 {
     Result result;
     qlMemTestResetPeak();
+    const long faultsBefore = processFaults();
     const double processorStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     result.status = develop();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.processorSeconds = processSeconds() - processorStart;
+    result.faults = processFaults() - faultsBefore;
     result.peakMiB = qlMemTestPeakLiveBytes() / 1048576.0;
     dispose();
     result.processPeakKiB = peakKiB();
@@ -304,6 +325,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
 struct Times {
     std::vector<double> seconds;
     std::vector<double> processorSeconds;
+    std::vector<double> faults;
     double peakMiB = 0;
     long processPeakKiB = 0;
     double median() const { return bench::Median(seconds); }
@@ -423,15 +445,17 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "develop: %d\n", result.status);
                     return 1;
                 }
-                std::printf("  %d: %2d thread%s %.3f s (processor %.3f s), %.2f MP/s, %llu bytes out, peak working "
-                            "memory %.1f MiB, process peak %ld KiB\n",
+                std::printf("  %d: %2d thread%s %.3f s (processor %.3f s, %ld page faults), %.2f MP/s, %llu bytes out, "
+                            "peak working memory %.1f MiB, process peak %ld KiB\n",
                             r + 1, threadCounts[t], threadCounts[t] == 1 ? ": " : "s:", result.seconds,
-                            result.processorSeconds, megapixels / result.seconds, (unsigned long long)result.written,
+                            result.processorSeconds, result.faults, megapixels / result.seconds,
+                            (unsigned long long)result.written,
                             result.peakMiB,
                             result.processPeakKiB);
                 if (t == 0 && r == 0)
-                    std::printf("     white balance %s: gains %d %d %d %d\n", settings.givenGains ? "given" : "as shot",
-                                result.gains[0], result.gains[1], result.gains[2], result.gains[3]);
+                    std::printf("     white balance %s: gains %d %d %d %d, lines digest %016llx\n",
+                                settings.givenGains ? "given" : "as shot", result.gains[0], result.gains[1],
+                                result.gains[2], result.gains[3], (unsigned long long)digestOf(result.bytes));
                 if (t == 0) {
                     oneThread = std::move(result.bytes);
                 } else if (result.bytes != oneThread) {
@@ -441,6 +465,7 @@ int main(int argc, char** argv)
                 }
                 times[t].seconds.push_back(result.seconds);
                 times[t].processorSeconds.push_back(result.processorSeconds);
+                times[t].faults.push_back(double(result.faults));
                 times[t].peakMiB = std::max(times[t].peakMiB, result.peakMiB);
                 times[t].processPeakKiB = std::max(times[t].processPeakKiB, result.processPeakKiB);
             }
@@ -465,10 +490,11 @@ int main(int argc, char** argv)
             const double median = times[t].median();
             int used = std::snprintf(line, sizeof line,
                                      "%-9s %2d thread%s %7.2f MP/s (median %.3f s, best %.3f s, x%.2f of one "
-                                     "thread, processor %.3f s), working memory %.1f MiB, process peak %.1f MiB",
+                                     "thread, processor %.3f s, %.0f page faults), working memory %.1f MiB, process "
+                                     "peak %.1f MiB",
                                      name.c_str(), threadCounts[t], threadCounts[t] == 1 ? " " : "s",
                                      megapixels / median, median, times[t].best(), times[0].median() / median,
-                                     bench::Median(times[t].processorSeconds),
+                                     bench::Median(times[t].processorSeconds), bench::Median(times[t].faults),
                                      times[t].peakMiB, times[t].processPeakKiB / 1024.0);
             if (!peerTimes.seconds.empty() && used > 0 && size_t(used) < sizeof line)
                 std::snprintf(line + used, sizeof line - used, ", x%.2f dcraw_emu's speed",

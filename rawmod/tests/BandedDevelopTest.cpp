@@ -125,15 +125,15 @@ TEST(BandedDevelop, EveryThreadCountWritesWhatOneThreadWrites)
     }
 }
 
-// About three bands a thread, none shorter than 64 lines nor longer than 256, and the bands of a
+// About two bands a thread, none shorter than 64 lines nor longer than 256, and the bands of a
 // plan cover the lines once, in order, the last one cut short.
-TEST(BandedDevelop, BandsAreAboutThreeAThreadWithinTheirBounds)
+TEST(BandedDevelop, BandsAreAboutTwoAThreadWithinTheirBounds)
 {
     struct Lines {
         int32_t lines, threads, bandLines, bands;
     };
-    const Lines table[] = {{496, 2, 83, 6}, {496, 8, 64, 8},    {65, 64, 64, 2},     {3072, 7, 147, 21},
-                           {3072, 8, 128, 24}, {3072, 1, 256, 12}, {3072, 2, 256, 12}, {9000, 4, 256, 36}};
+    const Lines table[] = {{496, 2, 124, 4},   {496, 8, 64, 8},    {65, 64, 64, 2},     {3072, 7, 220, 14},
+                           {3072, 8, 192, 16}, {3072, 1, 256, 12}, {3072, 2, 256, 12}, {9000, 4, 256, 36}};
     for (const Lines& t : table) {
         const int32_t bandLines = qlBandLinesFor(t.lines, t.threads);
         EXPECT_EQ(bandLines, t.bandLines) << t.lines << " lines, " << t.threads << " threads";

@@ -3,6 +3,7 @@
 // exactly), pass-through, the direct and curve conversions, and the written lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "colour/qlcTintsetProc.h"
@@ -315,6 +316,35 @@ TEST_F(RgbOutput, WriteLineSendsTheAreaOnceInNativeOrder)
     }
     out.write = [](void*, const void*, uint32_t*, qllStatus* status) { *status = 21; };
     EXPECT_EQ(stage->WriteLine(&out), 21);
+}
+
+// The stage writes every line from one buffer: a line of another area (the output columns moved
+// between calls) is sent at its own length, every byte of it its own sample.
+TEST_F(RgbOutput, EachLineIsSentAtTheLengthOfTheAreaAtTheTime)
+{
+    std::vector<std::vector<uint8_t>> sent;
+    qllStream out{};
+    out.context = &sent;
+    out.write = [](void* context, const void* buffer, uint32_t* length, qllStatus* status) {
+        auto* s = static_cast<std::vector<std::vector<uint8_t>>*>(context);
+        s->emplace_back(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + *length);
+        *status = 0;
+    };
+    int32_t status;
+    convert(4096, 0, 0, 1, &status);
+    ASSERT_EQ(status, 0);
+    // Inside the columns the line was made for, narrower and wider in turn.
+    const int32_t areas[][2] = {{kLeft, kRight}, {kLeft, kLeft + 1}, {kLeft + 2, kRight}, {kLeft, kRight}};
+    for (const auto& area : areas) {
+        pixels.left = uint16_t(area[0]);
+        pixels.right = uint16_t(area[1]);
+        ASSERT_EQ(stage->WriteLine(&out), 0);
+    }
+    ASSERT_EQ(sent.size(), std::size(areas));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].size(), size_t(3 * (areas[i][1] - areas[i][0] + 1))) << "line " << i;
+        EXPECT_EQ(std::count(sent[i].begin(), sent[i].end(), 128), std::ptrdiff_t(sent[i].size())) << "line " << i;
+    }
 }
 
 TEST_F(RgbOutput, MissingInputAndUnknownSampleSizes)

@@ -317,7 +317,7 @@ TEST(RawObjectIdle, AfterANewStreamAndAReleaseTheNextDecodeReadsTheNewStream)
     EXPECT_EQ(decodedPlane(*c.raw, &status), rawFileOf(p, 2).plane.samples);
 }
 
-// A plane stream over known samples that counts its reads.
+// A plane stream over known samples that counts its seeks.
 struct CountingPlane {
     CountingPlane(int width, int height) : samples(size_t(width) * size_t(height))
     {
@@ -330,19 +330,17 @@ struct CountingPlane {
         stream.open = [](void* c, uint16_t m, qllStatus* s) { self(c).inner->open(self(c).inner->context, m, s); };
         stream.close = [](void* c, qllStatus* s) { self(c).inner->close(self(c).inner->context, s); };
         stream.seek = [](void* c, uint16_t o, int32_t off, qllStatus* s) {
+            ++self(c).seeks;
             self(c).inner->seek(self(c).inner->context, o, off, s);
         };
-        stream.read = [](void* c, void* b, uint32_t* n, qllStatus* s) {
-            ++self(c).reads;
-            self(c).inner->read(self(c).inner->context, b, n, s);
-        };
+        stream.read = [](void* c, void* b, uint32_t* n, qllStatus* s) { self(c).inner->read(self(c).inner->context, b, n, s); };
     }
     ~CountingPlane() { qlDisposeMemStream(inner, 0); }
     static CountingPlane& self(void* c) { return *static_cast<CountingPlane*>(c); }
     std::vector<uint16_t> samples;
     qllStream* inner;
     qllStream stream;
-    int reads = 0;
+    int seeks = 0;
 };
 
 TEST(SrcStrmReader, ServesClampedLinesFromSlabsOfTwoHundred)
@@ -363,7 +361,29 @@ TEST(SrcStrmReader, ServesClampedLinesFromSlabsOfTwoHundred)
                 want += std::clamp(y + k, 0, height - 1) * 64 + x;
             ASSERT_EQ(lines[size_t(y)][size_t(x)], want) << x << " " << y;
         }
-    EXPECT_EQ(plane.reads, 2) << "one read a slab: lines -2 ... 197, then 196 ... 395";
+    EXPECT_EQ(plane.seeks, 2) << "one read a slab: lines -2 ... 197, then 196 ... 395";
+}
+
+// A stream that ends before the last source line: the lines it could not give are zero, in a
+// slab read after others filled the reader's buffers, and so are the lines repeating them.
+TEST(SrcStrmReader, LinesPastTheStreamsEndAreZeroWhateverWasReadBefore)
+{
+    const int width = 8, height = 260, streamed = 230;
+    CountingPlane plane(width, streamed);
+    const qlcImgLayout l = layoutOf(width, height, 0, 0);
+    qlcSrcStrmReader reader(&plane.stream, l, 2, 0, height - 1);
+    VerticalSumStage sum(l, 5);
+    sum.AddInput(&reader);
+    const auto lines = pullLines(sum, 0, height - 1);
+    ASSERT_EQ(lines.size(), size_t(height));
+    auto sample = [&](int y, int x) { return y < streamed ? y * 64 + x : 0; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int32_t want = 0;
+            for (int k = -2; k <= 2; ++k)
+                want += sample(std::clamp(y + k, 0, height - 1), x);
+            ASSERT_EQ(lines[size_t(y)][size_t(x)], want) << x << " " << y;
+        }
 }
 
 }  // namespace

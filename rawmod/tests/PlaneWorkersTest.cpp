@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <random>
 #include <vector>
 
@@ -48,6 +53,46 @@ TEST(DevelopWorkers, RunsCoverEveryItemOnceInPartsOfTheLeastSize)
         EXPECT_EQ(qlDevelopWorkers(), 5) << "the count found is put back";
     }
     EXPECT_EQ(qlDevelopWorkers(), 1);
+}
+
+// Each item once, on no more threads than the workers; and the items are taken one at a time:
+// the first item waits for every other to be done, which only another thread taking them after
+// it can do (a cut into runs beforehand would leave the next ones behind it on its thread).
+TEST(DevelopWorkers, SharedOutItemsRunOnceEachTakenByWhicheverThreadIsFree)
+{
+    struct Case {
+        int32_t workers, count;
+    };
+    for (const Case& c : {Case{1, 5}, Case{3, 40}, Case{8, 3}, Case{8, 0}, Case{64, 200}}) {
+        const qlDevelopWorkersScope scope(c.workers);
+        std::vector<std::atomic<int>> seen(size_t(c.count));
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        qlShareOutOverWorkers(c.count, [&](int32_t item) {
+            ++seen[size_t(item)];
+            const std::lock_guard<std::mutex> held(lock);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (int32_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(seen[size_t(i)], 1) << "item " << i << " of " << c.count << " on " << c.workers;
+        EXPECT_LE(int32_t(threads.size()), std::min(c.workers, std::max(c.count, int32_t(1))));
+    }
+    const qlDevelopWorkersScope scope(2);
+    constexpr int32_t kItems = 12;
+    std::mutex lock;
+    std::condition_variable changed;
+    int32_t done = 0;
+    bool waited = false;
+    qlShareOutOverWorkers(kItems, [&](int32_t item) {
+        std::unique_lock<std::mutex> held(lock);
+        if (item == 0) {
+            waited = changed.wait_for(held, std::chrono::seconds(20), [&] { return done == kItems - 1; });
+        } else {
+            ++done;
+            changed.notify_all();
+        }
+    });
+    EXPECT_TRUE(waited) << "the items after the first were left behind it";
 }
 
 // A plane of random samples in a growing memory stream, as the decoder leaves it.

@@ -181,15 +181,19 @@ int32_t qlcYuv2RgbOutProc::WriteLine(qllStream* out)
         return QL_RAW_BAD_SETTING;
     const uint32_t samples = uint32_t(3 * (right - left + 1));
     uint32_t bytes = samples * uint32_t(m_sampleSize);
-    qlTable<uint8_t> buffer;
-    if (!qlAllocTable(buffer, size_t(bytes)))
-        return QL_RAW_NO_MEMORY;
+    // One buffer for every line: each line's samples fill it whole before it is written.
+    if (m_lineBytes != bytes) {
+        m_lineBytes = 0;
+        if (!qlAllocTable(m_line, size_t(bytes)))
+            return QL_RAW_NO_MEMORY;
+        m_lineBytes = bytes;
+    }
     const int32_t* line = GetLineData(0, 0);
     if (!line)
         return QL_RAW_MISSING;
     line += 3 * left;
-    qlNarrowSamples(line, buffer.get(), samples, m_sampleSize);
+    qlNarrowSamples(line, m_line.get(), samples, m_sampleSize);
     qllStatus status = 0;
-    out->write(out->context, buffer.get(), &bytes, &status);
+    out->write(out->context, m_line.get(), &bytes, &status);
     return int32_t(status);
 }

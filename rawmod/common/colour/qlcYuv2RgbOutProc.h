@@ -46,4 +46,6 @@ private:
     const qlcImgLayout* m_output;
     int16_t m_flags[kCurves] = {};
     qlTable<uint16_t> m_tables[kCurves];
+    qlTable<uint8_t> m_line;  // the line WriteLine narrows and writes
+    uint32_t m_lineBytes = 0;
 };

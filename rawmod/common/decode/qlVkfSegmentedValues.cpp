@@ -225,8 +225,8 @@ int32_t qlVkfSegmentedValues::Decode(int32_t segments)
 {
     const size_t coded = m_size - m_first;
     const int32_t count = int32_t(std::clamp<size_t>(
-        std::min<size_t>(size_t(std::max(segments, int32_t(1))), coded / kLeastSegmentBytes), 1,
-        size_t(kMostDevelopThreads)));
+        std::min<size_t>(size_t(std::max(segments, int32_t(1))) * kSegmentsPerReader, coded / kLeastSegmentBytes), 1,
+        size_t(kMostDevelopThreads) * kSegmentsPerReader));
     try {
         for (int32_t k = 0; k < count; ++k) {
             auto s = std::make_unique<Segment>();
@@ -245,24 +245,20 @@ int32_t qlVkfSegmentedValues::Decode(int32_t segments)
             s->states.reserve(s->capacity + 1);
             m_segments.push_back(std::move(s));
         }
-        qlSpreadOverWorkers(count, 1, [&](int32_t, int32_t first, int32_t end) {
-            for (int32_t k = first; k < end; ++k) {
-                Segment& s = *m_segments[size_t(k)];
-                try {
-                    DecodeOwn(s, k == 0);
-                } catch (const std::bad_alloc&) {
-                    s.noMemory = true;
-                }
+        qlShareOutOverWorkers(count, [&](int32_t k) {
+            Segment& s = *m_segments[size_t(k)];
+            try {
+                DecodeOwn(s, k == 0);
+            } catch (const std::bad_alloc&) {
+                s.noMemory = true;
             }
         });
-        qlSpreadOverWorkers(count - 1, 1, [&](int32_t, int32_t first, int32_t end) {
-            for (int32_t k = first; k < end; ++k) {
-                Segment& s = *m_segments[size_t(k)];
-                try {
-                    Follow(s, k + 1, m_blocks);
-                } catch (const std::bad_alloc&) {
-                    s.noMemory = true;
-                }
+        qlShareOutOverWorkers(count - 1, [&](int32_t k) {
+            Segment& s = *m_segments[size_t(k)];
+            try {
+                Follow(s, k + 1, m_blocks);
+            } catch (const std::bad_alloc&) {
+                s.noMemory = true;
             }
         });
         Stitch();

@@ -33,7 +33,8 @@ public:
     qlVkfSegmentedValues(const qlVkfSegmentedValues&) = delete;
     qlVkfSegmentedValues& operator=(const qlVkfSegmentedValues&) = delete;
 
-    // Decodes with up to `segments` readers on the develop's workers: 0, or 3 without memory.
+    // Decodes with up to `segments` readers on the develop's workers, the bytes cut into
+    // kSegmentsPerReader segments for each: 0, or 3 without memory.
     int32_t Decode(int32_t segments);
 
     // The runs in block order, together the blocks 0 ... Decoded() - 1.
@@ -47,6 +48,10 @@ public:
 
     // The smallest segment worth a reader of its own.
     static constexpr size_t kLeastSegmentBytes = 4096;
+    // Segments a reader takes in turn: the blocks of a frame's bytes lie unevenly (smooth parts
+    // code in fewer bytes), so even cuts by bytes leave one reader with many times the blocks of
+    // another; many smaller segments, each taken by the next reader free, even out the readers.
+    static constexpr size_t kSegmentsPerReader = 8;
 
     struct Segment;
 

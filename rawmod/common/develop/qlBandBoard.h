@@ -13,11 +13,12 @@
 // The fewest lines of a band: enough to pay for a band's start.
 constexpr int32_t kBandLines = 64;
 // A band's start makes again the lines above it that its stages' windows reach, whatever the
-// band's length, so a tall image is cut into longer bands, about three for each thread (enough
+// band's length, and makes them from data no cache holds yet (a start costs the processor time
+// of some 35 lines), so a tall image is cut into longer bands, about two for each thread (enough
 // for the threads to share them out evenly), of at most this many lines, so that the bands held
 // ahead of the writer stay a small part of the image.
 constexpr int32_t kMostBandLines = 256;
-constexpr int32_t kBandsPerThread = 3;
+constexpr int32_t kBandsPerThread = 2;
 
 // The lines of each band of a develop of lines output lines on threads threads.
 inline int32_t qlBandLinesFor(int32_t lines, int32_t threads)

@@ -1,6 +1,7 @@
 #include "develop/qlDevelopWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -93,4 +94,13 @@ void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(
         run(0, 0, first(1));
     for (int32_t part : left)
         run(part, first(part), first(part + 1));
+}
+
+void qlShareOutOverWorkers(int32_t count, const std::function<void(int32_t)>& run)
+{
+    std::atomic<int32_t> next{0};
+    qlSpreadOverWorkers(count, 1, [&](int32_t, int32_t, int32_t) {
+        for (int32_t item = next++; item < count; item = next++)
+            run(item);
+    });
 }

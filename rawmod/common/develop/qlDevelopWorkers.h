@@ -31,3 +31,9 @@ int32_t qlWorkerParts(int32_t count, int32_t least);
 // threads of their own (on the calling thread, one after the other, when a thread cannot be
 // had); returns when every run is done. run must not throw.
 void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(int32_t, int32_t, int32_t)>& run);
+
+// Calls run(item) once for each of the items 0 ... count - 1 on up to qlDevelopWorkers() threads,
+// the calling thread among them, each taking the next item not yet taken as it finishes one: for
+// items whose costs differ too much to be cut into even runs beforehand. Returns when every item
+// is done. run must not throw.
+void qlShareOutOverWorkers(int32_t count, const std::function<void(int32_t)>& run);

@@ -27,6 +27,7 @@ qlcSrcStrmReader::~qlcSrcStrmReader()
         m_stream->close(m_stream->context, &ignored);
     }
     qlFreeMem(m_slab);
+    qlFreeMem(m_chunk);
 }
 
 int32_t qlcSrcStrmReader::AllocBuffers()
@@ -76,57 +77,69 @@ int32_t qlcSrcStrmReader::ReadSlab(int32_t firstLine)
         return QL_RAW_BAD_SETTING;
     if (!m_stream || !m_stream->open || !m_stream->read || !m_stream->seek || !m_stream->close)
         return QL_RAW_MISSING;
-    const size_t samples = size_t(kSlabLines) * size_t(m_width);
-    if (!m_slab && !(m_slab = static_cast<int32_t*>(qlAllocBlock(uint32_t(samples * 4)))))
+    const size_t width = size_t(m_width);
+    if (!m_slab && !(m_slab = static_cast<int32_t*>(qlAllocBlock(uint32_t(size_t(kSlabLines) * width * 4)))))
         return QL_RAW_NO_MEMORY;
-    auto* raw = static_cast<uint16_t*>(qlAllocBlock(uint32_t(samples * 2)));
-    if (!raw)
+    // Written by each read before it is widened, so never cleared.
+    if (!m_chunk && !(m_chunk = static_cast<uint16_t*>(qlAllocMemUncleared(uint32_t(size_t(kChunkLines) * width * 2)))))
         return QL_RAW_NO_MEMORY;
+    // The lines are made again from here on: a failure leaves none of them standing.
+    m_firstSlabLine = 65000;
+    m_lastSlabLine = -1;
     qllStatus status = 0;
     std::unique_lock<std::mutex> inside;
     if (m_shared)
         inside = std::unique_lock<std::mutex>(*m_shared);
     if (!m_opened) {
         m_stream->open(m_stream->context, QLL_OPEN_READ, &status);
-        if (status) {
-            qlFreeMem(raw);
+        if (status)
             return status;
-        }
         m_opened = 1;
     }
     const int32_t from = std::max(firstLine, m_firstSourceLine);
     const int32_t to = std::min(firstLine + kSlabLines - 1, m_lastSourceLine);
-    if (from <= to) {
+    if (from > to) {
+        // Nothing is read: the slab is zero.
+        std::memset(m_slab, 0, size_t(kSlabLines) * width * 4);
+    } else {
         const int64_t position = int64_t(from) * m_width * 2;
-        if (position > INT32_MAX) {
-            qlFreeMem(raw);
+        if (position > INT32_MAX)
             return QL_RAW_BAD_SETTING;
-        }
         m_stream->seek(m_stream->context, QLL_SEEK_START, int32_t(position), &status);
-        uint32_t length = uint32_t(to - from + 1) * uint32_t(m_width) * 2;
-        if (status == 0)
-            m_stream->read(m_stream->context, raw + size_t(from - firstLine) * size_t(m_width), &length, &status);
-        if (status) {
-            qlFreeMem(raw);
+        if (status)
             return status;
+        // The source lines are read on from there a few at a time into one small buffer, each
+        // run widened while it is still in the cache; a read that comes back short leaves the
+        // rest of the lines zero.
+        bool dry = false;
+        for (int32_t run = from; run <= to; run += kChunkLines) {
+            const int32_t lines = std::min(kChunkLines, to - run + 1);
+            const uint32_t wanted = uint32_t(lines) * uint32_t(m_width) * 2;
+            uint32_t length = dry ? 0 : wanted;
+            if (length) {
+                m_stream->read(m_stream->context, m_chunk, &length, &status);
+                if (status)
+                    return status;
+            }
+            if (length < wanted) {
+                std::memset(reinterpret_cast<uint8_t*>(m_chunk) + length, 0, wanted - length);
+                dry = true;
+            }
+            for (int32_t i = 0; i < lines; ++i) {
+                const uint16_t* in = m_chunk + size_t(i) * width;
+                int32_t* out = m_slab + size_t(run + i - firstLine) * width;
+                for (size_t x = 0; x < width; ++x)
+                    out[x] = in[x];
+            }
         }
+        if (inside.owns_lock())
+            inside.unlock();
+        // Lines outside the source repeat its nearest line.
+        for (int32_t line = firstLine; line < from; ++line)
+            std::memcpy(m_slab + size_t(line - firstLine) * width, m_slab + size_t(from - firstLine) * width, width * 4);
+        for (int32_t line = to + 1; line < firstLine + kSlabLines; ++line)
+            std::memcpy(m_slab + size_t(line - firstLine) * width, m_slab + size_t(to - firstLine) * width, width * 4);
     }
-    if (inside.owns_lock())
-        inside.unlock();
-    // Lines outside the source repeat its nearest line; a slab wholly outside repeats its end.
-    const int32_t nearestFirst = std::clamp(m_firstSourceLine, firstLine, firstLine + kSlabLines - 1);
-    const int32_t nearestLast = std::clamp(m_lastSourceLine, firstLine, firstLine + kSlabLines - 1);
-    for (int32_t i = 0; i < kSlabLines; ++i) {
-        const int32_t line = firstLine + i;
-        int32_t source = line < m_firstSourceLine ? nearestFirst : line > m_lastSourceLine ? nearestLast : line;
-        if (from > to)
-            source = line;  // nothing was read: the slab stays zero
-        const uint16_t* in = raw + size_t(source - firstLine) * size_t(m_width);
-        int32_t* out = m_slab + size_t(i) * size_t(m_width);
-        for (int32_t x = 0; x < m_width; ++x)
-            out[x] = in[x];
-    }
-    qlFreeMem(raw);
     m_firstSlabLine = firstLine;
     m_lastSlabLine = firstLine + kSlabLines - 1;
     return 0;

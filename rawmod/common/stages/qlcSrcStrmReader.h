@@ -1,6 +1,6 @@
 // The head of the full pipeline: lines of the decoded sensor plane, read from the plane stream
-// in slabs of 200 lines and widened to 32-bit samples. Lines above the first or below the last
-// source line repeat the nearest source line.
+// in slabs of 200 lines, a few lines at a time, and widened to 32-bit samples. Lines above the
+// first or below the last source line repeat the nearest source line.
 #pragma once
 
 #include <mutex>
@@ -12,6 +12,8 @@ class qlcSrcStrmReader : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 6;
     static constexpr int32_t kSlabLines = 200;
+    // The source lines read at once into the buffer they are widened from.
+    static constexpr int32_t kChunkLines = 8;
 
     qlcSrcStrmReader(qllStream* plane, qlcImgLayout layout, int32_t sampleSize, int32_t firstSourceLine,
                      int32_t lastSourceLine);
@@ -33,6 +35,7 @@ private:
     int32_t m_lineBytes;
     int32_t m_lineOffset = -1;
     int32_t* m_slab = nullptr;
+    uint16_t* m_chunk = nullptr;
     int32_t m_lastSlabLine = -1;
     int32_t m_firstSlabLine = 65000;
     int16_t m_opened = 0;
