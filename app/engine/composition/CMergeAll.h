@@ -25,6 +25,7 @@ struct DibPick;
 class CObList;
 class CParamBox;
 class CTwoPointList;
+class OutlineMemo;
 class PreviewMemo;
 
 // Grid quantities of a pass over images 0..last in row-major order.
@@ -174,6 +175,9 @@ public:
     StitchState* m_pState = nullptr;
     // The stitch's kept preview, for the merge steps' previews; none by default.
     PreviewMemo* m_pPreviewMemo = nullptr;
+    // The stitch's outline boxes, kept from one layout to the next; without them each
+    // layout maps every outline.
+    OutlineMemo* m_pOutlineMemo = nullptr;
 
 private:
     StitchState m_ownState;

@@ -2,6 +2,7 @@
 // coordinates, its quad and placement rectangle, the sanity checks that keep a folded
 // or runaway geometry out of the render, and the panorama's rectangles and crop limits.
 #include "composition/CMergeAll.h"
+#include "composition/OutlineMemo.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +14,6 @@
 #include "geometry/Mapping.h"
 #include "geometry/PixelRounding.h"
 #include "numerics/CMatrix.h"
-#include "threads/LinePool.h"
 #include "port/RectFunctions.h"
 
 namespace {
@@ -51,53 +51,6 @@ void PlaceImage(CGeometry& g, const CGeometry& w, unsigned short shootingMode,
     if (withCamera)
         CopyCamera(g, w);
 }
-
-// Under a curved mapping an image's placement rectangle is the box of its whole outline,
-// one point mapping per border pixel, and every merge step lays out every earlier image
-// again. So the outlines are mapped for all images at once on the line threads, each
-// with a geometry set up on its own; the layout takes a box only where its own geometry
-// at that point maps alike, and maps the outline itself otherwise.
-class OutlineBoxes {
-public:
-    // setUp(i, geometry, frame, side) prepares image i, or answers false to leave it out.
-    template <typename SetUp>
-    void Map(int count, int mapping, const SetUp& setUp)
-    {
-        m_boxes.resize(size_t(std::max(0, count)));
-        for (int i = 0; i < count; ++i) {
-            Box& box = m_boxes[size_t(i)];
-            box.ready = setUp(i, box.geometry, &box.frame, &box.side);
-        }
-        platform::LinePool::Shared().DrawAll([&](int i) {
-            Box& box = m_boxes[size_t(i)];
-            if (box.ready)
-                box.code = box.geometry.GetRectInv2(box.frame, &box.rect, mapping, box.side);
-        }, count, 1);
-    }
-
-    bool Take(int i, const CGeometry& g, const CRect& frame, int side, CRect* rect,
-              int* code) const
-    {
-        if (i < 0 || size_t(i) >= m_boxes.size())
-            return false;
-        const Box& box = m_boxes[size_t(i)];
-        if (!box.ready || box.side != side || !(box.frame == frame)
-            || !box.geometry.SameMapping(g))
-            return false;
-        *rect = box.rect;
-        *code = box.code;
-        return true;
-    }
-
-private:
-    struct Box {
-        CGeometry geometry;
-        CRect frame, rect;
-        int side = 0, code = 0;
-        bool ready = false;
-    };
-    std::vector<Box> m_boxes;
-};
 
 // The corner codes that betray an image mapped across the seam of the projection or
 // beyond its reach (codes of the inverse mapping, in quad order).
@@ -189,7 +142,11 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
         return Quad(slot);
     };
 
-    OutlineBoxes outlines;
+    // Under a curved mapping an image's placement rectangle is the box of its whole
+    // outline, one point mapping per border pixel; the layout takes a box only where its
+    // own geometry at that point maps alike, and maps the outline itself otherwise.
+    OutlineMemo ownOutlines;
+    OutlineMemo& outlines = m_pOutlineMemo ? *m_pOutlineMemo : ownOutlines;
     if (IsCurvedMapping(mapping)) {
         const int count = std::min(last + 1, nh * nv);
         outlines.Map(count, mapping, [&](int i, CGeometry& image, CRect* frame, int* side) {
@@ -278,7 +235,7 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
 
         CRect rect;
         int outlineCode;
-        if (!outlines.Take(i, g, frame, side, &rect, &outlineCode))
+        if (!outlines.Take(i, g, frame, side, mapping, &rect, &outlineCode))
             outlineCode = g.GetRectInv2(frame, &rect, mapping, side);
         if (outlineCode == INV_BEYOND_LATITUDE)
             return kRejected;

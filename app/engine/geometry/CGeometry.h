@@ -16,6 +16,10 @@ class CMatrix;
 class CRgn;
 class CTwoPointList;
 
+// What the inverse mappings gather of a geometry: the ray and the reference frames.
+struct InverseRayFrame;
+struct InverseReferenceFrame;
+
 class CGeometry : public CObject {
 public:
     CGeometry();
@@ -89,6 +93,9 @@ public:
     virtual int GetRectInv4(const CRect& r, CPoint* quad) const;
     virtual int GetPointInv2(const CPoint& p, CPoint* out, const int& mapping,
                              const int& side) const;
+    // GetPointInv2 of each of count points: codes[k] its result, out[k] its point.
+    virtual void GetPointsInv2(const CPoint* points, int count, CPoint* out, int* codes,
+                               int mapping, int side) const;
     virtual int GetRectInv2(const CRect& r, CRect* out, const int& mapping,
                             const int& side) const;
     virtual int GetRegionInv2(const CRect& r, CRgn* rgn, const int& mapping,
@@ -124,6 +131,8 @@ private:
     int InverseSurface(const CPoint& p, int mapping, int side, bool sphereByCos, double* a,
                        double* b) const;
     CPoint ReferencePixelOf(int mapping, double a, double b) const;
+    InverseRayFrame RayFrameOf() const;
+    InverseReferenceFrame ReferenceFrameOf() const;
 
 protected:
     double m_dbSnrK2[2] = {0, 0};

@@ -126,19 +126,23 @@ bool ForwardMap(const ForwardFrame& fr, double x, double y, int mapping, double*
     return true;
 }
 
+}  // namespace
+
 // What the inverse mappings need to cast the ray of an image pixel.
-struct RayFrame {
+struct InverseRayFrame {
     double W, H, w, h, f;
     const double* Tinv;
     double t[3];
 };
+
+namespace {
 
 struct Ray {
     Vec3 c;  // camera centre
     Vec3 d;  // the pixel's point on the image plane
 };
 
-Ray CastRay(const RayFrame& fr, double px, double py)
+Ray CastRay(const InverseRayFrame& fr, double px, double py)
 {
     const double u = px * fr.W / fr.w - fr.W / 2;
     const double v = py * fr.H / fr.h - fr.H / 2;
@@ -192,7 +196,7 @@ bool CylinderPoint(const Ray& r, double f, bool verticalAxis, Vec3* out)
 // the sphere, (x, y) on the plane. Returns the side code, INV_BEYOND_LATITUDE or
 // kNoPoint. The reporting form scales the sphere point onto the unit circle of its
 // latitude first, which only changes which atan formula the angle uses.
-int SurfacePair(const RayFrame& fr, double px, double py, int mapping, int side,
+int SurfacePair(const InverseRayFrame& fr, double px, double py, int mapping, int side,
                 bool reportingForm, double* a, double* b)
 {
     const Ray r = CastRay(fr, px, py);
@@ -249,22 +253,31 @@ struct CameraInverseCache {
     double inverse[9];
 };
 
-// (u, v, 1) times the inverse of the camera matrix, summed in the order of CMatrix's
-// product so the result is the one the matrix classes would give.
-void ApplyCameraInverse(const CMatrix* cam, double* u, double* v)
+// The inverse of the camera matrix, from this thread's copy of the last one inverted;
+// null without a camera matrix or when it has no inverse. Valid until the thread's next
+// call.
+const double* CameraInverse(const CMatrix* cam)
 {
     if (!cam || !cam->m_pData || cam->m_nRow != 3 || cam->m_nCol != 3)
-        return;
+        return nullptr;
     thread_local CameraInverseCache cache;
     if (!cache.valid || std::memcmp(cache.key, cam->m_pData, sizeof cache.key) != 0) {
         const CMatrix inv = cam->Inverse();
         if (!inv.m_pData || inv.m_nRow != 3 || inv.m_nCol != 3)
-            return;
+            return nullptr;
         std::memcpy(cache.key, cam->m_pData, sizeof cache.key);
         std::memcpy(cache.inverse, inv.m_pData, sizeof cache.inverse);
         cache.valid = true;
     }
-    const double* m = cache.inverse;
+    return cache.inverse;
+}
+
+// (u, v, 1) times the inverse m of the camera matrix, summed in the order of CMatrix's
+// product so the result is the one the matrix classes would give; no change without m.
+void ApplyCameraInverse(const double* m, double* u, double* v)
+{
+    if (!m)
+        return;
     double x = 0.0, y = 0.0;
     x += m[0] * *u;
     x += m[1] * *v;
@@ -276,17 +289,21 @@ void ApplyCameraInverse(const CMatrix* cam, double* u, double* v)
     *v = y;
 }
 
-// What steps 4 and 5 need: the reference frame, the pitch and the camera matrix.
-struct ReferenceFrame {
+}  // namespace
+
+// What steps 4 and 5 need: the reference frame, the pitch and the camera matrix's inverse.
+struct InverseReferenceFrame {
     double W2, H2, rw, rh, pitchX, pitchY;
-    const CMatrix* cam;
+    const double* camInverse;
 };
 
-CPoint ReferencePixel(const ReferenceFrame& fr, int mapping, double a, double b)
+namespace {
+
+CPoint ReferencePixel(const InverseReferenceFrame& fr, int mapping, double a, double b)
 {
     double u = (mapping == MAPPING_VCYLINDER || mapping == MAPPING_SPHERE) ? a / fr.pitchX : a;
     double v = (mapping == MAPPING_HCYLINDER || mapping == MAPPING_SPHERE) ? b / fr.pitchY : b;
-    ApplyCameraInverse(fr.cam, &u, &v);
+    ApplyCameraInverse(fr.camInverse, &u, &v);
     return CPoint(RoundToNearest((fr.W2 / 2 + u) * fr.rw / fr.W2),
                   RoundToNearest((fr.H2 / 2 + v) * fr.rh / fr.H2));
 }
@@ -325,23 +342,49 @@ int CGeometry::GetPoint(const CDoublePoint& p, CDoublePoint* out, const int& map
     return 1;
 }
 
+InverseRayFrame CGeometry::RayFrameOf() const
+{
+    return {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx), double(m_sizeDim.cy),
+            GetSnrFocal(), m_pdbTransInv, {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
+}
+
+InverseReferenceFrame CGeometry::ReferenceFrameOf() const
+{
+    return {m_dbSnrWidth2,      m_dbSnrHeight2,     double(m_sizeRef.cx), double(m_sizeRef.cy),
+            m_dbAnglePitch[0], m_dbAnglePitch[1], CameraInverse(m_pCamMatrix)};
+}
+
 int CGeometry::InverseSurface(const CPoint& p, int mapping, int side, bool sphereByCos,
                               double* a, double* b) const
 {
     if (!m_pdbTransInv)
         return kNoPoint;
-    const RayFrame ray = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
-                          double(m_sizeDim.cy), GetSnrFocal(), m_pdbTransInv,
-                          {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
-    return SurfacePair(ray, p.x, p.y, mapping, side, sphereByCos, a, b);
+    return SurfacePair(RayFrameOf(), p.x, p.y, mapping, side, sphereByCos, a, b);
 }
 
 CPoint CGeometry::ReferencePixelOf(int mapping, double a, double b) const
 {
-    const ReferenceFrame ref = {m_dbSnrWidth2,     m_dbSnrHeight2,    double(m_sizeRef.cx),
-                                double(m_sizeRef.cy), m_dbAnglePitch[0], m_dbAnglePitch[1],
-                                m_pCamMatrix};
-    return ReferencePixel(ref, mapping, a, b);
+    return ReferencePixel(ReferenceFrameOf(), mapping, a, b);
+}
+
+void CGeometry::GetPointsInv2(const CPoint* points, int count, CPoint* out, int* codes,
+                              int mapping, int side) const
+{
+    if (!m_pdbTransInv) {
+        std::fill(codes, codes + std::max(0, count), kNoPoint);
+        return;
+    }
+    // An outline maps a thousand points or more under one geometry: its frames and the
+    // camera's inverse are gathered once.
+    const InverseRayFrame ray = RayFrameOf();
+    const InverseReferenceFrame ref = ReferenceFrameOf();
+    for (int k = 0; k < count; ++k) {
+        double a, b;
+        const int code = SurfacePair(ray, points[k].x, points[k].y, mapping, side, true, &a, &b);
+        codes[k] = code;
+        if (code != kNoPoint && code != INV_BEYOND_LATITUDE)
+            out[k] = ReferencePixel(ref, mapping, a, b);
+    }
 }
 
 int CGeometry::GetPointInv(const CPoint& p, CPoint* out, const int& mapping,
@@ -384,9 +427,7 @@ int CGeometry::GetPointInv(const CDoublePoint& p, CDoublePoint* out, const int& 
 {
     if (!m_pdbTransInv)
         return kNoPoint;
-    const RayFrame ray = {m_dbSnrWidth, m_dbSnrHeight, double(m_sizeDim.cx),
-                          double(m_sizeDim.cy), GetSnrFocal(), m_pdbTransInv,
-                          {GetParamAt(3), GetParamAt(4), GetParamAt(5)}};
+    const InverseRayFrame ray = RayFrameOf();
     const Ray r = CastRay(ray, p.x, p.y);
     const Vec3& d = r.d;
     const double f = ray.f;

@@ -149,15 +149,16 @@ int CGeometry::GetRegionInv2(const CRect& r, CRgn* rgn, const int& mapping,
         return 1;
     }
     int result = 1;
+    std::vector<CPoint> mapped(source.size());
+    std::vector<int> codes(source.size());
+    GetPointsInv2(source.data(), int(source.size()), mapped.data(), codes.data(), mapping, side);
     std::vector<CPoint> polygon;
     polygon.reserve(source.size());
-    for (const CPoint& p : source) {
-        CPoint m;
-        const int code = GetPointInv2(p, &m, mapping, side);
-        if (code == INV_BEYOND_LATITUDE)
+    for (size_t k = 0; k < source.size(); ++k) {
+        if (codes[k] == INV_BEYOND_LATITUDE)
             result = INV_BEYOND_LATITUDE;
-        else if (code != kNoPoint)
-            polygon.push_back(m);
+        else if (codes[k] != kNoPoint)
+            polygon.push_back(mapped[k]);
     }
     rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), kFillWinding);
     return result;

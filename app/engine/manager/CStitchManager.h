@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "composition/OutlineMemo.h"
 #include "composition/PreviewMemo.h"
 #include "dib/PreviewCallback.h"
 #include "port/CObject.h"
@@ -147,5 +148,7 @@ private:
 
     StitchState m_state;
     PreviewMemo m_previewMemo;
+    // The merge steps' outline boxes; each vouches for itself, so none is ever cleared.
+    OutlineMemo m_outlineMemo;
     SearchesAhead m_searchesAhead;
 };

@@ -264,6 +264,7 @@ int CStitchManager::MergeSequential(unsigned long* outDib, int step,
         } else {
             m_previewMemo.Clear();
         }
+        pass->composer.m_pOutlineMemo = &m_outlineMemo;
         code = pass->composer.GetMergeAllImg(step, m_sizeOrg, callback, reached, half,
                                              correction);
         if (code != QLPROC_OK)

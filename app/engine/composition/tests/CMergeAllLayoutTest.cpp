@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "composition/OutlineMemo.h"
 #include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
@@ -316,6 +317,60 @@ TEST(CMergeAllLayoutPass, RingWithoutClosingGeometryLeavesOutImageZero)
     EXPECT_EQ(m.m_ppPtSecImgPlace[1], nullptr);
     EXPECT_EQ(s.Record(0).m_rectPlace, CRect(-7, -7, -7, -7));
     ASSERT_NE(m.m_ppPtSecImgPlace[2], nullptr);
+}
+
+// The boxes a layout keeps for the next one must be those the next one would map: after
+// each change, every placement equals that of a layout without kept boxes, and only the
+// outlines the change touched are mapped again.
+TEST(CMergeAllLayoutPass, KeptOutlinesGiveTheBoxesOfAFreshLayout)
+{
+    struct Case {
+        const char* name;
+        int firstLast, secondLast;
+        double secondPan;      // image 1's pan at the second layout
+        double secondView;     // the angle of view the shared focal length is set to
+        unsigned short secondMapping;
+        int expectedMapped;
+    };
+    const Case cases[] = {
+        {"nothing changed", 2, 2, 0, 50, 1, 0},
+        {"middle image turned", 2, 2, 4, 50, 1, 1},
+        // The records hold the focal length by address: the same address, a new value.
+        {"focal length changed in place", 2, 2, 0, 60, 1, 3},
+        {"image added", 1, 2, 0, 50, 1, 1},
+        // The middle column moves from image 0 to image 1: image 0 changes side.
+        {"images added past the middle", 0, 2, 0, 50, 1, 3},
+        {"sphere in place of cylinder", 2, 2, 0, 50, 0, 3},
+    };
+    for (const Case& k : cases) {
+        Stitch s(50, 3, 1);
+        const double pans[3] = {-30, 0, 30};
+        for (int i = 0; i < 3; ++i)
+            s.Place(i, pans[i]);
+        OutlineMemo memo;
+        CMergeAll& first = s.Compose(QLDEF_HDIR, 1);
+        first.m_pOutlineMemo = &memo;
+        ASSERT_EQ(s.Layout(k.firstLast), 1) << k.name;
+
+        s.focal = FocalForView(k.secondView);
+        s.Place(1, k.secondPan);
+        CMergeAll& fresh = s.Compose(QLDEF_HDIR, k.secondMapping);
+        ASSERT_EQ(s.Layout(k.secondLast), 1) << k.name;
+        std::vector<CRect> expected;
+        for (int i = 0; i <= k.secondLast; ++i)
+            expected.push_back(s.Record(i).m_rectPlace);
+        const CRect expectedWhole = fresh.m_rectWhole;
+
+        for (int i = 0; i <= k.secondLast; ++i)
+            s.Record(i).m_rectPlace = CRect(-7, -7, -7, -7);
+        CMergeAll& kept = s.Compose(QLDEF_HDIR, k.secondMapping);
+        kept.m_pOutlineMemo = &memo;
+        ASSERT_EQ(s.Layout(k.secondLast), 1) << k.name;
+        for (int i = 0; i <= k.secondLast; ++i)
+            EXPECT_EQ(s.Record(i).m_rectPlace, expected[size_t(i)]) << k.name << ", image " << i;
+        EXPECT_EQ(kept.m_rectWhole, expectedWhole) << k.name;
+        EXPECT_EQ(memo.LastMapped(), k.expectedMapped) << k.name;
+    }
 }
 
 TEST(CMergeAllLayoutPass, BrokenLayoutsAreRejectedOnlyWhereTheyAreChecked)

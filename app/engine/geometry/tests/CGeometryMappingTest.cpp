@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -340,6 +341,41 @@ TEST(CGeometryMapping, InverseMappingsApplyTheCurrentCameraMatrixInverse)
     EXPECT_NEAR(d.x, 320, 1e-9);
     g.GetAnglePoint2(CPoint(320, 240), &angle, MAPPING_PLANE, SIDE_PLAIN);
     EXPECT_EQ(angle, CPoint(0, 0));
+}
+
+// A list of points maps as each point does on its own, under every mapping and side,
+// points beyond the sphere's reach and camera matrices that differ between geometries
+// included.
+TEST(CGeometryMapping, PointListMapsAsEachPointDoesAlone)
+{
+    const std::vector<CPoint> points = {{0, 0},     {320, 240}, {639, 479}, {0, 479},
+                                        {639, 0},   {100, 400}, {-900, 240}, {1600, 100}};
+    CGeometry aimed(CSize(640, 480), &kFocal);
+    Aim(aimed, 0.3, 2.9, 0.1);
+    aimed.SetParamAt(3, 0.02 * kFocal);
+    aimed.GetCamMatrix()->SetDataAt(0, 2, 0.1);
+    aimed.GetCamMatrix()->SetDataAt(1, 2, -0.05);
+    CGeometry steep(CSize(640, 480), &kFocal);
+    Aim(steep, -1.45, 0, 0);  // the top rows beyond 85 degrees of latitude
+    steep.GetCamMatrix()->SetDataAt(0, 2, -0.2);
+    CGeometry bare;  // no transform: nothing maps
+    for (const CGeometry* g : {&aimed, &steep, &aimed, &bare}) {
+        for (int mapping : kMappings) {
+            for (int side : {SIDE_PLAIN, SIDE_LEFT, SIDE_RIGHT}) {
+                SCOPED_TRACE(testing::Message() << "mapping " << mapping << " side " << side);
+                std::vector<CPoint> alone(points.size(), kUnwritten);
+                std::vector<int> aloneCodes(points.size());
+                for (size_t k = 0; k < points.size(); ++k)
+                    aloneCodes[k] = g->GetPointInv2(points[k], &alone[k], mapping, side);
+                std::vector<CPoint> listed(points.size(), kUnwritten);
+                std::vector<int> listedCodes(points.size(), 99);
+                g->GetPointsInv2(points.data(), int(points.size()), listed.data(),
+                                 listedCodes.data(), mapping, side);
+                EXPECT_EQ(listedCodes, aloneCodes);
+                EXPECT_EQ(listed, alone);
+            }
+        }
+    }
 }
 
 namespace {

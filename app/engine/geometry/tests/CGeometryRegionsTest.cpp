@@ -37,6 +37,12 @@ public:
         seen2.push_back(p);
         return CGeometry::GetPointInv2(p, out, mapping, side);
     }
+    void GetPointsInv2(const CPoint* points, int count, CPoint* out, int* codes, int mapping,
+                       int side) const override
+    {
+        seen2.insert(seen2.end(), points, points + count);
+        CGeometry::GetPointsInv2(points, count, out, codes, mapping, side);
+    }
     mutable std::vector<CPoint> seen, seen2;
 };
 
