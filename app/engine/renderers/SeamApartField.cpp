@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace seamapart {
 
@@ -557,42 +558,44 @@ PatchDetail::PatchDetail(const SeamStrip& strip) : m_strip(strip), m_w(strip.wid
 {
     const int w = strip.width, h = strip.height;
     const size_t size = size_t(w + 1) * size_t(h + 1);
-    m_xx.assign(size, 0.0);
-    m_yy.assign(size, 0.0);
-    m_xy.assign(size, 0.0);
-    m_whole.assign(size, 0.0);
+    // One block holds the four sums of every corner, each entry written once and none
+    // cleared first: the draw waits for these tables.
+    m_sums.reset(new double[kSums * size]);
+    std::fill(m_sums.get(), m_sums.get() + kSums * size_t(m_w), 0.0);
     auto at = [&](int x, int y) {
         return x < 0 || y < 0 || x >= w || y >= h ? -1.0f
                                                   : strip.earlier[size_t(y) * size_t(w) + size_t(x)];
     };
     for (int y = 0; y < h; ++y) {
-        double xx = 0, yy = 0, xy = 0, whole = 0;
+        double* row = &m_sums[kSums * size_t(y + 1) * size_t(m_w)];
+        const double* up = row - kSums * size_t(m_w);
+        std::fill(row, row + kSums, 0.0);
+        double sums[kSums] = {0, 0, 0, 0};
         for (int x = 0; x < w; ++x) {
             const float l = at(x - 1, y), r = at(x + 1, y), a = at(x, y - 1), b = at(x, y + 1),
                         c = at(x, y);
             if (l >= 0 && r >= 0 && a >= 0 && b >= 0 && c >= 0) {
                 const double gx = (r - l) / 2.0, gy = (b - a) / 2.0;
-                xx += gx * gx;
-                yy += gy * gy;
-                xy += gx * gy;
-                whole += 1;
+                sums[kXx] += gx * gx;
+                sums[kYy] += gy * gy;
+                sums[kXy] += gx * gy;
+                sums[kWhole] += 1;
             }
-            const size_t i = size_t(y + 1) * size_t(m_w) + size_t(x + 1), up = i - size_t(m_w);
-            m_xx[i] = m_xx[up] + xx;
-            m_yy[i] = m_yy[up] + yy;
-            m_xy[i] = m_xy[up] + xy;
-            m_whole[i] = m_whole[up] + whole;
+            const size_t i = kSums * size_t(x + 1);
+            for (int k = 0; k < kSums; ++k)
+                row[i + size_t(k)] = up[i + size_t(k)] + sums[k];
         }
     }
 }
 
-double PatchDetail::Sum(const std::vector<double>& table, int x, int y) const
+double PatchDetail::Sum(int table, int x, int y) const
 {
     // The patch centred on strip pixel (x, y): rows and columns -kPatch .. kPatch.
     const size_t x0 = size_t(x - kPatch), x1 = size_t(x + kPatch + 1);
     const size_t y0 = size_t(y - kPatch), y1 = size_t(y + kPatch + 1);
     const size_t w = size_t(m_w);
-    return table[y1 * w + x1] - table[y0 * w + x1] - table[y1 * w + x0] + table[y0 * w + x0];
+    auto at = [&](size_t i) { return m_sums[kSums * i + size_t(table)]; };
+    return at(y1 * w + x1) - at(y0 * w + x1) - at(y1 * w + x0) + at(y0 * w + x0);
 }
 
 bool PatchDetail::MayHaveDetail(int x, int y) const
@@ -602,9 +605,9 @@ bool PatchDetail::MayHaveDetail(int x, int y) const
         return false;
     const int sx = x - m_strip.left, sy = y - m_strip.top;
     const double n = (2 * kPatch + 1) * (2 * kPatch + 1);
-    if (Sum(m_whole, sx, sy) < n - 0.5)
+    if (Sum(kWhole, sx, sy) < n - 0.5)
         return false;
-    const double xx = Sum(m_xx, sx, sy), yy = Sum(m_yy, sx, sy), xy = Sum(m_xy, sx, sy);
+    const double xx = Sum(kXx, sx, sy), yy = Sum(kYy, sx, sy), xy = Sum(kXy, sx, sy);
     const double detail = (xx + yy) / (2 * n) - std::hypot((xx - yy) / (2 * n), xy / n);
     // A margin for the tables' other order of additions: NearApart decides near the limit.
     return detail >= 0.9 * kLeastDetail / kHalving;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "renderers/SeamPlan.h"
@@ -51,11 +52,13 @@ public:
     bool MayHaveDetail(int x, int y) const;
 
 private:
-    double Sum(const std::vector<double>& table, int x, int y) const;
+    // The four sums of a corner lie side by side.
+    enum { kXx, kYy, kXy, kWhole, kSums };
+    double Sum(int table, int x, int y) const;
 
     const SeamStrip& m_strip;
     int m_w = 0;  // the tables' width: the strip's plus one
-    std::vector<double> m_xx, m_yy, m_xy, m_whole;
+    std::unique_ptr<double[]> m_sums;
 };
 
 }  // namespace seamapart

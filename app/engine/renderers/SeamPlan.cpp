@@ -63,15 +63,18 @@ const int kNarrowFrom = kPatch + 2;
 // The noise variance of a layer, from the spread of its second differences along rows
 // (6 times the variance for independent noise), taken robustly as their median; every
 // fourth row is enough.
-double NoiseOf(const SeamStrip& s, float (SeamStrip::*at)(int, int) const)
+double NoiseOf(const SeamStrip& s, const std::vector<float>& layer)
 {
     std::vector<float> seconds;
-    for (int y = s.top; y < s.top + s.height; y += 4)
-        for (int x = s.left + 1; x + 1 < s.left + s.width; ++x) {
-            const float l = (s.*at)(x - 1, y), m = (s.*at)(x, y), r = (s.*at)(x + 1, y);
+    seconds.reserve(size_t(std::max(0, s.width - 2)) * size_t((s.height + 3) / 4));
+    for (int y = 0; y < s.height; y += 4) {
+        const float* row = layer.data() + size_t(y) * size_t(s.width);
+        for (int x = 1; x + 1 < s.width; ++x) {
+            const float l = row[x - 1], m = row[x], r = row[x + 1];
             if (l >= 0 && m >= 0 && r >= 0)
                 seconds.push_back(std::abs(l - 2 * m + r));
         }
+    }
     if (seconds.empty())
         return 0;
     std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2),
@@ -86,7 +89,7 @@ double SmoothOf(const SeamStrip& strip)
     // Pure noise of variance n gives a mean squared gradient (central differences, both
     // ways, halved) of n / 2 per pixel.
     const double noise =
-        std::max(NoiseOf(strip, &SeamStrip::Earlier), NoiseOf(strip, &SeamStrip::Later));
+        std::max(NoiseOf(strip, strip.earlier), NoiseOf(strip, strip.later));
     return std::clamp(kSmoothTimes * noise / 2, kSmoothFloor, kSmoothCeiling);
 }
 

@@ -111,6 +111,58 @@ TEST(SeamApartField, NothingToCompareIsUnknown)
     }
 }
 
+// The summed-area shortcut tells a patch's detail as summing its pixels one by one does:
+// the gradient products of every pixel whose four neighbours are covered, the patch
+// passed over where any of its pixels lacks them or where its weaker direction of change
+// (the smaller eigenvalue of the mean structure tensor) stays below 0.9. Over texture, a
+// straight edge (strong one way only), a ramp and a hole, every patch well clear of that
+// limit is told alike.
+TEST(SeamApartField, PatchDetailMatchesPatchSumsTakenPixelByPixel)
+{
+    SeamStrip strip = Shifted(0.5, 0);
+    for (int y = kTop; y < kTop + kRows; ++y)
+        for (int x = kLeft; x < kLeft + kWidth; ++x) {
+            if (y >= 40 && y < 80)
+                strip.Earlier(x, y) = x < 110 ? 60.0f : 180.0f;
+            if (y >= 80)
+                strip.Earlier(x, y) = float(100 + 0.1 * x + 0.05 * y);
+            if (y >= 100 && x >= 120 && x < 124)
+                strip.Earlier(x, y) = -1;
+        }
+    const seamapart::PatchDetail detail(strip);
+    const int p = seamapart::kPatch;
+    auto covered = [&](int x, int y) { return strip.Inside(x, y) && strip.Earlier(x, y) >= 0; };
+    int told = 0, passed = 0;
+    for (int y = kTop + p + 1; y + p + 1 < kTop + kRows; ++y)
+        for (int x = kLeft + p + 1; x + p + 1 < kLeft + kWidth; ++x) {
+            double xx = 0, yy = 0, xy = 0;
+            bool whole = true;
+            for (int v = y - p; v <= y + p; ++v)
+                for (int u = x - p; u <= x + p; ++u) {
+                    if (!covered(u, v) || !covered(u - 1, v) || !covered(u + 1, v) ||
+                        !covered(u, v - 1) || !covered(u, v + 1)) {
+                        whole = false;
+                        continue;
+                    }
+                    const double gx = (strip.Earlier(u + 1, v) - strip.Earlier(u - 1, v)) / 2.0;
+                    const double gy = (strip.Earlier(u, v + 1) - strip.Earlier(u, v - 1)) / 2.0;
+                    xx += gx * gx, yy += gy * gy, xy += gx * gy;
+                }
+            const double n = (2 * p + 1) * (2 * p + 1);
+            const double a = xx / n, b = yy / n, c = xy / n;
+            const double weaker = (a + b) / 2 - std::sqrt((a - b) * (a - b) / 4 + c * c);
+            if (whole && std::abs(weaker - 0.9) < 1e-6)
+                continue;
+            const bool expected = whole && weaker >= 0.9;
+            ASSERT_EQ(detail.MayHaveDetail(x, y), expected) << x << ", " << y;
+            ++told;
+            passed += expected ? 0 : 1;
+        }
+    // Both answers occur, so that neither a table always empty nor one always full passes.
+    EXPECT_GT(passed, 0);
+    EXPECT_LT(passed, told);
+}
+
 // The summed-area shortcut leaves out only patches the full-size check itself finds
 // nothing in: over a strip of texture, a straight edge, a smooth ramp and a hole in the
 // earlier layer, every patch it passes over NearApart calls unknown, and it passes over
