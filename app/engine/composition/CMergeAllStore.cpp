@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "DibHeader.h"
 #include "GlobalMemory.h"
 #include "composition/CMergeAll.h"
 #include "records/CParamBox.h"
@@ -41,7 +42,7 @@ constexpr int64_t kCoveredPhotoBytes = int64_t(16) << 20;
 // The bytes of a 24-bit picture of this size, rows padded as the DIBs pad them.
 int64_t PixelBytes(const CSize& size)
 {
-    return (int64_t(std::max(0, size.cx)) * 3 + 3) / 4 * 4 * std::max(0, size.cy);
+    return int64_t(DibRowBytes(uint32_t(std::max(0, size.cx)), 24)) * std::max(0, size.cy);
 }
 
 void SnapEdge(int32_t& edge, int32_t target)

@@ -80,13 +80,7 @@ QL_AVX2 int DrawFours(const InteriorRow& row, double from, double span, int pos,
         if (s.inside == 0)
             continue;
         __m128i out[3];
-        if (sampleOnly) {
-            for (int k = 0; k < 3; ++k)
-                out[k] = CapFour(s.value[k], k);
-            StoreFour(target, out, s.inside);
-            continue;
-        }
-        const __m256d fade = fades ? _mm256_loadu_pd(fades + (x - pos)) : zero;
+        const __m256d fade = sampleOnly ? one : fades ? _mm256_loadu_pd(fades + (x - pos)) : zero;
         const int faded = _mm256_movemask_pd(_mm256_cmp_pd(fade, zero, _CMP_NEQ_OQ));
         if (faded == 0) {
             for (int k = 0; k < 3; ++k)

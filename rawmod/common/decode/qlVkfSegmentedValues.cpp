@@ -245,22 +245,20 @@ int32_t qlVkfSegmentedValues::Decode(int32_t segments)
             s->states.reserve(s->capacity + 1);
             m_segments.push_back(std::move(s));
         }
-        qlShareOutOverWorkers(count, [&](int32_t k) {
-            Segment& s = *m_segments[size_t(k)];
-            try {
-                DecodeOwn(s, k == 0);
-            } catch (const std::bad_alloc&) {
-                s.noMemory = true;
-            }
-        });
-        qlShareOutOverWorkers(count - 1, [&](int32_t k) {
-            Segment& s = *m_segments[size_t(k)];
-            try {
-                Follow(s, k + 1, m_blocks);
-            } catch (const std::bad_alloc&) {
-                s.noMemory = true;
-            }
-        });
+        // Each step on segments 0 ... n - 1, shared out over the workers; a segment short of
+        // memory says so for Stitch, since nothing may be thrown out of a worker.
+        const auto eachSegment = [&](int32_t n, const auto& step) {
+            qlShareOutOverWorkers(n, [&](int32_t k) {
+                Segment& s = *m_segments[size_t(k)];
+                try {
+                    step(s, k);
+                } catch (const std::bad_alloc&) {
+                    s.noMemory = true;
+                }
+            });
+        };
+        eachSegment(count, [&](Segment& s, int32_t k) { DecodeOwn(s, k == 0); });
+        eachSegment(count - 1, [&](Segment& s, int32_t k) { Follow(s, k + 1, m_blocks); });
         Stitch();
     } catch (const std::bad_alloc&) {
         return QL_RAW_NO_MEMORY;
