@@ -98,10 +98,15 @@ unsigned long ReduceToDib(const platform::RgbImage& image, int width, int height
 }
 
 RowReducer::RowReducer(int sourceWidth, int sourceHeight, int width, int height)
+    : RowReducer(sourceWidth, sourceHeight, width, height, std::max(sourceHeight, 1))
+{
+}
+
+RowReducer::RowReducer(int sourceWidth, int sourceHeight, int width, int height, int bandRows)
     : m_sourceWidth(sourceWidth), m_sourceHeight(sourceHeight), m_width(width), m_height(height)
 {
     if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0 || width > sourceWidth ||
-        height > sourceHeight)
+        height > sourceHeight || bandRows <= 0)
         return;
     const ReduceAxis ax(sourceWidth, width), ay(sourceHeight, height);
     m_windowWidth = 2 * ax.half + 1;
@@ -113,6 +118,15 @@ RowReducer::RowReducer(int sourceWidth, int sourceHeight, int width, int height)
     m_firstRow.resize(size_t(height));
     for (int r = 0; r < height; ++r)
         m_firstRow[size_t(r)] = ay.Centre(r) - ay.half;
+    m_bands.resize(size_t((sourceHeight - 1) / bandRows + 1));
+    for (size_t i = 0; i < m_bands.size(); ++i) {
+        Band& band = m_bands[i];
+        band.from = int(i) * bandRows;
+        band.to = std::min(sourceHeight, band.from + bandRows);
+        // The first window that reaches down into the band; the tops never go down.
+        band.nextOpen = int(std::lower_bound(m_firstRow.begin(), m_firstRow.end(), band.from - m_windowHeight + 1) -
+                            m_firstRow.begin());
+    }
     m_handle = NewDib(width, height, &m_bits);
 }
 
@@ -171,44 +185,51 @@ void AddAcross(const uint32_t* p, int width, uint32_t* sum)
 
 }  // namespace
 
-void RowReducer::Add(const uint8_t* row)
+void RowReducer::Add(int which, const uint8_t* row)
 {
-    if (!m_handle || m_added >= m_sourceHeight)
+    if (!m_handle || which < 0 || size_t(which) >= m_bands.size())
         return;
-    const int y = m_added++;
+    Band& band = m_bands[size_t(which)];
+    if (band.added >= band.to - band.from)
+        return;
+    const int y = band.from + band.added++;
     const size_t n = size_t(m_sourceWidth) * 3;
     const bool narrow = m_windowHeight <= kNarrowRows;
-    // The windows that begin at this row; the tops never go down, so each window opens
-    // at its first row and every open one holds this row.
-    for (; m_nextOpen < m_height && m_firstRow[size_t(m_nextOpen)] <= y; ++m_nextOpen) {
+    // The windows that begin at this row, or above the band at its first row; every
+    // open one holds this row.
+    for (; band.nextOpen < m_height && m_firstRow[size_t(band.nextOpen)] <= y; ++band.nextOpen) {
         Open open;
-        if (!m_spare.empty()) {
-            open = std::move(m_spare.back());
-            m_spare.pop_back();
+        if (!band.spare.empty()) {
+            open = std::move(band.spare.back());
+            band.spare.pop_back();
         }
-        open.row = m_nextOpen;
+        open.row = band.nextOpen;
         // One sum more than the row has, which the sums across read past a row's last
         // pixel and never use.
         if (narrow)
             open.narrow.assign(n + 1, 0);
         else
             open.sums.assign(n + 1, 0u);
-        m_open.push_back(std::move(open));
+        band.open.push_back(std::move(open));
     }
-    for (Open& open : m_open) {
+    for (Open& open : band.open) {
         if (narrow)
             AddRowToSums(open.narrow.data(), row, n);
         else
             AddRow(open.sums.data(), row, n);
     }
-    while (!m_open.empty() && m_firstRow[size_t(m_open.front().row)] + m_windowHeight - 1 == y) {
-        Open& done = m_open.front();
-        if (narrow)
-            Close(done.row, done.narrow.data());
-        else
-            Close(done.row, done.sums.data());
-        m_spare.push_back(std::move(done));
-        m_open.pop_front();
+    while (!band.open.empty() && m_firstRow[size_t(band.open.front().row)] + m_windowHeight - 1 == y) {
+        Open& done = band.open.front();
+        if (m_firstRow[size_t(done.row)] < band.from) {
+            band.cut.push_back(std::move(done));
+        } else {
+            if (narrow)
+                Close(done.row, done.narrow.data());
+            else
+                Close(done.row, done.sums.data());
+            band.spare.push_back(std::move(done));
+        }
+        band.open.pop_front();
     }
 }
 
@@ -243,10 +264,49 @@ void RowReducer::Close(int row, const Sum* sums)
     }
 }
 
+void RowReducer::CloseJoined()
+{
+    const bool narrow = m_windowHeight <= kNarrowRows;
+    // By output row; the pieces of one window come from neighbouring bands.
+    std::vector<Open> joined;
+    auto join = [&](Open& piece) {
+        auto at = std::lower_bound(joined.begin(), joined.end(), piece.row,
+                                   [](const Open& open, int row) { return open.row < row; });
+        if (at == joined.end() || at->row != piece.row) {
+            joined.insert(at, std::move(piece));
+            return;
+        }
+        if (narrow)
+            for (size_t i = 0; i < at->narrow.size(); ++i)
+                at->narrow[i] = uint16_t(at->narrow[i] + piece.narrow[i]);
+        else
+            for (size_t i = 0; i < at->sums.size(); ++i)
+                at->sums[i] += piece.sums[i];
+    };
+    for (Band& band : m_bands) {
+        for (Open& piece : band.cut)
+            join(piece);
+        for (Open& piece : band.open)
+            join(piece);
+        band.cut.clear();
+        band.open.clear();
+    }
+    for (const Open& open : joined) {
+        if (narrow)
+            Close(open.row, open.narrow.data());
+        else
+            Close(open.row, open.sums.data());
+    }
+}
+
 unsigned long RowReducer::Take()
 {
-    if (!m_handle || m_added < m_sourceHeight || m_nextOpen < m_height || !m_open.empty())
+    if (!m_handle)
         return 0;
+    for (const Band& band : m_bands)
+        if (band.added < band.to - band.from)
+            return 0;
+    CloseJoined();
     const unsigned long handle = m_handle;
     m_handle = 0;
     return handle;

@@ -16,7 +16,10 @@ namespace platform {
 
 // ReadJpegRows, the same facts, rows and refusals, with the rows of up to `bands` bands
 // decoded at once on the shared line threads. The sink is started once; its Row is then
-// called from several threads at once, each row once, and must give each row its own room.
+// called from several threads at once, each row once. The bands are those of
+// JpegDecodeBandRows(height, bands) from the top, and each band's rows are asked for from
+// its top down, a row once the one before it in the band is complete, so that a sink
+// may give each band one row of room.
 ImageStatus ReadJpegRowsInBands(const std::string& path, RowSink& sink, ImageFile& facts, int bands);
 
 // Rows per band of a picture of this height cut into at most `bands` bands, at least a few

@@ -23,7 +23,9 @@ Photo ReadPhoto(const std::string& path);
 // The same, but a JPEG that needs no turning gives its rows straight to `upright` (which
 // the decoder starts with the size), from the top down, each asked for once the one
 // before it is complete, and comes back without pixels, *intoUpright set;
-// any other photo comes back with its pixels and leaves `upright` unstarted.
-Photo ReadPhoto(const std::string& path, platform::RowSink* upright, bool* intoUpright);
+// any other photo comes back with its pixels and leaves `upright` unstarted. With
+// bands > 1, such a JPEG may be decoded in up to that many bands at once (see
+// image/JpegRowsInBands.h), its rows given to `upright` from several threads.
+Photo ReadPhoto(const std::string& path, platform::RowSink* upright, bool* intoUpright, int bands = 1);
 
 }  // namespace qlstitch

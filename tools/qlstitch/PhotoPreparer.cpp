@@ -9,6 +9,7 @@
 #include "EngineFiles.h"
 #include "image/BmpFormat.h"
 #include "image/JpegFormat.h"
+#include "image/JpegRowsInBands.h"
 #include "ExitStatus.h"
 #include "GlobalMemory.h"
 #include "Progress.h"
@@ -46,11 +47,12 @@ void Prepare(Photo& photo, int box, const std::string& file, unsigned long* redu
 // An upright JPEG is the engine's input as it is: the engine decodes it again when it
 // draws it, which costs less than writing its pixels to a file and reading them back.
 // Here its rows only make the reduced copy, each reduced while the cache still holds it,
-// through one row of room. A picture of a size no BMP file can hold is not taken, so
-// that it goes the way of the photos the engine gets as BMP files and fails there.
+// through one row of room for each band the decoder may give it in. A picture of a size
+// no BMP file can hold is not taken, so that it goes the way of the photos the engine
+// gets as BMP files and fails there.
 class ReducingSink : public RowSink {
 public:
-    explicit ReducingSink(int box) : m_box(box) {}
+    ReducingSink(int box, int bands) : m_box(box), m_bands(bands) {}
     bool Start(int width, int height) override
     {
         uint8_t head[platform::kBmpHeadBytes];
@@ -58,18 +60,26 @@ public:
         if (m_refused)
             return false;
         const tagSIZE size = stitchkit::PreviewSize(width, height, m_box);
-        m_reducer = std::make_unique<stitchkit::RowReducer>(width, height, size.cx, size.cy);
-        m_row.resize(size_t(width) * 3);
+        // The bands a banded decode cuts the picture in; a decoder that reads it whole
+        // gives the rows of each from its top down all the same.
+        m_bandRows = m_bands > 1 ? platform::JpegDecodeBandRows(height, m_bands) : height;
+        m_reducer = std::make_unique<stitchkit::RowReducer>(width, height, size.cx, size.cy, m_bandRows);
+        m_rows.resize(size_t((height - 1) / m_bandRows + 1));
+        for (std::vector<uint8_t>& row : m_rows)
+            row.resize(size_t(width) * 3);
         return true;
     }
     bool refused() const { return m_refused; }
 
-    // A row is asked for once the one before it is complete.
+    // A row is asked for once the one before it in its band is complete; the bands may
+    // be decoded at once.
     unsigned char* Row(int y) override
     {
-        if (y > 0)
-            m_reducer->Add(m_row.data());
-        return m_row.data();
+        const int band = y / m_bandRows;
+        std::vector<uint8_t>& row = m_rows[size_t(band)];
+        if (y > band * m_bandRows)
+            m_reducer->Add(band, row.data());
+        return row.data();
     }
 
     // The reduced copy once the decoder is done; 0 without memory for it.
@@ -77,7 +87,8 @@ public:
     {
         if (!m_reducer)
             return 0;
-        m_reducer->Add(m_row.data());
+        for (size_t band = 0; band < m_rows.size(); ++band)
+            m_reducer->Add(int(band), m_rows[band].data());
         const unsigned long reduced = m_reducer->Take();
         m_reducer.reset();
         return reduced;
@@ -85,8 +96,10 @@ public:
 
 private:
     const int m_box;
+    const int m_bands;
+    int m_bandRows = 1;
     std::unique_ptr<stitchkit::RowReducer> m_reducer;
-    std::vector<uint8_t> m_row;
+    std::vector<std::vector<uint8_t>> m_rows;  // each band's row being decoded
     bool m_refused = false;
 };
 
@@ -152,6 +165,11 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     prepared.m_made.assign(count, false);
     std::vector<Slot> slots(count);
 
+    // With fewer photos than threads, each photo is decoded in bands on the threads left
+    // over, so that a few photos do not keep the other cores waiting.
+    const size_t wanted = threads > 0 ? size_t(threads) : size_t(platform::LinePool::ThreadCount());
+    const int bands = count > 0 && count < wanted ? int(wanted / count) : 1;
+
     std::atomic<size_t> next{0};
     // Photos are handed out in order, so every photo before an unreadable one has been
     // started and the first failure in order is found without reading the rest. Only the
@@ -162,13 +180,13 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     auto work = [&] {
         for (size_t i = next++; i < count && i < firstFailed; i = next++) {
             Slot& slot = slots[i];
-            ReducingSink sink(previewSize);
+            ReducingSink sink(previewSize, bands);
             bool asIs = false;
             try {
                 if (CancelRequested())
                     throw Failure(kExitCancelled, "cancelled");
                 try {
-                    prepared.photos[i] = ReadPhoto(paths[i], &sink, &asIs);
+                    prepared.photos[i] = ReadPhoto(paths[i], &sink, &asIs, bands);
                 } catch (...) {
                     if (!sink.refused())
                         throw;
@@ -206,9 +224,10 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     // The readers are the engine's line threads, which the stitch then goes on with: a
     // thread started costs about as much as reading a small photo. Each reader takes
     // photos until none is left.
-    const size_t wanted = threads > 0 ? size_t(threads) : size_t(platform::LinePool::ThreadCount());
     const int readers = int(std::max<size_t>(1, std::min(count, wanted)));
-    platform::LinePool::Shared().Draw([&](int) { work(); }, 0, readers, readers - 1);
+    // The pool is grown for the bands too: the readers draw their photos' bands on its
+    // threads that no reader took.
+    platform::LinePool::Shared().Draw([&](int) { work(); }, 0, readers, readers * bands - 1);
     EndStage();
 
     for (const Slot& slot : slots)

@@ -1,6 +1,7 @@
 // Reading the photos and making the engine's inputs from them, as the desktop
 // application prepares them: each photo's full-size original and its copy reduced to
-// the preview size. Several photos are read and prepared at once, one a thread. A JPEG
+// the preview size. Several photos are read and prepared at once, one a thread, and
+// with fewer photos than threads a photo's decode is cut in bands on several. A JPEG
 // that needs no turning is its own original: the engine decodes it where it draws it,
 // and here it is only decoded into its reduced copy, a row at a time. Any other photo
 // gets a BMP file of its upright pixels in the temporary folder, and its pixels are

@@ -4,6 +4,7 @@
 #include "Rows.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
+#include "image/JpegRowsInBands.h"
 #include "image/Orientation.h"
 
 #include <new>
@@ -17,16 +18,23 @@ namespace {
 // first be turned upright.
 class JpegSink : public RowSink {
 public:
-    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts, RowSink* upright)
+    JpegSink(const std::string& path, Photo& photo, const platform::ImageFile& facts, RowSink* upright,
+             bool banded)
         : m_path(path), m_photo(photo), m_facts(facts), m_imageSink(m_stored),
-          m_photoSink(photo.image), m_upright(upright ? upright : &m_photoSink)
+          m_photoSink(photo.image), m_upright(upright ? upright : &m_photoSink), m_banded(banded)
     {
     }
 
     // The decoder has filled in the file's facts by now; the focal rule wants the size
-    // as stored, which is the size the decoder gives.
+    // as stored, which is the size the decoder gives. A photo to turn is refused in bands,
+    // to be read again by one decoder: only the caller's sink takes banded rows.
     bool Start(int width, int height) override
     {
+        if (m_banded && Turns()) {
+            m_banded = false;
+            m_turnedInBands = true;
+            return false;
+        }
         m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
         if (Turns())
             return m_imageSink.Start(width, height);
@@ -41,6 +49,10 @@ public:
     {
         return Turns() ? m_imageSink.Row(y) : m_upright->Row(y);
     }
+
+    // Whether a banded decode stopped at the start because the photo must be turned; the
+    // sink then takes the rows of one decoder.
+    bool TurnedInBands() const { return m_turnedInBands; }
 
     // Whether the rows went to the caller's sink rather than into the photo.
     bool IntoCallersSink() const { return !Turns() && m_upright != &m_photoSink; }
@@ -64,6 +76,8 @@ private:
     ImageSink m_imageSink;
     ImageSink m_photoSink;
     RowSink* m_upright;
+    bool m_banded;
+    bool m_turnedInBands = false;
 };
 
 [[noreturn]] void Refuse(const std::string& path, const platform::ImageStatus& read,
@@ -99,16 +113,22 @@ bool IsRegularJpeg(const std::string& path)
 
 Photo ReadPhoto(const std::string& path) { return ReadPhoto(path, nullptr, nullptr); }
 
-Photo ReadPhoto(const std::string& path, RowSink* upright, bool* intoUpright)
+Photo ReadPhoto(const std::string& path, RowSink* upright, bool* intoUpright, int bands)
 {
     Photo photo;
     photo.path = path;
     if (intoUpright)
         *intoUpright = false;
     if (IsRegularJpeg(path)) {
+        const bool banded = upright && bands > 1;
         platform::ImageFile facts;
-        JpegSink sink(path, photo, facts, upright);
-        platform::ImageStatus read = platform::ReadJpegRows(path, sink, facts);
+        JpegSink sink(path, photo, facts, upright, banded);
+        platform::ImageStatus read = banded ? platform::ReadJpegRowsInBands(path, sink, facts, bands)
+                                            : platform::ReadJpegRows(path, sink, facts);
+        if (sink.TurnedInBands()) {
+            facts = platform::ImageFile{};
+            read = platform::ReadJpegRows(path, sink, facts);
+        }
         if (!read.ok())
             Refuse(path, read, facts.format);
         sink.Finish();

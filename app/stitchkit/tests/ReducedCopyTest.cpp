@@ -2,8 +2,10 @@
 // which reads a copy as the photograph scaled by its width ratio, measures true angles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "DibHeader.h"
@@ -223,4 +225,52 @@ TEST(StitchReducedCopy, ACopyKeepsEveryPixelWithBottomUpRows)
         // Width 7 pads each row of 21 bytes to 24.
         EXPECT_GE(GlobalSize(dib.handle), sizeof(BITMAPINFOHEADER) + 5 * 24u);
     }
+}
+
+TEST(StitchReducedCopy, RowsInBandsMakeTheCopyOfRowsFromTheTop)
+{
+    // Windows cut by a band's end, windows across several bands, 32-bit column sums, a
+    // picture shorter than one band, bands of one row and windows of one pixel.
+    struct Case {
+        int width, height, toWidth, toHeight, bandRows;
+    } cases[] = {{640, 1100, 200, 150, 288}, {90, 100, 30, 33, 16}, {50, 40, 10, 4, 7},
+                 {20, 600, 5, 1, 256},       {64, 100, 16, 25, 256}, {33, 65, 33, 65, 10},
+                 {17, 30, 5, 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.toWidth << "x"
+                                        << c.toHeight << " in bands of " << c.bandRows);
+        const platform::RgbImage image = Noise(c.width, c.height);
+        Dib whole(ReduceToDib(image, c.toWidth, c.toHeight));
+        ASSERT_NE(whole.handle, 0u);
+        RowReducer reducer(c.width, c.height, c.toWidth, c.toHeight, c.bandRows);
+        ASSERT_TRUE(reducer.ok());
+        const int bands = (c.height + c.bandRows - 1) / c.bandRows;
+        // A row of every band in turn, the last band first, as decoders at once may
+        // hand them over; the first band's last row is held back.
+        for (int k = 0; k < c.bandRows; ++k)
+            for (int band = bands - 1; band >= 0; --band) {
+                const int y = band * c.bandRows + k;
+                if (y < c.height && y != std::min(c.bandRows, c.height) - 1)
+                    reducer.Add(band, image.row(y));
+            }
+        EXPECT_EQ(reducer.Take(), 0u) << "a row is missing";
+        reducer.Add(0, image.row(std::min(c.bandRows, c.height) - 1));
+        Dib banded(reducer.Take());
+        ASSERT_NE(banded.handle, 0u);
+        ASSERT_EQ(GlobalSize(banded.handle), GlobalSize(whole.handle));
+        EXPECT_EQ(std::memcmp(GlobalLock(banded.handle), GlobalLock(whole.handle), GlobalSize(whole.handle)), 0);
+    }
+
+    // Blocks of three cut by bands of sixteen rows: each pixel its block's mean.
+    const platform::RgbImage image = Noise(90, 99);
+    RowReducer reducer(90, 99, 30, 33, 16);
+    for (int y = 0; y < 99; ++y)
+        reducer.Add(y / 16, image.row(y));
+    Dib dib(reducer.Take());
+    ASSERT_NE(dib.handle, 0u);
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 30; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(dib.At(x, y, k), BoxMean(image, 3 * x, 3 * y, 3, 3, k)) << x << "," << y << " channel " << k;
+    EXPECT_FALSE(RowReducer(90, 99, 30, 33, 0).ok());
 }

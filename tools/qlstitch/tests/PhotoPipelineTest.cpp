@@ -39,6 +39,7 @@ using platform::ApplyOrientation;
 namespace {
 
 const int kWidth = 320, kHeight = 240;
+const int kTallWidth = 640, kTallHeight = 1100;
 
 platform::WriteOptions JpegOptions(int quality, const std::vector<unsigned char>& exif = {})
 {
@@ -159,6 +160,11 @@ protected:
         ASSERT_TRUE(WriteBmp(Path("photo.bmp"), PanPhoto(20)));
         const std::string whole = ReadFile(Path("row0.jpg"));
         std::ofstream(Path("truncated.jpg"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+        // Tall enough to be decoded in several bands.
+        ASSERT_TRUE(WriteJpeg(Path("tall0.jpg"), Pattern(kTallWidth, kTallHeight), 90));
+        ASSERT_TRUE(WriteJpeg(Path("tall1.jpg"), ApplyOrientation(Pattern(kTallHeight, kTallWidth), 3), 90));
+        ASSERT_TRUE(WriteJpeg(Path("tallturned.jpg"), ApplyOrientation(Pattern(kTallHeight, kTallWidth), 8), 90,
+                              MakeFocalExif(7.2, kFocal35, kTallWidth, kTallHeight, 6)));
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
@@ -335,6 +341,96 @@ TEST_F(qlstitchPhotoPipeline, TheFirstUnreadablePhotoInOrderIsReported)
                 << failure.what();
         }
     }
+}
+
+// With fewer photos than threads each photo is decoded in bands: the engine gets the
+// same inputs, and the reduced copies are the ones the rows from the top make.
+TEST_F(qlstitchPhotoPipeline, PhotosDecodedInBandsGiveTheSameInputs)
+{
+    const std::vector<std::string> paths = {Path("tall0.jpg"), Path("tallturned.jpg"), Path("tall1.jpg"),
+                                            Path("row0.jpg")};
+    std::vector<std::string> inputs[2], reduced[2];
+    for (int run = 0; run < 2; ++run) {
+        TempFolder temp;
+        PreparedPhotos prepared;
+        PreparePhotos(paths, 200, temp, run == 0 ? 1 : 12, prepared);
+        prepared.ThrowIfUnprepared();
+        for (size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(prepared.files[i] == paths[i], i != 1) << paths[i];
+            inputs[run].push_back(EngineInput(prepared.files[i]));
+            ASSERT_NE(prepared.dibs[i], 0u);
+            reduced[run].push_back(BlockBytes(prepared.dibs[i]));
+        }
+    }
+    TempFolder temp;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const Image upright = ReadPhoto(paths[i]).image;
+        EXPECT_TRUE(inputs[1][i] == EngineInputOf(upright, temp));
+        const tagSIZE size = stitchkit::PreviewSize(upright.width, upright.height, 200);
+        const unsigned long dib = stitchkit::ReduceToDib(upright, size.cx, size.cy);
+        ASSERT_NE(dib, 0u);
+        EXPECT_TRUE(BlockBytes(dib) == reduced[1][i]);
+        EXPECT_TRUE(reduced[0][i] == reduced[1][i]);
+        GlobalFree(dib);
+    }
+}
+
+// A band decoded after the damage, or before it, hides nothing: the photo is reported
+// damaged in the words of one decoder reading it from the top.
+TEST_F(qlstitchPhotoPipeline, ADamagedPhotoDecodedInBandsIsReportedAsDamaged)
+{
+    const std::string good = ReadFile(Path("tall0.jpg"));
+    std::string overwritten = good;
+    overwritten.replace(good.size() * 3 / 4, 64, 64, '\xFF');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"cut short", good.substr(0, good.size() / 2)}, {"coded data overwritten", overwritten}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder own;
+        const std::vector<std::string> paths = {Path("tall1.jpg"), own.File("damaged.jpg")};
+        std::ofstream(paths[1], std::ios::binary) << c.bytes;
+        std::string reported[2];
+        for (int run = 0; run < 2; ++run) {
+            TempFolder temp;
+            PreparedPhotos prepared;
+            try {
+                PreparePhotos(paths, 200, temp, run == 0 ? 1 : 8, prepared);
+                ADD_FAILURE() << "no failure reported";
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.status(), kExitUnreadablePhoto);
+                reported[run] = failure.what();
+            }
+        }
+        EXPECT_NE(reported[1].find("damaged.jpg: damaged or truncated image"), std::string::npos) << reported[1];
+        EXPECT_EQ(reported[1], reported[0]);
+    }
+}
+
+// A photo too thin for a reduced copy at the preview size fails to be prepared as it
+// does when read by one decoder.
+TEST_F(qlstitchPhotoPipeline, AThinPhotoDecodedInBandsFailsAsWhenReadWhole)
+{
+    TempFolder own;
+    const std::vector<std::string> paths = {own.File("thin.jpg"), Path("tall0.jpg")};
+    ASSERT_TRUE(WriteJpeg(paths[0], Pattern(2, kTallHeight), 90));
+    std::string reported[2];
+    for (int run = 0; run < 2; ++run) {
+        TempFolder temp;
+        PreparedPhotos prepared;
+        PreparePhotos(paths, 200, temp, run == 0 ? 1 : 8, prepared);
+        try {
+            prepared.ThrowIfUnprepared();
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.status(), kExitOutOfMemory);
+            reported[run] = failure.what();
+        }
+        EXPECT_NE(prepared.dibs[1], 0u);
+    }
+    EXPECT_EQ(reported[1], reported[0]);
 }
 
 // A photo resized after shooting keeps the focal-plane resolution of the camera's pixel
