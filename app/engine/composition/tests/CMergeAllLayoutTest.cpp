@@ -373,6 +373,42 @@ TEST(CMergeAllLayoutPass, KeptOutlinesGiveTheBoxesOfAFreshLayout)
     }
 }
 
+// A ring on the vertical cylinder keeps the box of its closing copy beside the images':
+// a layout from kept boxes equals a fresh one, the copy's box included (tilted, the
+// copy reaches the panorama's top), and a copy turned since is mapped again, alone.
+TEST(CMergeAllLayoutPass, RingKeepsTheClosingCopysOutlineWithTheImages)
+{
+    Stitch s(70, 6, 1);
+    for (int c = 0; c < 6; ++c)
+        s.Place(c, 60.0 * c - 150);
+    const auto setCopy = [&](double tilt) {
+        CGeometry closing = Camera(&s.focal, 150 - 360, tilt);
+        s.Record(5).SetLcGeometry(&closing, 1);
+    };
+    const auto layout = [&](OutlineMemo* memo) {
+        CMergeAll& m = s.Compose(QLDEF_360, 1);
+        m.m_pOutlineMemo = memo;
+        EXPECT_EQ(s.Layout(5), 1);
+        return m.m_rectWhole;
+    };
+
+    setCopy(8);
+    const CRect fresh = layout(nullptr);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(s.Record(i).m_rectPlace.top, fresh.top) << "image " << i;
+    OutlineMemo memo;
+    EXPECT_EQ(layout(&memo), fresh);
+    EXPECT_EQ(memo.LastMapped(), 7);
+    EXPECT_EQ(layout(&memo), fresh);
+    EXPECT_EQ(memo.LastMapped(), 0);
+
+    setCopy(12);
+    const CRect turned = layout(nullptr);
+    ASSERT_LT(turned.top, fresh.top);
+    EXPECT_EQ(layout(&memo), turned);
+    EXPECT_EQ(memo.LastMapped(), 1);
+}
+
 TEST(CMergeAllLayoutPass, BrokenLayoutsAreRejectedOnlyWhereTheyAreChecked)
 {
     struct Case {
