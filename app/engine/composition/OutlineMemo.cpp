@@ -39,10 +39,9 @@ void OutlineMemo::Map(int count, int mapping, const SetUp& setUp)
         box.ready = true;
         stale.push_back(i);
     }
-    // A step of a ring turns every image, so most steps map as many outlines as the step
-    // has images, and the first steps only one or two: the pieces of all of them are one
-    // job, which keeps every core at work whatever their number, and the piece that
-    // completes an outline makes its box.
+    // A merge step often moves every earlier image, and the first steps have only one or
+    // two: the pieces of all the step's outlines are one job, which keeps every core at
+    // work whatever their number, and the piece that completes an outline makes its box.
     std::vector<OutlineMapping> outlines;
     outlines.reserve(stale.size());
     std::vector<std::pair<int, int>> pieces;  // (outline, piece)

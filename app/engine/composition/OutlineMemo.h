@@ -13,12 +13,12 @@
 
 class OutlineMemo {
 public:
-    // setUp(i, geometry, frame, side) prepares image i of the layout, or answers false to
+    // setUp(i, geometry, frame, side) prepares the image of slot i, or answers false to
     // leave it out.
     using SetUp = std::function<bool(int, CGeometry&, CRect*, int*)>;
 
-    // Brings the boxes of images 0..count-1 up to date, mapping the outlines that are not
-    // kept on the line threads.
+    // Brings the boxes of slots 0..count-1 up to date, mapping the outlines that are not
+    // kept as the pieces of one job on the line threads.
     void Map(int count, int mapping, const SetUp& setUp);
 
     // The box of image i and its mapping's code, when it was mapped from a geometry that
