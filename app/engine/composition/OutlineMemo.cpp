@@ -47,8 +47,7 @@ void OutlineMemo::Map(int count, int mapping, const SetUp& setUp)
     std::vector<std::pair<int, int>> pieces;  // (outline, piece)
     for (int i : stale) {
         const Box& box = m_boxes[size_t(i)];
-        outlines.emplace_back(box.geometry, OutlineMapping::Trace(box.frame), box.mapping,
-                              box.side);
+        outlines.emplace_back(box.geometry, box.frame, box.mapping, box.side);
         for (int k = 0; k < outlines.back().Pieces(); ++k)
             pieces.emplace_back(int(outlines.size()) - 1, k);
     }

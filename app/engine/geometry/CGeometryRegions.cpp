@@ -111,16 +111,16 @@ int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
 int CGeometry::GetRegionInv2(const CRect& r, CRgn* rgn, const int& mapping,
                              const int& side) const
 {
-    std::vector<CPoint> source;
     if (mapping == MAPPING_PLANE) {
-        source.resize(4);
-        Corners(r, source.data());
-    } else if (IsCurvedMapping(mapping)) {
-        source = OutlineMapping::Trace(r);
-    } else {
-        return 1;
+        std::vector<CPoint> corners(4);
+        Corners(r, corners.data());
+        OutlineMapping outline(*this, std::move(corners), mapping, side);
+        outline.MapAll();
+        return outline.Region(rgn);
     }
-    OutlineMapping outline(*this, std::move(source), mapping, side);
+    if (!IsCurvedMapping(mapping))
+        return 1;
+    OutlineMapping outline(*this, r, mapping, side);
     outline.MapAll();
     return outline.Region(rgn);
 }

@@ -118,19 +118,23 @@ TEST(OutlineMapping, PiecesInAnyOrderOrThreadGiveTheBoxOfThePointsMappedAlone)
                     SCOPED_TRACE(testing::Message() << (g == &aimed ? "aimed" : "steep")
                                                     << " mapping " << mapping << " side "
                                                     << side << " width " << frame.Width());
-                    const std::vector<CPoint> trace = OutlineMapping::Trace(frame);
-                    const AloneResult alone = MapAlone(*g, trace, mapping, side);
-                    sawBeyond = sawBeyond || alone.code == INV_BEYOND_LATITUDE;
-
-                    std::vector<CPoint> expectedAsked = trace;
+                    // Every border pixel once.
+                    std::vector<CPoint> expectedAsked;
+                    for (int y = 0; y < frame.Height(); ++y)
+                        for (int x = 0; x < frame.Width(); ++x)
+                            if (x == 0 || y == 0 || x == frame.Width() - 1
+                                || y == frame.Height() - 1)
+                                expectedAsked.emplace_back(x, y);
                     SortPoints(expectedAsked);
+                    const AloneResult alone = MapAlone(*g, expectedAsked, mapping, side);
+                    sawBeyond = sawBeyond || alone.code == INV_BEYOND_LATITUDE;
                     const auto expectOnce = [&](const char* form) {
                         SortPoints(g->asked);
                         EXPECT_EQ(g->asked, expectedAsked) << form;
                         g->asked.clear();
                     };
 
-                    OutlineMapping lastFirst(*g, trace, mapping, side);
+                    OutlineMapping lastFirst(*g, frame, mapping, side);
                     for (int k = lastFirst.Pieces() - 1; k >= 0; --k)
                         lastFirst.MapPiece(k);
                     CRect box = kNotWritten;
@@ -140,7 +144,7 @@ TEST(OutlineMapping, PiecesInAnyOrderOrThreadGiveTheBoxOfThePointsMappedAlone)
 
                     for (int threads : {1, 4}) {
                         const ThreadCount count(threads);
-                        OutlineMapping all(*g, trace, mapping, side);
+                        OutlineMapping all(*g, frame, mapping, side);
                         all.MapAll();
                         box = kNotWritten;
                         EXPECT_EQ(all.Box(&box), alone.code) << threads << " threads";
@@ -162,4 +166,13 @@ TEST(OutlineMapping, PiecesInAnyOrderOrThreadGiveTheBoxOfThePointsMappedAlone)
         }
     }
     EXPECT_TRUE(sawBeyond);
+
+    // On the plane the region is that of the four corners.
+    const CRect frame(0, 0, 640, 480);
+    const std::vector<CPoint> corners = {{0, 0}, {640, 0}, {640, 480}, {0, 480}};
+    CRgn rgn;
+    EXPECT_EQ(aimed.GetRegionInv2(frame, &rgn, MAPPING_PLANE, SIDE_PLAIN), 1);
+    tagRECT regionBox;
+    ASSERT_NE(GetRgnBox(rgn.Path(), &regionBox), 0);
+    EXPECT_EQ(CRect(regionBox), MapAlone(aimed, corners, MAPPING_PLANE, SIDE_PLAIN).box);
 }
