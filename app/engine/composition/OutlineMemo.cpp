@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "geometry/OutlineMapping.h"
@@ -13,7 +14,7 @@ bool OutlineMemo::Matches(const Box& box, const CGeometry& g, const CRect& frame
 {
     const double focal = g.GetSnrFocal();
     return box.ready && box.mapping == mapping && box.side == side && box.frame == frame
-           && std::memcmp(&box.focal, &focal, sizeof focal) == 0 && box.geometry.SameMapping(g);
+           && std::memcmp(&box.focal, &focal, sizeof focal) == 0 && box.geometry->SameMapping(g);
 }
 
 void OutlineMemo::Map(int count, int mapping, const SetUp& setUp)
@@ -22,17 +23,17 @@ void OutlineMemo::Map(int count, int mapping, const SetUp& setUp)
     std::vector<int> stale;
     for (int i = 0; i < count; ++i) {
         Box& box = m_boxes[size_t(i)];
-        CGeometry fresh;
+        auto fresh = std::make_unique<CGeometry>();
         CRect frame;
         int side = 0;
-        if (!setUp(i, fresh, &frame, &side)) {
+        if (!setUp(i, *fresh, &frame, &side)) {
             box.ready = false;
             continue;
         }
-        if (Matches(box, fresh, frame, side, mapping))
+        if (Matches(box, *fresh, frame, side, mapping))
             continue;
-        box.geometry = fresh;
-        box.focal = fresh.GetSnrFocal();
+        box.geometry = std::move(fresh);
+        box.focal = box.geometry->GetSnrFocal();
         box.frame = frame;
         box.side = side;
         box.mapping = mapping;
@@ -47,7 +48,7 @@ void OutlineMemo::Map(int count, int mapping, const SetUp& setUp)
     std::vector<std::pair<int, int>> pieces;  // (outline, piece)
     for (int i : stale) {
         const Box& box = m_boxes[size_t(i)];
-        outlines.emplace_back(box.geometry, box.frame, box.mapping, box.side);
+        outlines.emplace_back(*box.geometry, box.frame, box.mapping, box.side);
         for (int k = 0; k < outlines.back().Pieces(); ++k)
             pieces.emplace_back(int(outlines.size()) - 1, k);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "geometry/CGeometry.h"
@@ -35,7 +36,8 @@ private:
                         int mapping);
 
     struct Box {
-        CGeometry geometry;
+        // The geometry as the layout set it up: a copy would leave its camera behind.
+        std::unique_ptr<CGeometry> geometry;
         CRect frame, rect;
         // The geometry holds its focal length by address, so the value is kept as well.
         double focal = 0;

@@ -11,6 +11,7 @@
 #include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
+#include "numerics/CMatrix.h"
 
 namespace {
 
@@ -375,15 +376,20 @@ TEST(CMergeAllLayoutPass, KeptOutlinesGiveTheBoxesOfAFreshLayout)
 
 // A ring on the vertical cylinder keeps the box of its closing copy beside the images':
 // a layout from kept boxes equals a fresh one, the copy's box included (tilted, the
-// copy reaches the panorama's top), and a copy turned since is mapped again, alone.
+// copy alone reaches the panorama's top), and a copy turned since is mapped again, alone.
+// The images and the copy carry camera matrices of their own, as the ring's closing
+// optimisation leaves them, and nothing unchanged is mapped again.
 TEST(CMergeAllLayoutPass, RingKeepsTheClosingCopysOutlineWithTheImages)
 {
     Stitch s(70, 6, 1);
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 6; ++c) {
         s.Place(c, 60.0 * c - 150);
+        s.Record(c).m_pWlGeometry->GetCamMatrix()->SetDataAt(0, 2, 0.004 * c);
+    }
     const auto setCopy = [&](double tilt) {
         CGeometry closing = Camera(&s.focal, 150 - 360, tilt);
         s.Record(5).SetLcGeometry(&closing, 1);
+        s.Record(5).m_ppLcGeometry[1]->GetCamMatrix()->SetDataAt(1, 2, 0.003);
     };
     const auto layout = [&](OutlineMemo* memo) {
         CMergeAll& m = s.Compose(QLDEF_360, 1);
