@@ -22,7 +22,7 @@ public:
     // kept as the pieces of one job on the line threads.
     void Map(int count, int mapping, const SetUp& setUp);
 
-    // The box of image i and its mapping's code, when it was mapped from a geometry that
+    // The box of slot i and its mapping's code, when it was mapped from a geometry that
     // maps alike to g with the same frame, side and mapping.
     bool Take(int i, const CGeometry& g, const CRect& frame, int side, int mapping, CRect* rect,
               int* code) const;
