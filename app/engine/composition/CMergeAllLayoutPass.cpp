@@ -52,6 +52,17 @@ void PlaceImage(CGeometry& g, const CGeometry& w, unsigned short shootingMode,
         CopyCamera(g, w);
 }
 
+// g for the copy of a ring's closing image that stands left of its first: the closing
+// image's own geometry within the panorama-wide parameters, with its camera.
+void PlaceClosingCopy(CGeometry& g, const CGeometry& lc, const double* wholeParam)
+{
+    g.SetDimensions(lc.GetDimensions(), lc.GetFocal());
+    g.SetParam(wholeParam);
+    g.SetTransform(nullptr);
+    g.Multiply2(&lc, &g);
+    CopyCamera(g, lc);
+}
+
 // The corner codes that betray an image mapped across the seam of the projection or
 // beyond its reach (codes of the inverse mapping, in quad order).
 bool CornerCodesReject(const int* code, unsigned short mergeDir, int side, int c, int r,
@@ -145,11 +156,32 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
     // Under a curved mapping an image's placement rectangle is the box of its whole
     // outline, one point mapping per border pixel; the layout takes a box only where its
     // own geometry at that point maps alike, and maps the outline itself otherwise.
+    // A ring on the vertical cylinder outlines the copy of its closing image at every
+    // step as well, from the slot after the images'.
     OutlineMemo ownOutlines;
     OutlineMemo& outlines = m_pOutlineMemo ? *m_pOutlineMemo : ownOutlines;
+    const int closingSlot = nh * nv;
+    // Only the panning mode places the copy anew at each first column.
+    const auto setUpClosingCopy = [&](CGeometry& image, CRect* frame, int* side) {
+        const CParamBox* closing = m_ppParamBox[nh - 1];
+        const CGeometry* lc =
+            closing && closing->m_ppLcGeometry ? closing->m_ppLcGeometry[1] : nullptr;
+        if (!lc || m_wShootingMode != QLDEF_SHOOT_PAN)
+            return false;
+        PlaceClosingCopy(image, *lc, m_pdbWholeParam);
+        const CSize size = lc->GetDimensions();
+        *frame = CRect(0, 0, size.cx, size.cy);
+        *side = int(SIDE_LEFT);
+        return true;
+    };
     if (IsCurvedMapping(mapping)) {
         const int count = std::min(last + 1, nh * nv);
-        outlines.Map(count, mapping, [&](int i, CGeometry& image, CRect* frame, int* side) {
+        const int slots = ringCylinder ? closingSlot + 1 : count;
+        outlines.Map(slots, mapping, [&](int i, CGeometry& image, CRect* frame, int* side) {
+            if (i == closingSlot)
+                return setUpClosingCopy(image, frame, side);
+            if (i >= count)
+                return false;
             const CParamBox* box = m_ppParamBox[i];
             if (!box || !box->m_pWlGeometry)
                 return false;
@@ -174,13 +206,8 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
                                       : nullptr;
             if (!lc)
                 continue;
-            if (m_wShootingMode == QLDEF_SHOOT_PAN) {
-                g.SetDimensions(lc->GetDimensions(), lc->GetFocal());
-                g.SetParam(m_pdbWholeParam);
-                g.SetTransform(nullptr);
-                g.Multiply2(lc, &g);
-                CopyCamera(g, *lc);
-            }
+            if (m_wShootingMode == QLDEF_SHOOT_PAN)
+                PlaceClosingCopy(g, *lc, m_pdbWholeParam);
             const int side = SIDE_LEFT;
             CPoint* quad = quadAt(QuadSlot(-1, r));
             if (!quad)
@@ -197,8 +224,11 @@ int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* left
                 return kRejected;
             SetCropRect(quad, -1, r);
             const CSize size = lc->GetDimensions();
+            const CRect frame(0, 0, size.cx, size.cy);
             CRect rect;
-            g.GetRectInv2(CRect(0, 0, size.cx, size.cy), &rect, mapping, side);
+            int outlineCode;
+            if (!outlines.Take(closingSlot, g, frame, side, mapping, &rect, &outlineCode))
+                g.GetRectInv2(frame, &rect, mapping, side);
             UnionRect(&whole, &whole, &rect);
             o.SetDimensions(orgSize, m_pdbFocalLength);
             o.SetTransform(g.GetTransform());

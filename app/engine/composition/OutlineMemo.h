@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "geometry/CGeometry.h"
@@ -13,15 +14,15 @@
 
 class OutlineMemo {
 public:
-    // setUp(i, geometry, frame, side) prepares image i of the layout, or answers false to
+    // setUp(i, geometry, frame, side) prepares the image of slot i, or answers false to
     // leave it out.
     using SetUp = std::function<bool(int, CGeometry&, CRect*, int*)>;
 
-    // Brings the boxes of images 0..count-1 up to date, mapping the outlines that are not
-    // kept on the line threads.
+    // Brings the boxes of slots 0..count-1 up to date, mapping the outlines that are not
+    // kept as the pieces of one job on the line threads.
     void Map(int count, int mapping, const SetUp& setUp);
 
-    // The box of image i and its mapping's code, when it was mapped from a geometry that
+    // The box of slot i and its mapping's code, when it was mapped from a geometry that
     // maps alike to g with the same frame, side and mapping.
     bool Take(int i, const CGeometry& g, const CRect& frame, int side, int mapping, CRect* rect,
               int* code) const;
@@ -35,7 +36,8 @@ private:
                         int mapping);
 
     struct Box {
-        CGeometry geometry;
+        // The geometry as the layout set it up: a copy would leave its camera behind.
+        std::unique_ptr<CGeometry> geometry;
         CRect frame, rect;
         // The geometry holds its focal length by address, so the value is kept as well.
         double focal = 0;

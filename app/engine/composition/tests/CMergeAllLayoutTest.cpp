@@ -11,6 +11,7 @@
 #include "records/CParamBox.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
+#include "numerics/CMatrix.h"
 
 namespace {
 
@@ -371,6 +372,47 @@ TEST(CMergeAllLayoutPass, KeptOutlinesGiveTheBoxesOfAFreshLayout)
         EXPECT_EQ(kept.m_rectWhole, expectedWhole) << k.name;
         EXPECT_EQ(memo.LastMapped(), k.expectedMapped) << k.name;
     }
+}
+
+// A ring on the vertical cylinder keeps the box of its closing copy beside the images':
+// a layout from kept boxes equals a fresh one, the copy's box included (tilted, the
+// copy alone reaches the panorama's top), and a copy turned since is mapped again, alone.
+// The images and the copy carry camera matrices of their own, as the ring's closing
+// optimisation leaves them, and nothing unchanged is mapped again.
+TEST(CMergeAllLayoutPass, RingKeepsTheClosingCopysOutlineWithTheImages)
+{
+    Stitch s(70, 6, 1);
+    for (int c = 0; c < 6; ++c) {
+        s.Place(c, 60.0 * c - 150);
+        s.Record(c).m_pWlGeometry->GetCamMatrix()->SetDataAt(0, 2, 0.004 * c);
+    }
+    const auto setCopy = [&](double tilt) {
+        CGeometry closing = Camera(&s.focal, 150 - 360, tilt);
+        s.Record(5).SetLcGeometry(&closing, 1);
+        s.Record(5).m_ppLcGeometry[1]->GetCamMatrix()->SetDataAt(1, 2, 0.003);
+    };
+    const auto layout = [&](OutlineMemo* memo) {
+        CMergeAll& m = s.Compose(QLDEF_360, 1);
+        m.m_pOutlineMemo = memo;
+        EXPECT_EQ(s.Layout(5), 1);
+        return m.m_rectWhole;
+    };
+
+    setCopy(8);
+    const CRect fresh = layout(nullptr);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(s.Record(i).m_rectPlace.top, fresh.top) << "image " << i;
+    OutlineMemo memo;
+    EXPECT_EQ(layout(&memo), fresh);
+    EXPECT_EQ(memo.LastMapped(), 7);
+    EXPECT_EQ(layout(&memo), fresh);
+    EXPECT_EQ(memo.LastMapped(), 0);
+
+    setCopy(12);
+    const CRect turned = layout(nullptr);
+    ASSERT_LT(turned.top, fresh.top);
+    EXPECT_EQ(layout(&memo), turned);
+    EXPECT_EQ(memo.LastMapped(), 1);
 }
 
 TEST(CMergeAllLayoutPass, BrokenLayoutsAreRejectedOnlyWhereTheyAreChecked)

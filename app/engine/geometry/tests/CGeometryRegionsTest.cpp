@@ -61,6 +61,8 @@ TEST(CGeometryRegions, OutlineIsTracedFromTheImageOriginInOrder)
         {CRect(10, 20, 13, 22), threeByTwo},  // position plays no part
         // One pixel wide: the loops walk down and back up the same column.
         {CRect(0, 0, 1, 3), {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 0}}},
+        // One pixel high: along the row and back, short of the first pixel.
+        {CRect(0, 0, 3, 1), {{0, 0}, {1, 0}, {2, 0}, {1, 0}}},
         {CRect(5, 5, 5, 9), {}},
     };
     for (int mapping : {MAPPING_SPHERE, MAPPING_VCYLINDER, MAPPING_HCYLINDER}) {
