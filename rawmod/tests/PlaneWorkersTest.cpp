@@ -199,18 +199,32 @@ TEST(PlaneWorkers, IntegrationOnSeveralThreadsCountsWhatOnePassCounts)
     MemoryPlane memory(kWidth, kHeight, 45);
     AwbTestPlane streamed(kWidth, kHeight);
     std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
-    // Blocks of 80 columns fit the grid; blocks of 8 do not, and are refused on every count. The
-    // modes are integrated in one pass, or apart, a pass each, under every way of counting a cell.
+    // Blocks of 80 columns fit the grid; blocks of 8 do not, and are refused on every count from
+    // the first group on. Block rows of 140 plane rows fit all but the last groups, refused after
+    // the others have been counted. The modes are integrated in one pass, or apart, a pass each,
+    // under every way of counting a cell.
+    struct Blocks {
+        int widthCode, heightCode;
+        int32_t status;
+    };
     for (int ways = 0; ways < 16; ++ways) {
         const AwbPlaneCounting counting{(ways & 1) != 0, (ways & 2) != 0, (ways & 4) != 0, (ways & 8) != 0};
         const bool apart = counting.modesApart;
-        for (int blockWidthCode : {79, 7}) {
+        for (const Blocks& grid : {Blocks{79, kHeight / 16 - 1, 0}, Blocks{7, kHeight / 16 - 1, 96}, Blocks{79, 69, 96}}) {
             AwbIntegRecord records[kAwbModes];
-            WholePlaneRecords(records, kWidth, kHeight, blockWidthCode);
+            WholePlaneRecords(records, kWidth, kHeight, grid.widthCode);
+            for (AwbIntegRecord& r : records)
+                r.blockHeightCode = int16_t(grid.heightCode);
             std::unique_ptr<AwbWorkArea> onePass = ZonedWorkArea(records);
             const int32_t want =
                 qlAwbIntegratePlane(onePass.get(), records, &streamed.stream, 4, kWidth, kHeight, 2, 1, counting);
-            EXPECT_EQ(want, blockWidthCode == 79 ? 0 : 96);
+            EXPECT_EQ(want, grid.status);
+            if (grid.heightCode == 69) {
+                int32_t counted = 0;  // the first pass's table, the only one filled when apart
+                for (const AwbBlockAccum& block : onePass->blocks[0])
+                    counted += block.count;
+                ASSERT_GT(counted, 5000) << "the groups above the refused ones were counted";
+            }
             if (want == 0) {
                 int32_t counted = 0;
                 for (const AwbBlockAccum& b : onePass->blocks[apart ? 5 : 0])
@@ -232,6 +246,52 @@ TEST(PlaneWorkers, IntegrationOnSeveralThreadsCountsWhatOnePassCounts)
             }
         }
     }
+}
+
+// The strip starts on an odd row and an odd column and is an odd number of columns wide, so that
+// every channel has a count of its own; it is summed straight from the plane's memory on every
+// thread count, and through the rows a stream reads when the memory stream stops short of it.
+TEST(PlaneWorkers, BlackStripOfAPlaneInMemoryIsSummedByChannelOnEveryThread)
+{
+    constexpr int kWidth = 101, kHeight = 1700;
+    qlAwbGeometry g;
+    g.width = kWidth;
+    g.height = kHeight;
+    g.obLeft = 37;
+    g.obWidth = 9;
+    g.obTop = 3;
+    g.obHeight = 1500;  // rows 3 ... 1503
+    MemoryPlane memory(kWidth, kHeight, 77);
+    // The channel of a site by the parities of its row and column.
+    const int kChannelAt[2][2] = {{1, 0}, {3, 2}};
+    int64_t wantSums[4] = {}, wantCounts[4] = {};
+    for (int r = g.obTop; r <= g.obTop + g.obHeight; ++r)
+        for (int x = g.obLeft; x < g.obLeft + g.obWidth; ++x) {
+            const int c = kChannelAt[r & 1][x & 1];
+            wantSums[c] += memory.samples[size_t(r) * kWidth + size_t(x)];
+            ++wantCounts[c];
+        }
+    auto expectWanted = [&](const int32_t sums[4], const int32_t counts[4], const char* how) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(sums[c], wantSums[c]) << how << ", channel " << c;
+            EXPECT_EQ(counts[c], wantCounts[c]) << how << ", channel " << c;
+        }
+    };
+    for (int32_t workers : {1, 2, 8}) {
+        const qlDevelopWorkersScope scope(workers);
+        int32_t sums[4], counts[4];
+        ASSERT_EQ(qlAwbMeasureBlackLevel(g, memory.stream, sums, counts), 0);
+        expectWanted(sums, counts, workers == 1 ? "one thread" : "several threads");
+    }
+    AwbTestPlane streamed(kWidth, kHeight);
+    std::copy(memory.samples, memory.samples + size_t(kWidth) * kHeight, streamed.samples.begin());
+    int32_t sums[4], counts[4];
+    ASSERT_EQ(qlAwbMeasureBlackLevel(g, &streamed.stream, sums, counts), 0);
+    expectWanted(sums, counts, "through the stream");
+    // Rows past the memory stream's length are not read from its buffer: the stream refuses them.
+    const qlDevelopWorkersScope scope(8);
+    qlSetMemStreamLength(memory.stream, uint32_t(kWidth) * 1503 * 2);
+    EXPECT_NE(qlAwbMeasureBlackLevel(g, memory.stream, sums, counts), 0);
 }
 
 TEST(PlaneWorkers, BlackLevelOfAPlaneInMemoryIsTakenOffInPlaceOnEveryThread)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +21,59 @@ using awbplane::Session;
 
 // The fewest rows worth a thread of their own.
 constexpr int32_t kLeastRowsAPart = 64;
+// The fewest rows of the optical-black strip worth a thread of their own: a strip row is a few
+// columns wide.
+constexpr int32_t kLeastStripRowsAPart = 256;
+
+// What the strip's rows add to each channel.
+struct StripSums {
+    int64_t sum[4] = {};
+    int64_t count[4] = {};
+};
+
+// The strip's columns left ... left + width - 1 of plane row r, two channels taking turns.
+void AddStripRow(const uint16_t* row, int32_t r, uint32_t left, uint32_t width, StripSums& to)
+{
+    for (uint32_t parity = 0; parity < 2 && parity < width; ++parity) {
+        const int c = qlAwbChannel(r, int(left + parity));
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (uint32_t x = left + parity; x < left + width; x += 2, ++count)
+            sum += row[x];
+        to.sum[c] += sum;
+        to.count[c] += count;
+    }
+}
+
+// A plane in memory that holds every row of the strip, each at an offset a seek reaches, cannot
+// fail a read: its strip is summed in place, its rows cut into runs on the develop's threads,
+// and the runs' sums added (in any order, the same 64-bit sums).
+bool SumStripInMemory(const qlAwbGeometry& g, qllStream* plane, StripSums& sums)
+{
+    const auto* samples = static_cast<const uint16_t*>(qlGetMemStreamBuffer(plane));
+    const uint32_t rows = uint32_t(g.obHeight) + 1;
+    const uint64_t reached = (uint64_t(g.obTop) + rows) * g.width;
+    if (!samples || qlGetMemStreamLength(plane) / 2 < reached || 2 * reached > awbplane::kMostSeekableBytes)
+        return false;
+    std::vector<StripSums> parts;
+    try {
+        parts.resize(size_t(qlWorkerParts(int32_t(rows), kLeastStripRowsAPart)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    qlSpreadOverWorkers(int32_t(rows), kLeastStripRowsAPart, [&](int32_t part, int32_t first, int32_t end) {
+        for (int32_t k = first; k < end; ++k) {
+            const int32_t r = int32_t(g.obTop) + k;
+            AddStripRow(samples + size_t(r) * g.width, r, g.obLeft, g.obWidth, parts[size_t(part)]);
+        }
+    });
+    for (const StripSums& part : parts)
+        for (int c = 0; c < 4; ++c) {
+            sums.sum[c] += part.sum[c];
+            sums.count[c] += part.count[c];
+        }
+    return true;
+}
 
 // Row r of the plane less each channel's black level, never below 0; in and out may be the same.
 // A row holds two channels, one on even columns and one on odd ones, so eight samples at a time
@@ -76,23 +130,23 @@ int32_t qlAwbMeasureBlackLevel(const qlAwbGeometry& g, qllStream* plane, int32_t
     Session session(plane, QLL_OPEN_READ);
     if (session.status() != 0)
         return session.status();
-    std::unique_ptr<uint16_t[]> row(new (std::nothrow) uint16_t[g.width]);
-    if (!row)
-        return session.Fail(QL_RAW_NO_MEMORY);
-    int64_t sum[4] = {};
-    for (uint32_t r = g.obTop; r <= uint32_t(g.obTop) + g.obHeight; ++r) {
-        if (const int32_t s = awbplane::SeekRow(plane, r, g.width))
-            return session.Fail(s);
-        if (const int32_t s = awbplane::Read(plane, row.get(), uint32_t(g.width) * 2))
-            return session.Fail(s);
-        for (uint32_t x = g.obLeft; x < uint32_t(g.obLeft) + g.obWidth; ++x) {
-            const int c = qlAwbChannel(int(r), int(x));
-            sum[c] += row[x];
-            ++counts[c];
+    StripSums strip;
+    if (!SumStripInMemory(g, plane, strip)) {
+        std::unique_ptr<uint16_t[]> row(new (std::nothrow) uint16_t[g.width]);
+        if (!row)
+            return session.Fail(QL_RAW_NO_MEMORY);
+        for (uint32_t r = g.obTop; r <= uint32_t(g.obTop) + g.obHeight; ++r) {
+            if (const int32_t s = awbplane::SeekRow(plane, r, g.width))
+                return session.Fail(s);
+            if (const int32_t s = awbplane::Read(plane, row.get(), uint32_t(g.width) * 2))
+                return session.Fail(s);
+            AddStripRow(row.get(), int32_t(r), g.obLeft, g.obWidth, strip);
         }
     }
-    for (int c = 0; c < 4; ++c)
-        sums[c] = int32_t(sum[c]);
+    for (int c = 0; c < 4; ++c) {
+        sums[c] = int32_t(strip.sum[c]);
+        counts[c] = int32_t(strip.count[c]);
+    }
     return session.Finish();
 }
 

@@ -2,6 +2,7 @@
 // two rows by four columns is read and converted once, counted in its block, and tested
 // against every mode's band, locus and zone limits.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -378,11 +379,15 @@ void AddCounted(const AwbWorkArea& from, AwbWorkArea& to)
 
 // The fewest row groups worth a thread of their own.
 constexpr int32_t kLeastGroupsAPart = 32;
+// The row groups a thread takes at a time: the cells that pass a group's tests, and so its cost,
+// differ from one part of the picture to another, and the threads do not all start at once.
+constexpr int32_t kGroupsATake = 4;
 
 // A plane in memory whose rows cannot fail to be read (it holds them all, each at an offset a
-// seek reaches) is integrated in runs of groups on the develop's threads, each counting apart;
-// the counts are then added, which gives what one pass gives. False when the plane is not such a
-// plane, there is only one run, or a run is refused: the pass then goes on through the stream,
+// seek reaches) is integrated on the develop's threads, each taking the next few groups not yet
+// taken as it finishes its last and counting them apart; the counts are then added, which gives
+// what one pass gives (they wrap, so in any order). False when the plane is not such a plane,
+// there is only one thread, or a group is refused: the pass then goes on through the stream,
 // from the work area as it found it.
 bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
 {
@@ -393,23 +398,26 @@ bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
         2 * uint64_t(g.width) * uint32_t(g.height) > awbplane::kMostSeekableBytes)
         return false;
     std::unique_ptr<AwbWorkArea[]> counted(new (std::nothrow) AwbWorkArea[size_t(parts)]);
-    std::unique_ptr<int32_t[]> refused(new (std::nothrow) int32_t[size_t(parts)]());
-    if (!counted || !refused)
+    if (!counted)
         return false;
     const size_t table = size_t(pass.blocks - pass.work->blocks.data());
     for (int32_t part = 0; part < parts; ++part)
         Uncounted(*pass.work, counted[size_t(part)]);
-    qlSpreadOverWorkers(groups, kLeastGroupsAPart, [&](int32_t part, int32_t first, int32_t end) {
+    std::atomic<int32_t> next{0};
+    std::atomic<bool> refused{false};
+    qlSpreadOverWorkers(groups, kLeastGroupsAPart, [&](int32_t part, int32_t, int32_t) {
         AwbWorkArea& mine = counted[size_t(part)];
         const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.counting, pass.modes};
-        for (int32_t k = first; k < end && refused[size_t(part)] == 0; ++k) {
-            const int row = g.y0 + k * g.group;
-            refused[size_t(part)] = IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row);
-        }
+        for (int32_t first = next.fetch_add(kGroupsATake); first < groups && !refused;
+             first = next.fetch_add(kGroupsATake))
+            for (int32_t k = first; k < std::min(first + kGroupsATake, groups) && !refused; ++k) {
+                const int row = g.y0 + k * g.group;
+                if (IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row))
+                    refused = true;
+            }
     });
-    for (int32_t part = 0; part < parts; ++part)
-        if (refused[size_t(part)])
-            return false;
+    if (refused)
+        return false;
     for (int32_t part = 0; part < parts; ++part)
         AddCounted(counted[size_t(part)], *pass.work);
     return true;
