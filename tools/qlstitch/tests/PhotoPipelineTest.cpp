@@ -77,16 +77,6 @@ bool WriteBmp(const std::string& path, const Image& image)
     return platform::WriteImageFile(path, platform::ImageFormat::Bmp, image).ok();
 }
 
-bool ReadBmp(const std::string& path, Image& image, std::string& reason)
-{
-    platform::ImageFile file;
-    platform::ImageStatus read = platform::ReadImageFile(path, file);
-    reason = read.reason;
-    if (!read.ok() || file.format != platform::ImageFormat::Bmp)
-        return false;
-    image = std::move(file.pixels);
-    return true;
-}
 const double kFocal35 = 35.0;
 
 std::string ReadFile(const std::string& path)
@@ -115,6 +105,30 @@ std::string EngineInputOf(const Image& image, const TempFolder& temp)
 {
     const std::string path = temp.File("expected.bmp");
     return platform::WriteImageFile(path, platform::ImageFormat::Bmp, image).ok() ? EngineInput(path) : std::string();
+}
+
+// What the engine gets of each photo prepared on `threads` threads: its full-size input and
+// its reduced copy; `check` looks at each prepared photo first.
+struct PreparedBytes {
+    std::vector<std::string> inputs, reduced;
+};
+
+PreparedBytes PrepareToBytes(const std::vector<std::string>& paths, int threads,
+                             const std::function<void(const PreparedPhotos&, size_t)>& check)
+{
+    PreparedBytes bytes;
+    TempFolder temp;
+    PreparedPhotos prepared;
+    PreparePhotos(paths, 200, temp, threads, prepared);
+    prepared.ThrowIfUnprepared();
+    EXPECT_EQ(prepared.photos.size(), paths.size());
+    for (size_t i = 0; i < paths.size() && i < prepared.photos.size(); ++i) {
+        check(prepared, i);
+        bytes.inputs.push_back(EngineInput(prepared.files[i]));
+        EXPECT_NE(prepared.dibs[i], 0u);
+        bytes.reduced.push_back(prepared.dibs[i] ? BlockBytes(prepared.dibs[i]) : std::string());
+    }
+    return bytes;
 }
 
 Image PanPhoto(double panDeg)
@@ -197,23 +211,18 @@ TEST_F(qlstitchPhotoPipeline, PreparedInputsAreTheSameOnOneThreadAndOnFour)
         paths.push_back(Path("row" + std::to_string(i) + ".jpg"));
     std::vector<std::string> inputs[2], reduced[2];
     for (int run = 0; run < 2; ++run) {
-        TempFolder temp;
-        PreparedPhotos prepared;
-        PreparePhotos(paths, 200, temp, run == 0 ? 1 : 4, prepared);
-        prepared.ThrowIfUnprepared();
-        ASSERT_EQ(prepared.photos.size(), paths.size());
-        for (size_t i = 0; i < paths.size(); ++i) {
+        PreparedBytes bytes = PrepareToBytes(paths, run == 0 ? 1 : 4, [&](const PreparedPhotos& prepared, size_t i) {
             const Photo& photo = prepared.photos[i];
             EXPECT_EQ(photo.path, paths[i]);
             EXPECT_EQ(photo.image.width, kWidth);
             EXPECT_EQ(photo.image.height, kHeight);
             EXPECT_NEAR(photo.focal35mm, kFocal35, 0.5);
             EXPECT_TRUE(photo.image.bgr.empty());
-            inputs[run].push_back(EngineInput(prepared.files[i]));
-            ASSERT_NE(prepared.dibs[i], 0u);
-            reduced[run].push_back(BlockBytes(prepared.dibs[i]));
-        }
+        });
+        inputs[run] = std::move(bytes.inputs);
+        reduced[run] = std::move(bytes.reduced);
     }
+    ASSERT_EQ(inputs[0].size(), paths.size());
     // The engine's input holds the photo's pixels; the reduced copy is 200 pixels wide.
     TempFolder temp;
     EXPECT_TRUE(inputs[0][2] == EngineInputOf(ReadPhoto(paths[2]).image, temp));
@@ -351,17 +360,13 @@ TEST_F(qlstitchPhotoPipeline, PhotosDecodedInBandsGiveTheSameInputs)
                                             Path("row0.jpg")};
     std::vector<std::string> inputs[2], reduced[2];
     for (int run = 0; run < 2; ++run) {
-        TempFolder temp;
-        PreparedPhotos prepared;
-        PreparePhotos(paths, 200, temp, run == 0 ? 1 : 12, prepared);
-        prepared.ThrowIfUnprepared();
-        for (size_t i = 0; i < paths.size(); ++i) {
+        PreparedBytes bytes = PrepareToBytes(paths, run == 0 ? 1 : 12, [&](const PreparedPhotos& prepared, size_t i) {
             EXPECT_EQ(prepared.files[i] == paths[i], i != 1) << paths[i];
-            inputs[run].push_back(EngineInput(prepared.files[i]));
-            ASSERT_NE(prepared.dibs[i], 0u);
-            reduced[run].push_back(BlockBytes(prepared.dibs[i]));
-        }
+        });
+        inputs[run] = std::move(bytes.inputs);
+        reduced[run] = std::move(bytes.reduced);
     }
+    ASSERT_EQ(inputs[1].size(), paths.size());
     TempFolder temp;
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
