@@ -1,8 +1,10 @@
 // Placement boxes of image outlines under a curved mapping, kept from one layout to the
-// next. Every merge step lays out every earlier image again, and most of them keep the
-// geometry they had at the step before; a box is mapped again only where the geometry,
-// frame, side or mapping it came from differ, so a step maps the outlines of its new
-// and moved images alone.
+// next. Every merge step lays out every earlier image again; a box is mapped again only
+// where the geometry, frame, side or mapping it came from differ, so a step maps the
+// outlines of its new and moved images alone. In a grid many images keep their geometry
+// from step to step; a row's correction is recentred at every step and moves them all,
+// so in a row the memo serves the layouts made again with nothing moved in between, as
+// after a ring's closing optimisation.
 #pragma once
 
 #include <functional>
