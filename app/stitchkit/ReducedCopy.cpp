@@ -223,10 +223,7 @@ void RowReducer::Add(int which, const uint8_t* row)
         if (m_firstRow[size_t(done.row)] < band.from) {
             band.cut.push_back(std::move(done));
         } else {
-            if (narrow)
-                Close(done.row, done.narrow.data());
-            else
-                Close(done.row, done.sums.data());
+            Close(done);
             band.spare.push_back(std::move(done));
         }
         band.open.pop_front();
@@ -264,6 +261,14 @@ void RowReducer::Close(int row, const Sum* sums)
     }
 }
 
+void RowReducer::Close(const Open& open)
+{
+    if (m_windowHeight <= kNarrowRows)
+        Close(open.row, open.narrow.data());
+    else
+        Close(open.row, open.sums.data());
+}
+
 void RowReducer::CloseJoined()
 {
     const bool narrow = m_windowHeight <= kNarrowRows;
@@ -291,12 +296,8 @@ void RowReducer::CloseJoined()
         band.cut.clear();
         band.open.clear();
     }
-    for (const Open& open : joined) {
-        if (narrow)
-            Close(open.row, open.narrow.data());
-        else
-            Close(open.row, open.sums.data());
-    }
+    for (const Open& open : joined)
+        Close(open);
 }
 
 unsigned long RowReducer::Take()

@@ -73,6 +73,8 @@ private:
     };
     template <typename Sum>
     void Close(int row, const Sum* sums);
+    // The output row of a window whose sums are complete.
+    void Close(const Open& open);
     // The windows that reach past a band's ends, their sums over all bands, closed.
     void CloseJoined();
 

@@ -22,7 +22,6 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kPi = QL_PI;
 constexpr double kTwoPi = 2 * QL_PI;
-constexpr int kNoPoint = 0;
 
 struct Vec3 {
     double x, y, z;

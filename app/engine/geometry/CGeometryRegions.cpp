@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kNoPoint = 0;
-constexpr int kFillWinding = 2;
-
 // c0..c3: left-top, right-top, right-bottom, left-bottom; right and bottom as given.
 void Corners(const CRect& r, CPoint* c)
 {
@@ -104,7 +101,7 @@ int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
         if (GetPointInv(p, &m, mapping, side) == 1)
             polygon.push_back(m);
     }
-    rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), kFillWinding);
+    rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), WINDING);
     return 1;
 }
 

@@ -24,6 +24,9 @@ enum SeamSide : int {
     SIDE_RIGHT = 1,
 };
 
+// What the point mappings, forward and inverse, return for a point that has no image.
+constexpr int kNoPoint = 0;
+
 // Result codes of GetPointInv2 and GetAnglePoint2.
 enum InverseCode : int {
     INV_ORDINARY = 1,

@@ -8,13 +8,6 @@
 #include "port/CRgn.h"
 #include "threads/LinePool.h"
 
-namespace {
-
-constexpr int kNoPoint = 0;
-constexpr int kFillWinding = 2;
-
-}  // namespace
-
 int OutlineMapping::TraceLength(int w, int h)
 {
     if (w <= 0 || h <= 0)
@@ -118,7 +111,7 @@ int OutlineMapping::Region(CRgn* rgn) const
                 polygon.push_back(piece.mapped[k]);
         }
     }
-    rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), kFillWinding);
+    rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), WINDING);
     return result;
 }
 

@@ -403,18 +403,15 @@ bool RunPassInMemory(const Pass& pass, const PassGrid& g, qllStream* plane)
     const size_t table = size_t(pass.blocks - pass.work->blocks.data());
     for (int32_t part = 0; part < parts; ++part)
         Uncounted(*pass.work, counted[size_t(part)]);
-    std::atomic<int32_t> next{0};
     std::atomic<bool> refused{false};
-    qlSpreadOverWorkers(groups, kLeastGroupsAPart, [&](int32_t part, int32_t, int32_t) {
+    qlShareOutOverWorkers(groups, kLeastGroupsAPart, kGroupsATake, [&](int32_t part, int32_t first, int32_t end) {
         AwbWorkArea& mine = counted[size_t(part)];
         const Pass own{&mine, pass.records, pass.first, pass.last, &mine.blocks[table], pass.counting, pass.modes};
-        for (int32_t first = next.fetch_add(kGroupsATake); first < groups && !refused;
-             first = next.fetch_add(kGroupsATake))
-            for (int32_t k = first; k < std::min(first + kGroupsATake, groups) && !refused; ++k) {
-                const int row = g.y0 + k * g.group;
-                if (IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row))
-                    refused = true;
-            }
+        for (int32_t k = first; k < end && !refused; ++k) {
+            const int row = g.y0 + k * g.group;
+            if (IntegrateGroup(own, g, samples + size_t(row) * size_t(g.width), row))
+                refused = true;
+        }
     });
     if (refused)
         return false;

@@ -98,9 +98,15 @@ void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(
 
 void qlShareOutOverWorkers(int32_t count, const std::function<void(int32_t)>& run)
 {
+    qlShareOutOverWorkers(count, 1, 1, [&](int32_t, int32_t item, int32_t) { run(item); });
+}
+
+void qlShareOutOverWorkers(int32_t count, int32_t least, int32_t take,
+                           const std::function<void(int32_t, int32_t, int32_t)>& run)
+{
     std::atomic<int32_t> next{0};
-    qlSpreadOverWorkers(count, 1, [&](int32_t, int32_t, int32_t) {
-        for (int32_t item = next++; item < count; item = next++)
-            run(item);
+    qlSpreadOverWorkers(count, least, [&](int32_t part, int32_t, int32_t) {
+        for (int32_t first = next.fetch_add(take); first < count; first = next.fetch_add(take))
+            run(part, first, std::min(first + take, count));
     });
 }

@@ -37,3 +37,9 @@ void qlSpreadOverWorkers(int32_t count, int32_t least, const std::function<void(
 // items whose costs differ too much to be cut into even runs beforehand. Returns when every item
 // is done. run must not throw.
 void qlShareOutOverWorkers(int32_t count, const std::function<void(int32_t)>& run);
+
+// The same in runs: run(part, first, end) for items first ... end - 1, runs of `take` items
+// (the last one the rest) taken in turn by the qlWorkerParts(count, least) threads, part the
+// taking thread's number below that, so that each may count into what is its own. take > 0.
+void qlShareOutOverWorkers(int32_t count, int32_t least, int32_t take,
+                           const std::function<void(int32_t, int32_t, int32_t)>& run);
