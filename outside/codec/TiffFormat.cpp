@@ -9,6 +9,7 @@
 
 #include "CodecFormats.h"
 #include "CodecStreams.h"
+#include "image/TiffStriles.h"
 #include "qlCodec.h"
 
 namespace qlcodec {
@@ -111,10 +112,33 @@ uint16_t resolutionOf(TIFF* tiff, ttag_t tag)
     return static_cast<uint16_t>(std::min(value + 0.5f, 65535.0f));
 }
 
-// The current directory's picture as RGB rows from the top, through a whole RGBA copy first.
-constexpr uint64_t kRgbaDecodeBytes = 4 + 3;
-int32_t readRgbRows(TIFF* tiff, uint32_t width, uint32_t height, RgbRows& out)
+// The strip and tile functions of the libtiff this codec is linked with, for the program's own
+// check of a picture's strips.
+const platform::TiffLibrary& linkedStripFunctions()
 {
+    static const platform::TiffLibrary functions = [] {
+        platform::TiffLibrary t{};
+        t.GetField = &TIFFGetField;
+        t.GetFieldDefaulted = &TIFFGetFieldDefaulted;
+        t.IsTiled = &TIFFIsTiled;
+        t.NumberOfTiles = &TIFFNumberOfTiles;
+        t.NumberOfStrips = &TIFFNumberOfStrips;
+        t.TileSize64 = &TIFFTileSize64;
+        t.VStripSize64 = &TIFFVStripSize64;
+        t.GetStrileOffsetWithErr = &TIFFGetStrileOffsetWithErr;
+        t.GetStrileByteCountWithErr = &TIFFGetStrileByteCountWithErr;
+        return t;
+    }();
+    return functions;
+}
+
+// The current directory's picture as RGB rows from the top, through a whole RGBA copy first. A
+// few bytes that declare a large picture are refused before its pixels take memory.
+constexpr uint64_t kRgbaDecodeBytes = 4 + 3;
+int32_t readRgbRows(TIFF* tiff, uint64_t fileLength, uint32_t width, uint32_t height, RgbRows& out)
+{
+    if (!platform::CheckTiffStriles(linkedStripFunctions(), tiff, fileLength).ok())
+        return QLCODE_DAMAGED;
     const uint64_t pixels = uint64_t{width} * height;
     try {
         std::vector<uint32_t> rgba(pixels);
@@ -199,7 +223,7 @@ int32_t DecodeTiffThumbnail(const std::vector<uint8_t>& file, RgbRows& out)
     } else if (int32_t fits = CheckDecodedSize(width, height, kRgbaDecodeBytes); fits != 0) {
         result = fits;
     } else {
-        result = readRgbRows(tiff, width, height, out);
+        result = readRgbRows(tiff, file.size(), width, height, out);
     }
     TIFFClose(tiff);
     return result;
@@ -250,7 +274,7 @@ int32_t DecodeTiff(const std::vector<uint8_t>& file, RgbRows& out)
     TIFF* tiff = openTiff(memory, "rm");
     if (tiff == nullptr)
         return QLCODE_DAMAGED;
-    const int32_t result = readRgbRows(tiff, description.width, description.height, out);
+    const int32_t result = readRgbRows(tiff, file.size(), description.width, description.height, out);
     TIFFClose(tiff);
     return result;
 }

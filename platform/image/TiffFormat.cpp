@@ -13,6 +13,7 @@
 #include "image/Orientation.h"
 #include "image/RgbImageSink.h"
 #include "image/TiffLibrary.h"
+#include "image/TiffStriles.h"
 
 namespace platform {
 
@@ -68,45 +69,6 @@ uint64_t FileLength(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
-}
-
-// Every strip or tile must lie in the file, and an uncompressed one must hold all its
-// bytes: a small file that declares a large picture fails here, before any pixel
-// memory is taken for it.
-ImageStatus CheckStriles(TIFF* tif, uint64_t fileLength)
-{
-    uint16_t compression = COMPRESSION_NONE;
-    Tiff().GetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const bool tiled = Tiff().IsTiled(tif);
-    const uint32_t count = tiled ? Tiff().NumberOfTiles(tif) : Tiff().NumberOfStrips(tif);
-    uint32_t height = 0, rowsPerStrip = 0;
-    Tiff().GetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    Tiff().GetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    // Separate planes repeat the strips of one plane once for every sample.
-    const uint64_t stripsPerPlane = rowsPerStrip ? (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip : 1;
-    if (count == 0)
-        return ImageStatus::Fail(ImageCode::Damaged, "has no strips or tiles");
-    for (uint32_t i = 0; i < count; ++i) {
-        int err = 0;
-        const uint64_t offset = Tiff().GetStrileOffsetWithErr(tif, i, &err);
-        const uint64_t bytes = err ? 0 : Tiff().GetStrileByteCountWithErr(tif, i, &err);
-        if (err || bytes == 0 || offset > fileLength || bytes > fileLength - offset)
-            return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its pixel data end before the header says");
-        if (compression != COMPRESSION_NONE)
-            continue;
-        uint64_t needed;
-        if (tiled) {
-            needed = uint64_t(Tiff().TileSize64(tif));
-        } else {
-            // The last strip of a plane may hold fewer rows.
-            uint64_t first = (i % stripsPerPlane) * rowsPerStrip;
-            uint32_t rows = uint32_t(std::min<uint64_t>(rowsPerStrip, first < height ? height - first : 0));
-            needed = uint64_t(Tiff().VStripSize64(tif, rows));
-        }
-        if (bytes < needed)
-            return ImageStatus::Fail(ImageCode::Damaged, "is truncated: a strip holds fewer bytes than its pixels");
-    }
-    return ImageStatus::Ok();
 }
 
 // The picture a band of rows at a time, each band as libtiff gives it in 32-bit pixels
@@ -214,7 +176,7 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
     out.format = ImageFormat::Tiff;
     out.depth = DepthOf(tif);
     out.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
-    ImageStatus read = CheckStriles(tif, FileLength(path));
+    ImageStatus read = CheckTiffStriles(Tiff(), tif, FileLength(path));
     if (read.ok())
         read = ReadBands(tif, out.orientation, out.pixels);
     Tiff().Close(tif);

@@ -9,6 +9,7 @@
 #include "DevStatus.h"
 #include "DevStreamCalls.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamLength.h"
 
 namespace devlib {
 
@@ -136,6 +137,13 @@ int32_t qlDevConvertToExifTiff(qllStream* pixels, uint8_t mode, uintptr_t writer
     d.view.width = d.storedWidth;
     d.view.height = d.storedHeight;
 
+    // Pixels that say they are fewer than the picture get the status their rows would end on,
+    // before the writer takes memory for the whole picture and the output is touched.
+    const uint32_t rowLength = uint32_t{d.view.bitsPerPixel} / 8 * d.storedWidth;
+    if (const uint32_t held = qlTellStreamLength(pixels); held != 0 && held < uint64_t{rowLength} * d.storedHeight) {
+        qlDevDisposeProgressStage(progress);
+        return kErrReadStalled;
+    }
     const SourceDescription source{1, 4, 8, 24, 1, width, height, d.storedAspectRatio, d.storedXResolution,
                                    d.storedYResolution};
     uintptr_t info = 0;
@@ -152,7 +160,6 @@ int32_t qlDevConvertToExifTiff(qllStream* pixels, uint8_t mode, uintptr_t writer
         qlDevDisposeProgressStage(progress);
         return status != 0 ? status : kErrBadValue;
     }
-    const uint32_t rowLength = uint32_t{d.view.bitsPerPixel} / 8 * d.storedWidth;
     auto* row = static_cast<uint8_t*>(qlAllocMem(rowLength));
     if (row == nullptr) {
         CodecClose(writer);

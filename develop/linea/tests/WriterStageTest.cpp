@@ -374,6 +374,9 @@ TEST_F(WithCodec, ExifTiffConversionSizesAndRefusals)
         {"both pairs empty", 0, 0, 3, 4, 0x05000050},
         {"pixel kind 2", 12, 6, 3, 2, 0x05000060},
         {"mode 5", 12, 6, 5, 4, 0x05000060},
+        // The output keeps what it held: no picture padded out from the rows there are.
+        {"pixels a row short of the picture", 12, 7, 3, 4, 0x050000A7},
+        {"pixels far short of the picture", 60000, 4000, 3, 4, 0x050000A7},
     };
     for (const Case& c : cases) {
         qlBaseFullViewProperties d = Described(c.width, c.height);

@@ -8,6 +8,7 @@
 #include "LbPropertyLists.h"
 #include "LbStatus.h"
 #include "LbStreamCalls.h"
+#include "streams/qlStreamLength.h"
 
 namespace devlibb {
 
@@ -51,6 +52,13 @@ int32_t qlExifTiffWrite(const ExifTiffRequest& q)
         if (s != 0)
             return s;
     }
+    // Pixels that say they are fewer than the picture get the status their rows would end on,
+    // before the writer takes memory for the whole picture and the output is emptied.
+    const uint64_t rowBytes = q.bitsMode == 9 ? 6 : 3;
+    const uint64_t pictureBytes = q.extended ? rowBytes * q.sourceWidth * q.sourceHeight
+                                             : rowBytes * q.description->storedWidth * q.description->storedHeight;
+    if (const uint32_t held = qlTellStreamLength(q.pixels); held != 0 && held < pictureBytes)
+        return kLibraryBase | 0xA7;
     qlStreamOpen(progress, QLL_OPEN_WRITE, &s);
     if (s == 0)
         qlStreamClose(progress, &s);

@@ -81,6 +81,26 @@ TEST(LbExifTiff, ExtendedFormTakesModeEightAndOnlyRowSources)
     EXPECT_EQ(convert(0, pixels.get(), 3, 0, 5, 20, 10, &d, nullptr, nullptr, nullptr, out.get(), 0), 0x5000060);
 }
 
+// Pixels short of the picture they are said to be end on the short read's status, by either form,
+// and the output keeps what it held: no picture is padded out from the rows there are.
+TEST(LbExifTiff, PixelsShortOfThePictureLeaveTheOutputAlone)
+{
+    MemStream pixels(Bytes(20 * 10 * 3, 0x40));
+    const Bytes held{1, 2, 3, 4};
+    auto plain = Folder().Function<PlainFn>("QLDevelopConvertToExifTiff");
+    auto extended = Folder().Function<ExtendedFn>("QLDevelopConvertToExifTiffeX2");
+    for (uint16_t height : {11, 4000}) {
+        SCOPED_TRACE(height);
+        qlBaseFullViewProperties d = Description(20, height);
+        MemStream out(held);
+        EXPECT_EQ(plain(pixels.get(), 3, &d, nullptr, nullptr, nullptr, out.get(), 0), 0x50000A7);
+        EXPECT_EQ(out.Bytes(), held);
+        EXPECT_EQ(extended(0, pixels.get(), 8, 0, 4, 20, height, &d, nullptr, nullptr, nullptr, out.get(), 0),
+                  0x50000A7);
+        EXPECT_EQ(out.Bytes(), held);
+    }
+}
+
 TEST(LbExifTiff, QLDevelopWritesFormat3ThroughTheCodecWriteStream)
 {
     MemStream source(qltest::encodeJpeg(96, 64));

@@ -13,6 +13,7 @@
 #include <tiffio.h>
 
 #include "CodecFormats.h"
+#include "TiffWriter.h"
 #include "image/BmpFormat.h"
 #include "image/DecodeLimit.h"
 #include "image/ImageFile.h"
@@ -407,6 +408,54 @@ TEST(Codec, AFrameTheFileCannotHoldIsRefusedBeforeAnythingOfItsSize)
     }
     qlcodec::RgbRows rows;
     EXPECT_EQ(qlcodec::DecodeJpeg(withDeclaredSize(small, 40, 30), rows), 0) << "a smaller frame is still decoded";
+}
+
+namespace {
+
+// An uncompressed RGB TIFF of one strip holding the given bytes, declaring the given size.
+std::vector<uint8_t> stripTiff(uint32_t width, uint32_t height, const std::vector<uint8_t>& strip)
+{
+    qltest::TiffIfd ifd;
+    ifd.longs(256, {width}).longs(257, {height}).shorts(258, {8, 8, 8}).shorts(259, {1}).shorts(262, {2});
+    ifd.shorts(277, {3}).longs(278, {height}).dataBlock(273, 279, strip);
+    return qltest::buildTiff(ifd);
+}
+
+}  // namespace
+
+// A TIFF of a few hundred bytes that declares a large picture, or whose strip is shorter than its
+// rows, is refused as damaged before memory of the declared size is taken; one whose strip holds
+// its rows is read.
+TEST(Codec, ATiffWhoseStripCannotHoldThePictureIsRefusedBeforeAnythingOfItsSize)
+{
+    const std::vector<uint8_t> strip = gradient(4, 4);
+    struct Case {
+        uint32_t width, height;
+        int32_t status;
+    };
+    for (const Case& c : {Case{4, 4, 0}, Case{4, 5, QLCODE_DAMAGED}, Case{20000, 9000, QLCODE_DAMAGED}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const std::vector<uint8_t> file = stripTiff(c.width, c.height, strip);
+        qlcodec::RgbRows rows;
+        // 720 MB of pixels for the largest, within the limit of what may be decoded.
+        platform::SetDecodeLimit(uint64_t(1) << 31);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        ASSERT_EQ(qlcodec::DecodeTiff(file, rows), c.status);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        platform::SetDecodeLimit(0);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of the process's peak";
+        if (c.status == 0) {
+            EXPECT_EQ(rows.rgb, strip);
+            continue;
+        }
+        EXPECT_EQ(rows.rgb.capacity(), 0u);
+        Buffer in(file);
+        Buffer pixels;
+        EXPECT_EQ(QLCode_DecodeView(in.get(), pixels.get(), 0, 0, 0), QLCODE_DAMAGED);
+        EXPECT_EQ(pixels.bytes().size(), 0u);
+    }
 }
 
 // Every decode keeps to the memory the machine can spare for one picture, as the program's own
