@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "records/CParamBox.h"
+#include "dib/DibRows.h"
+#include "dib/WindowStats.h"
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "geometry/PixelRounding.h"
@@ -14,6 +16,7 @@
 #include "registration/CMergeTwo.h"
 #include "registration/FiniteGeometry.h"
 #include "registration/SeamRules.h"
+#include "threads/LinePool.h"
 
 namespace {
 
@@ -23,9 +26,31 @@ const CSize kSampleWindow(9, 9);
 // Boundary indexes: b0..b7 clockwise from the top left.
 enum { B0, B1, B2, B3, B4, B5, B6, B7 };
 
+// Rows of colour samples a thread takes at a time: a row holds a few tens of windows.
+constexpr int kSampleRowsPerThread = 2;
+
 int PackColour(int c0, int c1, int c2)
 {
     return (c0 << 16) | (c1 << 8) | c2;
+}
+
+// One colour sample of the overlap: point p of the first image against q of the second.
+struct ColourSample {
+    CPoint p, q;
+    int value;  // the mean correlation of the three channels
+    int colourFst, colourSnd;
+};
+
+ColourSample SampleAt(const DibRows& first, const CPoint& p, const DibRows& second,
+                      const CPoint& q)
+{
+    // All three channels of each window in one pass over it.
+    int correlation[3], mean0[3], mean1[3];
+    dibwindow::Correlations(second, q, first, p, kSampleWindow, correlation);
+    dibwindow::Means(first, p.x, p.y, kSampleWindow, mean0);
+    dibwindow::Means(second, q.x, q.y, kSampleWindow, mean1);
+    return {p, q, (correlation[0] + correlation[1] + correlation[2]) / 3,
+            PackColour(mean0[0], mean0[1], mean0[2]), PackColour(mean1[0], mean1[1], mean1[2])};
 }
 
 // The overlap of the first image (firstSize) with the part of the second image
@@ -95,30 +120,39 @@ bool CMergeTwo::AdjustMergeTwoImg(CParamBox** pair, const int& slot,
 
     CTwoPointList colours;
     colours.m_sizeFst = firstLocal->GetDimensions();
-    for (int y = top + sy; y <= bottom - sy; y += sy) {
+    // The rows of samples are taken side by side and joined in row order: each sample
+    // reads only the two images and the pair geometry.
+    std::vector<int> sampleRows;
+    for (int y = top + sy; y <= bottom - sy; y += sy)
+        sampleRows.push_back(y);
+    const DibRows rows0 = LockDibRows(*d0.get());
+    const DibRows rows1 = LockDibRows(*d1.get());
+    std::vector<std::vector<ColourSample>> taken(sampleRows.size());
+    platform::LinePool::Shared().DrawAll([&](int k) {
+        const int y = sampleRows[size_t(k)];
         for (int x = left + sx; x <= right - sx; x += sx) {
             const CPoint p(x, y);
             CPoint q;
             g->GetPoint(p, &q, 3);
             if (q.x < 0 || q.x >= w1 || q.y < 0 || q.y >= h1)
                 continue;
-            // All three channels of each window in one pass over it.
-            int correlation[3], mean0[3], mean1[3];
-            d0->GetCorValues(d1.get(), q, p, kSampleWindow, correlation);
-            d0->GetAvgPixels(x, y, kSampleWindow, mean0);
-            d1->GetAvgPixels(q.x, q.y, kSampleWindow, mean1);
+            taken[size_t(k)].push_back(SampleAt(rows0, p, rows1, q));
+        }
+    }, int(sampleRows.size()), kSampleRowsPerThread);
+    for (const std::vector<ColourSample>& row : taken) {
+        for (const ColourSample& s : row) {
             auto* sample = new CTwoPoint<int>;
-            sample->m_ptFst = p;
-            sample->m_ptSnd = q;
-            sample->m_nValue = (correlation[0] + correlation[1] + correlation[2]) / 3;
-            sample->m_nColorFst = PackColour(mean0[0], mean0[1], mean0[2]);
-            sample->m_nColorSnd = PackColour(mean1[0], mean1[1], mean1[2]);
+            sample->m_ptFst = s.p;
+            sample->m_ptSnd = s.q;
+            sample->m_nValue = s.value;
+            sample->m_nColorFst = s.colourFst;
+            sample->m_nColorSnd = s.colourSnd;
             sample->m_nIndex = 0;
             sample->m_nFlag = -1;
             colours.AddTail(sample);
 
             const int v = 100 - sample->m_nValue;
-            const int index = byColumn ? (x - (left + sx)) / sx : (y - (top + sy)) / sy;
+            const int index = byColumn ? (s.p.x - (left + sx)) / sx : (s.p.y - (top + sy)) / sy;
             profile.sum[index] += v;
             if (v != 0)
                 profile.count[index] += 1;

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "geometry/CGeometry.h"
 #include "geometry/CTwoPointList.h"
 #include "registration/tests/PairFixture.h"
+#include "threads/LinePool.h"
 
 using namespace testsupport;
 
@@ -157,6 +159,74 @@ TEST(CMergeTwoAdjust, PairWithoutOverlapIsRefusedUntouched)
     const CPoint secondBefore = f.Second().m_pBoundary[1];
     EXPECT_FALSE(seamOnly.AdjustMergeTwoImg(&f.Second(), f.Second().m_ppLcGeometry[0], 400));
     EXPECT_EQ(f.Second().m_pBoundary[1], secondBefore);
+}
+
+// What a seam search leaves in a pair: its colour samples in order, both boundaries,
+// the fitted table and the first image's colour share.
+struct AdjustOutcome {
+    bool adjusted = false;
+    std::vector<int> samples;  // point, point, value and colours of each sample
+    std::vector<int> boundaries;
+    std::vector<int> table;
+    int ratio = 0;
+};
+
+AdjustOutcome AdjustOnThreads(double panDeg, int threads)
+{
+    platform::LinePool::SetThreadCount(threads);
+    StoredPair f(panDeg);
+    AdjustOutcome o;
+    o.adjusted = f.registrar.AdjustMergeTwoImg(f.pair, 0, 1);
+    if (const CTwoPointList* list = f.Second().m_ppColorPntList[0])
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            const CTwoPoint<int>* s = list->NextRecord(pos);
+            o.samples.insert(o.samples.end(), {s->m_ptFst.x, s->m_ptFst.y, s->m_ptSnd.x,
+                                               s->m_ptSnd.y, s->m_nValue, s->m_nColorFst,
+                                               s->m_nColorSnd});
+        }
+    for (const CParamBox* r : {&f.First(), &f.Second()})
+        for (int k = 0; r->m_pBoundary && k < 8; ++k)
+            o.boundaries.insert(o.boundaries.end(), {r->m_pBoundary[k].x, r->m_pBoundary[k].y});
+    if (const unsigned char* t = f.Second().m_ppLcColorTable[0])
+        o.table.assign(t, t + COLOR_TABLE_BYTES);
+    o.ratio = f.First().m_nColorRatio;
+    return o;
+}
+
+// The colour samples of a pair are taken a row at a time on several threads; one
+// thread or four, the pair must come out the same, sample for sample.
+TEST(CMergeTwoAdjust, PairComesOutTheSameOnOneThreadAndOnFour)
+{
+    struct Restore {
+        ~Restore() { platform::LinePool::SetThreadCount(0); }
+    } restore;
+    const struct {
+        const char* name;
+        double pan;
+        bool adjusted;
+    } cases[] = {
+        {"wide overlap, many samples", -20, true},
+        {"narrow overlap, a few samples", -45, true},
+        {"no overlap", -70, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AdjustOutcome serial = AdjustOnThreads(c.pan, 1);
+        EXPECT_EQ(serial.adjusted, c.adjusted);
+        EXPECT_EQ(serial.samples.empty(), !c.adjusted);
+        // Row by row from the top, left to right along each row, as the overlap is walked.
+        for (size_t k = 7; k < serial.samples.size(); k += 7) {
+            const int y = serial.samples[k + 1], x = serial.samples[k];
+            const int py = serial.samples[k - 6], px = serial.samples[k - 7];
+            EXPECT_TRUE(y > py || (y == py && x > px)) << "sample " << k / 7;
+        }
+        const AdjustOutcome parallel = AdjustOnThreads(c.pan, 4);
+        EXPECT_EQ(parallel.adjusted, serial.adjusted);
+        EXPECT_EQ(parallel.samples, serial.samples);
+        EXPECT_EQ(parallel.boundaries, serial.boundaries);
+        EXPECT_EQ(parallel.table, serial.table);
+        EXPECT_EQ(parallel.ratio, serial.ratio);
+    }
 }
 
 TEST(CMergeTwoAdjust, SeamUpdateFollowsTheGivenSeam)
