@@ -1,8 +1,8 @@
 // The pairs of the merge steps to come, searched at once. A step's own search leaves most
 // of the engine's threads idle (its template searches are few and small), while the
 // searches of different pairs do not depend on one another: each reads its two reduced
-// images and nothing a merge step writes. So does a pair's second look, which starts from
-// the geometry the search gives and would otherwise hold up its step.
+// images and nothing a merge step writes. So do a pair's placement and its second look,
+// which start from the matches the search gives and would otherwise hold up its step.
 #include <algorithm>
 #include <new>
 

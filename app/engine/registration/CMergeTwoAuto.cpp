@@ -109,10 +109,15 @@ void CMergeTwo::SearchAhead(PairSearchOutcome* outcome) const
     Search(*outcome, nullptr, 0, 0, nullptr, tagRECT{0, 0, 0, 0}, true);
     if (static_cast<unsigned>(outcome->found) > 1)
         return;
-    // The second look reads the same two images and the geometry the matches give, so
-    // it is taken here too; a refused pair gets none.
+    // The placement is made from the matches alone and the second look reads the same
+    // two images and that geometry, so both are taken here too; a refused pair gets no
+    // look.
     CGeometry local;
     const bool plausible = PlaceSearched(*outcome, local);
+    outcome->placement = local;
+    outcome->plausible = plausible;
+    outcome->placedMapping = m_wMapping;
+    outcome->placed = true;
     if (!IsJoined(EvidenceOf(*outcome, local, plausible)))
         return;
     SecondLook(local, &outcome->look);
@@ -190,7 +195,11 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         return QLPROC_ERR_CANCELLED;
 
     CGeometry local;
-    const bool plausible = PlaceSearched(*searched, local);
+    const bool placedAhead =
+        searched == ahead && ahead->placed && ahead->placedMapping == m_wMapping;
+    if (placedAhead)
+        local = ahead->placement;
+    const bool plausible = placedAhead ? ahead->plausible : PlaceSearched(*searched, local);
     m_evidence = EvidenceOf(*searched, local, plausible);
     m_bRefused = !IsJoined(m_evidence);
     if (m_bRefused && !m_bKeepRefused)

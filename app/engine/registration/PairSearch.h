@@ -47,4 +47,11 @@ struct PairSearchOutcome {
     bool looked = false;
     CGeometry lookedFrom;
     PairSecondLook look;
+    // The placement the matches give and whether it passed the check, made with the
+    // search under the mapping it was checked in: the step takes it instead of placing
+    // the pair again.
+    bool placed = false;
+    unsigned short placedMapping = 0;
+    bool plausible = false;
+    CGeometry placement;
 };

@@ -370,6 +370,47 @@ TEST(CMergeTwoAuto, ASecondLookTakenAheadServesOnlyTheGeometryItStartedFrom)
     EXPECT_EQ(run(notTaken), own);
 }
 
+// The placement the matches give is made with the search made ahead, and the
+// registration takes it only when it was checked under the registration's own mapping.
+TEST(CMergeTwoAuto, APlacementMadeAheadServesOnlyTheMappingItWasCheckedIn)
+{
+    auto run = [](void (*change)(PairSearchOutcome&)) {
+        PairFixture f(PanView(0, 0, 0), PanView(2, -20, 1), PanFocal());
+        CMergeTwo registrar(QLDEF_HDIR, 3.0);
+        f.Initialize(registrar, 0, QLDEF_SHOOT_PAN, QLDEF_MAP_SPHERE);
+        PairSearchOutcome outcome;
+        PairSearchOutcome* ahead = nullptr;
+        if (change) {
+            registrar.SearchAhead(&outcome);
+            EXPECT_TRUE(outcome.placed);
+            change(outcome);
+            ahead = &outcome;
+        }
+        std::vector<double> result(6, 9.0);
+        EXPECT_EQ(registrar.GetMergeAuto(0, result.data(), nullptr, 0, 100, nullptr,
+                                         tagRECT{0, 0, 0, 0}, ahead),
+                  QLPROC_OK);
+        return result;
+    };
+    const std::vector<double> own = run(nullptr);
+    EXPECT_EQ(run([](PairSearchOutcome&) {}), own);
+    // A placement moved by a hundredth of a radian shows whether it is taken.
+    auto moved = [](PairSearchOutcome& o) {
+        o.placement.SetParamAt(1, o.placement.GetParamAt(1) + 0.01);
+    };
+    EXPECT_NE(run(moved), own);
+    auto movedElsewhere = [](PairSearchOutcome& o) {
+        o.placement.SetParamAt(1, o.placement.GetParamAt(1) + 0.01);
+        o.placedMapping = QLDEF_MAP_VCYLINDER;
+    };
+    EXPECT_EQ(run(movedElsewhere), own);
+    auto notPlaced = [](PairSearchOutcome& o) {
+        o.placement.SetParamAt(1, o.placement.GetParamAt(1) + 0.01);
+        o.placed = false;
+    };
+    EXPECT_EQ(run(notPlaced), own);
+}
+
 TEST(CMergeTwoAuto, RecordWithoutImageIsRefused)
 {
     PairFixture f(PanView(0, 0, 0), PanView(0, -20, 0), PanFocal());
