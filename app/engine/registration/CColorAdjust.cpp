@@ -1,5 +1,6 @@
 #include "registration/CColorAdjust.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,13 @@
 namespace {
 
 const double kIdentity[3] = {0.0, 1.0, 0.0};
+
+// Samples whose two values both lie within this of a sample's cluster with it.
+constexpr int kNear = 4;
+// The clustering's cells of colour values, 8 wide: a sample's neighbours lie within two
+// by two of them.
+constexpr int kCellValues = 8;
+constexpr int kCells = 256 / kCellValues;
 
 // Channel c of a packed colour: 2 in bits 0-7, 1 in bits 8-15, anything else 16-23.
 int ChannelValue(int packed, int c)
@@ -166,8 +174,9 @@ void CColorAdjust::SetCluster(const int& c)
         return;
     // Each sample in turn takes every sample not yet taken (itself among them) whose two
     // colours lie within 4 of its own, and keeps their count; a taken one counts 0 unless
-    // its own turn comes later. Worked on arrays of the channel's values, since every
-    // sample meets every other one, and written back at the end.
+    // its own turn comes later. A turn takes all the untaken samples of its box, in
+    // whatever order it meets them, so they are kept by cell of their two values and a
+    // taken one leaves its cell: a turn looks at its own neighbours only.
     std::vector<CTwoPoint<int>*> samples;
     samples.reserve(size_t(m_pColorList->GetCount()));
     for (POSITION pos = m_pColorList->GetHeadPosition(); pos;)
@@ -178,12 +187,43 @@ void CColorAdjust::SetCluster(const int& c)
         fst[i] = ChannelValue(samples[i]->m_nColorFst, c);
         snd[i] = ChannelValue(samples[i]->m_nColorSnd, c);
     }
+    const auto cellOf = [&](size_t i) {
+        return (fst[i] / kCellValues) * kCells + snd[i] / kCellValues;
+    };
+    // The samples of each cell, untaken first: cell k holds ids[start[k]] onwards, its
+    // untaken ones the first live[k].
+    std::vector<int> start(kCells * kCells + 1, 0), live(kCells * kCells, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++live[size_t(cellOf(i))];
+    for (int k = 0; k < kCells * kCells; ++k)
+        start[size_t(k) + 1] = start[size_t(k)] + live[size_t(k)];
+    std::vector<int> ids(n), filled(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        ids[size_t(filled[size_t(cellOf(i))]++)] = int(i);
+    const auto cells = [](int v, int* lo, int* hi) {
+        *lo = std::max(0, v - kNear) / kCellValues;
+        *hi = std::min(255, v + kNear) / kCellValues;
+    };
     for (size_t i = 0; i < n; ++i) {
-        int count = 0;
-        for (size_t j = 0; j < n; ++j) {
-            if (index[j] == -1 && std::abs(fst[j] - fst[i]) <= 4 && std::abs(snd[j] - snd[i]) <= 4) {
-                index[j] = 0;
-                ++count;
+        int count = 0, f0, f1, s0, s1;
+        cells(fst[i], &f0, &f1);
+        cells(snd[i], &s0, &s1);
+        for (int cf = f0; cf <= f1; ++cf) {
+            for (int cs = s0; cs <= s1; ++cs) {
+                const size_t k = size_t(cf * kCells + cs);
+                int* first = ids.data() + start[k];
+                int untaken = live[k];
+                for (int m = 0; m < untaken;) {
+                    const size_t j = size_t(first[m]);
+                    if (std::abs(fst[j] - fst[i]) <= kNear && std::abs(snd[j] - snd[i]) <= kNear) {
+                        index[j] = 0;
+                        ++count;
+                        first[m] = first[--untaken];
+                    } else {
+                        ++m;
+                    }
+                }
+                live[k] = untaken;
             }
         }
         index[i] = count;

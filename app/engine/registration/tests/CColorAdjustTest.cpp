@@ -256,6 +256,59 @@ TEST(CColorAdjustWeights, NearSamplesCountOnceOnTheFirst)
     }
 }
 
+// Every sample against every other, in turn: the weights as the clustering defines them.
+std::vector<int> ClusterWeightsOneByOne(const std::vector<std::pair<int, int>>& values)
+{
+    const size_t n = values.size();
+    std::vector<int> weights(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        int count = 0;
+        for (size_t j = 0; j < n; ++j)
+            if (weights[j] == -1 && std::abs(values[j].first - values[i].first) <= 4 &&
+                std::abs(values[j].second - values[i].second) <= 4) {
+                weights[j] = 0;
+                ++count;
+            }
+        weights[i] = count;
+    }
+    return weights;
+}
+
+// The clustering looks only at a sample's neighbours; the weights must be those of every
+// sample met against every other, across the cells it keeps them in and at the ends of
+// the value range.
+TEST(CColorAdjustWeights, SameAsEverySampleAgainstEveryOther)
+{
+    struct Case {
+        const char* name;
+        int count;
+        std::function<std::pair<int, int>(int)> value;  // first, second of sample i
+    } cases[] = {
+        {"spread", 400, [](int i) { return std::pair((i * 37) % 256, (i * 101 + 7) % 256); }},
+        {"one crowd", 300, [](int i) { return std::pair(120 + i % 7, 64 + (i * 3) % 9); }},
+        {"on cell borders", 200,
+         [](int i) { return std::pair(8 * (i % 32) - i % 2, 7 + 8 * (i % 5)); }},
+        {"at both ends", 120,
+         [](int i) { return std::pair(i % 2 ? 255 - i % 5 : i % 5, 255 * (i % 3 == 0)); }},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        CTwoPointList list;
+        std::vector<std::pair<int, int>> values;
+        for (int i = 0; i < cs.count; ++i) {
+            auto [first, second] = cs.value(i);
+            first = std::clamp(first, 0, 255);
+            values.emplace_back(first, second);
+            AddSample(list, {7, first, 7}, {7, second, 7});
+        }
+        CColorAdjust(&list).SetCluster(1);
+        std::vector<int> weights;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            weights.push_back(list.NextRecord(pos)->m_nIndex);
+        EXPECT_EQ(weights, ClusterWeightsOneByOne(values));
+    }
+}
+
 TEST(CColorAdjustRange, SecondImageValuesOfOneChannel)
 {
     CTwoPointList list;
