@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
@@ -58,6 +60,34 @@ TEST(PlaneCash, SpillsToAPrivateFileAndComesBackOnItsNextUse)
     EXPECT_EQ(filesInTempFolder(), before) << "the reload deletes the file";
     EXPECT_EQ(line[3], uint16_t(20 * 7)) << "indexed by layout columns from the area's left";
     EXPECT_EQ(plane.GetLine(-13), nullptr) << "outside the margins";
+}
+
+// A plane whose memory is not cleared when it is had (the decoded sensor plane) is, once its
+// stream is written, what a cleared one would be: the samples written, then zeros to its end,
+// whatever the memory held before.
+TEST(PlaneCash, AnUnclearedPlaneHoldsZerosPastWhatItsStreamWrote)
+{
+    qlcPlaneCash plane(4096, layoutOf(20, 14, 0, 19), qlcPlaneCash::kMarginLines, false);
+    ASSERT_TRUE(plane.IsValid());
+    qllStream* stream = plane.GetStream();
+    auto* bytes = static_cast<uint8_t*>(qlGetMemStreamBuffer(stream));
+    const uint32_t capacity = qlGetMemStreamCapacity(stream);
+    ASSERT_EQ(capacity, plane.ByteSize());
+    std::memset(bytes, 0xA5, capacity);  // what a block the heap hands out again may hold
+    std::vector<uint16_t> samples(20 * 14 + 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint16_t(1000 + i);
+    qllStatus status = 0;
+    stream->open(stream->context, QLL_OPEN_WRITE, &status);
+    uint32_t length = uint32_t(samples.size() * 2);
+    stream->write(stream->context, samples.data(), &length, &status);
+    stream->close(stream->context, &status);
+    ASSERT_EQ(status, 0);
+    plane.ClearUnwritten();
+    EXPECT_EQ(std::memcmp(bytes, samples.data(), samples.size() * 2), 0) << "the written samples are kept";
+    const uint8_t* tail = bytes + samples.size() * 2;
+    const uint8_t* end = bytes + capacity;
+    EXPECT_EQ(std::count(tail, end, uint8_t(0)), end - tail) << "zeros to the end";
 }
 
 std::set<std::string> namesInTempFolder()

@@ -67,9 +67,9 @@ int64_t seekTarget(const ByteBuffer& bytes, uint16_t origin, int32_t offset, uin
     return target < 0 ? 0 : target;
 }
 
-bool takeBuffer(ByteBuffer& bytes, uint32_t size)
+bool takeBuffer(ByteBuffer& bytes, uint32_t size, bool cleared)
 {
-    bytes.data = size != 0 ? static_cast<uint8_t*>(qlAllocBlock(size)) : nullptr;
+    bytes.data = size == 0 ? nullptr : static_cast<uint8_t*>(cleared ? qlAllocBlock(size) : qlAllocMemUncleared(size));
     return size == 0 || bytes.data != nullptr;
 }
 

@@ -32,9 +32,9 @@ void writeBuffer(ByteBuffer& bytes, const void* source, uint32_t count);
 // the sign of the offset, every other origin from the start. Negative targets become 0.
 int64_t seekTarget(const ByteBuffer& bytes, uint16_t origin, int32_t offset, uint32_t end);
 
-// Gives a stream's own buffer `size` zero-filled bytes (none for 0); false when the memory
-// cannot be had.
-bool takeBuffer(ByteBuffer& bytes, uint32_t size);
+// Gives a stream's own buffer `size` bytes (none for 0), zero-filled unless cleared is false;
+// false when the memory cannot be had.
+bool takeBuffer(ByteBuffer& bytes, uint32_t size, bool cleared = true);
 
 // Frees the buffer when the stream owns it.
 void releaseBuffer(ByteBuffer& bytes);

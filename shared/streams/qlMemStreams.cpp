@@ -62,12 +62,12 @@ qllStream* makeStream(const ByteBuffer& bytes, const char* name, uint32_t step, 
 }
 
 qllStream* makeOwnedStream(uint32_t size, bool fixed, const char* name, uint32_t step, uint16_t progressMode,
-                           qllProgressProc progress)
+                           qllProgressProc progress, bool cleared = true)
 {
     if (name != nullptr && strnlen(name, 32) >= 32)
         return nullptr;
     ByteBuffer bytes{nullptr, size, 0, 0, fixed ? size : 0};
-    if (!ql::takeBuffer(bytes, size))
+    if (!ql::takeBuffer(bytes, size, cleared))
         return nullptr;
     qllStream* stream = makeStream(bytes, name, step, fixed ? kFixedOps : kGrowOps, progressMode, progress);
     if (stream == nullptr)
@@ -95,6 +95,12 @@ extern "C" qllStream* qlCreateGrowMemStream(uint32_t capacity, uint16_t progress
                                             const char* name)
 {
     return makeOwnedStream(capacity, false, name, 0, progressMode, progress);
+}
+
+extern "C" qllStream* qlCreateGrowMemStreamUncleared(uint32_t capacity, uint16_t progressMode,
+                                                     qllProgressProc progress, const char* name)
+{
+    return makeOwnedStream(capacity, false, name, 0, progressMode, progress, false);
 }
 
 extern "C" qllStream* qlCreateStepMemStream(uint32_t capacity, uint16_t progressMode, qllProgressProc progress,

@@ -54,6 +54,10 @@ qllStream* qlCreateMemStreamOnBuffer(uint32_t size, void* buffer, uint16_t progr
 // Growing memory stream that grows to exactly what a write needs. Name: at most 31 characters.
 qllStream* qlCreateGrowMemStream(uint32_t capacity, uint16_t progressMode, qllProgressProc progress,
                                  const char* name);
+// The same over a buffer that is not zero-filled, for content written before it is read: the
+// bytes past what was written hold whatever the memory held.
+qllStream* qlCreateGrowMemStreamUncleared(uint32_t capacity, uint16_t progressMode, qllProgressProc progress,
+                                          const char* name);
 // Growing memory stream that grows in whole steps of the initial capacity (1024 when that is 0).
 qllStream* qlCreateStepMemStream(uint32_t capacity, uint16_t progressMode, qllProgressProc progress,
                                  const char* name);

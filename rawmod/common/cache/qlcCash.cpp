@@ -69,7 +69,9 @@ qllStream* qlcCash::GetPlaneStream(const qllStream* progress, int32_t* status)
     layout.top = 0;
     layout.right = uint16_t(layout.width - 1);
     layout.bottom = uint16_t(layout.height - 1);
-    auto plane = std::make_unique<qlcPlaneCash>(4096, layout, m_rules.marginLines);
+    // The decoder writes the plane through its stream, so its memory is not cleared first: only
+    // what the writes leave is, once they are done.
+    auto plane = std::make_unique<qlcPlaneCash>(4096, layout, m_rules.marginLines, false);
     qllStream* stream = plane->GetStream();
     if (!plane->IsValid() || !stream) {
         *status = QL_RAW_NO_MEMORY;
@@ -79,6 +81,7 @@ qllStream* qlcCash::GetPlaneStream(const qllStream* progress, int32_t* status)
         *status = s;
         return nullptr;
     }
+    plane->ClearUnwritten();
     m_plane = std::move(plane);
     return stream;
 }

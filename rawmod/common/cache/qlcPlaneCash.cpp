@@ -1,13 +1,17 @@
 #include "cache/qlcPlaneCash.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "cache/qlHugePageAdvice.h"
 #include "streams/qlStreams.h"
 
 namespace {
 
-qllStream* newPlaneStream(uint32_t bytes)
+qllStream* newPlaneStream(uint32_t bytes, bool cleared = true)
 {
-    qllStream* s = qlCreateGrowMemStream(bytes, QLL_PROGRESS_NONE, nullptr, "Cash");
+    qllStream* s = cleared ? qlCreateGrowMemStream(bytes, QLL_PROGRESS_NONE, nullptr, "Cash")
+                           : qlCreateGrowMemStreamUncleared(bytes, QLL_PROGRESS_NONE, nullptr, "Cash");
     if (s && bytes != 0 && qlGetMemStreamBuffer(s) == nullptr) {
         qlDisposeMemStream(s, 1);
         return nullptr;
@@ -22,7 +26,7 @@ qllStream* newPlaneStream(uint32_t bytes)
 
 }  // namespace
 
-qlcPlaneCash::qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLines)
+qlcPlaneCash::qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLines, bool cleared)
     : m_scale(scale),
       m_width(int32_t(layout.right) - int32_t(layout.left) + 1),
       m_lineCount(int32_t(layout.bottom) - int32_t(layout.top) + 1 + 2 * marginLines),
@@ -31,7 +35,18 @@ qlcPlaneCash::qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLin
       m_marginLines(marginLines)
 {
     if (m_width > 0 && m_lineCount > 2 * marginLines)
-        m_stream = newPlaneStream(ByteSize());
+        m_stream = newPlaneStream(ByteSize(), cleared);
+}
+
+void qlcPlaneCash::ClearUnwritten()
+{
+    if (!m_inMemory || !m_stream)
+        return;
+    auto* bytes = static_cast<uint8_t*>(qlGetMemStreamBuffer(m_stream));
+    const uint32_t capacity = qlGetMemStreamCapacity(m_stream);
+    const uint32_t length = std::min(qlGetMemStreamLength(m_stream), capacity);
+    if (bytes)
+        std::memset(bytes + length, 0, capacity - length);
 }
 
 qlcPlaneCash::~qlcPlaneCash()

@@ -12,7 +12,9 @@ public:
     // Lines kept above and below the area unless the module asks for more.
     static constexpr int kMarginLines = 10;
 
-    qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLines = kMarginLines);
+    // cleared false: the buffer is not zero-filled when it is had, for a plane written through
+    // its stream, which ClearUnwritten completes once the writes are done.
+    qlcPlaneCash(int32_t scale, qlcImgLayout layout, int32_t marginLines = kMarginLines, bool cleared = true);
     virtual ~qlcPlaneCash();
     qlcPlaneCash(const qlcPlaneCash&) = delete;
     qlcPlaneCash& operator=(const qlcPlaneCash&) = delete;
@@ -30,6 +32,9 @@ public:
     // when a spilled plane cannot be reloaded.
     uint16_t* GetLine(int32_t offset);
     int32_t Spill();
+    // Zero-fills the buffer past the end of what was written through the stream, as a cleared
+    // plane has it; the written lines are left as they are.
+    void ClearUnwritten();
 
     int32_t Scale() const { return m_scale; }
     int32_t Width() const { return m_width; }

@@ -62,7 +62,8 @@ int32_t qlBandSink::Keep(const uint8_t* line, uint32_t length)
         const uint64_t wanted = std::max<uint64_t>(uint64_t(m_used) + length, uint64_t(length) * m_lines);
         if (wanted > UINT32_MAX)
             return QL_RAW_NO_MEMORY;
-        auto* grown = static_cast<uint8_t*>(qlAllocBlock(uint32_t(wanted)));
+        // Only the bytes the lines are copied into are ever read: the block is not cleared.
+        auto* grown = static_cast<uint8_t*>(qlAllocMemUncleared(uint32_t(wanted)));
         if (!grown)
             return QL_RAW_NO_MEMORY;
         qlAdviseHugePages(grown, wanted);

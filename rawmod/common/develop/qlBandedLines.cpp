@@ -221,10 +221,11 @@ int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, c
     const int32_t settle = first.LinesToSettle();
     const int32_t helpers = std::min(threads - 1, plan.Count() - 1);
     qlBandBoard board(plan.Count());
-    // The writer develops the first band itself, started at the top as on one thread, and
-    // before any helper runs, so that the rings it needs are had first.
+    // The writer develops the first band itself, started at the top as on one thread. It has
+    // the buffers of its lines before any helper runs, so that they are had first, and makes
+    // its first line while the helpers build their pipelines and start their bands.
     board.states[0] = qlBandState::Reserved;
-    if (const int32_t s = output->StartAt(g.output.top))
+    if (const int32_t s = first.HaveBuffers())
         return s;
     std::list<qlBandHelper> helperState;
     int32_t s = 0;

@@ -85,6 +85,15 @@ int32_t qlcPipeline::LinesToSettle() const
     return lines;
 }
 
+int32_t qlcPipeline::HaveBuffers()
+{
+    for (const std::unique_ptr<qlcImgProc>& stage : m_built)
+        if (stage->Linked())
+            if (const int32_t s = stage->AllocBuffers())
+                return s;
+    return 0;
+}
+
 int32_t qlcPipeline::Assemble(const qlPipelineTable& table, qlStageMakerLookup colourMakers, const qlStageBuild& build,
                               const qlPipelineConditions& conditions, bool chromaMedian, qlcRawInfo* raw)
 {

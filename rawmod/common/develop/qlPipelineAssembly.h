@@ -45,6 +45,10 @@ public:
     // The lines a copy started inside the develop must run before its lines are those of one
     // started at the develop's top.
     int32_t LinesToSettle() const;
+    // Has the line buffers of every stage on the road, which its first start would otherwise
+    // have, so that a develop can hold the memory its lines need before other threads ask for
+    // theirs. 3 when they cannot all be had.
+    int32_t HaveBuffers();
 
     qlcOutputProc* Output() const { return m_output; }
     qlcImgProc* Stage(qlStageId id) const { return id < m_byId.size() ? m_byId[id] : nullptr; }

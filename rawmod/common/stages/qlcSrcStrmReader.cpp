@@ -30,8 +30,24 @@ qlcSrcStrmReader::~qlcSrcStrmReader()
     qlFreeMem(m_chunk);
 }
 
+// The reader's buffers are had with the other stages' rings; a reader that could never read is
+// left to say why at its first read.
 int32_t qlcSrcStrmReader::AllocBuffers()
 {
+    if (m_width <= 0 || m_lastSourceLine < m_firstSourceLine || !m_stream || !m_stream->open || !m_stream->read ||
+        !m_stream->seek || !m_stream->close)
+        return 0;
+    return HaveSlab();
+}
+
+int32_t qlcSrcStrmReader::HaveSlab()
+{
+    const size_t width = size_t(m_width);
+    // Every line of a slab is written by the read that fills it, so neither is cleared.
+    if (!m_slab && !(m_slab = static_cast<int32_t*>(qlAllocMemUncleared(uint32_t(size_t(kSlabLines) * width * 4)))))
+        return QL_RAW_NO_MEMORY;
+    if (!m_chunk && !(m_chunk = static_cast<uint16_t*>(qlAllocMemUncleared(uint32_t(size_t(kChunkLines) * width * 2)))))
+        return QL_RAW_NO_MEMORY;
     return 0;
 }
 
@@ -77,12 +93,9 @@ int32_t qlcSrcStrmReader::ReadSlab(int32_t firstLine)
         return QL_RAW_BAD_SETTING;
     if (!m_stream || !m_stream->open || !m_stream->read || !m_stream->seek || !m_stream->close)
         return QL_RAW_MISSING;
+    if (const int32_t s = HaveSlab())
+        return s;
     const size_t width = size_t(m_width);
-    if (!m_slab && !(m_slab = static_cast<int32_t*>(qlAllocBlock(uint32_t(size_t(kSlabLines) * width * 4)))))
-        return QL_RAW_NO_MEMORY;
-    // Written by each read before it is widened, so never cleared.
-    if (!m_chunk && !(m_chunk = static_cast<uint16_t*>(qlAllocMemUncleared(uint32_t(size_t(kChunkLines) * width * 2)))))
-        return QL_RAW_NO_MEMORY;
     // The lines are made again from here on: a failure leaves none of them standing.
     m_firstSlabLine = 65000;
     m_lastSlabLine = -1;

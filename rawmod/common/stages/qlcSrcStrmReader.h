@@ -30,6 +30,8 @@ public:
 
 private:
     int32_t ReadSlab(int32_t firstLine);
+    // The slab and the chunk, had once; 3 when they cannot be.
+    int32_t HaveSlab();
 
     qllStream* m_stream;
     int32_t m_lineBytes;
