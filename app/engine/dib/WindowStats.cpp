@@ -6,27 +6,31 @@
 
 namespace dibwindow {
 
+namespace {
+
+// The span of a window of `size` centred on `at` along a side of `length`, moved inside
+// where it would cross an edge.
+void WindowSpan(int at, int size, int length, int* first, int* last)
+{
+    const int half = (size - 1) / 2;
+    *first = at - half, *last = at + half;
+    if (*first < 0) {
+        *first = 0;
+        *last = std::min(length - 1, size - 1);
+    } else if (*last > length - 1) {
+        *last = length - 1;
+        *first = std::max(0, length - size);
+    }
+}
+
+}  // namespace
+
 void Means(const DibRows& rows, int x, int y, const CSize& window, int* means)
 {
     means[0] = means[1] = means[2] = 0;
-    const int ax = (window.cx - 1) / 2, ay = (window.cy - 1) / 2;
-
-    int left = x - ax, right = x + ax;
-    if (left < 0) {
-        left = 0;
-        right = std::min(rows.width - 1, window.cx - 1);
-    } else if (right > rows.width - 1) {
-        right = rows.width - 1;
-        left = std::max(0, rows.width - window.cx);
-    }
-    int top = y - ay, bottom = y + ay;
-    if (top < 0) {
-        top = 0;
-        bottom = std::min(rows.height - 1, window.cy - 1);
-    } else if (bottom > rows.height - 1) {
-        bottom = rows.height - 1;
-        top = std::max(0, rows.height - window.cy);
-    }
+    int left, right, top, bottom;
+    WindowSpan(x, window.cx, rows.width, &left, &right);
+    WindowSpan(y, window.cy, rows.height, &top, &bottom);
 
     // An empty image or window has no mean; 0 rather than a division by zero.
     const int columns = right - left + 1, lines = bottom - top + 1;
