@@ -34,10 +34,16 @@ qlcSrcStrmReader::~qlcSrcStrmReader()
 // left to say why at its first read.
 int32_t qlcSrcStrmReader::AllocBuffers()
 {
-    if (m_width <= 0 || m_lastSourceLine < m_firstSourceLine || !m_stream || !m_stream->open || !m_stream->read ||
-        !m_stream->seek || !m_stream->close)
-        return 0;
-    return HaveSlab();
+    return CannotRead() != 0 ? 0 : HaveSlab();
+}
+
+int32_t qlcSrcStrmReader::CannotRead() const
+{
+    if (m_width <= 0 || m_lastSourceLine < m_firstSourceLine)
+        return QL_RAW_BAD_SETTING;
+    if (!m_stream || !m_stream->open || !m_stream->read || !m_stream->seek || !m_stream->close)
+        return QL_RAW_MISSING;
+    return 0;
 }
 
 int32_t qlcSrcStrmReader::HaveSlab()
@@ -89,10 +95,8 @@ int32_t qlcSrcStrmReader::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlcSrcStrmReader::ReadSlab(int32_t firstLine)
 {
-    if (m_width <= 0 || m_lastSourceLine < m_firstSourceLine)
-        return QL_RAW_BAD_SETTING;
-    if (!m_stream || !m_stream->open || !m_stream->read || !m_stream->seek || !m_stream->close)
-        return QL_RAW_MISSING;
+    if (const int32_t s = CannotRead())
+        return s;
     if (const int32_t s = HaveSlab())
         return s;
     const size_t width = size_t(m_width);

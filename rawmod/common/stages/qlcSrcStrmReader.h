@@ -30,6 +30,9 @@ public:
 
 private:
     int32_t ReadSlab(int32_t firstLine);
+    // Why the reader could never read (its settings, or a stream without the calls it needs);
+    // 0 when it can.
+    int32_t CannotRead() const;
     // The slab and the chunk, had once; 3 when they cannot be.
     int32_t HaveSlab();
 
