@@ -97,7 +97,9 @@ public:
                            const CSize& size, const unsigned short& selector);
     // GetWarpImg made in the image itself, for a pass with no further use for the image
     // unbent; with a pick, of the image that CDib::Create(image, size) would make, the
-    // bent pixels written where the pick reads them. 1 when the image is bent, -1 when it
+    // bent pixels written where the pick reads them, which takes a pick that names no
+    // pixel twice (PickRepeats): a pixel read for two would be bent for both, the second
+    // time from the first one's result. 1 when the image is bent, -1 when it
     // is left as it was (nothing to bend, or a bend that cannot be made), 0 when memory
     // runs out.
     int BendInPlace(CDib* image, const DibPick* pick, CParamBox* record, const int& percent,

@@ -125,6 +125,10 @@ public:
             CSize* angles, const double* params, QLPROC_PROGRESS_CALLBACK callback);
 
 private:
+    // Whether the photo, of size original, is drawn from its original through *pick
+    // rather than from a copy at its drawing size. An enlarged photo that is bent is
+    // copied: its bend has more pixels to write than the original holds.
+    bool DrawnThroughPick(const PlannedDraw& d, const CSize& original, DibPick* pick) const;
     // Loads the photo, brings it to its drawing size and bends it there; touches
     // nothing the draws write, so that it may run beside one.
     void Prepare(const PlannedDraw& d, PreparedPhoto& p) const;
@@ -144,6 +148,11 @@ private:
     unsigned short m_step = 0;
 };
 
+bool StorePass::DrawnThroughPick(const PlannedDraw& d, const CSize& original, DibPick* pick) const
+{
+    return m_renderer && SinglePixelPick(original, d.drawSize, pick) && !(d.warped && PickRepeats(*pick));
+}
+
 void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
 {
     CParamBox& b = *d.record;
@@ -157,7 +166,7 @@ void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
     // A photo drawn within a pixel or so of its own size is the original with a few rows
     // and columns left out: the renderer and the bend read those pixels of the original
     // through the pick instead of a reduced copy.
-    if (m_renderer && SinglePixelPick(p.file.GetDimensions(), d.drawSize, &p.pick)) {
+    if (DrawnThroughPick(d, p.file.GetDimensions(), &p.pick)) {
         if (d.warped && m.BendInPlace(&p.file, &p.pick, &b, kWarpBandPercent,
                                       d.output.GetBaseSize(), 0) == 0)
             p.status = QLPROC_ERR_MEMORY;
@@ -400,8 +409,7 @@ int StorePass::Run(const CRect& crop, const CSize& size, const CSize& orgSize,
     for (const PlannedDraw& d : plan) {
         const CSize original = d.record->m_sizeOrg;
         DibPick pick;
-        const bool copied = !(d.drawSize == original) &&
-                            !(m_renderer && SinglePixelPick(original, d.drawSize, &pick));
+        const bool copied = !(d.drawSize == original) && !DrawnThroughPick(d, original, &pick);
         photoBytes = std::max(photoBytes,
                               PixelBytes(original) + (copied ? PixelBytes(d.drawSize) : 0));
     }

@@ -63,6 +63,14 @@ bool SinglePixelPick(const CSize& source, const CSize& target, DibPick* pick)
     return true;
 }
 
+bool PickRepeats(const DibPick& pick)
+{
+    auto repeats = [](const std::vector<int>& at) {
+        return std::adjacent_find(at.begin(), at.end()) != at.end();
+    };
+    return repeats(pick.columns) || repeats(pick.rows);
+}
+
 unsigned long CDib::CopyDIB() const
 {
     if (!m_hDib)

@@ -22,6 +22,9 @@ struct DibPick {
 // True when CDib::Create(source, target) would copy single pixels; then *pick says
 // which. False for any other resize, which averages windows.
 bool SinglePixelPick(const CSize& source, const CSize& target, DibPick* pick);
+// True when the pick names a column or a row twice, as one that enlarges does: the image
+// it makes then holds more pixels than the image it reads.
+bool PickRepeats(const DibPick& pick);
 
 // The pixels of a locked 24-bit image by row and column: pixel (c, r) starts at
 // row[r] + column[c]. Seen through a pick, the view has the pick's size.

@@ -90,7 +90,8 @@ TEST(DibResize, AveragesBoxWindowsOfTheSource)
 }
 
 // A resize whose windows are single pixels is a pick: seen through it, the source shows
-// exactly the resized image; any other resize averages and is no pick.
+// exactly the resized image; any other resize averages and is no pick. A pick that
+// enlarges names some pixels twice; one that keeps or reduces the size names each once.
 TEST(DibResize, APickShowsWhatASinglePixelResizeCopies)
 {
     const ResizeCase cases[] = {
@@ -107,6 +108,7 @@ TEST(DibResize, APickShowsWhatASinglePixelResizeCopies)
         ASSERT_EQ(picks, c.hx == 0 && c.hy == 0);
         if (!picks)
             continue;
+        EXPECT_EQ(PickRepeats(pick), c.w > c.ws || c.h > c.hs);
         ASSERT_TRUE(target.Create(source, CSize(c.w, c.h)));
         DibRows rows = LockDibRows(source);
         DibView view;
