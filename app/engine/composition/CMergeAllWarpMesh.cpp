@@ -23,7 +23,7 @@ namespace {
 
 // Pixels per thread below which handing lines out costs more than it saves: the
 // preview's small images are warped on the calling thread alone.
-constexpr int kLeastPixelsPerThread = 1 << 18;
+constexpr int kLeastPixelsPerThread = 1 << 15;
 
 int LinesPerThread(int pixelsPerLine)
 {
