@@ -255,6 +255,11 @@ void CRenderDib::ForEachLine(int count, const std::function<void(int)>& line)
     platform::LinePool::Shared().Draw(line, 0, count, threads - 1);
 }
 
+void CRenderDib::ForEachTask(int count, const std::function<void(int)>& task)
+{
+    platform::LinePool::Shared().Draw(task, 0, count, std::min(ThreadCount(), count) - 1);
+}
+
 int CRenderDib::CoverOf(CDib&, const DibPick*, CGeometry*, const int&, const int&, tagPOINT*,
                         const int&, const int&, const CPoint&, const CSize&, const CRect*,
                         const unsigned short&, const CRect&, int, int, LineCover* cover)

@@ -170,6 +170,9 @@ public:
 protected:
     // Runs line(i) for lines 0 .. count - 1 on the line threads, reporting none.
     static void ForEachLine(int count, const std::function<void(int)>& line);
+    // The same for a few tasks that each take as long as many lines (a pass over a whole
+    // strip, say): every task may go to a thread of its own.
+    static void ForEachTask(int count, const std::function<void(int)>& task);
 
     const LineCover* m_laterCover = nullptr;
 

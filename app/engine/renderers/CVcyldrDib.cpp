@@ -399,7 +399,8 @@ SeamPlan CVcyldrDib::PlanSeam(const Run& run, const std::vector<int>& nearLimits
     // A photo drawn over nothing has no seam to place.
     if (!earlier)
         return SeamPlan();
-    SeamPlan plan = SeamPlan::Make(strip, R.top, nearLimits, band, run.half, band, ForEachLine);
+    // The plan's passes over the strip are few and long, one for each displacement tried.
+    SeamPlan plan = SeamPlan::Make(strip, R.top, nearLimits, band, run.half, band, ForEachTask);
     // The photos' average difference passes over the usual fade's width.
     if (!plan.Empty())
         *lowBand = SeamLowBand::Make(strip, SeamHalfWidth(call.source.width));
