@@ -123,7 +123,8 @@ public:
     Planner(const SeamStrip& strip, int top, const std::vector<int>& nearLimits, int band,
             int half, int reach,
             const std::function<void(int, const std::function<void(int)>&)>& forEach)
-        : m_strip(strip), m_top(top), m_band(band), m_half(half), m_nearLimits(nearLimits)
+        : m_strip(strip), m_top(top), m_band(band), m_half(half), m_nearLimits(nearLimits),
+          m_forEach(forEach)
     {
         const int rows = int(nearLimits.size());
         std::vector<int> ys;
@@ -248,7 +249,10 @@ public:
         std::vector<std::vector<char>> seen(m_rows.size());
         std::vector<SeamLine> seams = Decide();
         for (int round = 0; round < kSettleRounds; ++round) {
-            bool moved = false;
+            // A place is compared once in all rounds, so which are compared in a round
+            // follows from the seams alone: they are found first, compared side by side,
+            // and only then taken into the rows.
+            std::vector<Recheck> checks;
             for (size_t i = 0; i < seams.size(); ++i) {
                 const SeamLine& seam = seams[i];
                 if (seam.half <= 0)
@@ -256,7 +260,7 @@ public:
                 const int k = RowOf(m_top + int(i));
                 const int x = m_rows[size_t(k)].nearLimit + seam.offset;
                 for (int j = std::max(0, k - 1); j <= std::min(CompareCount() - 1, k + 1); ++j) {
-                    ComparedRow& row = m_rows[size_t(j)];
+                    const ComparedRow& row = m_rows[size_t(j)];
                     std::vector<char>& done = seen[size_t(j)];
                     if (done.empty())
                         done.assign(row.apart.size(), 0);
@@ -266,18 +270,22 @@ public:
                         if (column < 0 || column >= int(row.apart.size()) || done[size_t(column)])
                             continue;
                         done[size_t(column)] = 1;
-                        float& apart = row.apart[size_t(column)];
-                        if (apart > kPlacedAgree)
-                            continue;
-                        const float full = seamapart::NearApart(m_strip, column + m_strip.left,
-                                                                row.y, m_smooth);
-                        if (full > kPlacedAgree) {
-                            apart = full;
-                            moved = true;
-                        }
+                        if (row.apart[size_t(column)] <= kPlacedAgree)
+                            checks.push_back({j, column, 0.0f});
                     }
                 }
             }
+            m_forEach(int(checks.size()), [&](int c) {
+                Recheck& check = checks[size_t(c)];
+                check.full = seamapart::NearApart(m_strip, check.column + m_strip.left,
+                                                  m_rows[size_t(check.row)].y, m_smooth);
+            });
+            bool moved = false;
+            for (const Recheck& check : checks)
+                if (check.full > kPlacedAgree) {
+                    m_rows[size_t(check.row)].apart[size_t(check.column)] = check.full;
+                    moved = true;
+                }
             if (!moved)
                 break;
             seams = Decide();
@@ -286,6 +294,13 @@ public:
     }
 
 private:
+    // A place of a compared row to compare again at full size.
+    struct Recheck {
+        int row;
+        int column;
+        float full;
+    };
+
     int RowOf(int y) const { return std::clamp((y - m_top) / kRowStep, 0, CompareCount() - 1); }
 
     // Comparisons are kept at even columns; others take the one left of them.
@@ -363,6 +378,7 @@ private:
     int m_band, m_half, m_reach = 0;
     double m_smooth = kSmoothFloor;
     const std::vector<int>& m_nearLimits;
+    const std::function<void(int, const std::function<void(int)>&)>& m_forEach;
     std::vector<ComparedRow> m_rows;
 };
 

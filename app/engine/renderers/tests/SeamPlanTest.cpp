@@ -3,8 +3,10 @@
 // no fade is placed over them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "renderers/SeamPlan.h"
@@ -101,6 +103,53 @@ TEST(SeamPlan, AFadeMovesToWhereThePhotosAgree)
         EXPECT_LT(seam.half, kHalf) << y;
         // The fade lies where the photos meet.
         EXPECT_GE(seam.offset - seam.half, -10) << y;
+    }
+}
+
+// The plan's passes may run in any order and on several threads at once: the seams come
+// out the same. The strips are those of the cases above whose plans are not empty, and
+// one whose photos drift apart row by row, so that the planned fades are compared again
+// at full size.
+TEST(SeamPlan, APlanIsTheSameWhateverOrderItsPassesRunIn)
+{
+    auto backwards = [](int count, const std::function<void(int)>& f) {
+        for (int i = count; i-- > 0;)
+            f(i);
+    };
+    auto threads = [](int count, const std::function<void(int)>& f) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> crew;
+        for (int t = 0; t < 4; ++t)
+            crew.emplace_back([&] {
+                for (int i = next++; i < count; i = next++)
+                    f(i);
+            });
+        for (std::thread& t : crew)
+            t.join();
+    };
+    const int rows = 120;
+    SeamStrip meeting = Strip(rows, [](int) { return 0.0; });
+    for (int y = 0; y < rows; ++y)
+        for (int x = meeting.left; x < kLimit - 10; ++x)
+            meeting.Later(x, y) = Texture(x - 6, y);
+    const SeamStrip strips[] = {
+        meeting,
+        Strip(rows, [](int y) { return y < 60 ? 0.0 : 6.0; }),
+        Strip(rows, [](int y) { return y / 20.0; }),
+    };
+    const std::vector<int> limits(rows, kLimit);
+    for (const SeamStrip& strip : strips) {
+        const SeamPlan one = SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, OneByOne);
+        ASSERT_FALSE(one.Empty());
+        for (const auto& forEach : {std::function<void(int, const std::function<void(int)>&)>(backwards),
+                                    std::function<void(int, const std::function<void(int)>&)>(threads)}) {
+            const SeamPlan other = SeamPlan::Make(strip, 0, limits, kBand, kHalf, kBand, forEach);
+            ASSERT_FALSE(other.Empty());
+            for (int y = 0; y < rows; ++y) {
+                EXPECT_EQ(other.At(y).offset, one.At(y).offset) << y;
+                EXPECT_EQ(other.At(y).half, one.At(y).half) << y;
+            }
+        }
     }
 }
 
