@@ -16,6 +16,7 @@
 #include "composition/PhotosAhead.h"
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
+#include "dib/JpegOriginal.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Units.h"
 #include "numerics/CMatrix.h"
@@ -156,6 +157,23 @@ bool StorePass::DrawnThroughPick(const PlannedDraw& d, const CSize& original, Di
 void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
 {
     CParamBox& b = *d.record;
+    // An enlarged photo that is bent is bent in a copy at its drawing size, which a JPEG
+    // original is decoded straight into: the original is not held beside its copy. The
+    // copy is the one Scale makes, pixel for pixel.
+    DibPick enlarging;
+    if (d.warped && SinglePixelPick(b.m_sizeOrg, d.drawSize, &enlarging) && PickRepeats(enlarging) &&
+        jpegoriginal::IsJpegFile(b.m_strFileName.GetString())) {
+        // As below, a photograph no longer of its registered size is not drawn.
+        if (!jpegoriginal::ReadDibPicked(b.m_strFileName.GetString(), b.m_sizeOrg.cx, b.m_sizeOrg.cy,
+                                         enlarging, &p.scaled)) {
+            p.status = QLPROC_ERR_MEMORY;
+            return;
+        }
+        p.drawn = &p.scaled;
+        if (m.BendInPlace(&p.scaled, nullptr, &b, kWarpBandPercent, d.output.GetBaseSize(), 0) == 0)
+            p.status = QLPROC_ERR_MEMORY;
+        return;
+    }
     // An original that is the user's own photograph may have changed since the stitch
     // began: one no longer of the size it was registered at is not drawn.
     if (!p.file.LoadDIB(b.m_strFileName) || p.file.GetDimensions() != b.m_sizeOrg) {

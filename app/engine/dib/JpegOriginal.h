@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class CDib;
+struct DibPick;
+
 namespace jpegoriginal {
 
 // Whether the file starts as a JPEG stream does.
@@ -18,5 +21,10 @@ unsigned long ReadDib(const char* path);
 // A block holding only the 40-byte info header of that DIB, from the frame header alone;
 // 0 as for ReadDib.
 unsigned long ReadDibHeader(const char* path);
+// Into *picked, the 24-bit DIB that CDib::Create makes of ReadDib's picture at the pick's
+// size when its windows are single pixels (SinglePixelPick), decoded straight into it: an
+// enlarged photograph is then held once, not beside the original it is made from. False,
+// with *picked empty, as ReadDib fails, and when the picture is not width x height.
+bool ReadDibPicked(const char* path, int width, int height, const DibPick& pick, CDib* picked);
 
 }  // namespace jpegoriginal

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "dib/DibPick.h"
+#include "dib/JpegOriginal.h"
 #include "dib/tests/DibTestSupport.h"
 #include "GlobalMemory.h"
 #include "image/ImageFile.h"
+#include "threads/LinePool.h"
 
 using namespace dibtest;
 
@@ -111,6 +114,52 @@ TEST_F(JpegOriginalTest, ADamagedJpegLoadsNothing)
         CDib header;
         EXPECT_EQ(header.LoadDIBHeader(jpeg.c_str()), c.headerReadable);
     }
+}
+
+// Decoded through a pick of single pixels, a photograph comes out as the resize of its
+// loaded picture does, block for block: enlarged both ways, or one way and reduced the
+// other, small or tall enough to be decoded in bands, on one thread or on all.
+TEST_F(JpegOriginalTest, APickedDecodeIsTheResizeOfTheLoadedPicture)
+{
+    const struct {
+        int width, height, toWidth, toHeight;
+    } cases[] = {{301, 7, 400, 9}, {640, 480, 828, 621}, {1366, 769, 1500, 1000}, {500, 400, 520, 300}};
+    for (const int threads : {1, 0}) {
+        platform::LinePool::SetThreadCount(threads);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " -> " +
+                         std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight) + ", threads " +
+                         std::to_string(threads));
+            std::string jpeg, bmp;
+            Write(c.width, c.height, &jpeg, &bmp);
+            DibPick pick;
+            ASSERT_TRUE(SinglePixelPick(CSize(c.width, c.height), CSize(c.toWidth, c.toHeight), &pick));
+            CDib original, resized, picked;
+            ASSERT_TRUE(original.LoadDIB(jpeg.c_str()));
+            ASSERT_TRUE(resized.Create(original, CSize(c.toWidth, c.toHeight)));
+            ASSERT_TRUE(jpegoriginal::ReadDibPicked(jpeg.c_str(), c.width, c.height, pick, &picked));
+            EXPECT_EQ(picked.GetDimensions(), CSize(c.toWidth, c.toHeight));
+            EXPECT_TRUE(BlockBytes(picked.m_hDib) == BlockBytes(resized.m_hDib));
+        }
+    }
+    platform::LinePool::SetThreadCount(0);
+}
+
+// A photograph of another size than the one expected, or one that cannot be decoded, gives
+// no picked picture.
+TEST_F(JpegOriginalTest, APickedDecodeOfAnotherSizeOrOfADamagedFileGivesNothing)
+{
+    std::string jpeg, bmp;
+    Write(64, 48, &jpeg, &bmp);
+    DibPick pick;
+    ASSERT_TRUE(SinglePixelPick(CSize(64, 48), CSize(80, 60), &pick));
+    CDib picked;
+    EXPECT_FALSE(jpegoriginal::ReadDibPicked(jpeg.c_str(), 64, 49, pick, &picked));
+    EXPECT_EQ(picked.m_hDib, 0u);
+    const std::string whole = ReadFile(jpeg);
+    WriteFile(jpeg, whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(jpegoriginal::ReadDibPicked(jpeg.c_str(), 64, 48, pick, &picked));
+    EXPECT_EQ(picked.m_hDib, 0u);
 }
 
 }  // namespace
