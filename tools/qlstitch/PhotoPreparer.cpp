@@ -7,6 +7,7 @@
 
 #include "CropPlan.h"
 #include "EngineFiles.h"
+#include "image/BandRowRoom.h"
 #include "image/BmpFormat.h"
 #include "image/JpegFormat.h"
 #include "image/JpegRowsInBands.h"
@@ -50,56 +51,37 @@ void Prepare(Photo& photo, int box, const std::string& file, unsigned long* redu
 // through one row of room for each band the decoder may give it in. A picture of a size
 // no BMP file can hold is not taken, so that it goes the way of the photos the engine
 // gets as BMP files and fails there.
-class ReducingSink : public RowSink {
+class ReducingSink : public platform::BandRowRoom {
 public:
-    ReducingSink(int box, int bands) : m_box(box), m_bands(bands) {}
-    bool Start(int width, int height) override
-    {
-        uint8_t head[platform::kBmpHeadBytes];
-        m_refused = !platform::EncodeBmpHead(width, height, head).ok();
-        if (m_refused)
-            return false;
-        const tagSIZE size = stitchkit::PreviewSize(width, height, m_box);
-        // The bands a banded decode cuts the picture in; a decoder that reads it whole
-        // gives the rows of each from its top down all the same.
-        m_bandRows = m_bands > 1 ? platform::JpegDecodeBandRows(height, m_bands) : height;
-        m_reducer = std::make_unique<stitchkit::RowReducer>(width, height, size.cx, size.cy, m_bandRows);
-        m_rows.resize(size_t((height - 1) / m_bandRows + 1));
-        for (std::vector<uint8_t>& row : m_rows)
-            row.resize(size_t(width) * 3);
-        return true;
-    }
+    ReducingSink(int box, int bands) : BandRowRoom(bands), m_box(box) {}
     bool refused() const { return m_refused; }
-
-    // A row is asked for once the one before it in its band is complete; the bands may
-    // be decoded at once.
-    unsigned char* Row(int y) override
-    {
-        const int band = y / m_bandRows;
-        std::vector<uint8_t>& row = m_rows[size_t(band)];
-        if (y > band * m_bandRows)
-            m_reducer->Add(band, row.data());
-        return row.data();
-    }
 
     // The reduced copy once the decoder is done; 0 without memory for it.
     unsigned long TakeReduced()
     {
         if (!m_reducer)
             return 0;
-        for (size_t band = 0; band < m_rows.size(); ++band)
-            m_reducer->Add(int(band), m_rows[band].data());
+        Finish();
         const unsigned long reduced = m_reducer->Take();
         m_reducer.reset();
         return reduced;
     }
 
 private:
+    bool Begin(int width, int height) override
+    {
+        uint8_t head[platform::kBmpHeadBytes];
+        m_refused = !platform::EncodeBmpHead(width, height, head).ok();
+        if (m_refused)
+            return false;
+        const tagSIZE size = stitchkit::PreviewSize(width, height, m_box);
+        m_reducer = std::make_unique<stitchkit::RowReducer>(width, height, size.cx, size.cy, BandRows());
+        return true;
+    }
+    void Done(int band, int, const uint8_t* row) override { m_reducer->Add(band, row); }
+
     const int m_box;
-    const int m_bands;
-    int m_bandRows = 1;
     std::unique_ptr<stitchkit::RowReducer> m_reducer;
-    std::vector<std::vector<uint8_t>> m_rows;  // each band's row being decoded
     bool m_refused = false;
 };
 

@@ -157,42 +157,39 @@ bool StorePass::DrawnThroughPick(const PlannedDraw& d, const CSize& original, Di
 void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
 {
     CParamBox& b = *d.record;
-    // An enlarged photo that is bent is bent in a copy at its drawing size, which a JPEG
-    // original is decoded straight into: the original is not held beside its copy. The
-    // copy is the one Scale makes, pixel for pixel.
+    const char* path = b.m_strFileName.GetString();
+    // An enlarged photo that is bent is bent in a copy at its drawing size (see
+    // DrawnThroughPick), which a JPEG original is decoded straight into: the copy Scale
+    // would make, without the original held beside it.
     DibPick enlarging;
     if (d.warped && SinglePixelPick(b.m_sizeOrg, d.drawSize, &enlarging) && PickRepeats(enlarging) &&
-        jpegoriginal::IsJpegFile(b.m_strFileName.GetString())) {
-        // As below, a photograph no longer of its registered size is not drawn.
-        if (!jpegoriginal::ReadDibPicked(b.m_strFileName.GetString(), b.m_sizeOrg.cx, b.m_sizeOrg.cy,
-                                         enlarging, &p.scaled)) {
+        jpegoriginal::IsJpegFile(path)) {
+        // A photograph no longer of its registered size is not drawn, as below.
+        if (!jpegoriginal::ReadDibPicked(path, b.m_sizeOrg.cx, b.m_sizeOrg.cy, enlarging, &p.scaled)) {
             p.status = QLPROC_ERR_MEMORY;
             return;
         }
-        p.drawn = &p.scaled;
-        if (m.BendInPlace(&p.scaled, nullptr, &b, kWarpBandPercent, d.output.GetBaseSize(), 0) == 0)
+    } else {
+        // An original that is the user's own photograph may have changed since the stitch
+        // began: one no longer of the size it was registered at is not drawn.
+        if (!p.file.LoadDIB(b.m_strFileName) || p.file.GetDimensions() != b.m_sizeOrg) {
+            p.file.FreeDIB();
             p.status = QLPROC_ERR_MEMORY;
-        return;
-    }
-    // An original that is the user's own photograph may have changed since the stitch
-    // began: one no longer of the size it was registered at is not drawn.
-    if (!p.file.LoadDIB(b.m_strFileName) || p.file.GetDimensions() != b.m_sizeOrg) {
-        p.file.FreeDIB();
-        p.status = QLPROC_ERR_MEMORY;
-        return;
-    }
-    // A photo drawn within a pixel or so of its own size is the original with a few rows
-    // and columns left out: the renderer and the bend read those pixels of the original
-    // through the pick instead of a reduced copy.
-    if (DrawnThroughPick(d, p.file.GetDimensions(), &p.pick)) {
-        if (d.warped && m.BendInPlace(&p.file, &p.pick, &b, kWarpBandPercent,
-                                      d.output.GetBaseSize(), 0) == 0)
+            return;
+        }
+        // A photo drawn within a pixel or so of its own size is the original with a few
+        // rows and columns left out: the renderer and the bend read those pixels of the
+        // original through the pick instead of a reduced copy.
+        if (DrawnThroughPick(d, p.file.GetDimensions(), &p.pick)) {
+            if (d.warped && m.BendInPlace(&p.file, &p.pick, &b, kWarpBandPercent,
+                                          d.output.GetBaseSize(), 0) == 0)
+                p.status = QLPROC_ERR_MEMORY;
+            return;
+        }
+        if (!Scale(b, d.drawSize, p.file, p.scaled)) {
             p.status = QLPROC_ERR_MEMORY;
-        return;
-    }
-    if (!Scale(b, d.drawSize, p.file, p.scaled)) {
-        p.status = QLPROC_ERR_MEMORY;
-        return;
+            return;
+        }
     }
     p.drawn = &p.scaled;
     if (d.warped && m.BendInPlace(&p.scaled, nullptr, &b, kWarpBandPercent,

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "dib/CDib.h"
 #include "dib/DibPick.h"
 #include "dib/DibRows.h"
 #include "GlobalMemory.h"
+#include "image/BandRowRoom.h"
 #include "image/BmpFormat.h"
 #include "image/ImageFile.h"
 #include "image/ImageFormat.h"
@@ -29,6 +29,13 @@ constexpr size_t kFileHeaderBytes = kBmpHeadBytes - kDibInfoSize;
 // while the one before it draws on the same threads: with more bands the decode takes more
 // processor time from that draw than it saves in waiting for the photograph.
 constexpr int kDecodeBands = 3;
+
+// A photograph is decoded on the line threads, a band to each: one thread alone would keep
+// the draws waiting.
+int DecodeBands()
+{
+    return std::min(kDecodeBands, platform::LinePool::ThreadCount());
+}
 
 // The decoder's rows, from the top, into the bottom-up rows of a block they are the first to
 // write, so that its pages are faulted in by the threads that decode them. Rows may be asked
@@ -84,50 +91,26 @@ private:
     int m_height = 0;
 };
 
-// The decoder's rows through a pick, into the rows of the picked DIB that take them, a
-// decoded row once its band has moved past it: each band has a row of room of its own.
-class PickedRows : public platform::RowSink {
+// The decoder's rows through a pick, each into the rows of the picked DIB that show it.
+class PickedRows : public platform::BandRowRoom {
 public:
     PickedRows(int width, int height, const DibPick& pick, int bands, CDib* picked)
-        : m_width(width), m_height(height), m_pick(pick), m_bands(bands), m_picked(picked)
+        : BandRowRoom(bands), m_width(width), m_height(height), m_pick(pick), m_picked(picked)
     {
     }
 
-    bool Start(int width, int height) override
+private:
+    bool Begin(int width, int height) override
     {
         if (width != m_width || height != m_height || m_rows.valid())
             return false;
-        m_bandRows = m_bands > 1 ? platform::JpegDecodeBandRows(height, m_bands) : height;
-        const size_t bands = size_t((height - 1) / m_bandRows + 1);
-        m_room.assign(bands, std::vector<uint8_t>(3 * size_t(width)));
-        m_last.assign(bands, -1);
         if (!m_picked->Create(CSize(int(m_pick.columns.size()), int(m_pick.rows.size())), 24))
             return false;
         m_rows = LockDibRows(*m_picked);
         return m_rows.valid();
     }
 
-    uint8_t* Row(int y) override
-    {
-        const size_t band = size_t(y / m_bandRows);
-        if (m_last[band] >= 0)
-            Put(m_last[band], m_room[band].data());
-        m_last[band] = y;
-        return m_room[band].data();
-    }
-
-    // The last row of each band, once the decoder is done.
-    void Finish()
-    {
-        for (size_t band = 0; band < m_last.size(); ++band)
-            if (m_last[band] >= 0)
-                Put(m_last[band], m_room[band].data());
-        m_picked->UnlockDibHandle();
-    }
-
-private:
-    // Row y of the picture into every picked row that shows it.
-    void Put(int y, const uint8_t* row)
+    void Done(int, int y, const uint8_t* row) override
     {
         const auto [first, last] = std::equal_range(m_pick.rows.begin(), m_pick.rows.end(), y);
         for (auto r = first; r != last; ++r) {
@@ -141,12 +124,8 @@ private:
 
     const int m_width, m_height;
     const DibPick& m_pick;
-    const int m_bands;
     CDib* m_picked;
-    int m_bandRows = 1;
     DibRows m_rows;
-    std::vector<std::vector<uint8_t>> m_room;  // each band's row being decoded
-    std::vector<int> m_last;                   // the row each band's room holds, or -1
 };
 
 }  // namespace
@@ -160,24 +139,23 @@ unsigned long ReadDib(const char* path)
 {
     BlockRows rows;
     platform::ImageFile facts;
-    // A photograph is decoded on the line threads, a band to each: one thread alone would
-    // keep the draws waiting.
-    const int bands = std::min(kDecodeBands, platform::LinePool::ThreadCount());
-    if (!platform::ReadJpegRowsInBands(path, rows, facts, bands).ok())
+    if (!platform::ReadJpegRowsInBands(path, rows, facts, DecodeBands()).ok())
         return 0;
     return rows.Take();
 }
 
 bool ReadDibPicked(const char* path, int width, int height, const DibPick& pick, CDib* picked)
 {
-    const int bands = std::min(kDecodeBands, platform::LinePool::ThreadCount());
+    const int bands = DecodeBands();
     PickedRows rows(width, height, pick, bands, picked);
     platform::ImageFile facts;
     const bool read = platform::ReadJpegRowsInBands(path, rows, facts, bands).ok();
-    if (read)
+    if (read) {
         rows.Finish();
-    else
+        picked->UnlockDibHandle();
+    } else {
         picked->FreeDIB();
+    }
     return read;
 }
 
