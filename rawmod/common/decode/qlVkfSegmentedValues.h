@@ -51,7 +51,10 @@ public:
     // Segments a reader takes in turn: the blocks of a frame's bytes lie unevenly (smooth parts
     // code in fewer bytes), so even cuts by bytes leave one reader with many times the blocks of
     // another; many smaller segments, each taken by the next reader free, even out the readers.
-    static constexpr size_t kSegmentsPerReader = 8;
+    // A smooth sky codes a block in a twentieth of the bytes of foliage: with eight segments a
+    // reader, the two holding a frame's sky held half its blocks, and the other readers waited
+    // for them as long as the rest of the decode took.
+    static constexpr size_t kSegmentsPerReader = 32;
 
     struct Segment;
 
