@@ -127,8 +127,7 @@ public:
 
 private:
     // Whether the photo, of size original, is drawn from its original through *pick
-    // rather than from a copy at its drawing size. An enlarged photo that is bent is
-    // copied: its bend has more pixels to write than the original holds.
+    // rather than from a copy at its drawing size (see BentInACopy).
     bool DrawnThroughPick(const PlannedDraw& d, const CSize& original, DibPick* pick) const;
     // Loads the photo, brings it to its drawing size and bends it there; touches
     // nothing the draws write, so that it may run beside one.
@@ -149,20 +148,27 @@ private:
     unsigned short m_step = 0;
 };
 
+// Whether a photo drawn through a pick of single pixels is bent in a copy at its drawing
+// size rather than in place: an enlarged photo's bend has more pixels to write than the
+// original holds, and a pixel read for two would be bent twice.
+bool BentInACopy(const PlannedDraw& d, const DibPick& pick)
+{
+    return d.warped && PickRepeats(pick);
+}
+
 bool StorePass::DrawnThroughPick(const PlannedDraw& d, const CSize& original, DibPick* pick) const
 {
-    return m_renderer && SinglePixelPick(original, d.drawSize, pick) && !(d.warped && PickRepeats(*pick));
+    return m_renderer && SinglePixelPick(original, d.drawSize, pick) && !BentInACopy(d, *pick);
 }
 
 void StorePass::Prepare(const PlannedDraw& d, PreparedPhoto& p) const
 {
     CParamBox& b = *d.record;
     const char* path = b.m_strFileName.GetString();
-    // An enlarged photo that is bent is bent in a copy at its drawing size (see
-    // DrawnThroughPick), which a JPEG original is decoded straight into: the copy Scale
-    // would make, without the original held beside it.
+    // A JPEG original bent in a copy (BentInACopy) is decoded straight into the copy:
+    // the one Scale would make, without the original held beside it.
     DibPick enlarging;
-    if (d.warped && SinglePixelPick(b.m_sizeOrg, d.drawSize, &enlarging) && PickRepeats(enlarging) &&
+    if (SinglePixelPick(b.m_sizeOrg, d.drawSize, &enlarging) && BentInACopy(d, enlarging) &&
         jpegoriginal::IsJpegFile(path)) {
         // A photograph no longer of its registered size is not drawn, as below.
         if (!jpegoriginal::ReadDibPicked(path, b.m_sizeOrg.cx, b.m_sizeOrg.cy, enlarging, &p.scaled)) {
