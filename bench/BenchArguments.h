@@ -2,12 +2,13 @@
 // and the cores they may use.
 #pragma once
 
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "threads/qlUsableCores.h"
 
 namespace bench {
 
@@ -31,13 +32,5 @@ inline double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Every core this process may run on, which a container or taskset may hold below the machine's.
-inline int UsableCores()
-{
-    cpu_set_t usable;
-    if (sched_getaffinity(0, sizeof usable, &usable) == 0)
-        return std::max(1, CPU_COUNT(&usable));
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 }  // namespace bench

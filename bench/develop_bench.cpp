@@ -341,7 +341,7 @@ int main(int argc, char** argv)
     std::string bmp;
     std::string developKind = "full";
     std::string module = "EC140";
-    int threads = bench::UsableCores();
+    int threads = qlUsableCores();
     bool usage = false;
     bool compareLibRaw = false;
     bool allModules = false;
@@ -412,8 +412,8 @@ int main(int argc, char** argv)
     std::printf("module: %s\n", module.c_str());
     std::printf("fixture: %d x %d active (%.2f MP), file %.1f MB, process peak before develops %ld KiB\n",
                 activeWidth, activeHeight, megapixels, file.size() / 1e6, peakKiB());
-    std::printf("threads: 1 and %d (%u cores seen; other jobs on the machine share them)\n", threads,
-                std::thread::hardware_concurrency());
+    std::printf("threads: 1 and %d (%d cores this process may use; other jobs on the machine share them)\n",
+                threads, qlUsableCores());
 
     if (compareLibRaw) {
         char name[64];

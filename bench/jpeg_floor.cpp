@@ -229,7 +229,7 @@ int ComputeFloor(const char* output, int width, int height, int quality, int cou
     std::vector<Decoded> strips(static_cast<size_t>(count));
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
-    for (int t = 0; t < std::min(bench::UsableCores(), count); ++t)
+    for (int t = 0; t < std::min(qlUsableCores(), count); ++t)
         workers.emplace_back([&] {
             std::vector<unsigned char> row;
             for (int i = next++; i < count; i = next++)
@@ -245,7 +245,7 @@ int ComputeFloor(const char* output, int width, int height, int quality, int cou
     platform::WriteOptions options;
     options.jpegQuality = quality;
     const platform::ImageStatus written =
-        platform::WriteJpegBands(output, StripBands(width, height, strips), options, bench::UsableCores());
+        platform::WriteJpegBands(output, StripBands(width, height, strips), options, qlUsableCores());
     if (!written.ok()) {
         std::fprintf(stderr, "qlbenchfloor: %s: %s\n", output, written.reason.c_str());
         return 4;
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     std::vector<Decoded> photos(static_cast<size_t>(count));
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
-    for (int t = 0; t < std::min(bench::UsableCores(), count); ++t)
+    for (int t = 0; t < std::min(qlUsableCores(), count); ++t)
         workers.emplace_back([&] {
             for (int i = next++; i < count; i = next++)
                 Decode(argv[5 + i], photos[size_t(i)]);

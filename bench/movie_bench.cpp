@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             if (codec.available())
                 options.codecs.push_back(codec.type);
 
-    const int usable = bench::UsableCores();
+    const int usable = qlUsableCores();
     std::printf("panorama %d x %d, %d repeats, cancel at %d %%, %d cores\n", image.pixels.width,
                 image.pixels.height, options.repeats, options.cancelAt, usable);
     std::printf("%-6s %12s %12s %12s %14s %14s\n", "codec", "median s", "best s", "bytes", "cancel med ms",

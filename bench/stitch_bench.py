@@ -255,12 +255,12 @@ def main():
     options = arguments()
     os.makedirs(options.work, exist_ok=True)
     if options.no_opencv:
-        print(f"{os.cpu_count()} cores, {options.repeats} runs per case", flush=True)
+        print(f"{len(os.sched_getaffinity(0))} cores, {options.repeats} runs per case", flush=True)
     else:
         # Asked of a child: the driver itself needs nothing of OpenCV.
         version = subprocess.run([sys.executable, "-c", "import cv2; print(cv2.__version__)"],
                                  capture_output=True, text=True, check=True).stdout.strip()
-        print(f"OpenCV {version}, {os.cpu_count()} cores, {options.repeats} runs per case",
+        print(f"OpenCV {version}, {len(os.sched_getaffinity(0))} cores, {options.repeats} runs per case",
               flush=True)
     print(f"load average before: {' '.join(f'{v:.2f}' for v in os.getloadavg())}", flush=True)
     rows = [bench_case(options, options.photos, w, h) for w, h in options.sizes]

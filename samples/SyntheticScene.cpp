@@ -1,5 +1,7 @@
 #include "SyntheticScene.h"
 
+#include "threads/qlUsableCores.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -88,7 +90,7 @@ void ColourOf(double x, double y, double z, uint8_t bgr[3])
 template <class RowFunction>
 void ForEachRow(int height, RowFunction row)
 {
-    unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const unsigned threads = unsigned(std::min(8, qlUsableCores()));
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {

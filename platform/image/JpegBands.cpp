@@ -254,7 +254,7 @@ bool EncodeInOrder(const BandSource& rows, const WriteOptions& options, int thre
 
 int ThreadsFor(int threads)
 {
-    return threads > 0 ? threads : std::max(1, int(std::thread::hardware_concurrency()));
+    return threads > 0 ? threads : LinePool::ThreadCount();
 }
 
 // The whole stream through `write`: the header with its restart interval, each band's

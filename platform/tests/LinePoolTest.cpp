@@ -3,13 +3,18 @@
 // idle threads help it.
 #include "threads/LinePool.h"
 
+#include "ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +130,27 @@ TEST(LinePool, AForkedChildDrawsItsLinesItself)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A process held to two cores (taskset, a container, a CI runner) gets no more than two
+// threads on a job, whatever the machine has.
+TEST(LinePool, AJobRunsOnNoMoreThreadsThanTheCoresTheProcessMayUse)
+{
+    const qltest::ChildOutcome outcome = qltest::RunInChild([] {
+        const int held = qltest::HoldToCores(2);
+        if (held == 0)
+            return 3;
+        LinePool pool;
+        std::mutex mutex;
+        std::set<std::thread::id> drawers;
+        pool.DrawAll([&](int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::lock_guard<std::mutex> lock(mutex);
+            drawers.insert(std::this_thread::get_id());
+        }, 400, 1);
+        return LinePool::ThreadCount() == held && int(drawers.size()) <= held ? 0 : 1;
+    });
+    EXPECT_EQ(outcome.exitStatus, 0);
 }
 
 }  // namespace

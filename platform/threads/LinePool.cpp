@@ -1,5 +1,7 @@
 #include "threads/LinePool.h"
 
+#include "threads/qlUsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -105,10 +107,9 @@ int LinePool::ThreadCount()
     const int n = g_threadCount;
     if (n > 0)
         return n;
-    // Asked once: the count is read from the system at every call, and the searches ask
-    // for it thousands of times per stitch.
-    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return cores;
+    // Asked of the affinity mask at every call, so that a process whose cores are narrowed
+    // while it runs (or a child that narrows its own) starts no more threads than it may run.
+    return qlUsableCores();
 }
 
 LinePool::LinePool() : m_crew(new Crew) {}

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <sched.h>
 
+#include "ChildProcess.h"
 #include "develop/qlBandBoard.h"
 #include "develop/qlDevelopThreads.h"
 #include "memory/qlHandleMemory.h"
@@ -223,7 +225,9 @@ TEST(BandedDevelop, ABandTheWriterCannotKeepGoesBackToTheHelper)
 // passed over), then every core.
 TEST(BandedDevelop, TheThreadCountComesFromTheObjectTheEnvironmentOrTheCores)
 {
-    const int32_t cores = std::clamp(int32_t(std::thread::hardware_concurrency()), 1, 64);
+    cpu_set_t mask;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    const int32_t cores = std::clamp(int32_t(CPU_COUNT(&mask)), 1, 64);
     struct Count {
         int32_t setting;
         const char* environment;  // null: unset
@@ -247,6 +251,18 @@ TEST(BandedDevelop, TheThreadCountComesFromTheObjectTheEnvironmentOrTheCores)
         setenv("PANOQUILT_DEVELOP_THREADS", saved.c_str(), 1);
     else
         unsetenv("PANOQUILT_DEVELOP_THREADS");
+}
+
+// Every core means every core the process may use: held to two (as taskset, a container or a
+// CI runner holds it), a develop asks for two workers, not the machine's count.
+TEST(BandedDevelop, TheCoresAreThoseTheProcessMayUse)
+{
+    const qltest::ChildOutcome outcome = qltest::RunInChild([] {
+        unsetenv("PANOQUILT_DEVELOP_THREADS");
+        const int held = qltest::HoldToCores(2);
+        return held > 0 && qlDevelopThreadCount(0) == held ? 0 : 1;
+    });
+    EXPECT_EQ(outcome.exitStatus, 0);
 }
 
 }  // namespace

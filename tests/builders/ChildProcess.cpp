@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,21 @@ ChildOutcome RunInChild(const std::function<int()>& body, uint64_t addressSpaceL
     if (got != ssize_t(sizeof outcome))
         outcome = ChildOutcome();
     return outcome;
+}
+
+int HoldToCores(int count)
+{
+    cpu_set_t mask, held;
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0)
+        return 0;
+    CPU_ZERO(&held);
+    int kept = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && kept < count; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) {
+            CPU_SET(cpu, &held);
+            ++kept;
+        }
+    return sched_setaffinity(0, sizeof held, &held) == 0 ? kept : 0;
 }
 
 }  // namespace qltest

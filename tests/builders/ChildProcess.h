@@ -19,4 +19,8 @@ struct ChildOutcome {
 // process between the two, so that no earlier child of the test counts.
 ChildOutcome RunInChild(const std::function<int()>& body, uint64_t addressSpaceLimit = 0);
 
+// Narrows the calling process to the first `count` of the cores it may use, as taskset would
+// (for a child made by RunInChild). Returns how many it kept, 0 when the mask could not be set.
+int HoldToCores(int count);
+
 }  // namespace qltest

@@ -1,8 +1,9 @@
 #include "develop/qlDevelopThreads.h"
 
+#include "threads/qlUsableCores.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -26,6 +27,5 @@ int32_t qlDevelopThreadCount(int32_t setting)
         return std::min(setting, kMostDevelopThreads);
     if (const int32_t fromEnvironment = threadsFromText(std::getenv("PANOQUILT_DEVELOP_THREADS")))
         return fromEnvironment;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(int32_t(cores), 1, kMostDevelopThreads);
+    return std::clamp(int32_t(qlUsableCores()), 1, kMostDevelopThreads);
 }
