@@ -56,8 +56,18 @@ function(panoquilt_add_test name)
     endforeach()
   endif()
   # PRECOMPILE adds the heavy headers of the program's own library (Qt Widgets for the desktop's).
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring>
-                            <functional> <map> <memory> <string> <vector> ${ARG_PRECOMPILE})
+  # The programs without such headers share one precompiled header, made by the first of them:
+  # compiled once a tree instead of once a program, it was a tenth of a cold build.
+  get_property(common_pch_owner GLOBAL PROPERTY PANOQUILT_TEST_PCH_OWNER)
+  if(NOT ARG_PRECOMPILE AND common_pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${common_pch_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring>
+                              <functional> <map> <memory> <string> <vector> ${ARG_PRECOMPILE})
+    if(NOT ARG_PRECOMPILE)
+      set_property(GLOBAL PROPERTY PANOQUILT_TEST_PCH_OWNER ${name})
+    endif()
+  endif()
   if(NOT PANOQUILT_SANITIZE)
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   endif()
