@@ -1,5 +1,7 @@
 #include "files/PrivateTempFolder.h"
 
+#include "temp/qlTempFiles.h"
+
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -18,8 +19,8 @@ std::string BaseFolder(const std::string& chosen)
 {
     if (!chosen.empty())
         return chosen;
-    const char* base = std::getenv("TMPDIR");
-    return base && *base ? base : "/tmp";
+    const std::string fromEnvironment = ql::tempDirFromEnvironment();
+    return fromEnvironment.empty() ? "/tmp" : fromEnvironment;
 }
 
 // The pid in a name "prefix-PID-XXXXXX" as this class makes them; 0 for any other name.
@@ -44,16 +45,13 @@ pid_t OwnerOf(const std::string& name, const std::string& prefix)
 
 PrivateTempFolder::PrivateTempFolder(const std::string& prefix, const std::string& base)
 {
-    // The creator's pid in the name lets a later run tell a folder whose process died.
-    std::string pattern = BaseFolder(base) + "/" + prefix + "-" + std::to_string(getpid()) + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    // mkdtemp makes the folder 0700, so no other user sees the copies of the photos.
-    if (!mkdtemp(name.data())) {
-        m_error = "cannot make a temporary folder (" + pattern + "): " + std::strerror(errno);
-        return;
-    }
-    m_path = name.data();
+    // The creator's pid in the name lets a later run tell a folder whose process died; the
+    // folder is 0700, so no other user sees the copies of the photos.
+    const std::string folder = BaseFolder(base);
+    const std::string start = prefix + "-" + std::to_string(getpid()) + "-";
+    m_path = ql::makePrivateFolder(folder, start);
+    if (m_path.empty())
+        m_error = "cannot make a temporary folder (" + folder + "/" + start + "XXXXXX): " + std::strerror(errno);
 }
 
 PrivateTempFolder::~PrivateTempFolder()

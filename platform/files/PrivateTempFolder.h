@@ -1,4 +1,4 @@
-// A private folder (mode 0700) under $TMPDIR (else /tmp) for the work files of one
+// A private folder (mode 0700) under $TMPDIR (an absolute one, else /tmp) for the work files of one
 // process or one job, named "prefix-PID-XXXXXX"; it goes, with everything in it, when the
 // object goes.
 #pragma once

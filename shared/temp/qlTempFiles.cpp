@@ -38,16 +38,7 @@ public:
 private:
     void create()
     {
-        const char* base = std::getenv("TMPDIR");
-        // A relative or empty TMPDIR would put the folder wherever the process happens to be.
-        std::string root = (base != nullptr && base[0] == '/') ? base : "/tmp";
-        while (root.size() > 1 && root.back() == '/')
-            root.pop_back();
-        std::string pattern = root + "/panoquilt-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        chmod(pattern.c_str(), 0700);
-        m_path = pattern;
+        m_path = ql::makePrivateFolder(ql::tempDirFromEnvironment(), "panoquilt-");
         m_creator = getpid();
     }
 
@@ -79,6 +70,25 @@ int32_t nameSeed()
 std::string ql::privateTempFolder()
 {
     return g_folder.path();
+}
+
+std::string ql::tempDirFromEnvironment()
+{
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && base[0] == '/' ? base : "";
+}
+
+std::string ql::makePrivateFolder(const std::string& base, const std::string& prefix)
+{
+    std::string root = base.empty() ? "/tmp" : base;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    std::string pattern = root + "/" + prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return "";
+    // mkdtemp makes it 0700 already; a umask cannot take more, but say it for the reader.
+    chmod(pattern.c_str(), 0700);
+    return pattern;
 }
 
 extern "C" void qlMakeTempFileName(char* out, uint16_t capacity, int32_t* error)

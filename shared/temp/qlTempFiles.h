@@ -25,5 +25,14 @@ namespace ql {
 // The private folder of this copy of the helpers, made on first use; empty when it cannot be
 // made.
 std::string privateTempFolder();
+
+// The folder $TMPDIR names when it is absolute, else "": unset, empty and relative alike mean
+// the default, since a relative one would put private files wherever the process happens to be.
+// Every temporary folder of the program and of its bundles reads TMPDIR through this.
+std::string tempDirFromEnvironment();
+
+// Makes a new folder "<base>/<prefix>XXXXXX" (base "" meaning /tmp) that only this user may
+// enter; answers its path, or "" with errno set when it cannot be made.
+std::string makePrivateFolder(const std::string& base, const std::string& prefix);
 }  // namespace ql
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,30 @@ TEST(TempFiles, TooSmallBufferIsRefusedAndLeftUnchanged)
     EXPECT_EQ(error, QL_TEMP_NAME_ERROR);
     qlMakeTempFileName(nullptr, 266, &error);
     EXPECT_EQ(error, QL_TEMP_NAME_ERROR);
+}
+
+// One reading of TMPDIR for every temporary folder: an absolute folder is taken as it is;
+// unset, empty and relative all mean the default.
+TEST(TempFiles, TmpdirIsTakenOnlyWhenAbsolute)
+{
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    const struct {
+        const char* tmpdir;  // null: unset
+        const char* taken;
+    } cases[] = {{"/var/tmp/mine", "/var/tmp/mine"}, {"/", "/"}, {"", ""}, {"work/tmp", ""}, {"./tmp", ""},
+                 {nullptr, ""}};
+    for (const auto& c : cases) {
+        if (c.tmpdir)
+            setenv("TMPDIR", c.tmpdir, 1);
+        else
+            unsetenv("TMPDIR");
+        EXPECT_EQ(ql::tempDirFromEnvironment(), c.taken) << (c.tmpdir ? c.tmpdir : "(unset)");
+    }
+    if (before)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ExitStatus.h"
 #include "files/PrivateTempFolder.h"
 #include "image/JpegFormat.h"
+#include "temp/qlTempFiles.h"
 
 namespace qlstitch {
 
@@ -70,8 +71,8 @@ bool IsSharedMemoryFolder(const char* folder)
 std::string EnvironmentBase(uint64_t workBytes)
 {
     const uint64_t leastFree = std::max(kLeastMemoryFree, workBytes + workBytes / 4);
-    return ChooseTempBase(std::getenv("TMPDIR"), std::getenv("XDG_RUNTIME_DIR"), kSharedMemoryDir,
-                          leastFree);
+    const std::string tmpdir = ql::tempDirFromEnvironment();
+    return ChooseTempBase(tmpdir.c_str(), std::getenv("XDG_RUNTIME_DIR"), kSharedMemoryDir, leastFree);
 }
 
 uint64_t PhotoBytes(const std::string& path)

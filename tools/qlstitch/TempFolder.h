@@ -14,7 +14,7 @@ class PrivateTempFolder;
 
 namespace qlstitch {
 
-// The folder the run's folder is made in: $TMPDIR when the user set it; else the
+// The folder the run's folder is made in: $TMPDIR when the user set it (an absolute one); else the
 // desktop's memory-backed $XDG_RUNTIME_DIR when it is a folder of this user that no one
 // else may enter and has leastFree bytes free; else the system's shared-memory folder
 // (sharedDir) when it is memory-backed, lets only each file's owner remove it and has
