@@ -70,6 +70,11 @@ void CQLTImageModel::clearStitchData()
     PostUpdateStitchList(this);
 }
 
+bool CQLTImageModel::isMergeFinished()
+{
+    return isStitched() && getStitchImageList().size() == 1;
+}
+
 QSizeF CQLTImageModel::getStitchImageSize() const
 {
     return _stitchResultImage ? _stitchResultImage->getOriginalImageSize() : QSizeF(0, 0);
