@@ -94,8 +94,9 @@ public:
     void modifyStitchImage(const qlt_SMergedImg& merged);
     void clearStitchData();
     bool isStitched() const { return _stitchResultImage != nullptr; }
-    // The merge is done: the result holds every photo (the stitch list is the result alone).
-    // The menus, the toolbar, the tabs and the guidance all go by this one state.
+    // The merge is done: the result holds every photo (the stitch list is the result alone) and
+    // no refused joint waits for its correction. The menus, the toolbar, the tabs and the
+    // guidance all go by this one state.
     bool isMergeFinished();
     CQLTImage* stitchResultImage() const { return _stitchResultImage; }
     QSizeF getStitchImageSize() const;

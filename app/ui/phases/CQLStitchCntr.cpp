@@ -119,10 +119,11 @@ void CQLStitchCntr::correctRefusedJoints(CQLTStitch& bridge)
             break;
         if (bridge.refusedJoint() == pair) {
             bridge.discardStitch();
-            platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
             break;
         }
     }
+    // The pane, the tabs and the buttons say how the corrections ended.
+    platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
 }
 
 void CQLStitchCntr::openRefusedJoint(const CQLTStitch& bridge)

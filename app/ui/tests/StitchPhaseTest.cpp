@@ -195,9 +195,13 @@ TEST_F(StitchPhaseTest, ARingThatCannotCloseShowsTheStitchErrorNamingItsPhotos)
     JointDialogRecorder dialogs;
     bool placedWhileOpen = false;
     int mergedWhileOpen = 0;
+    QString titleWhileOpen;
+    bool saveWhileOpen = true;
     dialogs.whileOpen = [&] {
         placedWhileOpen = model()->isStitched() && bridge()->isInitialized();
         mergedWhileOpen = bridge()->getMergeImage().mergeCntNow;
+        titleWhileOpen = nib()->guidance()->_guidanceScrollView->titleField()->text();
+        saveWhileOpen = nib()->tabs()->mBtnSave->isEnabled();
     };
     alerts.answers = {platform::kAlertAlternateReturn};
     stitch()->clickStart();
@@ -209,6 +213,9 @@ TEST_F(StitchPhaseTest, ARingThatCannotCloseShowsTheStitchErrorNamingItsPhotos)
     // Chosen, the correction gets the ring placed by the arrangement and the joint dialog of the pair.
     EXPECT_TRUE(placedWhileOpen);
     EXPECT_EQ(mergedWhileOpen, 11);
+    // Not even behind the dialog is the ring offered as finished.
+    EXPECT_EQ(titleWhileOpen, Text("#Guidance_Page06Title"));
+    EXPECT_FALSE(saveWhileOpen);
     ASSERT_EQ(dialogs.seen.size(), 1u);
     EXPECT_EQ(dialogs.seen[0].firstIndex, 7);
     EXPECT_EQ(dialogs.seen[0].secondIndex, 8);
