@@ -10,7 +10,7 @@ const char* TempWriteFailureKey(qint64 bytesAvailable, qint64 bytesNeeded)
 {
     if (bytesAvailable >= 0 && bytesAvailable < bytesNeeded)
         return "#MacOSErrors_NotEnoughedDiskSpace";
-    return "#ErrorMsg_30008";
+    return "#ErrorMsg_TempFileNotWritten";
 }
 
 void ShowTempWriteFailure(const QString& folder, qint64 bytesNeeded)

@@ -187,7 +187,7 @@ TEST_F(SourceImageTest, ATemporaryFileThatCouldNotBeWrittenIsNotTakenForThePhoto
     EXPECT_EQ(image->getCharPtr(), nullptr);
     EXPECT_FALSE(CQLTImageTesting::hasTempFile(*image));
     // The disk has room: the alert says the file could not be written, not that the disk is full.
-    EXPECT_EQ(alerts.messages(), QStringList{text("#ErrorMsg_30008")});
+    EXPECT_EQ(alerts.messages(), QStringList{text("#ErrorMsg_TempFileNotWritten")});
 
     ASSERT_TRUE(QDir(blocker).removeRecursively());
     const char* written = image->getCharPtr();

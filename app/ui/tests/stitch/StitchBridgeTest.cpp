@@ -40,7 +40,7 @@ TEST_F(StitchTest, EngineCodesBecomeAlertCodesAndOnlySomeAreShown)
         {1, 11900, "#ErrorMsg_30005"},
         {2, 11901, "#ErrorMsg_30006"},
         {3, 11902, "#ErrorMsg_30007"},
-        {4, -34, "#ErrorMsg_30008"},  // a failed write with room on the disk: see below
+        {4, -34, "#ErrorMsg_TempFileNotWritten"},  // a failed write with room on the disk: see below
         {5, -108, "#MacOSErrors_InsufficientFreeMemory"},
         {6, -50, nullptr},
         {7, -128, nullptr},
@@ -90,11 +90,11 @@ TEST(TempWriteFailure, TheDiskSpaceTextOnlyForADiskShortOfRoom)
         qint64 available, needed;
         const char* key;
     } rows[] = {
-        {41LL << 30, 6LL << 20, "#ErrorMsg_30008"},
+        {41LL << 30, 6LL << 20, "#ErrorMsg_TempFileNotWritten"},
         {5LL << 20, 6LL << 20, "#MacOSErrors_NotEnoughedDiskSpace"},
-        {6LL << 20, 6LL << 20, "#ErrorMsg_30008"},
+        {6LL << 20, 6LL << 20, "#ErrorMsg_TempFileNotWritten"},
         {0, 1, "#MacOSErrors_NotEnoughedDiskSpace"},
-        {-1, 6LL << 20, "#ErrorMsg_30008"},  // the free room is not known
+        {-1, 6LL << 20, "#ErrorMsg_TempFileNotWritten"},  // the free room is not known
     };
     for (const Row& row : rows)
         EXPECT_STREQ(TempWriteFailureKey(row.available, row.needed), row.key) << row.available;
