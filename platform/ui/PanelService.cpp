@@ -56,13 +56,13 @@ public:
         : QFileDialog(parent, title, directory)
     {
     }
-    std::function<QString()> requiredExtension;
+    std::function<QString(const QString& typed)> chosenName;
 
     void accept() override
     {
         auto* name = findChild<QLineEdit*>("fileNameEdit");
-        if (name && requiredExtension && !name->text().trimmed().isEmpty())
-            name->setText(NameWithRequiredExtension(name->text().trimmed(), requiredExtension()));
+        if (name && chosenName && !name->text().trimmed().isEmpty())
+            name->setText(chosenName(name->text().trimmed()));
         QFileDialog::accept();
     }
 };
@@ -157,7 +157,9 @@ public:
                                                      : DescribedNameFilter(description, AcceptedExtensions(extension)));
         };
         auto currentType = [panel, &request] { return panel ? panel->requiredFileType() : request.requiredExtension; };
-        dialog.requiredExtension = currentType;
+        dialog.chosenName = [panel, &request](const QString& typed) {
+            return ChosenSaveName(panel, typed, request.requiredExtension);
+        };
         requireType(currentType());
         if (panel)
             panel->requiredFileTypeChanged = requireType;
@@ -174,7 +176,7 @@ public:
         // A native dialog does not pass through accept(); its name is mended here.
         const QString chosen = dialog.selectedFiles().first();
         const QFileInfo info(chosen);
-        return info.dir().filePath(NameWithRequiredExtension(info.fileName(), currentType()));
+        return info.dir().filePath(ChosenSaveName(panel, info.fileName(), request.requiredExtension));
     }
 };
 
@@ -217,6 +219,20 @@ QString NameWithRequiredExtension(const QString& name, const QString& extension)
     if (dot > 0 && accepted.contains(name.mid(dot + 1), Qt::CaseInsensitive))
         return name;
     return name + "." + extension.toLower();
+}
+
+QString ChosenSaveName(SavePanel* panel, const QString& name, const QString& requiredExtension)
+{
+    // Only the last part of a typed path is the file's name; a dot in a folder's name is no
+    // extension.
+    const int nameStart = int(name.lastIndexOf('/')) + 1;
+    const int dot = int(name.lastIndexOf('.'));
+    if (panel && panel->typeForExtension && dot > nameStart && dot + 1 < name.size()) {
+        const QString typed = name.mid(dot + 1);
+        if (!AcceptedExtensions(panel->requiredFileType()).contains(typed, Qt::CaseInsensitive))
+            panel->typeForExtension(typed);
+    }
+    return NameWithRequiredExtension(name, panel ? panel->requiredFileType() : requiredExtension);
 }
 
 QString NameWithExtensionReplaced(const QString& text, const QString& extension)

@@ -43,6 +43,10 @@ public:
 
     // Set by the panel service while the panel shows.
     std::function<void(const QString& extension)> requiredFileTypeChanged;
+    // Set by the owner: asked with the extension of a typed name that is not the required
+    // type's; true when the extension names a type the owner offers and that type is now the
+    // required one.
+    std::function<bool(const QString& extension)> typeForExtension;
 
 private:
     QWidget* m_accessory = nullptr;  // not owned
@@ -67,6 +71,12 @@ struct SavePanelRequest {
 // pict), in any case; otherwise the name with the extension added, so that a TIFF typed as
 // "pano.pct" is written as "pano.pct.tif" and never as a .pct file holding TIFF data.
 QString NameWithRequiredExtension(const QString& name, const QString& extension);
+
+// The name the save panel hands back for a name typed in it: a name whose extension names
+// another of the owner's types (the panel's typeForExtension) keeps it, and that type is chosen;
+// any other name gets the required extension as NameWithRequiredExtension adds it. Without a
+// panel requiredExtension is the type.
+QString ChosenSaveName(SavePanel* panel, const QString& name, const QString& requiredExtension);
 
 // The name the save panel shows once the user picks another type: the extension of the file's
 // name (never a folder's) replaced by the given one, added when the name has none; a text

@@ -5,12 +5,14 @@
 
 #include "EngineFiles.h"
 #include "ReducedCopy.h"
+#include "TempWriteFailure.h"
 #include "files/HfsCodes.h"
 #include "files/PrivateTempFolder.h"
 #include "image/ImageFile.h"
 #include "image/Orientation.h"
 #include "ui/AlertService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTransform>
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kDiskSpaceKey = "#MacOSErrors_NotEnoughedDiskSpace";
 
 struct CheckAlert {
     int code;
@@ -213,7 +213,9 @@ const char* CQLTImage::getCharPtr()
         }
         // A file that did not reach the disk must never be taken for the photograph.
         if (!written) {
-            platform::RunErrorAlert(kDiskSpaceKey);
+            const qint64 needed = qint64(_orgImage.width) * _orgImage.height * 3 + 54;
+            ShowTempWriteFailure(QString::fromStdString(folder.ok() ? folder.path() : QDir::tempPath().toStdString()),
+                                 needed);
             return nullptr;
         }
         _tempFilePath = QFile::decodeName(path.c_str());

@@ -94,6 +94,10 @@ public:
     void modifyStitchImage(const qlt_SMergedImg& merged);
     void clearStitchData();
     bool isStitched() const { return _stitchResultImage != nullptr; }
+    // The merge is done: the result holds every photo (the stitch list is the result alone) and
+    // no refused joint waits for its correction. The menus, the toolbar, the tabs and the
+    // guidance all go by this one state.
+    bool isMergeFinished();
     CQLTImage* stitchResultImage() const { return _stitchResultImage; }
     QSizeF getStitchImageSize() const;
     // A 24-bit packed DIB as an image; null when the handle holds no sound DIB.

@@ -1,6 +1,7 @@
 // The image model's stitch result (the panorama so far, turned from the engine's DIB into an
 // image) and the corresponding points of the joint-modification dialog.
 #include "CQLTImageModel.h"
+#include "CQLTStitch.h"
 
 #include "GlobalMemory.h"
 #include "image/BmpFormat.h"
@@ -68,6 +69,16 @@ void CQLTImageModel::clearStitchData()
     _displayFormat = 0;
     _isCrop = true;
     PostUpdateStitchList(this);
+}
+
+bool CQLTImageModel::isMergeFinished()
+{
+    // A refused joint still to be corrected stands where the arrangement put it: no finished
+    // panorama yet.
+    const CQLTStitch* stitch = CQLTStitch::GetCurrent();
+    if (stitch && stitch->jointToCorrect())
+        return false;
+    return isStitched() && getStitchImageList().size() == 1;
 }
 
 QSizeF CQLTImageModel::getStitchImageSize() const

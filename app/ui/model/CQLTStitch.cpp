@@ -4,6 +4,8 @@
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "GlobalMemory.h"
 #include "Projection.h"
+#include "TempWriteFailure.h"
+#include "files/PrivateTempFolder.h"
 #include "qlproc.h"
 #include "ui/AlertService.h"
 #include "ui/StringsTable.h"
@@ -52,6 +54,7 @@ constexpr int kOtherAlertCode = 11909;
 constexpr int kCancelAlertCode = -128;
 constexpr int kRotationAlertCode = 11906;
 constexpr int kGeometryAlertCode = 11908;
+constexpr int kWriteAlertCode = -34;
 
 struct AlertText {
     int alertCode;
@@ -204,6 +207,11 @@ void CQLTStitch::displayRingDoesNotFit()
 
 void CQLTStitch::displayStitchAlert(int alertCode)
 {
+    // A file the engine could not write says whether the disk is full or the write failed.
+    if (alertCode == kWriteAlertCode) {
+        ShowTempWriteFailure(QString::fromStdString(platform::PrivateTempFolder::Process().path()), _bytesToWrite);
+        return;
+    }
     const char* key = alertKeyFor(alertCode);
     if (!key || Localized(key).isEmpty())
         return;
@@ -344,6 +352,29 @@ void CQLTStitch::terminate()
         merged->mergeCnt = 0;
         merged->mergeCntNow = 0;
     }
+}
+
+void CQLTStitch::discardStitch()
+{
+    // The model's records point into the engine's state: they go first.
+    if (CQLTImageModel* model = CQLTImageModel::GetCurrent(); model && model->isStitched())
+        model->clearStitchData();
+    _jointToCorrect = false;
+    terminate();
+}
+
+bool CQLTStitch::takeNextRefusedJoint()
+{
+    if (!_initialized)
+        return false;
+    const std::optional<stitchkit::RefusedPair> pair = stitchkit::FindRefusedPair();
+    if (!pair) {
+        _jointToCorrect = false;
+        _refusedJoint = QPoint(0, 0);
+        return false;
+    }
+    _refusedJoint = QPoint(pair->first, pair->second);
+    return true;
 }
 
 // ---- Engine calls inside the progress dialog -------------------------------------------------
@@ -511,13 +542,15 @@ void CQLTStitch::mergePreview()
                     displayMergeStopped();
             }
             _jointToCorrect = false;
+            // A refused or failed merge leaves no panorama behind: its engine state is gone,
+            // and a Start must begin with the photos alone.
             if (!_mergeCancelled)
-                terminate();
+                discardStitch();
         } catch (...) {
             _progressCtrl->hide();
             displayMergeStopped();
             _jointToCorrect = false;
-            terminate();
+            discardStitch();
         }
     }
     _merging = false;
@@ -705,6 +738,8 @@ bool CQLTStitch::merge_original_file(const QString& path, tagRECT middleRect, QS
     const QString rendering = path + QStringLiteral(".rendering");
     QFile::remove(rendering);
     bool result = false;
+    // The render's BMP file: 24-bit rows padded to four bytes behind a 54-byte header.
+    _bytesToWrite = 54 + qint64((w * 3 + 3) / 4 * 4) * std::max(0, h);
     try {
         QFile placeholder(rendering);
         if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))

@@ -61,6 +61,9 @@ public:
     bool merge_original_file(const QString& path, tagRECT middleRect, QSizeF outputSize, float& angle);
     void terminate();
     bool isInitialized() const { return _initialized; }
+    // Ends the engine's state and drops the image model's stitch data with it, so that no
+    // panorama is left whose engine state is gone.
+    void discardStitch();
 
     // The projection for the shooting.
     static int thinkMapping(int mergeDir, int shootingMode);
@@ -82,6 +85,9 @@ public:
     // Whether the user chose to correct the refused joint by hand: the merge then went on with
     // the joint placed by the arrangement, and the joint dialog is to be opened for it.
     bool jointToCorrect() const { return _jointToCorrect; }
+    // After the joint dialog: false when no refused joint is left, the merge then being whole;
+    // true with refusedJoint() the first joint the engine still holds refused.
+    bool takeNextRefusedJoint();
     // Raises "StitchError" carrying the alert code of a non-zero engine code.
     static void throw_if_error(uint32_t engineCode);
     static int alertCodeFor(uint32_t engineCode);
@@ -183,6 +189,8 @@ private:
     bool _cropping = false;
     bool _isOverRange = false;
     QPoint _refusedJoint{0, 0};
+    // The size of the file a write failure was about, for telling a full disk from a failed write.
+    qint64 _bytesToWrite = 1 << 20;
     bool _jointToCorrect = false;
     QSizeF _saveImageOrgSize{0, 0};
     QSizeF _cropSaveImageOrgSize{0, 0};

@@ -134,11 +134,6 @@ void CQLTStitch::set_save_image_org_size(int width, int height)
 
 void CQLTStitch::setup_save_image_size()
 {
-    const QSizeF cropSize(WidthOf(_curCropOrgRect), HeightOf(_curCropOrgRect));
-    if (CQLTImageModel* model = CQLTImageModel::GetCurrent()) {
-        model->setSaveImageSize(cropSize);
-        model->setReductionRate(100);
-    }
     const tagSIZE cropSave = stitchkit::SaveSize(WidthOf(_curCropOrgRect), HeightOf(_curCropOrgRect), _saveZoomRate);
     const tagSIZE wholeSave =
         stitchkit::SaveSize(_mergedImg.orgCutBounds.width, _mergedImg.orgCutBounds.height, _saveZoomRate);
@@ -146,6 +141,12 @@ void CQLTStitch::setup_save_image_size()
     _noCropSaveImageOrgSize = QSizeF(wholeSave.cx, wholeSave.cy);
     const QSizeF chosen = _cropping ? _cropSaveImageOrgSize : _noCropSaveImageOrgSize;
     set_save_image_org_size(int(chosen.width()), int(chosen.height()));
+    // A new crop keeps the scale the user chose: the size saved is the new area at that scale,
+    // and the render is made at it.
+    if (CQLTImageModel* model = CQLTImageModel::GetCurrent()) {
+        const double rate = model->reductionRate();
+        model->setSaveImageSize(QSizeF(rate * chosen.width() / 100, rate * chosen.height() / 100));
+    }
 }
 
 void CQLTStitch::setMiddleCropRect(tagRECT rect)

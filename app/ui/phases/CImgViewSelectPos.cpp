@@ -92,7 +92,6 @@ void CImgViewSelectPos::addQLTItem(CQLTImage* image, const qlt_SFraction& coeffi
                 if (CQLTImage* other = shownImageAt(QPointF(x, r)))
                     other->setItemPos(QPointF(x, r + 1));
             }
-            _dragInsertPos.ry() += 1;
         } else {
             if (shownImageAt(cell)) {
                 for (int c = _colsCount - 1; c >= x; --c) {
@@ -100,9 +99,12 @@ void CImgViewSelectPos::addQLTItem(CQLTImage* image, const qlt_SFraction& coeffi
                         other->setItemPos(QPointF(c + 1, y));
                 }
             }
-            _dragInsertPos.rx() += 1;
         }
     }
+    // The next photo of a drop goes after this one, also when this one was the first in the
+    // view: the dropped files keep their order.
+    if (_dragMode)
+        _dragInsertPos = vertical ? QPointF(cell.x(), cell.y() + 1) : QPointF(cell.x() + 1, cell.y());
     image->setItemPos(cell);
     QPointF last = lastShownCell();
     if (cell.y() > last.y() || (cell.y() == last.y() && cell.x() > last.x()))

@@ -169,17 +169,27 @@ QString CQLSaveCntr::saveStartFolder() const
         return model->saveFolderPath();
     if (!_lastSaveFolder.isEmpty())
         return _lastSaveFolder;
-    if (model && !model->images().isEmpty())
-        return QFileInfo(model->images().first()->getFilePath()).absolutePath();
+    if (const CQLTImage* first = firstPhoto())
+        return QFileInfo(first->getFilePath()).absolutePath();
     return QString();
+}
+
+const CQLTImage* CQLSaveCntr::firstPhoto()
+{
+    // The photo the panorama starts with, as the user arranged them, whatever was opened first.
+    const CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    if (!model)
+        return nullptr;
+    const QList<CQLTImage*> photos = model->getModifyImageList();
+    return photos.isEmpty() ? nullptr : photos.first();
 }
 
 QString CQLSaveCntr::proposedSaveName() const
 {
-    CQLTImageModel* model = CQLTImageModel::GetCurrent();
-    if (!model || model->images().isEmpty())
+    const CQLTImage* first = firstPhoto();
+    if (!first)
         return platform::LocalizedString("#Untitled");
-    const QString base = QFileInfo(model->images().first()->getFilePath()).completeBaseName();
+    const QString base = QFileInfo(first->getFilePath()).completeBaseName();
     return platform::FormatString(platform::LocalizedString("#SavePanel_ProposedName"), {base});
 }
 

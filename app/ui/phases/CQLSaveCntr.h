@@ -10,6 +10,7 @@
 #include <QString>
 
 class CPanoquiltCntr;
+class CQLTImage;
 class CToolBarButton;
 class CToolBarHelpButton;
 class CImgViewSave;
@@ -55,6 +56,8 @@ public:
     QString proposedSaveName() const;
 
 private:
+    // The first photo in the arrangement's cell order; null without photos.
+    static const CQLTImage* firstPhoto();
     CZoomSteps m_zoom;
     CPanoquiltCntr* _mainCntr = nullptr;
     platform::MovieSettings _spatialSettings;

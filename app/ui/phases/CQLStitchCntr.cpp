@@ -85,6 +85,10 @@ void CQLStitchCntr::clickStart()
     const int middleSize = int(model->getMiddleSize().width());
     const int longest = model->getMaxOriginalImageLength();
     const int mergeDir = model->getMergeDir();
+    // A panorama whose engine state is gone is no photo to stitch: a fresh start takes the
+    // photos alone.
+    if (!bridge->isInitialized() && model->isStitched())
+        model->clearStitchData();
     const QList<CQLTImage*> images = model->getStitchImageList();
     const StitchLayout layout = stitchLayout(mergeDir, int(images.size()), gridOfArrangement(*model));
 
@@ -100,8 +104,26 @@ void CQLStitchCntr::clickStart()
     bridge->mergePreview();
     // The pane followed the merge while it ran; now it says how the merge ended.
     platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
-    if (bridge->jointToCorrect())
-        openRefusedJoint(*bridge);
+    correctRefusedJoints(*bridge);
+}
+
+void CQLStitchCntr::correctRefusedJoints(CQLTStitch& bridge)
+{
+    // A refused joint stands where the arrangement put it: until the user has corrected every
+    // one, the panorama is no finished panorama. A joint left as it was (the dialog cancelled,
+    // or its correction refused) ends the stitch, and the photos wait for the next Start.
+    while (bridge.jointToCorrect()) {
+        const QPoint pair = bridge.refusedJoint();
+        openRefusedJoint(bridge);
+        if (!bridge.takeNextRefusedJoint())
+            break;
+        if (bridge.refusedJoint() == pair) {
+            bridge.discardStitch();
+            break;
+        }
+    }
+    // The pane, the tabs and the buttons say how the corrections ended.
+    platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kShowGuidance, this);
 }
 
 void CQLStitchCntr::openRefusedJoint(const CQLTStitch& bridge)
@@ -261,7 +283,7 @@ void CQLStitchCntr::controlPanelUpDate()
 {
     CQLTImageModel* model = Model();
     const bool stitched = model && model->isStitched();
-    const bool finished = stitched && model->getStitchImageList().size() == 1;
+    const bool finished = model && model->isMergeFinished();
     mBtnStart->setEnabled(!finished);
     mBtnConnectDisp->setEnabled(stitched);
     mBtnStitchSet->setEnabled(true);

@@ -63,6 +63,8 @@ private:
     void updateJointButtonTitle();
     // Opens the joint dialog for the joint the user chose to correct after the merge refused it.
     void openRefusedJoint(const CQLTStitch& bridge);
+    // Opens the dialog for each refused joint in turn; ends the stitch at one left uncorrected.
+    void correctRefusedJoints(CQLTStitch& bridge);
     static float chosenFocalLength();
 
     CZoomSteps m_zoom;

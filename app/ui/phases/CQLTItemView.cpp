@@ -47,7 +47,15 @@ void CQLTItemView::updateTitle()
     if (m_fileName.isEmpty())
         return;
     const int room = std::max(0, _textField->width() - 4);
-    _textField->setText(_textField->fontMetrics().elidedText(m_fileName, Qt::ElideRight, room));
+    const QFontMetrics metrics = _textField->fontMetrics();
+    // Photos of one set differ at the end of their names: a card too narrow for the whole name
+    // drops the extension first, then the beginning, so that "…7355" and "…7356" stay apart.
+    if (metrics.horizontalAdvance(m_fileName) <= room) {
+        _textField->setText(m_fileName);
+        return;
+    }
+    const QString base = QFileInfo(m_fileName).completeBaseName();
+    _textField->setText(metrics.elidedText(base.isEmpty() ? m_fileName : base, Qt::ElideLeft, room));
 }
 
 int CQLTItemView::pictureSide(int zoomRate) const

@@ -67,6 +67,30 @@ void CQLTSaveTypeCtrl::setExtension(const QString& displayName, platform::SavePa
         panel->setRequiredFileType(row->extension, platform::LocalizedString(row->filterKey));
 }
 
+void CQLTSaveTypeCtrl::setPanel(platform::SavePanel* panel)
+{
+    _panel = panel;
+    if (!panel)
+        return;
+    // "graz.bmp" typed with TIFF chosen means a BMP file: the name says which type the user
+    // wants, and the pop-up follows it rather than the name being given a second extension.
+    panel->typeForExtension = [this](const QString& extension) {
+        int count = 0;
+        const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+        for (int i = 0; i < count; ++i) {
+            if (!platform::AcceptedExtensions(rows[i].extension).contains(extension, Qt::CaseInsensitive))
+                continue;
+            const int item = popupButton->findText(platform::LocalizedString(rows[i].key));
+            if (item < 0)
+                return false;
+            popupButton->setCurrentIndex(item);
+            changeFileType();
+            return true;
+        }
+        return false;
+    };
+}
+
 void CQLTSaveTypeCtrl::changeFileType()
 {
     setExtension(fileType(), _panel);

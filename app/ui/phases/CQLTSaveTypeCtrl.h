@@ -28,7 +28,8 @@ public:
 
     void setupView();
     QWidget* saveTypeView() const { return view; }
-    void setPanel(platform::SavePanel* panel) { _panel = panel; }
+    // Also lets a name typed with a type's extension choose that type.
+    void setPanel(platform::SavePanel* panel);
     // The pop-up's selected title, a display name.
     QString fileType() const;
     void setSaveFileType(const QString& displayName);

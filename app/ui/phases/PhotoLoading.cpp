@@ -12,12 +12,21 @@ namespace {
 // A drop's alert waits until the drop has been answered.
 constexpr double kDeferredAlertSeconds = 0.3;
 
+// Every reason is a sentence of its own: two of them never run together.
+QString Sentence(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith('.') || trimmed.endsWith('?') || trimmed.endsWith('!'))
+        return trimmed;
+    return trimmed + '.';
+}
+
 QString LineOf(const PhotoRefusal& refusal)
 {
     if (!refusal.detail.isEmpty())
-        return refusal.detail;
-    return platform::FormatString(platform::LocalizedString("#ErrorDetail_0NotUsable1"),
-                                  {refusal.fileName, platform::LocalizedString(refusal.messageKey)});
+        return Sentence(refusal.detail);
+    return Sentence(platform::FormatString(platform::LocalizedString("#ErrorDetail_0NotUsable1"),
+                                           {refusal.fileName, platform::LocalizedString(refusal.messageKey)}));
 }
 
 }  // namespace
@@ -31,7 +40,7 @@ void ShowRefusedPhotos(const QList<PhotoRefusal>& refusals)
     request.defaultButton = platform::LocalizedString("#AlertOKButtons_OK");
     if (refusals.size() == 1) {
         request.message = platform::LocalizedString(refusals[0].messageKey);
-        request.informative = refusals[0].detail;
+        request.informative = Sentence(refusals[0].detail);
     } else {
         request.message =
             platform::FormatString(platform::LocalizedString("#ErrorMsg_0PhotosNotOpened"), {int(refusals.size())});

@@ -8,11 +8,16 @@
 bool AskResetStitching()
 {
     CQLTStitch* bridge = CQLTStitch::GetCurrent();
-    if (!bridge || !bridge->isInitialized())
-        return true;
     CQLTImageModel* model = CQLTImageModel::GetCurrent();
-    if (!model || !model->isStitched())
+    if (!model || !model->isStitched()) {
+        // A merge stopped before its first join has nothing to lose, but its engine state must
+        // not be resumed over photos that have changed.
+        if (bridge)
+            bridge->terminate();
         return true;
+    }
+    // A result is asked about whether or not the engine still holds its state: either way it
+    // belongs to the photos as they are now.
     platform::AlertRequest request;
     request.style = platform::AlertStyle::Critical;
     request.message = platform::LocalizedString("#WarningMsg_20010");
@@ -20,7 +25,9 @@ bool AskResetStitching()
     request.otherButton = platform::LocalizedString("#AlertCancelButtons_No");
     if (platform::AlertService::shared().runAlert(request) != platform::kAlertDefaultReturn)
         return false;
-    model->clearStitchData();
-    bridge->terminate();
+    if (bridge)
+        bridge->discardStitch();
+    else
+        model->clearStitchData();
     return true;
 }

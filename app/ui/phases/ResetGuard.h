@@ -2,6 +2,6 @@
 // their order, rotation or arrangement first asks the user to throw the result away.
 #pragma once
 
-// True when the change may go on: no engine state or no result, or the user answered Yes,
-// after which the model's stitch data are cleared and the engine's state ended.
+// True when the change may go on: no result (an engine state without one is ended), or the
+// user answered Yes, after which the model's stitch data are cleared and the engine's state ended.
 bool AskResetStitching();

@@ -2,14 +2,42 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <unistd.h>
 
+namespace {
+
+// A part of a socket's file name: letters and digits as they are, anything else an underscore,
+// and never so long that the name would pass the socket path's limit.
+QString NamePart(const QString& text)
+{
+    constexpr int kLongest = 32;
+    QString part;
+    for (const QChar c : text.left(kLongest))
+        part += c.isLetterOrNumber() && c.unicode() < 128 ? c : QChar('_');
+    return part;
+}
+
+}  // namespace
+
+QString DocumentRequestSocketName(const QString& display, const QString& session)
+{
+    return QString("Panoquilt-%1-%2-%3").arg(::getuid()).arg(NamePart(session), NamePart(display));
+}
+
 QString DocumentRequestSocketName()
 {
-    return QString("Panoquilt-%1").arg(::getuid());
+    // The display the windows go to: the platform's, with the X or Wayland display it connects to.
+    QString display = QGuiApplication::platformName();
+    const QByteArray x = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
+    if (display == QLatin1String("xcb"))
+        display += QString::fromLocal8Bit(x);
+    else if (display.startsWith(QLatin1String("wayland")))
+        display += QString::fromLocal8Bit(wayland);
+    return DocumentRequestSocketName(display, QString::fromLocal8Bit(qgetenv("XDG_SESSION_ID")));
 }
 
 CDocumentRequestServer::CDocumentRequestServer(Handler handler, QObject* parent)

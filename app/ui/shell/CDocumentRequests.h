@@ -37,7 +37,12 @@ private:
     QLocalServer* m_server;
 };
 
-// The socket name of this user's instance.
+// The socket name of the instance of this user, login and display: a start on another display,
+// or by another login, opens a window of its own there rather than handing its photos to a
+// window the user cannot see. display and session as the environment names them ("xcb:0",
+// a login's session id); either may be empty.
+QString DocumentRequestSocketName(const QString& display, const QString& session);
+// The same for the display this process shows its windows on and the login it runs in.
 QString DocumentRequestSocketName();
 
 // Sends the paths to an instance that listens; false when none does.

@@ -10,6 +10,7 @@
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLSelectPositionCntr.h"
 #include "phases/CQLStitchCntr.h"
+#include "save/SaveTypes.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/PanelService.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QImageReader>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -253,7 +253,7 @@ bool CMenuBarCntr::validate(QAction* item)
 
 bool CMenuBarCntr::validateMenuItem(QAction* item)
 {
-    const CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
     SetTitle(mMenuSeams, model && model->isDisplayStitch() ? "#HideSeams" : "#DisplayMenu_DisplaySeams");
 
     const int p = _tabCtrl ? _tabCtrl->getCurrentTab() : -1;
@@ -262,6 +262,8 @@ bool CMenuBarCntr::validateMenuItem(QAction* item)
     const CQLPhaseCntr* control = getControl();
     const int z = control ? control->getZoomRate() : 0;
     const bool stitched = model && model->isStitched();
+    // Start goes by the toolbar's own state: a merge that stopped short may go on.
+    const bool finished = model && model->isMergeFinished();
 
     const int tag = MenuItemTag(item);
     switch (tag) {
@@ -295,7 +297,7 @@ bool CMenuBarCntr::validateMenuItem(QAction* item)
     case 400: return n != 0 && z != 200;
     case 401: return n != 0 && z != 10;
     case 402: return p == 1 && stitched;
-    case 500: return p == 1 && !stitched;
+    case 500: return p == 1 && !finished;
     case 501: return p == 1;
     case 502: return p == 2;
     case 600: return _delegate && _delegate->validateMenuItem(item);
@@ -339,8 +341,15 @@ void CMenuBarCntr::openStitchImage()
 {
     platform::OpenPanelRequest request;
     request.allowsMultipleSelection = true;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        request.extensions << QString::fromLatin1(format);
+    // The still panoramas this program saves, which the viewer is handed: not cursors, icons or
+    // drawings, which no panorama is saved as.
+    int count = 0;
+    const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+    for (int i = 0; i < count; ++i)
+        if (rows[i].type != platform::SaveType::QuickTimeVR)
+            request.extensions << platform::AcceptedExtensions(rows[i].extension);
+    request.extensionsDescription = platform::LocalizedString("#OpenPanel_PanoramasFilter");
+    request.allFilesDescription = platform::LocalizedString("#OpenPanel_AllFilesFilter");
     const auto paths = platform::PanelService::shared().runOpenPanel(request);
     if (!paths)
         return;

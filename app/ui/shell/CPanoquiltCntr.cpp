@@ -257,7 +257,9 @@ void CPanoquiltCntr::updateStatusBar_Right()
         }
         break;
     case 2: {
-        const QSizeF size = _model->saveImageSize();
+        // While the adjust dialog shows, the size it would save.
+        const CAdjustingDialogCntr* adjusting = CAdjustingDialogCntr::showing();
+        const QSizeF size = adjusting ? adjusting->saveImageSize() : _model->saveImageSize();
         text = platform::FormatString(Localized("#ImageSize0X1"), {int(size.width()), int(size.height())});
         break;
     }
@@ -280,7 +282,7 @@ void CPanoquiltCntr::controlPanelUpDate()
         tag = n <= 1 ? 1001 : (_changePositionFlag ? 1 : 1002);
         break;
     case 1:
-        if (isStitched() && _model->getStitchImageList().size() == 1) {
+        if (_model->isMergeFinished()) {
             tag = 2;
         } else {
             tag = 2001;

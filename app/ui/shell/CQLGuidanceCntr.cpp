@@ -120,7 +120,11 @@ void CQLGuidanceCntr::getPictAndText_id()
             // The photos not joined yet are still to come.
             mPICTid = 35;
             mTEXTid = 55;
-        } else if (model->isStitched() && entries == 1) {
+        } else if (stitch && stitch->jointToCorrect()) {
+            // Photos placed by the arrangement at a refused joint have not found their place.
+            mPICTid = 34;
+            mTEXTid = 54;
+        } else if (model->isMergeFinished()) {
             mPICTid = 33;
             mTEXTid = 53;
         } else if (model->isStitched() && entries > 1) {

@@ -168,6 +168,22 @@ bool CQLTAppDelegator::application_openFiles(const QStringList& paths)
     return opened;
 }
 
+bool CQLTAppDelegator::application_openRequestedFiles(const QStringList& paths)
+{
+    CQLTImageModel* model = CQLTImageModel::GetCurrent();
+    if (model && model->getPhase() != 0 && !paths.isEmpty()) {
+        // The user gave the files to this window on purpose: they are not dropped without a word.
+        QStringList names;
+        for (const QString& path : paths)
+            names << QFileInfo(path).fileName();
+        platform::RunErrorAlertWithDetail(
+            "#WarningMsg_OpenOnlyInArrange",
+            platform::FormatString(platform::LocalizedString("#WarningMsg_NotOpened0"), {names.join(", ")}));
+        return false;
+    }
+    return application_openFiles(paths);
+}
+
 bool CQLTAppDelegator::applicationShouldTerminate()
 {
     if (!_versionCheckFlag)

@@ -38,6 +38,9 @@ public:
     // save folder, and the photos open as one batch whose refusals one alert names. False when
     // any of them was refused.
     bool application_openFiles(const QStringList& paths);
+    // Files handed over by a second start: opened in the arrange phase, else the user is told
+    // that they were not, and where they can be.
+    bool application_openRequestedFiles(const QStringList& paths);
     bool applicationShouldTerminate();
     void applicationWillTerminate();
     void applicationDidBecomeActive();

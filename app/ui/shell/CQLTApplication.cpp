@@ -88,7 +88,7 @@ int QLApplicationMain(int argc, char** argv)
             main->window()->raise();
             main->window()->activateWindow();
         }
-        delegate->application_openFiles(paths);
+        delegate->application_openRequestedFiles(paths);
     });
     requests.listen(socketName);
 

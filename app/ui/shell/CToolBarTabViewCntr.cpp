@@ -123,7 +123,7 @@ void CToolBarTabViewCntr::updateTabButton(bool stitched)
 {
     _sitichFlag = stitched;
     CQLTImageModel* model = CQLTImageModel::GetCurrent();
-    const bool saveEnabled = stitched && model && model->getStitchImageList().size() == 1;
+    const bool saveEnabled = stitched && model && model->isMergeFinished();
     const bool stitchEnabled = saveEnabled || (model && model->check_enable_to_stitch(false));
     mBtnSelectPos->setEnabled(true);
     mBtnStitch->setEnabled(stitchEnabled);

@@ -1,4 +1,6 @@
 #include "ArrangeFixture.h"
+#include "controls/CTabButton.h"
+#include "shell/CToolBarTabViewCntr.h"
 
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarPopUpButton.h"
@@ -227,6 +229,31 @@ TEST_F(ArrangePhaseTest, TheResetGuardAsksBeforeAChangeThrowsTheStitchAway)
     for (const CQLTImage* image : model()->images())
         EXPECT_EQ(0, image->getRotateAngle());
     EXPECT_TRUE(model()->isStitched());
+}
+
+// The guard goes by what the user would lose: a result is asked about even when the engine no
+// longer holds its state, and an engine state without a result (a merge stopped before its first
+// join) ends without a question, so that no later Start resumes it over other photos.
+TEST_F(ArrangePhaseTest, TheResetGuardAsksAboutAnyResultAndEndsAnEngineStateWithoutOne)
+{
+    openThroughPanel(photos(2, "stale"));
+    makeStitched(2);  // a result whose engine state is gone
+    ASSERT_FALSE(CQLTStitch::GetCurrent()->isInitialized());
+    alerts.answers = {platform::kAlertDefaultReturn};
+    arrange()->clearAllItems();
+    EXPECT_EQ(QStringList({platform::LocalizedString("#WarningMsg_20010")}), alerts.messages());
+    EXPECT_EQ(0, model()->getImgaeCount());
+    EXPECT_FALSE(model()->isStitched());
+    EXPECT_FALSE(nib()->tabs()->mBtnSave->isEnabled());
+
+    alerts.shown.clear();
+    openThroughPanel(photos(2, "stopped"));
+    ASSERT_TRUE(CQLTStitch::GetCurrent()->stitchInitialize(0, 2, 1, model()->images(), 0, 35.0f, true, true, 100, 0,
+                                                           arrange()->coefficient()));
+    arrange()->changeImagePos(2);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_FALSE(CQLTStitch::GetCurrent()->isInitialized());
+    EXPECT_EQ(1, model()->getMergeDir());
 }
 
 TEST_F(ArrangePhaseTest, TheButtonsFollowThePhotosAndTheZoom)

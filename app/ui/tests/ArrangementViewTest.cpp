@@ -110,6 +110,45 @@ TEST_F(ArrangementViewTest, TwoFilesDroppedBeforeTheThirdCardOfARowTakeItsPlace)
     }
 }
 
+// Files dropped into an empty window stand in the order they were dropped in, the first one
+// first, in a row as in a column.
+TEST_F(ArrangementViewTest, FilesDroppedIntoAnEmptyWindowKeepTheirOrder)
+{
+    for (int direction : {1, 2}) {  // the merge-direction menu's horizontal and vertical
+        SCOPED_TRACE(direction);
+        arrange()->clearAllItems();
+        arrange()->changeImagePos(direction);
+        QStringList paths, names;
+        for (int i = 55; i <= 58; ++i) {
+            names << QString("img_73%1_%2.jpg").arg(i).arg(direction);
+            paths << writePhoto(names.last());
+        }
+        const auto data = fileDrag(paths);
+        EXPECT_TRUE(dropAt(*data, QPoint(30, 30)));
+        EXPECT_EQ(names, namesInCellOrder());
+        EXPECT_EQ(direction - 1, model()->getMergeDir());
+    }
+}
+
+// At the smallest zoom the cards of one set still tell their photos apart: the names' ends,
+// where the numbers are, stay.
+TEST_F(ArrangementViewTest, NarrowCardsKeepTheEndsOfTheirNames)
+{
+    openThroughPanel({writePhoto("prt_20160704_7355.jpg"), writePhoto("prt_20160704_7356.jpg")});
+    while (arrange()->getZoomRate() > 10)
+        arrange()->clickZoomDown();
+    const QString first = card("prt_20160704_7355.jpg")->textField()->text();
+    const QString second = card("prt_20160704_7356.jpg")->textField()->text();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.endsWith("55")) << first.toStdString();
+    EXPECT_TRUE(second.endsWith("56")) << second.toStdString();
+
+    // Wide enough, a card shows the whole name.
+    while (arrange()->getZoomRate() < 200)
+        arrange()->clickZoomUp();
+    EXPECT_EQ(card("prt_20160704_7355.jpg")->textField()->text(), "prt_20160704_7355.jpg");
+}
+
 TEST_F(ArrangementViewTest, TheInsertMarkerFollowsTheMergeDirection)
 {
     openRow(3);

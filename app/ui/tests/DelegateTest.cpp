@@ -157,7 +157,10 @@ TEST_F(DelegateTest, DocumentsOpenedTogetherAreOneBatchWithOneAlert)
     const QStringList lines = alerts.shown[0].informative.split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("notes.jpg")) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], "cut.jpg is truncated: its data end before its picture does");
+    // Each reason a sentence of its own, so that two never run together.
+    EXPECT_EQ(lines[1], "cut.jpg is truncated: its data end before its picture does.");
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith('.')) << line.toStdString();
 }
 
 TEST_F(DelegateTest, ASecondLaunchHandsItsFilesToTheRunningInstance)
@@ -181,6 +184,48 @@ TEST_F(DelegateTest, ASecondLaunchHandsItsFilesToTheRunningInstance)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(received, QStringList({path("a.jpg"), path("b.jpg")}));
     EXPECT_FALSE(SendDocumentRequest(name + "-nobody", {"a.jpg"}, 200));
+}
+
+// One instance per user, login and display: a start on another display (or by another login)
+// finds no instance of its own to hand its photos to, and opens its own window.
+TEST_F(DelegateTest, EachDisplayAndLoginHasItsOwnInstance)
+{
+    const QString here = DocumentRequestSocketName("xcb:0", "2");
+    EXPECT_EQ(here, DocumentRequestSocketName("xcb:0", "2"));
+    EXPECT_NE(here, DocumentRequestSocketName("xcb:1", "2"));
+    EXPECT_NE(here, DocumentRequestSocketName("xcb:0", "5"));
+    EXPECT_NE(here, DocumentRequestSocketName("xcb:localhost:10.0", "2"));
+    for (const QString& name : {here, DocumentRequestSocketName("xcb:../../x y", QString(1000, 'z'))}) {
+        EXPECT_LT(name.size(), 100) << name.toStdString();
+        for (const QChar c : name)
+            EXPECT_TRUE(c.isLetterOrNumber() || c == '-' || c == '_') << name.toStdString();
+    }
+
+    const QString suffix = QString("test%1").arg(QCoreApplication::applicationPid());
+    CDocumentRequestServer first([](const QStringList&) {});
+    ASSERT_TRUE(first.listen(DocumentRequestSocketName("xcb:0", suffix)));
+    EXPECT_FALSE(SendDocumentRequest(DocumentRequestSocketName("xcb:1", suffix), {path("a.jpg")}, 200));
+    CDocumentRequestServer second([](const QStringList&) {});
+    EXPECT_TRUE(second.listen(DocumentRequestSocketName("xcb:1", suffix)));
+}
+
+// Photos handed over by a second start while the window shows the merge or the save are not
+// dropped without a word: the user learns where they can be opened.
+TEST_F(DelegateTest, PhotosHandedOverOutsideTheArrangePhaseAreNamedAsNotOpened)
+{
+    startApplication();
+    openPhotos(2);
+    clickTab(1);
+    EXPECT_FALSE(delegate()->application_openRequestedFiles({writePhoto("late1.jpg"), writePhoto("late2.jpg")}));
+    EXPECT_EQ(model()->getImgaeCount(), 2);
+    ASSERT_EQ(alerts.messages(), QStringList{platform::LocalizedString("#WarningMsg_OpenOnlyInArrange")});
+    EXPECT_TRUE(alerts.shown[0].informative.contains("late1.jpg, late2.jpg")) << alerts.shown[0].informative.toStdString();
+
+    alerts.shown.clear();
+    clickTab(0);
+    EXPECT_TRUE(delegate()->application_openRequestedFiles({path("late1.jpg"), path("late2.jpg")}));
+    EXPECT_EQ(model()->getImgaeCount(), 4);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(DelegateTest, RequestsThatAreNotPlainAbsolutePathsAreDropped)

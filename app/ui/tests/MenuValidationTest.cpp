@@ -1,3 +1,5 @@
+#include "controls/CToolBarButton.h"
+#include "shell/CPanoquiltCntr.h"
 #include "model/CQLTImageModel.h"
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLSelectPositionCntr.h"
@@ -44,6 +46,8 @@ const Situation kSituations[] = {
      {{500, true}, {501, true}, {402, false}, {200, false}, {300, false}, {304, false}, {201, true}, {203, true},
       {202, false}, {502, false}}},
     {"stitch after merging", 2, 1, 1, false, 0, {{500, false}, {501, true}, {402, true}}},
+    // A merge that stopped short may go on: Start stays, as the toolbar's does.
+    {"stitch after a partial merge", 3, 1, 1, false, 0, {{500, true}, {501, true}, {402, true}}},
     {"stitch at 200 %", 2, 1, 0, false, 3, {{400, false}, {401, true}}},
     {"save", 2, 2, 1, true, 0,
      {{202, true}, {502, true}, {500, false}, {501, false}, {402, false}, {200, false}, {2, false}, {305, false},
@@ -92,6 +96,12 @@ TEST_F(MenuValidationTest, EveryItemIsEnabledByTheRulesOfItsPhaseAndState)
             const bool answer = tag == 304 || tag == 305 || tag == 600 ? menus()->_delegate->validateMenuItem(action)
                                                                        : menus()->validateMenuItem(action);
             EXPECT_EQ(answer, enabled) << s.name << ": tag " << tag << " " << action->text().toStdString();
+        }
+        // The menu's Start and the toolbar's follow one state.
+        if (s.phase == 1) {
+            nib()->mainController()->controlPanelUpDate();
+            EXPECT_EQ(menus()->validateMenuItem(item(500)), nib()->mainController()->mQLStitchCntr->mBtnStart->isEnabled())
+                << s.name;
         }
         TearDown();
         SetUp();
@@ -162,4 +172,14 @@ TEST_F(MenuValidationTest, OpenMergedImageHandsTheChosenFilesToTheViewer)
     EXPECT_EQ(log.count(platform::notify::kOpenDocuments), 1);
     EXPECT_EQ(launches, QStringList({"xdg-open " + pano}));
     EXPECT_TRUE(alerts.shown.empty());
+
+    // The panel's filter is named and offers the still types a panorama is saved as; no cursors
+    // or icons.
+    const platform::OpenPanelRequest& request = panels.lastOpen;
+    EXPECT_EQ(request.extensionsDescription, platform::LocalizedString("#OpenPanel_PanoramasFilter"));
+    EXPECT_FALSE(request.allFilesDescription.isEmpty());
+    for (const char* offered : {"jpg", "jpeg", "tif", "tiff", "bmp", "pct"})
+        EXPECT_TRUE(request.extensions.contains(offered)) << offered;
+    for (const char* never : {"cur", "ico", "svg", "mov"})
+        EXPECT_FALSE(request.extensions.contains(never)) << never;
 }

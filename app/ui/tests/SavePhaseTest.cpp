@@ -3,6 +3,7 @@
 // circle, and that a failed or cancelled save is reported as such and offers nothing to open.
 #include "../../../platform/tests/ImageTestSupport.h"
 
+#include "dialogs/AdjustingDialog/CAdjustingDialogWinCntr.h"
 #include "dialogs/CompressionDialog/CQLTCompressionDialog.h"
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "controls/CToolBarButton.h"
@@ -39,6 +40,8 @@
 #include <QFile>
 #include <QTextBoundaryFinder>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -63,6 +66,7 @@ public:
     struct Answer {
         int typeItem = -1;  // the pop-up's item to choose; -1 leaves the proposed type
         QString path;       // empty: Cancel
+        bool typed = false;  // the path typed in the name field, handed back as the panel does
     };
     std::optional<QStringList> runOpenPanel(const platform::OpenPanelRequest&) override { return std::nullopt; }
     std::optional<QString> runSavePanel(const platform::SavePanelRequest& request) override
@@ -82,6 +86,8 @@ public:
         panels.push_back(shown);
         if (answer.path.isEmpty())
             return std::nullopt;
+        if (answer.typed)
+            return platform::ChosenSaveName(request.panel, answer.path, request.requiredExtension);
         return answer.path;
     }
 
@@ -226,6 +232,77 @@ TEST_F(SavePhaseTest, TheTypeSavedLastIsProposedNextWithItsExtension)
     EXPECT_EQ(log.count(platform::notify::kOpenDocumentsIB), 2);
     EXPECT_EQ(log.count(platform::notify::kOpenDocuments), 0);
     EXPECT_TRUE(QFile::exists(path("second.tif")));
+}
+
+// A name typed with the extension of another type chooses that type: no "graz.bmp.tif", and the
+// type remembered from the last save gives way to the name.
+TEST_F(SavePhaseTest, ATypedExtensionOfASupportedTypeChoosesThatType)
+{
+    stitch(3, 30, 0);
+    alerts.answers = {platform::kAlertAlternateReturn, platform::kAlertAlternateReturn};  // No: leave it
+    savePanels.answers = {{kTiff, path("graz.bmp"), true}, {-1, path("cath.tif"), true}};
+    save()->clickSave();
+    EXPECT_TRUE(QFile::exists(path("graz.bmp")));
+    EXPECT_FALSE(QFile::exists(path("graz.bmp.tif")));
+    QFile bmp(path("graz.bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.read(2), "BM");
+
+    save()->clickSave();  // BMP remembered, "cath.tif" typed
+    ASSERT_EQ(savePanels.panels.size(), 2u);
+    EXPECT_EQ(savePanels.panels[1].proposedType, Text("#ImageTypePopupMenu_BMP"));
+    EXPECT_TRUE(QFile::exists(path("cath.tif")));
+    EXPECT_FALSE(QFile::exists(path("cath.tif.bmp")));
+    platform::ImageFile tiff;
+    ASSERT_TRUE(platform::ReadImageFile(path("cath.tif").toStdString(), tiff).ok());
+    EXPECT_EQ(tiff.format, platform::ImageFormat::Tiff);
+}
+
+// While the adjust dialog shows, the status bar tells the size it would save, not the old one.
+TEST_F(SavePhaseTest, TheStatusBarFollowsTheAdjustDialogsSize)
+{
+    stitch(3, 30, 0);
+    CPanoquiltCntr* main = nib()->mainController();
+    const QSizeF whole = model()->saveImageSizeOrg();
+    const QString before = main->mTxtFocalLength_State->text();
+    QString during;
+    CAdjustingDialogWinCntr* window = CAdjustingDialogWinCntr::sharedAdjustingDialogWinCntr();
+    QTimer::singleShot(0, window, [&] {
+        window->mReductionRatioTextField->setText("50");
+        window->controlTextDidChange();
+        during = main->mTxtFocalLength_State->text();
+        window->clickClose();
+    });
+    main->showAdjustingDialog();
+    const QString half =
+        platform::FormatString(Text("#ImageSize0X1"), {int(whole.width() * 50 / 100), int(whole.height() * 50 / 100)});
+    EXPECT_NE(before, half);
+    EXPECT_EQ(during, half);
+    EXPECT_EQ(main->mTxtFocalLength_State->text(), half);
+}
+
+TEST(SavePanelNames, ATypedExtensionNamesItsTypeOrGetsTheRequiredOne)
+{
+    platform::SavePanel panel;
+    panel.setRequiredFileType("TIF");
+    QStringList asked;
+    panel.typeForExtension = [&](const QString& extension) {
+        asked << extension;
+        if (extension.compare("bmp", Qt::CaseInsensitive) != 0 && extension.compare("mov", Qt::CaseInsensitive) != 0)
+            return false;
+        panel.setRequiredFileType(extension.toUpper());
+        return true;
+    };
+    EXPECT_EQ(platform::ChosenSaveName(&panel, "graz.bmp", QString()), "graz.bmp");
+    EXPECT_EQ(panel.requiredFileType(), "BMP");
+    panel.setRequiredFileType("TIF");
+    EXPECT_EQ(platform::ChosenSaveName(&panel, "/out/walk.MOV", QString()), "/out/walk.MOV");
+    panel.setRequiredFileType("TIF");
+    EXPECT_EQ(platform::ChosenSaveName(&panel, "pano.v2", QString()), "pano.v2.tif");  // no type of ours
+    EXPECT_EQ(platform::ChosenSaveName(&panel, "pano.tiff", QString()), "pano.tiff");  // the type's own
+    EXPECT_EQ(platform::ChosenSaveName(&panel, "my.dir/pano", QString()), "my.dir/pano.tif");
+    EXPECT_EQ(asked, QStringList({"bmp", "MOV", "v2"}));
+    EXPECT_EQ(platform::ChosenSaveName(nullptr, "graz.bmp", "JPG"), "graz.bmp.jpg");
 }
 
 TEST_F(SavePhaseTest, AWideBmpIsAskedAboutAndNoShowsThePanelAgain)
@@ -450,6 +527,9 @@ TEST_F(SavePhaseTest, ThePanelStartsBesideThePhotosThenWhereTheLastSaveWentAndPr
     EXPECT_EQ(savePanels.panels[1].directory, QFileInfo(path("out/first.tif")).absolutePath());
     for (const auto& shown : savePanels.panels)
         EXPECT_EQ(shown.proposedName, platform::FormatString(Text("#SavePanel_ProposedName"), {"pan-01"}));
+    // The name comes from the photo in the first cell, not the one opened first.
+    model()->reverseItem();
+    EXPECT_EQ(save()->proposedSaveName(), platform::FormatString(Text("#SavePanel_ProposedName"), {"pan-03"}));
     EXPECT_EQ(savePanels.panels[0].typeDescription, Text("#SavePanelFilter_TIFF"));
     EXPECT_EQ(savePanels.panels[1].typeDescription, Text("#SavePanelFilter_JPEG"));
     EXPECT_TRUE(QFile::exists(path("out/second.jpg")));

@@ -38,9 +38,10 @@ QStringList FakeAlerts::messages() const
     return texts;
 }
 
-std::optional<QStringList> FakePanels::runOpenPanel(const platform::OpenPanelRequest&)
+std::optional<QStringList> FakePanels::runOpenPanel(const platform::OpenPanelRequest& request)
 {
     ++openPanels;
+    lastOpen = request;
     return openAnswer;
 }
 

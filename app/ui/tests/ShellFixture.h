@@ -32,6 +32,7 @@ public:
 
     std::optional<QStringList> openAnswer;  // nothing: the user cancels
     int openPanels = 0;
+    platform::OpenPanelRequest lastOpen;
 };
 
 // Counts the notifications of the given names from the moment it is made.

@@ -186,7 +186,8 @@ TEST_F(SourceImageTest, ATemporaryFileThatCouldNotBeWrittenIsNotTakenForThePhoto
 
     EXPECT_EQ(image->getCharPtr(), nullptr);
     EXPECT_FALSE(CQLTImageTesting::hasTempFile(*image));
-    EXPECT_EQ(alerts.messages(), QStringList{text("#MacOSErrors_NotEnoughedDiskSpace")});
+    // The disk has room: the alert says the file could not be written, not that the disk is full.
+    EXPECT_EQ(alerts.messages(), QStringList{text("#ErrorMsg_TempFileNotWritten")});
 
     ASSERT_TRUE(QDir(blocker).removeRecursively());
     const char* written = image->getCharPtr();

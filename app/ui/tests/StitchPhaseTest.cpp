@@ -10,6 +10,8 @@
 #include "prefs/CPreferences.h"
 #include "qlproc.h"
 #include "shell/CMainNib.h"
+#include "shell/CToolBarTabViewCntr.h"
+#include "controls/CTabButton.h"
 #include "shell/CPanoquiltCntr.h"
 #include "shell/CQLGuidanceCntr.h"
 #include "shell/CQLTGuidanceScrollView.h"
@@ -191,6 +193,16 @@ TEST_F(StitchPhaseTest, ARingThatCannotCloseShowsTheStitchErrorNamingItsPhotos)
     model()->setMergeDir(3);
     clickTab(1);
     JointDialogRecorder dialogs;
+    bool placedWhileOpen = false;
+    int mergedWhileOpen = 0;
+    QString titleWhileOpen;
+    bool saveWhileOpen = true;
+    dialogs.whileOpen = [&] {
+        placedWhileOpen = model()->isStitched() && bridge()->isInitialized();
+        mergedWhileOpen = bridge()->getMergeImage().mergeCntNow;
+        titleWhileOpen = nib()->guidance()->_guidanceScrollView->titleField()->text();
+        saveWhileOpen = nib()->tabs()->mBtnSave->isEnabled();
+    };
     alerts.answers = {platform::kAlertAlternateReturn};
     stitch()->clickStart();
     ASSERT_EQ(alerts.shown.size(), 1u) << alerts.messages().join('\n').toStdString();
@@ -199,23 +211,34 @@ TEST_F(StitchPhaseTest, ARingThatCannotCloseShowsTheStitchErrorNamingItsPhotos)
     EXPECT_EQ(alerts.shown[0].alternateButton, Text("#StitchCorrectJointButton"));
 
     // Chosen, the correction gets the ring placed by the arrangement and the joint dialog of the pair.
-    ASSERT_TRUE(model()->isStitched());
-    EXPECT_TRUE(bridge()->isInitialized());
-    EXPECT_EQ(bridge()->getMergeImage().mergeCntNow, 11);
+    EXPECT_TRUE(placedWhileOpen);
+    EXPECT_EQ(mergedWhileOpen, 11);
+    // Not even behind the dialog is the ring offered as finished.
+    EXPECT_EQ(titleWhileOpen, Text("#Guidance_Page06Title"));
+    EXPECT_FALSE(saveWhileOpen);
     ASSERT_EQ(dialogs.seen.size(), 1u);
     EXPECT_EQ(dialogs.seen[0].firstIndex, 7);
     EXPECT_EQ(dialogs.seen[0].secondIndex, 8);
 
+    // Cancelled, the joint stays where the arrangement put it: that ring is no finished
+    // panorama. It is not kept, not offered to the Save tab, and the pane asks for a new Start.
+    EXPECT_FALSE(model()->isStitched());
+    EXPECT_FALSE(bridge()->isInitialized());
+    EXPECT_FALSE(nib()->tabs()->mBtnSave->isEnabled());
+    nib()->guidance()->updateGuidance();
+    EXPECT_NE(nib()->guidance()->_guidanceScrollView->titleField()->text(), Text("#Guidance_Page05Title"));
+    EXPECT_TRUE(stitch()->mBtnStart->isEnabled());
+
     // Declined, the stitch ends with the same alert and no dialog; Start again says it again.
+    dialogs.whileOpen = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
         alerts.shown.clear();
         dialogs.seen.clear();
-        model()->clearStitchData();
-        bridge()->terminate();
         stitch()->clickStart();
         EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30006")});
         EXPECT_TRUE(dialogs.seen.empty());
         EXPECT_FALSE(bridge()->isInitialized());
+        EXPECT_FALSE(model()->isStitched());
     }
 }
 

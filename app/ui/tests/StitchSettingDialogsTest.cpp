@@ -148,13 +148,18 @@ TEST_F(StitchSettingDialogsTest, ThePopUpShowsTheLensesAndTheFocalLengthAreaFoll
     const QStringList entries = dialog->lensDispStringArray();
     const int builtIn = CPreferences::sharedPreferences()->builtInLensCount();
     ASSERT_EQ(entries.size(), builtIn + 1);
-    EXPECT_EQ(entries.last(), platform::FormatString(Text("#0Mm"), {28}) + " ");
+    // By focal length: the user's 28 mm lens after the built-in one of 28 mm, not after the longest.
+    EXPECT_EQ(entries[2], platform::FormatString(Text("#0Mm"), {28}) + " ");
     EXPECT_EQ(entries.first(), platform::FormatString(Text("#0Mm1"), {24, "Wide angle"}));
+    const QVariantMap standard =
+        CPreferences::sharedPreferences()->lensArray()[CPreferences::sharedPreferences()->defaultIndex()].toMap();
 
     runSettings([&](CStitchSettingDialogWinCntr* window) {
         EXPECT_TRUE(window->shootingModeCell(0)->isChecked());
         EXPECT_TRUE(window->mPopUpFocalLength->isEnabled());
-        EXPECT_EQ(window->mPopUpFocalLength->currentIndex(), CPreferences::sharedPreferences()->defaultIndex());
+        EXPECT_EQ(window->mPopUpFocalLength->currentText(),
+                  platform::FormatString(Text("#0Mm1"), {standard.value(prefkeys::kFocalLength).toInt(),
+                                                         standard.value(prefkeys::kLensName).toString()}));
         EXPECT_FALSE(window->mBtnDelete->isEnabled());  // a built-in lens
         EXPECT_FALSE(window->mBtnDefaultShootingModeSetting->isEnabled());
         window->shootingModeCell(2)->click();
@@ -163,15 +168,16 @@ TEST_F(StitchSettingDialogsTest, ThePopUpShowsTheLensesAndTheFocalLengthAreaFoll
         EXPECT_TRUE(window->mBtnDefaultShootingModeSetting->isEnabled());
         window->shootingModeCell(0)->click();
         EXPECT_TRUE(window->mPopUpFocalLength->isEnabled());
-        // The user's own lens can be deleted; deleting the last one selects the one before it.
-        window->mPopUpFocalLength->setCurrentIndex(builtIn);
-        window->mPopUpFocalLength->activated(builtIn);
+        // The user's own lens can be deleted, and only it goes.
+        window->mPopUpFocalLength->setCurrentIndex(2);
+        window->mPopUpFocalLength->activated(2);
         EXPECT_TRUE(window->mBtnDelete->isEnabled());
         window->mBtnDelete->click();
         EXPECT_EQ(window->mPopUpFocalLength->count(), builtIn);
-        EXPECT_EQ(window->mPopUpFocalLength->currentIndex(), builtIn - 1);
+        EXPECT_EQ(window->mPopUpFocalLength->currentIndex(), 2);
     });
     EXPECT_EQ(alerts.messages(), QStringList{Text("#WarningMsg_20002")});
+    EXPECT_EQ(CPreferences::sharedPreferences()->lensArray().size(), builtIn);
 
     // With the focal length read from the photographs: one entry, and nothing to edit.
     CStitchSettingDialogModel* model = CStitchSettingDialogModel::sharedStitichSettingDialogModel();
@@ -225,10 +231,11 @@ TEST_F(StitchSettingDialogsTest, AChangeAfterAStitchAsksBeforeDiscardingIt)
     ASSERT_TRUE(model->isStitched());
 
     // Another lens of the same focal length is no change.
-    const int last = CPreferences::sharedPreferences()->builtInLensCount();
-    runSettings([last](CStitchSettingDialogWinCntr* window) {
-        window->mPopUpFocalLength->setCurrentIndex(last);
-        window->mPopUpFocalLength->activated(last);
+    runSettings([](CStitchSettingDialogWinCntr* window) {
+        const int same = window->mPopUpFocalLength->findText(platform::FormatString(Text("#0Mm1"), {50, "Same length"}));
+        ASSERT_GE(same, 0);
+        window->mPopUpFocalLength->setCurrentIndex(same);
+        window->mPopUpFocalLength->activated(same);
         window->mBtnOK->click();
     });
     EXPECT_TRUE(alerts.shown.empty());
@@ -271,7 +278,11 @@ TEST_F(StitchSettingDialogsTest, AddingALensSelectsIt)
         });
         window->mBtnAdd->click();
         shown = window->mPopUpFocalLength->currentText();
-        EXPECT_EQ(window->mPopUpFocalLength->currentIndex(), window->mPopUpFocalLength->count() - 1);
+        // Listed by its focal length, between 35 mm and 50 mm, not after 200 mm.
+        const int at = window->mPopUpFocalLength->currentIndex();
+        ASSERT_GT(at, 0);
+        EXPECT_TRUE(window->mPopUpFocalLength->itemText(at - 1).startsWith("35 ")) << window->mPopUpFocalLength->itemText(at - 1).toStdString();
+        EXPECT_TRUE(window->mPopUpFocalLength->itemText(at + 1).startsWith("50 ")) << window->mPopUpFocalLength->itemText(at + 1).toStdString();
         EXPECT_TRUE(window->mBtnDelete->isEnabled());  // the user's own lens
         window->mBtnOK->click();
     });

@@ -5,6 +5,8 @@
 #include "model/CQLTImageModel.h"
 #include "shell/CPanoquiltCntr.h"
 #include "ui/AlertService.h"
+#include "ui/NotificationCenter.h"
+#include "ui/NotificationNames.h"
 #include "ui/StringsTable.h"
 
 #include <memory>
@@ -28,6 +30,12 @@ CAdjustingDialogCntr* CAdjustingDialogCntr::sharedAdjustingDialogCntr()
     if (!instance)
         instance.reset(new CAdjustingDialogCntr);
     return instance.get();
+}
+
+const CAdjustingDialogCntr* CAdjustingDialogCntr::showing()
+{
+    const CAdjustingDialogCntr* dialog = theCntr().get();
+    return dialog && dialog->_showing ? dialog : nullptr;
 }
 
 void CAdjustingDialogCntr::releaseShared()
@@ -57,7 +65,10 @@ void CAdjustingDialogCntr::settingWindow(QWidget* mainWindow, QObject* sender)
 void CAdjustingDialogCntr::showDialog()
 {
     setup_mymodel();
+    _showing = true;
+    platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kUpdateStatus, nullptr);
     myWinCntr->showDialog();
+    _showing = false;
     if (CQLTImageModel* model = mainModel()) {
         model->setReductionRate(myModel->reductionRate());
         model->setSaveImageSize(myModel->saveImageSize());
@@ -81,6 +92,9 @@ void CAdjustingDialogCntr::update_save_imagesize_mymodel()
     const QSizeF org = myModel->saveImageSizeOrg();
     const double ratio = myModel->reductionRate();
     myModel->setSaveImageSize(QSizeF(ratio * org.width() / 100, ratio * org.height() / 100));
+    // The status bar follows the size while the dialog shows.
+    if (_showing)
+        platform::NotificationCenter::defaultCenter().postNotificationName(platform::notify::kUpdateStatus, nullptr);
 }
 
 void CAdjustingDialogCntr::takeSaveImageSizeOrg()

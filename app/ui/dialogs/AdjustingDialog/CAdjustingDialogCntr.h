@@ -17,6 +17,8 @@ class CAdjustingDialogCntr {
 public:
     static CAdjustingDialogCntr* sharedAdjustingDialogCntr();
     static void releaseShared();
+    // The dialog while it shows, else null: the status bar tells its saved size meanwhile.
+    static const CAdjustingDialogCntr* showing();
 
     void setMainCntr(CPanoquiltCntr* mainCntr) { _mainCntr = mainCntr; }
     void settingWindow(QWidget* mainWindow, QObject* sender);
@@ -51,4 +53,5 @@ private:
     void takeSaveImageSizeOrg();
 
     CPanoquiltCntr* _mainCntr = nullptr;
+    bool _showing = false;
 };

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -214,17 +216,19 @@ void CAdjustingDialogWinCntr::settingWindow(QWidget* mainWindow, QObject*)
 
 QPointF CAdjustingDialogWinCntr::placeBeside(const QRectF& D, const QRectF& M, const QRectF& S)
 {
-    qreal x;
-    if (S.width() - (M.x() + M.width()) > D.width())
-        x = M.x() + M.width();
-    else if (M.x() > D.width())
-        x = M.x() - D.width();
-    else if (S.width() - (M.x() + M.width()) > M.x())
-        x = S.width() - D.width();
-    else
-        x = S.x();
+    const qreal rightRoom = S.x() + S.width() - (M.x() + M.width());
+    const qreal leftRoom = M.x() - S.x();
     const qreal t = M.y() + M.height();
-    const qreal top = S.y() > t - D.height() ? D.height() + S.y() : std::min(S.y() + S.height(), t);
+    if (rightRoom > D.width() || leftRoom > D.width()) {
+        const qreal x = rightRoom > D.width() ? M.x() + M.width() : M.x() - D.width();
+        const qreal top = S.y() > t - D.height() ? D.height() + S.y() : std::min(S.y() + S.height(), t);
+        return QPointF(x, top);
+    }
+    // No room beside the main window: over its middle, as a dialog of the window, and never
+    // over its menus at a corner of the screen; kept on the screen.
+    const qreal x = std::clamp(M.x() + (M.width() - D.width()) / 2, S.x(), std::max(S.x(), S.x() + S.width() - D.width()));
+    const qreal top = std::clamp(M.y() + (M.height() + D.height()) / 2, std::min(S.y() + D.height(), S.y() + S.height()),
+                                 S.y() + S.height());
     return QPointF(x, top);
 }
 

@@ -1,10 +1,14 @@
 #include "InputReduceRatioFormatter.h"
 
+namespace {
+constexpr int kMaxCharacters = 5;
+}
+
 bool InputReduceRatioFormatter::isPartialStringValid(const QString& partial)
 {
     if (partial.isEmpty())
         return true;
-    if (partial.size() > 3)
+    if (partial.size() > kMaxCharacters)
         return false;
     bool number = false;
     partial.toInt(&number);

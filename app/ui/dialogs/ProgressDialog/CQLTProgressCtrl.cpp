@@ -46,6 +46,15 @@ CQLTProgressCtrl::CQLTProgressCtrl()
 
     // The session: an application-modal window, so no other window takes input while it runs.
     setWindowModality(Qt::ApplicationModal);
+    _modalSession = true;
+    sCurrent = this;
+}
+
+void CQLTProgressCtrl::showFirstTime()
+{
+    // Shown at the first run, once its user has given it its title, texts and button: never an
+    // empty box with an unlabelled button, however briefly.
+    _shown = true;
     adjustSize();
     QWidget* outer = QApplication::activeWindow();
     const QRect area = outer ? outer->frameGeometry()
@@ -53,8 +62,6 @@ CQLTProgressCtrl::CQLTProgressCtrl()
                                                                  : QRect(0, 0, 800, 600));
     move(area.center() - rect().center());
     show();
-    _modalSession = true;
-    sCurrent = this;
     waitUntilShown();
 }
 
@@ -116,6 +123,8 @@ void CQLTProgressCtrl::setValue(double percent)
 
 int CQLTProgressCtrl::doDialog()
 {
+    if (_modalSession && !_shown)
+        showFirstTime();
     if (_modalSession && !_stopped)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     return _stopped ? kCancelResponse : kContinueResponse;

@@ -46,7 +46,9 @@ public:
 
 private:
     void waitUntilShown();
+    void showFirstTime();
     bool _modalSession = false;
+    bool _shown = false;
     bool _stopped = false;
     double _value = 0;
 };

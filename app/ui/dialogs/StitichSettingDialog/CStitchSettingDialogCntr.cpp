@@ -10,6 +10,8 @@
 #include "ui/InternalError.h"
 #include "ui/StringsTable.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kScanMode = 2;
@@ -69,12 +71,26 @@ void CStitchSettingDialogCntr::setup_mymodel()
     const QVariantList& lenses = myModel->lensArray();
     const std::optional<QVariantMap>& chosen = mainModel->focalLengthData();
     const int index = chosen ? int(lenses.indexOf(QVariant(*chosen))) : -1;
-    myModel->setCurrentIndex(index >= 0 ? index : CPreferences::sharedPreferences()->defaultIndex());
+    myModel->setCurrentIndex(index >= 0 ? index : shownIndexOf(CPreferences::sharedPreferences()->defaultIndex()));
 }
 
 void CStitchSettingDialogCntr::update_mymodel_lensarray()
 {
-    myModel->setLensArray(CPreferences::sharedPreferences()->lensArray());
+    // The pop-up lists the lenses by focal length, the user's own among the built-in ones: a
+    // 48 mm lens added stands between 35 mm and 50 mm, not after the longest.
+    QVariantList lenses = CPreferences::sharedPreferences()->lensArray();
+    std::stable_sort(lenses.begin(), lenses.end(), [](const QVariant& a, const QVariant& b) {
+        return a.toMap().value(prefkeys::kFocalLength).toInt() < b.toMap().value(prefkeys::kFocalLength).toInt();
+    });
+    myModel->setLensArray(lenses);
+}
+
+int CStitchSettingDialogCntr::shownIndexOf(int preferencesIndex) const
+{
+    const QVariantList stored = CPreferences::sharedPreferences()->lensArray();
+    if (preferencesIndex < 0 || preferencesIndex >= stored.size())
+        return preferencesIndex;
+    return int(myModel->lensArray().indexOf(stored[preferencesIndex]));
 }
 
 int CStitchSettingDialogCntr::showDialog()
@@ -192,7 +208,8 @@ int CStitchSettingDialogCntr::showLensDialog(QWidget* outerWindow)
     if (result == CStitchSettingDialogWinCntr::kResultOK) {
         update_mymodel_lensarray();
         // The lens the user has just added is the one meant: the preferences append it last.
-        myModel->setCurrentIndex(int(myModel->lensArray().size()) - 1);
+        const QVariantList stored = CPreferences::sharedPreferences()->lensArray();
+        myModel->setCurrentIndex(stored.isEmpty() ? -1 : int(myModel->lensArray().lastIndexOf(stored.last())));
     }
     return result;
 }
@@ -201,7 +218,9 @@ void CStitchSettingDialogCntr::deleteLens()
 {
     if (!RunOKCancelQuestion("#WarningMsg_20002"))
         return;
-    CPreferences::sharedPreferences()->deleteLens(myModel->currentIndex());
+    // The preferences count their lenses in their own order.
+    const QVariant chosen = myModel->lensArray().value(myModel->currentIndex());
+    CPreferences::sharedPreferences()->deleteLens(int(CPreferences::sharedPreferences()->lensArray().indexOf(chosen)));
     update_mymodel_lensarray();
     if (myModel->currentIndex() >= myModel->lensArray().size())
         myModel->setCurrentIndex(int(myModel->lensArray().size()) - 1);

@@ -41,6 +41,8 @@ public:
     int showLensDialog(QWidget* outerWindow);
     void deleteLens();
     void update_mymodel_lensarray();
+    // Where the preferences' lens at that index stands in the list the dialog shows.
+    int shownIndexOf(int preferencesIndex) const;
     void setup_mymodel();
 
     CPreferences* preferences;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -99,6 +100,20 @@ TEST_F(AdjustingDialogTest, TheRatioGivesTheSavedSizeAndCloseRefusesWhatCannotBe
             window->hide();
         }
     }
+    // Typed key by key, a scale of 1000 stands in the field and is refused on Close with the
+    // same message as 0, not cut back to 100 without a word.
+    for (const char* typed : {"1000", "0"}) {
+        SCOPED_TRACE(typed);
+        open();
+        alerts.shown.clear();
+        window->mReductionRatioTextField->clear();
+        QTest::keyClicks(window->mReductionRatioTextField, typed);
+        EXPECT_EQ(window->mReductionRatioTextField->text(), typed);
+        window->clickClose();
+        EXPECT_EQ(alerts.messages(), QStringList{outOfRange});
+        EXPECT_TRUE(window->isVisible());
+        window->hide();
+    }
     // The ratio and the size reach the image model when a passing Close ends the dialog.
     EXPECT_EQ(model->reductionRate(), 100);
     QTimer::singleShot(0, window, [this] {
@@ -110,12 +125,13 @@ TEST_F(AdjustingDialogTest, TheRatioGivesTheSavedSizeAndCloseRefusesWhatCannotBe
     EXPECT_EQ(model->saveImageSize(), QSizeF(1500, 500));
 }
 
-TEST(InputReduceRatioFormatter, TakesNumbersOfAtMostThreeCharacters)
+TEST(InputReduceRatioFormatter, TakesNumbersOfAtMostFiveCharacters)
 {
     struct Case {
         const char* text;
         bool taken;
-    } cases[] = {{"", true}, {"5", true}, {"100", true}, {"1000", false}, {"12a", false}, {"x", false}, {"-5", true}};
+    } cases[] = {{"", true},     {"5", true},   {"100", true}, {"1000", true}, {"99999", true},
+                 {"100000", false}, {"12a", false}, {"x", false},  {"-5", true}};
     for (const Case& c : cases)
         EXPECT_EQ(InputReduceRatioFormatter::isPartialStringValid(c.text), c.taken) << c.text;
 }
@@ -186,7 +202,7 @@ TEST_F(AdjustingDialogTest, AnUnappliedFormatIsAskedAboutOnClose)
     }
 }
 
-TEST(AdjustingDialogPlacement, BesideTheMainWindowWhereThereIsRoom)
+TEST(AdjustingDialogPlacement, BesideTheMainWindowWhereThereIsRoomElseOverItsMiddle)
 {
     const QRectF screen(0, 0, 1280, 900);
     const QRectF dialog(0, 0, 360, 240);
@@ -197,8 +213,11 @@ TEST(AdjustingDialogPlacement, BesideTheMainWindowWhereThereIsRoom)
     } cases[] = {
         {"room on the right", QRectF(100, 200, 700, 600), QPointF(800, 800)},
         {"room on the left only", QRectF(500, 200, 700, 600), QPointF(140, 800)},
-        {"no room, more on the right", QRectF(0, 200, 1000, 600), QPointF(920, 800)},
-        {"no room, more on the left", QRectF(280, 200, 1000, 600), QPointF(0, 800)},
+        // Without room on either side the dialog stands over the main window's middle, not over
+        // its menus at the screen's corner; a maximized window is such a main window.
+        {"no room, more on the right", QRectF(0, 200, 1000, 600), QPointF(320, 620)},
+        {"no room, more on the left", QRectF(280, 200, 1000, 600), QPointF(600, 620)},
+        {"maximized", QRectF(0, 0, 1280, 900), QPointF(460, 570)},
         {"main window low on the screen", QRectF(100, 0, 700, 100), QPointF(800, 240)},
         {"main window above the screen's top", QRectF(100, 500, 700, 600), QPointF(800, 900)},
     };

@@ -126,6 +126,31 @@ TEST_F(CropFrameTest, AResizedFrameKeepsItsOppositeEdgeAndTheMinimum)
     EXPECT_NEAR(frame->frameYUp().height(), start.height() + 30, 1);
 }
 
+// A scale chosen in the adjust dialog holds across changes of the crop: the size saved, and the
+// size the full-size render is made at, are the new crop at that scale.
+TEST_F(CropFrameTest, ACropChangedByTheFrameKeepsTheChosenScale)
+{
+    show(tagRECT{100, 50, 500, 350}, 100);
+    const QSizeF whole = model->saveImageSizeOrg();
+    ASSERT_EQ(whole, QSizeF(400, 300));
+    model->setReductionRate(50);  // as the adjust dialog's Close hands it over
+    model->setSaveImageSize(QSizeF(200, 150));
+
+    drag(frame->handleFrame(CQLTCropGroupView::kBottomRight).center(), 40, -30);
+    const tagRECT crop = bridge->getOrgCropRect();
+    const QSizeF cropped(crop.right - crop.left, crop.bottom - crop.top);
+    ASSERT_NE(cropped, whole);
+    EXPECT_EQ(model->reductionRate(), 50);
+    EXPECT_EQ(model->saveImageSizeOrg(), cropped);
+    EXPECT_EQ(model->saveImageSize(), QSizeF(cropped.width() * 50 / 100, cropped.height() * 50 / 100));
+
+    QString path;
+    float angle = 0;
+    ASSERT_TRUE(bridge->getFinalImageFile(path, angle, false));
+    EXPECT_EQ(Engine().renderSize.cx, int(cropped.width() * 50 / 100));
+    EXPECT_EQ(Engine().renderSize.cy, int(cropped.height() * 50 / 100));
+}
+
 TEST_F(CropFrameTest, TheLineMovesAHandleResizesTheInsideDoesNothing)
 {
     show(tagRECT{100, 50, 500, 350}, 100);

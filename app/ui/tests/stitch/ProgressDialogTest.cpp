@@ -2,16 +2,23 @@
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
-TEST(ProgressDialog, RunsAnswerContinueUntilCancelAndCancelFromThenOn)
+TEST(ProgressDialog, ShowsAtItsFirstRunAndAnswersContinueUntilCancelAndCancelFromThenOn)
 {
     auto progress = std::make_unique<CQLTProgressCtrl>();
     EXPECT_EQ(CQLTProgressCtrl::current(), progress.get());
-    EXPECT_TRUE(progress->isVisible());
+    // Not shown before its user has set its texts: the first run shows it, with them.
+    EXPECT_FALSE(progress->isVisible());
+    progress->setText1("Saving");
+    progress->setButtunText("Cancel");
+    EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(progress->doDialog(), CQLTProgressCtrl::kContinueResponse);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->_text1->text(), "Saving");
     progress->setValue(40);
     EXPECT_DOUBLE_EQ(progress->getValue(), 40);
 

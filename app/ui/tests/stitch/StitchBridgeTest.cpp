@@ -1,6 +1,7 @@
 // The stitch bridge against the scripted engine: engine codes and alerts, the projection of a
 // shooting, gathering the inputs, merging, cancelling and resuming, the full-size result.
 #include "StitchTestSupport.h"
+#include "model/TempWriteFailure.h"
 
 #include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "GlobalMemory.h"
@@ -39,7 +40,7 @@ TEST_F(StitchTest, EngineCodesBecomeAlertCodesAndOnlySomeAreShown)
         {1, 11900, "#ErrorMsg_30005"},
         {2, 11901, "#ErrorMsg_30006"},
         {3, 11902, "#ErrorMsg_30007"},
-        {4, -34, "#MacOSErrors_NotEnoughedDiskSpace"},
+        {4, -34, "#ErrorMsg_TempFileNotWritten"},  // a failed write with room on the disk: see below
         {5, -108, "#MacOSErrors_InsufficientFreeMemory"},
         {6, -50, nullptr},
         {7, -128, nullptr},
@@ -71,13 +72,32 @@ TEST_F(StitchTest, EngineCodesBecomeAlertCodesAndOnlySomeAreShown)
             EXPECT_EQ(alerts.shown[0].message, Text(row.key));
             EXPECT_EQ(alerts.shown[0].style, platform::AlertStyle::Critical);
             EXPECT_EQ(alerts.shown[0].defaultButton, Text("#AlertOKButtons_OK"));
-            EXPECT_TRUE(alerts.shown[0].informative.isEmpty());
+            // A failed write names the folder of the temporary files; the others say it all.
+            EXPECT_EQ(alerts.shown[0].informative.isEmpty(), row.engineCode != 4);
         } else {
             EXPECT_TRUE(alerts.shown.empty());
         }
     }
     // A failed start ends nothing: the engine released its own state.
     EXPECT_EQ(Engine().terminations, 0);
+}
+
+// The engine's write code is the disk-space text only when the disk lacks the room; any other
+// failed write says that the file could not be written.
+TEST(TempWriteFailure, TheDiskSpaceTextOnlyForADiskShortOfRoom)
+{
+    struct Row {
+        qint64 available, needed;
+        const char* key;
+    } rows[] = {
+        {41LL << 30, 6LL << 20, "#ErrorMsg_TempFileNotWritten"},
+        {5LL << 20, 6LL << 20, "#MacOSErrors_NotEnoughedDiskSpace"},
+        {6LL << 20, 6LL << 20, "#ErrorMsg_TempFileNotWritten"},
+        {0, 1, "#MacOSErrors_NotEnoughedDiskSpace"},
+        {-1, 6LL << 20, "#ErrorMsg_TempFileNotWritten"},  // the free room is not known
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(TempWriteFailureKey(row.available, row.needed), row.key) << row.available;
 }
 
 TEST_F(StitchTest, ProjectionFollowsShootingModeAndDirection)
@@ -219,6 +239,8 @@ TEST_F(StitchTest, AFailedMergeEndsTheEngineState)
     EXPECT_EQ(alerts.messages(), QStringList{Text("#ErrorMsg_30008")});
     EXPECT_FALSE(bridge->isInitialized());
     EXPECT_EQ(Engine().terminations, 1);
+    // Nor is the join it made left behind: no panorama stands whose engine state is gone.
+    EXPECT_FALSE(model->isStitched());
     bridge->terminate();  // the engine's terminate runs once per start
     EXPECT_EQ(Engine().terminations, 1);
 }
@@ -259,6 +281,7 @@ TEST_F(StitchTest, AMergeRefusedAtAJointShowsTheStitchErrorNamingItsPhotos)
     EXPECT_EQ(alerts.shown[0].style, platform::AlertStyle::Critical);
     EXPECT_EQ(bridge->refusedJoint(), QPoint(2, 3));
     EXPECT_FALSE(bridge->isInitialized());
+    EXPECT_FALSE(model->isStitched());
 
     // The same code with no joint named, and any other failure without words of its own, still
     // says that the merge stopped and how far it came: photos are never left unjoined unsaid.
