@@ -199,232 +199,333 @@ float DcfFactorOfCode9(uint16_t code, float otherwise)
     return devlib::DevDcfQualityFactor(code, otherwise);
 }
 
-int32_t qlDcfWrite(const DcfRequest& q)
+namespace {
+
+// One DCF write. What it takes on the way (the output's progress stage, the APP markers, the
+// rotated copies, the thumbnail's buffer, the Exif block) is let go on every way out.
+class DcfWriter {
+public:
+    explicit DcfWriter(const DcfRequest& q) : q_(q), list_(q.properties) {}
+    ~DcfWriter();
+    DcfWriter(const DcfWriter&) = delete;
+    DcfWriter& operator=(const DcfWriter&) = delete;
+
+    int32_t CheckStreams();
+    bool Start(int32_t* status);
+    int32_t CheckPixels();
+    void ReadRecords();
+    int32_t RotateUnlessFinal();
+    int32_t WriteThumbnailProperty();
+    int32_t MakeExifBlock();
+    int32_t EncodePicture();
+
+private:
+    int32_t EncodeThumbnail(qllStream* into, qlBaseFullViewProperties& description);
+    void UpdateSizeRecords();
+
+    const DcfRequest& q_;
+    qlRuntimeTypeProperty* const* list_;
+    int32_t thumbWidth_ = 160, thumbHeight_ = 120;
+    qlBaseFullViewProperties copy_{};
+    uint8_t sourceKind_ = 0;
+    bool jpegSource_ = false;
+    qlBaseFullViewProperties jpegInfo_{};
+    qllStream* progress_ = nullptr;
+    qlAppMarkerRecord app2_{0xFF, 0xE2, 0, nullptr}, app13_{0xFF, 0xED, 0, nullptr}, app1_{0xFF, 0xE1, 0, nullptr};
+    HookContext hook_{};
+    qllStream hookStream_{};
+    std::vector<qllStream*> rewritten_, rewrittenProgress_;
+    uint8_t* thumbBuffer_ = nullptr;
+    qlExifPropBuffer exif_{};
+    size_t count_ = 0;
+    std::vector<qlRuntimeTypeProperty*> props_;
+    int32_t code9_ = -1, quality331_ = -1;
+    uint8_t thumbKind_ = 0;
+    qllStream* thumbnail_ = nullptr;
+    qllStream* pixels_ = nullptr;
+};
+
+DcfWriter::~DcfWriter()
 {
-    qlRuntimeTypeProperty* const* list = q.properties;
-    int32_t thumbWidth = 160, thumbHeight = 120;
-    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 333); p != nullptr && RecordLength(p) >= 4)
-        thumbWidth = Get16(p, 0), thumbHeight = Get16(p, 2);
-    if (!Needs(q.pixels, true) || !Needs(q.output, false) || (q.thumbnail != nullptr && !Needs(q.thumbnail, true)) ||
-        q.description == nullptr)
+    if (progress_ == nullptr)
+        return;
+    ParseFreeAppMarkerData(&app2_);
+    ParseFreeAppMarkerData(&app13_);
+    ParseFreeAppMarkerData(&app1_);
+    for (qllStream* p : rewrittenProgress_)
+        devlib::qlDevDisposeProgressStage(p);
+    for (qllStream* m : rewritten_)
+        qlDisposeMemStream(m, 1);
+    qlFreeMem(thumbBuffer_);
+    if (exif_.block != nullptr)
+        ParseFreeExifBuffer(&exif_);
+    devlib::qlDevDisposeProgressStage(progress_);
+}
+
+// Every stream the write reads or writes has the calls it needs, and the output can be opened.
+int32_t DcfWriter::CheckStreams()
+{
+    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list_, 333); p != nullptr && RecordLength(p) >= 4)
+        thumbWidth_ = Get16(p, 0), thumbHeight_ = Get16(p, 2);
+    if (!Needs(q_.pixels, true) || !Needs(q_.output, false) || (q_.thumbnail != nullptr && !Needs(q_.thumbnail, true)) ||
+        q_.description == nullptr)
         return kErrStreamLacksCallback;
     qllStatus s = 0;
-    qlStreamOpen(q.output, QLL_OPEN_READ_WRITE, &s);
+    qlStreamOpen(q_.output, QLL_OPEN_READ_WRITE, &s);
     if (s != 0)
         return s;
-    qlStreamClose(q.output, &s);
-    if (s != 0)
-        return s;
+    qlStreamClose(q_.output, &s);
+    return s;
+}
 
-    qlBaseFullViewProperties copy = *q.description;
-    const uint8_t sourceKind = copy.view.imageKind;
-    const bool jpegSource = sourceKind == 2 || sourceKind == 5;
-    qlBaseFullViewProperties jpegInfo{};
-    if (jpegSource) {
+// The source's description, the output's progress stage, the APP markers and the stream that
+// puts the DCF head in front of the JPEG. False when the progress stage cannot be made.
+bool DcfWriter::Start(int32_t* status)
+{
+    copy_ = *q_.description;
+    sourceKind_ = copy_.view.imageKind;
+    jpegSource_ = sourceKind_ == 2 || sourceKind_ == 5;
+    if (jpegSource_) {
         uintptr_t handle = 0;
-        if (CodeOpen(q.pixels, QLL_OPEN_READ, &jpegInfo, &handle) == 0)
+        if (CodeOpen(q_.pixels, QLL_OPEN_READ, &jpegInfo_, &handle) == 0)
             CodeClose(handle);
     }
-    int32_t status = 0;
-    qllStream* progress = devlib::qlDevCreateProgressStage(nullptr, q.output, 7, &status);
-    if (progress == nullptr)
-        return status;
-    qlAppMarkerRecord app2{0xFF, 0xE2, 0, nullptr}, app13{0xFF, 0xED, 0, nullptr}, app1{0xFF, 0xE1, 0, nullptr};
-    ParseCreateAppMarkerDataEx(q.sourceFile, q.description, q.picture, q.shooting, list, &app2, q.app2Mode);
-    ParseCreateAppMarkerDataEx(q.sourceFile, q.description, q.picture, q.shooting, list, &app13, q.app13Mode);
-    ParseCreateAppMarkerDataEx(q.sourceFile, q.description, q.picture, q.shooting, list, &app1, q.app1Mode);
-    HookContext hook{progress, false, nullptr, 0, {&app2, &app13, &app1}, {0xFF, 0xD8, 0xFF, 0xE1, 0, 0}};
-    qllStream hookStream =
-        Record(&hook, HookOpen, HookClose, HookRead, HookWrite, HookSeek, HookTell, HookProgress, progress->progressMode);
+    *status = 0;
+    progress_ = devlib::qlDevCreateProgressStage(nullptr, q_.output, 7, status);
+    if (progress_ == nullptr)
+        return false;
+    ParseCreateAppMarkerDataEx(q_.sourceFile, q_.description, q_.picture, q_.shooting, list_, &app2_, q_.app2Mode);
+    ParseCreateAppMarkerDataEx(q_.sourceFile, q_.description, q_.picture, q_.shooting, list_, &app13_, q_.app13Mode);
+    ParseCreateAppMarkerDataEx(q_.sourceFile, q_.description, q_.picture, q_.shooting, list_, &app1_, q_.app1Mode);
+    hook_ = HookContext{progress_, false, nullptr, 0, {&app2_, &app13_, &app1_}, {0xFF, 0xD8, 0xFF, 0xE1, 0, 0}};
+    hookStream_ = Record(&hook_, HookOpen, HookClose, HookRead, HookWrite, HookSeek, HookTell, HookProgress,
+                         progress_->progressMode);
+    return true;
+}
 
-    std::vector<qllStream*> rewritten, rewrittenProgress;
-    uint8_t* thumbBuffer = nullptr;
-    qlExifPropBuffer exif{};
-    auto release = [&](int32_t result) {
-        ParseFreeAppMarkerData(&app2);
-        ParseFreeAppMarkerData(&app13);
-        ParseFreeAppMarkerData(&app1);
-        for (qllStream* p : rewrittenProgress)
-            devlib::qlDevDisposeProgressStage(p);
-        for (qllStream* m : rewritten)
-            qlDisposeMemStream(m, 1);
-        qlFreeMem(thumbBuffer);
-        if (exif.block != nullptr)
-            ParseFreeExifBuffer(&exif);
-        devlib::qlDevDisposeProgressStage(progress);
-        return result;
-    };
-
-    if ((copy.rawLayout & 2) == 0) {
-        copy.storedWidth = copy.view.width;
-        copy.storedHeight = copy.view.height;
-        copy.storedAspectRatio = copy.view.aspectRatio;
-        copy.storedXResolution = copy.view.xResolution;
-        copy.storedYResolution = copy.view.yResolution;
+// A picture whose stored geometry is its own takes the view's; the pixels must open.
+int32_t DcfWriter::CheckPixels()
+{
+    if ((copy_.rawLayout & 2) == 0) {
+        copy_.storedWidth = copy_.view.width;
+        copy_.storedHeight = copy_.view.height;
+        copy_.storedAspectRatio = copy_.view.aspectRatio;
+        copy_.storedXResolution = copy_.view.xResolution;
+        copy_.storedYResolution = copy_.view.yResolution;
     }
-    qlStreamOpen(q.pixels, QLL_OPEN_READ, &s);
+    qllStatus s = 0;
+    qlStreamOpen(q_.pixels, QLL_OPEN_READ, &s);
     if (s == 0)
-        qlStreamClose(q.pixels, &s);
-    if (s != 0)
-        return release(s);
+        qlStreamClose(q_.pixels, &s);
+    return s;
+}
 
-    size_t count = 0;
-    while (list != nullptr && list[count] != nullptr)
-        ++count;
-    std::vector<qlRuntimeTypeProperty*> props(list, list + count);
-    int32_t code9 = -1, quality331 = -1;
-    for (qlRuntimeTypeProperty* p : props) {
+// The quality the records ask for, and the thumbnail's kind with its portrait flag.
+void DcfWriter::ReadRecords()
+{
+    while (list_ != nullptr && list_[count_] != nullptr)
+        ++count_;
+    props_.assign(list_, list_ + count_);
+    for (qlRuntimeTypeProperty* p : props_) {
         if (RecordId(p) == 9 && RecordLength(p) >= 2 && (Get16(p, 0) & 0x5000) != 0) {
-            code9 = Get16(p, 0);
-            const uint16_t plain = uint16_t(code9 ^ 0x5000);
+            code9_ = Get16(p, 0);
+            const uint16_t plain = uint16_t(code9_ ^ 0x5000);
             Set16(p, 0, plain <= 5 ? 2 : 3);
         }
         if (RecordId(p) == 331 && RecordLength(p) >= 2)
-            quality331 = DcfQualityOfCode331(Get16(p, 0));
+            quality331_ = DcfQualityOfCode331(Get16(p, 0));
     }
     // Portrait: by property 32779, else by the second size group.
-    bool portrait = copy.storedWidth < copy.storedHeight;
-    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 32779); p != nullptr && RecordLength(p) >= 8) {
+    bool portrait = copy_.storedWidth < copy_.storedHeight;
+    if (const qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list_, 32779); p != nullptr && RecordLength(p) >= 8) {
         uint32_t w, h;
         std::memcpy(&w, RecordData(p), 4);
         std::memcpy(&h, RecordData(p) + 4, 4);
         portrait = w < h;
     }
-    const qlRuntimeTypeProperty* p332 = qlFindLastRuntimeProperty(list, 332);
+    const qlRuntimeTypeProperty* p332 = qlFindLastRuntimeProperty(list_, 332);
     const bool rawdesk = p332 != nullptr && RecordLength(p332) >= 8 && std::memcmp(RecordData(p332), "Rawdesk", 8) == 0 &&
-                         qlFindLastRuntimeProperty(list, 333) != nullptr;
-    uint8_t thumbKind = q.thumbnailKind;
+                         qlFindLastRuntimeProperty(list_, 333) != nullptr;
+    thumbKind_ = q_.thumbnailKind;
     if (!rawdesk && portrait)
-        thumbKind |= 0x80;
+        thumbKind_ |= 0x80;
+}
 
-    qllStream* thumbnail = q.thumbnail;
-    qllStream* pixels = q.pixels;
-    if (!q.sourceFinal) {
-        auto rewrite = [&](qllStream* from, uint32_t capacity, const char* name, qllStream** to) {
-            qllStream* m = qlCreateGrowMemStream(capacity, QLL_PROGRESS_EVERY_STEP, nullptr, name);
-            if (m == nullptr)
-                return kNoMemStream;
-            rewritten.push_back(m);
-            int32_t e = 0;
-            qllStream* p = devlib::qlDevCreateProgressStage(progress, m, 7, &e);
-            if (p == nullptr)
-                return e;
-            rewrittenProgress.push_back(p);
-            if (int32_t r = CodeRotateJPEG(from, p, 0, 0); r != 0)
-                return r;
-            *to = m;
-            return 0;
-        };
-        if (thumbnail != nullptr && ((thumbKind & 0xF) == 2 || (thumbKind & 0xF) == 5))
-            if (int32_t r = rewrite(thumbnail, kThumbnailBuffer, "RotThumbStrm", &thumbnail); r != 0)
-                return release(r);
-        if (jpegSource)
-            if (int32_t r = rewrite(pixels, kPadChunk, "RotFullStrm", &pixels); r != 0)
-                return release(r);
+// A source that is not final has its JPEG thumbnail and JPEG pixels rotated into memory first.
+int32_t DcfWriter::RotateUnlessFinal()
+{
+    thumbnail_ = q_.thumbnail;
+    pixels_ = q_.pixels;
+    if (q_.sourceFinal)
+        return 0;
+    auto rewrite = [&](qllStream* from, uint32_t capacity, const char* name, qllStream** to) {
+        qllStream* m = qlCreateGrowMemStream(capacity, QLL_PROGRESS_EVERY_STEP, nullptr, name);
+        if (m == nullptr)
+            return kNoMemStream;
+        rewritten_.push_back(m);
+        int32_t e = 0;
+        qllStream* p = devlib::qlDevCreateProgressStage(progress_, m, 7, &e);
+        if (p == nullptr)
+            return e;
+        rewrittenProgress_.push_back(p);
+        if (int32_t r = CodeRotateJPEG(from, p, 0, 0); r != 0)
+            return r;
+        *to = m;
+        return 0;
+    };
+    if (thumbnail_ != nullptr && ((thumbKind_ & 0xF) == 2 || (thumbKind_ & 0xF) == 5))
+        if (int32_t r = rewrite(thumbnail_, kThumbnailBuffer, "RotThumbStrm", &thumbnail_); r != 0)
+            return r;
+    if (jpegSource_)
+        if (int32_t r = rewrite(pixels_, kPadChunk, "RotFullStrm", &pixels_); r != 0)
+            return r;
+    return 0;
+}
+
+// The thumbnail's JPEG into the stream that collects it: a JPEG thumbnail as it is, any other
+// encoded from its rows.
+int32_t DcfWriter::EncodeThumbnail(qllStream* into, qlBaseFullViewProperties& description)
+{
+    const uint8_t plainKind = thumbKind_ & 0x7F;
+    if (plainKind == 2 || plainKind == 5 || plainKind == 6)
+        return qlWriteJpegWithHeaderPad(thumbnail_, into);
+    qllStatus s = 0;
+    uintptr_t handle = 0;
+    int32_t status = CodeOpen(into, QLL_OPEN_WRITE, &description, &handle);
+    std::vector<uint8_t> row(size_t(thumbWidth_) * 3);
+    qlStreamOpen(thumbnail_, QLL_OPEN_READ, &s);
+    for (int32_t y = 0; y < thumbHeight_ && status == 0; ++y) {
+        qlReadExact(thumbnail_, row.data(), uint32_t(row.size()), kLibraryBase, &s);
+        status = s != 0 ? s : CodeTransferData(handle, row.data(), 1);
     }
+    qlStreamClose(thumbnail_, &s);
+    if (handle != 0) {
+        const int32_t closed = CodeClose(handle);
+        if (status == 0)
+            status = closed;
+    }
+    return status;
+}
 
-    // The thumbnail as property 5.
-    if (thumbnail == nullptr)
-        return release(kErrNullArgument);
-    qlStreamOpen(thumbnail, QLL_OPEN_READ, &s);
-    qlStreamClose(thumbnail, &s);
-    if (thumbKind & 0x80)
-        std::swap(thumbWidth, thumbHeight);
+// The thumbnail as property 5, in a buffer of its own behind its 6-byte property head.
+int32_t DcfWriter::WriteThumbnailProperty()
+{
+    if (thumbnail_ == nullptr)
+        return kErrNullArgument;
+    qllStatus s = 0;
+    qlStreamOpen(thumbnail_, QLL_OPEN_READ, &s);
+    qlStreamClose(thumbnail_, &s);
+    if (thumbKind_ & 0x80)
+        std::swap(thumbWidth_, thumbHeight_);
     qlBaseFullViewProperties thumbD{};
-    thumbD.view = {{}, 2, 8, 24, 1, uint16_t(thumbWidth), uint16_t(thumbHeight), 1.0f, 180, 180};
+    thumbD.view = {{}, 2, 8, 24, 1, uint16_t(thumbWidth_), uint16_t(thumbHeight_), 1.0f, 180, 180};
     thumbD.fileBitsPerPixel = 4.0f;
-    thumbD.storedWidth = uint16_t(thumbWidth), thumbD.storedHeight = uint16_t(thumbHeight);
+    thumbD.storedWidth = uint16_t(thumbWidth_), thumbD.storedHeight = uint16_t(thumbHeight_);
     thumbD.storedAspectRatio = 1.0f, thumbD.storedXResolution = 180, thumbD.storedYResolution = 180;
-    if ((thumbBuffer = static_cast<uint8_t*>(qlAllocMem(kThumbnailBuffer))) == nullptr)
-        return release(kErrNoMemory);
-    ThumbContext thumbContext{thumbBuffer, false, QL_PROPERTY_HEADER_SIZE};
+    if ((thumbBuffer_ = static_cast<uint8_t*>(qlAllocMem(kThumbnailBuffer))) == nullptr)
+        return kErrNoMemory;
+    ThumbContext thumbContext{thumbBuffer_, false, QL_PROPERTY_HEADER_SIZE};
     qllStream thumbStream = Record(&thumbContext, ThumbOk, ThumbCloseOk, ThumbRead, ThumbWrite, ThumbSeek, ThumbTell,
                                    ThumbProgress, QLL_PROGRESS_NONE);
-    const uint8_t plainKind = thumbKind & 0x7F;
-    if (plainKind == 2 || plainKind == 5 || plainKind == 6) {
-        status = qlWriteJpegWithHeaderPad(thumbnail, &thumbStream);
-    } else {
-        uintptr_t handle = 0;
-        status = CodeOpen(&thumbStream, QLL_OPEN_WRITE, &thumbD, &handle);
-        std::vector<uint8_t> row(size_t(thumbWidth) * 3);
-        qlStreamOpen(thumbnail, QLL_OPEN_READ, &s);
-        for (int32_t y = 0; y < thumbHeight && status == 0; ++y) {
-            qlReadExact(thumbnail, row.data(), uint32_t(row.size()), kLibraryBase, &s);
-            status = s != 0 ? s : CodeTransferData(handle, row.data(), 1);
-        }
-        qlStreamClose(thumbnail, &s);
-        if (handle != 0) {
-            const int32_t closed = CodeClose(handle);
-            if (status == 0)
-                status = closed;
-        }
-    }
-    if (status != 0)
-        return release(status);
+    if (const int32_t status = EncodeThumbnail(&thumbStream, thumbD); status != 0)
+        return status;
     const uint16_t id5 = 5;
     const uint32_t thumbLength = thumbContext.offset - QL_PROPERTY_HEADER_SIZE;
-    std::memcpy(thumbBuffer, &id5, 2);
-    std::memcpy(thumbBuffer + 2, &thumbLength, 4);
+    std::memcpy(thumbBuffer_, &id5, 2);
+    std::memcpy(thumbBuffer_ + 2, &thumbLength, 4);
+    UpdateSizeRecords();
+    return 0;
+}
 
-    if (qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list, 135); p != nullptr && RecordLength(p) >= 8) {
-        Set16(p, 4, q.description->storedWidth);
-        Set16(p, 6, q.description->storedHeight);
+// The stored size into property 135, and property 327's word into property 10.
+void DcfWriter::UpdateSizeRecords()
+{
+    if (qlRuntimeTypeProperty* p = qlFindLastRuntimeProperty(list_, 135); p != nullptr && RecordLength(p) >= 8) {
+        Set16(p, 4, q_.description->storedWidth);
+        Set16(p, 6, q_.description->storedHeight);
     }
-    qlRuntimeTypeProperty* p327 = qlFindLastRuntimeProperty(list, 327);
-    qlRuntimeTypeProperty* p10 = qlFindLastRuntimeProperty(list, 10);
+    qlRuntimeTypeProperty* p327 = qlFindLastRuntimeProperty(list_, 327);
+    qlRuntimeTypeProperty* p10 = qlFindLastRuntimeProperty(list_, 10);
     if (p327 != nullptr && p10 != nullptr && RecordLength(p327) >= 2 && RecordLength(p10) >= 4)
         Set16(p10, 2, Get16(p327, 0));
+}
 
-    props.push_back(reinterpret_cast<qlRuntimeTypeProperty*>(thumbBuffer));
-    props.push_back(nullptr);
-    if (q.recordsComplete) {
-        status = q.sourceFinal ? ParseGetExifPropBufferWithReplace(q.sourceFile, q.description, props.data(), &exif)
-                               : ParseCreateExifPropBuffer(q.description, q.picture, q.shooting, props.data(), &exif,
-                                                           true);
+// The Exif block of the records with the thumbnail among them, as the head's APP1 segment.
+int32_t DcfWriter::MakeExifBlock()
+{
+    props_.push_back(reinterpret_cast<qlRuntimeTypeProperty*>(thumbBuffer_));
+    props_.push_back(nullptr);
+    int32_t status = 0;
+    if (q_.recordsComplete) {
+        status = q_.sourceFinal ? ParseGetExifPropBufferWithReplace(q_.sourceFile, q_.description, props_.data(), &exif_)
+                                : ParseCreateExifPropBuffer(q_.description, q_.picture, q_.shooting, props_.data(),
+                                                            &exif_, true);
     } else {
         qlBaseShootingProperties unknown{-1.0f, 100.0f, 100.0f, -1.0f, -1, 0xFF, 0};
-        qlBasePictureProperties picture = q.picture != nullptr ? *q.picture : qlBasePictureProperties{};
-        status = q.sourceFinal ? ParseGetExifPropBufferWithReplace(q.sourceFile, q.description, props.data(), &exif)
-                               : ParseCreateExifPropBuffer(q.description, &picture, &unknown, props.data(), &exif,
-                                                           false);
+        qlBasePictureProperties picture = q_.picture != nullptr ? *q_.picture : qlBasePictureProperties{};
+        status = q_.sourceFinal ? ParseGetExifPropBufferWithReplace(q_.sourceFile, q_.description, props_.data(), &exif_)
+                                : ParseCreateExifPropBuffer(q_.description, &picture, &unknown, props_.data(), &exif_,
+                                                            false);
     }
-    qlFreeMem(thumbBuffer);
-    thumbBuffer = nullptr;
-    props.resize(count);  // property 5 went with its buffer
+    qlFreeMem(thumbBuffer_);
+    thumbBuffer_ = nullptr;
+    props_.resize(count_);  // property 5 went with its buffer
     if (status != 0)
-        return release(status);
-    hook.exif = exif.block;
-    hook.exifLength = exif.length;
+        return status;
+    hook_.exif = exif_.block;
+    hook_.exifLength = exif_.length;
     // An Exif block too long for one segment is refused, not wrapped.
-    if (exif.block == nullptr || !qlSetApp1Length(hook.header, exif.length + 4))
-        return release(kErrBadKind);
+    if (exif_.block == nullptr || !qlSetApp1Length(hook_.header, exif_.length + 4))
+        return kErrBadKind;
+    return 0;
+}
 
-    if (jpegSource) {
-        copy.view.width = copy.storedWidth = jpegInfo.view.width;
-        copy.view.height = copy.storedHeight = jpegInfo.view.height;
+// The picture itself behind the head: a plain source encoded at the quality its records ask
+// for, a JPEG source copied as it is.
+int32_t DcfWriter::EncodePicture()
+{
+    if (jpegSource_) {
+        copy_.view.width = copy_.storedWidth = jpegInfo_.view.width;
+        copy_.view.height = copy_.storedHeight = jpegInfo_.view.height;
     }
-    copy.view.imageKind = 2;
-    if (copy.fileBitsPerPixel == 0.0f)
-        copy.fileBitsPerPixel = 1.9f;
-    for (const qlRuntimeTypeProperty* p : props) {
+    copy_.view.imageKind = 2;
+    if (copy_.fileBitsPerPixel == 0.0f)
+        copy_.fileBitsPerPixel = 1.9f;
+    for (const qlRuntimeTypeProperty* p : props_) {
         if (p != nullptr && RecordId(p) == 9 && RecordLength(p) >= 2) {
-            copy.fileBitsPerPixel = DcfFactorOfCode9(Get16(p, 0), copy.fileBitsPerPixel);
+            copy_.fileBitsPerPixel = DcfFactorOfCode9(Get16(p, 0), copy_.fileBitsPerPixel);
             break;
         }
     }
-    if (sourceKind == 4) {
-        if (quality331 >= 0)
-            status = CodeEncodeViewWithQ(pixels, &copy, &hookStream, quality331);
-        else if (code9 >= 0)
-            status = CodeEncodeViewWithQ(pixels, &copy, &hookStream, code9 ^ 0x5000);
-        else
-            status = CodeEncodeView(pixels, &copy, &hookStream);
-    } else if (jpegSource) {
-        status = qlWriteJpegWithHeaderPad(pixels, &hookStream);
-    } else {
-        status = kErrNotSupported;
+    if (sourceKind_ == 4) {
+        if (quality331_ >= 0)
+            return CodeEncodeViewWithQ(pixels_, &copy_, &hookStream_, quality331_);
+        if (code9_ >= 0)
+            return CodeEncodeViewWithQ(pixels_, &copy_, &hookStream_, code9_ ^ 0x5000);
+        return CodeEncodeView(pixels_, &copy_, &hookStream_);
     }
-    return release(status);
+    if (jpegSource_)
+        return qlWriteJpegWithHeaderPad(pixels_, &hookStream_);
+    return kErrNotSupported;
+}
+
+}  // namespace
+
+int32_t qlDcfWrite(const DcfRequest& q)
+{
+    DcfWriter write(q);
+    if (const int32_t s = write.CheckStreams(); s != 0)
+        return s;
+    int32_t status = 0;
+    if (!write.Start(&status))
+        return status;
+    if ((status = write.CheckPixels()) != 0)
+        return status;
+    write.ReadRecords();
+    if ((status = write.RotateUnlessFinal()) != 0 || (status = write.WriteThumbnailProperty()) != 0 ||
+        (status = write.MakeExifBlock()) != 0)
+        return status;
+    return write.EncodePicture();
 }
 
 }  // namespace devlibb

@@ -228,6 +228,495 @@ private:
     int32_t status_ = 0;
 };
 
+// The values of the maker-note bundle and the stream-3 records that the heap gives beyond the
+// records themselves.
+struct NoteValues {
+    uint16_t focal[4] = {};
+    bool has1029 = false;
+    qlOrientationInfo rotation{};
+    int16_t pairA[2] = {};
+    bool hasPairA = false;
+    uint16_t iso = 0;
+    int16_t drive = -1;
+    int16_t flash = -1;
+    uint32_t modelId = 0;
+    bool lineFlag = false;
+};
+
+// One heap file's parse: the request list answered, then each record filled from it in turn.
+class HeapFileParse {
+public:
+    HeapFileParse(const qlHeapParseInputs& in, const qlParseOutputs& out, uint8_t reportedKind)
+        : in_(in), out_(out), v_(r_.v()), reportedKind_(reportedKind), sof_(*in.sof), jfif_(*in.jfif)
+    {
+        picture_.fileNumber = 0xFFFFFFFF;
+        shooting_ = qlUnknownShooting();
+        if (out.view)
+            view_ = *out.view;
+        if (out.fullView)
+            full_ = *out.fullView;
+    }
+
+    qlHeapRequest* list() { return r_.list(); }
+    uint8_t reportedKind() const { return reportedKind_; }
+
+    bool ReadModelName();
+    void ReadGeneration();
+    void FillThumbnailView();
+    bool ReadShootingTime();
+    bool FillFullView();
+    void FillPictureAndShooting();
+    void Publish();
+    void WritePropertyRecords();
+    void WriteUserComment();
+    int32_t status() const { return status_; }
+
+private:
+    void FillStoredGeometry(bool bit1);
+    NoteValues Notes() const;
+    void WriteMakerNote(HeapRecords& run, const NoteValues& n);
+    void WriteHeapRecords(HeapRecords& run, const NoteValues& n);
+
+    const qlHeapParseInputs& in_;
+    const qlParseOutputs& out_;
+    HeapRequests r_;
+    HeapValues& v_;
+    uint8_t reportedKind_;
+    const qlSofInfo& sof_;
+    const qlJfifInfo& jfif_;
+    qlBaseViewProperties view_{};
+    qlBaseFullViewProperties full_{};
+    qlBasePictureProperties picture_{};
+    qlBaseShootingProperties shooting_{};
+    char modelName_[32] = {};
+    size_t makerLength_ = 0;
+    bool oldModel_ = false;
+    bool firstGeneration_ = false;
+    qlShortArray shot_, settings_;
+    int32_t status_ = 0;
+    bool shootingKnown_ = true;
+};
+
+// Maker and model: a maker text, its terminator, then the model text.
+bool HeapFileParse::ReadModelName()
+{
+    if (!r_.found(kMakerModel) || r_.size(kMakerModel) == 0)
+        return false;
+    const uint32_t mmSize = r_.size(kMakerModel);
+    v_.makerModel[mmSize - 1] = 0;
+    makerLength_ = strnlen(reinterpret_cast<const char*>(v_.makerModel), mmSize);
+    if (makerLength_ >= 63)
+        return false;
+    const char* model =
+        makerLength_ + 1 < mmSize ? reinterpret_cast<const char*>(v_.makerModel) + makerLength_ + 1 : "";
+    const size_t modelLength = std::strlen(model);
+    if (modelLength <= 31) {
+        std::memcpy(modelName_, model, modelLength);
+    } else {
+        std::memcpy(modelName_, model, 28);
+        std::memcpy(modelName_ + 28, "...", 4);
+    }
+    std::memcpy(full_.view.modelName, modelName_, 32);
+    std::memcpy(view_.modelName, modelName_, 32);
+    return true;
+}
+
+// The camera's generation, and the shot and settings records, which a firmware text that is not
+// the cameras' own makes unknown.
+void HeapFileParse::ReadGeneration()
+{
+    oldModel_ = qlmodels::isOldModel(modelName_);
+    firstGeneration_ = qlmodels::isFirstGeneration(modelName_);
+    if (r_.found(kFirmware) && std::strncmp(reinterpret_cast<const char*>(v_.firmware), "Firmware", 8) != 0) {
+        r_.markAbsent(kShot);
+        r_.markAbsent(kSettings);
+    }
+    shot_ = r_.shorts(kShot, v_.shot);
+    settings_ = r_.shorts(kSettings, v_.settings);
+}
+
+// The view record: the file's thumbnail.
+void HeapFileParse::FillThumbnailView()
+{
+    qlBaseViewProperties& view = view_;
+    if (reportedKind_ == qlimagekind::kHeapJpeg) {
+        if (sof_.found && sof_.width <= 96 && sof_.height <= 95) {
+            view.imageKind = 2;
+            view.isColour = sof_.components == 3;
+            view.bitsPerSample = 8;
+            view.bitsPerPixel = sof_.components == 3 ? 24 : 8;
+            view.width = sof_.width;
+            view.height = sof_.height;
+            if (jfif_.found && jfif_.units == 1) {
+                view.xResolution = jfif_.xDensity;
+                view.yResolution = jfif_.yDensity;
+                view.aspectRatio = jfif_.xDensity ? float(jfif_.yDensity) / float(jfif_.xDensity) : 1.0f;
+            } else {
+                view.xResolution = view.yResolution = 180;
+                view.aspectRatio = 1.0f;
+            }
+        } else {
+            view.imageKind = 0;
+        }
+    } else if (reportedKind_ == qlimagekind::kTiffRaw && in_.tiffRaw->photometricKnown) {
+        if (firstGeneration_ || !out_.view) {
+            view.imageKind = 3;
+            view.isColour = in_.tiffRaw->isRgb ? 1 : 0;
+            view.bitsPerSample = 8;
+            view.bitsPerPixel = view.isColour ? 24 : 8;
+            view.width = in_.tiffRaw->width;
+            view.height = in_.tiffRaw->height;
+            view.aspectRatio = 0.96610165f;
+            view.xResolution = 186;
+            view.yResolution = 180;
+        } else {
+            view.imageKind = 0;
+            if (r_.found(k183D)) {
+                view.imageKind = static_cast<uint8_t>(r_.word(k183D, v_.r183D, 1));
+                view.bitsPerSample = static_cast<uint8_t>(r_.word(k183D, v_.r183D, 2));
+                view.bitsPerPixel = static_cast<uint8_t>(r_.word(k183D, v_.r183D, 3));
+                view.isColour = static_cast<uint8_t>(r_.word(k183D, v_.r183D, 4));
+                view.width = static_cast<uint16_t>(r_.word(k183D, v_.r183D, 5));
+                view.height = static_cast<uint16_t>(r_.word(k183D, v_.r183D, 6));
+                view.aspectRatio = static_cast<float>(r_.word(k183D, v_.r183D, 7));
+                view.xResolution = static_cast<uint16_t>(r_.word(k183D, v_.r183D, 8));
+                view.yResolution = static_cast<uint16_t>(r_.word(k183D, v_.r183D, 9));
+            }
+        }
+    } else {
+        view.imageKind = 0;
+    }
+}
+
+bool HeapFileParse::ReadShootingTime()
+{
+    if (!r_.found(kTimeStamp))
+        return false;
+    picture_.shootingTime =
+        localTimeOf(r_.word(kTimeStamp, v_.timeStamp, 0), r_.word(kTimeStamp, v_.timeStamp, 1));
+    return true;
+}
+
+// The full view record from the image format and information records; without them (allowed
+// only for the oldest models) from the JPEG frame, and then the shooting is unknown.
+bool HeapFileParse::FillFullView()
+{
+    const uint32_t format = r_.word(kImageFormat, v_.imageFormat, 0);
+    const uint16_t formatHigh = static_cast<uint16_t>(format >> 16);
+    const bool haveGeometry = r_.found(kImageFormat) && r_.found(kImageInfo);
+    const bool knownFormat = formatHigh >= 1 && formatHigh <= 3;
+    if (!haveGeometry || !knownFormat) {
+        if (!haveGeometry && !oldModel_)
+            return false;
+        qlFillViewFromJpegFrame(sof_, oldModel_, in_.fileLength, &view_, &full_, &shooting_);
+        status_ = qlstatus::kExportNoShootingInfo;
+        shootingKnown_ = false;
+        return true;
+    }
+    const uint32_t componentDepth = r_.word(kImageInfo, v_.imageInfo, 4);
+    uint8_t imageKind = formatHigh == 1 ? 2 : formatHigh == 2 ? 1 : 3;
+    if (formatHigh == 3 && componentDepth == 16) {
+        imageKind = 9;
+        reportedKind_ = 9;
+    }
+    qlBaseFullViewProperties& f = full_;
+    f.view.imageKind = imageKind;
+    f.rawLayout &= static_cast<uint8_t>(~1u);
+    f.reservedA = f.reservedB = f.reservedC = -1;
+    if (imageKind == 9) {
+        f.view.width = in_.tiffRaw->width;
+        f.view.height = in_.tiffRaw->height;
+    } else {
+        f.view.width = static_cast<uint16_t>(r_.word(kImageInfo, v_.imageInfo, 0));
+        f.view.height = static_cast<uint16_t>(r_.word(kImageInfo, v_.imageInfo, 1));
+    }
+    const uint64_t pixels = uint64_t(f.view.width) * f.view.height;
+    if (imageKind == 1 || pixels == 0 || in_.fileLength == 0)
+        f.fileBitsPerPixel = r_.real(kImageFormat, v_.imageFormat, 1);
+    else
+        f.fileBitsPerPixel = static_cast<float>(double(in_.fileLength) * 8 / double(pixels));
+    f.view.aspectRatio = r_.real(kImageInfo, v_.imageInfo, 2);
+    f.view.bitsPerPixel = static_cast<uint8_t>(r_.word(kImageInfo, v_.imageInfo, 5));
+    const uint32_t colourWord = r_.word(kImageInfo, v_.imageInfo, 6);
+    f.view.isColour = static_cast<uint8_t>(colourWord);
+    f.view.bitsPerSample = f.view.isColour ? static_cast<uint8_t>(componentDepth) : 8;
+    static constexpr uint8_t kStorage[] = {1, 2, 3};
+    const uint16_t formatLow = static_cast<uint16_t>(format);
+    f.storageFormat = formatLow < 3 ? kStorage[formatLow] : formatLow == 3 ? (f.view.isColour ? 1 : 3) : 2;
+    const bool bit1 = ((colourWord >> 8) & 0xFF) != 0;
+    f.rawLayout = static_cast<uint8_t>((f.rawLayout & ~2u) | (bit1 ? 2u : 0u));
+    FillStoredGeometry(bit1);
+    return true;
+}
+
+// The stored picture's size and resolutions, by the kind of file and its JPEG frame.
+void HeapFileParse::FillStoredGeometry(bool bit1)
+{
+    qlBaseFullViewProperties& f = full_;
+    const uint8_t imageKind = f.view.imageKind;
+    auto plainGeometry = [&] {
+        f.view.xResolution = f.view.yResolution = f.storedYResolution = 180;
+        f.storedWidth = f.view.width;
+        f.storedHeight = f.view.height;
+        if (f.view.isColour) {
+            f.storedAspectRatio = 1.0f;
+            f.storedXResolution = 180;
+        } else {
+            f.storedAspectRatio = f.view.aspectRatio;
+            f.storedXResolution = 186;
+        }
+    };
+    if (reportedKind_ == 3 || imageKind == 1 || imageKind == 9) {
+        if (firstGeneration_ && imageKind != 9)
+            qlDeriveStoredGeometry(&f);
+        else
+            plainGeometry();
+    } else if (!sof_.found) {
+        setResolutions(f, 180, 180);
+        f.storedWidth = f.view.width;
+        f.storedHeight = f.view.height;
+        f.storedAspectRatio = 1.0f;
+        f.rawLayout &= static_cast<uint8_t>(~2u);
+    } else if ((f.view.isColour && sof_.components != 3) || (!f.view.isColour && sof_.components != 1)) {
+        f.storedWidth = sof_.width;
+        f.storedHeight = sof_.height;
+        f.storedAspectRatio = 1.0f;
+        f.rawLayout &= static_cast<uint8_t>(~2u);
+        setResolutions(f, 180, 180);
+    } else if (bit1) {
+        qlDeriveStoredGeometry(&f);
+    } else {
+        f.storedWidth = f.view.width;
+        f.storedHeight = f.view.height;
+        f.storedAspectRatio = f.view.aspectRatio;
+        if (jfif_.found && jfif_.units == 1)
+            setResolutions(f, jfif_.xDensity, jfif_.yDensity);
+        else
+            setResolutions(f, 180, 180);
+    }
+}
+
+// The picture and shooting records, where the shooting is known.
+void HeapFileParse::FillPictureAndShooting()
+{
+    if (!shootingKnown_)
+        return;
+    const qlShortArray& shot = shot_;
+    const qlShortArray& settings = settings_;
+    picture_.fileNumber = r_.found(kFileNumber) ? r_.word(kFileNumber, v_.fileNumber, 0) : 0xFFFFFFFF;
+    if (r_.found(kOwner))
+        qlCopyTextField(picture_.ownerName, 32, v_.owner, r_.size(kOwner));
+    if (r_.found(kImageType))
+        qlCopyTextField(picture_.imageTypeText, 32, v_.imageType, r_.size(kImageType));
+
+    if (r_.found(k1818)) {
+        shooting_.apertureValue = r_.real(k1818, v_.r1818, 2);
+        shooting_.shutterSpeedValue = r_.real(k1818, v_.r1818, 1);
+        shooting_.exposureBias = r_.real(k1818, v_.r1818, 0);
+    } else if (shot.length() > 13) {
+        shooting_.apertureValue = shot.at(4) == 0x8000 ? -1.0f : shot.signedAt(4) / 32.0f;
+        shooting_.shutterSpeedValue = shot.signedAt(5) / 32.0f;
+        shooting_.exposureBias = shot.signedAt(6) / 32.0f;
+    }
+    if (r_.found(k1813))
+        shooting_.flashOutput = r_.real(k1813, v_.r1813, 0);
+    else if (shot.length() > 27)
+        shooting_.flashOutput = shot.at(13) / 32.0f;
+    if (settings.length() > 5)
+        shooting_.settingsWord = settings.signedAt(2);
+    else if (r_.found(k1805))
+        shooting_.settingsWord = static_cast<int16_t>(r_.word(k1805, v_.r1805, 0) / 100);
+    if (r_.found(k1026)) {
+        shooting_.settingsMode = r_.half(k1026, v_.r1026, 1) == 1 ? 1 : 0;
+    } else if (settings.length() > 3) {
+        const uint16_t mode = settings.at(1);
+        shooting_.settingsMode = mode == 1 ? 1
+                                 : mode == 2 && !qlmodels::isHeapSettingsModeException(modelName_) ? 0
+                                                                                                    : 0xFF;
+    }
+}
+
+// The records the caller asked for; a caller that asked for no shooting record is not told
+// that it is unknown.
+void HeapFileParse::Publish()
+{
+    if (out_.view)
+        *out_.view = view_;
+    if (out_.fullView)
+        *out_.fullView = full_;
+    if (out_.picture)
+        *out_.picture = picture_;
+    if (out_.shooting)
+        *out_.shooting = shooting_;
+    if (!out_.shooting && status_ == qlstatus::kExportNoShootingInfo)
+        status_ = 0;
+}
+
+NoteValues HeapFileParse::Notes() const
+{
+    const qlShortArray& shot = shot_;
+    const qlShortArray& settings = settings_;
+    NoteValues n;
+    n.has1029 = r_.found(k1029);
+    std::memcpy(n.focal, v_.r1029, sizeof n.focal);
+    if (n.has1029 && qlmodels::isScaledFocalLengthModel(modelName_))
+        n.focal[1] = static_cast<uint16_t>(n.focal[1] * 32);
+    n.rotation = qlOrientationInfo{static_cast<int32_t>(r_.word(kImageInfo, v_.imageInfo, 3)), 0};
+    n.hasPairA = r_.found(k1010);
+    if (n.hasPairA) {
+        std::memcpy(n.pairA, v_.r1010, 4);
+    } else if (shot.present()) {
+        n.hasPairA = true;
+        if (shot.at(9) != 0) {
+            n.pairA[0] = 1;
+            n.pairA[1] = static_cast<int16_t>(shot.at(9) - 1);
+        }
+        if (settings.length() > 11)
+            n.pairA[0] = settings.signedAt(5);
+    }
+    n.iso = isoOf(shot, settings);
+    if (reportedKind_ != 3 && reportedKind_ != 9) {
+        if (r_.found(k1026))
+            n.drive = static_cast<int16_t>(r_.half(k1026, v_.r1026, 2));
+        else if (settings.length() > 7)
+            n.drive = settings.signedAt(3);
+    }
+    if (settings.length() > 51 && n.has1029 && settings.at(25) != 0) {
+        const double scaled = std::trunc(double(n.focal[1]) / settings.at(25) * 32 + 0.5);
+        if (scaled > 0xFFFF)
+            n.has1029 = false;
+        else
+            n.focal[1] = static_cast<uint16_t>(scaled);
+    }
+    if (settings.length() > 9)
+        n.flash = settings.signedAt(4);
+    else if (r_.found(k1026))
+        n.flash = static_cast<int16_t>(r_.half(k1026, v_.r1026, 0));
+    n.modelId = r_.word(kModelId, v_.modelId, 0);
+    n.lineFlag = r_.found(kModelId) &&
+                 (n.modelId == 0x01140000 || n.modelId == 0x01668000 || static_cast<int32_t>(n.modelId) < 0);
+    return n;
+}
+
+void HeapFileParse::WriteMakerNote(HeapRecords& run, const NoteValues& n)
+{
+    qlMakerNoteValues values;
+    values.modelName = full_.view.modelName;
+    values.secondLine = n.lineFlag;
+    values.pairA = n.hasPairA ? n.pairA : nullptr;
+    values.stitchData = r_.found(k1027) && r_.size(k1027) >= 12 ? v_.r1027 : nullptr;
+    values.tag2Data = n.has1029 && r_.size(k1029) >= 8 ? reinterpret_cast<const uint8_t*>(n.focal) : nullptr;
+    values.tag4 = shot_;
+    values.orientation = r_.found(kImageInfo) ? &n.rotation : nullptr;
+    values.value9 = n.drive != -1 ? &n.drive : nullptr;
+    values.value15 = n.flash != -1 ? &n.flash : nullptr;
+    values.tag1 = settings_;
+    uint8_t tag15[32] = {};
+    if (const uint8_t* c = r_.copy(k1033, kCopy1033)) {
+        std::memcpy(tag15, c, std::min<uint32_t>(32, r_.size(k1033)));
+        values.tag15Data = tag15;
+    }
+    const uint32_t serial = r_.word(kSerial, v_.serial, 0);
+    values.value14 = r_.found(kSerial) ? &serial : nullptr;
+    values.value12 = n.iso ? &n.iso : nullptr;
+    run.set(qlWriteMakerNoteProperties(out_.propertyOut3, false, values));
+}
+
+// The stream-3 records after the maker-note bundle, in the order of their ids.
+void HeapFileParse::WriteHeapRecords(HeapRecords& run, const NoteValues& n)
+{
+    run.put(27, k1881, 4);
+    run.put(28, k1882, 4);
+    const bool group29 = qlIsModelInGroup(modelName_, 29) != 0;
+    if (group29)
+        run.put(29, k1081);
+    static constexpr Req kThrough42[] = {k1082, k1083, k1084, k0085, k1086, k1087, k1088,
+                                         k1089, k108A, k108B, k108C, k108D, k108E};
+    for (size_t i = 0; i < std::size(kThrough42); ++i)
+        run.put(static_cast<uint16_t>(30 + i), kThrough42[i]);
+    run.put(58, kModelId);
+    run.put(59, k1039);
+    run.put(60, k183B);
+    std::vector<uint8_t> maker(4 + makerLength_ + 1);
+    const auto withTerminator = static_cast<uint32_t>(makerLength_ + 1);
+    std::memcpy(maker.data(), &withTerminator, 4);
+    std::memcpy(maker.data() + 4, v_.makerModel, makerLength_ + 1);
+    run.data(128, maker.data(), static_cast<uint32_t>(maker.size()));
+    if (!qlIsModelInGroup(modelName_, 13))
+        run.put(129, k1033);
+    if (!group29)
+        run.put(130, k1081);
+    run.put(131, k183E);
+    run.put(132, k10AE, 2);
+    run.put(133, k10B4, 2);
+    run.put(134, k10B5);
+    if (r_.found(kModelId) && static_cast<int32_t>(n.modelId) < 0)
+        run.put(135, k1038);
+    run.put(142, k003F);
+    if (r_.found(k1028)) {
+        const uint32_t value = uint32_t(r_.half(k1028, v_.r1028, 3)) << 16 | r_.half(k1028, v_.r1028, 2);
+        run.data(144, &value, 4);
+    }
+    uint16_t colourSpace = full_.view.imageKind == 1 ? 1 : 0xFFFF;
+    const uint8_t* b4 = r_.copy(k10B4, kCopy10B4);
+    if (b4 && r_.size(k10B4) >= 2)
+        std::memcpy(&colourSpace, b4, 2);
+    run.data(261, &colourSpace, 2);
+    if (b4 && colourSpace == 2 && !n.lineFlag) {
+        const uint16_t one = 1;
+        run.data(258, &one, 2);
+        run.data(260, &one, 2);
+    }
+    if (in_.payloads->iccLength)
+        run.data(262, in_.payloads->iccProfile, in_.payloads->iccLength);
+    if (in_.payloads->iimLength)
+        run.data(263, in_.payloads->iimBlock, in_.payloads->iimLength);
+}
+
+// Stream 3: the maker-note bundle, then the heap's own records; its status is the parse's.
+void HeapFileParse::WritePropertyRecords()
+{
+    if (!out_.propertyOut3)
+        return;
+    const NoteValues n = Notes();
+    uint32_t err = 0;
+    QllStream_Open(out_.propertyOut3, 3, &err);
+    HeapRecords run(out_.propertyOut3, r_);
+    run.set(static_cast<int32_t>(err));
+    if (err == 0) {
+        WriteMakerNote(run, n);
+        WriteHeapRecords(run, n);
+        uint32_t ignored = 0;
+        QllStream_Close(out_.propertyOut3, &ignored);
+    }
+    status_ = run.status();
+}
+
+// Stream 2: the user comment as a runtime property, when the file has one.
+void HeapFileParse::WriteUserComment()
+{
+    if (!out_.propertyOut2 || !out_.propertyOut2->write)
+        return;
+    const uint8_t* comment = r_.copy(kUserComment, kCopyUserComment);
+    if (!comment)
+        return;
+    const uint32_t n = r_.size(kUserComment);
+    std::vector<uint8_t> data(12 + n);
+    const uint32_t header[3] = {0, 0, n};
+    std::memcpy(data.data(), header, 12);
+    std::memcpy(data.data() + 12, comment, n);
+    uint32_t err = 0;
+    QllStream_Open(out_.propertyOut2, 3, &err);
+    if (err == 0) {
+        err = static_cast<uint32_t>(qlWriteRuntimeProperty(out_.propertyOut2, qlrtt::kUserComment,
+                                                           static_cast<uint32_t>(data.size()), data.data()));
+        uint32_t ignored = 0;
+        QllStream_Close(out_.propertyOut2, &ignored);
+    }
+    if (status_ == 0)
+        status_ = static_cast<int32_t>(err);
+}
+
 }  // namespace
 
 void qlDeriveStoredGeometry(qlBaseFullViewProperties* f)
@@ -290,386 +779,20 @@ int32_t qlParseHeapFile(const qlHeapParseInputs& in, const qlParseOutputs& out, 
 {
     if (out.movie)
         *out.movie = qlBaseMovieProperties{};
-    uint8_t reportedKind = kindOut ? *kindOut : 0;
-    HeapRequests r;
-    HeapValues& v = r.v();
-    if (const int32_t s = qlParseHeapObject(in.heap, r.list()))
+    HeapFileParse parse(in, out, kindOut ? *kindOut : 0);
+    if (const int32_t s = qlParseHeapObject(in.heap, parse.list()))
         return s;
-
-    qlBaseViewProperties view{};
-    qlBaseFullViewProperties full{};
-    qlBasePictureProperties picture{};
-    picture.fileNumber = 0xFFFFFFFF;
-    qlBaseShootingProperties shooting = qlUnknownShooting();
-    if (out.view)
-        view = *out.view;
-    if (out.fullView)
-        full = *out.fullView;
-
-    // Maker and model: a maker text, its terminator, then the model text.
-    if (!r.found(kMakerModel) || r.size(kMakerModel) == 0)
+    if (!parse.ReadModelName())
         return qlstatus::kExportBadFormat;
-    const uint32_t mmSize = r.size(kMakerModel);
-    v.makerModel[mmSize - 1] = 0;
-    const size_t makerLength = strnlen(reinterpret_cast<const char*>(v.makerModel), mmSize);
-    if (makerLength >= 63)
+    parse.ReadGeneration();
+    parse.FillThumbnailView();
+    if (!parse.ReadShootingTime() || !parse.FillFullView())
         return qlstatus::kExportBadFormat;
-    const char* model = makerLength + 1 < mmSize ? reinterpret_cast<const char*>(v.makerModel) + makerLength + 1 : "";
-    const size_t modelLength = std::strlen(model);
-    char modelName[32] = {};
-    if (modelLength <= 31) {
-        std::memcpy(modelName, model, modelLength);
-    } else {
-        std::memcpy(modelName, model, 28);
-        std::memcpy(modelName + 28, "...", 4);
-    }
-    std::memcpy(full.view.modelName, modelName, 32);
-    std::memcpy(view.modelName, modelName, 32);
-
-    const bool oldModel = qlmodels::isOldModel(modelName);
-    const bool firstGeneration = qlmodels::isFirstGeneration(modelName);
-    if (r.found(kFirmware) && std::strncmp(reinterpret_cast<const char*>(v.firmware), "Firmware", 8) != 0) {
-        r.markAbsent(kShot);
-        r.markAbsent(kSettings);
-    }
-    const qlShortArray shot = r.shorts(kShot, v.shot);
-    const qlShortArray settings = r.shorts(kSettings, v.settings);
-    const qlSofInfo& sof = *in.sof;
-    const qlJfifInfo& jfif = *in.jfif;
-
-    // The view record: the file's thumbnail.
-    const uint8_t kindAtStart = reportedKind;
-    if (kindAtStart == qlimagekind::kHeapJpeg) {
-        if (sof.found && sof.width <= 96 && sof.height <= 95) {
-            view.imageKind = 2;
-            view.isColour = sof.components == 3;
-            view.bitsPerSample = 8;
-            view.bitsPerPixel = sof.components == 3 ? 24 : 8;
-            view.width = sof.width;
-            view.height = sof.height;
-            if (jfif.found && jfif.units == 1) {
-                view.xResolution = jfif.xDensity;
-                view.yResolution = jfif.yDensity;
-                view.aspectRatio = jfif.xDensity ? float(jfif.yDensity) / float(jfif.xDensity) : 1.0f;
-            } else {
-                view.xResolution = view.yResolution = 180;
-                view.aspectRatio = 1.0f;
-            }
-        } else {
-            view.imageKind = 0;
-        }
-    } else if (kindAtStart == qlimagekind::kTiffRaw && in.tiffRaw->photometricKnown) {
-        if (firstGeneration || !out.view) {
-            view.imageKind = 3;
-            view.isColour = in.tiffRaw->isRgb ? 1 : 0;
-            view.bitsPerSample = 8;
-            view.bitsPerPixel = view.isColour ? 24 : 8;
-            view.width = in.tiffRaw->width;
-            view.height = in.tiffRaw->height;
-            view.aspectRatio = 0.96610165f;
-            view.xResolution = 186;
-            view.yResolution = 180;
-        } else {
-            view.imageKind = 0;
-            if (r.found(k183D)) {
-                view.imageKind = static_cast<uint8_t>(r.word(k183D, v.r183D, 1));
-                view.bitsPerSample = static_cast<uint8_t>(r.word(k183D, v.r183D, 2));
-                view.bitsPerPixel = static_cast<uint8_t>(r.word(k183D, v.r183D, 3));
-                view.isColour = static_cast<uint8_t>(r.word(k183D, v.r183D, 4));
-                view.width = static_cast<uint16_t>(r.word(k183D, v.r183D, 5));
-                view.height = static_cast<uint16_t>(r.word(k183D, v.r183D, 6));
-                view.aspectRatio = static_cast<float>(r.word(k183D, v.r183D, 7));
-                view.xResolution = static_cast<uint16_t>(r.word(k183D, v.r183D, 8));
-                view.yResolution = static_cast<uint16_t>(r.word(k183D, v.r183D, 9));
-            }
-        }
-    } else {
-        view.imageKind = 0;
-    }
-
-    if (!r.found(kTimeStamp))
-        return qlstatus::kExportBadFormat;
-    picture.shootingTime = localTimeOf(r.word(kTimeStamp, v.timeStamp, 0), r.word(kTimeStamp, v.timeStamp, 1));
-
-    int32_t status = 0;
-    bool shootingKnown = true;
-    const uint32_t format = r.word(kImageFormat, v.imageFormat, 0);
-    const uint16_t formatHigh = static_cast<uint16_t>(format >> 16);
-    const bool haveGeometry = r.found(kImageFormat) && r.found(kImageInfo);
-    const bool knownFormat = formatHigh >= 1 && formatHigh <= 3;
-    if (!haveGeometry || !knownFormat) {
-        if (!haveGeometry && !oldModel)
-            return qlstatus::kExportBadFormat;
-        qlFillViewFromJpegFrame(sof, oldModel, in.fileLength, &view, &full, &shooting);
-        status = qlstatus::kExportNoShootingInfo;
-        shootingKnown = false;
-    } else {
-        const uint32_t componentDepth = r.word(kImageInfo, v.imageInfo, 4);
-        uint8_t imageKind = formatHigh == 1 ? 2 : formatHigh == 2 ? 1 : 3;
-        if (formatHigh == 3 && componentDepth == 16) {
-            imageKind = 9;
-            reportedKind = 9;
-        }
-        qlBaseFullViewProperties& f = full;
-        f.view.imageKind = imageKind;
-        f.rawLayout &= static_cast<uint8_t>(~1u);
-        f.reservedA = f.reservedB = f.reservedC = -1;
-        if (imageKind == 9) {
-            f.view.width = in.tiffRaw->width;
-            f.view.height = in.tiffRaw->height;
-        } else {
-            f.view.width = static_cast<uint16_t>(r.word(kImageInfo, v.imageInfo, 0));
-            f.view.height = static_cast<uint16_t>(r.word(kImageInfo, v.imageInfo, 1));
-        }
-        const uint64_t pixels = uint64_t(f.view.width) * f.view.height;
-        if (imageKind == 1 || pixels == 0 || in.fileLength == 0)
-            f.fileBitsPerPixel = r.real(kImageFormat, v.imageFormat, 1);
-        else
-            f.fileBitsPerPixel = static_cast<float>(double(in.fileLength) * 8 / double(pixels));
-        f.view.aspectRatio = r.real(kImageInfo, v.imageInfo, 2);
-        f.view.bitsPerPixel = static_cast<uint8_t>(r.word(kImageInfo, v.imageInfo, 5));
-        const uint32_t colourWord = r.word(kImageInfo, v.imageInfo, 6);
-        f.view.isColour = static_cast<uint8_t>(colourWord);
-        f.view.bitsPerSample = f.view.isColour ? static_cast<uint8_t>(componentDepth) : 8;
-        static constexpr uint8_t kStorage[] = {1, 2, 3};
-        const uint16_t formatLow = static_cast<uint16_t>(format);
-        f.storageFormat = formatLow < 3 ? kStorage[formatLow] : formatLow == 3 ? (f.view.isColour ? 1 : 3) : 2;
-        const bool bit1 = ((colourWord >> 8) & 0xFF) != 0;
-        f.rawLayout = static_cast<uint8_t>((f.rawLayout & ~2u) | (bit1 ? 2u : 0u));
-
-        auto plainGeometry = [&] {
-            f.view.xResolution = f.view.yResolution = f.storedYResolution = 180;
-            f.storedWidth = f.view.width;
-            f.storedHeight = f.view.height;
-            if (f.view.isColour) {
-                f.storedAspectRatio = 1.0f;
-                f.storedXResolution = 180;
-            } else {
-                f.storedAspectRatio = f.view.aspectRatio;
-                f.storedXResolution = 186;
-            }
-        };
-        if (reportedKind == 3 || imageKind == 1 || imageKind == 9) {
-            if (firstGeneration && imageKind != 9)
-                qlDeriveStoredGeometry(&f);
-            else
-                plainGeometry();
-        } else if (!sof.found) {
-            setResolutions(f, 180, 180);
-            f.storedWidth = f.view.width;
-            f.storedHeight = f.view.height;
-            f.storedAspectRatio = 1.0f;
-            f.rawLayout &= static_cast<uint8_t>(~2u);
-        } else if ((f.view.isColour && sof.components != 3) || (!f.view.isColour && sof.components != 1)) {
-            f.storedWidth = sof.width;
-            f.storedHeight = sof.height;
-            f.storedAspectRatio = 1.0f;
-            f.rawLayout &= static_cast<uint8_t>(~2u);
-            setResolutions(f, 180, 180);
-        } else if (bit1) {
-            qlDeriveStoredGeometry(&f);
-        } else {
-            f.storedWidth = f.view.width;
-            f.storedHeight = f.view.height;
-            f.storedAspectRatio = f.view.aspectRatio;
-            if (jfif.found && jfif.units == 1)
-                setResolutions(f, jfif.xDensity, jfif.yDensity);
-            else
-                setResolutions(f, 180, 180);
-        }
-    }
     if (kindOut)
-        *kindOut = reportedKind;
-
-    if (shootingKnown) {
-        picture.fileNumber = r.found(kFileNumber) ? r.word(kFileNumber, v.fileNumber, 0) : 0xFFFFFFFF;
-        if (r.found(kOwner))
-            qlCopyTextField(picture.ownerName, 32, v.owner, r.size(kOwner));
-        if (r.found(kImageType))
-            qlCopyTextField(picture.imageTypeText, 32, v.imageType, r.size(kImageType));
-
-        if (r.found(k1818)) {
-            shooting.apertureValue = r.real(k1818, v.r1818, 2);
-            shooting.shutterSpeedValue = r.real(k1818, v.r1818, 1);
-            shooting.exposureBias = r.real(k1818, v.r1818, 0);
-        } else if (shot.length() > 13) {
-            shooting.apertureValue = shot.at(4) == 0x8000 ? -1.0f : shot.signedAt(4) / 32.0f;
-            shooting.shutterSpeedValue = shot.signedAt(5) / 32.0f;
-            shooting.exposureBias = shot.signedAt(6) / 32.0f;
-        }
-        if (r.found(k1813))
-            shooting.flashOutput = r.real(k1813, v.r1813, 0);
-        else if (shot.length() > 27)
-            shooting.flashOutput = shot.at(13) / 32.0f;
-        if (settings.length() > 5)
-            shooting.settingsWord = settings.signedAt(2);
-        else if (r.found(k1805))
-            shooting.settingsWord = static_cast<int16_t>(r.word(k1805, v.r1805, 0) / 100);
-        if (r.found(k1026)) {
-            shooting.settingsMode = r.half(k1026, v.r1026, 1) == 1 ? 1 : 0;
-        } else if (settings.length() > 3) {
-            const uint16_t mode = settings.at(1);
-            shooting.settingsMode = mode == 1 ? 1
-                                    : mode == 2 && !qlmodels::isHeapSettingsModeException(modelName) ? 0
-                                                                                                      : 0xFF;
-        }
-    }
-
-    if (out.view)
-        *out.view = view;
-    if (out.fullView)
-        *out.fullView = full;
-    if (out.picture)
-        *out.picture = picture;
-    if (out.shooting)
-        *out.shooting = shooting;
-    if (!out.shooting && status == qlstatus::kExportNoShootingInfo)
-        status = 0;
-
-    // Values for the property records.
-    uint16_t focal[4] = {};
-    bool has1029 = r.found(k1029);
-    std::memcpy(focal, v.r1029, sizeof focal);
-    if (has1029 && qlmodels::isScaledFocalLengthModel(modelName))
-        focal[1] = static_cast<uint16_t>(focal[1] * 32);
-    const qlOrientationInfo rotation{static_cast<int32_t>(r.word(kImageInfo, v.imageInfo, 3)), 0};
-    int16_t pairA[2] = {};
-    bool hasPairA = r.found(k1010);
-    if (hasPairA) {
-        std::memcpy(pairA, v.r1010, 4);
-    } else if (shot.present()) {
-        hasPairA = true;
-        if (shot.at(9) != 0) {
-            pairA[0] = 1;
-            pairA[1] = static_cast<int16_t>(shot.at(9) - 1);
-        }
-        if (settings.length() > 11)
-            pairA[0] = settings.signedAt(5);
-    }
-    const uint16_t iso = isoOf(shot, settings);
-    int16_t drive = -1;
-    if (reportedKind != 3 && reportedKind != 9) {
-        if (r.found(k1026))
-            drive = static_cast<int16_t>(r.half(k1026, v.r1026, 2));
-        else if (settings.length() > 7)
-            drive = settings.signedAt(3);
-    }
-    if (settings.length() > 51 && has1029 && settings.at(25) != 0) {
-        const double scaled = std::trunc(double(focal[1]) / settings.at(25) * 32 + 0.5);
-        if (scaled > 0xFFFF)
-            has1029 = false;
-        else
-            focal[1] = static_cast<uint16_t>(scaled);
-    }
-    int16_t flash = -1;
-    if (settings.length() > 9)
-        flash = settings.signedAt(4);
-    else if (r.found(k1026))
-        flash = static_cast<int16_t>(r.half(k1026, v.r1026, 0));
-
-    const uint32_t modelId = r.word(kModelId, v.modelId, 0);
-    const bool lineFlag =
-        r.found(kModelId) && (modelId == 0x01140000 || modelId == 0x01668000 || static_cast<int32_t>(modelId) < 0);
-
-    if (out.propertyOut3) {
-        uint32_t err = 0;
-        QllStream_Open(out.propertyOut3, 3, &err);
-        HeapRecords run(out.propertyOut3, r);
-        run.set(static_cast<int32_t>(err));
-        if (err == 0) {
-            qlMakerNoteValues values;
-            values.modelName = full.view.modelName;
-            values.secondLine = lineFlag;
-            values.pairA = hasPairA ? pairA : nullptr;
-            values.stitchData = r.found(k1027) && r.size(k1027) >= 12 ? v.r1027 : nullptr;
-            values.tag2Data = has1029 && r.size(k1029) >= 8 ? reinterpret_cast<const uint8_t*>(focal) : nullptr;
-            values.tag4 = shot;
-            values.orientation = r.found(kImageInfo) ? &rotation : nullptr;
-            values.value9 = drive != -1 ? &drive : nullptr;
-            values.value15 = flash != -1 ? &flash : nullptr;
-            values.tag1 = settings;
-            uint8_t tag15[32] = {};
-            if (const uint8_t* c = r.copy(k1033, kCopy1033)) {
-                std::memcpy(tag15, c, std::min<uint32_t>(32, r.size(k1033)));
-                values.tag15Data = tag15;
-            }
-            const uint32_t serial = r.word(kSerial, v.serial, 0);
-            values.value14 = r.found(kSerial) ? &serial : nullptr;
-            values.value12 = iso ? &iso : nullptr;
-            run.set(qlWriteMakerNoteProperties(out.propertyOut3, false, values));
-
-            run.put(27, k1881, 4);
-            run.put(28, k1882, 4);
-            const bool group29 = qlIsModelInGroup(modelName, 29) != 0;
-            if (group29)
-                run.put(29, k1081);
-            static constexpr Req kThrough42[] = {k1082, k1083, k1084, k0085, k1086, k1087, k1088,
-                                                 k1089, k108A, k108B, k108C, k108D, k108E};
-            for (size_t i = 0; i < std::size(kThrough42); ++i)
-                run.put(static_cast<uint16_t>(30 + i), kThrough42[i]);
-            run.put(58, kModelId);
-            run.put(59, k1039);
-            run.put(60, k183B);
-            std::vector<uint8_t> maker(4 + makerLength + 1);
-            const auto withTerminator = static_cast<uint32_t>(makerLength + 1);
-            std::memcpy(maker.data(), &withTerminator, 4);
-            std::memcpy(maker.data() + 4, v.makerModel, makerLength + 1);
-            run.data(128, maker.data(), static_cast<uint32_t>(maker.size()));
-            if (!qlIsModelInGroup(modelName, 13))
-                run.put(129, k1033);
-            if (!group29)
-                run.put(130, k1081);
-            run.put(131, k183E);
-            run.put(132, k10AE, 2);
-            run.put(133, k10B4, 2);
-            run.put(134, k10B5);
-            if (r.found(kModelId) && static_cast<int32_t>(modelId) < 0)
-                run.put(135, k1038);
-            run.put(142, k003F);
-            if (r.found(k1028)) {
-                const uint32_t value = uint32_t(r.half(k1028, v.r1028, 3)) << 16 | r.half(k1028, v.r1028, 2);
-                run.data(144, &value, 4);
-            }
-            uint16_t colourSpace = full.view.imageKind == 1 ? 1 : 0xFFFF;
-            const uint8_t* b4 = r.copy(k10B4, kCopy10B4);
-            if (b4 && r.size(k10B4) >= 2)
-                std::memcpy(&colourSpace, b4, 2);
-            run.data(261, &colourSpace, 2);
-            if (b4 && colourSpace == 2 && !lineFlag) {
-                const uint16_t one = 1;
-                run.data(258, &one, 2);
-                run.data(260, &one, 2);
-            }
-            if (in.payloads->iccLength)
-                run.data(262, in.payloads->iccProfile, in.payloads->iccLength);
-            if (in.payloads->iimLength)
-                run.data(263, in.payloads->iimBlock, in.payloads->iimLength);
-            uint32_t ignored = 0;
-            QllStream_Close(out.propertyOut3, &ignored);
-        }
-        status = run.status();
-    }
-
-    if (out.propertyOut2 && out.propertyOut2->write) {
-        const uint8_t* comment = r.copy(kUserComment, kCopyUserComment);
-        if (comment) {
-            const uint32_t n = r.size(kUserComment);
-            std::vector<uint8_t> data(12 + n);
-            const uint32_t header[3] = {0, 0, n};
-            std::memcpy(data.data(), header, 12);
-            std::memcpy(data.data() + 12, comment, n);
-            uint32_t err = 0;
-            QllStream_Open(out.propertyOut2, 3, &err);
-            if (err == 0) {
-                err = static_cast<uint32_t>(
-                    qlWriteRuntimeProperty(out.propertyOut2, qlrtt::kUserComment, static_cast<uint32_t>(data.size()),
-                                           data.data()));
-                uint32_t ignored = 0;
-                QllStream_Close(out.propertyOut2, &ignored);
-            }
-            if (status == 0)
-                status = static_cast<int32_t>(err);
-        }
-    }
-    return status;
+        *kindOut = parse.reportedKind();
+    parse.FillPictureAndShooting();
+    parse.Publish();
+    parse.WritePropertyRecords();
+    parse.WriteUserComment();
+    return parse.status();
 }
