@@ -35,7 +35,8 @@ public:
             m_turnedInBands = true;
             return false;
         }
-        m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
+        m_photo.exif = ReadExifFacts(m_path, unsigned(width), unsigned(height));
+        m_photo.focal35mm = m_photo.exif.focal35mm;
         if (Turns())
             return m_imageSink.Start(width, height);
         if (!m_upright->Start(width, height))
@@ -149,7 +150,8 @@ Photo ReadPhoto(const std::string& path, RowSink* upright, bool* intoUpright, in
         bool turned = file.orientation >= 5;
         unsigned storedWidth = unsigned(turned ? file.pixels.height : file.pixels.width);
         unsigned storedHeight = unsigned(turned ? file.pixels.width : file.pixels.height);
-        photo.focal35mm = ReadExifFacts(path, storedWidth, storedHeight).focal35mm;
+        photo.exif = ReadExifFacts(path, storedWidth, storedHeight);
+        photo.focal35mm = photo.exif.focal35mm;
     }
     photo.image = std::move(file.pixels);
     return photo;

@@ -93,6 +93,15 @@ protected:
         // A full turn in steps of 30 degrees, with Exif focal data.
         for (int i = 0; i < 12; ++i)
             WritePan("ring" + std::to_string(i) + ".jpg", 0, 30 * i, true);
+        // The same row from a body the lens database knows, resized after shooting: its
+        // focal-plane tags give far too long a focal length.
+        for (int i = 0; i < 3; ++i) {
+            samples::CameraPose pose{0, -(-30 + 30 * i) * M_PI / 180, 0};
+            ASSERT_TRUE(WriteJpeg((s_dir / ("body" + std::to_string(i) + ".jpg")).string(),
+                                  samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose), 90,
+                                  MakeFocalExif(kFocal35 / 1.6, 2.5 * kFocal35, kWidth, kHeight, 1, "Canon",
+                                                "Canon EOS 20D")));
+        }
         WritePan("noexif0.jpg", 0, 0, false);
         WritePan("noexif1.jpg", 0, 30, false);
 
@@ -196,6 +205,12 @@ const BadInput kBadInputs[] = {
      "the output must end in .jpg"},
     {"single photo", "-o out.jpg row0.jpg", kExitTooFewPhotos, "at least two photos are needed, 1 given"},
     {"different sizes", "-o out.jpg row0.jpg smaller.jpg", kExitSizesDiffer,
+     "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
+    // The engine lays every photo out at the first one's size: photos of two sizes are refused
+    // under every shooting mode, not joined with a gap.
+    {"different sizes, scanned", "-o out.jpg --shot scan row0.jpg smaller.jpg", kExitSizesDiffer,
+     "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
+    {"different sizes, shifted", "-o out.jpg --shot shift row0.jpg smaller.jpg", kExitSizesDiffer,
      "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
     {"no focal length", "-o out.jpg noexif0.jpg noexif1.jpg", kExitNoFocalLength,
      "give it with --focal-35mm"},
@@ -321,6 +336,27 @@ TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
         EXPECT_NE(line.find(" px apart, so their seam is narrowed; the focal length may be wrong"), std::string::npos)
             << line;
     }
+}
+
+// The run says where its focal length came from: the lens database for a body it knows (and
+// then the right one, though the resized photos' tags say otherwise), the focal-plane tags with
+// a note for one it does not.
+TEST_F(qlstitchProgram, SaysWhereTheFocalLengthCameFrom)
+{
+    RunResult known = Run("-o known.jpg body0.jpg body1.jpg body2.jpg");
+    ASSERT_EQ(known.status, kExitOk) << known.err;
+    EXPECT_NE(known.err.find("qlstitch: stitched at a focal length of 35.0 mm (35 mm equivalent), from the lens "
+                             "database: the Canon EOS 20D's 21.9 mm lens at its crop factor of 1.6\n"),
+              std::string::npos)
+        << known.err;
+    EXPECT_EQ(known.err.find("warning"), std::string::npos) << known.err;
+
+    RunResult unknown = Run("-o unknown.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(unknown.status, kExitOk) << unknown.err;
+    EXPECT_NE(unknown.err.find("qlstitch: note: stitched at a focal length of 35.0 mm (35 mm equivalent) from the "
+                               "photos' focal-plane resolution tags"),
+              std::string::npos)
+        << unknown.err;
 }
 
 TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
