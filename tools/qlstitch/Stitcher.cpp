@@ -104,15 +104,17 @@ void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, c
     throw Failure(kExitNoOverlap, both + " do not overlap");
 }
 
-// A joint the engine joined but could not fit may show a double in its seam; the user is
-// told which, and that the focal length is the likely cause, to give the right one.
+// A joint whose matches show that the focal length used cannot be right may show a double in
+// its seam; the user is told which, how far apart its photos stay, and the focal length at which
+// they would fit, to give the right one.
 void WarnOfUnfittedJoints(const stitchkit::StitchPhotos& photos, const std::string& source)
 {
     for (const stitchkit::UnfittedJoint& joint : stitchkit::FindUnfittedJoints())
         std::fprintf(stderr,
                      "qlstitch: warning: the joint of photos %d and %d could not be fitted %s: they stay %s px "
-                     "apart, so their seam is narrowed; the focal length may be wrong\n",
-                     joint.first, joint.second, FocalUsed(photos, source).c_str(), OneDecimal(joint.apart).c_str());
+                     "apart, but would come within %s px at about %s mm; the focal length may be wrong\n",
+                     joint.first, joint.second, FocalUsed(photos, source).c_str(), OneDecimal(joint.apart).c_str(),
+                     OneDecimal(joint.apartFits).c_str(), OneDecimal(joint.focalFactor * photos.focal35mm).c_str());
 }
 
 // The writer's encode of the panorama in the engine's memory; what it throws is kept

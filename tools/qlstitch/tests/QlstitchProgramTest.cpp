@@ -321,9 +321,10 @@ TEST_F(qlstitchProgram, StitchesARowIntoAJpegOfTheExpectedSize)
 }
 
 // A row stitched at a focal length other than its lens had still joins, but no rotation
-// puts its photos on each other: the run says which joints may show a double and what
-// focal length it used.
-TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
+// puts its photos on each other: the run says which joints may show a double, the focal
+// length it used and the one at which they would fit. At the lens's own focal length it
+// says nothing of the joints.
+TEST_F(qlstitchProgram, WarnsOfJointsAtAFocalLengthThatCannotBeRight)
 {
     RunResult wrong = Run("--quiet --focal-35mm 70 -o wrong.jpg row0.jpg row1.jpg row2.jpg");
     ASSERT_EQ(wrong.status, kExitOk) << wrong.err;
@@ -333,9 +334,25 @@ TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
         const size_t at = wrong.err.find(start);
         ASSERT_NE(at, std::string::npos) << wrong.err;
         const std::string line = wrong.err.substr(at, wrong.err.find('\n', at) - at);
-        EXPECT_NE(line.find(" px apart, so their seam is narrowed; the focal length may be wrong"), std::string::npos)
+        double apart = 0, within = 0, fits = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + start.size(), "%lf px apart, but would come within %lf px at about %lf mm",
+                              &apart, &within, &fits),
+                  3)
             << line;
+        EXPECT_GT(apart, 2.0) << line;
+        EXPECT_LT(within, apart / 2) << line;
+        EXPECT_NEAR(fits, kFocal35, 0.1 * kFocal35) << line;
+        EXPECT_NE(line.find("; the focal length may be wrong"), std::string::npos) << line;
     }
+    RunResult right = Run("--quiet --focal-35mm 35 -o right.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(right.status, kExitOk) << right.err;
+    EXPECT_EQ(right.err, "");
+
+    ASSERT_EQ(Run("--quiet --make-samples samples").status, kExitOk);
+    RunResult samples = Run("--quiet -o samples.jpg samples/row/row-01.jpg samples/row/row-02.jpg "
+                            "samples/row/row-03.jpg samples/row/row-04.jpg samples/row/row-05.jpg");
+    ASSERT_EQ(samples.status, kExitOk) << samples.err;
+    EXPECT_EQ(samples.err, "");
 }
 
 // The run says where its focal length came from: the lens database for a body it knows (and
