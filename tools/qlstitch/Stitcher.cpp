@@ -74,19 +74,31 @@ void ThrowIfRingDoesNotFit(int engineCode, const stitchkit::StitchPhotos& photos
                                       FocalUsed(photos, source) + ": the focal length may be wrong");
 }
 
-// A merge the engine refused at a pair of neighbours names that pair and what is wrong with it,
-// so that the user knows which photo is out of place and what to change. Finding out may stitch
-// the pair alone, which ends the engine's stitch.
-void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, const std::string& source)
+// A merge the engine refused at a pair of neighbours names that pair and what the joints show
+// is wrong with it, so that the user knows which photo is out of place and what to change.
+// Finding out may stitch the pair alone, which ends the engine's stitch.
+void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options,
+                        const std::string& source)
 {
     if (engineCode != QLPROC_ERR_ARGUMENT)
         return;
     std::optional<stitchkit::RefusedPair> pair = stitchkit::FindRefusedPair();
     if (!pair)
         return;
-    if (pair->cause == stitchkit::Refusal::NoOverlap)
-        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
     const std::string both = "photos " + std::to_string(pair->first) + " and " + std::to_string(pair->second);
+    if (pair->cause == stitchkit::Refusal::NoOverlap) {
+        // A photo given twice far apart is the cause wherever its second place leaves it.
+        const stitchkit::RepeatedPhoto repeated = stitchkit::FindRepeatedPhoto(*pair, photos);
+        if (repeated.photo)
+            throw Failure(kExitNoOverlap, "photo " + std::to_string(repeated.photo) + " is the same picture as photo " +
+                                              std::to_string(repeated.sameAs) + ": is a photo given twice?");
+        // A path over rows and columns given as a row: its turn down joins one above the other,
+        // and may join swapped as well, which is no reverse order.
+        if (options.mergeDir == QLDEF_HDIR && stitchkit::JoinOneAboveTheOther(*pair, photos))
+            throw Failure(kExitNoOverlap, both + " lie one above the other, not side by side: are the photos a grid "
+                                                 "or a column (--arrange grid --columns N, --arrange column)?");
+        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
+    }
     switch (pair->cause) {
     case stitchkit::Refusal::ReverseOrder:
         throw Failure(kExitNoOverlap, both + " overlap the other way round: are the photos in reverse order?");
@@ -100,6 +112,19 @@ void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, c
                           "), or the focal length may be wrong");
     case stitchkit::Refusal::NoOverlap:
         break;
+    }
+    if (options.mergeDir == QLDEF_360) {
+        // Every photo of a ring overlaps the next: where two do not, one belongs between them.
+        const int needed = stitchkit::PhotosForFullTurn(*pair);
+        const int given = int(photos.files.size());
+        std::string why = both + " do not overlap: a photo may be missing between them";
+        if (needed > given)
+            why += " (the ring's other photos are about " + std::to_string(int(std::lround(pair->meanStep))) +
+                   " degrees apart, so a full turn takes " + std::to_string(needed) + " photos; " +
+                   std::to_string(given) + " are given)";
+        else
+            why += ", or one is out of place";
+        throw Failure(kExitNoOverlap, why);
     }
     throw Failure(kExitNoOverlap, both + " do not overlap");
 }
@@ -201,7 +226,7 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     const int merged = QLPROC_MergePreview(PreviewCallback);
     const stitchkit::StitchPhotos stitched{fileNames, prepared.dibs, perRow, options.shootingMode, float(focal35mm)};
     const std::string source = FocalSourceText(prepared.photos, options);
-    ThrowIfPairRefused(merged, stitched, source);
+    ThrowIfPairRefused(merged, stitched, options, source);
     ThrowIfRingDoesNotFit(merged, stitched, options, source);
     ThrowIfEngineError(merged, "merging");
     WarnOfUnfittedJoints(stitched, source);

@@ -102,6 +102,9 @@ protected:
                                   MakeFocalExif(kFocal35 / 1.6, 2.5 * kFocal35, kWidth, kHeight, 1, "Canon",
                                                 "Canon EOS 20D")));
         }
+        // A path over two rows, right along the upper one and back along the lower one.
+        for (int i = 0; i < 4; ++i)
+            WritePan("path" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, i == 0 || i == 3 ? -15 : 15, true);
         WritePan("noexif0.jpg", 0, 0, false);
         WritePan("noexif1.jpg", 0, 30, false);
 
@@ -111,6 +114,9 @@ protected:
         std::string whole = ReadText(s_dir / "row0.jpg");
         std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
         std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
+        // A PNG file's signature and the start of its header chunk.
+        std::ofstream(s_dir / "photo.png", std::ios::binary)
+            << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\xe0\0\0\x01\x68\x08\x02\0\0\0", 33);
         // A photo that is a named pipe: no one ever writes to it.
         ASSERT_EQ(mkfifo((s_dir / "pipe.jpg").c_str(), 0600), 0);
         samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
@@ -201,6 +207,8 @@ const BadInput kBadInputs[] = {
     {"named pipe", "-o out.jpg row0.jpg pipe.jpg", kExitUnreadablePhoto, "pipe.jpg: not a regular file"},
     {"not an image", "-o out.jpg row0.jpg notes.txt", kExitUnsupportedFormat,
      "notes.txt: not a JPEG, TIFF or BMP file"},
+    {"PNG photo", "-o out.jpg row0.jpg photo.png", kExitUnsupportedFormat,
+     "photo.png: a PNG file, which is not read: convert it to JPEG or TIFF"},
     {"unknown output format", "-o out.png row0.jpg row1.jpg", kExitUnsupportedFormat,
      "the output must end in .jpg"},
     {"single photo", "-o out.jpg row0.jpg", kExitTooFewPhotos, "at least two photos are needed, 1 given"},
@@ -221,7 +229,12 @@ const BadInput kBadInputs[] = {
     {"same photo twice", "-o out.jpg row0.jpg row1.jpg row1.jpg", kExitNoOverlap,
      "photos 2 and 3 are the same picture: is a photo given twice?"},
     {"ring with a photo missing", "-o out.jpg --arrange 360 " kRingWithoutPhoto8, kExitNoOverlap,
-     "photos 7 and 8 do not overlap"},
+     "photos 7 and 8 do not overlap: a photo may be missing between them (the ring's other photos are about 30 "
+     "degrees apart, so a full turn takes 12 photos; 11 are given)"},
+    {"same photo twice, apart", "-o out.jpg row0.jpg row1.jpg row2.jpg row0.jpg", kExitNoOverlap,
+     "photo 4 is the same picture as photo 1: is a photo given twice?"},
+    {"path over two rows given as a row", "-o out.jpg path0.jpg path1.jpg path2.jpg path3.jpg", kExitNoOverlap,
+     "photos 2 and 3 lie one above the other, not side by side: are the photos a grid or a column"},
     // The turn depends on the projection's fit; the words around it do not.
     {"ring at too long a focal length", "-o out.jpg --arrange 360 --focal-35mm 52.5 " kRing, kExitNoOverlap,
      "the ring does not close: its photos turn ",
