@@ -167,7 +167,7 @@ typedef struct tagQLPROC_JOINT {
     double dbApartUsed;
     double dbApartFits;
     /* 1 when they show that the focal length used cannot be right: the photos stay more
-     * than two pixels apart at it, and a focal length at least a sixth away brings them
+     * than two pixels apart at it, and a focal length at least a fifth away brings them
      * clearly closer. A pair that stays apart for a parallax, a moving subject or the
      * lens's distortion is not marked. */
     signed char chFocalWrong;

@@ -14,8 +14,9 @@ constexpr size_t kLeastPoints = 12;
 constexpr double kLowestFactor = 0.25, kHighestFactor = 4.0;
 constexpr int kCoarseSteps = 120;  // about 2.3 % apart
 // A focal length this far from the one used is another focal length, not the used one
-// measured through the lens's distortion.
-constexpr double kOtherFocal = 1.0 / 6;
+// measured through the lens's distortion: real rows at their lens's focal length fit best
+// some 10 to 12 % longer.
+constexpr double kOtherFocal = 0.2;
 // How much closer the other focal length must bring the points to show it: matching noise
 // and distortion leave a pixel or two at either.
 constexpr double kClearlyCloser = 0.6;

@@ -25,6 +25,6 @@ FocalFit FitFocalLength(const std::vector<CDoublePoint>& first, const std::vecto
                         const CSize& size, double focalPixels);
 
 // Whether the fit shows the focal length used cannot be right: the points stay more than
-// `apartLimit` pixels apart at it, a focal length at least a sixth away brings them clearly
+// `apartLimit` pixels apart at it, a focal length at least a fifth away brings them clearly
 // closer, and what is left there is within the limit or a small part of what was.
 bool ShowsWrongFocal(const FocalFit& fit, double apartLimit);
