@@ -18,7 +18,7 @@ const lfDatabase* Database()
 {
     static const std::unique_ptr<lfDatabase, DatabaseDeleter> db = [] {
         std::unique_ptr<lfDatabase, DatabaseDeleter> loaded(lf_db_new());
-        if (loaded && lf_db_load(loaded.get()) != LF_NO_ERROR)
+        if (loaded && !lf_db_load_directory(loaded.get(), LENSFUN_DATA_DIR))
             loaded.reset();
         return loaded;
     }();

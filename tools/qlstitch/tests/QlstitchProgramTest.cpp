@@ -115,8 +115,8 @@ protected:
         std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
         std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
         // A PNG file's signature and the start of its header chunk.
-        std::ofstream(s_dir / "photo.png", std::ios::binary)
-            << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\xe0\0\0\x01\x68\x08\x02\0\0\0", 33);
+        const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\xe0\0\0\x01\x68\x08\x02\0\0\0";
+        std::ofstream(s_dir / "photo.png", std::ios::binary) << std::string(png, sizeof png - 1);
         // A photo that is a named pipe: no one ever writes to it.
         ASSERT_EQ(mkfifo((s_dir / "pipe.jpg").c_str(), 0600), 0);
         samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
