@@ -50,6 +50,15 @@ std::optional<RefusedPair> FindRefusedPair()
     pair.second = std::max(joint.wFstImg, joint.wSndImg) + 1;
     pair.placed = joint.wFstImg;
     pair.registered = joint.wSndImg;
+    double steps = 0;
+    int joined = 0;
+    tagQLPROC_JOINT each{};
+    for (unsigned long i = 0; QLPROC_GetJoint(i, &each) == QLPROC_OK; ++i)
+        if (each.chJoined) {
+            steps += std::fabs(each.dbPan);
+            ++joined;
+        }
+    pair.meanStep = joined ? steps / joined : 0;
     if (joint.chCause == QLDEF_CAUSE_RING_OPEN) {
         pair.cause = Refusal::RingOpen;
         // Every pair of a ring that cannot close was joined and keeps its pan.
@@ -81,20 +90,15 @@ bool IsSamePicture(unsigned long dibA, unsigned long dibB)
     return same;
 }
 
-Refusal ExplainNoOverlap(const RefusedPair& pair, const StitchPhotos& photos)
+namespace {
+
+// Whether `first` and `second` (0-based) join alone, the second right of the first (dir
+// QLDEF_HDIR) or below it (QLDEF_VDIR). Ends the stitch the engine holds.
+bool JoinAlone(size_t first, size_t second, unsigned short dir, const StitchPhotos& photos)
 {
-    const size_t placed = size_t(pair.placed), registered = size_t(pair.registered);
-    if (placed >= photos.files.size() || registered >= photos.files.size() || photos.dibs.size() != photos.files.size())
-        return Refusal::NoOverlap;
-    if (IsSamePicture(photos.dibs[placed], photos.dibs[registered]))
-        return Refusal::SamePicture;
-    // Side by side when both lie in one row (the closing pair of a ring included), else one
-    // above the other; swapped, the registered photo comes first.
-    const unsigned long columns = std::max(1ul, photos.columns);
-    const bool sideBySide = placed / columns == registered / columns;
-    const unsigned short dir = sideBySide ? QLDEF_HDIR : QLDEF_VDIR;
-    char* files[] = {photos.files[registered], photos.files[placed]};
-    unsigned long dibs[] = {photos.dibs[registered], photos.dibs[placed]};
+    char* files[] = {photos.files[first], photos.files[second]};
+    unsigned long dibs[] = {photos.dibs[first], photos.dibs[second]};
+    const bool sideBySide = dir == QLDEF_HDIR;
     const int mapping = ProjectionFor(photos.shootingMode, dir);
     bool joins = false;
     if (QLPROC_Initialize(dir, sideBySide ? 2 : 1, sideBySide ? 1 : 2, files, dibs,
@@ -104,7 +108,54 @@ Refusal ExplainNoOverlap(const RefusedPair& pair, const StitchPhotos& photos)
         joins = QLPROC_MergePreview(GoOn) == QLPROC_OK;
         QLPROC_Terminate();
     }
-    return joins ? Refusal::ReverseOrder : Refusal::NoOverlap;
+    return joins;
+}
+
+bool Valid(const RefusedPair& pair, const StitchPhotos& photos)
+{
+    return size_t(pair.placed) < photos.files.size() && size_t(pair.registered) < photos.files.size() &&
+           photos.dibs.size() == photos.files.size();
+}
+
+}  // namespace
+
+Refusal ExplainNoOverlap(const RefusedPair& pair, const StitchPhotos& photos)
+{
+    if (!Valid(pair, photos))
+        return Refusal::NoOverlap;
+    const size_t placed = size_t(pair.placed), registered = size_t(pair.registered);
+    if (IsSamePicture(photos.dibs[placed], photos.dibs[registered]))
+        return Refusal::SamePicture;
+    // Side by side when both lie in one row (the closing pair of a ring included), else one
+    // above the other; swapped, the registered photo comes first.
+    const unsigned long columns = std::max(1ul, photos.columns);
+    const bool sideBySide = placed / columns == registered / columns;
+    return JoinAlone(registered, placed, sideBySide ? QLDEF_HDIR : QLDEF_VDIR, photos) ? Refusal::ReverseOrder
+                                                                                         : Refusal::NoOverlap;
+}
+
+RepeatedPhoto FindRepeatedPhoto(const RefusedPair& pair, const StitchPhotos& photos)
+{
+    if (!Valid(pair, photos))
+        return {};
+    const size_t registered = size_t(pair.registered);
+    for (size_t other = 0; other < registered; ++other)
+        if (other != size_t(pair.placed) && IsSamePicture(photos.dibs[registered], photos.dibs[other]))
+            return {int(registered) + 1, int(other) + 1};
+    return {};
+}
+
+bool JoinOneAboveTheOther(const RefusedPair& pair, const StitchPhotos& photos)
+{
+    if (!Valid(pair, photos))
+        return false;
+    const size_t placed = size_t(pair.placed), registered = size_t(pair.registered);
+    return JoinAlone(placed, registered, QLDEF_VDIR, photos) || JoinAlone(registered, placed, QLDEF_VDIR, photos);
+}
+
+int PhotosForFullTurn(const RefusedPair& pair)
+{
+    return pair.meanStep > 0 ? int(std::lround(360.0 / pair.meanStep)) : 0;
 }
 
 }  // namespace stitchkit

@@ -21,6 +21,9 @@ struct RefusedPair {
     int second = 0;
     Refusal cause = Refusal::NoOverlap;
     double ringTurn = 0;  // RingOpen: the degrees the ring's pairs turn together
+    // The mean pan of the pairs joined before it, degrees (0 when none was): in a ring it
+    // tells how many photos a full turn takes.
+    double meanStep = 0;
     // 0-based: the photo already placed and the one registered against it.
     int placed = 0;
     int registered = 0;
@@ -48,5 +51,22 @@ bool IsSamePicture(unsigned long dibA, unsigned long dibB);
 // order is swapped. Trying the swapped order is a stitch of the two alone: it ends the stitch
 // the engine holds.
 Refusal ExplainNoOverlap(const RefusedPair& pair, const StitchPhotos& photos);
+
+// The photo of a refused pair that was being placed (1-based, in stitch order) when it repeats
+// one placed before it other than its partner; both 0 when it does not. A photo given twice far
+// apart leaves its second place with no overlap, or with one the other way round.
+struct RepeatedPhoto {
+    int photo = 0;
+    int sameAs = 0;
+};
+RepeatedPhoto FindRepeatedPhoto(const RefusedPair& pair, const StitchPhotos& photos);
+
+// Whether the two photos of a pair refused side by side join one above the other: a path over
+// rows and columns given as one row. A stitch of the two alone, as in ExplainNoOverlap.
+bool JoinOneAboveTheOther(const RefusedPair& pair, const StitchPhotos& photos);
+
+// How many photos a full turn of a ring takes at the mean step of its joined pairs; 0 when
+// no pair was joined to tell.
+int PhotosForFullTurn(const RefusedPair& pair);
 
 }  // namespace stitchkit

@@ -1,14 +1,26 @@
 // What qlstitch takes from a JPEG's Exif data: the orientation and the 35 mm
-// equivalent focal length.
+// equivalent focal length, with where that came from.
 #pragma once
 
 #include <string>
 
 namespace qlstitch {
 
+// Where a photo's 35 mm equivalent came from, the surest first.
+enum class FocalSource {
+    None,             // nothing in the photo tells it
+    CameraDatabase,   // the lens's focal length times the crop factor the database gives the body
+    RecordedEquivalent,  // the 35 mm equivalent the camera recorded
+    FocalPlaneTags,   // the focal-plane resolution tags over the photo's own pixel size
+};
+
 struct ExifFacts {
     int orientation = 1;    // Exif orientation 1-8; 1 when absent
     double focal35mm = -1;  // not above 0 when unknown
+    FocalSource source = FocalSource::None;
+    std::string camera;     // make and model as recorded, "" when absent
+    double lensMm = 0;      // the lens's focal length as recorded; 0 when absent
+    double cropFactor = 0;  // CameraDatabase: the body's crop factor
 };
 
 // width and height: the pixel size of the image as stored, for the sensor size.

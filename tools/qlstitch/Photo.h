@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ExifFocal.h"
 #include "image/ImageRows.h"
 #include "image/RgbImage.h"
 
@@ -14,6 +15,7 @@ struct Photo {
     std::string path;
     Image image;  // without pixels once the engine's inputs were made; the size stays
     double focal35mm = -1;  // 35 mm equivalent from Exif; not above 0 when unknown
+    ExifFacts exif;         // what the focal length came from (its focal35mm is the above)
 };
 
 // Reads a JPEG (turned upright by its Exif orientation), TIFF or BMP file, told apart

@@ -70,10 +70,11 @@ double CheckPhotos(const std::vector<Photo>& photos, const Options& options)
         throw Failure(kExitSizesDiffer, "the photos differ too much in size");
     CheckArrangement(photos, options);
 
-    const bool needsSameSize = options.shootingMode != QLDEF_SHOOT_SCAN;
+    // The engine lays every photo out at the first one's size, whatever the shooting mode: a
+    // scan of sections of two sizes would be joined with a gap and its parts misplaced.
     for (const Photo& photo : photos)
-        if (needsSameSize && (photo.image.width != photos[0].image.width ||
-                              photo.image.height != photos[0].image.height))
+        if (photo.image.width != photos[0].image.width ||
+            photo.image.height != photos[0].image.height)
             throw Failure(kExitSizesDiffer, "the photos differ in size (" + photos[0].path +
                                                 " is " + Size(photos[0].image) + ", " +
                                                 photo.path + " is " + Size(photo.image) + ")");

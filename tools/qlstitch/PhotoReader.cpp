@@ -7,6 +7,8 @@
 #include "image/JpegRowsInBands.h"
 #include "image/Orientation.h"
 
+#include <algorithm>
+#include <fstream>
 #include <new>
 #include <sys/stat.h>
 
@@ -35,7 +37,8 @@ public:
             m_turnedInBands = true;
             return false;
         }
-        m_photo.focal35mm = ReadExifFacts(m_path, unsigned(width), unsigned(height)).focal35mm;
+        m_photo.exif = ReadExifFacts(m_path, unsigned(width), unsigned(height));
+        m_photo.focal35mm = m_photo.exif.focal35mm;
         if (Turns())
             return m_imageSink.Start(width, height);
         if (!m_upright->Start(width, height))
@@ -80,13 +83,24 @@ private:
     bool m_turnedInBands = false;
 };
 
+// A PNG's signature: the format a user most often has that no reader here takes.
+bool IsPng(const std::string& path)
+{
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[8] = {};
+    std::ifstream file(path, std::ios::binary);
+    return file.read(reinterpret_cast<char*>(head), sizeof head) && std::equal(head, head + 8, kSignature);
+}
+
 [[noreturn]] void Refuse(const std::string& path, const platform::ImageStatus& read,
                          platform::ImageFormat format)
 {
     // qlstitch takes the photographs a camera or a scanner gives: no PICT.
     if (read.ok() || (read.code == platform::ImageCode::Unsupported &&
                       format == platform::ImageFormat::Unknown))
-        throw Failure(kExitUnsupportedFormat, path + ": not a JPEG, TIFF or BMP file");
+        throw Failure(kExitUnsupportedFormat, path + (IsPng(path) ? ": a PNG file, which is not read: convert it to "
+                                                                   "JPEG or TIFF"
+                                                                 : ": not a JPEG, TIFF or BMP file"));
     switch (read.code) {
     case platform::ImageCode::Unsupported:
         throw Failure(kExitUnsupportedFormat, path + ": unsupported image: " + read.reason);
@@ -149,7 +163,8 @@ Photo ReadPhoto(const std::string& path, RowSink* upright, bool* intoUpright, in
         bool turned = file.orientation >= 5;
         unsigned storedWidth = unsigned(turned ? file.pixels.height : file.pixels.width);
         unsigned storedHeight = unsigned(turned ? file.pixels.width : file.pixels.height);
-        photo.focal35mm = ReadExifFacts(path, storedWidth, storedHeight).focal35mm;
+        photo.exif = ReadExifFacts(path, storedWidth, storedHeight);
+        photo.focal35mm = photo.exif.focal35mm;
     }
     photo.image = std::move(file.pixels);
     return photo;

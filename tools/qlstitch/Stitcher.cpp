@@ -10,6 +10,7 @@
 #include "CropPlan.h"
 #include "EngineMessages.h"
 #include "ExitStatus.h"
+#include "FocalReport.h"
 #include "OutputLimits.h"
 #include "OutputWriter.h"
 #include "Progress.h"
@@ -57,35 +58,47 @@ std::string OneDecimal(double value)
 
 // The focal length a stitch was made at, and where it came from: the first thing to doubt when
 // a ring's joins do not agree.
-std::string FocalUsed(const stitchkit::StitchPhotos& photos, const Options& options)
+std::string FocalUsed(const stitchkit::StitchPhotos& photos, const std::string& source)
 {
-    const std::string source = options.focal35mm > 0 ? "given with --focal-35mm" : "read from the photos";
     return "at a focal length of " + OneDecimal(photos.focal35mm) + " mm (" + source + ")";
 }
 
 // A ring whose joins the engine could not fit together was most likely stitched at the wrong
 // focal length: the refusal says which one was used.
-void ThrowIfRingDoesNotFit(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options)
+void ThrowIfRingDoesNotFit(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options,
+                           const std::string& source)
 {
     if (options.mergeDir != QLDEF_360 || AlertCode(engineCode) != kJoinsDoNotFitAlert)
         return;
     throw Failure(kExitNoOverlap, "the joins between the photos do not fit together into a ring " +
-                                      FocalUsed(photos, options) + ": the focal length may be wrong");
+                                      FocalUsed(photos, source) + ": the focal length may be wrong");
 }
 
-// A merge the engine refused at a pair of neighbours names that pair and what is wrong with it,
-// so that the user knows which photo is out of place and what to change. Finding out may stitch
-// the pair alone, which ends the engine's stitch.
-void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options)
+// A merge the engine refused at a pair of neighbours names that pair and what the joints show
+// is wrong with it, so that the user knows which photo is out of place and what to change.
+// Finding out may stitch the pair alone, which ends the engine's stitch.
+void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, const Options& options,
+                        const std::string& source)
 {
     if (engineCode != QLPROC_ERR_ARGUMENT)
         return;
     std::optional<stitchkit::RefusedPair> pair = stitchkit::FindRefusedPair();
     if (!pair)
         return;
-    if (pair->cause == stitchkit::Refusal::NoOverlap)
-        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
     const std::string both = "photos " + std::to_string(pair->first) + " and " + std::to_string(pair->second);
+    if (pair->cause == stitchkit::Refusal::NoOverlap) {
+        // A photo given twice far apart is the cause wherever its second place leaves it.
+        const stitchkit::RepeatedPhoto repeated = stitchkit::FindRepeatedPhoto(*pair, photos);
+        if (repeated.photo)
+            throw Failure(kExitNoOverlap, "photo " + std::to_string(repeated.photo) + " is the same picture as photo " +
+                                              std::to_string(repeated.sameAs) + ": is a photo given twice?");
+        // A path over rows and columns given as a row: its turn down joins one above the other,
+        // and may join swapped as well, which is no reverse order.
+        if (options.mergeDir == QLDEF_HDIR && stitchkit::JoinOneAboveTheOther(*pair, photos))
+            throw Failure(kExitNoOverlap, both + " lie one above the other, not side by side: are the photos a grid "
+                                                 "or a column (--arrange grid --columns N, --arrange column)?");
+        pair->cause = stitchkit::ExplainNoOverlap(*pair, photos);
+    }
     switch (pair->cause) {
     case stitchkit::Refusal::ReverseOrder:
         throw Failure(kExitNoOverlap, both + " overlap the other way round: are the photos in reverse order?");
@@ -94,24 +107,39 @@ void ThrowIfPairRefused(int engineCode, const stitchkit::StitchPhotos& photos, c
     case stitchkit::Refusal::RingOpen:
         throw Failure(kExitNoOverlap,
                       "the ring does not close: its photos turn " + std::to_string(int(std::lround(pair->ringTurn))) +
-                          " degrees in all, not 360, " + FocalUsed(photos, options) +
+                          " degrees in all, not 360, " + FocalUsed(photos, source) +
                           "; a photo may be missing (the widest step is between " + both +
                           "), or the focal length may be wrong");
     case stitchkit::Refusal::NoOverlap:
         break;
     }
+    if (options.mergeDir == QLDEF_360) {
+        // Every photo of a ring overlaps the next: where two do not, one belongs between them.
+        const int needed = stitchkit::PhotosForFullTurn(*pair);
+        const int given = int(photos.files.size());
+        std::string why = both + " do not overlap: a photo may be missing between them";
+        if (needed > given)
+            why += " (the ring's other photos are about " + std::to_string(int(std::lround(pair->meanStep))) +
+                   " degrees apart, so a full turn takes " + std::to_string(needed) + " photos; " +
+                   std::to_string(given) + " are given)";
+        else
+            why += ", or one is out of place";
+        throw Failure(kExitNoOverlap, why);
+    }
     throw Failure(kExitNoOverlap, both + " do not overlap");
 }
 
-// A joint the engine joined but could not fit may show a double in its seam; the user is
-// told which, and that the focal length is the likely cause, to give the right one.
-void WarnOfUnfittedJoints(const stitchkit::StitchPhotos& photos, const Options& options)
+// A joint whose matches show that the focal length used cannot be right may show a double in
+// its seam; the user is told which, how far apart its photos stay, and the focal length at which
+// they would fit, to give the right one.
+void WarnOfUnfittedJoints(const stitchkit::StitchPhotos& photos, const std::string& source)
 {
     for (const stitchkit::UnfittedJoint& joint : stitchkit::FindUnfittedJoints())
         std::fprintf(stderr,
                      "qlstitch: warning: the joint of photos %d and %d could not be fitted %s: they stay %s px "
-                     "apart, so their seam is narrowed; the focal length may be wrong\n",
-                     joint.first, joint.second, FocalUsed(photos, options).c_str(), OneDecimal(joint.apart).c_str());
+                     "apart, but would come within %s px at about %s mm; the focal length may be wrong\n",
+                     joint.first, joint.second, FocalUsed(photos, source).c_str(), OneDecimal(joint.apart).c_str(),
+                     OneDecimal(joint.apartFits).c_str(), OneDecimal(joint.focalFactor * photos.focal35mm).c_str());
 }
 
 // The writer's encode of the panorama in the engine's memory; what it throws is kept
@@ -197,10 +225,11 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
     g_preview = PreviewResult{};
     const int merged = QLPROC_MergePreview(PreviewCallback);
     const stitchkit::StitchPhotos stitched{fileNames, prepared.dibs, perRow, options.shootingMode, float(focal35mm)};
-    ThrowIfPairRefused(merged, stitched, options);
-    ThrowIfRingDoesNotFit(merged, stitched, options);
+    const std::string source = FocalSourceText(prepared.photos, options);
+    ThrowIfPairRefused(merged, stitched, options, source);
+    ThrowIfRingDoesNotFit(merged, stitched, options, source);
     ThrowIfEngineError(merged, "merging");
-    WarnOfUnfittedJoints(stitched, options);
+    WarnOfUnfittedJoints(stitched, source);
     PreviewResult preview = g_preview;
 
     if (options.projection >= 0 && options.projection != mapping) {

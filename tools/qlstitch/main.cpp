@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExitStatus.h"
+#include "FocalReport.h"
 #include "Options.h"
 #include "OutputWriter.h"
 #include "PhotoChecks.h"
@@ -61,6 +62,9 @@ int Run(int argc, char** argv)
         throw Failure(kExitCancelled, "cancelled");
     if (!panorama.empty())
         writer.Write(panorama);
+    const std::string note = NoteOnFocal(prepared.photos, options, focal);
+    if (!note.empty() && !options.quiet)
+        std::fprintf(stderr, "qlstitch: %s\n", note.c_str());
     return kExitOk;
 }
 

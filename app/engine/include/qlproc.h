@@ -159,6 +159,18 @@ typedef struct tagQLPROC_JOINT {
     /* 1 when dbMisfit is more than two pixels: the joint could not be fitted, and its seam
      * fades over a fifth of the usual width, so that the double stays near the seam line. */
     signed char chNarrowed;
+    /* The focal length at which one rotation puts the joined pair's matches closest, as a
+     * factor of the one used, and how far apart the best rotation leaves them (root mean
+     * square, pixels of the photos' full size) at the focal length used and at that one;
+     * 0, -1 and -1 where it was not measured. */
+    double dbFocalFactor;
+    double dbApartUsed;
+    double dbApartFits;
+    /* 1 when they show that the focal length used cannot be right: the photos stay more
+     * than two pixels apart at it, and a focal length at least a fifth away brings them
+     * clearly closer. A pair that stays apart for a parallax, a moving subject or the
+     * lens's distortion is not marked. */
+    signed char chFocalWrong;
 } tagQLPROC_JOINT;
 
 /* Why a pair was refused (0 also for a joined pair). */

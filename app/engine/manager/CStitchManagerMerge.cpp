@@ -93,6 +93,10 @@ tagQLPROC_JOINT JointEntry(int first, int second, const PairEvidence& e, bool jo
     entry.chCause = QLDEF_CAUSE_NO_OVERLAP;
     entry.dbMisfit = e.misfit;
     entry.chNarrowed = joined && IsUnfitted(e) ? 1 : 0;
+    entry.dbFocalFactor = e.focal.measured ? e.focal.factor : 0;
+    entry.dbApartUsed = e.focal.measured ? e.focal.apartUsed : -1;
+    entry.dbApartFits = e.focal.measured ? e.focal.apartBest : -1;
+    entry.chFocalWrong = joined && ShowsWrongFocal(e) ? 1 : 0;
     return entry;
 }
 

@@ -134,13 +134,14 @@ private:
     // leaves them (root mean square, pixels of the first photo's full size), -1 where
     // the second look could not tell. `taken` is a second look already taken at this
     // geometry; null takes one.
-    double LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken) const;
+    double LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken, FocalFit* focal) const;
     // Matches made between the records' grey copies at `size` around `model` within
     // `range`, those that agree with the correction fitted to them, and that
-    // correction; false when too few agree.
+    // correction; false when too few agree. `found`, unless null, receives every match
+    // whose peak lies inside its window, before any fit chose among them.
     bool LookAgain(CProcImage& first, CProcImage& second, const CGeometry& model,
                    const CSize& size, int range, CTwoPointList* consistent,
-                   CGeometry* correction) const;
+                   CGeometry* correction, CTwoPointList* found = nullptr) const;
     // The correction of a row's or column's model from matches around it: the pan
     // (tilt), roll and shifts.
     void FitCorrection(CGeometry& correction, const CTwoPointList& list) const;

@@ -222,7 +222,7 @@ int CMergeTwo::GetMergeAuto(const int& slot, double* result,
         // The look taken ahead serves where it was taken from this very geometry.
         const bool lookedAhead = searched == ahead && ahead->looked &&
                                  ahead->lookedFrom.SameMapping(local);
-        m_evidence.misfit = LookAgainAndCorrect(local, lookedAhead ? &ahead->look : nullptr);
+        m_evidence.misfit = LookAgainAndCorrect(local, lookedAhead ? &ahead->look : nullptr, &m_evidence.focal);
     }
     second->m_pbNarrowSeam[slot] = !m_bRefused && IsUnfitted(m_evidence);
     second->SetWarpPntList(&warp, slot);

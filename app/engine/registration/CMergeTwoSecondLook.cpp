@@ -113,11 +113,28 @@ void DropBorderPeaks(const CTwoPointList& pairs, int range, CTwoPointList* kept)
     }
 }
 
+// Each match's point in either photo: the first image's point as matched, the second's where
+// the geometry the matches were made around carries the template's place.
+FocalFit FitFocalOf(const CTwoPointList& pairs, const CGeometry& around, const CSize& size, double focal)
+{
+    std::vector<CDoublePoint> first, second;
+    for (POSITION pos = pairs.GetHeadPosition(); pos;) {
+        const CTwoPoint<int>& pair = *pairs.NextRecord(pos);
+        const CDoublePoint place(pair.m_ptSnd.x + pair.m_dbSndFracX, pair.m_ptSnd.y + pair.m_dbSndFracY);
+        CDoublePoint inSecond;
+        if (!around.GetPoint(place, &inSecond, MAPPING_PLANE))
+            continue;
+        first.push_back(FirstPoint(pair));
+        second.push_back(inSecond);
+    }
+    return FitFocalLength(first, second, size, focal * std::hypot(double(size.cx), double(size.cy)));
+}
+
 }  // namespace
 
 bool CMergeTwo::LookAgain(CProcImage& first, CProcImage& second, const CGeometry& model,
                           const CSize& size, int range, CTwoPointList* consistent,
-                          CGeometry* correction) const
+                          CGeometry* correction, CTwoPointList* found) const
 {
     CTwoPointList matches;
     matches.m_sizeFst = size;
@@ -129,6 +146,11 @@ bool CMergeTwo::LookAgain(CProcImage& first, CProcImage& second, const CGeometry
     }
     CTwoPointList inside;
     DropBorderPeaks(matches, range, &inside);
+    if (found) {
+        CopyFrame(inside, found);
+        for (POSITION pos = inside.GetHeadPosition(); pos;)
+            found->AddTail(new CTwoPoint<int>(*inside.NextRecord(pos)));
+    }
     if (inside.GetCount() < kLeastMatches)
         return false;
     // Fitted once to every match, then again to those the first fit explains.
@@ -169,10 +191,13 @@ void CMergeTwo::SecondLook(const CGeometry& local, PairSecondLook* result) const
     }
     CGeometry model(local);
     model.SetDimensions(size, m_pdbFocal);
-    CTwoPointList firstMatches;
+    CTwoPointList firstMatches, firstFound;
     CGeometry firstCorrection;
-    if (!LookAgain(first, second, model, size, kFirstRange, &firstMatches, &firstCorrection))
+    if (!LookAgain(first, second, model, size, kFirstRange, &firstMatches, &firstCorrection, &firstFound))
         return;
+    // The widest look, before any fit at the focal length used chose among its matches, is
+    // the one that can show another focal length.
+    look.focal = FitFocalOf(firstFound, model, size, *m_pdbFocal);
     look.before = RootMeanSquare(Remainders(firstMatches, nullptr));
     look.measured = true;
 
@@ -192,7 +217,7 @@ void CMergeTwo::SecondLook(const CGeometry& local, PairSecondLook* result) const
     look.corrected = true;
 }
 
-double CMergeTwo::LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken) const
+double CMergeTwo::LookAgainAndCorrect(CGeometry& local, const PairSecondLook* taken, FocalFit* focal) const
 {
     PairSecondLook own;
     if (!taken)
@@ -206,5 +231,9 @@ double CMergeTwo::LookAgainAndCorrect(CGeometry& local, const PairSecondLook* ta
         apart = look.after;
     }
     const CSize reduced = BorrowedDib(m_ppParamBox[0]->m_hDib).Size();
-    return m_sizeOrg.cx > 0 ? apart * double(m_sizeOrg.cx) / reduced.cx : apart;
+    const double toFull = m_sizeOrg.cx > 0 ? double(m_sizeOrg.cx) / reduced.cx : 1.0;
+    *focal = look.focal;
+    focal->apartUsed *= toFull;
+    focal->apartBest *= toFull;
+    return apart * toFull;
 }

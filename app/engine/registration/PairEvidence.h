@@ -6,6 +6,7 @@
 #pragma once
 
 #include "port/PointTypes.h"
+#include "registration/FocalFit.h"
 
 class CGeometry;
 class CTwoPointList;
@@ -21,6 +22,9 @@ struct PairEvidence {
     // mean square, pixels of the photos' full size) where no correction of the pair's
     // model brings them closer; -1 where it was not measured.
     double misfit = -1;
+    // The focal length the matches show, pixels of the photos' full size; not measured
+    // where the misfit was not.
+    FocalFit focal;
 };
 
 // The rule's limits; one table, so that the tests and the report show the same figures.
@@ -52,3 +56,8 @@ inline constexpr double kUnfittedApart = 2.0;
 
 // Whether the joined pair's geometry leaves its photos farther apart than that.
 inline bool IsUnfitted(const PairEvidence& evidence) { return evidence.misfit > kUnfittedApart; }
+
+// Whether the joint's matches show that the focal length used cannot be right: a pair that
+// stays apart for a parallax, a moving subject or the lens's distortion does not come
+// together at another focal length.
+inline bool ShowsWrongFocal(const PairEvidence& evidence) { return ShowsWrongFocal(evidence.focal, kUnfittedApart); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/CGeometry.h"
+#include "registration/FocalFit.h"
 
 struct PairSecondLook {
     bool measured = false;  // enough matches agreed to tell
@@ -12,4 +13,5 @@ struct PairSecondLook {
     double after = 0;
     bool corrected = false;  // the correction was fitted twice, `refined` holds it
     CGeometry refined;       // the corrected geometry, at the search size
+    FocalFit focal;          // the focal length the matches show, pixels of the records' images
 };

@@ -47,11 +47,11 @@ const Case kCases[] = {
     {"scan", "samples/scan", {"--arrange", "row", "--shot", "scan"},
      {"scan-01.jpg", "scan-02.jpg", "scan-03.jpg"}, 2297, 761},
     {"glacier", "row_glacierpoint", {"--arrange", "row"},
-     {"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"}, 1918, 605},
+     {"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"}, 2008, 525},
     {"glacier-plane", "row_glacierpoint", {"--arrange", "row", "--projection", "plane"},
-     {"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"}, 2059, 646},
+     {"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"}, 2514, 641},
     {"sunset", "row_sunset", {"--arrange", "row"},
-     {"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"}, 2255, 1037},
+     {"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"}, 2255, 959},
 };
 
 // Runs the program, its output to /dev/null; true when it ends well.

@@ -17,6 +17,7 @@
 #include "ExifFocal.h"
 #include "ExifWriter.h"
 #include "ExitStatus.h"
+#include "FocalReport.h"
 #include "PhotoPreparer.h"
 #include "Progress.h"
 #include "Rows.h"
@@ -462,6 +463,64 @@ TEST_F(qlstitchPhotoPipeline, TheRecordedEquivalentWinsOverTheFocalPlaneComputat
                                             c.recorded)));
         EXPECT_NEAR(ReadExifFacts(path, kWidth, kHeight).focal35mm, c.expected, 0.5);
         EXPECT_NEAR(ReadPhoto(path).focal35mm, c.expected, 0.5);
+    }
+}
+
+// The photos' own tags cannot tell a resized photo from the camera's; the body's sensor size
+// can. A body the lens database knows gives its lens times its crop factor, whatever the
+// focal-plane tags say; only an unknown body falls back to the tags, and the run says so.
+TEST_F(qlstitchPhotoPipeline, AKnownBodyGivesItsLensTimesItsCropFactor)
+{
+    struct Case {
+        const char* name;
+        const char* make;
+        const char* model;
+        double lensMm;
+        double planeGives;  // what the focal-plane tags alone give over the resized size
+        unsigned recorded;  // 0: no recorded equivalent
+        double expected;
+        FocalSource source;
+    };
+    const Case cases[] = {
+        // An APS-C body (a 1.6 crop) at 16 mm, resized to 1024 pixels.
+        {"Canon EOS 20D resized", "Canon", "Canon EOS 20D", 16.0, 63.9, 0, 16.0 * 1.6,
+         FocalSource::CameraDatabase},
+        // A compact's 1/1.7-inch sensor (a crop of about 4.7) at 6 mm: about 28 mm.
+        {"PowerShot S95 resized", "Canon", "Canon PowerShot S95", 6.0, 94.6, 0, 28.0,
+         FocalSource::CameraDatabase},
+        {"unknown body, focal-plane tags", "Panoquilt", "Panoquilt test body", 16.0, 64.0, 0, 64.0,
+         FocalSource::FocalPlaneTags},
+        {"unknown body, recorded equivalent", "Panoquilt", "Panoquilt test body", 16.0, 64.0, 26, 26.0,
+         FocalSource::RecordedEquivalent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("body.jpg");
+        ASSERT_TRUE(WriteJpeg(path, PanPhoto(0), 90,
+                              MakeFocalExif(c.lensMm, c.planeGives, kWidth, kHeight, 1, c.make, c.model,
+                                            c.recorded)));
+        const Photo photo = ReadPhoto(path);
+        EXPECT_NEAR(photo.focal35mm, c.expected, 0.3);
+        EXPECT_EQ(photo.exif.source, c.source);
+
+        Options options;
+        const std::string note = NoteOnFocal({photo}, options, photo.focal35mm);
+        const std::string said = FocalSourceText({photo}, options);
+        switch (c.source) {
+        case FocalSource::CameraDatabase:
+            EXPECT_NE(said.find(std::string("from the lens database: the ") + c.model), std::string::npos) << said;
+            EXPECT_EQ(note.find("note:"), std::string::npos) << note;
+            break;
+        case FocalSource::FocalPlaneTags:
+            EXPECT_EQ(note.find("note: "), 0u) << note;
+            EXPECT_NE(note.find("focal-plane resolution tags"), std::string::npos) << note;
+            EXPECT_NE(note.find(c.model), std::string::npos) << note;
+            EXPECT_NE(note.find("--focal-35mm"), std::string::npos) << note;
+            break;
+        default:
+            EXPECT_NE(said.find("recorded"), std::string::npos) << said;
+            break;
+        }
     }
 }
 

@@ -93,6 +93,18 @@ protected:
         // A full turn in steps of 30 degrees, with Exif focal data.
         for (int i = 0; i < 12; ++i)
             WritePan("ring" + std::to_string(i) + ".jpg", 0, 30 * i, true);
+        // The same row from a body the lens database knows, resized after shooting: its
+        // focal-plane tags give far too long a focal length.
+        for (int i = 0; i < 3; ++i) {
+            samples::CameraPose pose{0, -(-30 + 30 * i) * M_PI / 180, 0};
+            ASSERT_TRUE(WriteJpeg((s_dir / ("body" + std::to_string(i) + ".jpg")).string(),
+                                  samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, pose), 90,
+                                  MakeFocalExif(kFocal35 / 1.6, 2.5 * kFocal35, kWidth, kHeight, 1, "Canon",
+                                                "Canon EOS 20D")));
+        }
+        // A path over two rows, right along the upper one and back along the lower one.
+        for (int i = 0; i < 4; ++i)
+            WritePan("path" + std::to_string(i) + ".jpg", i < 2 ? 0 : -25, i == 0 || i == 3 ? -15 : 15, true);
         WritePan("noexif0.jpg", 0, 0, false);
         WritePan("noexif1.jpg", 0, 30, false);
 
@@ -102,6 +114,9 @@ protected:
         std::string whole = ReadText(s_dir / "row0.jpg");
         std::ofstream(s_dir / "truncated.jpg", std::ios::binary) << whole.substr(0, whole.size() / 2);
         std::ofstream(s_dir / "notes.txt") << "not a photograph\n";
+        // A PNG file's signature and the start of its header chunk.
+        const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\xe0\0\0\x01\x68\x08\x02\0\0\0";
+        std::ofstream(s_dir / "photo.png", std::ios::binary) << std::string(png, sizeof png - 1);
         // A photo that is a named pipe: no one ever writes to it.
         ASSERT_EQ(mkfifo((s_dir / "pipe.jpg").c_str(), 0600), 0);
         samples::RgbImage pixels = samples::RenderPanPhoto(kWidth, kHeight, kFocal35 / 43.26, {});
@@ -192,10 +207,18 @@ const BadInput kBadInputs[] = {
     {"named pipe", "-o out.jpg row0.jpg pipe.jpg", kExitUnreadablePhoto, "pipe.jpg: not a regular file"},
     {"not an image", "-o out.jpg row0.jpg notes.txt", kExitUnsupportedFormat,
      "notes.txt: not a JPEG, TIFF or BMP file"},
+    {"PNG photo", "-o out.jpg row0.jpg photo.png", kExitUnsupportedFormat,
+     "photo.png: a PNG file, which is not read: convert it to JPEG or TIFF"},
     {"unknown output format", "-o out.png row0.jpg row1.jpg", kExitUnsupportedFormat,
      "the output must end in .jpg"},
     {"single photo", "-o out.jpg row0.jpg", kExitTooFewPhotos, "at least two photos are needed, 1 given"},
     {"different sizes", "-o out.jpg row0.jpg smaller.jpg", kExitSizesDiffer,
+     "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
+    // The engine lays every photo out at the first one's size: photos of two sizes are refused
+    // under every shooting mode, not joined with a gap.
+    {"different sizes, scanned", "-o out.jpg --shot scan row0.jpg smaller.jpg", kExitSizesDiffer,
+     "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
+    {"different sizes, shifted", "-o out.jpg --shot shift row0.jpg smaller.jpg", kExitSizesDiffer,
      "the photos differ in size (row0.jpg is 480x360, smaller.jpg is 400x300)"},
     {"no focal length", "-o out.jpg noexif0.jpg noexif1.jpg", kExitNoFocalLength,
      "give it with --focal-35mm"},
@@ -206,7 +229,12 @@ const BadInput kBadInputs[] = {
     {"same photo twice", "-o out.jpg row0.jpg row1.jpg row1.jpg", kExitNoOverlap,
      "photos 2 and 3 are the same picture: is a photo given twice?"},
     {"ring with a photo missing", "-o out.jpg --arrange 360 " kRingWithoutPhoto8, kExitNoOverlap,
-     "photos 7 and 8 do not overlap"},
+     "photos 7 and 8 do not overlap: a photo may be missing between them (the ring's other photos are about 30 "
+     "degrees apart, so a full turn takes 12 photos; 11 are given)"},
+    {"same photo twice, apart", "-o out.jpg row0.jpg row1.jpg row2.jpg row0.jpg", kExitNoOverlap,
+     "photo 4 is the same picture as photo 1: is a photo given twice?"},
+    {"path over two rows given as a row", "-o out.jpg path0.jpg path1.jpg path2.jpg path3.jpg", kExitNoOverlap,
+     "photos 2 and 3 lie one above the other, not side by side: are the photos a grid or a column"},
     // The turn depends on the projection's fit; the words around it do not.
     {"ring at too long a focal length", "-o out.jpg --arrange 360 --focal-35mm 52.5 " kRing, kExitNoOverlap,
      "the ring does not close: its photos turn ",
@@ -306,9 +334,10 @@ TEST_F(qlstitchProgram, StitchesARowIntoAJpegOfTheExpectedSize)
 }
 
 // A row stitched at a focal length other than its lens had still joins, but no rotation
-// puts its photos on each other: the run says which joints may show a double and what
-// focal length it used.
-TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
+// puts its photos on each other: the run says which joints may show a double, the focal
+// length it used and the one at which they would fit. At the lens's own focal length it
+// says nothing of the joints.
+TEST_F(qlstitchProgram, WarnsOfJointsAtAFocalLengthThatCannotBeRight)
 {
     RunResult wrong = Run("--quiet --focal-35mm 70 -o wrong.jpg row0.jpg row1.jpg row2.jpg");
     ASSERT_EQ(wrong.status, kExitOk) << wrong.err;
@@ -318,9 +347,46 @@ TEST_F(qlstitchProgram, WarnsOfJointsItCouldNotFit)
         const size_t at = wrong.err.find(start);
         ASSERT_NE(at, std::string::npos) << wrong.err;
         const std::string line = wrong.err.substr(at, wrong.err.find('\n', at) - at);
-        EXPECT_NE(line.find(" px apart, so their seam is narrowed; the focal length may be wrong"), std::string::npos)
+        double apart = 0, within = 0, fits = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + start.size(), "%lf px apart, but would come within %lf px at about %lf mm",
+                              &apart, &within, &fits),
+                  3)
             << line;
+        EXPECT_GT(apart, 2.0) << line;
+        EXPECT_LT(within, apart / 2) << line;
+        EXPECT_NEAR(fits, kFocal35, 0.1 * kFocal35) << line;
+        EXPECT_NE(line.find("; the focal length may be wrong"), std::string::npos) << line;
     }
+    RunResult right = Run("--quiet --focal-35mm 35 -o right.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(right.status, kExitOk) << right.err;
+    EXPECT_EQ(right.err, "");
+
+    ASSERT_EQ(Run("--quiet --make-samples samples").status, kExitOk);
+    RunResult samples = Run("--quiet -o samples.jpg samples/row/row-01.jpg samples/row/row-02.jpg "
+                            "samples/row/row-03.jpg samples/row/row-04.jpg samples/row/row-05.jpg");
+    ASSERT_EQ(samples.status, kExitOk) << samples.err;
+    EXPECT_EQ(samples.err, "");
+}
+
+// The run says where its focal length came from: the lens database for a body it knows (and
+// then the right one, though the resized photos' tags say otherwise), the focal-plane tags with
+// a note for one it does not.
+TEST_F(qlstitchProgram, SaysWhereTheFocalLengthCameFrom)
+{
+    RunResult known = Run("-o known.jpg body0.jpg body1.jpg body2.jpg");
+    ASSERT_EQ(known.status, kExitOk) << known.err;
+    EXPECT_NE(known.err.find("qlstitch: stitched at a focal length of 35.0 mm (35 mm equivalent), from the lens "
+                             "database: the Canon EOS 20D's 21.9 mm lens at its crop factor of 1.6\n"),
+              std::string::npos)
+        << known.err;
+    EXPECT_EQ(known.err.find("warning"), std::string::npos) << known.err;
+
+    RunResult unknown = Run("-o unknown.jpg row0.jpg row1.jpg row2.jpg");
+    ASSERT_EQ(unknown.status, kExitOk) << unknown.err;
+    EXPECT_NE(unknown.err.find("qlstitch: note: stitched at a focal length of 35.0 mm (35 mm equivalent) from the "
+                               "photos' focal-plane resolution tags"),
+              std::string::npos)
+        << unknown.err;
 }
 
 TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)

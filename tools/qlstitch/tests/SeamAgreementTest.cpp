@@ -444,22 +444,24 @@ const Row kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, SeamAgreement, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Real rows, at the focal length their photos give and at twice and half of it. No
-// rotation puts their photos on each other everywhere: the seam is faded where they
-// agree and narrowed, moved or cut where they do not.
+// Real rows, at the focal length their photos give (the lens database's), at twice it, and at
+// the one the resized photos' focal-plane tags read (63.9 mm for the Canon EOS 20D's 25.6,
+// 94.6 mm for the PowerShot S95's 28.0). No rotation puts their
+// photos on each other everywhere: the seam is faded where they agree and narrowed, moved or
+// cut where they do not. Half of it is shorter than any of them overlaps at.
 const std::vector<std::string> kGlacier{"IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"};
 const std::vector<std::string> kSunset{"sun1.jpg", "sun2.jpg", "sun3.jpg", "sun4.jpg", "sun5.jpg"};
 const std::vector<std::string> kTunnelView{"IMG_0675.JPG", "IMG_0676.JPG", "IMG_0677.JPG"};
 const Row kRealRows[] = {
     {"glacier", "row_glacierpoint", kGlacier, 1, false},
     {"glacier_twice_the_focal", "row_glacierpoint", kGlacier, 2, false},
-    {"glacier_half_the_focal", "row_glacierpoint", kGlacier, 0.5, false},
+    {"glacier_as_the_tags_read", "row_glacierpoint", kGlacier, 63.9 / 25.6, false},
     {"sunset", "row_sunset", kSunset, 1, false},
     {"sunset_twice_the_focal", "row_sunset", kSunset, 2, false},
-    {"sunset_half_the_focal", "row_sunset", kSunset, 0.5, false},
+    {"sunset_as_the_tags_read", "row_sunset", kSunset, 94.6 / (6.0 * 4.67), false},
     {"tunnelview", "row_tunnelview", kTunnelView, 1, false},
     {"tunnelview_twice_the_focal", "row_tunnelview", kTunnelView, 2, false},
-    {"tunnelview_half_the_focal", "row_tunnelview", kTunnelView, 0.5, false},
+    {"tunnelview_as_the_tags_read", "row_tunnelview", kTunnelView, 63.9 / 25.6, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(RealRows, SeamAgreement, ::testing::ValuesIn(kRealRows),

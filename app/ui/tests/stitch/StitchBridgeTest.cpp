@@ -247,8 +247,10 @@ TEST_F(StitchTest, AFailedMergeEndsTheEngineState)
 
 namespace {
 
-// An entry of the engine's joint report, of the photos at 0-based first and second.
-tagQLPROC_JOINT Joint(int first, int second, bool joined, double misfit = -1, bool narrowed = false)
+// An entry of the engine's joint report, of the photos at 0-based first and second; a joint
+// whose focal length is wrong would fit at half the one used.
+tagQLPROC_JOINT Joint(int first, int second, bool joined, double misfit = -1, bool narrowed = false,
+                      bool focalWrong = false)
 {
     tagQLPROC_JOINT joint{};
     joint.wFstImg = (unsigned short)first;
@@ -256,6 +258,10 @@ tagQLPROC_JOINT Joint(int first, int second, bool joined, double misfit = -1, bo
     joint.chJoined = joined ? 1 : 0;
     joint.dbMisfit = misfit;
     joint.chNarrowed = narrowed ? 1 : 0;
+    joint.dbFocalFactor = focalWrong ? 0.5 : 1.0;
+    joint.dbApartUsed = misfit;
+    joint.dbApartFits = focalWrong ? 1.0 : misfit;
+    joint.chFocalWrong = focalWrong ? 1 : 0;
     return joint;
 }
 
@@ -398,7 +404,7 @@ TEST_F(StitchTest, TheStitchErrorSaysWhatIsWrongWithTheRefusedPair)
 TEST_F(StitchTest, AJointThatCouldNotBeFittedIsNamedAfterTheMerge)
 {
     ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
-    Engine().joints = {Joint(0, 1, true, 0.4), Joint(1, 2, true, 6.43, true)};
+    Engine().joints = {Joint(0, 1, true, 0.4), Joint(1, 2, true, 6.43, true, true)};
     bridge->mergePreview();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].style, platform::AlertStyle::Warning);
@@ -411,12 +417,15 @@ TEST_F(StitchTest, AJointThatCouldNotBeFittedIsNamedAfterTheMerge)
     EXPECT_TRUE(bridge->isInitialized());
     EXPECT_EQ(bridge->getMergeImage().mergeCntNow, 2);
 
-    // Every joint fitted: no word.
-    alerts.shown.clear();
-    ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
-    Engine().joints = {Joint(0, 1, true, 0.4), Joint(1, 2, true, 1.2)};
-    bridge->mergePreview();
-    EXPECT_TRUE(alerts.shown.empty());
+    // Every joint fitted, or one that stays apart and is narrowed though no other focal length
+    // would bring it closer (a parallax, the lens's distortion): no word.
+    for (const tagQLPROC_JOINT& second : {Joint(1, 2, true, 1.2), Joint(1, 2, true, 5.1, true)}) {
+        alerts.shown.clear();
+        ASSERT_TRUE(start(QLDEF_HDIR, 3, 1));
+        Engine().joints = {Joint(0, 1, true, 0.4), second};
+        bridge->mergePreview();
+        EXPECT_TRUE(alerts.shown.empty());
+    }
 }
 
 TEST_F(StitchTest, ProjectionChangeTakesTheNewPanoramaOrKeepsTheOld)
