@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -84,6 +86,13 @@ Calls develop(const Case& c, int32_t threads)
     params.noiseReduction = c.noiseReduction;
     params.sharpness = 5;
     params.chromaMedian = 1;
+    // A whole frame that runs to its end must show the scene; regions and thumbnails are held to
+    // their bytes alone.
+    std::optional<ExpectScene> scene;
+    if (c.mode != 1 && c.mode != 3 && c.request.right == 0 && c.cancelAt == 0 && c.failWrite < 0) {
+        const double step = 4096.0 / c.request.scale;
+        scene.emplace(qltest::SceneFrame{424, 520, 16, 4, int(384 / step), int(496 / step), step}, c.kind == 7 ? 2 : 1);
+    }
     d.status = rawtest::develop(raw, c.mode, c.request, c.kind, &params, out.stream());
     qlDisposeRawObject(raw);
     d.liveBlocksAfter = qlMemTestLiveBlocks();
@@ -157,6 +166,7 @@ TEST(BandedDevelop, BandsAreAboutTwoAThreadWithinTheirBounds)
 // threads have developed lines further down by then.
 TEST(BandedDevelop, ACancelOrAFailedWriteEndsTheDevelopAtTheSameLine)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const Case cases[] = {
         {"cancelled at 40 %", 0, {2, 0, 0, 0, 0, 4096}, 7, 1, 6, 40},
         {"cancelled at the first line's report", 2, {2, 0, 0, 0, 0, 4096}, 4, 0, 0, 8},

@@ -1,10 +1,14 @@
-// The develops of the develop benchmark's 12-megapixel fixture, held to the bytes recorded for
-// them (support/DevelopRecord.h), so that the benchmark measures the develop the tests know.
+// The develops of the develop benchmark's 12-megapixel fixture, held to the scene and to the
+// bytes recorded for them (support/DevelopRecord.h), so that the benchmark measures the develop
+// the tests know.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "support/BenchFixture.h"
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -30,6 +34,14 @@ TEST(BenchFixtureDevelop, EveryBenchmarkDevelopWritesItsWholeOutput)
         ASSERT_EQ(qlCreateRawObject(f.profile->profile, &readInfoWithLinkedParse, in.stream, &raw), 0);
         qlcDevelopParams params = benchParams(c.settings);
         CaptureStream out(QLL_PROGRESS_NONE, false);
+        // The full and eighth-size develops show the fixture's scene over its active area.
+        std::optional<ExpectScene> scene;
+        if (d.mode != 1 && d.mode != 3) {
+            const double step = double(f.activeWidth) / d.width;
+            scene.emplace(qltest::SceneFrame{f.mosaic.width, f.mosaic.height, f.activeLeft, f.activeTop, d.width,
+                                             d.height, step},
+                          d.kind == 7 ? 2 : 1);
+        }
         EXPECT_EQ(rawtest::develop(raw, d.mode, d.request, d.kind, &params, out.stream()), 0) << c.develop;
         EXPECT_EQ(out.bytesWritten, uint64_t(d.width) * d.height * 3 * (d.kind == 7 ? 2 : 1)) << c.develop;
         qlDisposeRawObject(raw);

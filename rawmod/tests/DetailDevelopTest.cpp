@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "module/qlRawModule.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -64,6 +66,13 @@ Developed develop(const Settings& s)
     params.noiseReduction = s.noiseReduction;
     params.sharpness = s.sharpness;
     params.effect = s.effect;
+    // A whole frame must show the scene; regions and thumbnails are held to their bytes alone.
+    std::optional<ExpectScene> scene;
+    if (s.mode != 1 && s.mode != 3 && s.request.right == 0) {
+        const double step = 4096.0 / s.request.scale;
+        scene.emplace(qltest::SceneFrame{424, 264, kLeft, kTop, int(kWidth / step), int(kHeight / step), step},
+                      s.kind == 7 ? 2 : 1);
+    }
     WholeDevelop out = developWhole(*profile, file, s.mode, s.request, s.kind, &params);
     Developed d;
     d.status = out.status;
@@ -142,6 +151,7 @@ void compare(const Settings& first, const Settings& second, const std::string& p
 
 TEST(DetailDevelop, EveryModeWritesTheLinesOfItsGeometry)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     struct Case {
         const char* name;
         uint32_t mode;

@@ -57,7 +57,9 @@ TEST(BrightnessGain, FlatNotchGivesTheTableLevelAndAStrongEdgeHalvesIt)
     int32_t status;
     const auto level = pullLine(rig, flat, 10, 1, &status);
     ASSERT_EQ(status, 0);
-    const int32_t E = flat.GainTable()[100] * 8;
+    // Entry 100 of the built-in curve: 48 + ((100 - 64) x 15) >> 6 = 56, which the second amount
+    // 32 keeps ((56 x 32) >> 6, doubled); the level is 8 times it.
+    const int32_t E = 448;
     for (int x = 6; x <= 32; ++x)
         EXPECT_EQ(level[size_t(x)], E) << x;
 
@@ -84,7 +86,7 @@ TEST(BrightnessGain, BrightnessOutsideTheTableTakesItsEnds)
     int32_t status;
     const auto level = pullLine(rig, stage, 10, 1, &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(level[8], stage.GainTable()[0] * 8);
+    EXPECT_EQ(level[8], 144) << "entry 0, 18, times 8";
     EXPECT_EQ(level[15], 0);
     EXPECT_EQ(level[25], 0);
 }

@@ -11,6 +11,7 @@
 #include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 #include "support/StandInColourStages.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -126,6 +127,7 @@ TEST(DevelopDriver, TheProgressModeDecidesWhichReportsAreMade)
 
 TEST(DevelopDriver, ModeSevenOnlyComputesTheWhiteBalance)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *smallProfile();
     Created o(p);
     ASSERT_EQ(o.status, 0);
@@ -190,6 +192,7 @@ std::vector<uint8_t> expectedThumbnail(const TestProfile& p)
 
 TEST(DevelopDriver, TheThumbnailModesWriteOneHundredSixtyByOneHundredTwenty)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *ec140Profile();
     const std::vector<uint8_t> want = expectedThumbnail(p);
     for (uint32_t mode : {1u, 3u}) {
@@ -211,6 +214,7 @@ TEST(DevelopDriver, TheThumbnailModesWriteOneHundredSixtyByOneHundredTwenty)
 
 TEST(DevelopDriver, ARectangleAtHalfScaleIsCutFromTheHalfSizeGrid)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *ec140Profile();
     Created o(p);
     ASSERT_EQ(o.status, 0);
@@ -236,6 +240,7 @@ TEST(DevelopDriver, ARectangleAtHalfScaleIsCutFromTheHalfSizeGrid)
 
 TEST(DevelopDriver, ACancelledDevelopStillEndsTheDevelop)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *smallProfile();
     struct Case {
         uint32_t mode;
@@ -264,6 +269,7 @@ TEST(DevelopDriver, ACancelledDevelopStillEndsTheDevelop)
 
 TEST(DevelopDriver, AFailingWriteEndsTheDevelopWithItsStatusAndLeavesNothingBehind)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *smallProfile();
     for (uint32_t mode : {1u, 3u, 2u}) {
         Created o(p);
@@ -284,6 +290,7 @@ TEST(DevelopDriver, AFailingWriteEndsTheDevelopWithItsStatusAndLeavesNothingBehi
 
 TEST(DevelopDriver, WithoutColourStagesOrAWhiteBalanceLibraryTheModuleSaysSo)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     TestProfile p = *smallProfile();
     p.profile.fixedValues = p.fixedValues;
     p.profile.whiteBalance = nullptr;
@@ -337,6 +344,7 @@ TEST(DevelopDriver, AFilteredScaleIsDevelopedFromTheReadyCache)
 // needs it fails cleanly and keeps nothing.
 TEST(DevelopDriver, ADevelopUnderATightMemoryLimitStillCompletes)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *ec140Profile();
     const uint64_t planeBytes = uint64_t(3160) * (2344 + 20) * 2;
     struct Case {

@@ -55,6 +55,47 @@ TEST(DevelopGeometry, OutputAndProcessingLayoutsOfTheEC140Sensor)
     }
 }
 
+// At half size an odd coordinate falls on the half of the rounding, which goes up: a sensor of
+// 1001 x 801 with its active area from (13, 7) to (913, 707), 901 x 701 samples.
+TEST(DevelopGeometry, HalfSizeRoundsOddCoordinatesUp)
+{
+    qlcImgLayout sensor{};
+    sensor.recordSize = 34;
+    sensor.width = 1001;
+    sensor.height = 801;
+    sensor.left = 13;
+    sensor.top = 7;
+    sensor.right = 913;
+    sensor.bottom = 707;
+    struct Case {
+        const char* name;
+        qlcDevelopRequest request;
+        Expected output;
+        int processingBottom;
+    };
+    // Output 451 x 351 from (7, 4) in a frame of 501 x 401; a rectangle is placed from there.
+    const Case cases[] = {
+        {"whole", {1, 0, 0, 0, 0, 2048}, {7, 457, 4, 354}, 356},
+        {"rectangle at odd offsets", {1, 3, 102, 5, 54, 2048}, {10, 109, 9, 58}, 60},
+    };
+    for (const Case& c : cases) {
+        qlcDevelopRequest r = c.request;
+        qlDevelopGeometry g;
+        ASSERT_EQ(qlComputeDevelopGeometry(sensor, 2, r, g), 0) << c.name;
+        EXPECT_EQ(g.outWidth, 451) << c.name;
+        EXPECT_EQ(g.outHeight, 351) << c.name;
+        EXPECT_EQ(g.output.width, 501) << c.name;
+        EXPECT_EQ(g.output.height, 401) << c.name;
+        EXPECT_EQ(g.output.left, c.output.left) << c.name;
+        EXPECT_EQ(g.output.right, c.output.right) << c.name;
+        EXPECT_EQ(g.output.top, c.output.top) << c.name;
+        EXPECT_EQ(g.output.bottom, c.output.bottom) << c.name;
+        EXPECT_EQ(g.processing.left, c.output.left) << c.name;
+        EXPECT_EQ(g.processing.top, c.output.top) << c.name;
+        EXPECT_EQ(g.processing.bottom, c.processingBottom) << c.name;
+    }
+}
+
 TEST(DevelopGeometry, RefusesWhatWouldSendTheStagesPastTheirPlanes)
 {
     const qlcImgLayout& sensor = kEC140Profile.sensor;

@@ -7,6 +7,7 @@
 #include "module/qlDevelopTable.h"
 #include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -14,6 +15,7 @@ namespace {
 
 TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *smallProfile();
     struct Case {
         const char* name;
@@ -45,6 +47,7 @@ TEST(DevelopTable, AFileTableWithTheReferenceHeaderMustMatchItByteForByte)
 
 TEST(DevelopExport, RefusesBadArgumentsBeforeTouchingTheObject)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     TestProfile p = *smallProfile();
     p.profile.fixedValues = p.fixedValues;
     p.profile.whiteBalance = nullptr;

@@ -23,6 +23,7 @@
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
 #include "temp/qlTempFiles.h"
+#include "support/DevelopScene.h"
 
 namespace ec137develop {
 
@@ -92,6 +93,7 @@ TEST(EC137Develop, EveryModeWritesItsLinesWithTheGreysGrey)
 
 TEST(EC137Develop, AProgressReportThatStopsTheDevelopStillEndsIt)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     // Mode 0 releases the caches at its end, stopped or not; mode 2 keeps the decoded plane.
     for (const uint32_t mode : {0u, 2u}) {
         CreatedRawObject o(*ec137Profile(), castFile());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "SceneComparison.h"
 #include "Ec139CameraFile.h"
@@ -13,6 +14,7 @@
 #include "qlEC139Profile.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 namespace ec139module {
 
@@ -55,6 +57,7 @@ TEST(EC139Module, TakesItsOwnFilesAndRefusesOthersInTheOrderOfItsChecks)
 // camera's own tuning, taken whatever it holds; the same version must match word for word.
 TEST(EC139Module, ADevelopTakesAnotherVersionOfTheTableAsItIs)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     struct Case {
         uint16_t version;
         int32_t status;
@@ -155,6 +158,12 @@ TEST(EC139Module, EveryDevelopModeWritesItsLines)
     const Bytes& file = rawFileOf(*ec139Profile()).bytes;
     for (const Case& c : cases) {
         qlcDevelopParams params{};
+        // The full-size frame, in R, G, B order, must show the scene with its greys grey.
+        std::optional<ExpectScene> scene;
+        if (c.mode == 0 || (c.mode == 2 && c.kind != 0x87))
+            scene.emplace(qltest::SceneFrame{kEc139Sensor[1], kEc139Sensor[2], kEc139Sensor[5], kEc139Sensor[6],
+                                             kWidth, kHeight},
+                          c.kind == 7 ? 2 : 1);
         const WholeDevelop d =
             developWhole(*ec139Profile(), file, c.mode, qlcDevelopRequest{2, 0, 0, 0, 0, uint32_t(c.scale)}, c.kind,
                          &params);

@@ -169,6 +169,23 @@ TEST(EC139Stages, TheMedianMatrixIsFormedAtFullPrecision)
         }
 }
 
+// The gain table of the first brightness gain record of sharpening set 0 (550, 31, 9, 1, 1, 3, 0,
+// 245, 82, 0, 2, 0, 128) for an amount A, written out from the record: breaks 160 and 448, three
+// falling segments scaled by A / 256, the low ramp of step 16 and the high ramp of step 1 from 1024.
+std::vector<uint16_t> firstGainTable(int32_t A)
+{
+    std::vector<uint16_t> t(1024);
+    for (int e = 0; e < 1024; ++e) {
+        const int32_t v = e < 160 ? 550 - 31 * e / 16 : e < 448 ? 245 - 9 * (e - 160) / 16 : 82 - (e - 448) / 16;
+        t[size_t(e)] = uint16_t(v * A / 256);
+    }
+    for (int i = 0; i < 1024 && A * 16 * i / 256 < t[size_t(i)]; ++i)
+        t[size_t(i)] = uint16_t(A * 16 * i / 256);
+    for (int s = 1023; s > 512 && (1024 - s) / 4 * A / 256 < t[size_t(s)]; --s)
+        t[size_t(s)] = uint16_t((1024 - s) / 4 * A / 256);
+    return t;
+}
+
 // At full size the sharpening gain amount gains the table word of shot word 10 and nothing for
 // shot word 4; below full size nothing; shot word 10 past 8 is refused.
 TEST(EC139Stages, TheFullSizeGainAmountTakesOnlyTheShotWordTenOffset)
@@ -200,17 +217,26 @@ TEST(EC139Stages, TheFullSizeGainAmountTakesOnlyTheShotWordTenOffset)
         EXPECT_EQ(status, c.status) << c.scale << " " << c.shot10 << " " << c.shot4;
         if (c.status != 0)
             continue;
-        // The amount of the develop's sharpness, then the table filled with it plus the offset.
-        const qlApcParamSet* set = qlSelectApcParams(rig.raw.get());
-        qlBrightnessGainRecord record;
-        std::memcpy(&record, set->words + QL_APC_FIRST_GAIN, sizeof record);
-        int32_t amount = record.initialAmount, second = 0;
-        ASSERT_EQ(qlGetSharpnessAmount(&amount, &second, rig.raw.get()), 0);
-        std::vector<uint16_t> want(QL_BRIGHTNESS_GAIN_ENTRIES);
-        qlFillBrightnessGainTable(record, amount + c.added, want.data());
+        // Sharpness 5 of the plain shooting code: the first amount 96 at full size, 76 at half.
+        const std::vector<uint16_t> want = firstGainTable((c.scale == 4096 ? 96 : 76) + c.added);
         EXPECT_TRUE(std::equal(want.begin(), want.end(), stage.PosGainTable()))
             << c.scale << " " << c.shot10 << " " << c.shot4;
     }
+}
+
+// An entry of the brightness gain table from the codec's curve record at set offset +158 (levels
+// at 64, 0, 512 and 256, then the slopes from 512, 256, 64 and 0): EC140's built-in one, EC139's
+// own, and that of the EC137 module's codec, the reference's first four words of id 312; the
+// second amount 32 then keeps each value rounded down to even.
+int32_t brightnessGainEntry(Codec codec, int i)
+{
+    const int32_t r[3][8] = {{48, 18, 121, 93, 5, 7, 15, 15}, {36, 6, 98, 78, 4, 5, 14, 15}, {42, 12, 115, 87, 5, 7, 15, 15}};
+    const int32_t* c = r[codec == Codec::EC140 ? 0 : codec == Codec::EC139 ? 1 : 2];
+    const int32_t t = i < 64    ? ((i * c[7]) >> 5) + c[1]
+                      : i < 256 ? (((i - 64) * c[6]) >> 6) + c[0]
+                      : i < 512 ? (((i - 256) * c[5]) >> 6) + c[3]
+                                : (((i - 512) * c[4]) >> 7) + c[2];
+    return ((t * 32) >> 6) * 2;
 }
 
 // A strong detail lowers the coring level only where the brightness index is within the bound:
@@ -237,9 +263,10 @@ TEST(EC139Stages, TheCoringBoundIsTheSameInEveryColumn)
         int32_t status;
         const auto level = pullLine(rig, stage, 12, 1, &status);
         ASSERT_EQ(status, 0);
-        const qlApcParamSet* set = qlSelectApcParams(rig.raw.get());
-        const int32_t E = stage.GainTable()[c.index] * 8;
-        const int32_t lowered = (E * set->words[QL_APC_CORING_REDUCTION + 3]) >> 3;
+        // The level is 8 times the codec's brightness gain entry, lowered by the reduction's
+        // multiplier 4 in eighths.
+        const int32_t E = brightnessGainEntry(c.codec, c.index) * 8;
+        const int32_t lowered = (E * 4) >> 3;
         ASSERT_NE(lowered, E);
         for (int x = 8; x <= 30; ++x)
             EXPECT_EQ(level[size_t(x)], c.interiorLowered ? lowered : E)

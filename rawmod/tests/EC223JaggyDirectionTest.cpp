@@ -171,6 +171,22 @@ qlEC223ExtraParams swy()
     return p;
 }
 
+// The replacement weight of a signed direction measure m, step by step as the stage's
+// description gives it: a negative and a positive ramp, held at 128 times the gain.
+int32_t replacementWeight(int32_t m, const qlEC223ExtraParams& p)
+{
+    const int32_t g = p.jagSwyGain == 0 ? 8 : p.jagSwyGain;
+    int32_t u = 0;
+    if (m < 1) {
+        const int32_t t = (m + p.jagSwyNegOffset) * p.jagSwyNegSlope / 8;
+        u = t > 0 ? 0 : t < -128 ? -128 * g : t * g;
+    } else {
+        const int32_t t = (m - p.jagSwyPosThreshold) * p.jagSwyPosSlope / 8;
+        u = t < 0 ? 0 : t > 128 ? 128 * g : t * g;
+    }
+    return std::abs(u / 8);
+}
+
 }  // namespace
 
 TEST(EC223JaggyDirection, ReplacementWeightByBranch)
@@ -227,7 +243,7 @@ TEST(EC223JaggyDirection, DiagonalSecondDifferencesAndTheirContrast)
         const int64_t v = (b - a) * 1024;
         const int32_t m = int32_t(std::clamp<int64_t>(v < 0 ? (v + 1023) >> 12 : v >> 12, -1024, 1023));
         ASSERT_EQ(out[0][0][x], m) << x;
-        ASSERT_EQ(out[0][1][x], chain.d2.ReplacementWeight(m)) << x;
+        ASSERT_EQ(out[0][1][x], replacementWeight(m, p)) << x;
     }
 }
 

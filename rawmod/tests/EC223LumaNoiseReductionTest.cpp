@@ -320,9 +320,16 @@ TEST(EC223SigmaFilter, VerticalAndHorizontalPassesOnTheirGrids)
     p.vk2YnrVCurve = rampCurve();
     p.vk2YnrHCurve = rampCurve();
     p.vk2YnrHCurve.z = 0;
+    // The ramp curve's thresholds written out: straight between its knees and 0 from the last
+    // one on; the strength gain 64 leaves them as they are, the horizontal curve's selector 0
+    // quarters them.
     std::vector<int32_t> tv(1024), th(1024);
-    qlBuildSigmaThresholds(p.vk2YnrVCurve, 1, 0, tv.data());
-    qlBuildSigmaThresholds(p.vk2YnrHCurve, 1, 0, th.data());
+    const int32_t knees[7] = {0, 100, 200, 200, 100, 50, 0};
+    for (int k = 0; k < 1024; ++k) {
+        const int j = k / 100;
+        tv[size_t(k)] = k >= 600 ? 0 : knees[j] + (k - 100 * j) * (knees[j + 1] - knees[j]) / 100;
+        th[size_t(k)] = tv[size_t(k)] >> 2;
+    }
     PlanesStage ymain(29, kLayout, {luminance});
     qlcVK2YNR_VProc vpass("", kLayout, 4);
     vpass.SetParams(p);

@@ -30,6 +30,7 @@
 #include "qlP01Thumbnail.h"
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 using qltest::Bytes;
@@ -229,6 +230,7 @@ TEST(P01Develop, OneSixthAndTheThumbnailComeFromTheReducedPlanes)
 
 TEST(P01Develop, ARequestGivesItsRectangleAtItsScale)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     struct Case {
         qlcDevelopRequest request;
         Size size;
@@ -311,6 +313,7 @@ TEST(P01Develop, ARepeatedRequestIsReplayedThroughItsNewToneCurve)
 
 TEST(P01Develop, WhiteBalanceOnlyAndModesWithoutOutput)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     Object o(kEC404);
     Block b;
     EXPECT_EQ(p01::qlP01Develop(o.raw, 7, kWhole, 4, b.bytes, nullptr, &readInfoWithLinkedParse), 0);
@@ -331,6 +334,7 @@ TEST(P01Develop, WhiteBalanceOnlyAndModesWithoutOutput)
 
 TEST(P01Develop, OutputKindsAPathCannotMakeAreRefusedBeforeAnyWork)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     Object o(kEC404);
     struct Case {
         uint32_t mode;
@@ -351,6 +355,7 @@ TEST(P01Develop, OutputKindsAPathCannotMakeAreRefusedBeforeAnyWork)
 
 TEST(P01Develop, AnUnknownHighlightCodeOfTheFilesTableIsRefused)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     p01::VkfPlay_CameraParams table;
     p01::VkfPlay_DefaultCameraParams(&table);
     Bytes params(2044, 0);

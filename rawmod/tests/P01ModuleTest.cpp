@@ -14,6 +14,7 @@
 #include "RawMosaic.h"
 #include "bundle/Bundle.h"
 #include "memory/qlHandleMemory.h"
+#include "AwbDevelop.h"
 #include "qlP01BlackLevel.h"
 #include "qlP01ColourLines.h"
 #include "qlP01Module.h"
@@ -620,6 +621,35 @@ TEST(P01BlackLevel, TheStripMeasuresEachChannelAndThePlaneIsLoweredByIt)
     int32_t s4[4], c4[4];
     EXPECT_EQ(p01::VkfPlay_MeasureBlack(&narrow, second, s4, c4), P01_BAD_OUTPUT);
     qlDisposeMemStream(second, 1);
+}
+
+// Each channel of the strip at a level of its own: the engine must receive every channel's level
+// under its own channel, and the plane must be lowered by the level of each sample's channel.
+TEST(P01BlackLevel, EachChannelKeepsItsOwnLevelThroughTheIntegration)
+{
+    const KitFile& f = kitFile(kEC301);
+    std::vector<uint16_t> work = f.plane.samples;
+    const int map[2][2] = {{2, 3}, {1, 0}};
+    const uint16_t level[4] = {30, 34, 26, 41};
+    for (int y = 13; y <= 1404; ++y)
+        for (int x = 1912; x <= 1915; ++x)
+            work[size_t(y) * 1944 + size_t(x)] = level[map[y % 2][x % 2]];
+    const std::vector<uint16_t> before = work;
+    qllStream* plane = qlCreateMemStreamOnBuffer(uint32_t(work.size() * 2), work.data(), QLL_PROGRESS_NONE, nullptr);
+    const p01::qlAwbGeometry g = p01::VkfPlay_FullGeometry(sensorOf(kEC301));
+    p01::qlP01DevelopInfo info{};
+    const int16_t codec = 0x0301;
+    std::memcpy(info.wbAdjust, &codec, 2);
+    p01::VkfPlay_ResetWhiteBalance();
+    ASSERT_EQ(p01::VkfPlay_BlackLevelStep(&g, &info, plane), 0);
+    const p01::AwbDevelopSide& engine = p01::AwbDevelopState();
+    EXPECT_EQ(std::vector<uint16_t>(engine.black, engine.black + 4), std::vector<uint16_t>(level, level + 4));
+    for (int y : {0, 1, 2, 3, 700, 701, 1415})
+        for (int x : {0, 1, 2, 3, 500, 501, 1913, 1943}) {
+            const uint32_t v = before[size_t(y) * 1944 + size_t(x)], b = level[map[y % 2][x % 2]];
+            EXPECT_EQ(work[size_t(y) * 1944 + size_t(x)], v > b ? v - b : 0) << x << ", " << y;
+        }
+    qlDisposeMemStream(plane, 1);
 }
 
 TEST(P01BlackLevel, RoundingAndTheLineOperations)

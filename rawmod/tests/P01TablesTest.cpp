@@ -3,6 +3,7 @@
 // segments its record describes, worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -128,6 +129,40 @@ TEST(P01LookupTables, PiecewiseTablesFollowTheirSegments)
     EXPECT_EQ(big[8161], 1023);
     // Past the knee the second line: 8 x (128 - 14 (i - 8160) / 512).
     EXPECT_EQ(big[8191], int16_t(8 * (128 - 14.0 * 31 / 512)));
+}
+
+// Every slope code of the coring tables, each in the segment that uses it: the first and second
+// slopes share one code list, the third slope has its own, read per 1024. A code outside the
+// lists is flat, and a record whose three slopes are all flat drops its offsets.
+TEST(P01Tables, EveryCoringSlopeCodeInItsSegment)
+{
+    const double shared[12] = {0.1875, 0.25, 0.3125, 0, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0, 1.25, 1.5};
+    const double third[12] = {0.375, 0.5, 0.625, 0, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+    const auto slopeOf = [](const double* list, int code) { return code >= 0 && code < 12 ? list[code] : 0.0; };
+    std::vector<int16_t> t(8192);
+    for (int code = -1; code <= 12; ++code) {
+        // Segment: first (breaks 800 and 1600, first offset -32), second (after a dead zone to
+        // 800, offset 20) and third (from entry 1 on, offset 28).
+        const int16_t records[3][8] = {{100, 200, int16_t(code), 3, 3, -8, 0, 0},
+                                       {100, 200, 3, int16_t(code), 3, 0, 5, 0},
+                                       {0, 0, 3, 3, int16_t(code), 0, 0, 7}};
+        for (int segment = 0; segment < 3; ++segment) {
+            const int16_t* r = records[segment];
+            const double s1 = slopeOf(shared, r[2]), s2 = slopeOf(shared, r[3]), s3 = slopeOf(third, r[4]) / 1024;
+            const bool flat = s1 == 0 && s2 == 0 && s3 == 0;
+            const double o1 = flat ? 0 : 4 * r[5], o2 = flat ? 0 : 4 * r[6], o3 = flat ? 0 : 4 * r[7];
+            const int deadEnd = s1 != 0 ? int(-o1 / s1) : 8 * r[0];
+            VkfPlay_BuildCoringTable(t.data(), r, 8192);
+            int wrong = 0;
+            for (int i = 0; i < 8192; ++i) {
+                const double line = i <= 8 * r[0] ? i * s1 + o1 : i <= 8 * r[1] ? i * s2 + o2 : i * s3 + o3;
+                const int want = i <= deadEnd ? 0 : std::max(int(line), 0);
+                if (t[size_t(i)] != want && ++wrong <= 3)
+                    ADD_FAILURE() << "segment " << segment + 1 << ", code " << code << ", entry " << i << ": "
+                                  << t[size_t(i)] << " for " << want;
+            }
+        }
+    }
 }
 
 }  // namespace p01_tables_test

@@ -142,12 +142,18 @@ TEST(P02TarnSelection, TheReducedPathsSetAndAmountFollowTheSharpness)
         EXPECT_EQ(p02::qlGetSharpnessAmountTarn(r.raw, &a), 0);
         EXPECT_EQ(a, amount) << "scale " << scale;
     }
+    // Records 2, 8 and 9 and their neighbours given amounts of their own, so that a setting that
+    // reads the record beside its own is seen.
+    for (int record : {1, 2, 3, 6, 8, 9, 10}) {
+        const int16_t own[8] = {0, int16_t(1000 + record), 0, 0, 0, 0, 0, 0};
+        std::memcpy(reinterpret_cast<uint8_t*>(r.raw->context.developTable) + 5576 + 16 * record, own, sizeof own);
+    }
     r.request.scale = 4096;
-    for (auto [sharpness, record] : {std::pair{1, 9}, std::pair{-1, 2}}) {
+    for (auto [sharpness, amount] : {std::pair{1, 1009}, std::pair{-1, 1002}, std::pair{0, 100}}) {
         r.set<int32_t>(56, sharpness);
         int32_t a = -1;
         EXPECT_EQ(p02::qlGetSharpnessAmountTarn(r.raw, &a), 0);
-        EXPECT_EQ(a, tableWord(r.raw, 5576 + 16 * record + 2)) << sharpness;
+        EXPECT_EQ(a, amount) << sharpness;
     }
     // Another sharpness chooses nothing, and is refused rather than taken for success.
     r.set<int32_t>(56, 2);

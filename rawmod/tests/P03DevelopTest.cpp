@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "P03CameraFile.h"
 #include "SceneComparison.h"
@@ -14,6 +15,7 @@
 #include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 // Fields of packed records are compared by value (+field): a reference to one may be misaligned.
 
@@ -214,6 +216,14 @@ TEST(P03Develop, EveryModeWritesItsLinesForBothCodecs)
             CallerBlock caller;
             caller.u16(2, 1);
             caller.giveGains(1024, 1024, 1024, 1024);
+            // The whole frame at full and half size, in R, G, B order, must show the scene.
+            std::optional<ExpectScene> scene;
+            if ((c.mode == 0 || c.mode == 2) && c.kind != 0x87) {
+                const double step = 4096.0 / c.request.scale;
+                scene.emplace(qltest::SceneFrame{kP03Sensor[1], kP03Sensor[2], kP03Sensor[5], kP03Sensor[6],
+                                                 int(c.writeBytes / (c.kind == 7 ? 6 : 3)), int(c.writes), step},
+                              c.kind == 7 ? 2 : 1);
+            }
             const WholeDevelop d = developWhole(p, rawFileOf(p).bytes, c.mode, c.request, c.kind, caller.params());
             ASSERT_EQ(+d.status, 0) << p.name << " mode " << c.mode;
             EXPECT_EQ(d.writeSizes.size(), c.writes) << p.name << " mode " << c.mode;
@@ -229,6 +239,7 @@ TEST(P03Develop, EveryModeWritesItsLinesForBothCodecs)
 
 TEST(P03Develop, ARectangleBeyondTheFrameIsRefusedBeforeAnyLine)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p03Profile(0x1190000);
     for (const qlcDevelopRequest& r : {qlcDevelopRequest{2, 0, 2400, 0, 100, 4096},
                                        qlcDevelopRequest{2, 0, 100, 0, 1800, 4096},
@@ -245,6 +256,7 @@ TEST(P03Develop, ARectangleBeyondTheFrameIsRefusedBeforeAnyLine)
 // The settings the white-balance library knows develop; any other is refused before a line.
 TEST(P03Develop, WhiteBalanceSettingsTheLibraryDoesNotKnowAreRefusedWith96)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p03Profile(0x1190000);
     const std::pair<int32_t, bool> settings[] = {{-1, true},  {0, true},  {1, true},  {5, true},  {6, true},
                                                  {14, true},  {15, true}, {16, true}, {-2, false}, {7, false},
@@ -337,6 +349,7 @@ TEST(P03Develop, SharpenedFullAndReducedDevelopsStayGreyAndFaithful)
 // sharpening asks for the amount, and an eighth (where the code is not asked for) develops.
 TEST(P03Develop, ACodeWithoutAmountsDevelopsAtFullSizeAndStopsTheHalfSizeDevelopWith96)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p03Profile(0x1190000);
     qltest::VkfRawLayout desc = p.desc;
     desc.shootingCode = 0;

@@ -12,6 +12,7 @@
 #include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 // Fields of packed records are compared by value (+field): a reference to one may be misaligned.
 
@@ -138,6 +139,7 @@ TEST(P03WhiteBalance, EachSettingGivesItsGains)
 // A block that comes with its result keeps its gains; settings without a mode leave it as it is.
 TEST(P03WhiteBalance, GivenGainsAreKeptAndUnknownSettingsLeaveTheBlock)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p03Profile(0x1210000);
     CallerBlock given;
     given.u16(2, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "P04CameraFile.h"
 #include "SceneComparison.h"
@@ -14,6 +15,7 @@
 #include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 // Fields of packed records are compared by value (+field): a reference to one may be misaligned.
 
@@ -129,6 +131,14 @@ TEST(P04Develop, EveryModeWritesItsLinesForBothCodecs)
             CallerBlock caller;
             caller.u16(2, 1);
             caller.giveGains(1024, 1024, 1024, 1024);
+            // The whole frame at full and reduced sizes, in R, G, B order, must show the scene.
+            std::optional<ExpectScene> scene;
+            if ((c.mode == 0 || c.mode == 2) && c.kind != 0x87) {
+                const double step = 4096.0 / c.request.scale;
+                scene.emplace(qltest::SceneFrame{kP04Sensor[1], kP04Sensor[2], kP04Sensor[5], kP04Sensor[6],
+                                                 int(c.writeBytes / (c.kind == 7 ? 6 : 3)), int(c.writes), step},
+                              c.kind == 7 ? 2 : 1);
+            }
             const WholeDevelop d = developWhole(p, rawFileOf(p).bytes, c.mode, c.request, c.kind, caller.params());
             SCOPED_TRACE(::testing::Message() << p.name << " mode " << c.mode << " scale " << +c.request.scale);
             ASSERT_EQ(+d.status, 0);
@@ -148,6 +158,7 @@ TEST(P04Develop, EveryModeWritesItsLinesForBothCodecs)
 // it is refused; the reduced one, which does not use it, develops.
 TEST(P04Develop, ASharpeningCurveBeyondItsTableRefusesTheFullSizeDevelop)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p04Profile(kEC131);
     qltest::VkfRawLayout desc = p.desc;
     desc.tableVersion = 2;
@@ -164,6 +175,7 @@ TEST(P04Develop, ASharpeningCurveBeyondItsTableRefusesTheFullSizeDevelop)
 
 TEST(P04Develop, WhiteBalanceSettingsTheLibraryDoesNotKnowAreRefusedWith96)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p04Profile(kEC131);
     const std::pair<int32_t, bool> settings[] = {{-1, true}, {0, true}, {5, true}, {6, true}, {14, true},
                                                  {16, true}, {-2, false}, {7, false}, {13, false}, {17, false}};

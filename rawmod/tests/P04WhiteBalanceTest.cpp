@@ -11,6 +11,7 @@
 #include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 // Fields of packed records are compared by value (+field): a reference to one may be misaligned.
 
@@ -129,6 +130,7 @@ TEST(P04WhiteBalance, EachSettingGivesItsGains)
 // caller gives its gains; a caller's valid result passes through unchanged.
 TEST(P04WhiteBalance, UnknownSettingsAreRefusedAndGivenGainsKept)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const TestProfile& p = *p04Profile(p04::kEC129);
     for (const bool given : {false, true})
         for (int32_t setting : {-2, 7, 9, 13, 17}) {

@@ -10,6 +10,7 @@
 #include "support/DevelopRecord.h"
 #include "support/TestModuleProfile.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -80,6 +81,7 @@ TEST(TestModule, DevelopsWithItsDecoderAndDiffersOnlyWhereItsGraphDoes)
 
 TEST(TestModule, ItsSwitchLeavesAShotAmountAloneThatTheEC140ModuleRefuses)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const qltest::Bytes& file = plainFile();
     for (const auto& [profile, status] : {std::pair{smallProfile(), 96}, std::pair{testModuleProfile(), 0}}) {
         CreatedRawObject o(*profile, file);

@@ -9,6 +9,7 @@
 #include "module/qlRawModule.h"
 #include "support/RawFixtures.h"
 #include "support/WholeDevelop.h"
+#include "support/DevelopScene.h"
 
 using namespace rawtest;
 
@@ -41,6 +42,9 @@ Outcome develop(int32_t setting, int32_t temperature = 5200, int32_t tint = 0)
     std::memcpy(reinterpret_cast<uint8_t*>(&params) + 32, &click, 4);
     std::memcpy(reinterpret_cast<uint8_t*>(&params) + 36, &temperature, 4);
     std::memcpy(reinterpret_cast<uint8_t*>(&params) + 40, &tint, 4);
+    // Every setting's picture keeps the scene's tones and colours; the greys are grey only for
+    // the settings that measure them (a click on the lighter grey patch, the automatic one).
+    const ExpectScene scene(qltest::SceneFrame{424, 264, 16, 4, kWidth, kHeight}, 1, setting == -1 || setting == 0);
     const WholeDevelop out =
         developWhole(*profile, file, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, &params);
     return {out.status, params, out.bytes.size()};
@@ -48,6 +52,7 @@ Outcome develop(int32_t setting, int32_t temperature = 5200, int32_t tint = 0)
 
 TEST(WhiteBalanceSettings, EverySettingOfTheModuleDevelopsAndTheOthersAreRefused)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     for (int32_t setting : {-1, 0, 1, 2, 3, 4, 5, 6, 9, 14, 15, 16, 17}) {
         const Outcome o = develop(setting);
         ASSERT_EQ(o.status, 0) << "setting " << setting;
@@ -65,6 +70,7 @@ TEST(WhiteBalanceSettings, EverySettingOfTheModuleDevelopsAndTheOthersAreRefused
 
 TEST(WhiteBalanceSettings, ColourTemperaturesAndTintsOutsideTheSettingsAreRefused)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     const struct {
         int32_t temperature, tint, status;
     } cases[] = {{2000, 0, 0},    {10000, 0, 0},   {5200, -100, 0}, {5200, 100, 0}, {0, 0, 96},

@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "develop/qlDevelopRequest.h"
+#include "support/DevelopScene.h"
 
 namespace rawtest {
 
@@ -43,7 +45,10 @@ struct Tee {
     uint64_t hash = kFnvStart;
     qllStream record{};
 
-    explicit Tee(qllStream* s) : inner(s)
+    bool keep;
+    std::vector<uint8_t> bytes;
+
+    Tee(qllStream* s, bool keepBytes) : inner(s), keep(keepBytes)
     {
         record = *s;
         record.context = this;
@@ -67,6 +72,8 @@ struct Tee {
         in(c)->write(in(c)->context, b, n, s);
         auto* self = static_cast<Tee*>(c);
         self->hash = fnv(self->hash, b, *n);
+        if (self->keep)
+            self->bytes.insert(self->bytes.end(), static_cast<const uint8_t*>(b), static_cast<const uint8_t*>(b) + *n);
     }
 };
 
@@ -76,21 +83,27 @@ std::mutex& recordLock()
     return lock;
 }
 
-void record(const std::string& name, uint64_t hash)
+// Recording, each develop's hash goes to the file with what its picture showed of the scene, for
+// the retake to print beside what changed. Checking, a develop must have a record and match it.
+void record(const std::string& name, uint64_t hash, const std::string& scene)
 {
     const char* file = std::getenv("PANOQUILT_DEVELOP_HASHES");
     if (file && *file) {
         std::lock_guard<std::mutex> hold(recordLock());
         if (std::FILE* f = std::fopen(file, "a")) {
-            std::fprintf(f, "%s 0x%016llx\n", name.c_str(), (unsigned long long)hash);
+            std::fprintf(f, "%s 0x%016llx %s\n", name.c_str(), (unsigned long long)hash, scene.c_str());
             std::fclose(f);
         }
         return;
     }
-    if (const uint64_t expected = recordedDevelopHash(name)) {
-        EXPECT_EQ(hash, expected) << name << " no longer writes the bytes recorded for it "
-                                  << "(rawmod/tests/retake-develop-hashes retakes the table)";
+    const uint64_t expected = recordedDevelopHash(name);
+    if (!expected) {
+        ADD_FAILURE() << name << " has no recorded bytes to be held to "
+                      << "(rawmod/tests/retake-develop-hashes records it)";
+        return;
     }
+    EXPECT_EQ(hash, expected) << name << " no longer writes the bytes recorded for it "
+                              << "(rawmod/tests/retake-develop-hashes retakes the table)";
 }
 
 // A develop made while a suite sets itself up belongs to the suite: every process that runs one
@@ -120,15 +133,32 @@ namespace {
 int32_t developNamed(const std::string& name, const std::function<int32_t(qllStream*)>& call, qllStream* out,
                      const uint8_t* result, size_t resultBytes)
 {
-    std::unique_ptr<Tee> tee = out ? std::make_unique<Tee>(out) : nullptr;
+    const DevelopScene* scene = out ? expectedScene() : nullptr;
+    std::unique_ptr<Tee> tee = out ? std::make_unique<Tee>(out, scene != nullptr) : nullptr;
     const int32_t status = call(tee ? &tee->record : nullptr);
-    // Only a develop that ran to its end is the same at every thread count.
-    if (status == 0 && (tee || result)) {
-        uint64_t h = tee ? tee->hash : kFnvStart;
-        if (result)
-            h = fnv(h, result, resultBytes);
-        record(name, h);
+    // Only a develop that ran to its end is the same at every thread count; one that did not is
+    // a failure unless the test asks for it.
+    if (status != 0) {
+        if (!refusalsExpected())
+            ADD_FAILURE() << name << " ended with status " << status;
+        return status;
     }
+    if (!tee && !result)
+        return status;
+    std::string shown = "no scene";
+    if (scene) {
+        const SceneVerdict v = judgeScene(tee->bytes, *scene);
+        shown = v.summary;
+        if (!v.met) {
+            ADD_FAILURE() << name << " does not show the scene: " << v.summary;
+            keepScenePicture(tee->bytes, *scene, name);
+            return status;
+        }
+    }
+    uint64_t h = tee ? tee->hash : kFnvStart;
+    if (result)
+        h = fnv(h, result, resultBytes);
+    record(name, h, shown);
     return status;
 }
 

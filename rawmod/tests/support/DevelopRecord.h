@@ -3,8 +3,10 @@
 // test that makes it and its place among that test's develops; its record is a hash of the
 // bytes it wrote and of the white-balance result it handed back.
 //
-// Without PANOQUILT_DEVELOP_HASHES a develop that has a record must match it (one the table
-// does not know yet is not checked). With PANOQUILT_DEVELOP_HASHES=<file> the records are
+// A develop made under an ExpectScene (support/DevelopScene.h) must first show the scene; a
+// develop that fails fails its test unless an ExpectRefusals says the test checks its status.
+// Without PANOQUILT_DEVELOP_HASHES a develop must have a record and match it. With
+// PANOQUILT_DEVELOP_HASHES=<file> the records and what each picture showed of the scene are
 // appended to that file instead; rawmod/tests/retake-develop-hashes makes the table from them.
 #pragma once
 
