@@ -9,6 +9,7 @@
 #include "renderers/SeamPlan.h"
 #include "renderers/RunReach.h"
 #include "renderers/SeamRow.h"
+#include "renderers/PixelBlend.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "numerics/CMatrix.h"
