@@ -169,7 +169,8 @@ bool applyTableRow(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& s
     return false;
 }
 
-// Values a and b, into the settings and, without a stored heap pair, the shot information.
+// Values a and b: elements 5 and 6 of maker tag 1 in an Exif file, a heap file's pair record
+// where it holds one, else element 5 of tag 1 and, from both, element 9 of tag 4.
 void writeSettingsPair(qlWriteTargets& t, const Data& d, bool heap)
 {
     if (!d.has(2))
@@ -228,7 +229,7 @@ void writeCodedComment(qlWriteTargets& t, const Data& d, bool heap)
         userComment(heap ? t.heap(kHUserComment) : t.exif(kUserComment), d.p, d.p + 12, textLength, heap);
 }
 
-// The speed itself into an Exif file's two-byte entry, its code into the shot information.
+// The speed itself into an Exif file's two-byte entry, its code into maker tag 4.
 void writeIsoSpeed(qlWriteTargets& t, const Data& d, bool heap)
 {
     if (d.n != 2)
@@ -240,7 +241,7 @@ void writeIsoSpeed(qlWriteTargets& t, const Data& d, bool heap)
 }
 
 // The rotation as the file keeps it: whole into its own record where there is one, else as
-// a code in the shot information, whose place depends on the camera's line.
+// a code in maker tag 4, whose place there depends on the camera's line.
 void writeRotationCode(qlWriteTargets& t, const Data& d, bool heap)
 {
     if (heap) {
