@@ -143,9 +143,11 @@ std::vector<int> NearLimitsFor(const BoundaryLine& left, const RenderCall& call,
     return limits;
 }
 
+}  // namespace
+
 // Where a row's runs start. The band is the draw's, which a planned seam widens after
 // these are set up, so it is held by reference.
-class RowStarts {
+class CVcyldrDib::RowStarts {
 public:
     RowStarts(const RenderCall& call, const ProjectionScale& scan, const AngleTerms& angles,
               double c10, double c12, const int& band, bool fullSize)
@@ -185,8 +187,6 @@ private:
     const int& m_band;
     const bool m_fullSize;
 };
-
-}  // namespace
 
 int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
@@ -242,15 +242,11 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
 
     // The ring-closing copy of a 360-degree row (preview only) starts at R's own left edge.
     BoundaryLine left;
-    int offset = 0;
     const bool ringCopy = !fullSize && columns == -1;
-    if (ringCopy) {
+    if (ringCopy)
         left.t = R.left;
-    } else {
+    else
         left = BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
-        offset = NearOffset(left.minX, R.left, band, 1);
-    }
-    const int shift = SeamStartShift(left, offset, band);
     const BoundaryLine right = BoundaryLineOf(g, b[2], b[5], mapping, side, true, false, R.right);
 
     const ProjectionScale scan = call.ScanScale();
@@ -272,27 +268,13 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
 
     const RowStarts starts(call, scan, scanAngles, c10, c12, band, fullSize);
 
+    std::vector<int> nearLimits = NearLimitsFor(left, call, ringCopy, band);
     if (coverRequest) {
-        LineCover* cover = coverRequest->cover;
-        cover->Reset(R.top, call.H);
-        const int limit = std::min(int(R.right), coverRequest->limit);
-        ForEachLine(call.H, [&](int i) {
-            const int y = R.top + i;
-            const int xL = left.AtRow(y, offset) + shift;
-            const int x = starts.First(y, xL, limit);
-            if (x >= limit)
-                return;
-            // The seam run blends up to its end or the first pixel outside the source;
-            // the interior run writes every pixel from there that maps.
-            const int interior =
-                starts.OnSeam(x, xL) ? FirstOutside(run, y, x, std::min(xL + band, limit)) : x;
-            cover->Set(y, interior, FirstOutside(run, y, interior, limit));
-        });
+        FindCover(run, starts, nearLimits, band, *coverRequest);
         EndCall(source, call);
         return QLPROC_OK;
     }
 
-    std::vector<int> nearLimits = NearLimitsFor(left, call, ringCopy, band);
     // Only a joint the registration could not fit is compared along its seam, and its
     // usual fade first: where the photos agree over it, as they do where the registration
     // only could not tell, the draw is the usual one and costs little more.
@@ -326,6 +308,29 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     const int result = DrawLines(call, false, fullSize, drawRow);
     EndCall(source, call);
     return result;
+}
+
+void CVcyldrDib::FindCover(const Run& run, const RowStarts& starts,
+                           const std::vector<int>& nearLimits, int band,
+                           const CoverRequest& request) const
+{
+    const RenderCall& call = *run.call;
+    const CRect& R = call.R;
+    LineCover* cover = request.cover;
+    cover->Reset(R.top, call.H);
+    const int limit = std::min(int(R.right), request.limit);
+    ForEachLine(call.H, [&](int i) {
+        const int y = R.top + i;
+        const int xL = nearLimits[size_t(i)];
+        const int x = starts.First(y, xL, limit);
+        if (x >= limit)
+            return;
+        // The seam run blends up to its end or the first pixel outside the source;
+        // the interior run writes every pixel from there that maps.
+        const int interior =
+            starts.OnSeam(x, xL) ? FirstOutside(run, y, x, std::min(xL + band, limit)) : x;
+        cover->Set(y, interior, FirstOutside(run, y, interior, limit));
+    });
 }
 
 void CVcyldrDib::ChooseSeam(Run& run, std::vector<int> wide, int wideBand, int* band,
