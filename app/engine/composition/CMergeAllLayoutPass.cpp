@@ -122,228 +122,327 @@ bool BoundaryFolds(const CGeometry& g, const tagPOINT* b, int mapping, int side,
            || q[0].y > q[1].y || q[0].y > q[2].y || q[3].y > q[1].y || q[3].y > q[2].y;
 }
 
-}  // namespace
+// One run of the layout over images 0..last, with what it gathers as it goes: the union of
+// the placements and of the view angles, and a ring's cut points.
+class LayoutPass {
+public:
+    LayoutPass(CMergeAll& owner, const int& last, const CSize& orgSize)
+        : m(owner),
+          m_last(last),
+          m_orgSize(orgSize),
+          m_shape(owner.GetPassShape(last)),
+          m_angleMode(owner.GetAngleMode()),
+          m_mapping(owner.m_wMapping),
+          m_ring(owner.m_wMergeDir == QLDEF_360),
+          m_ringCylinder(m_ring && m_mapping == MAPPING_VCYLINDER),
+          m_nh(owner.m_nHorNoOfImg),
+          m_nv(owner.m_nVerNoOfImg),
+          m_closingSlot(m_nh * m_nv)
+    {
+    }
 
-int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* leftCut,
-                                int* rightCut)
-{
-    const MergePassShape shape = GetPassShape(last);
-    const int angleMode = GetAngleMode();
-    const int mapping = m_wMapping;
-    const bool ring = m_wMergeDir == QLDEF_360;
-    const bool ringCylinder = ring && mapping == MAPPING_VCYLINDER;
-    const int nh = m_nHorNoOfImg, nv = m_nVerNoOfImg;
+    int Run(int* leftCut, int* rightCut);
 
-    m_rectCrop = CRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    m_rectAngleCrop = m_rectCrop;
-    if (nh <= 0 || !m_ppParamBox || !m_ppPtSecImgPlace)
-        return kRejected;
-
-    CGeometry g, o;
-    CRect whole, angles;
-    CPoint leftCutPoint, rightCutPoint, leftOrgCut, rightOrgCut;
+private:
+    // What a step tells the loop over the images.
+    enum class Step { Next, Skip, Reject };
 
     // The layout owns the table; a slot not yet filled by an earlier pass gets its quad
     // here.
-    const auto quadAt = [&](int slot) -> CPoint* {
-        if (slot < 0 || slot >= QuadCount())
-            return nullptr;
-        if (!m_ppPtSecImgPlace[slot])
-            m_ppPtSecImgPlace[slot] = new tagPOINT[4]();
-        return Quad(slot);
-    };
-
+    CPoint* QuadAt(int slot);
+    // The copy of a ring's closing image for its outline; only the panning mode places
+    // the copy anew at each first column.
+    bool SetUpClosingCopy(CGeometry& image, CRect* frame, int* side) const;
     // Under a curved mapping an image's placement rectangle is the box of its whole
     // outline, one point mapping per border pixel; the layout takes a box only where its
     // own geometry at that point maps alike, and maps the outline itself otherwise.
     // A ring on the vertical cylinder outlines the copy of its closing image at every
     // step as well, from the slot after the images'.
-    OutlineMemo ownOutlines;
-    OutlineMemo& outlines = m_pOutlineMemo ? *m_pOutlineMemo : ownOutlines;
-    const int closingSlot = nh * nv;
-    // Only the panning mode places the copy anew at each first column.
-    const auto setUpClosingCopy = [&](CGeometry& image, CRect* frame, int* side) {
-        const CParamBox* closing = m_ppParamBox[nh - 1];
-        const CGeometry* lc =
-            closing && closing->m_ppLcGeometry ? closing->m_ppLcGeometry[1] : nullptr;
-        if (!lc || m_wShootingMode != QLDEF_SHOOT_PAN)
+    void MapOutlines();
+    // The ring's closing copy left of the first column of row r.
+    Step PlaceClosingCopyAt(int r);
+    // Image i at column c, row r: its quad, placement and view angles.
+    Step PlaceImageAt(int i, int c, int r);
+    // Whether the image's placement, of an image of the given size, stays within the
+    // rows above and within reach of its size.
+    bool PlacementFits(const CRect& rect, int c, int r, const CSize& size) const;
+    // Whether the image's view angles stay within its angles of view; adds them to the
+    // panorama's.
+    bool ViewFits(const CRect& frame, int angleSide);
+    // The crop of the angle rectangle by the image's corners on the panorama's edges.
+    void CropAngles(CParamBox& box, int c, int r, int angleSide);
+    // o follows g at the original size, for the original rectangle.
+    void FollowAtOriginalSize(const CParamBox& box, const CGeometry& w);
+    // The panorama's rectangles and the cut positions from what the images gave.
+    void Finish(int* leftCut, int* rightCut);
+
+    CMergeAll& m;
+    const int m_last;
+    const CSize& m_orgSize;
+    const MergePassShape m_shape;
+    const int m_angleMode;
+    const int m_mapping;
+    const bool m_ring, m_ringCylinder;
+    const int m_nh, m_nv;
+    const int m_closingSlot;
+    OutlineMemo m_ownOutlines;
+    OutlineMemo* m_outlines = nullptr;
+    CGeometry g, o;
+    CRect m_whole, m_angles;
+    CPoint m_leftCutPoint, m_rightCutPoint, m_leftOrgCut, m_rightOrgCut;
+};
+
+CPoint* LayoutPass::QuadAt(int slot)
+{
+    if (slot < 0 || slot >= m.QuadCount())
+        return nullptr;
+    if (!m.m_ppPtSecImgPlace[slot])
+        m.m_ppPtSecImgPlace[slot] = new tagPOINT[4]();
+    return m.Quad(slot);
+}
+
+bool LayoutPass::SetUpClosingCopy(CGeometry& image, CRect* frame, int* side) const
+{
+    const CParamBox* closing = m.m_ppParamBox[m_nh - 1];
+    const CGeometry* lc =
+        closing && closing->m_ppLcGeometry ? closing->m_ppLcGeometry[1] : nullptr;
+    if (!lc || m.m_wShootingMode != QLDEF_SHOOT_PAN)
+        return false;
+    PlaceClosingCopy(image, *lc, m.m_pdbWholeParam);
+    const CSize size = lc->GetDimensions();
+    *frame = CRect(0, 0, size.cx, size.cy);
+    *side = int(SIDE_LEFT);
+    return true;
+}
+
+void LayoutPass::MapOutlines()
+{
+    const int count = std::min(m_last + 1, m_nh * m_nv);
+    const int slots = m_ringCylinder ? m_closingSlot + 1 : count;
+    m_outlines->Map(slots, m_mapping, [&](int i, CGeometry& image, CRect* frame, int* side) {
+        if (i == m_closingSlot)
+            return SetUpClosingCopy(image, frame, side);
+        if (i >= count)
             return false;
-        PlaceClosingCopy(image, *lc, m_pdbWholeParam);
-        const CSize size = lc->GetDimensions();
-        *frame = CRect(0, 0, size.cx, size.cy);
-        *side = int(SIDE_LEFT);
-        return true;
-    };
-    if (IsCurvedMapping(mapping)) {
-        const int count = std::min(last + 1, nh * nv);
-        const int slots = ringCylinder ? closingSlot + 1 : count;
-        outlines.Map(slots, mapping, [&](int i, CGeometry& image, CRect* frame, int* side) {
-            if (i == closingSlot)
-                return setUpClosingCopy(image, frame, side);
-            if (i >= count)
-                return false;
-            const CParamBox* box = m_ppParamBox[i];
-            if (!box || !box->m_pWlGeometry)
-                return false;
-            const CGeometry& w = *box->m_pWlGeometry;
-            PlaceImage(image, w, m_wShootingMode, m_pdbWholeParam, ringCylinder);
-            const CSize size = w.GetDimensions();
-            *frame = CRect(0, 0, size.cx, size.cy);
-            *side = GetSide(i % nh, i / nh, shape);
-            return true;
-        });
-    }
-
-    for (int i = 0; i <= last; ++i) {
-        const int c = i % nh, r = i / nh;
-        if (r >= nv)
-            break;
-
-        if (c == 0 && ringCylinder) {
-            CParamBox* closing = m_ppParamBox[nh - 1];
-            const CGeometry* lc = closing && closing->m_ppLcGeometry
-                                      ? closing->m_ppLcGeometry[1]
-                                      : nullptr;
-            if (!lc)
-                continue;
-            if (m_wShootingMode == QLDEF_SHOOT_PAN)
-                PlaceClosingCopy(g, *lc, m_pdbWholeParam);
-            const int side = SIDE_LEFT;
-            CPoint* quad = quadAt(QuadSlot(-1, r));
-            if (!quad)
-                return kRejected;
-            int code[4];
-            for (int k = 0; k < 4; ++k)
-                code[k] = g.GetPointInv2(closing->GetCorner(kCornerOfQuadPoint[k]), &quad[k],
-                                         mapping, side);
-            const auto turned = [&](int a, int b) {
-                return code[a] == INV_MOVED_FULL_TURN || code[b] == INV_MOVED_FULL_TURN;
-            };
-            if (code[0] == INV_OPPOSITE_FRONT || code[1] == INV_OPPOSITE_FRONT
-                || (turned(2, 3) && !turned(0, 1)))
-                return kRejected;
-            SetCropRect(quad, -1, r);
-            const CSize size = lc->GetDimensions();
-            const CRect frame(0, 0, size.cx, size.cy);
-            CRect rect;
-            int outlineCode;
-            if (!outlines.Take(closingSlot, g, frame, side, mapping, &rect, &outlineCode))
-                g.GetRectInv2(frame, &rect, mapping, side);
-            UnionRect(&whole, &whole, &rect);
-            o.SetDimensions(orgSize, m_pdbFocalLength);
-            o.SetTransform(g.GetTransform());
-            o.SetParam(g.GetParam());
-            CopyCamera(o, *lc);
-            g.GetPointInv2(CPoint(size.cx / 2, 0), &leftCutPoint, mapping, side);
-            o.GetPointInv360(CPoint(orgSize.cx / 2, 0), &leftOrgCut, side);
-        }
-
-        CParamBox* box = m_ppParamBox[r * nh + c];
+        const CParamBox* box = m.m_ppParamBox[i];
         if (!box || !box->m_pWlGeometry)
-            continue;
-        const CGeometry* w = box->m_pWlGeometry;
-        const CSize size = w->GetDimensions();
-        const CRect frame(0, 0, size.cx, size.cy);
-        PlaceImage(g, *w, m_wShootingMode, m_pdbWholeParam, ringCylinder);
+            return false;
+        const CGeometry& w = *box->m_pWlGeometry;
+        PlaceImage(image, w, m.m_wShootingMode, m.m_pdbWholeParam, m_ringCylinder);
+        const CSize size = w.GetDimensions();
+        *frame = CRect(0, 0, size.cx, size.cy);
+        *side = m.GetSide(i % m_nh, i / m_nh, m_shape);
+        return true;
+    });
+}
 
-        const int side = GetSide(c, r, shape);
-        CPoint* quad = quadAt(QuadSlot(c, r));
-        if (!quad)
-            return kRejected;
-        int code[4];
-        for (int k = 0; k < 4; ++k)
-            code[k] = g.GetPointInv2(box->GetCorner(kCornerOfQuadPoint[k]), &quad[k], mapping,
-                                     side);
-        if (CornerCodesReject(code, m_wMergeDir, side, c, r, shape, whole, size))
-            return kRejected;
-        if (angleMode != 3 && box->m_pBoundary
-            && BoundaryFolds(g, box->m_pBoundary, mapping, side, m_wMergeDir, c, r, shape,
-                             whole, size))
-            return kRejected;
+LayoutPass::Step LayoutPass::PlaceClosingCopyAt(int r)
+{
+    CParamBox* closing = m.m_ppParamBox[m_nh - 1];
+    const CGeometry* lc = closing && closing->m_ppLcGeometry
+                              ? closing->m_ppLcGeometry[1]
+                              : nullptr;
+    if (!lc)
+        return Step::Skip;
+    if (m.m_wShootingMode == QLDEF_SHOOT_PAN)
+        PlaceClosingCopy(g, *lc, m.m_pdbWholeParam);
+    const int side = SIDE_LEFT;
+    CPoint* quad = QuadAt(m.QuadSlot(-1, r));
+    if (!quad)
+        return Step::Reject;
+    int code[4];
+    for (int k = 0; k < 4; ++k)
+        code[k] = g.GetPointInv2(closing->GetCorner(kCornerOfQuadPoint[k]), &quad[k],
+                                 m_mapping, side);
+    const auto turned = [&](int a, int b) {
+        return code[a] == INV_MOVED_FULL_TURN || code[b] == INV_MOVED_FULL_TURN;
+    };
+    if (code[0] == INV_OPPOSITE_FRONT || code[1] == INV_OPPOSITE_FRONT
+        || (turned(2, 3) && !turned(0, 1)))
+        return Step::Reject;
+    m.SetCropRect(quad, -1, r);
+    const CSize size = lc->GetDimensions();
+    const CRect frame(0, 0, size.cx, size.cy);
+    CRect rect;
+    int outlineCode;
+    if (!m_outlines->Take(m_closingSlot, g, frame, side, m_mapping, &rect, &outlineCode))
+        g.GetRectInv2(frame, &rect, m_mapping, side);
+    UnionRect(&m_whole, &m_whole, &rect);
+    o.SetDimensions(m_orgSize, m.m_pdbFocalLength);
+    o.SetTransform(g.GetTransform());
+    o.SetParam(g.GetParam());
+    CopyCamera(o, *lc);
+    g.GetPointInv2(CPoint(size.cx / 2, 0), &m_leftCutPoint, m_mapping, side);
+    o.GetPointInv360(CPoint(m_orgSize.cx / 2, 0), &m_leftOrgCut, side);
+    return Step::Next;
+}
 
-        SetCropRect(quad, c, r);
-
-        CRect rect;
-        int outlineCode;
-        if (!outlines.Take(i, g, frame, side, mapping, &rect, &outlineCode))
-            outlineCode = g.GetRectInv2(frame, &rect, mapping, side);
-        if (outlineCode == INV_BEYOND_LATITUDE)
-            return kRejected;
-        if (angleMode != 3) {
-            if (r > 0 && r <= nv - 1) {
-                if (c == 0 && (rect.top < whole.top || rect.bottom < whole.bottom))
-                    return kRejected;
-                if (c > 0 && c <= nh - 1 && rect.top < whole.top)
-                    return kRejected;
-            }
-            if (int64_t(rect.right) - rect.left > kMaxStretch * size.cx
-                || int64_t(rect.bottom) - rect.top > kMaxStretch * size.cy)
-                return kRejected;
-        }
-        box->m_rectPlace = rect;
-
-        CRect share = rect;
-        if (ring && mapping == MAPPING_PLANE) {
-            share.left = std::min(quad[QLDEF_LEFTTOP].x, quad[QLDEF_LEFTBOTTOM].x);
-            share.right = std::max(quad[QLDEF_RIGHTBOTTOM].x, quad[QLDEF_RIGHTTOP].x);
-        }
-        UnionRect(&whole, &whole, &share);
-
-        const int angleSide = GetAngleSide(c, r, shape);
-        double horDeg, verDeg;
-        g.GetGakaku(&horDeg, &verDeg);
-        CRect view;
-        g.GetViewAngle(frame, &view, angleMode, angleSide);
-        const bool tooWide = view.Width() > TruncToInt(2 * horDeg);
-        const bool tooHigh = view.Height() > TruncToInt(2 * verDeg);
-        if ((angleMode == 1 && tooWide) || (angleMode == 2 && tooHigh)
-            || (angleMode == 0 && tooWide && tooHigh))
-            return kRejected;
-        UnionRect(&angles, &angles, &view);
-
-        CPoint a[4];
-        for (int k = 0; k < 4; ++k)
-            g.GetAnglePoint2(box->GetCorner(k), &a[k], angleMode, angleSide);
-        if (c == 0)
-            m_rectAngleCrop.left = std::max({m_rectAngleCrop.left, a[0].x, a[3].x});
-        if (c == nh - 1)
-            m_rectAngleCrop.right = std::min({m_rectAngleCrop.right, a[2].x, a[1].x});
-        if (r == 0)
-            m_rectAngleCrop.top = std::max({m_rectAngleCrop.top, a[0].y, a[1].y});
-        if (r == nv - 1)
-            m_rectAngleCrop.bottom = std::min({m_rectAngleCrop.bottom, a[3].y, a[2].y});
-
-        if (m_wShootingMode == QLDEF_SHOOT_SCAN)
-            o.SetDimensions(box->m_sizeOrg, orgSize, orgSize, 4);
-        else
-            o.SetDimensions(orgSize, m_pdbFocalLength);
-        o.SetTransform(g.GetTransform());
-        o.SetParam(g.GetParam());
-        CopyCamera(o, *w);
-
-        if (ringCylinder && c == nh - 1) {
-            g.GetPointInv2(CPoint(size.cx / 2, 0), &rightCutPoint, mapping, side);
-            o.GetPointInv360(CPoint(orgSize.cx / 2, 0), &rightOrgCut, side);
-            // The ring spans from the middle of the closing copy to the middle of the
-            // last image: exactly one turn.
-            whole.left = leftCutPoint.x;
-            whole.right = rightCutPoint.x;
-        }
+bool LayoutPass::PlacementFits(const CRect& rect, int c, int r, const CSize& size) const
+{
+    if (m_angleMode == 3)
+        return true;
+    if (r > 0 && r <= m_nv - 1) {
+        if (c == 0 && (rect.top < m_whole.top || rect.bottom < m_whole.bottom))
+            return false;
+        if (c > 0 && c <= m_nh - 1 && rect.top < m_whole.top)
+            return false;
     }
+    return !(int64_t(rect.right) - rect.left > kMaxStretch * size.cx
+             || int64_t(rect.bottom) - rect.top > kMaxStretch * size.cy);
+}
 
+bool LayoutPass::ViewFits(const CRect& frame, int angleSide)
+{
+    double horDeg, verDeg;
+    g.GetGakaku(&horDeg, &verDeg);
+    CRect view;
+    g.GetViewAngle(frame, &view, m_angleMode, angleSide);
+    const bool tooWide = view.Width() > TruncToInt(2 * horDeg);
+    const bool tooHigh = view.Height() > TruncToInt(2 * verDeg);
+    if ((m_angleMode == 1 && tooWide) || (m_angleMode == 2 && tooHigh)
+        || (m_angleMode == 0 && tooWide && tooHigh))
+        return false;
+    UnionRect(&m_angles, &m_angles, &view);
+    return true;
+}
+
+void LayoutPass::CropAngles(CParamBox& box, int c, int r, int angleSide)
+{
+    CPoint a[4];
+    for (int k = 0; k < 4; ++k)
+        g.GetAnglePoint2(box.GetCorner(k), &a[k], m_angleMode, angleSide);
+    CRect& crop = m.m_rectAngleCrop;
+    if (c == 0)
+        crop.left = std::max({crop.left, a[0].x, a[3].x});
+    if (c == m_nh - 1)
+        crop.right = std::min({crop.right, a[2].x, a[1].x});
+    if (r == 0)
+        crop.top = std::max({crop.top, a[0].y, a[1].y});
+    if (r == m_nv - 1)
+        crop.bottom = std::min({crop.bottom, a[3].y, a[2].y});
+}
+
+void LayoutPass::FollowAtOriginalSize(const CParamBox& box, const CGeometry& w)
+{
+    if (m.m_wShootingMode == QLDEF_SHOOT_SCAN)
+        o.SetDimensions(box.m_sizeOrg, m_orgSize, m_orgSize, 4);
+    else
+        o.SetDimensions(m_orgSize, m.m_pdbFocalLength);
+    o.SetTransform(g.GetTransform());
+    o.SetParam(g.GetParam());
+    CopyCamera(o, w);
+}
+
+LayoutPass::Step LayoutPass::PlaceImageAt(int i, int c, int r)
+{
+    CParamBox* box = m.m_ppParamBox[r * m_nh + c];
+    if (!box || !box->m_pWlGeometry)
+        return Step::Skip;
+    const CGeometry* w = box->m_pWlGeometry;
+    const CSize size = w->GetDimensions();
+    const CRect frame(0, 0, size.cx, size.cy);
+    PlaceImage(g, *w, m.m_wShootingMode, m.m_pdbWholeParam, m_ringCylinder);
+
+    const int side = m.GetSide(c, r, m_shape);
+    CPoint* quad = QuadAt(m.QuadSlot(c, r));
+    if (!quad)
+        return Step::Reject;
+    int code[4];
+    for (int k = 0; k < 4; ++k)
+        code[k] = g.GetPointInv2(box->GetCorner(kCornerOfQuadPoint[k]), &quad[k], m_mapping,
+                                 side);
+    if (CornerCodesReject(code, m.m_wMergeDir, side, c, r, m_shape, m_whole, size))
+        return Step::Reject;
+    if (m_angleMode != 3 && box->m_pBoundary
+        && BoundaryFolds(g, box->m_pBoundary, m_mapping, side, m.m_wMergeDir, c, r, m_shape,
+                         m_whole, size))
+        return Step::Reject;
+
+    m.SetCropRect(quad, c, r);
+
+    CRect rect;
+    int outlineCode;
+    if (!m_outlines->Take(i, g, frame, side, m_mapping, &rect, &outlineCode))
+        outlineCode = g.GetRectInv2(frame, &rect, m_mapping, side);
+    if (outlineCode == INV_BEYOND_LATITUDE || !PlacementFits(rect, c, r, size))
+        return Step::Reject;
+    box->m_rectPlace = rect;
+
+    CRect share = rect;
+    if (m_ring && m_mapping == MAPPING_PLANE) {
+        share.left = std::min(quad[QLDEF_LEFTTOP].x, quad[QLDEF_LEFTBOTTOM].x);
+        share.right = std::max(quad[QLDEF_RIGHTBOTTOM].x, quad[QLDEF_RIGHTTOP].x);
+    }
+    UnionRect(&m_whole, &m_whole, &share);
+
+    const int angleSide = m.GetAngleSide(c, r, m_shape);
+    if (!ViewFits(frame, angleSide))
+        return Step::Reject;
+    CropAngles(*box, c, r, angleSide);
+    FollowAtOriginalSize(*box, *w);
+
+    if (m_ringCylinder && c == m_nh - 1) {
+        g.GetPointInv2(CPoint(size.cx / 2, 0), &m_rightCutPoint, m_mapping, side);
+        o.GetPointInv360(CPoint(m_orgSize.cx / 2, 0), &m_rightOrgCut, side);
+        // The ring spans from the middle of the closing copy to the middle of the
+        // last image: exactly one turn.
+        m_whole.left = m_leftCutPoint.x;
+        m_whole.right = m_rightCutPoint.x;
+    }
+    return Step::Next;
+}
+
+void LayoutPass::Finish(int* leftCut, int* rightCut)
+{
     const CSize base = g.GetBaseSize();
-    const CPoint lt = o.GetResizePoint2(base, CPoint(whole.left, whole.top));
-    const CPoint rb = o.GetResizePoint2(base, CPoint(whole.right, whole.bottom));
-    m_rectWhole = whole;
-    m_rectViewAngle = angles;
-    m_rectOrg = CRect(lt.x, lt.y, rb.x, rb.y);
-    if (ringCylinder) {
-        m_rectOrg.left = leftOrgCut.x;
-        m_rectOrg.right = rightOrgCut.x;
+    const CPoint lt = o.GetResizePoint2(base, CPoint(m_whole.left, m_whole.top));
+    const CPoint rb = o.GetResizePoint2(base, CPoint(m_whole.right, m_whole.bottom));
+    m.m_rectWhole = m_whole;
+    m.m_rectViewAngle = m_angles;
+    m.m_rectOrg = CRect(lt.x, lt.y, rb.x, rb.y);
+    if (m_ringCylinder) {
+        m.m_rectOrg.left = m_leftOrgCut.x;
+        m.m_rectOrg.right = m_rightOrgCut.x;
     }
     if (leftCut)
-        *leftCut = leftCutPoint.x;
+        *leftCut = m_leftCutPoint.x;
     if (rightCut)
-        *rightCut = rightCutPoint.x;
+        *rightCut = m_rightCutPoint.x;
+}
+
+int LayoutPass::Run(int* leftCut, int* rightCut)
+{
+    m.m_rectCrop = CRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    m.m_rectAngleCrop = m.m_rectCrop;
+    if (m_nh <= 0 || !m.m_ppParamBox || !m.m_ppPtSecImgPlace)
+        return kRejected;
+
+    m_outlines = m.m_pOutlineMemo ? m.m_pOutlineMemo : &m_ownOutlines;
+    if (IsCurvedMapping(m_mapping))
+        MapOutlines();
+
+    for (int i = 0; i <= m_last; ++i) {
+        const int c = i % m_nh, r = i / m_nh;
+        if (r >= m_nv)
+            break;
+        if (c == 0 && m_ringCylinder) {
+            const Step copy = PlaceClosingCopyAt(r);
+            if (copy == Step::Reject)
+                return kRejected;
+            if (copy == Step::Skip)
+                continue;
+        }
+        if (PlaceImageAt(i, c, r) == Step::Reject)
+            return kRejected;
+    }
+    Finish(leftCut, rightCut);
     return kAccepted;
+}
+
+}  // namespace
+
+int CMergeAll::SetMergeAllParam(const int& last, const CSize& orgSize, int* leftCut,
+                                int* rightCut)
+{
+    return LayoutPass(*this, last, orgSize).Run(leftCut, rightCut);
 }

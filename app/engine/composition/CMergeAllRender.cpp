@@ -78,11 +78,50 @@ private:
     std::vector<PreviewDrawKey> DrawKeys(int last, const double* params,
                                          const MergePassShape& shape) const;
 
+    // The layout of images 0..last, and with a change onto the plane its wide-view
+    // limit; false when the layout rejects the geometry.
+    bool LayOut(const int& last, const CSize& orgSize, signed char* outFlag, int* leftCut,
+                int* rightCut);
+    // The preview's blank at the panorama's size; false when it cannot be had.
+    bool CreateTarget();
+    // The cut positions of a complete ring on the vertical cylinder, reported to the state.
+    void ReportCuts(const int& last, int leftCut, int rightCut);
+    // The preview memo's reuse of the last preview's pixels, where it serves.
+    void SetUpMemo(const int& last);
+    // The memo keeps the pixels before image i where it asks to.
+    void KeepBefore(int i);
+    // The copy of a ring's closing image left of row r's first column; *skip where the
+    // ring has none, which leaves the row's first image out as well.
+    int DrawClosingCopy(int r, bool* skip);
+    // Image i at column c, row r, and its progress report; *skip where it has no record.
+    int DrawImage(int i, int c, int r, bool* skip);
+    // The panorama's crop inside the preview, from the images' crop and the ring's cuts.
+    void SetCrop();
+
     CMergeAll& m;
     PreviewKind m_kind;
     QLPROC_PREVIEW_CALLBACK m_rendererProgress = nullptr;
     unsigned short m_p = 0;
     unsigned short m_step = 0;
+    // The pass's inputs and what it settles before its draws.
+    const double* m_params = nullptr;
+    QLPROC_PREVIEW_CALLBACK m_preview = nullptr;
+    QLPROC_PROGRESS_CALLBACK m_plain = nullptr;
+    unsigned short m_ceiling = 0;
+    MergePassShape m_shape{};
+    // The layout, the quads and the progress reports stay those of a drawn preview.
+    bool m_drawn = false;
+    CPoint m_origin;
+    // The cut positions are kept at full width here; only the reported globals are
+    // 16-bit.
+    bool m_ringComplete = false;
+    int m_leftCutPos = 0, m_rightCutPos = 0;
+    PreviewMemo* m_memo = nullptr;
+    std::vector<PreviewDrawKey> m_keys;
+    int m_reused = 0;
+    bool m_kept = false;
+    CDib m_source;
+    CDib m_warp;
 };
 
 void PreviewPass::PrepareQuads(const int& last)
@@ -181,24 +220,11 @@ std::vector<PreviewDrawKey> PreviewPass::DrawKeys(int last, const double* params
     return keys;
 }
 
-int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag,
-                     QLPROC_PREVIEW_CALLBACK preview, QLPROC_PROGRESS_CALLBACK plain,
-                     const unsigned short& start, const unsigned short& span,
-                     const double* params)
+bool PreviewPass::LayOut(const int& last, const CSize& orgSize, signed char* outFlag,
+                         int* leftCut, int* rightCut)
 {
-    const int nh = m.m_nHorNoOfImg;
-    const int count = m.QuadCount() - (IsRing() ? 1 : 0);
-    if (!m.m_ppParamBox || count <= 0 || last < 0 || last >= count)
-        return QLPROC_ERR_ARGUMENT;
-    if (!m.m_pMergeDib || !m.m_ppPtSecImgPlace)
-        return QLPROC_ERR_MEMORY;
-
-    PrepareQuads(last);
-    m.m_pdbWholeParam = params;
-
-    int leftCut = 0, rightCut = 0;
-    if (m.SetMergeAllParam(last, orgSize, &leftCut, &rightCut) == -1)
-        return QLPROC_ERR_GEOMETRY;
+    if (m.SetMergeAllParam(last, orgSize, leftCut, rightCut) == -1)
+        return false;
     if (!IsSequential() && m.m_wMapping == QLDEF_MAP_PLANE &&
         m.m_wShootingMode == QLDEF_SHOOT_PAN) {
         const bool limited = m.SetWideViewRect(orgSize, last);
@@ -211,162 +237,214 @@ int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag
         m.State().dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
     }
     m.m_rectCrop = m.m_rectWhole;
+    return true;
+}
 
+bool PreviewPass::CreateTarget()
+{
     CDib& target = *m.m_pMergeDib;
-    // The layout, the quads and the progress reports stay those of a drawn preview.
-    const bool drawn = !IsSequential() || m.State().drawStepPreviews;
     // An undrawn preview is handed out empty, every byte of it.
-    if (!(drawn ? target.CreateFilled(m.m_rectWhole.Size(), kEmptyByte)
-                : target.CreateUniform(m.m_rectWhole.Size(), kEmptyByte)))
-        return QLPROC_ERR_MEMORY;
+    if (!(m_drawn ? target.CreateFilled(m.m_rectWhole.Size(), kEmptyByte)
+                  : target.CreateUniform(m.m_rectWhole.Size(), kEmptyByte)))
+        return false;
     target.m_rectPlace = m.m_rectWhole;
     target.m_rectViewAngle = m.m_rectViewAngle;
     if (!IsSequential()) {
         m.State().dwOrgWidth = static_cast<unsigned long>(m.m_rectOrg.Width());
         m.State().dwOrgHeight = static_cast<unsigned long>(m.m_rectOrg.Height());
     }
-    const CPoint origin(m.m_rectWhole.left, m.m_rectWhole.top);
+    return true;
+}
 
-    // The cut positions are kept at full width here; only the reported globals are
-    // 16-bit.
-    const bool ringComplete = IsRingCylinder() && last == nh - 1;
-    int leftCutPos = 0, rightCutPos = 0;
-    if (ringComplete) {
-        leftCutPos = leftCut - origin.x;
-        rightCutPos = rightCut - origin.x;
+void PreviewPass::ReportCuts(const int& last, int leftCut, int rightCut)
+{
+    m_ringComplete = IsRingCylinder() && last == m.m_nHorNoOfImg - 1;
+    if (m_ringComplete) {
+        m_leftCutPos = leftCut - m_origin.x;
+        m_rightCutPos = rightCut - m_origin.x;
     }
-    m.State().wLeftCutPos = static_cast<unsigned short>(leftCutPos);
-    m.State().wRightCutPos = static_cast<unsigned short>(rightCutPos);
+    m.State().wLeftCutPos = static_cast<unsigned short>(m_leftCutPos);
+    m.State().wRightCutPos = static_cast<unsigned short>(m_rightCutPos);
+}
+
+void PreviewPass::SetUpMemo(const int& last)
+{
+    // The images a merge step left as they were come from the last preview's pixels. A
+    // ring's closing copy is drawn first of all, so a ring is always drawn whole; a step
+    // left undrawn may change images the kept pixels show.
+    m_memo = IsSequential() ? m.m_pPreviewMemo : nullptr;
+    if (m_memo && (!m_drawn || IsRingCylinder())) {
+        m_memo->Clear();
+        m_memo = nullptr;
+    }
+    if (m_memo) {
+        m_keys = DrawKeys(last, m_params, m_shape);
+        m_reused = m_memo->Reusable(m_keys, m_params, m.m_wMapping);
+        if (m_reused > 0)
+            m_memo->Restore(*m.m_pMergeDib, m.m_rectWhole);
+        m_memo->reused += m_reused;
+    }
+}
+
+void PreviewPass::KeepBefore(int i)
+{
+    if (!m_memo || !m_memo->KeepsBefore(i))
+        return;
+    // Before the reused images end, the pixels hold more than images 0..i-1.
+    if (i >= m_reused) {
+        m_memo->Keep(*m.m_pMergeDib, m.m_rectWhole, m_keys, i, m_params, m.m_wMapping);
+        m_kept = true;
+    }
+}
+
+int PreviewPass::DrawClosingCopy(int r, bool* skip)
+{
+    const int nh = m.m_nHorNoOfImg;
+    CParamBox* closing = m.m_ppParamBox[nh - 1];
+    CGeometry* ring = closing ? closing->m_ppLcGeometry[1] : nullptr;
+    *skip = !ring;
+    if (!ring)
+        return QLPROC_OK;
+    CParamBox& b = *closing;
+    int result = QLPROC_ERR_NOTHING_DRAWN;
+    if (m_drawn && m.m_wMapping == QLDEF_MAP_VCYLINDER) {
+        CGeometry g;
+        BuildRingGeometry(g, *ring, m_params, m.m_wShootingMode == QLDEF_SHOOT_PAN, true);
+        const CSize base = ring->GetBaseSize();
+        const DrawCall call{&b,
+                            &g,
+                            RingTables(b),
+                            -1,
+                            -1,
+                            nullptr,
+                            true,
+                            IsSequential() ? &base : nullptr,
+                            static_cast<unsigned short>(IsSequential() ? QLDEF_360 : 0),
+                            IsSequential() ? static_cast<signed char>(1) : m.m_chAdjust};
+        if (!Draw(m_source, m_warp, call, &result))
+            return QLPROC_ERR_MEMORY;
+        if (result == QLPROC_ERR_CANCELLED)
+            return result;
+    }
+    PlaceQuad(m.QuadSlot(-1, r), -1, r, result, m_origin);
+    if (IsSequential())
+        b.m_nMerged = 1;
+    return QLPROC_OK;
+}
+
+int PreviewPass::DrawImage(int i, int c, int r, bool* skip)
+{
+    const int nh = m.m_nHorNoOfImg;
+    CParamBox* record = m.m_ppParamBox[r * nh + c];
+    CGeometry* whole = record ? record->m_pWlGeometry : nullptr;
+    *skip = !whole;
+    if (!whole)
+        return QLPROC_OK;
+    CParamBox& b = *record;
+    const bool scan = IsScan();
+    int result = QLPROC_ERR_NOTHING_DRAWN;
+    const bool shown = IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole);
+    if (m_drawn && i >= m_reused && shown) {
+        CGeometry g;
+        BuildImageGeometry(g, *whole, m_params, scan, true);
+        const CSize base = whole->GetBaseSize();
+        const DrawCall call{&b,
+                            &g,
+                            ImageTables(b, m.m_wMergeDir == QLDEF_2DIM),
+                            m.GetSide(c, r, m_shape),
+                            nh,
+                            &b.m_rectPlace,
+                            !scan,
+                            IsSequential() ? &base : nullptr,
+                            0,
+                            IsSequential() ? static_cast<signed char>(1) : m.m_chAdjust};
+        if (!Draw(m_source, m_warp, call, &result))
+            return QLPROC_ERR_MEMORY;
+        if (result == QLPROC_ERR_CANCELLED)
+            return result;
+    }
+    PlaceQuad(m.QuadSlot(c, r), c, r, result, m_origin);
+
+    m_p = std::min<unsigned short>(m_ceiling, static_cast<unsigned short>(m_p + m_step));
+    if (IsSequential()) {
+        if (m_preview && !m_preview(m_p, 0, 0, nullptr, m.State().rectCrop, 0, 0, 0, 0))
+            return QLPROC_ERR_CANCELLED;
+        b.m_nMerged = 1;
+    } else if (m_plain && !m_plain(m_p)) {
+        return QLPROC_ERR_CANCELLED;
+    }
+    return QLPROC_OK;
+}
+
+void PreviewPass::SetCrop()
+{
+    CRect& crop = m.m_rectCrop;
+    const CPoint& origin = m_origin;
+    crop.SetRect(crop.left + 1 - origin.x, crop.top + 1 - origin.y, crop.right - 1 - origin.x,
+                 crop.bottom - 1 - origin.y);
+    if (IsSequential() ? m_ringComplete : IsRingCylinder()) {
+        crop.left = m_leftCutPos;
+        crop.right = m_rightCutPos;
+    }
+    m.State().rectCrop = crop;
+}
+
+int PreviewPass::Run(const int& last, const CSize& orgSize, signed char* outFlag,
+                     QLPROC_PREVIEW_CALLBACK preview, QLPROC_PROGRESS_CALLBACK plain,
+                     const unsigned short& start, const unsigned short& span,
+                     const double* params)
+{
+    const int nh = m.m_nHorNoOfImg;
+    const int count = m.QuadCount() - (IsRing() ? 1 : 0);
+    if (!m.m_ppParamBox || count <= 0 || last < 0 || last >= count)
+        return QLPROC_ERR_ARGUMENT;
+    if (!m.m_pMergeDib || !m.m_ppPtSecImgPlace)
+        return QLPROC_ERR_MEMORY;
+    m_params = params;
+    m_preview = preview;
+    m_plain = plain;
+
+    PrepareQuads(last);
+    m.m_pdbWholeParam = params;
+
+    int leftCut = 0, rightCut = 0;
+    if (!LayOut(last, orgSize, outFlag, &leftCut, &rightCut))
+        return QLPROC_ERR_GEOMETRY;
+    m_drawn = !IsSequential() || m.State().drawStepPreviews;
+    if (!CreateTarget())
+        return QLPROC_ERR_MEMORY;
+    m_origin = CPoint(m.m_rectWhole.left, m.m_rectWhole.top);
+    ReportCuts(last, leftCut, rightCut);
 
     PlainProgressBridge bridge(plain);
     m_rendererProgress = IsSequential() ? preview : bridge.Get();
     m_p = start;
     m_step = static_cast<unsigned short>(span / (last + 1));
-    const unsigned short ceiling = static_cast<unsigned short>(start + span);
-
-    CDib source;
-    CDib warp;
-    const MergePassShape shape = m.GetPassShape(last);
-    const bool scan = IsScan();
-    const bool panning = m.m_wShootingMode == QLDEF_SHOOT_PAN;
-    const bool grid = m.m_wMergeDir == QLDEF_2DIM;
-
-    // The images a merge step left as they were come from the last preview's pixels. A
-    // ring's closing copy is drawn first of all, so a ring is always drawn whole; a step
-    // left undrawn may change images the kept pixels show.
-    PreviewMemo* memo = IsSequential() ? m.m_pPreviewMemo : nullptr;
-    if (memo && (!drawn || IsRingCylinder())) {
-        memo->Clear();
-        memo = nullptr;
-    }
-    std::vector<PreviewDrawKey> keys;
-    int reused = 0;
-    if (memo) {
-        keys = DrawKeys(last, params, shape);
-        reused = memo->Reusable(keys, params, m.m_wMapping);
-        if (reused > 0)
-            memo->Restore(target, m.m_rectWhole);
-        memo->reused += reused;
-    }
-    bool kept = false;
-    const auto keepBefore = [&](int i) {
-        if (!memo || !memo->KeepsBefore(i))
-            return;
-        // Before the reused images end, the pixels hold more than images 0..i-1.
-        if (i >= reused) {
-            memo->Keep(target, m.m_rectWhole, keys, i, params, m.m_wMapping);
-            kept = true;
-        }
-    };
+    m_ceiling = static_cast<unsigned short>(start + span);
+    m_shape = m.GetPassShape(last);
+    SetUpMemo(last);
 
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh;
         const int r = i / nh;
-        keepBefore(i);
-
-        const bool ringCopy = c == 0 && (IsSequential() ? IsRingCylinder() : IsRing());
-        if (ringCopy) {
-            CParamBox* closing = m.m_ppParamBox[nh - 1];
-            CGeometry* ring = closing ? closing->m_ppLcGeometry[1] : nullptr;
-            if (!ring)
+        KeepBefore(i);
+        bool skip = false;
+        if (c == 0 && (IsSequential() ? IsRingCylinder() : IsRing())) {
+            const int copied = DrawClosingCopy(r, &skip);
+            if (copied != QLPROC_OK)
+                return copied;
+            if (skip)
                 continue;
-            CParamBox& b = *closing;
-            int result = QLPROC_ERR_NOTHING_DRAWN;
-            if (drawn && m.m_wMapping == QLDEF_MAP_VCYLINDER) {
-                CGeometry g;
-                BuildRingGeometry(g, *ring, params, panning, true);
-                const CSize base = ring->GetBaseSize();
-                const DrawCall call{&b,
-                                    &g,
-                                    RingTables(b),
-                                    -1,
-                                    -1,
-                                    nullptr,
-                                    true,
-                                    IsSequential() ? &base : nullptr,
-                                    static_cast<unsigned short>(IsSequential() ? QLDEF_360 : 0),
-                                    IsSequential() ? static_cast<signed char>(1) : m.m_chAdjust};
-                if (!Draw(source, warp, call, &result))
-                    return QLPROC_ERR_MEMORY;
-                if (result == QLPROC_ERR_CANCELLED)
-                    return result;
-            }
-            PlaceQuad(m.QuadSlot(-1, r), -1, r, result, origin);
-            if (IsSequential())
-                b.m_nMerged = 1;
         }
-
-        CParamBox* record = m.m_ppParamBox[r * nh + c];
-        CGeometry* whole = record ? record->m_pWlGeometry : nullptr;
-        if (!whole)
-            continue;
-        CParamBox& b = *record;
-        int result = QLPROC_ERR_NOTHING_DRAWN;
-        const bool shown = IsSequential() || Intersects(b.m_rectPlace, m.m_rectWhole);
-        if (drawn && i >= reused && shown) {
-            CGeometry g;
-            BuildImageGeometry(g, *whole, params, scan, true);
-            const CSize base = whole->GetBaseSize();
-            const DrawCall call{&b,
-                                &g,
-                                ImageTables(b, grid),
-                                m.GetSide(c, r, shape),
-                                nh,
-                                &b.m_rectPlace,
-                                !scan,
-                                IsSequential() ? &base : nullptr,
-                                0,
-                                IsSequential() ? static_cast<signed char>(1) : m.m_chAdjust};
-            if (!Draw(source, warp, call, &result))
-                return QLPROC_ERR_MEMORY;
-            if (result == QLPROC_ERR_CANCELLED)
-                return result;
-        }
-        PlaceQuad(m.QuadSlot(c, r), c, r, result, origin);
-
-        m_p = std::min<unsigned short>(ceiling, static_cast<unsigned short>(m_p + m_step));
-        if (IsSequential()) {
-            if (preview && !preview(m_p, 0, 0, nullptr, m.State().rectCrop, 0, 0, 0, 0))
-                return QLPROC_ERR_CANCELLED;
-            b.m_nMerged = 1;
-        } else if (plain && !plain(m_p)) {
-            return QLPROC_ERR_CANCELLED;
-        }
+        const int drawn = DrawImage(i, c, r, &skip);
+        if (drawn != QLPROC_OK)
+            return drawn;
     }
 
-    keepBefore(last + 1);
-    if (memo && !kept)
-        memo->Clear();
-
-    CRect& crop = m.m_rectCrop;
-    crop.SetRect(crop.left + 1 - origin.x, crop.top + 1 - origin.y, crop.right - 1 - origin.x,
-                 crop.bottom - 1 - origin.y);
-    if (IsSequential() ? ringComplete : IsRingCylinder()) {
-        crop.left = leftCutPos;
-        crop.right = rightCutPos;
-    }
-    m.State().rectCrop = crop;
-
+    KeepBefore(last + 1);
+    if (m_memo && !m_kept)
+        m_memo->Clear();
+    SetCrop();
     m.CopyPtSecImgPlace(m.m_ppPtSecImgPlace, m.State().ppPtSecImgPlace, last);
     return QLPROC_OK;
 }

@@ -210,36 +210,94 @@ struct WideViewImage {
 
 }  // namespace
 
+namespace {
+
+// One image against the limits: its ends' angles along the limited axis (the low edge's
+// two ends, then the high edge's) and the corners of its visible part.
+struct ImageAtLimit {
+    WideViewImage im;
+    const CPoint* b;
+    int lowA, lowB, highA, highB;
+    CPoint vis[4];
+};
+
+bool NotBefore(int a, int l, int) { return a >= l; }
+bool NotPast(int a, int, int h) { return a <= h; }
+
+// One of the two limits, in the horizontal form's terms: the corners of the image edge that
+// meets it (top, bottom), the boundary points at that edge's ends, the corners of the
+// opposite edge and the test that keeps those inside.
+struct LimitEdge {
+    bool high;
+    int top, bottom;
+    int topPoint, bottomPoint;
+    int farTop, farBottom;
+    bool (*inside)(int, int, int);
+};
+
+constexpr LimitEdge kLowEdge{false, QLDEF_LEFTTOP, QLDEF_LEFTBOTTOM, 1, 6,
+                             QLDEF_RIGHTTOP, QLDEF_RIGHTBOTTOM, NotPast};
+constexpr LimitEdge kHighEdge{true, QLDEF_RIGHTTOP, QLDEF_RIGHTBOTTOM, 2, 5,
+                              QLDEF_LEFTTOP, QLDEF_LEFTBOTTOM, NotBefore};
+
 // The horizontal form, with the vertical one reached through the Axis exchange. The
 // two differ beyond the exchange only where the grid form is concerned: a horizontal
 // limit of a grid starts with both limits taken and clips every corner it meets.
-static int WideViewRect(CMergeAll& m, const Axis& ax, const CSize& orgSize, const int& last)
+class WideViewLimit {
+public:
+    WideViewLimit(CMergeAll& m, const Axis& ax, const CSize& orgSize)
+        : m(m), ax(ax), m_orgSize(orgSize)
+    {
+    }
+
+    int Run(const int& last);
+
+private:
+    // The limits' outlines and places for the image at column c, row r.
+    void ClipImage(CParamBox* box, CPoint* quad, int c, int r);
+    void Outline(const WideViewImage& im, int corner) const;
+    // Where boundary point boundaryRole lies along the axis on the plane.
+    int Placed(const ImageAtLimit& a, int boundaryRole) const;
+    // A corner of the visible part from the image corner itself: its plane position
+    // when its angle lies inside, else the fallback the caller chose.
+    CPoint FromImage(const ImageAtLimit& a, int role, bool inside(int, int, int),
+                     const CPoint* fallback) const;
+    // The image crosses the limit `edge`: the limit's outline, and the visible part from it.
+    void Clip(ImageAtLimit& a, CPoint* quad, const LimitEdge& edge);
+    // The visible part of an image that lies within both limits.
+    void WithinLimits(ImageAtLimit& a) const;
+    // The image's place from its visible part, and the crop across the axis.
+    void Place(CParamBox* box, const ImageAtLimit& a, const CPoint* quad);
+
+    CMergeAll& m;
+    const Axis& ax;
+    const CSize& m_orgSize;
+    int m_lo = 0, m_hi = 0;
+    bool m_grid = false;
+    bool m_lowDone = false, m_highDone = false;
+    int m_mode = 0;
+};
+
+int WideViewLimit::Run(const int& last)
 {
     const int64_t spanNow = int64_t(ax.High(m.m_rectViewAngle)) - ax.Low(m.m_rectViewAngle);
     if (spanNow <= kWideViewSpan)
         return 0;
     const unsigned short direction = ax.vertical ? 1 : 0;
-    m.SetWideViewRange(orgSize, direction, kWideViewLimit);
+    m.SetWideViewRange(m_orgSize, direction, kWideViewLimit);
     ax.CrossLow(m.m_rectWhole) = 0;
     ax.CrossHigh(m.m_rectWhole) = 0;
     ax.CrossLow(m.m_rectCrop) = INT_MIN;
     ax.CrossHigh(m.m_rectCrop) = INT_MAX;
-    const int lo = ax.Low(m.m_rectViewAngle);
-    const int hi = ax.High(m.m_rectViewAngle);
-    const bool grid = !ax.vertical && m.m_wMergeDir == QLDEF_2DIM;
-    bool lowDone = grid, highDone = grid;
-    const int mode = WideViewAngleMode(m.m_wMergeDir);
+    m_lo = ax.Low(m.m_rectViewAngle);
+    m_hi = ax.High(m.m_rectViewAngle);
+    m_grid = !ax.vertical && m.m_wMergeDir == QLDEF_2DIM;
+    m_lowDone = m_grid;
+    m_highDone = m_grid;
+    m_mode = WideViewAngleMode(m.m_wMergeDir);
     const int nh = m.m_nHorNoOfImg, nv = m.m_nVerNoOfImg;
     if (nh <= 0 || !m.m_ppParamBox)
         return 1;
-
-    const auto outline = [&](const WideViewImage& im, int corner) {
-        const unsigned short c = static_cast<unsigned short>(corner);
-        if (ax.vertical)
-            m.SetOutLineVer(im.g, im.quad, im.boundary, orgSize, c, im.mode, im.side);
-        else
-            m.SetOutLineHor(im.g, im.quad, im.boundary, orgSize, c, im.mode, im.side);
-    };
 
     for (int i = 0; i <= last; ++i) {
         const int c = i % nh, r = i / nh;
@@ -252,135 +310,148 @@ static int WideViewRect(CMergeAll& m, const Axis& ax, const CSize& orgSize, cons
         // Without a quad or boundary there is no outline to clip.
         if (!quad || !box->m_pBoundary)
             continue;
-        const CGeometry* v = box->m_pWlGeometry;
-        const CSize size = v->GetDimensions();
-        CGeometry g;
-        if (m.m_wShootingMode == QLDEF_SHOOT_PAN) {
-            g.SetDimensions(size, v->GetFocal());
-            g.SetParam(m.m_pdbWholeParam);
-            g.SetTransform(nullptr);
-            g.Multiply2(v, &g);
-        }
-        const WideViewImage im{&g, quad, box->m_pBoundary, size, mode,
-                               WideViewSide(mode, c, r, nh, nv)};
-        const CPoint* b = box->m_pBoundary;
-        CPoint ends[4] = {b[ax.Boundary(1)], b[ax.Boundary(6)], b[ax.Boundary(2)],
-                          b[ax.Boundary(5)]};
-        m.Get4AnglePoint(ends, &g, mode, im.side);
-        // Angles of the two ends of the low edge (left edge horizontally) and of the
-        // high edge.
-        const int lowA = ax.Along(ends[0]), lowB = ax.Along(ends[1]);
-        const int highA = ax.Along(ends[2]), highB = ax.Along(ends[3]);
-        const auto placed = [&](int boundaryRole) {
-            CPoint p;
-            g.GetPointInv2(b[ax.Boundary(boundaryRole)], &p, MAPPING_PLANE, im.side);
-            return ax.Along(p);
-        };
-        // A corner of the visible part from the image corner itself: its plane position
-        // when its angle lies inside, else the fallback the caller chose.
-        const auto fromImage = [&](int role, bool inside(int, int, int),
-                                   const CPoint* fallback) {
-            const CPoint corner = ImageCorner(ax.Corner(role), size);
-            CPoint p;
-            g.GetAnglePoint2(corner, &p, mode, im.side);
-            if (inside(ax.Along(p), lo, hi))
-                g.GetPointInv2(corner, &p, MAPPING_PLANE, im.side);
-            else if (fallback)
-                p = *fallback;
-            return p;
-        };
-        CPoint vis[4];
-
-        if (std::min(lowA, lowB) <= lo && lo < std::min(highA, highB)) {
-            if (!lowDone && std::max(lowA, lowB) >= lo) {
-                int corner;
-                if (lowB < lowA || (lowB == lowA && placed(6) < placed(1))) {
-                    ax.Low(m.m_rectWhole) = placed(1);
-                    corner = ax.Corner(QLDEF_LEFTTOP);
-                } else {
-                    ax.Low(m.m_rectWhole) = placed(6);
-                    corner = ax.Corner(QLDEF_LEFTBOTTOM);
-                }
-                outline(im, corner);
-                ax.Low(m.m_rectCrop) = ax.Low(m.m_rectWhole);
-            }
-            if (grid || lowA <= lo) {
-                outline(im, ax.Corner(QLDEF_LEFTTOP));
-                ax.Low(m.m_rectCrop) = ax.Low(m.m_rectWhole);
-            }
-            if (grid || lowB <= lo) {
-                outline(im, ax.Corner(QLDEF_LEFTBOTTOM));
-                ax.Low(m.m_rectCrop) = ax.Low(m.m_rectWhole);
-            }
-            for (int role : {QLDEF_LEFTTOP, QLDEF_LEFTBOTTOM})
-                vis[ax.Corner(role)] =
-                    ax.Make(ax.Low(m.m_rectWhole), ax.Across(quad[ax.Corner(role)]));
-            // Past the high limit the angle point itself stays, as the high limit
-            // below then replaces it.
-            const auto notPast = [](int a, int, int h) { return a <= h; };
-            for (int role : {QLDEF_RIGHTTOP, QLDEF_RIGHTBOTTOM})
-                vis[ax.Corner(role)] = fromImage(role, notPast, nullptr);
-            lowDone = true;
-        }
-
-        if (std::max(lowA, lowB) < hi && hi <= std::max(highA, highB)) {
-            if (!highDone && hi >= std::min(highA, highB)) {
-                int corner;
-                if (highA < highB || (highA == highB && placed(2) < placed(5))) {
-                    ax.High(m.m_rectWhole) = placed(2);
-                    corner = ax.Corner(QLDEF_RIGHTTOP);
-                } else {
-                    ax.High(m.m_rectWhole) = placed(5);
-                    corner = ax.Corner(QLDEF_RIGHTBOTTOM);
-                }
-                outline(im, corner);
-                ax.High(m.m_rectCrop) = ax.High(m.m_rectWhole);
-            }
-            if (grid || highA >= hi) {
-                outline(im, ax.Corner(QLDEF_RIGHTTOP));
-                ax.High(m.m_rectCrop) = ax.High(m.m_rectWhole);
-            }
-            if (grid || highB >= hi) {
-                outline(im, ax.Corner(QLDEF_RIGHTBOTTOM));
-                ax.High(m.m_rectCrop) = ax.High(m.m_rectWhole);
-            }
-            for (int role : {QLDEF_RIGHTTOP, QLDEF_RIGHTBOTTOM})
-                vis[ax.Corner(role)] =
-                    ax.Make(ax.High(m.m_rectWhole), ax.Across(quad[ax.Corner(role)]));
-            const auto notBefore = [](int a, int l, int) { return a >= l; };
-            for (int role : {QLDEF_LEFTTOP, QLDEF_LEFTBOTTOM})
-                vis[ax.Corner(role)] = fromImage(role, notBefore, nullptr);
-            highDone = true;
-        }
-
-        if (lo <= std::min(lowA, lowB) && std::max(highA, highB) <= hi) {
-            const auto notBefore = [](int a, int l, int) { return a >= l; };
-            const auto notPast = [](int a, int, int h) { return a <= h; };
-            for (int corner = 0; corner < 4; ++corner) {
-                const CPoint fallback = RectCorner(corner, m.m_rectWhole);
-                const int role = ax.Corner(corner);
-                const bool lowSide = role == QLDEF_LEFTTOP || role == QLDEF_LEFTBOTTOM;
-                vis[corner] = fromImage(role, lowSide ? +notBefore : +notPast, &fallback);
-            }
-        }
-
-        if (lo < std::min(highA, highB) && std::max(lowA, lowB) < hi) {
-            box->m_rectPlace = CRect(
-                std::min(vis[QLDEF_LEFTTOP].x, vis[QLDEF_LEFTBOTTOM].x),
-                std::min(vis[QLDEF_LEFTTOP].y, vis[QLDEF_RIGHTTOP].y),
-                std::max(vis[QLDEF_RIGHTTOP].x, vis[QLDEF_RIGHTBOTTOM].x),
-                std::max(vis[QLDEF_LEFTBOTTOM].y, vis[QLDEF_RIGHTBOTTOM].y));
-            ax.CrossLow(m.m_rectCrop) =
-                std::max({ax.CrossLow(m.m_rectCrop), ax.Across(quad[ax.Corner(QLDEF_LEFTTOP)]),
-                          ax.Across(quad[ax.Corner(QLDEF_RIGHTTOP)])});
-            ax.CrossHigh(m.m_rectCrop) = std::min(
-                {ax.CrossHigh(m.m_rectCrop), ax.Across(quad[ax.Corner(QLDEF_LEFTBOTTOM)]),
-                 ax.Across(quad[ax.Corner(QLDEF_RIGHTBOTTOM)])});
-        } else {
-            box->m_rectPlace = CRect(0, 0, 0, 0);
-        }
+        ClipImage(box, quad, c, r);
     }
     return 1;
+}
+
+void WideViewLimit::ClipImage(CParamBox* box, CPoint* quad, int c, int r)
+{
+    const int nh = m.m_nHorNoOfImg, nv = m.m_nVerNoOfImg;
+    const CGeometry* v = box->m_pWlGeometry;
+    const CSize size = v->GetDimensions();
+    CGeometry g;
+    if (m.m_wShootingMode == QLDEF_SHOOT_PAN) {
+        g.SetDimensions(size, v->GetFocal());
+        g.SetParam(m.m_pdbWholeParam);
+        g.SetTransform(nullptr);
+        g.Multiply2(v, &g);
+    }
+    ImageAtLimit a{{&g, quad, box->m_pBoundary, size, m_mode, WideViewSide(m_mode, c, r, nh, nv)},
+                   box->m_pBoundary, 0, 0, 0, 0, {}};
+    const CPoint* b = a.b;
+    CPoint ends[4] = {b[ax.Boundary(1)], b[ax.Boundary(6)], b[ax.Boundary(2)],
+                      b[ax.Boundary(5)]};
+    m.Get4AnglePoint(ends, &g, m_mode, a.im.side);
+    // Angles of the two ends of the low edge (left edge horizontally) and of the
+    // high edge.
+    a.lowA = ax.Along(ends[0]);
+    a.lowB = ax.Along(ends[1]);
+    a.highA = ax.Along(ends[2]);
+    a.highB = ax.Along(ends[3]);
+
+    if (std::min(a.lowA, a.lowB) <= m_lo && m_lo < std::min(a.highA, a.highB))
+        Clip(a, quad, kLowEdge);
+    if (std::max(a.lowA, a.lowB) < m_hi && m_hi <= std::max(a.highA, a.highB))
+        Clip(a, quad, kHighEdge);
+    if (m_lo <= std::min(a.lowA, a.lowB) && std::max(a.highA, a.highB) <= m_hi)
+        WithinLimits(a);
+    Place(box, a, quad);
+}
+
+void WideViewLimit::Outline(const WideViewImage& im, int corner) const
+{
+    const unsigned short c = static_cast<unsigned short>(corner);
+    if (ax.vertical)
+        m.SetOutLineVer(im.g, im.quad, im.boundary, m_orgSize, c, im.mode, im.side);
+    else
+        m.SetOutLineHor(im.g, im.quad, im.boundary, m_orgSize, c, im.mode, im.side);
+}
+
+int WideViewLimit::Placed(const ImageAtLimit& a, int boundaryRole) const
+{
+    CPoint p;
+    a.im.g->GetPointInv2(a.b[ax.Boundary(boundaryRole)], &p, MAPPING_PLANE, a.im.side);
+    return ax.Along(p);
+}
+
+CPoint WideViewLimit::FromImage(const ImageAtLimit& a, int role, bool inside(int, int, int),
+                                const CPoint* fallback) const
+{
+    const CPoint corner = ImageCorner(ax.Corner(role), a.im.size);
+    CPoint p;
+    a.im.g->GetAnglePoint2(corner, &p, m_mode, a.im.side);
+    if (inside(ax.Along(p), m_lo, m_hi))
+        a.im.g->GetPointInv2(corner, &p, MAPPING_PLANE, a.im.side);
+    else if (fallback)
+        p = *fallback;
+    return p;
+}
+
+void WideViewLimit::Clip(ImageAtLimit& a, CPoint* quad, const LimitEdge& edge)
+{
+    const int limit = edge.high ? m_hi : m_lo;
+    const int A = edge.high ? a.highA : a.lowA, B = edge.high ? a.highB : a.lowB;
+    bool& done = edge.high ? m_highDone : m_lowDone;
+    int32_t& side = edge.high ? ax.High(m.m_rectWhole) : ax.Low(m.m_rectWhole);
+    int32_t& crop = edge.high ? ax.High(m.m_rectCrop) : ax.Low(m.m_rectCrop);
+    // At or beyond the limit, and nearer the inside, as the limit's side counts them.
+    const auto beyond = [&](int v) { return edge.high ? v >= limit : v <= limit; };
+    const auto inner = [&](int x, int y) { return edge.high ? x < y : y < x; };
+    if (!done && (edge.high ? limit >= std::min(A, B) : std::max(A, B) >= limit)) {
+        int corner;
+        if (inner(A, B) ||
+            (A == B && inner(Placed(a, edge.topPoint), Placed(a, edge.bottomPoint)))) {
+            side = Placed(a, edge.topPoint);
+            corner = ax.Corner(edge.top);
+        } else {
+            side = Placed(a, edge.bottomPoint);
+            corner = ax.Corner(edge.bottom);
+        }
+        Outline(a.im, corner);
+        crop = side;
+    }
+    if (m_grid || beyond(A)) {
+        Outline(a.im, ax.Corner(edge.top));
+        crop = side;
+    }
+    if (m_grid || beyond(B)) {
+        Outline(a.im, ax.Corner(edge.bottom));
+        crop = side;
+    }
+    for (int role : {edge.top, edge.bottom})
+        a.vis[ax.Corner(role)] = ax.Make(side, ax.Across(quad[ax.Corner(role)]));
+    // Past the other limit the angle point itself stays, as that limit then replaces it.
+    for (int role : {edge.farTop, edge.farBottom})
+        a.vis[ax.Corner(role)] = FromImage(a, role, edge.inside, nullptr);
+    done = true;
+}
+
+void WideViewLimit::WithinLimits(ImageAtLimit& a) const
+{
+    for (int corner = 0; corner < 4; ++corner) {
+        const CPoint fallback = RectCorner(corner, m.m_rectWhole);
+        const int role = ax.Corner(corner);
+        const bool lowSide = role == QLDEF_LEFTTOP || role == QLDEF_LEFTBOTTOM;
+        a.vis[corner] = FromImage(a, role, lowSide ? NotBefore : NotPast, &fallback);
+    }
+}
+
+void WideViewLimit::Place(CParamBox* box, const ImageAtLimit& a, const CPoint* quad)
+{
+    const CPoint* vis = a.vis;
+    if (m_lo < std::min(a.highA, a.highB) && std::max(a.lowA, a.lowB) < m_hi) {
+        box->m_rectPlace = CRect(
+            std::min(vis[QLDEF_LEFTTOP].x, vis[QLDEF_LEFTBOTTOM].x),
+            std::min(vis[QLDEF_LEFTTOP].y, vis[QLDEF_RIGHTTOP].y),
+            std::max(vis[QLDEF_RIGHTTOP].x, vis[QLDEF_RIGHTBOTTOM].x),
+            std::max(vis[QLDEF_LEFTBOTTOM].y, vis[QLDEF_RIGHTBOTTOM].y));
+        ax.CrossLow(m.m_rectCrop) =
+            std::max({ax.CrossLow(m.m_rectCrop), ax.Across(quad[ax.Corner(QLDEF_LEFTTOP)]),
+                      ax.Across(quad[ax.Corner(QLDEF_RIGHTTOP)])});
+        ax.CrossHigh(m.m_rectCrop) = std::min(
+            {ax.CrossHigh(m.m_rectCrop), ax.Across(quad[ax.Corner(QLDEF_LEFTBOTTOM)]),
+             ax.Across(quad[ax.Corner(QLDEF_RIGHTBOTTOM)])});
+    } else {
+        box->m_rectPlace = CRect(0, 0, 0, 0);
+    }
+}
+
+}  // namespace
+
+static int WideViewRect(CMergeAll& m, const Axis& ax, const CSize& orgSize, const int& last)
+{
+    return WideViewLimit(m, ax, orgSize).Run(last);
 }
 
 int CMergeAll::SetWideViewRectHor(const CSize& orgSize, const int& last)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "renderers/RenderLimits.h"
+#include "renderers/PixelBlend.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 

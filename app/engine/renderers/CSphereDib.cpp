@@ -6,6 +6,7 @@
 
 #include "renderers/AngleTerms.h"
 #include "renderers/RenderLimits.h"
+#include "renderers/GridRun.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 #include "include/qlproc.h"

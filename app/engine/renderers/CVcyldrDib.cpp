@@ -9,6 +9,7 @@
 #include "renderers/SeamPlan.h"
 #include "renderers/RunReach.h"
 #include "renderers/SeamRow.h"
+#include "renderers/PixelBlend.h"
 #include "geometry/CGeometry.h"
 #include "include/qlproc.h"
 #include "numerics/CMatrix.h"
@@ -112,7 +113,80 @@ inline auto RowAt(const CVcyldrDib::Run& run, const RowPositions& positions, int
     };
 }
 
+// The camera matrix's terms the cylinder's projection reads; the identity's without one.
+struct CameraTerms {
+    double c00 = 1, c02 = 0, c10 = 0, c12 = 0;
+};
+
+CameraTerms CameraTermsOf(const CGeometry& g)
+{
+    CameraTerms t;
+    if (const CMatrix* cam = g.GetCamMatrix()) {
+        cam->GetDataAt(0, 0, &t.c00);
+        cam->GetDataAt(0, 2, &t.c02);
+        cam->GetDataAt(1, 0, &t.c10);
+        cam->GetDataAt(1, 2, &t.c12);
+    }
+    return t;
+}
+
+// The rows' near limits for a band, as the lines' start inside R places them.
+std::vector<int> NearLimitsFor(const BoundaryLine& left, const RenderCall& call, bool ringCopy,
+                               int band)
+{
+    const CRect& R = call.R;
+    const int o = ringCopy ? 0 : NearOffset(left.minX, R.left, band, 1);
+    const int s = SeamStartShift(left, o, band);
+    std::vector<int> limits(size_t(call.H));
+    for (int i = 0; i < call.H; ++i)
+        limits[size_t(i)] = left.AtRow(R.top + i, o) + s;
+    return limits;
+}
+
 }  // namespace
+
+// Where a row's runs start. The band is the draw's, which a planned seam widens after
+// these are set up, so it is held by reference.
+class CVcyldrDib::RowStarts {
+public:
+    RowStarts(const RenderCall& call, const ProjectionScale& scan, const AngleTerms& angles,
+              double c10, double c12, const int& band, bool fullSize)
+        : m_call(call), m_scan(scan), m_angles(angles), m_c10(c10), m_c12(c12), m_band(band),
+          m_fullSize(fullSize)
+    {
+    }
+
+    // Where the scan of row y finds the first pixel that maps into the source, from
+    // which the row's runs start; `stop` when none does before it.
+    int First(int y, int xL, int stop) const
+    {
+        const double vy = RowHeight(m_scan, y);
+        // The full-size render gates one pixel later (strict comparisons).
+        for (int x = std::max(m_call.R.left, xL - m_band + (m_fullSize ? 1 : 0)); x < stop; ++x) {
+            double u, sn, cs, cx, cy;
+            int c, r;
+            m_angles.At(x, &u, &sn, &cs);
+            Project(m_call.geo, m_scan, vy, m_c10, m_c12, u, sn, cs, &cx, &cy);
+            if (SampleBase(m_call.source, cx, cy, &c, &r))
+                return x;
+        }
+        return stop;
+    }
+    // Whether the row's runs start with the seam run.
+    bool OnSeam(int x, int xL) const
+    {
+        const int d = std::abs(x - xL);
+        return m_band != 0 && (m_fullSize ? d < m_band : d <= m_band);
+    }
+
+private:
+    const RenderCall& m_call;
+    const ProjectionScale& m_scan;
+    const AngleTerms& m_angles;
+    const double m_c10, m_c12;
+    const int& m_band;
+    const bool m_fullSize;
+};
 
 int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
                        const int& mapping, const int& side, tagPOINT* boundary,
@@ -163,32 +237,23 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     CPoint b[8];
     BoundaryPoints(g, boundary, frameSize, b);
 
-    double c00 = 1, c02 = 0, c10 = 0, c12 = 0;
-    if (const CMatrix* cam = g.GetCamMatrix()) {
-        cam->GetDataAt(0, 0, &c00);
-        cam->GetDataAt(0, 2, &c02);
-        cam->GetDataAt(1, 0, &c10);
-        cam->GetDataAt(1, 2, &c12);
-    }
+    const CameraTerms camera = CameraTermsOf(g);
+    const double c10 = camera.c10, c12 = camera.c12;
 
     // The ring-closing copy of a 360-degree row (preview only) starts at R's own left edge.
     BoundaryLine left;
-    int offset = 0;
     const bool ringCopy = !fullSize && columns == -1;
-    if (ringCopy) {
+    if (ringCopy)
         left.t = R.left;
-    } else {
+    else
         left = BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
-        offset = NearOffset(left.minX, R.left, band, 1);
-    }
-    const int shift = SeamStartShift(left, offset, band);
     const BoundaryLine right = BoundaryLineOf(g, b[2], b[5], mapping, side, true, false, R.right);
 
     const ProjectionScale scan = call.ScanScale();
     const ProjectionScale runScale = call.RunScale();
     AngleTerms scanAngles, runAngles;
-    const AngleTerms* angles = InitAngles(&scanAngles, &runAngles, scan, runScale, true, c00,
-                                          c02, call.geo.px, R.left, call.W);
+    const AngleTerms* angles = InitAngles(&scanAngles, &runAngles, scan, runScale, true,
+                                          camera.c00, camera.c02, call.geo.px, R.left, call.W);
 
     Run run{};
     // The colour ratio changes from draw to draw, and a cover has no use for it.
@@ -201,78 +266,23 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     const TableValues values(run.table);
     run.values = &values;
 
-    // Where the scan of row y finds the first pixel that maps into the source, from
-    // which the row's runs start; `stop` when none does before it.
-    auto scanRow = [&](int y, int xL, int stop) {
-        const double vy = RowHeight(scan, y);
-        // The full-size render gates one pixel later (strict comparisons).
-        for (int x = std::max(R.left, xL - band + (fullSize ? 1 : 0)); x < stop; ++x) {
-            double u, sn, cs, cx, cy;
-            int c, r;
-            scanAngles.At(x, &u, &sn, &cs);
-            Project(call.geo, scan, vy, c10, c12, u, sn, cs, &cx, &cy);
-            if (SampleBase(call.source, cx, cy, &c, &r))
-                return x;
-        }
-        return stop;
-    };
-    // Whether the row's runs start with the seam run.
-    auto startsOnSeam = [&](int x, int xL) {
-        const int d = std::abs(x - xL);
-        return band != 0 && (fullSize ? d < band : d <= band);
-    };
+    const RowStarts starts(call, scan, scanAngles, c10, c12, band, fullSize);
 
+    std::vector<int> nearLimits = NearLimitsFor(left, call, ringCopy, band);
     if (coverRequest) {
-        LineCover* cover = coverRequest->cover;
-        cover->Reset(R.top, call.H);
-        const int limit = std::min(int(R.right), coverRequest->limit);
-        ForEachLine(call.H, [&](int i) {
-            const int y = R.top + i;
-            const int xL = left.AtRow(y, offset) + shift;
-            const int x = scanRow(y, xL, limit);
-            if (x >= limit)
-                return;
-            // The seam run blends up to its end or the first pixel outside the source;
-            // the interior run writes every pixel from there that maps.
-            const int interior =
-                startsOnSeam(x, xL) ? FirstOutside(run, y, x, std::min(xL + band, limit)) : x;
-            cover->Set(y, interior, FirstOutside(run, y, interior, limit));
-        });
+        FindCover(run, starts, nearLimits, band, *coverRequest);
         EndCall(source, call);
         return QLPROC_OK;
     }
 
-    // The rows' near limits for a band, as the lines' start inside R places them.
-    auto nearLimitsFor = [&](int b) {
-        const int o = ringCopy ? 0 : NearOffset(left.minX, R.left, b, 1);
-        const int s = SeamStartShift(left, o, b);
-        std::vector<int> limits(size_t(call.H));
-        for (int i = 0; i < call.H; ++i)
-            limits[size_t(i)] = left.AtRow(R.top + i, o) + s;
-        return limits;
-    };
-    std::vector<int> nearLimits = nearLimitsFor(band);
     // Only a joint the registration could not fit is compared along its seam, and its
     // usual fade first: where the photos agree over it, as they do where the registration
     // only could not tell, the draw is the usual one and costs little more.
     SeamLowBand lowBand;
     SeamPlan plan;
-    if (fullSize && call.narrowing > 1 && call.wideBand1 > band) {
-        std::vector<int> wide = nearLimitsFor(call.wideBand1);
-        std::vector<int> earlierEnds(wide.size());
-        for (size_t i = 0; i < wide.size(); ++i)
-            earlierEnds[i] = wide[i] + call.wideBand1;
-        const bool planned = m_nSeamChoice == kSeamDecide
-                                 ? !UsualFadeAgrees(run, nearLimits, earlierEnds)
-                                 : m_nSeamChoice == kSeamPlanned;
-        m_nSeamChosen = planned ? kSeamPlanned : kSeamUsual;
-        if (planned) {
-            band = call.wideBand1;
-            run.band = band;
-            nearLimits.swap(wide);
-            plan = PlanSeam(run, nearLimits, band, &lowBand);
-        }
-    }
+    if (fullSize && call.narrowing > 1 && call.wideBand1 > band)
+        ChooseSeam(run, NearLimitsFor(left, call, ringCopy, call.wideBand1), call.wideBand1,
+                   &band, &nearLimits, &plan, &lowBand);
 
     const LineCover* later = fullSize ? m_laterCover : nullptr;
     auto drawRow = [&](int i) {
@@ -281,12 +291,12 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
         const int xR = right.AtRow(y, 0);
         // What the next draw overwrites is left out: every run stops there.
         const int stop = later ? later->StopFor(y, R.right) : int(R.right);
-        const int x = scanRow(y, xL, stop);
+        const int x = starts.First(y, xL, stop);
         if (x >= stop)
             return;
         CPoint at(x, y);
         const SeamLine seam = plan.Empty() ? SeamLine{0, run.half} : plan.At(y);
-        if (startsOnSeam(x, xL)) {
+        if (starts.OnSeam(x, xL)) {
             at = MergeSeamless(run, CSize(std::min(xL + band, stop), 0), at, xL + seam.offset,
                                seam.half);
             if (!lowBand.Empty())
@@ -298,6 +308,48 @@ int CVcyldrDib::Draw(CDib& source, CGeometry* geometry, unsigned char** colorTab
     const int result = DrawLines(call, false, fullSize, drawRow);
     EndCall(source, call);
     return result;
+}
+
+void CVcyldrDib::FindCover(const Run& run, const RowStarts& starts,
+                           const std::vector<int>& nearLimits, int band,
+                           const CoverRequest& request) const
+{
+    const RenderCall& call = *run.call;
+    const CRect& R = call.R;
+    LineCover* cover = request.cover;
+    cover->Reset(R.top, call.H);
+    const int limit = std::min(int(R.right), request.limit);
+    ForEachLine(call.H, [&](int i) {
+        const int y = R.top + i;
+        const int xL = nearLimits[size_t(i)];
+        const int x = starts.First(y, xL, limit);
+        if (x >= limit)
+            return;
+        // The seam run blends up to its end or the first pixel outside the source;
+        // the interior run writes every pixel from there that maps.
+        const int interior =
+            starts.OnSeam(x, xL) ? FirstOutside(run, y, x, std::min(xL + band, limit)) : x;
+        cover->Set(y, interior, FirstOutside(run, y, interior, limit));
+    });
+}
+
+void CVcyldrDib::ChooseSeam(Run& run, std::vector<int> wide, int wideBand, int* band,
+                            std::vector<int>* nearLimits, SeamPlan* plan,
+                            SeamLowBand* lowBand)
+{
+    std::vector<int> earlierEnds(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i)
+        earlierEnds[i] = wide[i] + wideBand;
+    const bool planned = m_nSeamChoice == kSeamDecide
+                             ? !UsualFadeAgrees(run, *nearLimits, earlierEnds)
+                             : m_nSeamChoice == kSeamPlanned;
+    m_nSeamChosen = planned ? kSeamPlanned : kSeamUsual;
+    if (planned) {
+        *band = wideBand;
+        run.band = *band;
+        nearLimits->swap(wide);
+        *plan = PlanSeam(run, *nearLimits, *band, lowBand);
+    }
 }
 
 int CVcyldrDib::FirstOutside(const Run& run, int y, int from, int to) const

@@ -47,6 +47,16 @@ private:
              const int& rows, const CPoint& cell, const CRect* clip,
              const signed char& colorCorrect, const unsigned short& direction,
              const CSize* frameSize, const DibPick* pick, const CoverRequest* coverRequest);
+    class RowStarts;
+
+    // What the draw would overwrite on each row of R, up to the request's limit, into
+    // the request's cover.
+    void FindCover(const Run& run, const RowStarts& starts, const std::vector<int>& nearLimits,
+                   int band, const CoverRequest& request) const;
+    // With the rows' near limits for the wide band, whether the seam is planned rather
+    // than drawn the usual way; a planned one widens the band and takes the wide limits.
+    void ChooseSeam(Run& run, std::vector<int> wide, int wideBand, int* band,
+                    std::vector<int>* nearLimits, SeamPlan* plan, SeamLowBand* lowBand);
     // Where the seam of each row of R lies and how wide it fades, from how the photo
     // and the panorama's earlier pixels agree around the rows' near limits; where any row
     // leaves the usual fade, also how the two differ on average (into lowBand).

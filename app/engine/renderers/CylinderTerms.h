@@ -10,6 +10,7 @@
 #include "renderers/AngleTerms.h"
 #include "renderers/CRenderDib.h"
 #include "renderers/RenderLimits.h"
+#include "renderers/PixelBlend.h"
 
 // What the two run routines of a cylinder renderer share within one call.
 struct CylinderRun {

@@ -4,6 +4,7 @@
 
 #include "renderers/CylinderTerms.h"
 #include "renderers/WideSample.h"
+#include "renderers/PixelBlend.h"
 
 namespace {
 

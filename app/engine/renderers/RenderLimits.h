@@ -16,6 +16,7 @@
 #include <new>
 
 #include "renderers/CRenderDib.h"
+#include "renderers/PixelBlend.h"
 #include "geometry/CGeometry.h"
 #include "geometry/Mapping.h"
 

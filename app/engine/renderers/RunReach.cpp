@@ -2,6 +2,7 @@
 
 #include "renderers/CRenderDib.h"
 #include "renderers/WideSample.h"
+#include "renderers/PixelBlend.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dib/DibPick.h"
+#include "renderers/PixelBlend.h"
 
 // The index of the first of positions (cx[i], cy[i]), i < n, that SampleBase refuses; n
 // when it takes them all.

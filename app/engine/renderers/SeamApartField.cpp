@@ -284,6 +284,243 @@ double Vertex(double left, double middle, double right)
     return curve > 0 ? std::clamp(0.5 * (left - right) / curve, -0.5, 0.5) : 0.0;
 }
 
+// The halved copies of a strip, their patch sums and their differences, with the copies
+// reduced once more for a wider search: what each centre's measure reads, built once.
+class HalvedField {
+public:
+    HalvedField(const SeamStrip& strip, const std::vector<int>& rows, int from, int to,
+                double smooth, const std::function<void(int, const std::function<void(int)>&)>& forEach)
+        : m_strip(strip),
+          m_rows(rows),
+          m_w(strip.width / kHalving),
+          m_h(strip.height / kHalving),
+          m_earlier(Reduced(strip.earlier, strip.width, strip.height, kHalving), m_w, m_h),
+          m_later(Reduced(strip.later, strip.width, strip.height, kHalving), m_w, m_h),
+          m_n((2 * kHalvedPatch + 1) * (2 * kHalvedPatch + 1)),
+          m_fullSmooth(smooth),
+          m_smooth(smooth * kSmoothTimes),
+          m_x0(std::max(kEdge, Halved(from - strip.left))),
+          m_x1(std::min(m_w - kEdge, Halved(to - strip.left) + 1)),
+          m_ys(HalvedRows(rows, strip.top, m_h)),
+          m_earlierWhole(BoxSums(m_earlier.have, m_w, m_h, kEdge)),
+          m_laterWhole(BoxSums(m_later.have, m_w, m_h, kEdge)),
+          m_ge(GradientsOf(m_earlier)),
+          m_gl(GradientsOf(m_later)),
+          m_energyE(BoxSums(m_ge.energy, m_w, m_h, kHalvedPatch)),
+          m_energyL(BoxSums(m_gl.energy, m_w, m_h, kHalvedPatch)),
+          m_xx(BoxSums(m_ge.xx, m_w, m_h, kHalvedPatch)),
+          m_yy(BoxSums(m_ge.yy, m_w, m_h, kHalvedPatch)),
+          m_xy(BoxSums(m_ge.xy, m_w, m_h, kHalvedPatch)),
+          m_local(m_earlier, m_later, kHalvedPatch, kLocal, m_ys, m_x0, m_x1, forEach),
+          m_rw(m_w / kReduce),
+          m_rh(m_h / kReduce),
+          m_reducedE(Reduced(m_earlier.grey, m_w, m_h, kReduce), m_rw, m_rh),
+          m_reducedL(Reduced(m_later.grey, m_w, m_h, kReduce), m_rw, m_rh),
+          m_reducedWhole(BoxSums(m_reducedE.have, m_rw, m_rh, kReducedPatch)),
+          m_reducedRows(ReducedRows(m_ys, m_rh)),
+          m_wide(m_reducedE, m_reducedL, kReducedPatch, kReducedSearch, m_reducedRows,
+                 m_x0 / kReduce, m_x1 / kReduce + 1, forEach)
+    {
+    }
+
+    // The halved and reduced copies' patches leave a pixel around them in the strip.
+    static constexpr int kEdge = kHalvedPatch + 1;
+    static int Halved(int v) { return v / kHalving; }
+
+    // The centre at `column` of row k, written into *apart; left alone where the centre
+    // is not measured.
+    void MeasureCentre(int k, int column, float* apart) const;
+    int HalvedRow(int k) const { return m_ys[size_t(k)]; }
+    int Height() const { return m_h; }
+
+private:
+    static std::vector<int> HalvedRows(const std::vector<int>& rows, int top, int h)
+    {
+        std::vector<int> ys;
+        for (int y : rows)
+            ys.push_back(std::clamp(Halved(y - top), 0, h - 1));
+        return ys;
+    }
+    static std::vector<int> ReducedRows(const std::vector<int>& ys, int rh)
+    {
+        std::vector<int> reducedRows;
+        for (int y : ys)
+            reducedRows.push_back(std::min(y / kReduce, rh - 1));
+        return reducedRows;
+    }
+    // Whether the halved centre shows detail the later layer does not share smoothly.
+    bool Measured(int x, size_t i) const;
+    // The best of the halved displacements, -1 where none is known.
+    double LocalBest(int x, int y, int* bx, int* by) const;
+    // Another reduced match nearly as good as the near one and away from the halved best
+    // (a repeated texture), into (cx, cy); whether one was found.
+    bool RivalElsewhere(const float* reduced, double reducedNear, int bx, int by, int* cx,
+                        int* cy) const;
+
+    const SeamStrip& m_strip;
+    const std::vector<int>& m_rows;
+    const int m_w, m_h;
+    const LayerPlanes m_earlier, m_later;
+    const int m_n;
+    const double m_fullSmooth, m_smooth;
+    const int m_x0, m_x1;
+    const std::vector<int> m_ys;
+    // Whether the earlier layer covers a patch and a pixel around it, and the later
+    // layer's patch (for its smoothness); the patches' gradients.
+    const Plane m_earlierWhole, m_laterWhole;
+    const Gradients m_ge, m_gl;
+    const Plane m_energyE, m_energyL, m_xx, m_yy, m_xy;
+    const Differences m_local;
+    const int m_rw, m_rh;
+    const LayerPlanes m_reducedE, m_reducedL;
+    const Plane m_reducedWhole;
+    const std::vector<int> m_reducedRows;
+    const Differences m_wide;
+};
+
+bool HalvedField::Measured(int x, size_t i) const
+{
+    const int whole = (2 * kEdge + 1) * (2 * kEdge + 1);
+    const int n = m_n;
+    if (x < m_x0 || x >= m_x1)
+        return false;
+    if (!(m_earlierWhole[i] >= whole - 0.5))
+        return false;
+    if (m_laterWhole[i] >= whole - 0.5 && m_energyL[i] / n < m_smooth && m_energyE[i] / n < m_smooth)
+        return false;
+    const double mx = m_xx[i] / n, my = m_yy[i] / n, mxy = m_xy[i] / n;
+    return !((mx + my) / 2 - std::hypot((mx - my) / 2, mxy) < kLeastDetail);
+}
+
+double HalvedField::LocalBest(int x, int y, int* bx, int* by) const
+{
+    double best = -1;
+    for (int dy = -kLocal; dy <= kLocal; ++dy)
+        for (int dx = -kLocal; dx <= kLocal; ++dx) {
+            const double d = m_local.At(x, y, dx, dy);
+            if (d >= 0 && (best < 0 || d < best)) {
+                best = d;
+                *bx = dx;
+                *by = dy;
+            }
+        }
+    return best;
+}
+
+bool HalvedField::RivalElsewhere(const float* reduced, double reducedNear, int bx, int by,
+                                 int* cx, int* cy) const
+{
+    const int side = 2 * kReducedSearch + 1;
+    auto away = [&](int dx, int dy) {
+        return std::max(std::abs(kReduce * dx - bx), std::abs(kReduce * dy - by)) > kReduce;
+    };
+    auto value = [&](int dx, int dy) {
+        return std::max(std::abs(dx), std::abs(dy)) <= kReducedSearch
+                   ? double(reduced[(dy + kReducedSearch) * side + dx + kReducedSearch])
+                   : -1.0;
+    };
+    bool elsewhere = false;
+    double rival = kAmbiguous * reducedNear;
+    for (int dy = -kReducedSearch; dy <= kReducedSearch; ++dy)
+        for (int dx = -kReducedSearch; dx <= kReducedSearch; ++dx) {
+            const double d = value(dx, dy);
+            if (d < 0 || d >= rival ||
+                !away(dx, dy))
+                continue;
+            bool least = true;
+            for (int v = -1; v <= 1 && least; ++v)
+                for (int u = -1; u <= 1 && least; ++u) {
+                    const double other = value(dx + u, dy + v);
+                    least = other < 0 || other >= d;
+                }
+            if (least) {
+                rival = d;
+                *cx = dx;
+                *cy = dy;
+                elsewhere = true;
+            }
+        }
+    return elsewhere;
+}
+
+void HalvedField::MeasureCentre(int k, int column, float* apart) const
+{
+    const int y = m_ys[size_t(k)];
+    const int x = Halved(column);
+    const size_t i = size_t(y) * size_t(m_w) + size_t(x);
+    if (!Measured(x, i))
+        return;
+
+    int bx = 0, by = 0;
+    const double best = LocalBest(x, y, &bx, &by);
+    // The reduced copies' best match, and how well they match where the halved
+    // ones found their best.
+    const int rx = std::min(x / kReduce, m_rw - 1), ry = m_reducedRows[size_t(k)];
+    double reducedBest = -1;
+    int cx = 0, cy = 0;
+    const int side = 2 * kReducedSearch + 1;
+    const float* reduced =
+        m_reducedWhole[size_t(ry) * size_t(m_rw) + size_t(rx)] >=
+                (2 * kReducedPatch + 1) * (2 * kReducedPatch + 1) - 0.5
+            ? m_wide.Of(rx, ry)
+            : nullptr;
+    if (reduced)
+        for (int d = 0; d < side * side; ++d)
+            if (reduced[d] >= 0 && (reducedBest < 0 || reduced[d] < reducedBest)) {
+                reducedBest = reduced[d];
+                cx = d % side - kReducedSearch;
+                cy = d / side - kReducedSearch;
+            }
+    const int nearX = int(std::lround(double(bx) / kReduce)),
+              nearY = int(std::lround(double(by) / kReduce));
+    // A reduced match counts as elsewhere more than a reduced pixel from the
+    // halved best (a halved best of one pixel lies between two reduced ones).
+    auto away = [&](int dx, int dy) {
+        return std::max(std::abs(kReduce * dx - bx), std::abs(kReduce * dy - by)) > kReduce;
+    };
+    const double reducedNear =
+        best >= 0 && reducedBest >= 0 ? m_wide.At(rx, ry, nearX, nearY) : -1;
+    // What the reduced copies show elsewhere matches better, or the halved best
+    // lies on the box sums' reach: the photos are several pixels apart there, as
+    // far as the reduced copies tell.
+    bool elsewhere = reducedBest >= 0 &&
+                     away(cx, cy) &&
+                     (reducedNear < 0 || reducedBest < reducedNear);
+    const bool onEdge = best >= 0 && (std::abs(bx) == kLocal || std::abs(by) == kLocal);
+    // In a repeated texture (waves, foliage) another match a few pixels off may be
+    // as good at full size as the near one is: where the reduced copies show one
+    // nearly as good, the patch counts as that far apart, so that no fade is
+    // placed where the photos might show the texture doubled.
+    if (!elsewhere && !onEdge && reducedNear > 0)
+        elsewhere = RivalElsewhere(reduced, reducedNear, bx, by, &cx, &cy);
+    if (elsewhere || onEdge || best < 0) {
+        if (reducedBest < 0) {
+            if (best >= 0)
+                *apart = kFar;
+            return;
+        }
+        const bool matched = reducedBest <= kMatched * 2 * m_wide.Spread(rx, ry) &&
+                             std::abs(cx) < kReducedSearch && std::abs(cy) < kReducedSearch;
+        *apart = matched ? float(kHalving * std::max(double(kLocal),
+                                                     kReduce * std::hypot(cx, cy)))
+                         : kFar;
+        return;
+    }
+    if (best > kMatched * 2 * m_local.Spread(x, y)) {
+        // The halved copies lose a fine texture's match within a pixel's
+        // fraction: the full size tells.
+        *apart = NearApart(m_strip, column + m_strip.left, m_rows[size_t(k)], m_fullSmooth);
+        return;
+    }
+    auto at = [&](int dx, int dy) {
+        const double d = m_local.At(x, y, dx, dy);
+        return d < 0 ? best : d;
+    };
+    const double fx = bx + Vertex(at(bx - 1, by), best, at(bx + 1, by));
+    const double fy = by + Vertex(at(bx, by - 1), best, at(bx, by + 1));
+    *apart = float(kHalving * std::hypot(fx, fy));
+}
+
 }  // namespace
 
 std::vector<std::vector<float>> Measure(
@@ -293,164 +530,19 @@ std::vector<std::vector<float>> Measure(
     std::vector<std::vector<float>> out(rows.size(),
                                         std::vector<float>(size_t(std::max(0, strip.width)), kUnknown));
     const int w = strip.width / kHalving, h = strip.height / kHalving;
-    const int p = kHalvedPatch, e = p + 1;
+    const int e = HalvedField::kEdge;
     if (w <= 2 * e || h <= 2 * e)
         return out;
-    const LayerPlanes earlier(Reduced(strip.earlier, strip.width, strip.height, kHalving), w, h);
-    const LayerPlanes later(Reduced(strip.later, strip.width, strip.height, kHalving), w, h);
-    const int n = (2 * p + 1) * (2 * p + 1);
-    const double fullSmooth = smooth;
-    smooth *= kSmoothTimes;
-    // The halved pixel of each full-size centre.
-    auto halved = [](int v) { return v / kHalving; };
-    const int x0 = std::max(e, halved(from - strip.left)),
-              x1 = std::min(w - e, halved(to - strip.left) + 1);
-    std::vector<int> ys;
-    for (int y : rows)
-        ys.push_back(std::clamp(halved(y - strip.top), 0, h - 1));
-
-    // Whether the earlier layer covers a patch and a pixel around it, and the later
-    // layer's patch (for its smoothness); the patches' gradients.
-    const Plane earlierWhole = BoxSums(earlier.have, w, h, e);
-    const Plane laterWhole = BoxSums(later.have, w, h, e);
-    const Gradients ge = GradientsOf(earlier), gl = GradientsOf(later);
-    const Plane energyE = BoxSums(ge.energy, w, h, p), energyL = BoxSums(gl.energy, w, h, p);
-    const Plane xx = BoxSums(ge.xx, w, h, p), yy = BoxSums(ge.yy, w, h, p),
-                xy = BoxSums(ge.xy, w, h, p);
-    const Differences local(earlier, later, p, kLocal, ys, x0, x1, forEach);
-
-    const int rw = w / kReduce, rh = h / kReduce;
-    const LayerPlanes reducedE(Reduced(earlier.grey, w, h, kReduce), rw, rh);
-    const LayerPlanes reducedL(Reduced(later.grey, w, h, kReduce), rw, rh);
-    const Plane reducedWhole = BoxSums(reducedE.have, rw, rh, kReducedPatch);
-    std::vector<int> reducedRows;
-    for (int y : ys)
-        reducedRows.push_back(std::min(y / kReduce, rh - 1));
-    const Differences wide(reducedE, reducedL, kReducedPatch, kReducedSearch, reducedRows,
-                           x0 / kReduce, x1 / kReduce + 1, forEach);
-    const double reducedN = (2 * kReducedPatch + 1) * (2 * kReducedPatch + 1);
-
-    const int whole = (2 * e + 1) * (2 * e + 1);
+    const HalvedField field(strip, rows, from, to, smooth, forEach);
     forEach(int(rows.size()), [&](int k) {
-        const int y = ys[size_t(k)];
+        const int y = field.HalvedRow(k);
         if (y < e || y + e >= h)
             return;
         for (int column = std::max(0, from - strip.left); column < std::min(strip.width, to - strip.left); ++column) {
+            // Every other full-size column is a centre.
             if (((column + strip.left) & 1) != 0)
                 continue;
-            const int x = halved(column);
-            if (x < x0 || x >= x1)
-                continue;
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (!(earlierWhole[i] >= whole - 0.5))
-                continue;
-            if (laterWhole[i] >= whole - 0.5 && energyL[i] / n < smooth && energyE[i] / n < smooth)
-                continue;
-            const double mx = xx[i] / n, my = yy[i] / n, mxy = xy[i] / n;
-            if ((mx + my) / 2 - std::hypot((mx - my) / 2, mxy) < kLeastDetail)
-                continue;
-            float& apart = out[size_t(k)][size_t(column)];
-
-            double best = -1;
-            int bx = 0, by = 0;
-            for (int dy = -kLocal; dy <= kLocal; ++dy)
-                for (int dx = -kLocal; dx <= kLocal; ++dx) {
-                    const double d = local.At(x, y, dx, dy);
-                    if (d >= 0 && (best < 0 || d < best)) {
-                        best = d;
-                        bx = dx;
-                        by = dy;
-                    }
-                }
-            // The reduced copies' best match, and how well they match where the halved
-            // ones found their best.
-            const int rx = std::min(x / kReduce, rw - 1), ry = reducedRows[size_t(k)];
-            double reducedBest = -1;
-            int cx = 0, cy = 0;
-            const int side = 2 * kReducedSearch + 1;
-            const float* reduced = reducedWhole[size_t(ry) * size_t(rw) + size_t(rx)] >= reducedN - 0.5
-                                       ? wide.Of(rx, ry)
-                                       : nullptr;
-            if (reduced)
-                for (int d = 0; d < side * side; ++d)
-                    if (reduced[d] >= 0 && (reducedBest < 0 || reduced[d] < reducedBest)) {
-                        reducedBest = reduced[d];
-                        cx = d % side - kReducedSearch;
-                        cy = d / side - kReducedSearch;
-                    }
-            const int nearX = int(std::lround(double(bx) / kReduce)),
-                      nearY = int(std::lround(double(by) / kReduce));
-            // A reduced match counts as elsewhere more than a reduced pixel from the
-            // halved best (a halved best of one pixel lies between two reduced ones).
-            auto away = [&](int dx, int dy) {
-                return std::max(std::abs(kReduce * dx - bx), std::abs(kReduce * dy - by)) > kReduce;
-            };
-            const double reducedNear =
-                best >= 0 && reducedBest >= 0 ? wide.At(rx, ry, nearX, nearY) : -1;
-            // What the reduced copies show elsewhere matches better, or the halved best
-            // lies on the box sums' reach: the photos are several pixels apart there, as
-            // far as the reduced copies tell.
-            bool elsewhere = reducedBest >= 0 &&
-                             away(cx, cy) &&
-                             (reducedNear < 0 || reducedBest < reducedNear);
-            const bool onEdge = best >= 0 && (std::abs(bx) == kLocal || std::abs(by) == kLocal);
-            // In a repeated texture (waves, foliage) another match a few pixels off may be
-            // as good at full size as the near one is: where the reduced copies show one
-            // nearly as good, the patch counts as that far apart, so that no fade is
-            // placed where the photos might show the texture doubled.
-            if (!elsewhere && !onEdge && reducedNear > 0) {
-                auto value = [&](int dx, int dy) {
-                    return std::max(std::abs(dx), std::abs(dy)) <= kReducedSearch
-                               ? double(reduced[(dy + kReducedSearch) * side + dx + kReducedSearch])
-                               : -1.0;
-                };
-                double rival = kAmbiguous * reducedNear;
-                for (int dy = -kReducedSearch; dy <= kReducedSearch; ++dy)
-                    for (int dx = -kReducedSearch; dx <= kReducedSearch; ++dx) {
-                        const double d = value(dx, dy);
-                        if (d < 0 || d >= rival ||
-                            !away(dx, dy))
-                            continue;
-                        bool least = true;
-                        for (int v = -1; v <= 1 && least; ++v)
-                            for (int u = -1; u <= 1 && least; ++u) {
-                                const double other = value(dx + u, dy + v);
-                                least = other < 0 || other >= d;
-                            }
-                        if (least) {
-                            rival = d;
-                            cx = dx;
-                            cy = dy;
-                            elsewhere = true;
-                        }
-                    }
-            }
-            if (elsewhere || onEdge || best < 0) {
-                if (reducedBest < 0) {
-                    if (best >= 0)
-                        apart = kFar;
-                    continue;
-                }
-                const bool matched = reducedBest <= kMatched * 2 * wide.Spread(rx, ry) &&
-                                     std::abs(cx) < kReducedSearch && std::abs(cy) < kReducedSearch;
-                apart = matched ? float(kHalving * std::max(double(kLocal),
-                                                            kReduce * std::hypot(cx, cy)))
-                                : kFar;
-                continue;
-            }
-            if (best > kMatched * 2 * local.Spread(x, y)) {
-                // The halved copies lose a fine texture's match within a pixel's
-                // fraction: the full size tells.
-                apart = NearApart(strip, column + strip.left, rows[size_t(k)], fullSmooth);
-                continue;
-            }
-            auto at = [&](int dx, int dy) {
-                const double d = local.At(x, y, dx, dy);
-                return d < 0 ? best : d;
-            };
-            const double fx = bx + Vertex(at(bx - 1, by), best, at(bx + 1, by));
-            const double fy = by + Vertex(at(bx, by - 1), best, at(bx, by + 1));
-            apart = float(kHalving * std::hypot(fx, fy));
+            field.MeasureCentre(k, column, &out[size_t(k)][size_t(column)]);
         }
     });
     return out;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "renderers/CRenderDib.h"
+#include "renderers/PixelBlend.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "renderers/CylinderTerms.h"
 #include "renderers/WideSample.h"
+#include "renderers/PixelBlend.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "dib/DibPick.h"
 #include "renderers/WideLoops.h"
+#include "renderers/PixelBlend.h"
 
 // Four bilinear samples of the source: channel k of lane i in value[k], and bit i of
 // `inside` set where SampleSource would have sampled (cx[i], cy[i]) rather than refused

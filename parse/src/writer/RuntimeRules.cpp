@@ -169,6 +169,133 @@ bool applyTableRow(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& s
     return false;
 }
 
+// Values a and b: elements 5 and 6 of maker tag 1 in an Exif file, a heap file's pair record
+// where it holds one, else element 5 of tag 1 and, from both, element 9 of tag 4.
+void writeSettingsPair(qlWriteTargets& t, const Data& d, bool heap)
+{
+    if (!d.has(2))
+        return;
+    if (!heap) {
+        qlWriteElement(t.maker(1), 5, d.u16(0));
+        if (d.has(4))
+            qlWriteElement(t.maker(1), 6, d.u16(1));
+    } else if (qlLocatedValue* pair = t.heap(kH1010); pair && pair->stored()) {
+        if (pair->atLeast(4) && d.has(4))
+            writeElements(pair, 0, {d.u16(0), d.u16(1)});
+    } else {
+        qlWriteElement(t.maker(1), 5, d.u16(0));
+        if (d.has(4))
+            qlWriteElement(t.maker(4), 9, d.u16(0) ? static_cast<uint16_t>(d.u16(1) + 1) : 0);
+    }
+}
+
+// A rotation in degrees and a mirror flag: the heap keeps the unmirrored rotation, Exif
+// its orientation code.
+void writeOrientation(qlWriteTargets& t, const Data& d, bool heap)
+{
+    if (!d.has(6))
+        return;
+    const auto rotation = static_cast<int32_t>(d.u32At(0));
+    const bool mirrored = d.u16(2) != 0;
+    if (heap) {
+        if (!mirrored)
+            qlWriteWordAt(t.heap(kH1810), 12, static_cast<uint32_t>(rotation));
+    } else if (const int r = rotationIndex(rotation); r >= 0) {
+        qlWriteElement(t.exif(kOrientation), 0, kOrientationCodes[r][mirrored ? 1 : 0]);
+    }
+}
+
+// The focal length and the focal plane's resolution and unit, as far as the data reaches.
+void writeFocalPlane(qlWriteTargets& t, const Data& d)
+{
+    qlWriteGeneric(t.exif(kFocalLength), d.p, d.n < 8 ? d.n : 8);
+    if (d.has(16))
+        qlWriteGeneric(t.exif(kFocalPlaneX), d.p + 8, 8);
+    if (d.has(24))
+        qlWriteGeneric(t.exif(kFocalPlaneY), d.p + 16, 8);
+    if (d.has(26))
+        qlWriteGeneric(t.exif(kFocalPlaneUnit), d.p + 24, 2);
+}
+
+// A coded comment: its character code, a text length and the text, cut to the data.
+void writeCodedComment(qlWriteTargets& t, const Data& d, bool heap)
+{
+    if (!d.has(12))
+        return;
+    uint32_t textLength = d.u32At(8);
+    if (textLength > d.n - 12)
+        textLength = d.n - 12;
+    if (textLength != 0)
+        userComment(heap ? t.heap(kHUserComment) : t.exif(kUserComment), d.p, d.p + 12, textLength, heap);
+}
+
+// The speed itself into an Exif file's two-byte entry, its code into maker tag 4.
+void writeIsoSpeed(qlWriteTargets& t, const Data& d, bool heap)
+{
+    if (d.n != 2)
+        return;
+    if (!heap)
+        if (qlLocatedValue* iso = t.exif(kIsoSpeed); iso && iso->length == 2)
+            qlWriteElement(iso, 0, d.u16(0));
+    qlWriteElement(t.maker(4), 2, static_cast<uint16_t>(qlIsoSpeedCode(d.u16(0))));
+}
+
+// The rotation as the file keeps it: whole into its own record where there is one, else as
+// a code in maker tag 4, whose place there depends on the camera's line.
+void writeRotationCode(qlWriteTargets& t, const Data& d, bool heap)
+{
+    if (heap) {
+        qlWriteGeneric(t.heap(kH183e), d.p, d.n);
+        return;
+    }
+    if (qlLocatedValue* v = t.maker(22); v && v->stored()) {
+        qlWriteGeneric(v, d.p, d.n);
+        return;
+    }
+    qlLocatedValue* tag4 = t.maker(4);
+    const int code = rotationIndex(static_cast<int32_t>(d.u32At(0)));
+    if (!tag4 || !tag4->stored() || code < 0 || !d.has(4))
+        return;
+    if (t.hasModelId && qlmodels::isSecondLineModelId(t.modelId) && tag4->atLeast(4))
+        qlWriteElement(tag4, 1, static_cast<uint16_t>(code));
+    else if (tag4->atLeast(26))
+        qlWriteElement(tag4, 12, static_cast<uint16_t>(code << 8 | (qlReadElement(tag4, 12) & 0xFF)));
+}
+
+// The ids whose values go to the Exif family's own places only.
+void applyExifOnly(qlWriteTargets& t, uint16_t id, const Data& d)
+{
+    switch (id) {
+    case 51:
+        qlWriteGenericAs(t.exif(kExifVersion), d.p, d.n, qltiff::kShort);
+        break;
+    case 143:
+        if (t.maker(17) && t.maker(17)->atLeast(12))
+            qlWriteWordAt(t.maker(17), 8, d.u32At(0));
+        break;
+    case 152:
+        if (d.has(8))
+            writeElements(t.maker(17), 6, {static_cast<uint16_t>(d.u32At(0)), static_cast<uint16_t>(d.u32At(4))});
+        break;
+    case 266:
+        if (d.n > 0)
+            qlWriteGeneric(t.exif(kFileSource), d.p, d.n - 1);
+        break;
+    case 325:
+        if (d.has(2))
+            qlWriteElement(t.maker(17), 19, d.u16(0));
+        break;
+    case 350:
+        if (d.has(4)) {
+            const float f = d.floatAt(0);
+            qlWriteElement(t.maker(17), 127, std::isnan(f) ? 0 : static_cast<uint16_t>(qlNearest(f)));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void applyOne(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& st)
 {
     const bool heap = t.isHeap();
@@ -179,20 +306,7 @@ void applyOne(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& st)
         userComment(heap ? t.heap(kHUserComment) : t.exif(kUserComment), nullptr, d.p, d.n, heap);
         break;
     case 2:
-        if (!d.has(2))
-            break;
-        if (!heap) {
-            qlWriteElement(t.maker(1), 5, d.u16(0));
-            if (d.has(4))
-                qlWriteElement(t.maker(1), 6, d.u16(1));
-        } else if (qlLocatedValue* pair = t.heap(kH1010); pair && pair->stored()) {
-            if (pair->atLeast(4) && d.has(4))
-                writeElements(pair, 0, {d.u16(0), d.u16(1)});
-        } else {
-            qlWriteElement(t.maker(1), 5, d.u16(0));
-            if (d.has(4))
-                qlWriteElement(t.maker(4), 9, d.u16(0) ? static_cast<uint16_t>(d.u16(1) + 1) : 0);
-        }
+        writeSettingsPair(t, d, heap);
         break;
     case 4:
         qlWriteGeneric(t.maker(2), d.p, d.n);
@@ -204,29 +318,12 @@ void applyOne(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& st)
         if (d.has(4))
             qlWriteElement(t.maker(4), 8, d.u16(1));
         break;
-    case 7: {
-        if (!d.has(6))
-            break;
-        const auto rotation = static_cast<int32_t>(d.u32At(0));
-        const bool mirrored = d.u16(2) != 0;
-        if (heap) {
-            if (!mirrored)
-                qlWriteWordAt(t.heap(kH1810), 12, static_cast<uint32_t>(rotation));
-        } else if (const int r = rotationIndex(rotation); r >= 0) {
-            qlWriteElement(t.exif(kOrientation), 0, kOrientationCodes[r][mirrored ? 1 : 0]);
-        }
+    case 7:
+        writeOrientation(t, d, heap);
         break;
-    }
     case 8:
-        if (heap)
-            break;
-        qlWriteGeneric(t.exif(kFocalLength), d.p, d.n < 8 ? d.n : 8);
-        if (d.has(16))
-            qlWriteGeneric(t.exif(kFocalPlaneX), d.p + 8, 8);
-        if (d.has(24))
-            qlWriteGeneric(t.exif(kFocalPlaneY), d.p + 16, 8);
-        if (d.has(26))
-            qlWriteGeneric(t.exif(kFocalPlaneUnit), d.p + 24, 2);
+        if (!heap)
+            writeFocalPlane(t, d);
         break;
     case 9:
         if (!d.has(2))
@@ -239,23 +336,11 @@ void applyOne(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& st)
     case 10:
         writeSubArray(t.maker(1), d, 10, 8);
         break;
-    case 11: {
-        if (!d.has(12))
-            break;
-        uint32_t textLength = d.u32At(8);
-        if (textLength > d.n - 12)
-            textLength = d.n - 12;
-        if (textLength != 0)
-            userComment(heap ? t.heap(kHUserComment) : t.exif(kUserComment), d.p, d.p + 12, textLength, heap);
+    case 11:
+        writeCodedComment(t, d, heap);
         break;
-    }
     case 12:
-        if (d.n != 2)
-            break;
-        if (!heap)
-            if (qlLocatedValue* iso = t.exif(kIsoSpeed); iso && iso->length == 2)
-                qlWriteElement(iso, 0, d.u16(0));
-        qlWriteElement(t.maker(4), 2, static_cast<uint16_t>(qlIsoSpeedCode(d.u16(0))));
+        writeIsoSpeed(t, d, heap);
         break;
     case 14:
         qlWriteGeneric(t.maker(12), d.p, d.n < 4 ? d.n : 4);
@@ -292,56 +377,16 @@ void applyOne(qlWriteTargets& t, uint16_t id, const Data& d, qlRuleState& st)
         if (d.has(4))
             writeElements(t.maker(1), 26, {d.u16(0), d.u16(1)});
         break;
-    case 51:
-        if (!heap)
-            qlWriteGenericAs(t.exif(kExifVersion), d.p, d.n, qltiff::kShort);
-        break;
-    case 131: {
-        if (heap) {
-            qlWriteGeneric(t.heap(kH183e), d.p, d.n);
-            break;
-        }
-        if (qlLocatedValue* v = t.maker(22); v && v->stored()) {
-            qlWriteGeneric(v, d.p, d.n);
-            break;
-        }
-        qlLocatedValue* tag4 = t.maker(4);
-        const int code = rotationIndex(static_cast<int32_t>(d.u32At(0)));
-        if (!tag4 || !tag4->stored() || code < 0 || !d.has(4))
-            break;
-        if (t.hasModelId && qlmodels::isSecondLineModelId(t.modelId) && tag4->atLeast(4))
-            qlWriteElement(tag4, 1, static_cast<uint16_t>(code));
-        else if (tag4->atLeast(26))
-            qlWriteElement(tag4, 12, static_cast<uint16_t>(code << 8 | (qlReadElement(tag4, 12) & 0xFF)));
-        break;
-    }
-    case 143:
-        if (!heap && t.maker(17) && t.maker(17)->atLeast(12))
-            qlWriteWordAt(t.maker(17), 8, d.u32At(0));
+    case 131:
+        writeRotationCode(t, d, heap);
         break;
     case 144:
         if (d.has(4))
             qlWriteWordAt(t.maker(3), 4, d.u32At(0));
         break;
-    case 152:
-        if (!heap && d.has(8))
-            writeElements(t.maker(17), 6, {static_cast<uint16_t>(d.u32At(0)), static_cast<uint16_t>(d.u32At(4))});
-        break;
-    case 266:
-        if (!heap && d.n > 0)
-            qlWriteGeneric(t.exif(kFileSource), d.p, d.n - 1);
-        break;
-    case 325:
-        if (!heap && d.has(2))
-            qlWriteElement(t.maker(17), 19, d.u16(0));
-        break;
-    case 350:
-        if (!heap && d.has(4)) {
-            const float f = d.floatAt(0);
-            qlWriteElement(t.maker(17), 127, std::isnan(f) ? 0 : static_cast<uint16_t>(qlNearest(f)));
-        }
-        break;
     default:
+        if (!heap)
+            applyExifOnly(t, id, d);
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "renderers/CHcyldrDib.h"
 #include "renderers/CVcyldrDib.h"
+#include "renderers/PixelBlend.h"
 
 #include <gtest/gtest.h>
 

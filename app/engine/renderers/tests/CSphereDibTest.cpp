@@ -1,4 +1,5 @@
 #include "renderers/CSphereDib.h"
+#include "renderers/PixelBlend.h"
 
 #include <gtest/gtest.h>
 

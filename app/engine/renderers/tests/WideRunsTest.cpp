@@ -8,6 +8,7 @@
 #include "renderers/InteriorRow.h"
 #include "renderers/RunReach.h"
 #include "renderers/SeamRow.h"
+#include "renderers/PixelBlend.h"
 
 #include <gtest/gtest.h>
 
