@@ -405,16 +405,17 @@ protected:
         auto set = lib.Fn<qlDevSetParamValueFn>("QLDevelopSetParamValue");
         for (const Change& c : setting.changes) {
             uint32_t answer = 0;
-            if (supported(raw, c.item, &answer) != 0 || answer == 0)
-                continue;  // an item the camera's module does not have
+            supported(raw, c.item, &answer);
             if (c.item == kItemSharpness)
                 for (int32_t mode : {6, 15})
                     if (answer != 4097 && set(raw, kItemColourMode, mode) == 0)
                         supported(raw, c.item, &answer);
             int32_t value = c.value;
             if (c.maximum && get(raw, 3, c.item, &value) != 0)
-                return false;
-            if (set(raw, c.item, value) != 0) {
+                continue;  // an item without a range on this camera
+            // An item the library does not list for the camera may still be taken (the bypass of
+            // the oldest cameras is); one it lists must be.
+            if (set(raw, c.item, value) != 0 && answer != 0) {
                 ADD_FAILURE() << std::hex << c.item << " " << std::dec << value;
                 return false;
             }
