@@ -334,11 +334,14 @@ struct Setting {
     const char* name;
     std::vector<Change> changes;  // none: the capture's settings, through IHL_Develop
     bool bypass;
+    const char* changed;  // the develop the change must show in (an 8-bit whole picture never
+                          // takes the bypass)
 };
 const Setting kSettings[] = {
-    {"at capture", {}, false},
-    {"bypass", {{kItemBypass, 1}}, true},
-    {"sharpening and noise reduction", {{kItemSharpness, 0, true}, {kItemNoiseReduction, 0, true}}, false},
+    {"at capture", {}, false, nullptr},
+    {"bypass", {{kItemBypass, 1}}, true, "full 16-bit"},
+    {"sharpening and noise reduction", {{kItemSharpness, 0, true}, {kItemNoiseReduction, 0, true}}, false,
+     "full 8-bit"},
 };
 
 // The develop library's exports a client calls on a RAW object, from the plug-ins folder's copy.
@@ -478,6 +481,7 @@ protected:
 
 TEST_P(RawDevelopRoadSizes, EveryDevelopAtEverySizeAndSettingShowsTheScene)
 {
+    std::vector<Picture> atCapture;
     for (const Setting& setting : kSettings) {
         std::vector<Picture> pictures;
         if (setting.changes.empty())
@@ -519,6 +523,11 @@ TEST_P(RawDevelopRoadSizes, EveryDevelopAtEverySizeAndSettingShowsTheScene)
                     ppm.put(char(v));
             }
         }
+        if (setting.changes.empty())
+            atCapture = pictures;
+        for (size_t i = 0; setting.changed && i < pictures.size(); ++i)
+            if (std::string(kAsks[i].name) == setting.changed && i < atCapture.size())
+                EXPECT_TRUE(pictures[i].rgb != atCapture[i].rgb) << setting.name << ": the change reaches the picture";
         // The 16-bit develop carries the tone of the 8-bit one: the patches' means agree within one
         // and a half percent of the range. On the bypass the 16-bit develop is the plain one by
         // design (the 8-bit develop of a whole picture never takes the bypass).
