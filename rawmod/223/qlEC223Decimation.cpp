@@ -4,13 +4,10 @@
 
 namespace ec223 {
 
-int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
+bool qlcPreMabikiProcs::Plain() const
 {
-    if (m_raw)
-        if (const auto* c = static_cast<const qlEC223Context*>(m_raw->moduleState.get()))
-            if (c->userParams.plainDevelop == 1)
-                return 0;
-    return ::qlcPreMabikiProcs::ProcessLines(first, last);
+    const auto* c = m_raw ? static_cast<const qlEC223Context*>(m_raw->moduleState.get()) : nullptr;
+    return c && c->userParams.plainDevelop == 1;
 }
 
 }  // namespace ec223

@@ -1,5 +1,5 @@
-// The decimation of the EC223 reduced-size develops: the framework's, except that a plain
-// develop (the user's plainDevelop 1) leaves the caches as they are instead of filling them.
+// The decimation of the EC223 reduced-size develops: the framework's, with the plain road told by
+// the user's plainDevelop 1 in place of the parameter body's first word.
 #pragma once
 
 #include "stages/qlcCashImgProc.h"
@@ -9,7 +9,9 @@ namespace ec223 {
 class qlcPreMabikiProcs : public ::qlcPreMabikiProcs {
 public:
     using ::qlcPreMabikiProcs::qlcPreMabikiProcs;
-    int32_t ProcessLines(int32_t first, int32_t last) override;
+
+protected:
+    bool Plain() const override;
 };
 
 }  // namespace ec223

@@ -89,6 +89,7 @@ int32_t developReduced(const qlPipelineTable& graph, qlcRawInfo& raw, const qlSt
         return s;
     qlEC223Context& c = *qlContextOf(raw);
     c.developCompleted = 1;
+    raw.cash->MarkFilled(c.request.scale);
     c.request.outWidth = outWidthOf(b.output);
     c.request.outHeight = outHeightOf(b.output);
     return 0;

@@ -190,7 +190,8 @@ int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, 
         raw->RecordDevelop(mode, request, block);
         repeats = raw->RepeatsLastDevelop();
         cache = request.scale == 512 ? &raw->eighthCache : &raw->otherCache;
-        if (repeats && out) {
+        // The cache holds 8-bit pixels: only an 8-bit request is answered from it.
+        if (repeats && out && outputKind == 4) {
             uint8_t given[kParamsBytes];
             std::memcpy(given, block, kParamsBytes);
             if (cache->Lookup(request, given))
@@ -198,11 +199,13 @@ int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, 
         }
     }
 
-    if (outputKind == 7)
-        outputKind = 4;
+    // Kind 7 asks for 16 bits: the 8-bit kind's picture at 16 bits, or, under the processing bypass
+    // of a block that gives its values, the plain kind.
+    if (outputKind == kOutputKindSixteen && get<int16_t>(block, 2) == 1 && get<int16_t>(block, 6) != 0)
+        outputKind = kOutputKindPlain;
     if (!raw->source)
         return P01_NO_STREAM;
-    if (outputKind != 4 && outputKind != kOutputKindPlain)
+    if (outputKind != 4 && outputKind != kOutputKindPlain && outputKind != kOutputKindSixteen)
         return P01_BAD_OUTPUT;
     const bool wanted = (mode & 0xF0) == 0;
     if (wanted && !out && mode != 7)
@@ -259,7 +262,8 @@ int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, 
             cache->Prepare(request, 8, reduced.outputWidth, reduced.outputHeight);
             fill = true;
         }
-        tone = qlCreateToneCurveStream(kToneItemId, block + kParamsBodyOffset, 8, 8, out, nullptr,
+        const uint16_t bits = outputKind == 4 ? 8 : 16;
+        tone = qlCreateToneCurveStream(kToneItemId, block + kParamsBodyOffset, bits, bits, out, nullptr,
                                        fill ? cache : nullptr, &status);
         if (!tone) {
             if (fill)

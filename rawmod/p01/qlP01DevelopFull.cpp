@@ -98,7 +98,7 @@ uint32_t VkfPlay_FullPassRow(int32_t r, uint32_t height)
 int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full, const qlP01DevelopInfo* info,
                             uint8_t outputKind, qllStream* out)
 {
-    if (outputKind != 4 && outputKind != kOutputKindPlain)
+    if (outputKind != 4 && outputKind != kOutputKindPlain && outputKind != kOutputKindSixteen)
         return P01_BAD_OUTPUT;
     if (const int32_t s = VkfPlay_ReportPercent(out, 10))
         return s;
@@ -136,7 +136,7 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
     const int32_t bottom = int32_t(full.outputTop) + full.outputHeight - 1;
     // The path's first report is 10; the rows' reports follow it.
     const VkfPlay_RowPlan plan{kRowsAbove,       full.outputTop, full.outputLeft, full.outputWidth, int32_t(H), 10,
-                               outputKind == kOutputKindPlain};
+                               outputKind != 4};
 
     for (int32_t r = -kRowsAbove; r < int32_t(2 * H) + kRowsAbove; ++r) {
         const uint32_t row = VkfPlay_FullPassRow(r, H);

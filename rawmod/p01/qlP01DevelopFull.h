@@ -12,8 +12,8 @@
 namespace p01 {
 
 // body: the caller's parameter block from byte 6; its white-balance section receives the
-// results. Output kind 4 (8-bit RGB) or 0x87 (16-bit RGB, untoned); any other is refused with
-// 0x20120000.
+// results. Output kind 4 (8-bit RGB), 7 (16-bit RGB of kind 4's tone) or 0x87 (16-bit RGB,
+// untoned); any other is refused with 0x20120000.
 int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full, const qlP01DevelopInfo* info,
                             uint8_t outputKind, qllStream* out);
 

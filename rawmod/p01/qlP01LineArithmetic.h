@@ -23,6 +23,9 @@ constexpr int32_t kLevelTableEntries = 1024;
 
 // Output kind of a develop without sharpening.
 constexpr uint8_t kOutputKindPlain = 0x87;
+// Output kind of the 16-bit picture of the 8-bit kind: the same tone, chroma and sharpening, each
+// sample kept at 16 bits where the 8-bit kind keeps its top 8.
+constexpr uint8_t kOutputKindSixteen = 7;
 
 struct VkfPlay_CrossMix {
     int32_t k[4];

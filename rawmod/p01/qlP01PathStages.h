@@ -94,7 +94,7 @@ void VkfPlay_DetailStage(VkfPlay_PathStages* stages, const int16_t* baseLine, co
 void VkfPlay_OutputStage(VkfPlay_PathStages* stages, int16_t s);
 
 // The output area's samples of the R, G and B lines interleaved and written as one row: 8-bit
-// (>> 5), or 16-bit (x 8 + 7) for the plain kind when sixteen is set. The write's status.
+// (>> 5), or 16-bit (x 8 + 7) for the 16-bit kinds when sixteen is set. The write's status.
 int32_t VkfPlay_WriteOutputRow(VkfPlay_PathStages* stages, qllStream* out, uint16_t left, uint16_t outputWidth,
                                bool sixteen);
 

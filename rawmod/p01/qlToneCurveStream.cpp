@@ -25,8 +25,20 @@ void buildTable(const uint8_t* body, size_t offset, uint16_t* table)
             table[k] = uint16_t(k >> 1);
 }
 
+// The tables run on a 16-bit input axis and give 15-bit values: an 8-bit sample enters at its
+// top byte and leaves as the table's top 8 bits, a 16-bit one enters whole and leaves doubled.
 void convert(const qlToneContext& c, const uint8_t* in, uint8_t* out, uint32_t bytes)
 {
+    if (c.inputBits == 16) {
+        for (uint32_t i = 0; i + 6 <= bytes; i += 6)
+            for (int k = 0; k < 3; ++k) {
+                uint16_t v;
+                std::memcpy(&v, in + i + 2 * k, 2);
+                v = uint16_t(c.master[2 * c.channel[k][v]] << 1);
+                std::memcpy(out + i + 2 * k, &v, 2);
+            }
+        return;
+    }
     for (uint32_t i = 0; i + 3 <= bytes; i += 3)
         for (int k = 0; k < 3; ++k)
             out[i + k] = uint8_t(c.master[2 * c.channel[k][in[i + k] << 8]] >> 7);

@@ -1,6 +1,6 @@
-// The tone-curve output stream: a stream in front of the client's that passes every 8-bit RGB
-// pixel written to it through the parameter block's tone curves (one per channel, then the
-// master) and forwards it, keeping the untoned bytes in a fill cache when given one; and the
+// The tone-curve output stream: a stream in front of the client's that passes every RGB pixel
+// written to it (8-bit samples, or 16-bit ones when its input bits are 16) through the parameter
+// block's tone curves (one per channel, then the master) and forwards it, keeping the untoned bytes in a fill cache when given one; and the
 // replay of such a cache through new curves, in place of a develop that changed only its curves.
 #pragma once
 

@@ -71,10 +71,11 @@ struct Picture {
 };
 
 // The sensor area at full size in 8-bit RGB, white balance given as unity gains, the VK2 noise
-// reduction at that strength, by the develop kind of the mode; in the recorded develops.
-Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096)
+// reduction at that strength, by the develop kind of the mode, on the plain road or not; in the
+// recorded develops.
+Picture develop(Ec223Object& object, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096,
+                int16_t plain = 0)
 {
-    Ec223Object object(file);
     Picture p;
     if (object.status != 0)
         return p;
@@ -83,6 +84,7 @@ Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 
     ec223::qlEC223UserParams user{};
     user.wbResult = {1, 1024, 1024, 1024, 1024, 5000, 0};
     user.vk2NrOn = vk2NrOn;
+    user.plainDevelop = plain;
     std::memcpy(block.data() + ec223::QL_EC223_USER_OFFSET, &user, sizeof user);
     qllStream* out = qlCreateStepMemStream(1 << 20, QLL_PROGRESS_NONE, nullptr, "out");
     // The sensor area of the kit file (its sides less 8 columns and 2 lines), at full size.
@@ -106,6 +108,12 @@ Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 
     p.width = ec223::qlContextOf(*object.raw)->request.outWidth;
     p.height = ec223::qlContextOf(*object.raw)->request.outHeight;
     return p;
+}
+
+Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096)
+{
+    Ec223Object object(file);
+    return develop(object, vk2NrOn, mode, scale);
 }
 
 void writeForViewing(const Picture& p, const char* name)
@@ -310,6 +318,25 @@ TEST(EC223Picture, TheWideChromaFiltersTakePartInTheReducedDevelopsAboveScale512
             expectNeutralSteps(p, what);
         }
     }
+}
+
+// The plain road below full size still decimates the sensor into the cache it makes; only a
+// develop that repeats one whose lines filled the cache takes that cache as it stands.
+TEST(EC223Picture, APlainHalfSizeDevelopFillsItsCacheAndARepeatTakesItAsItStands)
+{
+    Kit kit;
+    kit.width = 4008, kit.height = 3008;  // the camera's frame, which the reduced develops work on
+    Ec223Object object(fileOf(&grey, kit));
+    const Picture first = develop(object, 0, 2, 2048, 1);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.width, 2000);
+    EXPECT_EQ(first.height, 1500);
+    ASSERT_EQ(first.rgb.size(), size_t(3 * first.width * first.height));
+    writeForViewing(first, "ec223-plain-half");
+    expectNeutralSteps(first, "plain, half size");
+    const Picture again = develop(object, 0, 2, 2048, 1);
+    ASSERT_EQ(again.status, 0);
+    EXPECT_TRUE(again.rgb == first.rgb);
 }
 
 TEST(EC223Picture, TheKitSceneKeepsItsColours)

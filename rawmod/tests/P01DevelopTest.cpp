@@ -201,6 +201,59 @@ struct Block : p01test::P01Block {
     }
 };
 
+// A 16-bit develop is the 8-bit one at 16 bits: every sample's top byte is the 8-bit sample, with
+// the tone curves of the block too (within the two steps the 8-bit road loses by entering the
+// curves at its top byte). The
+// processing bypass leaves an 8-bit develop as it is and makes the 16-bit one the plain, untoned
+// kind.
+TEST(P01Develop, SixteenBitsCarryTheEightBitToneAndTheBypassMakesThemPlain)
+{
+    struct Case {
+        const char* what;
+        bool curve, bypass;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        {"8-bit", false, false, 4},           {"16-bit", false, false, 7},
+        {"8-bit, curve", true, false, 4},     {"16-bit, curve", true, false, 7},
+        {"8-bit, bypass", false, true, 4},    {"16-bit, bypass", false, true, 7},
+        {"plain kind", false, false, 0x87},
+    };
+    for (const Model& m : kModels) {
+        Object o(m.id);
+        ASSERT_EQ(o.status, 0);
+        std::map<std::string, std::vector<uint16_t>> got;
+        for (const Case& c : cases) {
+            Block block;
+            if (c.curve)
+                block.curve(128, 170);
+            if (c.bypass)
+                block.put<int16_t>(6, 1);
+            CaptureStream out;
+            ASSERT_EQ(o.develop(0, kWhole, c.kind, block.bytes, out), 0) << c.what;
+            const bool sixteen = c.kind != 4;
+            ASSERT_EQ(out.bytes.size(), size_t(m.full.width) * m.full.height * (sixteen ? 6 : 3)) << c.what;
+            got[c.what] = samplesOf(out, sixteen);
+        }
+        const auto topBytes = [](const std::vector<uint16_t>& wide) {
+            std::vector<uint16_t> top(wide.size());
+            std::transform(wide.begin(), wide.end(), top.begin(), [](uint16_t v) { return uint16_t(v >> 8); });
+            return top;
+        };
+        EXPECT_TRUE(topBytes(got["16-bit"]) == got["8-bit"]) << std::hex << m.id;
+        const std::vector<uint16_t> toned = topBytes(got["16-bit, curve"]);
+        const std::vector<uint16_t>& narrow = got["8-bit, curve"];
+        int worst = 0;
+        for (size_t i = 0; i < narrow.size(); ++i)
+            worst = std::max(worst, std::abs(int(toned[i]) - int(narrow[i])));
+        EXPECT_LE(worst, 2) << std::hex << m.id;
+        EXPECT_TRUE(narrow != got["8-bit"]) << "the curve takes part";
+        EXPECT_TRUE(got["8-bit, bypass"] == got["8-bit"]) << std::hex << m.id;
+        EXPECT_TRUE(got["16-bit, bypass"] == got["plain kind"]) << std::hex << m.id;
+        EXPECT_TRUE(got["16-bit, bypass"] != got["16-bit"]) << std::hex << m.id;
+    }
+}
+
 TEST(P01Develop, OneSixthAndTheThumbnailComeFromTheReducedPlanes)
 {
     for (const Model& m : kModels) {
@@ -340,8 +393,9 @@ TEST(P01Develop, OutputKindsAPathCannotMakeAreRefusedBeforeAnyWork)
         uint32_t mode;
         uint8_t kind;
     };
-    // The reduced planes give 8-bit rows only; kind 3 no path makes.
-    const Case cases[] = {{0, 3}, {0x100, 0x87}, {1, 0x87}, {0x200, 0x87}, {2, 0x87}, {2, 3}};
+    // The reduced planes give 8-bit rows only, so neither 16-bit kind is made from them; kind 3 no
+    // path makes.
+    const Case cases[] = {{0, 3}, {0x100, 0x87}, {1, 0x87}, {0x200, 0x87}, {2, 0x87}, {2, 3}, {0x100, 7}, {2, 7}};
     for (const Case& c : cases) {
         CaptureStream out;
         EXPECT_EQ(o.develop(c.mode, kWhole, c.kind, nullptr, out), P01_BAD_OUTPUT) << c.mode << " " << int(c.kind);
@@ -349,8 +403,6 @@ TEST(P01Develop, OutputKindsAPathCannotMakeAreRefusedBeforeAnyWork)
         EXPECT_TRUE(out.reports.empty());
     }
     EXPECT_EQ(o.raw->sensorPlane, nullptr) << "nothing was decoded";
-    CaptureStream seven;
-    EXPECT_EQ(o.develop(0x100, kWhole, 7, nullptr, seven), 0) << "kind 7 is kind 4";
 }
 
 TEST(P01Develop, AnUnknownHighlightCodeOfTheFilesTableIsRefused)

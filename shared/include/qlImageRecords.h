@@ -23,7 +23,8 @@ typedef struct qlRect {
 } qlRect;
 
 // Develop region and output size: an inclusive rectangle, the scale in 1/4096 and the size
-// written by the develop library.
+// written by the develop library. The rectangle is in pixels of the developed picture at the
+// region's scale, counted from its top-left corner; right or bottom 0 means the whole picture.
 typedef struct qlDevT_Dimension {
     int32_t left;
     int32_t right;

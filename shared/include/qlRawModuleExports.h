@@ -16,7 +16,9 @@ class qlcRawInfo;
 struct qlcDevelopParams;
 
 #pragma pack(push, 1)
-// Passed by value: what to develop, as the area in full-image pixels and the scale.
+// Passed by value: what to develop, as the scale and an inclusive area in pixels of the developed
+// picture at that scale, from the corner of the sensor's active area. An area is given only when
+// left < right and top < bottom; otherwise the whole active area is developed.
 typedef struct qlcDevelopRequest {
     int16_t kind;     // 2: derive from the mode; 0: full pipeline; 1: reduced-size pipeline
     int32_t left;

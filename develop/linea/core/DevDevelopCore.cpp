@@ -35,13 +35,17 @@ bool IsArea(const qlDevT_Dimension* region)
     return region != nullptr && region->right != 0 && region->bottom != 0;
 }
 
-// A region must lie inside the picture; the module and the chain would otherwise be handed a
-// negative or wrapped size.
+// A region must lie inside the picture at its scale (its rectangle is in pixels of that picture);
+// the module and the chain would otherwise be handed a negative or wrapped size.
 bool AreaFits(const qlDevT_RAWObject& object, const qlDevT_Dimension& r)
 {
     const qlBaseFullViewProperties& f = object.info.fullView;
-    return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right < f.storedWidth &&
-           r.bottom < f.storedHeight;
+    int32_t width = f.storedWidth, height = f.storedHeight;
+    if (r.scale >= 1 && r.scale < kFullScale) {
+        width = (r.scale * width + 2048) / kFullScale;
+        height = (r.scale * height + 2048) / kFullScale;
+    }
+    return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right < width && r.bottom < height;
 }
 
 OutputSize SizeOf(const qlDevT_RAWObject& object, uint32_t type, const qlDevT_Dimension* region)

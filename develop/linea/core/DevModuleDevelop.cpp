@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t kFullScale = 4096;
 constexpr uint32_t kTwoTasks = 0x20000000;
 constexpr uint8_t kOutputRgb8 = 4;
-// The EC404_301 module takes kind 7 as its 8-bit kind 4; it makes 16-bit lines as kind 0x87.
-constexpr uint8_t kOldestRgb16 = 0x87;
 
 void Put16(uint8_t* block, uint32_t offset, int32_t value)
 {
@@ -131,14 +129,18 @@ int32_t qlDevCallModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t 
         return kNotSupported;
     qlDevT_ParamSet& set = type == kDevelopWhiteBalance ? object.edit : object.reflected;
     uint8_t block[kFamily1Index2BlockSize] = {};
+    // The modules read the rectangle in pixels of the developed picture at the request's scale,
+    // from the corner of the sensor's active area, and an all-zero rectangle as the whole area.
+    // The whole picture at full size is the rectangle of the stored picture, in either reading; a
+    // scaled develop without a rectangle (right or bottom 0) asks for the whole area by giving none.
     qlcDevelopRequest request{2, 0, object.info.fullView.storedWidth - 1, 0, object.info.fullView.storedHeight - 1,
                               kFullScale};
-    // A region without a rectangle (right or bottom 0) asks for the whole picture at its scale;
-    // passed on as it stands it would ask the module for one pixel.
     if (region != nullptr) {
         if (region->right != 0 && region->bottom != 0)
             request = {2, region->left, region->right, region->top, region->bottom, kFullScale};
         request.scale = region->scale == 0 ? static_cast<int32_t>(kFullScale) : region->scale;
+        if ((region->right == 0 || region->bottom == 0) && request.scale != static_cast<int32_t>(kFullScale))
+            request.left = request.right = request.top = request.bottom = 0;
     }
     uint32_t mode = type;
     uint32_t tintsetTable = 0;
@@ -154,9 +156,7 @@ int32_t qlDevCallModuleDevelop(qlDevT_RAWObject& object, uint32_t type, uint8_t 
         qlIdRelease(tintsetTable);
         return family == 1 ? Prefixed(kMissing) : kMissing;
     }
-    const bool oldest = object.info.modelId == kModelEC404 || object.info.modelId == kModelEC301;
-    const uint8_t moduleKind = oldest && lineKind == kLineKind16Bit ? kOldestRgb16 : lineKind;
-    const int32_t status = module->develop(object.moduleObject, mode, request, moduleKind,
+    const int32_t status = module->develop(object.moduleObject, mode, request, lineKind,
                                            reinterpret_cast<qlcDevelopParams*>(block), output);
     qlIdRelease(tintsetTable);
     if (type == kDevelopWhiteBalance) {

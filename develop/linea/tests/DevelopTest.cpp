@@ -215,12 +215,12 @@ TEST_F(Develop, EveryOutputKindAtFullSizeFromTheModule)
     }
 }
 
-// The module of the two oldest cameras takes kind 7 as its 8-bit kind; its 16-bit lines have a
-// kind of their own.
-TEST_F(Develop, TheOldestCamerasModuleIsAskedForSixteenBitsByItsOwnKind)
+// The module of the two oldest cameras is asked for 16-bit lines by the line kind every module
+// takes; which tone they carry is the module's to tell from the parameter block.
+TEST_F(Develop, TheOldestCamerasModuleIsAskedForSixteenBitsByTheCommonKind)
 {
     const qlDevRAWHandle raw = Open(Camera(0x04040000));
-    for (const auto& [format, kind] : {std::pair{uint8_t(7), 0x87u}, std::pair{uint8_t(4), 4u}}) {
+    for (const auto& [format, kind] : {std::pair{uint8_t(7), 7u}, std::pair{uint8_t(4), 4u}}) {
         ModuleScript module = Module("rawmodP01");
         MemStream out;
         qlDevT_Dimension region{};
@@ -279,8 +279,12 @@ TEST_F(Develop, ReducedDevelopsComeFromThePreviewWhenItIsLargeEnough)
         EXPECT_EQ(module.Calls(ModuleScript::kDevelop), c.fromModule ? 1u : 0u);
         ASSERT_EQ(out.Bytes().size(), size_t(width) * height * 3);
         if (c.fromModule) {
-            EXPECT_EQ(module.LastRequest(), (std::vector<int32_t>{2, 0, kFullWidth - 1, 0, kFullHeight - 1, scale}))
-                << "a scaled develop of the whole picture asks for the whole picture";
+            // The module reads a rectangle in pixels at the request's scale: a scaled picture is
+            // asked for whole by giving none, the full-size one by its own rectangle.
+            const std::vector<int32_t> whole =
+                scale == 4096 ? std::vector<int32_t>{2, 0, kFullWidth - 1, 0, kFullHeight - 1, 4096}
+                              : std::vector<int32_t>{2, 0, 0, 0, 0, scale};
+            EXPECT_EQ(module.LastRequest(), whole) << "a scaled develop of the whole picture asks for the whole picture";
             EXPECT_EQ(out.Bytes(), Gradient(width, height).bytes);
         } else {
             // A reduction keeps the mean colour of each quarter of the preview.
@@ -348,6 +352,15 @@ TEST_F(Develop, ChangedParametersLinearOutputAndAreasGoToTheModule)
     qlDevT_Dimension half{0, 0, 0, 0, 2048, 0, 0};
     ASSERT_EQ(DevelopEx(raw, 2, 4, &half, scaled.get()), 0);
     EXPECT_EQ(module.Calls(ModuleScript::kDevelop), 3u) << "changed parameters are the module's";
+    EXPECT_EQ(module.LastRequest(), (std::vector<int32_t>{2, 0, 0, 0, 0, 2048}));
+
+    // A rectangle of a scaled develop is in pixels of the scaled picture, and so is its size.
+    MemStream halfArea;
+    qlDevT_Dimension corner{10, 109, 20, 69, 2048, 0, 0};
+    ASSERT_EQ(DevelopEx(raw, 2, 4, &corner, halfArea.get()), 0);
+    EXPECT_EQ(module.LastRequest(), (std::vector<int32_t>{2, 10, 109, 20, 69, 2048}));
+    EXPECT_EQ(corner.width, 100);
+    EXPECT_EQ(corner.height, 50);
 }
 
 TEST_F(Develop, EmbeddedPreviewAndThumbnail)

@@ -48,6 +48,13 @@ public:
     qlcRG1G2B_DataCash* Eighth() { return m_eighth.get(); }
     qlcRG1G2B_DataCash* RG1G2B() { return m_rgb.get(); }
     void SetRG1G2B(std::unique_ptr<qlcRG1G2B_DataCash> cache) { m_rgb = std::move(cache); }
+    // A develop at this scale has pulled every line of its area: the reduced-scale cache that its
+    // decimation stage filled line by line now holds that area whole, for a develop that repeats it.
+    void MarkFilled(int32_t scale)
+    {
+        if (m_rgb && m_rgb->Scale() == scale)
+            m_rgb->complete = 1;
+    }
     void DropRG1G2B() { m_rgb.reset(); }
     void DropEighth() { m_eighth.reset(); }
     // A 1/8 cache a module fills its own way (from an image its files store).

@@ -12,6 +12,7 @@ public:
 
     bool IsValid() const { return m_r->IsValid() && m_g->IsValid() && m_b->IsValid(); }
     bool Covers(int32_t scale, const qlcImgLayout& layout) const;
+    int32_t Scale() const { return m_r->Scale(); }
     int32_t Spill();
 
     int16_t complete = 0;

@@ -120,7 +120,10 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
     if (s)
         return s;
     s = qllReportCompletion(out);
-    if (s == 0)
+    if (s == 0) {
         completed = 1;
+        if (request->kind == 1 && cash)
+            cash->MarkFilled(g.scale);
+    }
     return s;
 }

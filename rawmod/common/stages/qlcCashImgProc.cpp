@@ -95,18 +95,24 @@ int32_t qlcPreMabikiProcs::AllocBuffers()
     m_caches[0] = &held->R();
     m_caches[1] = &held->G();
     m_caches[3] = &held->B();
+    m_held = held;
     m_buffersAllocated = 1;
     return 0;
 }
 
+bool qlcPreMabikiProcs::Plain() const
+{
+    int16_t skip = 0;
+    if (m_raw && m_raw->parameterBody)
+        std::memcpy(&skip, m_raw->parameterBody, sizeof skip);
+    return skip == 1;
+}
+
 int32_t qlcPreMabikiProcs::ProcessLines(int32_t first, int32_t last)
 {
-    if (m_raw && m_raw->parameterBody) {
-        int16_t skip = 0;
-        std::memcpy(&skip, m_raw->parameterBody, sizeof skip);
-        if (skip == 1)
-            return 0;
-    }
+    // A cache made for this develop holds nothing yet; left unfilled it would develop black.
+    if (Plain() && m_held && m_held->complete)
+        return 0;
     qlcImgProc* in = FindInput(kPreInterpolationKind);
     if (!in)
         return QL_RAW_BAD_SETTING;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cache/qlcPlaneCash.h"
+#include "cache/qlcRG1G2B_DataCash.h"
 #include "stages/qlcImgProc.h"
 
 class qlcCashImgProc : public qlcImgProc {
@@ -36,6 +37,12 @@ public:
     // The window the reduced pipeline gives the stage at a working scale.
     static int32_t WindowForScale(int32_t scale);
 
+protected:
+    // Whether the develop asks for the plain road, under which a cache that an earlier develop
+    // filled is used as it stands.
+    virtual bool Plain() const;
+
 private:
     int32_t m_stageScale;
+    const qlcRG1G2B_DataCash* m_held = nullptr;
 };

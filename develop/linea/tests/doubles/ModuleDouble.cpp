@@ -41,6 +41,7 @@ constexpr int32_t kNoOutput = 98;
 constexpr int32_t kUnsupported = 7;
 constexpr uint32_t kModeTypeBits = 0x0FFFFFFF;  // the top bits carry a task count
 constexpr int32_t kFullScale = 4096;
+constexpr int32_t kCameraWidth = 800, kCameraHeight = 600;
 
 // The picture every double develops: red rises along a line, green down the picture, blue is
 // fixed; 16-bit lines carry each 8-bit value in both bytes.
@@ -68,14 +69,14 @@ int32_t WritePicture(uint32_t type, const Request& request, uint8_t kind, qllStr
     if (kind != 4 && kind != 7 && kind != 0x87)
         return kUnsupported;
     int32_t width = 160, height = 120;
-    if (type != 1) {
-        const int32_t scale = request.scale;
+    if (type != 1 && request.left < request.right && request.top < request.bottom) {
+        // A rectangle is in pixels of the picture at the request's scale.
         width = request.right - request.left + 1;
         height = request.bottom - request.top + 1;
-        if (scale != kFullScale) {
-            width = (width * scale + kFullScale / 2) / kFullScale;
-            height = (height * scale + kFullScale / 2) / kFullScale;
-        }
+    } else if (type != 1) {
+        // No rectangle: the whole picture of the tests' cameras at the scale.
+        width = (kCameraWidth * request.scale + kFullScale / 2) / kFullScale;
+        height = (kCameraHeight * request.scale + kFullScale / 2) / kFullScale;
     }
     if (width <= 0 || height <= 0 || output->open == nullptr || output->write == nullptr || output->close == nullptr)
         return kBadArgument;
