@@ -159,6 +159,34 @@ TEST(EC223Picture, ANeutralSceneDevelopsNeutral)
     expectNeutralSteps(p, "no switch");
 }
 
+// Three greys whose white-balanced linear light, in the 13-bit scale of the colour chain, is
+// 1008, 1920 and 3312 (a sample above the black level of s x 0.9 x 3967 steps, doubled by the
+// unit gains): the starts of the tone segments of the EC140 kind, where its built-in luminance
+// curve of colour effect 0 gives 3840, 5376 and 6720 of 8191.
+constexpr double kToneStart[3] = {1008, 1920, 3312};
+qltest::SceneColour toneGreys(int x, int, int width, int)
+{
+    const double v = kToneStart[std::min(2, 3 * x / width)] / (2 * 0.9 * (4095 - 128));
+    return {v, v, v};
+}
+
+TEST(EC223Picture, TheKitsToneIsTheEc140KindsBuiltInTone)
+{
+    Kit kit;
+    kit.noise = 0;
+    const Picture p = develop(fileOf(&toneGreys, kit));
+    ASSERT_EQ(p.status, 0);
+    const double expected[3] = {3840 / 32.0, 5376 / 32.0, 6720 / 32.0};
+    for (int step = 0; step < 3; ++step) {
+        double sum = 0;
+        int n = 0;
+        for (int y = p.height / 4; y < 3 * p.height / 4; ++y)
+            for (int x = (2 * step + 1) * p.width / 6 - 8; x < (2 * step + 1) * p.width / 6 + 8; ++x, ++n)
+                sum += p.at(x, y)[1];
+        EXPECT_NEAR(sum / n, expected[step], 4) << "step " << step;
+    }
+}
+
 TEST(EC223Picture, EveryCombinationOfTheSwitchesDevelopsTheAreaNeutral)
 {
     // The chroma and luminance noise reductions, the jaggy family, the wide chroma filters and
