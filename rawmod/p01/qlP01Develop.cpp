@@ -54,13 +54,6 @@ bool anyToneCurve(const uint8_t* block)
     return false;
 }
 
-// The develops made from the reduced planes: they write 8-bit RGB rows only.
-bool reducedMode(uint32_t mode)
-{
-    const uint32_t size = mode & 0xF00;
-    return mode == 2 || mode == 1 || size == 0x100 || size == 0x200;
-}
-
 // The repairs of a block the develop works with. The click position is moved to the window's
 // corner for the sampling only: the caller's block gets its own position back, so that repeated
 // develops sample the same window and a repeated request is recognised.
@@ -209,8 +202,6 @@ int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, 
         return P01_NO_STREAM;
     if (!wanted && (mode & 1) == 0)
         return 0;
-    if (wanted && mode != 7 && reducedMode(mode) && outputKind != 4)
-        return P01_BAD_OUTPUT;
     if (const int32_t s = VkfPlay_ReportProgress(&st.progress))
         return s;
 

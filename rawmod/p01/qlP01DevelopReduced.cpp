@@ -50,7 +50,8 @@ uint32_t VkfPlay_ReducedPassRow(int32_t n, uint32_t h)
 int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body, qlAwbGeometry reduced,
                                qlAwbGeometry full, const qlP01DevelopInfo* info, uint8_t outputKind, qllStream* out)
 {
-    if (outputKind != 4)
+    // Both kinds give rows of 3 bytes a pixel here; 16-bit output only leaves the tone out.
+    if (outputKind != 4 && outputKind != kOutputKindPlain)
         return P01_BAD_OUTPUT;
     const std::unique_ptr<VkfPlay_PathParams> owned = VkfPlay_NewPathParams(body, info);
     VkfPlay_PathParams* params = owned.get();

@@ -72,7 +72,8 @@ struct Picture {
 
 // The sensor area at full size in 8-bit RGB, white balance given as unity gains, the VK2 noise
 // reduction at that strength, by the develop kind of the mode; in the recorded develops.
-Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096)
+Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096,
+                uint8_t outputKind = 4)
 {
     Ec223Object object(file);
     Picture p;
@@ -96,7 +97,7 @@ Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 
                 mode != 2       ? qlcDevelopRequest{}
                 : scale == 4096 ? qlcDevelopRequest{2, 0, width - 9, 0, height - 3, 4096}
                                 : qlcDevelopRequest{2, 0, 0, 0, 0, scale};
-            return ec223::qlDevelopEC223With(ec223::kEC223Develops, object.raw, mode, rectangle, 4,
+            return ec223::qlDevelopEC223With(ec223::kEC223Develops, object.raw, mode, rectangle, outputKind,
                                              reinterpret_cast<qlcDevelopParams*>(block.data()), teed);
         },
         out, nullptr, 0);
@@ -184,6 +185,33 @@ TEST(EC223Picture, TheKitsToneIsTheEc140KindsBuiltInTone)
             for (int x = (2 * step + 1) * p.width / 6 - 8; x < (2 * step + 1) * p.width / 6 + 8; ++x, ++n)
                 sum += p.at(x, y)[1];
         EXPECT_NEAR(sum / n, expected[step], 4) << "step " << step;
+    }
+}
+
+// Below full size, 16-bit samples are asked for as at full size: the same picture, two bytes a
+// sample, whose high bytes are the 8-bit picture's.
+TEST(EC223Picture, SixteenBitSamplesAtAReducedScaleAreThePictureOfEightBitOnes)
+{
+    // The reduced develops work on the camera's 4000 x 3000 area.
+    Kit kit;
+    kit.width = 4008, kit.height = 3008;
+    const qltest::Bytes file = fileOf(&grey, kit);
+    for (const int32_t scale : {1024, 2048}) {
+        const Picture narrow = develop(file, 0, 2, scale, 4);
+        const Picture wide = develop(file, 0, 2, scale, 7);
+        ASSERT_EQ(narrow.status, 0) << scale;
+        ASSERT_EQ(wide.status, 0) << scale;
+        ASSERT_EQ(wide.width, narrow.width) << scale;
+        ASSERT_EQ(wide.height, narrow.height) << scale;
+        ASSERT_EQ(narrow.rgb.size(), size_t(3 * narrow.width * narrow.height)) << scale;
+        ASSERT_EQ(wide.rgb.size(), 2 * narrow.rgb.size()) << scale;
+        int worst = 0;
+        for (size_t i = 0; i < narrow.rgb.size(); ++i) {
+            uint16_t v;
+            std::memcpy(&v, wide.rgb.data() + 2 * i, 2);
+            worst = std::max(worst, std::abs(int(v >> 8) - int(narrow.rgb[i])));
+        }
+        EXPECT_LE(worst, 1) << scale;
     }
 }
 

@@ -336,8 +336,8 @@ TEST(P01Develop, OutputKindsAPathCannotMakeAreRefusedBeforeAnyWork)
         uint32_t mode;
         uint8_t kind;
     };
-    // The reduced planes give 8-bit rows only; kind 3 no path makes.
-    const Case cases[] = {{0, 3}, {0x100, 0x87}, {1, 0x87}, {0x200, 0x87}, {2, 0x87}, {2, 3}};
+    // Kind 3 no path makes.
+    const Case cases[] = {{0, 3}, {0x100, 3}, {2, 3}};
     for (const Case& c : cases) {
         CaptureStream out;
         EXPECT_EQ(o.develop(c.mode, kWhole, c.kind, nullptr, out), P01_BAD_OUTPUT) << c.mode << " " << int(c.kind);
@@ -347,6 +347,35 @@ TEST(P01Develop, OutputKindsAPathCannotMakeAreRefusedBeforeAnyWork)
     EXPECT_EQ(o.raw->sensorPlane, nullptr) << "nothing was decoded";
     CaptureStream seven;
     EXPECT_EQ(o.develop(0x100, kWhole, 7, nullptr, seven), 0) << "kind 7 is kind 4";
+}
+
+// The reduced path writes 8-bit rows for both output kinds: a request for 16-bit samples below
+// full size gets the rows of 3 bytes a pixel, untoned as 16-bit output is, and grey stays grey.
+TEST(P01Develop, ReducedDevelopsAskedFor16BitSamplesWriteTheirEightBitRows)
+{
+    const Model& m = kModels[1];
+    const struct {
+        uint32_t mode;
+        qlcDevelopRequest request;
+        Size size;
+        double step;
+    } cases[] = {
+        {0x100, kWhole, m.sixth, 6.0},
+        {2, {2, 0, 0, 0, 0, 2048}, {928, 696}, 2.0},
+        {1, kWhole, {160, 120}, 6.0 * m.sixth.width / 160.0},
+    };
+    for (const auto& c : cases) {
+        Object o(m.id);
+        CaptureStream toned, plain;
+        ASSERT_EQ(o.develop(c.mode, c.request, 4, nullptr, toned), 0) << c.mode;
+        ASSERT_EQ(o.develop(c.mode, c.request, 0x87, nullptr, plain), 0) << c.mode;
+        EXPECT_EQ(plain.writeSizes, toned.writeSizes) << c.mode;
+        ASSERT_EQ(plain.bytes.size(), size_t(c.size.width) * size_t(c.size.height) * 3) << c.mode;
+        const int top = c.mode == 1 ? m.top : m.top + int(c.step);
+        const qltest::SceneFrame frame = frameOf(sceneFile(m.id), c.size, m.left, top, c.step);
+        EXPECT_LT(qltest::greyPatchOffset(samplesOf(plain, false), frame), 0.03) << c.mode;
+        EXPECT_NE(plain.bytes, toned.bytes) << c.mode << ": the tone curves are left out";
+    }
 }
 
 TEST(P01Develop, AnUnknownHighlightCodeOfTheFilesTableIsRefused)
