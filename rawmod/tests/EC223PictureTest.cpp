@@ -15,6 +15,7 @@
 #include "Ec223CameraFile.h"
 #include "Ec223DevelopTuning.h"
 #include "Ec223Objects.h"
+#include "Ec223SceneFile.h"
 #include "RawMosaic.h"
 #include "qlEC223Context.h"
 #include "qlEC223Develop.h"
@@ -212,6 +213,25 @@ TEST(EC223Picture, SixteenBitSamplesAtAReducedScaleAreThePictureOfEightBitOnes)
             worst = std::max(worst, std::abs(int(v >> 8) - int(narrow.rgb[i])));
         }
         EXPECT_LE(worst, 1) << scale;
+    }
+}
+
+// A big-endian ("MM") file of the camera's scene, its stored image's samples big-endian too:
+// its eighth and its thumbnail, both made from that image, are the little-endian file's.
+TEST(EC223Picture, AnMMFilesEighthAndThumbnailAreTheIIFiles)
+{
+    const qltest::MosaicOptions scene = ec223Mosaic();
+    const qltest::Bytes ii = ec223SceneFile(scene, qltest::Endian::Little);
+    const qltest::Bytes mm = ec223SceneFile(scene, qltest::Endian::Big);
+    ASSERT_EQ(mm[0], 'M');
+    for (const uint32_t mode : {2u, 1u}) {
+        const Picture little = develop(ii, 0, mode, 512), big = develop(mm, 0, mode, 512);
+        ASSERT_EQ(little.status, 0) << mode;
+        ASSERT_EQ(big.status, 0) << mode;
+        EXPECT_EQ(big.width, little.width) << mode;
+        EXPECT_EQ(big.height, little.height) << mode;
+        ASSERT_FALSE(little.rgb.empty()) << mode;
+        EXPECT_TRUE(big.rgb == little.rgb) << (mode == 1 ? "the thumbnail" : "the eighth") << " differs";
     }
 }
 

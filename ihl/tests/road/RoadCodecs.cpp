@@ -104,7 +104,8 @@ const std::vector<RoadCodec>& RoadCodecs()
         {"EC129", 0x01290000, "Orvan EC129", &P04Codec<0x01290000>::sensor, 2592, 1944,
          &P04Codec<0x01290000>::mosaic, &P04Codec<0x01290000>::file},
         {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
-         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, IHL_KIND_RAW_2, false},
+         &rawtest::ec223Mosaic, [](const qltest::MosaicOptions& m) { return rawtest::ec223SceneFile(m); }, kCameraExposure,
+         IHL_KIND_RAW_2, false},
     };
     return codecs;
 }
