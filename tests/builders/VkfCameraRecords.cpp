@@ -23,7 +23,7 @@ VkfCameraRecords cameraRecords(std::string modelName)
 void putShotRecords(VkfHeapWriter& properties, const VkfCameraRecords& camera)
 {
     // Exposure bias, shutter speed and aperture as APEX values.
-    VkfHeapWriter exposure;
+    VkfHeapWriter exposure(properties.order());
     exposure.u32s(0x1818, {floatBits(camera.exposureBias), floatBits(camera.shutterSpeed), floatBits(camera.aperture)});
     properties.u32s(0x1817, {camera.fileNumber})
         .u32s(0x180e, {camera.shootingTime, 0, 0})
