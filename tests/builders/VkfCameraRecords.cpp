@@ -30,14 +30,14 @@ void putShotRecords(VkfHeapWriter& properties, const VkfCameraRecords& camera)
         .subHeap(0x3002, exposure);
 }
 
-VkfHeapWriter namesHeap(const VkfCameraRecords& camera)
+VkfHeapWriter namesHeap(const VkfCameraRecords& camera, Endian order)
 {
-    VkfHeapWriter firmware;
+    VkfHeapWriter firmware(order);
     firmware.u32s(0x180b, {0});
     // The maker's name and the camera's model name (which begins with the maker's), each with its
     // terminator, in one text record.
     const std::string makerAndModel = std::string("Orvan") + '\0' + camera.modelName;
-    VkfHeapWriter names;
+    VkfHeapWriter names(order);
     names.text(0x080a, std::string_view(makerAndModel)).subHeap(0x3004, firmware);
     return names;
 }
