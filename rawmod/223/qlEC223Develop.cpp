@@ -49,14 +49,15 @@ qlDevT_Dimension qlDevelopRegion(const qlcDevelopRequest* given)
     return d;
 }
 
-int32_t qlResampleNearestRGB8(int32_t srcWidth, int32_t, int32_t dstWidth, int32_t dstHeight, double step,
-                              const uint8_t* src, uint8_t* dst)
+int32_t qlResampleNearestRGB(int32_t srcWidth, int32_t, int32_t dstWidth, int32_t dstHeight, double step,
+                             const uint8_t* src, uint8_t* dst, int32_t pixelBytes)
 {
+    const size_t pixel = size_t(pixelBytes);
     for (int32_t i = 0; i < dstHeight; ++i) {
-        const uint8_t* row = src + size_t(int32_t(i * step)) * size_t(srcWidth) * 3;
+        const uint8_t* row = src + size_t(int32_t(i * step)) * size_t(srcWidth) * pixel;
         for (int32_t j = 0; j < dstWidth; ++j) {
-            std::memcpy(dst, row + size_t(int32_t(j * step)) * 3, 3);
-            dst += 3;
+            std::memcpy(dst, row + size_t(int32_t(j * step)) * pixel, pixel);
+            dst += pixel;
         }
     }
     return 0;
@@ -84,12 +85,12 @@ void reportProgress(qllStream* out, uint16_t percent, qllStatus* answer)
 }
 
 // Resamples the scale-512 develop in the temporary stream to the target and writes the
-// rectangle's rows into the caller's stream.
+// rectangle's rows into the caller's stream, pixelBytes a pixel.
 int32_t writeResampled(qllStream* temporary, const qlDevT_Dimension& developed, int32_t targetWidth,
-                       int32_t targetHeight, const qlDevT_Dimension& rect, qllStream* out)
+                       int32_t targetHeight, const qlDevT_Dimension& rect, qllStream* out, int32_t pixelBytes)
 {
     const int32_t sw = developed.outWidth, sh = developed.outHeight;
-    const uint64_t sourceBytes = uint64_t(sw) * uint64_t(sh) * 3;
+    const uint64_t sourceBytes = uint64_t(sw) * uint64_t(sh) * uint64_t(pixelBytes);
     // The develop must have produced the whole small image the resampling reads.
     if (sw <= 0 || sh <= 0 || qlGetMemStreamLength(temporary) < sourceBytes ||
         uint64_t(targetHeight - 1) * sw / targetWidth >= uint64_t(sh))
@@ -98,17 +99,18 @@ int32_t writeResampled(qllStream* temporary, const qlDevT_Dimension& developed, 
     out->open(out->context, QLL_OPEN_WRITE, &st);
     if (st)
         return st;
+    const size_t pixel = size_t(pixelBytes);
     qlMemBlock<uint8_t> target(
-        static_cast<uint8_t*>(qlAllocMem(uint32_t(targetWidth) * uint32_t(targetHeight) * 3)));
+        static_cast<uint8_t*>(qlAllocMem(uint32_t(targetWidth) * uint32_t(targetHeight) * uint32_t(pixel))));
     if (!target)
         return QL_RAW_NO_MEMORY;
     const double step = double(sw) / targetWidth;
-    qlResampleNearestRGB8(sw, sh, targetWidth, targetHeight, step,
-                          static_cast<const uint8_t*>(qlGetMemStreamBuffer(temporary)), target.get());
+    qlResampleNearestRGB(sw, sh, targetWidth, targetHeight, step,
+                         static_cast<const uint8_t*>(qlGetMemStreamBuffer(temporary)), target.get(), pixelBytes);
     for (int32_t y = rect.top; y <= rect.bottom && !st; ++y) {
-        uint32_t length = uint32_t(rect.right - rect.left + 1) * 3;
-        out->write(out->context, target.get() + (size_t(y) * size_t(targetWidth) + size_t(rect.left)) * 3, &length,
-                   &st);
+        uint32_t length = uint32_t(rect.right - rect.left + 1) * uint32_t(pixel);
+        out->write(out->context, target.get() + (size_t(y) * size_t(targetWidth) + size_t(rect.left)) * pixel,
+                   &length, &st);
     }
     if (st)
         return st;
@@ -150,18 +152,15 @@ int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uin
         targetHeight = qlScaledSide(kFrameHeight, callers.scale);
     }
     if (thumbnail || small) {
-        // The small develops are resampled 8-bit RGB; a rectangle outside the small image, a scale
-        // that gives none, or 16-bit samples have nothing to be taken from.
-        if (outputKind == kRgb16 || targetWidth <= 0 || targetHeight <= 0 || rect.left < 0 || rect.top < 0 ||
+        // The small develops are resampled from the scale-512 develop; a rectangle outside the
+        // small image or a scale that gives none has nothing to be taken from.
+        if (targetWidth <= 0 || targetHeight <= 0 || rect.left < 0 || rect.top < 0 ||
             rect.left > rect.right || rect.top > rect.bottom || rect.right >= targetWidth ||
             rect.bottom >= targetHeight)
             return QL_RAW_BAD_SETTING;
         region.scale = 512;
         region.left = 0, region.right = kSmallWidth - 1, region.top = 0, region.bottom = kSmallHeight - 1;
     }
-    // The reduced develops write 8-bit lines only: 16-bit samples are had at full size alone.
-    if (kind == 2 && callers.scale != 4096 && outputKind == kRgb16)
-        return QL_RAW_BAD_SETTING;
     qlMemStreamOwner temporary;
     qllStream* developOut = out;
     int32_t passedKind = int32_t(kind);
@@ -206,7 +205,8 @@ int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uin
         return developed;
     if (!temporary)
         return 0;
-    const int32_t written = writeResampled(temporary.get(), done, targetWidth, targetHeight, rect, out);
+    const int32_t written =
+        writeResampled(temporary.get(), done, targetWidth, targetHeight, rect, out, outputKind == kRgb16 ? 6 : 3);
     if (written)
         return written;
     reportProgress(out, QLL_PROGRESS_DONE, &answer);

@@ -27,10 +27,10 @@ qlDevT_Dimension qlDevelopRegion(const qlcDevelopRequest* given);
 int32_t qlScaledSide(int32_t side, int32_t scale);
 
 // Each target pixel (i, j) is the source pixel at row and column trunc(i x step) and
-// trunc(j x step) of packed 8-bit RGB rows srcWidth pixels long; the source height is not
-// consulted. Always 0.
-int32_t qlResampleNearestRGB8(int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, double step,
-                              const uint8_t* src, uint8_t* dst);
+// trunc(j x step) of packed RGB rows srcWidth pixels long, pixelBytes a pixel (3 for 8-bit
+// samples, 6 for 16-bit); the source height is not consulted. Always 0.
+int32_t qlResampleNearestRGB(int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, double step,
+                             const uint8_t* src, uint8_t* dst, int32_t pixelBytes);
 
 // A white-balance record of version 3 or below carries no value at its byte 688; the develop
 // gives it the camera's (0x195000).

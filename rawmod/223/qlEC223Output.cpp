@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "qlEC223StageContext.h"
-#include "qlRawModStatus.h"
 
 namespace ec223 {
 
@@ -13,11 +12,6 @@ int32_t qlcYuv2RgbOutProc::DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kC
     static_assert(sizeof u.toneCurves == kCurves * sizeof(qlDevT_ToneCurve), "four curves");
     *plain = u.plainDevelop != 0;
     std::memcpy(curves, u.toneCurves, sizeof u.toneCurves);
-    if (*plain)
-        return 0;
-    for (int k = 0; k < kCurves; ++k)
-        if (curves[k].count > kCurvePoints)
-            return QL_RAW_BAD_SETTING;
     return 0;
 }
 

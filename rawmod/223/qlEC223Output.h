@@ -11,7 +11,8 @@ public:
     using ::qlcYuv2RgbOutProc::qlcYuv2RgbOutProc;
 
 protected:
-    // A curve that claims more points than its record holds is refused (96), not cut short.
+    // The user block's curves; a count beyond the twelve points of a record uses the twelve, as
+    // the framework's table build does for every module.
     int32_t DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const override;
     bool TruncatingKernels() const override { return true; }
 };

@@ -12,6 +12,23 @@ namespace ec223 {
 
 namespace {
 
+// The file's TIFF byte-order mark: true for "MM", whose stored image holds its samples
+// big-endian; "II" files hold them little-endian.
+int32_t bigEndianFile(qllStream* source, bool* big)
+{
+    qllStatus status = 0;
+    source->seek(source->context, QLL_SEEK_START, 0, &status);
+    if (status)
+        return status;
+    uint8_t mark[2] = {};
+    uint32_t got = 2;
+    source->read(source->context, mark, &got, &status);
+    if (status || got != 2)
+        return kStoredImageShort;
+    *big = mark[0] == 'M' && mark[1] == 'M';
+    return 0;
+}
+
 }  // namespace
 
 int32_t qlMakePreviewCash(qlcRawInfo& raw, const qlcImgLayout& layout)
@@ -37,10 +54,13 @@ int32_t qlMakePreviewCash(qlcRawInfo& raw, const qlcImgLayout& layout)
         qllStatus status = 0;
         if (info.ifd2StripOffset > uint32_t(INT32_MAX))
             return kStoredImageShort;
+        bool big = false;
+        if (const int32_t s = bigEndianFile(source, &big))
+            return s;
         source->seek(source->context, QLL_SEEK_START, int32_t(info.ifd2StripOffset), &status);
         if (status)
             return status;
-        qlMemBlock<uint16_t> image(static_cast<uint16_t*>(qlAllocMem(bytes)));
+        qlMemBlock<uint8_t> image(static_cast<uint8_t*>(qlAllocMem(bytes)));
         if (!image)
             return QL_RAW_NO_MEMORY;
         uint32_t got = bytes;
@@ -50,14 +70,18 @@ int32_t qlMakePreviewCash(qlcRawInfo& raw, const qlcImgLayout& layout)
         auto cache = cash.NewRG1G2B(512, layout);
         if (!cache->IsValid())
             return QL_RAW_NO_MEMORY;
-        const uint16_t* pixel = image.get();
+        // Each sample in the file's byte order, whatever the host's.
+        const uint8_t* pixel = image.get();
+        const auto sample = [big](const uint8_t* at) {
+            return uint16_t(big ? (at[0] << 8) | at[1] : at[0] | (at[1] << 8));
+        };
         uint16_t* r = cache->R().GetBuffer();
         uint16_t* g = cache->G().GetBuffer();
         uint16_t* b = cache->B().GetBuffer();
-        for (uint64_t i = 0; i < areaPixels; ++i, pixel += 3) {
-            r[i] = pixel[0];
-            g[i] = pixel[1];
-            b[i] = pixel[2];
+        for (uint64_t i = 0; i < areaPixels; ++i, pixel += 6) {
+            r[i] = sample(pixel);
+            g[i] = sample(pixel + 2);
+            b[i] = sample(pixel + 4);
         }
         cache->complete = 1;
         cash.SetEighth(std::move(cache));

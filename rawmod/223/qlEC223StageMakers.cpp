@@ -134,7 +134,7 @@ qlcImgLayout qlTripledLayout(qlcImgLayout layout)
 
 int32_t qlOutputSampleSize(const qlStageBuild& b)
 {
-    return b.outputKind == 7 && b.scale == qlcImgProc::kFullScale ? 2 : 1;
+    return b.outputKind == 7 ? 2 : 1;
 }
 
 qlStageMaker qlEC223StageMaker(qlStageId id)

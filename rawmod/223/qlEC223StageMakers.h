@@ -6,8 +6,8 @@
 //   qlWithoutSampleSize<T>    T("", stage layout)
 //   qlTapFilter<T>            T("", 3, stage layout, 4, 1), taps 1, 2, 1 with normalising value 1
 //   qlMedianOne<T>            T("", stage layout, median setting 1)
-//   qlRgbOutput<T>            T("", stage layout three samples a pixel wide, 2 for 16-bit output at
-//                               full size else 1, &rectangle layout)
+//   qlRgbOutput<T>            T("", stage layout three samples a pixel wide, 2 for 16-bit output
+//                               else 1, &rectangle layout)
 // The module's own detectors, noise reductions, jaggy family and wide chroma filters have rows
 // naming their kind, by which their makers know them (extra/qlEC223ExtraStageMakers.h).
 // A stage of a graph with no row is not built; a develop whose links reach it answers
@@ -59,7 +59,7 @@ std::unique_ptr<qlcImgProc> qlMedianOne(const qlStageBuild& b)
 
 // The layout of an output stage: the stage layout with three samples a pixel.
 qlcImgLayout qlTripledLayout(qlcImgLayout layout);
-// 16-bit samples only for output kind 7 at full size: the reduced develops write 8-bit lines.
+// 16-bit samples for output kind 7 at every scale, 8-bit ones for the other kinds.
 int32_t qlOutputSampleSize(const qlStageBuild& b);
 
 template <typename Stage>

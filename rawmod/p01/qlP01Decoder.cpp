@@ -16,7 +16,7 @@ int32_t VkfPlay_DecodeSensorData(qllStream* source, qlAwbGeometry geometry, cons
     fields.sensor.width = geometry.sensorWidth;
     fields.sensor.height = geometry.sensorHeight;
     return qlVkfDecodeForm(source, fields, plane, nullptr,
-                           qlVkfSampleForm{.lowBitArea = false, .reportsProgress = false, .boundedByRecord = true, .anyPadding = true});
+                           qlVkfSampleForm{.lowBitArea = false, .reportsProgress = false, .boundedByRecord = true});
 }
 
 }  // namespace p01

@@ -54,7 +54,9 @@ bool anyToneCurve(const uint8_t* block)
     return false;
 }
 
-// The develops made from the reduced planes: they write 8-bit RGB rows only.
+// The develops made from the reduced planes: they write 8-bit RGB rows only, so a 16-bit develop
+// below full size is refused before any work rather than answered with rows a client would read
+// as 16-bit samples.
 bool reducedMode(uint32_t mode)
 {
     const uint32_t size = mode & 0xF00;

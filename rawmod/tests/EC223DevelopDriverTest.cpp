@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -210,15 +211,16 @@ TEST(EC223DevelopDriver, AFailureOfTheUpperHalfStopsTheLowerAndIsReturned)
     EXPECT_TRUE(d.bytes.empty()) << "nothing of the lower half reaches the output";
 }
 
-// The stand-in scale-512 develop: 500 x 375 pixels of a known pattern.
+// The stand-in scale-512 develop: 500 x 375 pixels of a known pattern, of 3 bytes, or of 6 for
+// 16-bit samples.
 uint8_t smallAt(size_t i)
 {
     return uint8_t(i * 31 + i / 1500);
 }
 
-int32_t smallDevelop(qlcRawInfo& raw, uint8_t, qllStream* out)
+int32_t smallDevelop(qlcRawInfo& raw, uint8_t outputKind, qllStream* out)
 {
-    std::vector<uint8_t> image(500 * 375 * 3);
+    std::vector<uint8_t> image(500 * 375 * (outputKind == 7 ? 6 : 3));
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = smallAt(i);
     qllStatus st = 0;
@@ -245,26 +247,30 @@ TEST(EC223DevelopDriver, SmallDevelopsAreResampledFromTheScale512Develop)
         {"scale 256, the whole frame", 2, {2, 0, 0, 0, 0, 256}, 250, 188, 0, 0},
         {"scale 256, a rectangle", 2, {2, 10, 19, 100, 104, 256}, 10, 5, 10, 100},
     };
-    for (const auto& c : cases) {
-        Object o;
-        qllStream* out = qlCreateStepMemStream(1 << 22, QLL_PROGRESS_NONE, nullptr, "out");
-        ASSERT_EQ(qlDevelopEC223With(kSmallDevelops, o.raw, c.kind, c.request, 4, nullptr, out), 0) << c.what;
-        const auto* p = static_cast<const uint8_t*>(qlGetMemStreamBuffer(out));
-        ASSERT_EQ(qlGetMemStreamLength(out), uint32_t(c.width * c.rows * 3)) << c.what;
-        // The target's pixel (i, j) is the small develop's (trunc(i x step), trunc(j x step)).
-        const int32_t target = c.kind == 1 ? 160 : 250;
-        size_t wrong = 0;
-        for (int32_t i = 0; i < c.rows; ++i)
-            for (int32_t j = 0; j < c.width; ++j) {
-                const int32_t y = c.top + i, x = c.left + j;
-                const size_t sy = size_t(y * 500 / target), sx = size_t(x * 500 / target);
-                for (int k = 0; k < 3; ++k)
-                    wrong += p[(size_t(i) * size_t(c.width) + size_t(j)) * 3 + size_t(k)] !=
-                             smallAt((sy * 500 + sx) * 3 + size_t(k));
-            }
-        EXPECT_EQ(wrong, 0u) << c.what;
-        qlDisposeMemStream(out, 1);
-    }
+    // 16-bit samples are resampled whole pixels of 6 bytes, as 8-bit ones are of 3.
+    for (const uint8_t kind : {uint8_t(4), uint8_t(7)})
+        for (const auto& c : cases) {
+            const size_t pixel = kind == 7 ? 6 : 3;
+            const std::string what = std::string(c.what) + ", output kind " + std::to_string(kind);
+            Object o;
+            qllStream* out = qlCreateStepMemStream(1 << 22, QLL_PROGRESS_NONE, nullptr, "out");
+            ASSERT_EQ(qlDevelopEC223With(kSmallDevelops, o.raw, c.kind, c.request, kind, nullptr, out), 0) << what;
+            const auto* p = static_cast<const uint8_t*>(qlGetMemStreamBuffer(out));
+            ASSERT_EQ(qlGetMemStreamLength(out), uint32_t(c.width * c.rows) * pixel) << what;
+            // The target's pixel (i, j) is the small develop's (trunc(i x step), trunc(j x step)).
+            const int32_t target = c.kind == 1 ? 160 : 250;
+            size_t wrong = 0;
+            for (int32_t i = 0; i < c.rows; ++i)
+                for (int32_t j = 0; j < c.width; ++j) {
+                    const int32_t y = c.top + i, x = c.left + j;
+                    const size_t sy = size_t(y * 500 / target), sx = size_t(x * 500 / target);
+                    for (size_t k = 0; k < pixel; ++k)
+                        wrong += p[(size_t(i) * size_t(c.width) + size_t(j)) * pixel + k] !=
+                                 smallAt((sy * 500 + sx) * pixel + k);
+                }
+            EXPECT_EQ(wrong, 0u) << what;
+            qlDisposeMemStream(out, 1);
+        }
 
     // What the small image does not have is refused before anything is developed.
     Object o;
@@ -272,7 +278,6 @@ TEST(EC223DevelopDriver, SmallDevelopsAreResampledFromTheScale512Develop)
     const qlcDevelopRequest beyond{2, 0, 250, 0, 10, 256}, negative{2, 0, 10, 0, 10, -5};
     EXPECT_EQ(qlDevelopEC223With(kSmallDevelops, o.raw, 2, beyond, 4, nullptr, out), 96);
     EXPECT_EQ(qlDevelopEC223With(kSmallDevelops, o.raw, 2, negative, 4, nullptr, out), 96);
-    EXPECT_EQ(qlDevelopEC223With(kSmallDevelops, o.raw, 1, {}, 7, nullptr, out), 96) << "16-bit samples";
     EXPECT_EQ(qlGetMemStreamLength(out), 0u);
     qlDisposeMemStream(out, 1);
 }

@@ -217,11 +217,11 @@ TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
         EXPECT_EQ(o.status, 0) << c.request.scale;
         EXPECT_EQ(o.bytes.size(), c.bytes) << c.request.scale;
     }
-    // Their lines are 8-bit: a 16-bit develop below full size is refused before anything is written.
+    // A 16-bit develop below full size writes the same lines with two bytes a sample.
     for (int32_t scale : {512, 1024, 4095}) {
         const Output o = develop(w.raw, 2, {2, 0, 0, 0, 0, scale}, 7);
-        EXPECT_EQ(o.status, 96) << scale;
-        EXPECT_TRUE(o.bytes.empty()) << scale;
+        EXPECT_EQ(o.status, 0) << scale;
+        EXPECT_EQ(o.bytes.size(), size_t(scaledSide(4000, scale)) * size_t(scaledSide(3000, scale)) * 6) << scale;
     }
 }
 

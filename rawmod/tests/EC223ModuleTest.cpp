@@ -272,7 +272,7 @@ TEST(EC223Develop, AThumbnailTakesEveryPixelFromItsTruncatedPlace)
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = uint8_t(i * 31 + i / 1500);
     std::vector<uint8_t> dst(160 * 120 * 3);
-    EXPECT_EQ(ec223::qlResampleNearestRGB8(sw, sh, 160, 120, sw / 160.0, src.data(), dst.data()), 0);
+    EXPECT_EQ(ec223::qlResampleNearestRGB(sw, sh, 160, 120, sw / 160.0, src.data(), dst.data(), 3), 0);
     size_t wrong = 0;
     for (int i = 0; i < 120; ++i)
         for (int j = 0; j < 160; ++j)

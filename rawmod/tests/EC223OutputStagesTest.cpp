@@ -4,6 +4,8 @@
 // kernels with their tone curves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "qlEC223Output.h"
@@ -217,7 +219,7 @@ TEST(EC223RgbOutput, TheKernelsTruncate)
     EXPECT_EQ(s, 7);
 }
 
-TEST(EC223RgbOutput, ToneCurvesAndCurvesWithTooManyPoints)
+TEST(EC223RgbOutput, ToneCurvesAndCurvesThatClaimMoreThanTwelvePoints)
 {
     OutputRig rig(3001, 0, 0);
     rig.setCurve(1, 1, {{128, 200}});  // the R curve only
@@ -228,11 +230,22 @@ TEST(EC223RgbOutput, ToneCurvesAndCurvesWithTooManyPoints)
     EXPECT_EQ(rgb[2], v16 & ~1);
     EXPECT_GT(rgb[0], rgb[1]);    // the R curve lifts the middle
 
-    OutputRig tooMany(3001, 0, 0);
-    tooMany.setCurve(0, 13, {});
-    int32_t s = 0;
-    tooMany.pixel(&s);
-    EXPECT_EQ(s, 96);
+    // A count beyond the record's twelve points uses the twelve, as every module does.
+    std::vector<std::pair<uint16_t, uint16_t>> twelve;
+    for (uint16_t i = 1; i <= 12; ++i)
+        twelve.push_back({uint16_t(20 * i), uint16_t(std::min(255, 24 * i))});
+    OutputRig whole(3001, 0, 0);
+    whole.setCurve(0, 12, twelve);
+    const std::vector<int32_t> expected = whole.pixel();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0], v16 & ~1);  // the curve is in use
+    for (const uint16_t count : {uint16_t(13), uint16_t(0xFFFF)}) {
+        OutputRig tooMany(3001, 0, 0);
+        tooMany.setCurve(0, count, twelve);
+        int32_t s = -1;
+        EXPECT_EQ(tooMany.pixel(&s), expected) << count;
+        EXPECT_EQ(s, 0) << count;
+    }
     OutputRig plain(3001, 0, 0);
     plain.setCurve(0, 13, {});
     plain.context.userParams.plainDevelop = 1;

@@ -15,6 +15,7 @@
 #include "Ec223CameraFile.h"
 #include "Ec223DevelopTuning.h"
 #include "Ec223Objects.h"
+#include "Ec223SceneFile.h"
 #include "RawMosaic.h"
 #include "qlEC223Context.h"
 #include "qlEC223Develop.h"
@@ -71,10 +72,10 @@ struct Picture {
 };
 
 // The sensor area at full size in 8-bit RGB, white balance given as unity gains, the VK2 noise
-// reduction at that strength, by the develop kind of the mode, on the plain road or not; in the
-// recorded develops.
+// reduction at that strength, by the develop kind of the mode, on the plain road or not, in the
+// output kind asked for; in the recorded develops.
 Picture develop(Ec223Object& object, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096,
-                int16_t plain = 0)
+                int16_t plain = 0, uint8_t outputKind = 4)
 {
     Picture p;
     if (object.status != 0)
@@ -98,7 +99,7 @@ Picture develop(Ec223Object& object, int32_t vk2NrOn = 0, uint32_t mode = 2, int
                 mode != 2       ? qlcDevelopRequest{}
                 : scale == 4096 ? qlcDevelopRequest{2, 0, width - 9, 0, height - 3, 4096}
                                 : qlcDevelopRequest{2, 0, 0, 0, 0, scale};
-            return ec223::qlDevelopEC223With(ec223::kEC223Develops, object.raw, mode, rectangle, 4,
+            return ec223::qlDevelopEC223With(ec223::kEC223Develops, object.raw, mode, rectangle, outputKind,
                                              reinterpret_cast<qlcDevelopParams*>(block.data()), teed);
         },
         out, nullptr, 0);
@@ -110,10 +111,11 @@ Picture develop(Ec223Object& object, int32_t vk2NrOn = 0, uint32_t mode = 2, int
     return p;
 }
 
-Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096)
+Picture develop(const qltest::Bytes& file, int32_t vk2NrOn = 0, uint32_t mode = 2, int32_t scale = 4096,
+                uint8_t outputKind = 4)
 {
     Ec223Object object(file);
-    return develop(object, vk2NrOn, mode, scale);
+    return develop(object, vk2NrOn, mode, scale, 0, outputKind);
 }
 
 void writeForViewing(const Picture& p, const char* name)
@@ -165,6 +167,80 @@ TEST(EC223Picture, ANeutralSceneDevelopsNeutral)
     writeForViewing(p, "ec223-grey");
     // The middle of each step, away from the edges between them.
     expectNeutralSteps(p, "no switch");
+}
+
+// Three greys whose white-balanced linear light, in the 13-bit scale of the colour chain, is
+// 1008, 1920 and 3312 (a sample above the black level of s x 0.9 x 3967 steps, doubled by the
+// unit gains): the starts of the tone segments of the EC140 kind, where its built-in luminance
+// curve of colour effect 0 gives 3840, 5376 and 6720 of 8191.
+constexpr double kToneStart[3] = {1008, 1920, 3312};
+qltest::SceneColour toneGreys(int x, int, int width, int)
+{
+    const double v = kToneStart[std::min(2, 3 * x / width)] / (2 * 0.9 * (4095 - 128));
+    return {v, v, v};
+}
+
+TEST(EC223Picture, TheKitsToneIsTheEc140KindsBuiltInTone)
+{
+    Kit kit;
+    kit.noise = 0;
+    const Picture p = develop(fileOf(&toneGreys, kit));
+    ASSERT_EQ(p.status, 0);
+    const double expected[3] = {3840 / 32.0, 5376 / 32.0, 6720 / 32.0};
+    for (int step = 0; step < 3; ++step) {
+        double sum = 0;
+        int n = 0;
+        for (int y = p.height / 4; y < 3 * p.height / 4; ++y)
+            for (int x = (2 * step + 1) * p.width / 6 - 8; x < (2 * step + 1) * p.width / 6 + 8; ++x, ++n)
+                sum += p.at(x, y)[1];
+        EXPECT_NEAR(sum / n, expected[step], 4) << "step " << step;
+    }
+}
+
+// Below full size, 16-bit samples are asked for as at full size: the same picture, two bytes a
+// sample, whose high bytes are the 8-bit picture's.
+TEST(EC223Picture, SixteenBitSamplesAtAReducedScaleAreThePictureOfEightBitOnes)
+{
+    // The reduced develops work on the camera's 4000 x 3000 area.
+    Kit kit;
+    kit.width = 4008, kit.height = 3008;
+    const qltest::Bytes file = fileOf(&grey, kit);
+    for (const int32_t scale : {1024, 2048}) {
+        const Picture narrow = develop(file, 0, 2, scale, 4);
+        const Picture wide = develop(file, 0, 2, scale, 7);
+        ASSERT_EQ(narrow.status, 0) << scale;
+        ASSERT_EQ(wide.status, 0) << scale;
+        ASSERT_EQ(wide.width, narrow.width) << scale;
+        ASSERT_EQ(wide.height, narrow.height) << scale;
+        ASSERT_EQ(narrow.rgb.size(), size_t(3 * narrow.width * narrow.height)) << scale;
+        ASSERT_EQ(wide.rgb.size(), 2 * narrow.rgb.size()) << scale;
+        int worst = 0;
+        for (size_t i = 0; i < narrow.rgb.size(); ++i) {
+            uint16_t v;
+            std::memcpy(&v, wide.rgb.data() + 2 * i, 2);
+            worst = std::max(worst, std::abs(int(v >> 8) - int(narrow.rgb[i])));
+        }
+        EXPECT_LE(worst, 1) << scale;
+    }
+}
+
+// A big-endian ("MM") file of the camera's scene, its stored image's samples big-endian too:
+// its eighth and its thumbnail, both made from that image, are the little-endian file's.
+TEST(EC223Picture, AnMMFilesEighthAndThumbnailAreTheIIFiles)
+{
+    const qltest::MosaicOptions scene = ec223Mosaic();
+    const qltest::Bytes ii = ec223SceneFile(scene, qltest::Endian::Little);
+    const qltest::Bytes mm = ec223SceneFile(scene, qltest::Endian::Big);
+    ASSERT_EQ(mm[0], 'M');
+    for (const uint32_t mode : {2u, 1u}) {
+        const Picture little = develop(ii, 0, mode, 512), big = develop(mm, 0, mode, 512);
+        ASSERT_EQ(little.status, 0) << mode;
+        ASSERT_EQ(big.status, 0) << mode;
+        EXPECT_EQ(big.width, little.width) << mode;
+        EXPECT_EQ(big.height, little.height) << mode;
+        ASSERT_FALSE(little.rgb.empty()) << mode;
+        EXPECT_TRUE(big.rgb == little.rgb) << (mode == 1 ? "the thumbnail" : "the eighth") << " differs";
+    }
 }
 
 TEST(EC223Picture, EveryCombinationOfTheSwitchesDevelopsTheAreaNeutral)

@@ -18,26 +18,36 @@ using namespace rawtest;
 namespace {
 
 // A file whose stored image is 10 x 5 pixels of samples 3 n + channel (pixel n in storage
-// order), little-endian.
+// order) with a high byte that tells the byte orders apart, in the file's byte order: "MM" or
+// "II".
 struct WithImage : Ec223Object {
-    qltest::Bytes image = imageBytes();
+    qltest::Endian order;
+    qltest::Bytes image = imageBytes(order);
 
-    static qltest::Bytes imageBytes()
+    static qltest::Bytes imageBytes(qltest::Endian order)
     {
         qltest::Bytes b;
-        for (uint16_t v = 0; v < 10 * 5 * 3; ++v)
-            b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8 | 0x10));
+        for (uint16_t v = 0; v < 10 * 5 * 3; ++v) {
+            const uint8_t low = uint8_t(v), high = uint8_t(v >> 8 | 0x10);
+            if (order == qltest::Endian::Big)
+                b.push_back(high), b.push_back(low);
+            else
+                b.push_back(low), b.push_back(high);
+        }
         return b;
     }
-    static qltest::Bytes fileBytes()
+    static qltest::Bytes fileBytes(qltest::Endian order)
     {
-        Ec223File f = ec223File(16, 4, {1, 16, 0}, qltest::Endian::Big);
+        Ec223File f = ec223File(16, 4, {1, 16, 0}, order);
         f.content.imageWidth = 10;
         f.content.imageHeight = 5;
-        f.content.image = imageBytes();
+        f.content.image = imageBytes(order);
         return f.bytes();
     }
-    WithImage() : Ec223Object(fileBytes()) { EXPECT_EQ(status, 0); }
+    explicit WithImage(qltest::Endian o = qltest::Endian::Big) : Ec223Object(fileBytes(o)), order(o)
+    {
+        EXPECT_EQ(status, 0);
+    }
 };
 
 qlcImgLayout area(uint16_t right, uint16_t bottom)
@@ -45,24 +55,30 @@ qlcImgLayout area(uint16_t right, uint16_t bottom)
     return {34, 10, 5, 0, 0, 0, 0, right, bottom, 0, 0, 0, 0, {0, 0, 0, 0}};
 }
 
-TEST(EC223PreviewCash, TheStoredImageFillsTheAreaInStorageOrder)
+TEST(EC223PreviewCash, TheStoredImageFillsTheAreaInStorageOrderFromEitherByteOrder)
 {
+    for (const qltest::Endian order : {qltest::Endian::Little, qltest::Endian::Big}) {
+        WithImage w(order);
+        ASSERT_EQ(ec223::qlMakePreviewCash(*w.raw, area(9, 4)), 0);
+        qlcRG1G2B_DataCash* c = w.raw->cash->Eighth();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->complete, 1);
+        EXPECT_EQ(c->R().Scale(), 512);
+        size_t wrong = 0;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const uint16_t n = uint16_t(3 * (y * 10 + x));
+                const auto sample = [](uint16_t v) { return uint16_t(v | 0x1000); };
+                wrong += c->R().GetBuffer()[y * 10 + x] != sample(n);
+                wrong += c->G().GetBuffer()[y * 10 + x] != sample(n + 1);
+                wrong += c->B().GetBuffer()[y * 10 + x] != sample(n + 2);
+            }
+        EXPECT_EQ(wrong, 0u) << (order == qltest::Endian::Big ? "MM" : "II");
+    }
+
     WithImage w;
     ASSERT_EQ(ec223::qlMakePreviewCash(*w.raw, area(9, 4)), 0);
     qlcRG1G2B_DataCash* c = w.raw->cash->Eighth();
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->complete, 1);
-    EXPECT_EQ(c->R().Scale(), 512);
-    size_t wrong = 0;
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const uint16_t n = uint16_t(3 * (y * 10 + x));
-            const auto sample = [](uint16_t v) { return uint16_t(v | 0x1000); };
-            wrong += c->R().GetBuffer()[y * 10 + x] != sample(n);
-            wrong += c->G().GetBuffer()[y * 10 + x] != sample(n + 1);
-            wrong += c->B().GetBuffer()[y * 10 + x] != sample(n + 2);
-        }
-    EXPECT_EQ(wrong, 0u);
 
     // The next scale-512 develop takes the cache as it is, without reading the file again.
     qllStream refusing = *w.stream;

@@ -281,6 +281,29 @@ TEST(P01Develop, OneSixthAndTheThumbnailComeFromTheReducedPlanes)
     }
 }
 
+// A big-endian ("MM") file of the scene, every heap of it big-endian: its eighth, its sixth and
+// its thumbnail are those of the little-endian file.
+TEST(P01Develop, AnMMFilesEighthSixthAndThumbnailAreTheIIFiles)
+{
+    for (const Model& m : kModels) {
+        const SceneFile mm = makeSceneFile(m.id, [](P01FileLayout& l) { l.order = qltest::Endian::Big; });
+        ASSERT_EQ(mm.bytes[0], 'M');
+        Object little(m.id), big(mm.bytes);
+        ASSERT_EQ(big.status, 0) << std::hex << m.id;
+        const struct {
+            uint32_t mode;
+            qlcDevelopRequest request;
+        } cases[] = {{2, {2, 0, 0, 0, 0, 512}}, {0x100, kWhole}, {1, kWhole}};
+        for (const auto& c : cases) {
+            CaptureStream a, b;
+            ASSERT_EQ(little.develop(c.mode, c.request, 4, nullptr, a), 0) << c.mode;
+            ASSERT_EQ(big.develop(c.mode, c.request, 4, nullptr, b), 0) << c.mode;
+            ASSERT_FALSE(a.bytes.empty()) << c.mode;
+            EXPECT_TRUE(b.bytes == a.bytes) << std::hex << m.id << " mode " << c.mode << " differs";
+        }
+    }
+}
+
 TEST(P01Develop, ARequestGivesItsRectangleAtItsScale)
 {
     const ExpectRefusals refusals;  // the test checks the status of each develop it makes

@@ -76,10 +76,12 @@ WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint
 
 // The kit's scene as the cameras expose it, for their highlights: its white at 35 % of the
 // sensor's range; the file's develop record as given, or the cameras' tuning.
-qltest::Bytes sceneFile(uint32_t codec, const qltest::Bytes& developRecord = {})
+qltest::Bytes sceneFile(uint32_t codec, const qltest::Bytes& developRecord = {},
+                        qltest::Endian order = qltest::Endian::Little)
 {
     P02FileLayout layout = p02FileLayout(codec);
     layout.developRecord = developRecord;
+    layout.order = order;
     layout.awbBlock = p02DevelopAwbTable();
     qltest::MosaicOptions m = p02Mosaic(layout);
     m.exposure = 0.35;
@@ -143,6 +145,24 @@ TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
                 keepPicture(widen(d.bytes), w / 2, h / 2, 0, name + "_half");
             }
         }
+    }
+}
+
+// A big-endian ("MM") file of the scene, every heap of it big-endian: its eighth and its
+// thumbnail are those of the little-endian file.
+TEST(P02Develop, AnMMFilesEighthAndThumbnailAreTheIIFiles)
+{
+    Exports x;
+    const qltest::Bytes mm = sceneFile(0x1110000, {}, qltest::Endian::Big);
+    ASSERT_EQ(mm[0], 'M');
+    for (const auto& [mode, request] :
+         {std::pair{2u, qlcDevelopRequest{2, 0, 0, 0, 0, 512}}, std::pair{1u, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}}}) {
+        const WholeDevelop little = developFile(x.e, kitFile(0x1110000), mode, request, 4);
+        const WholeDevelop big = developFile(x.e, mm, mode, request, 4);
+        ASSERT_EQ(little.status, 0) << mode;
+        ASSERT_EQ(big.status, 0) << mode;
+        ASSERT_FALSE(little.bytes.empty()) << mode;
+        EXPECT_TRUE(big.bytes == little.bytes) << "mode " << mode << " differs";
     }
 }
 

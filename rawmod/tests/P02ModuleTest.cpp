@@ -256,7 +256,7 @@ TEST(P02Decode, EveryRowStartsFromFiveHundredTwelveAndTheFirstValueCarriesOn)
     EXPECT_EQ(decoded, plane.samples);
 }
 
-TEST(P02Decode, CodedDataCutShortOrOverrunningItsBlocksIsCorrupt)
+TEST(P02Decode, CodedDataCutShortOrOverrunningItsBlocksInsideIsCorrupt)
 {
     const KitFile& f = kitFile(0x1110000);
     const Bytes coded = p02CodedData(f.layout, f.plane);
@@ -273,13 +273,23 @@ TEST(P02Decode, CodedDataCutShortOrOverrunningItsBlocksIsCorrupt)
     int32_t status = -1;
     planeOf(p02CameraFile(f.layout, f.plane, &ones), &status);
     EXPECT_EQ(status, 2);
-    // Coded data that runs on past the last block: a padding of a few bytes is the cameras'
-    // own, more is data of another frame.
-    for (const auto& [extra, expected] : {std::pair{size_t(8), 0}, std::pair{size_t(9), 2}, std::pair{size_t(5000), 2}}) {
-        Bytes longer = coded;
-        longer.insert(longer.end(), extra, 0x00);
-        planeOf(p02CameraFile(f.layout, f.plane, &longer), &status);
-        EXPECT_EQ(status, expected) << extra << " bytes behind the coded data";
+}
+
+// The record may hold any padding behind the last block, more than a chunk of it too: the
+// decode reads the blocks it needs and never looks past them.
+TEST(P02Decode, PaddingOfAnyLengthBehindTheLastBlockDecodes)
+{
+    const KitFile& f = kitFile(0x1110000);
+    const Bytes coded = p02CodedData(f.layout, f.plane);
+    for (const size_t extra : {size_t(8), size_t(9), size_t(5000), size_t(0xA0000 + 17)}) {
+        for (const uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
+            Bytes longer = coded;
+            longer.insert(longer.end(), extra, fill);
+            int32_t status = -1;
+            const std::vector<uint16_t> decoded = planeOf(p02CameraFile(f.layout, f.plane, &longer), &status);
+            EXPECT_EQ(status, 0) << extra << " bytes of " << int(fill) << " behind the coded data";
+            EXPECT_EQ(decoded, f.plane.samples) << extra << " bytes of " << int(fill);
+        }
     }
 }
 

@@ -141,7 +141,7 @@ void expectAlikeOnAnyWorkers(const Bytes& file, const qlDevelopInfo& info, const
 }
 
 const qlVkfSampleForm kLowBits{};
-const qlVkfSampleForm kTenBit{false, true, false, false};
+const qlVkfSampleForm kTenBit{false, true, false};
 
 TEST(SegmentedSensorDecode, FramesOfSeveralSizesDecodeToTheirMosaicOnAnyWorkers)
 {
@@ -173,9 +173,8 @@ TEST(SegmentedSensorDecode, FramesOfSeveralSizesDecodeToTheirMosaicOnAnyWorkers)
     }
 }
 
-// The bounded forms read the coded data's length from the file's heap and check what follows
-// the last block.
-TEST(SegmentedSensorDecode, BoundedFormsDecodeAndCheckTheirPaddingAlike)
+// The bounded forms read the coded data's length from the file's heap.
+TEST(SegmentedSensorDecode, BoundedFormsDecodeAlike)
 {
     const TestProfile& p = *smallProfile();
     const qltest::SensorPlane plane = noisePlane(512, 192, 7, 12);
@@ -188,7 +187,7 @@ TEST(SegmentedSensorDecode, BoundedFormsDecodeAndCheckTheirPaddingAlike)
     info.decoder[0] = 1;
     info.decoder[1] = desc.codedOffsetA;
     info.decoder[2] = desc.codedOffsetB;
-    for (const qlVkfSampleForm form : {qlVkfSampleForm{true, true, true, false}, qlVkfSampleForm{true, false, true, true}}) {
+    for (const qlVkfSampleForm form : {qlVkfSampleForm{true, true, true}, qlVkfSampleForm{true, false, true}}) {
         const Outcome o = decodeOn(6, file, info, form);
         ASSERT_EQ(o.status, 0);
         EXPECT_TRUE(o.plane == planeBytes(plane));
@@ -204,7 +203,7 @@ TEST(SegmentedSensorDecode, BoundedFormsDecodeAndCheckTheirPaddingAlike)
             const uint16_t v = uint16_t(plane.samples[i] >> 2);
             std::memcpy(upper.data() + 2 * i, &v, 2);
         }
-        const qlVkfSampleForm form{false, false, true, false};
+        const qlVkfSampleForm form{false, false, true};
         const Outcome o = decodeOn(6, file, whole, form);
         ASSERT_EQ(o.status, 0);
         EXPECT_TRUE(o.plane == upper);
@@ -213,8 +212,7 @@ TEST(SegmentedSensorDecode, BoundedFormsDecodeAndCheckTheirPaddingAlike)
     // A frame two lines shorter reads its coded data from inside the low bits and ends with
     // data left in the record.
     info.sensor.height = 190;
-    for (const qlVkfSampleForm form : {qlVkfSampleForm{true, true, true, false}, qlVkfSampleForm{true, true, true, true}})
-        expectAlikeOnAnyWorkers(file, info, form, "bounded, shorter frame");
+    expectAlikeOnAnyWorkers(file, info, qlVkfSampleForm{true, true, true}, "bounded, shorter frame");
 }
 
 // The stuffing byte behind a 0xFF is skipped whatever it holds: with 0xFF there, every coded

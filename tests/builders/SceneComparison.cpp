@@ -142,37 +142,133 @@ double greyPatchOffset(const std::vector<uint16_t>& rgb, const SceneFrame& frame
     return most;
 }
 
+namespace {
+
+// The picture mapped to the scene: one tone curve per channel, then the least-squares 3 x 3
+// matrix from the curved picture to the scene over the reproducible pixels.
+class FittedPicture {
+public:
+    FittedPicture(const std::vector<uint16_t>& rgb, const SceneFrame& f) : m_rgb(rgb), m_frame(f), m_curve(rgb, f)
+    {
+        std::array<std::array<double, 3>, 3> normal{};
+        std::array<std::array<double, 3>, 3> right{};
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (reproducible(f, x, y)) {
+                    const std::array<double, 3> l = curved(x, y);
+                    const SceneColour s = sceneAt(f, x, y);
+                    const double t[3] = {s.r, s.g, s.b};
+                    for (size_t i = 0; i < 3; ++i)
+                        for (size_t j = 0; j < 3; ++j) {
+                            normal[i][j] += l[i] * l[j];
+                            right[j][i] += l[i] * t[j];
+                        }
+                }
+        for (size_t c = 0; c < 3; ++c)
+            m_matrix[c] = solve3(normal, right[c]);
+    }
+    std::array<double, 3> operator()(int x, int y) const
+    {
+        const std::array<double, 3> l = curved(x, y);
+        std::array<double, 3> v{};
+        for (size_t c = 0; c < 3; ++c)
+            v[c] = m_matrix[c][0] * l[0] + m_matrix[c][1] * l[1] + m_matrix[c][2] * l[2];
+        return v;
+    }
+
+private:
+    std::array<double, 3> curved(int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(m_frame.width) + size_t(x)) * 3;
+        return {m_curve(0, m_rgb[at]), m_curve(1, m_rgb[at + 1]), m_curve(2, m_rgb[at + 2])};
+    }
+    const std::vector<uint16_t>& m_rgb;
+    const SceneFrame& m_frame;
+    ToneCurves m_curve;
+    std::array<std::array<double, 3>, 3> m_matrix{};
+};
+
+double dot(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+}  // namespace
+
 double fittedPsnr(const std::vector<uint16_t>& rgb, const SceneFrame& f)
 {
-    const ToneCurves curve(rgb, f);
-    std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>> pairs;
+    const FittedPicture fitted(rgb, f);
+    double squared = 0;
+    size_t count = 0;
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
             if (reproducible(f, x, y)) {
-                const size_t at = (size_t(y) * size_t(f.width) + size_t(x)) * 3;
+                const std::array<double, 3> v = fitted(x, y);
                 const SceneColour s = sceneAt(f, x, y);
-                pairs.push_back({{curve(0, rgb[at]), curve(1, rgb[at + 1]), curve(2, rgb[at + 2])}, {s.r, s.g, s.b}});
+                const double t[3] = {s.r, s.g, s.b};
+                for (size_t c = 0; c < 3; ++c)
+                    squared += (v[c] - t[c]) * (v[c] - t[c]);
+                count += 3;
             }
-    std::array<std::array<double, 3>, 3> normal{};
-    for (const auto& [l, t] : pairs)
-        for (size_t i = 0; i < 3; ++i)
-            for (size_t j = 0; j < 3; ++j)
-                normal[i][j] += l[i] * l[j];
-    std::array<std::array<double, 3>, 3> m;
-    for (size_t c = 0; c < 3; ++c) {
-        std::array<double, 3> b{};
-        for (const auto& [l, t] : pairs)
-            for (size_t i = 0; i < 3; ++i)
-                b[i] += l[i] * t[c];
-        m[c] = solve3(normal, b);
-    }
-    double squared = 0;
-    for (const auto& [l, t] : pairs)
-        for (size_t c = 0; c < 3; ++c) {
-            const double e = m[c][0] * l[0] + m[c][1] * l[1] + m[c][2] * l[2] - t[c];
-            squared += e * e;
+    return 10 * std::log10(double(count) / squared);
+}
+
+double zonePlateChroma(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+{
+    const FittedPicture fitted(rgb, f);
+    double chroma = 0, swing = 0;
+    const double margin = 4 * std::max(1.0, f.step);
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const double dx = f.sensorX(x) - f.sensorWidth / 2, dy = f.sensorY(y) - f.sensorHeight / 2;
+            // The rings' frequency is the distance from the plate's corner over the sensor width.
+            if (dx < margin || dy < margin || std::sqrt(dx * dx + dy * dy) > f.sensorWidth / 8.0)
+                continue;
+            const std::array<double, 3> v = fitted(x, y);
+            const double grey = (v[0] + v[1] + v[2]) / 3;
+            for (const double c : v)
+                chroma += (c - grey) * (c - grey);
+            const double s = sceneAt(f, x, y).g - 0.5;
+            swing += 3 * s * s;
         }
-    return 10 * std::log10(double(pairs.size() * 3) / squared);
+    return swing > 0 ? std::sqrt(chroma / swing) : 0.0;
+}
+
+double edgeFringe(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+{
+    const FittedPicture fitted(rgb, f);
+    const SceneColour bright = sceneColour(f.sensorWidth / 2 - 1, f.sensorHeight / 2, f.sensorWidth, f.sensorHeight);
+    const SceneColour dark = sceneColour(0, f.sensorHeight - 1, f.sensorWidth, f.sensorHeight);
+    const std::array<double, 3> across = {bright.r - dark.r, bright.g - dark.g, bright.b - dark.b};
+    // The colours no blur or halo of the edge makes: orthogonal to the edge's colour axis and to grey.
+    std::array<double, 3> grey = {1, 1, 1};
+    const double a = dot(grey, across) / dot(across, across);
+    for (size_t c = 0; c < 3; ++c)
+        grey[c] -= a * across[c];
+    double fringe = 0;
+    size_t count = 0;
+    const double margin = 8 * std::max(1.0, f.step);
+    for (int y = 0; y < f.height; ++y) {
+        const double sy = f.sensorY(y);
+        if (sy < f.sensorHeight / 2 + margin || sy > f.sensorHeight - margin)
+            continue;
+        const double edge = f.sensorWidth / 4 + (sy - f.sensorHeight * 3 / 4) / 8;
+        for (int x = 0; x < f.width; ++x) {
+            if (std::abs(f.sensorX(x) - edge) > 6)
+                continue;
+            const std::array<double, 3> v = fitted(x, y);
+            std::array<double, 3> e = {v[0] - dark.r, v[1] - dark.g, v[2] - dark.b};
+            const double t = dot(e, across) / dot(across, across);
+            for (size_t c = 0; c < 3; ++c)
+                e[c] -= t * across[c];
+            const double u = dot(e, grey) / dot(grey, grey);
+            for (size_t c = 0; c < 3; ++c)
+                e[c] -= u * grey[c];
+            fringe += dot(e, e);
+            ++count;
+        }
+    }
+    return count ? std::sqrt(fringe / double(count) / dot(across, across)) : 0.0;
 }
 
 }  // namespace qltest

@@ -46,4 +46,15 @@ double greyPatchOffset(const std::vector<uint16_t>& rgb, const SceneFrame& frame
 // from the curved picture to the scene.
 double fittedPsnr(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
 
+// The colour a demosaic paints into the grey zone plate where its rings are still far from the
+// mosaic's limits (up to an eighth of a cycle per sensor sample, half the red and blue sites'
+// limit): after the same fitted curves and matrix, the RMS of the pixels' departure from grey
+// over the RMS of the rings' own swing about mid-grey (0.12 is 12 %).
+double zonePlateChroma(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
+
+// The colour fringe of the slanted edge: within six sensor samples of the edge, after the fitted
+// curves and matrix, the RMS of what no blend of the edge's two colours plus a grey (a blur or a
+// sharpening halo) explains, over the distance between the two colours (0.10 is 10 %).
+double edgeFringe(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
+
 }  // namespace qltest

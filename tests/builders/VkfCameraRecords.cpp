@@ -23,21 +23,21 @@ VkfCameraRecords cameraRecords(std::string modelName)
 void putShotRecords(VkfHeapWriter& properties, const VkfCameraRecords& camera)
 {
     // Exposure bias, shutter speed and aperture as APEX values.
-    VkfHeapWriter exposure;
+    VkfHeapWriter exposure(properties.order());
     exposure.u32s(0x1818, {floatBits(camera.exposureBias), floatBits(camera.shutterSpeed), floatBits(camera.aperture)});
     properties.u32s(0x1817, {camera.fileNumber})
         .u32s(0x180e, {camera.shootingTime, 0, 0})
         .subHeap(0x3002, exposure);
 }
 
-VkfHeapWriter namesHeap(const VkfCameraRecords& camera)
+VkfHeapWriter namesHeap(const VkfCameraRecords& camera, Endian order)
 {
-    VkfHeapWriter firmware;
+    VkfHeapWriter firmware(order);
     firmware.u32s(0x180b, {0});
     // The maker's name and the camera's model name (which begins with the maker's), each with its
     // terminator, in one text record.
     const std::string makerAndModel = std::string("Orvan") + '\0' + camera.modelName;
-    VkfHeapWriter names;
+    VkfHeapWriter names(order);
     names.text(0x080a, std::string_view(makerAndModel)).subHeap(0x3004, firmware);
     return names;
 }

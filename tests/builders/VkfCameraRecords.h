@@ -31,7 +31,7 @@ VkfCameraRecords cameraRecords(std::string modelName);
 // Into the image-properties heap: the file number, the time stamp and the exposure sub-heap.
 void putShotRecords(VkfHeapWriter& properties, const VkfCameraRecords& camera);
 // The names sub-heap (0x2807): maker and model in one text record, and the firmware sub-heap.
-VkfHeapWriter namesHeap(const VkfCameraRecords& camera);
+VkfHeapWriter namesHeap(const VkfCameraRecords& camera, Endian order = Endian::Little);
 // Into the shot-values heap: the preview-size record, when there is a preview.
 void putPreviewSize(VkfHeapWriter& shotValues, const VkfCameraRecords& camera);
 // Into the root heap: the preview and the thumbnail records, those there are.

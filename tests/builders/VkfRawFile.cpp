@@ -57,7 +57,7 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
     const Bytes sensorData =
         concat({data.lowBits, Bytes(desc.codedOffsetA + desc.codedOffsetB, 0), data.coded});
 
-    VkfHeapWriter shotValues;
+    VkfHeapWriter shotValues(desc.order);
     shotValues.u16s(0x1028, {0, 0, 0, 0})
         .bytes(0x102c, Bytes(256, 0))
         .bytes(0x0032, scrambleBlock(desc.awbBlock.empty() ? Bytes(4096, 0x5A) : desc.awbBlock, desc.scrambleKey));
@@ -85,17 +85,17 @@ Bytes buildVkfRawFile(const VkfRawLayout& desc, const SensorPlane& plane)
         shotValues.u16s(0x10b4, {uint16_t(desc.matrixOption)});
     putPreviewSize(shotValues, desc.camera);
 
-    VkfHeapWriter capture;
+    VkfHeapWriter capture(desc.order);
     capture.u32s(0x1814, {0});
 
-    VkfHeapWriter properties;
+    VkfHeapWriter properties(desc.order);
     properties.u32s(0x1803, {0x20001, floatBits(10.0f)})
         .u32s(0x1810, {desc.imageWidth, desc.imageHeight, floatBits(1.0f), 0, 8, 24, 0x101})
         .u16s(0x100a, {0});
     putShotRecords(properties, desc.camera);
-    properties.subHeap(0x3003, capture).subHeap(0x2807, namesHeap(desc.camera)).subHeap(0x300b, shotValues);
+    properties.subHeap(0x3003, capture).subHeap(0x2807, namesHeap(desc.camera, desc.order)).subHeap(0x300b, shotValues);
 
-    VkfHeapWriter root;
+    VkfHeapWriter root(desc.order);
     root.bytes(kSensorDataRecord, sensorData);
     putEmbeddedImages(root, desc.camera);
     root.subHeap(0x300A, properties);

@@ -49,6 +49,9 @@ struct VkfRawLayout {
     bool withDecoderRecord = true;
     // The AWB block as the camera writes it (before scrambling); empty means a filler block.
     Bytes awbBlock;
+    // The heaps' byte order: little-endian ("II") as the cameras write them, or big-endian
+    // ("MM"), which the heap format allows as well.
+    Endian order = Endian::Little;
 };
 
 // The develop parameter table of the desc, unscrambled, as tableBytes little-endian bytes.

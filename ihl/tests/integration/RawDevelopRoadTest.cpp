@@ -269,32 +269,46 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     const std::vector<uint16_t> saved = samplesOf(tiff, 16);
     ASSERT_EQ(saved.size(), size_t(kWidth) * kHeight * 3);
     const qltest::SceneFrame frame = frameOf(kWidth, kHeight);
-    EXPECT_LT(qltest::greyPatchOffset(saved, frame), 0.03);
     for (int patch : qltest::kGreyPatches) {
         const std::array<double, 3> m = qltest::scenePatchMean(saved, frame, patch);
         RecordProperty("grey_patch_" + std::to_string(patch),
                        std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]));
     }
+    // As well as a good demosaic of the same mosaic: no colour the scene lacks in the zone plate's
+    // coarse rings nor along the slanted edge.
+    const double grey = qltest::greyPatchOffset(saved, frame);
     const double psnr = qltest::fittedPsnr(saved, frame);
+    const double zone = qltest::zonePlateChroma(saved, frame), fringe = qltest::edgeFringe(saved, frame);
+    RecordProperty("grey_offset", std::to_string(grey));
     RecordProperty("psnr_dB", std::to_string(psnr));
-    EXPECT_GT(psnr, 29.0);
+    RecordProperty("zone_plate_chroma", std::to_string(zone));
+    RecordProperty("edge_fringe", std::to_string(fringe));
+    EXPECT_LT(grey, 0.02);
+    EXPECT_GE(psnr, C().leastPsnr);
+    EXPECT_LE(zone, 0.12);
+    EXPECT_LE(fringe, 0.10);
 
     // The saved JPEG: dark, grey and white in their order, apart, and the white not clipped.
     const std::vector<uint16_t> shown = samplesOf(jpeg, 8);
     ASSERT_EQ(shown.size(), size_t(kWidth) * kHeight * 3);
-    const double grey = qltest::scenePatchMean(shown, frame, 4)[1], white = qltest::scenePatchMean(shown, frame, 5)[1];
+    const double mid = qltest::scenePatchMean(shown, frame, 4)[1], white = qltest::scenePatchMean(shown, frame, 5)[1];
     double dark = 0;
     int n = 0;
     for (int y = kHeight * 7 / 8; y < kHeight - 64; ++y)
         for (int x = 32; x < kWidth / 8; ++x, ++n)
             dark += shown[(size_t(y) * kWidth + size_t(x)) * 3 + 1];
     dark /= n;
-    RecordProperty("dark_grey_white", std::to_string(dark) + " " + std::to_string(grey) + " " + std::to_string(white));
+    RecordProperty("dark_grey_white", std::to_string(dark) + " " + std::to_string(mid) + " " + std::to_string(white));
     EXPECT_LT(dark, 80);
-    EXPECT_GT(grey, 100);
-    EXPECT_LT(grey, 200);
-    EXPECT_GT(white, grey + 20);
+    EXPECT_GT(mid, 100);
+    EXPECT_LT(mid, 200);
+    EXPECT_GT(white, mid + 20);
     EXPECT_LT(white, 250);
+    if (C().ec140Tone) {
+        EXPECT_NEAR(dark, 66, 12);
+        EXPECT_NEAR(mid, 160, 12);
+        EXPECT_NEAR(white, 209, 12);
+    }
 }
 
 // Every develop a client asks for, at the settings of the capture (through IHL_Develop) and after

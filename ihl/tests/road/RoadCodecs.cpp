@@ -92,9 +92,9 @@ const std::vector<RoadCodec>& RoadCodecs()
         {"EC112", 0x01120000, "Orvan EC112", &CompactCodec<0x01120000>::sensor, 2048, 1536,
          &CompactCodec<0x01120000>::mosaic, &CompactCodec<0x01120000>::file, kCompactExposure},
         {"EC404", 0x04040000, "Orvan EC404", &OldestCodec<0x04040000>::sensor, 2048, 1536,
-         &OldestCodec<0x04040000>::mosaic, &OldestCodec<0x04040000>::file},
+         &OldestCodec<0x04040000>::mosaic, &OldestCodec<0x04040000>::file, kCameraExposure, IHL_KIND_RAW, false, 30.0},
         {"EC301", 0x03010000, "Orvan EC301", &OldestCodec<0x03010000>::sensor, 1856, 1392,
-         &OldestCodec<0x03010000>::mosaic, &OldestCodec<0x03010000>::file},
+         &OldestCodec<0x03010000>::mosaic, &OldestCodec<0x03010000>::file, kCameraExposure, IHL_KIND_RAW, false, 30.0},
         {"EC119", 0x01190000, "Orvan EC119", &LaterCompactCodec<0x01190000>::sensor, 2272, 1704,
          &LaterCompactCodec<0x01190000>::mosaic, &LaterCompactCodec<0x01190000>::file},
         {"EC121", 0x01210000, "Orvan EC121", &LaterCompactCodec<0x01210000>::sensor, 2272, 1704,
@@ -104,7 +104,8 @@ const std::vector<RoadCodec>& RoadCodecs()
         {"EC129", 0x01290000, "Orvan EC129", &P04Codec<0x01290000>::sensor, 2592, 1944,
          &P04Codec<0x01290000>::mosaic, &P04Codec<0x01290000>::file},
         {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
-         &rawtest::ec223Mosaic, &rawtest::ec223SceneFile, kCameraExposure, IHL_KIND_RAW_2},
+         &rawtest::ec223Mosaic, [](const qltest::MosaicOptions& m) { return rawtest::ec223SceneFile(m); }, kCameraExposure,
+         IHL_KIND_RAW_2, false},
     };
     return codecs;
 }

@@ -101,11 +101,6 @@ int32_t qlVkfDecoder::Decode()
     m_reader.Begin(m_chunk + m_start, m_chunk + m_chunkBytes, this, &m_first, &m_second);
     if (const int32_t s = DecodeBlocks())
         return s;
-    if (m_form.boundedByRecord && !m_form.anyPadding) {
-        const uint64_t left = uint64_t(m_reader.End() - m_reader.Next()) + m_unread + uint32_t(m_reader.BitCount() / 8);
-        if (left > kVkfPaddingBytes)
-            return QL_RAW_CORRUPT;
-    }
     return FlushSlab(m_outCount, false);
 }
 
@@ -321,11 +316,6 @@ int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
     m_reader.Begin(data.data() + m_start, data.data() + data.size(), this, &m_first, &m_second);
     if (const int32_t s = DecodeBlocks())
         return s;
-    if (m_form.boundedByRecord && !m_form.anyPadding) {
-        const uint64_t left = uint64_t(m_reader.End() - m_reader.Next()) + m_unread + uint32_t(m_reader.BitCount() / 8);
-        if (left > kVkfPaddingBytes)
-            return QL_RAW_CORRUPT;
-    }
     return FlushSlab(m_outCount, false);
 }
 
@@ -342,11 +332,6 @@ int32_t qlVkfDecoder::WriteSegmentedValues(qlVkfSegmentedValues& values, const s
     const uint64_t samples = uint64_t(decoded) * 64;
     const uint64_t fullSlabs = samples / kSlabSamples;
     int32_t status = values.Status();
-    if (!status && m_form.boundedByRecord && !m_form.anyPadding) {
-        const uint64_t left = uint64_t(data.size() - values.NextByte()) + m_unread + uint32_t(values.BitCount() / 8);
-        if (left > kVkfPaddingBytes)
-            status = QL_RAW_CORRUPT;
-    }
     // A memory plane with room for every sample takes them straight from the sums, on every
     // worker, and then the length the slabs would have given it.
     auto* direct = static_cast<uint16_t*>(qlGetMemStreamBuffer(m_plane));

@@ -23,16 +23,10 @@ struct qlVkfSampleForm {
     // Progress after every slab written but the last; without it the decode reports none.
     bool reportsProgress = true;
     // The coded data ends with the heap's sensor-data record (qlVkfSensorRecord.h): data that
-    // the frame's blocks do not reach the end of, or that runs on past them by more than a few
-    // bytes of padding, is corrupt.
+    // the frame's blocks do not reach the end of is corrupt, while whatever the record holds
+    // behind the last block is the camera's padding, however long, and is never read.
     bool boundedByRecord = false;
-    // With a bounded record: whatever the record holds behind the frame's last block is the
-    // camera's padding, however long; only data cut short is corrupt.
-    bool anyPadding = false;
 };
-
-// The bytes a record may hold behind the last coded bit.
-constexpr uint32_t kVkfPaddingBytes = 8;
 
 // Decodes the sensor data of source into plane (opened for writing from its start). progress
 // may be null; only its progress operation is used. 0, or the status of the failure: 98 for a

@@ -1,6 +1,5 @@
 #include "Ec223DevelopTuning.h"
 
-#include <cmath>
 #include <vector>
 
 namespace rawtest {
@@ -13,39 +12,33 @@ void put(qltest::Bytes& record, uint32_t byteOffset, int32_t v)
         record[byteOffset + uint32_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
 }
 
-// A curve segment in the order the tone curve lists it (base, linear, quadratic, fine flag,
-// shift code, quarter flag): a least-squares fit of the display curve over [from, to] measured
-// from the origin, on a base of 32 code values.
-struct Segment {
-    int32_t base, linear, quadratic;
+// The tone of the EC140 kind, which the EC223 colour chain and luminance mix share in form: the
+// colour stage's built-in tone-curve words (lower bound, nine segments of base, linear,
+// quadratic, fine flag, shift code, quarter flag, and their starts) and the luminance mix's
+// built-in curve of colour effect 0 (knees and seven segments of offset, slope, curvature, shift
+// code, quarter flag, fine flag), in the order the EC223 records list them.
+constexpr int32_t kColourCurve[59] = {
+    -128, -47, 189, 3, 0, 0, 0,          // lower bound; segment 0 (below 0)
+    92, 0, 195, 31, 0, 0, 0,             // start of segment 2 / 4; segment 1
+    39, 479, -80, 0, 1, 0,               // segment 2
+    98, 552, -62, 0, 2, 0,               // segment 3 (from 1008)
+    147, 328, -20, 0, 2, 0,              // segment 4 (from 1920)
+    193, 427, -27, 0, 3, 0,              // segment 5 (from 3312)
+    1330, 232, 26, 1, 0, 0, 0,           // start of segment 6 / 4; segment 6
+    1500, 241, 224, -13, 0, 3, 0,        // start of segment 7 / 4; segment 7
+    1800, 255, 65, -2, 0, 2, 0,          // start of segment 8 / 4; segment 8
+};
+constexpr int32_t kMixCurve[45] = {
+    92, 0, 415, -111, 0, 0, 0,           // knee 0 / 4; segment 0
+    60, 506, -97, 1, 0, 0,               // segment 1
+    120, 524, -51, 2, 0, 0,              // segment 2 (from 1008)
+    168, 339, -33, 2, 0, 0,              // segment 3 (from 1920)
+    210, 311, -19, 3, 0, 0,              // segment 4 (from 3312)
+    1340, 239, 153, -12, 3, 0, 0,        // knee 4 / 4; segment 5
+    1600, 247, 46, 0, 0, 1, 0,           // knee 5 / 4; segment 6
 };
 
-Segment fit(int32_t origin, int32_t from, int32_t to)
-{
-    const int32_t base = int32_t(std::floor(ec223DisplayCurve(from) / 32));
-    // Minimise sum (r(d) - (L d / 64 + Q d^2 / 32768))^2 over the segment's samples.
-    double s11 = 0, s12 = 0, s22 = 0, b1 = 0, b2 = 0;
-    for (int32_t x = from; x <= to; ++x) {
-        const double d = x - origin, u = d / 64, v = d * d / 32768, r = ec223DisplayCurve(x) - 32.0 * base;
-        s11 += u * u, s12 += u * v, s22 += v * v, b1 += u * r, b2 += v * r;
-    }
-    const double det = s11 * s22 - s12 * s12;
-    const double L = det != 0 ? (b1 * s22 - b2 * s12) / det : (s11 != 0 ? b1 / s11 : 0);
-    const double Q = det != 0 ? (s11 * b2 - s12 * b1) / det : 0;
-    return {base, int32_t(std::lround(L)), int32_t(std::lround(Q))};
-}
-
-// The boundaries both curves share: 0, 256, 1008, 1920, 3312, 4800, 6800, 8192.
-constexpr int32_t kEdges[] = {0, 256, 1008, 1920, 3312, 4800, 6800, 8192};
-
 }  // namespace
-
-double ec223DisplayCurve(double linear)
-{
-    const double u = linear <= 0 ? 0 : linear >= 8191 ? 1 : linear / 8191;
-    const double v = u <= 0.0031308 ? 12.92 * u : 1.055 * std::pow(u, 1 / 2.4) - 0.055;
-    return 8191 * v;
-}
 
 void ec223DevelopTuning(qltest::Vk2FileContent& c)
 {
@@ -127,32 +120,14 @@ void ec223StageTuning(qltest::Vk2FileContent& c)
         const uint32_t r = 8 + 32 * k;
         put(t, r, 128), put(t, r + 12, 100), put(t, r + 16, 128), put(t, r + 20, 200);
     }
-    // The luminance mix curve in every record the mix selection may take: knee 0 at 256,
-    // segments over the shared boundaries, knees 4 and 5 at 4800 and 6800.
-    for (uint32_t k = 0; k < 19; ++k) {
-        const uint32_t r = 488 + 188 * k;
-        put(t, r, kEdges[1] / 4);
-        const uint32_t segmentWord[7] = {1, 7, 13, 19, 25, 32, 39};
-        for (int s = 0; s < 7; ++s) {
-            const Segment g = fit(kEdges[s], kEdges[s], kEdges[s + 1] - 1);
-            put(t, r + 4 * segmentWord[s], g.base), put(t, r + 4 * segmentWord[s] + 4, g.linear);
-            put(t, r + 4 * segmentWord[s] + 8, g.quadratic);
-        }
-        put(t, r + 4 * 31, kEdges[5] / 4), put(t, r + 4 * 38, kEdges[6] / 4);
-    }
-    // The colour chain's tone curve (records 0 and 1): no low limit, starts 256, 4800, 6800 and
-    // 8192, the segments of the mix curve, flat past 8191.
+    // The luminance mix curve in every record the mix selection may take.
+    for (uint32_t k = 0; k < 19; ++k)
+        for (uint32_t i = 0; i < 45; ++i)
+            put(t, 488 + 188 * k + 4 * i, kMixCurve[i]);
+    // The colour chain's tone curve (records 0 and 1) and its black offsets.
     for (uint32_t k = 0; k < 2; ++k) {
-        const uint32_t r = 4780 + 240 * k;
-        put(t, r + 4 * 7, kEdges[1] / 4), put(t, r + 4 * 38, kEdges[5] / 4), put(t, r + 4 * 45, kEdges[6] / 4);
-        put(t, r + 4 * 52, kEdges[7] / 4);
-        const uint32_t segmentWord[7] = {8, 14, 20, 26, 32, 39, 46};
-        for (int s = 0; s < 7; ++s) {
-            const Segment g = fit(kEdges[s], kEdges[s], kEdges[s + 1] - 1);
-            put(t, r + 4 * segmentWord[s], g.base), put(t, r + 4 * segmentWord[s] + 4, g.linear);
-            put(t, r + 4 * segmentWord[s] + 8, g.quadratic);
-        }
-        put(t, r + 4 * 53, int32_t(std::lround(ec223DisplayCurve(8191) / 32)));
+        for (uint32_t i = 0; i < 59; ++i)
+            put(t, 4780 + 240 * k + 4 * i, kColourCurve[i]);
         // Black offsets: the white balance's pedestal of 128 at twice its scale, off both chains.
         const uint32_t d = 5260 + 24 * k;
         put(t, d, 64), put(t, d + 4, 64), put(t, d + 8, 64);

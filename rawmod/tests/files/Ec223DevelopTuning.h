@@ -1,6 +1,6 @@
 // Tuning records for the EC223 kit files under which a develop runs every stage of the graph and
-// gives a plausible picture: a neutral colour matrix in every row the matrix blend may pick, a
-// display curve for the luminance mix and for the colour chain alike, black offsets that take
+// gives a plausible picture: a neutral colour matrix in every row the matrix blend may pick, the
+// EC140 kind's built-in tone for the luminance mix and the colour chain, black offsets that take
 // the white balance's pedestal off, mild sharpening with unit brightness gains, the anti-alias
 // filters' kernels and flat chroma suppression; values as the camera's maker note lays them out.
 #pragma once
@@ -24,8 +24,5 @@ void ec223SwitchTuning(qltest::Vk2FileContent& content, const Ec223Switches& on)
 // 12-bit sample on flat areas, let through at edges; chroma averaging of similar neighbours) and
 // the two curves of the sigma filter in the sensitivity tuning's words 2471 on.
 void ec223NoiseReductionTuning(qltest::Vk2FileContent& content);
-
-// The display curve both chains approximate: 13-bit linear light to 13-bit code values.
-double ec223DisplayCurve(double linear);
 
 }  // namespace rawtest

@@ -22,7 +22,7 @@ constexpr uint16_t kRecordModeTiffRaw = 7;
 // The image the camera stores beside its strip: each pixel the means of the red, green and blue
 // sites of one 8 x 8 block of the area, at four times the sensor's scale, as the module's
 // reduced planes hold them.
-qltest::Bytes storedEighth(const qltest::SensorPlane& plane, int width, int height)
+qltest::Bytes storedEighth(const qltest::SensorPlane& plane, int width, int height, qltest::Endian order)
 {
     qltest::Bytes image;
     for (int y = 0; y < height; ++y)
@@ -36,7 +36,11 @@ qltest::Bytes storedEighth(const qltest::SensorPlane& plane, int width, int heig
                 }
             for (int c = 0; c < 3; ++c) {
                 const uint16_t sample = uint16_t(4 * sums[c] / counts[c]);
-                image.push_back(uint8_t(sample)), image.push_back(uint8_t(sample >> 8));
+                // In the file's byte order, as its other 16-bit values.
+                if (order == qltest::Endian::Big)
+                    image.push_back(uint8_t(sample >> 8)), image.push_back(uint8_t(sample));
+                else
+                    image.push_back(uint8_t(sample)), image.push_back(uint8_t(sample >> 8));
             }
         }
     return image;
@@ -56,9 +60,10 @@ qltest::MosaicOptions ec223Mosaic()
     return m;
 }
 
-qltest::Bytes ec223SceneFile(const qltest::MosaicOptions& mosaic)
+qltest::Bytes ec223SceneFile(const qltest::MosaicOptions& mosaic, qltest::Endian order)
 {
     Ec223File f;
+    f.content.order = order;
     f.plane = qltest::makeRggbMosaic(mosaic);
     qltest::Vk2FileContent& c = f.content;
     c.sensorLayout = kEc223Sensor;
@@ -70,7 +75,7 @@ qltest::Bytes ec223SceneFile(const qltest::MosaicOptions& mosaic)
     c.cameraSettings[9] = kRecordModeTiffRaw;
     c.imageWidth = kAreaWidth / 8;
     c.imageHeight = kAreaHeight / 8;
-    c.image = storedEighth(f.plane, c.imageWidth, c.imageHeight);
+    c.image = storedEighth(f.plane, c.imageWidth, c.imageHeight, order);
     c.make = "Orvan";
     c.model = "Orvan EC223";
     c.dateTimeOriginal = "2021:07:04 12:34:56";

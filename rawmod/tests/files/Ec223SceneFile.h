@@ -18,6 +18,8 @@ extern const std::vector<uint16_t> kEc223Sensor;
 // The scene over the whole sensor, at the black level the tuning records take off.
 qltest::MosaicOptions ec223Mosaic();
 
-qltest::Bytes ec223SceneFile(const qltest::MosaicOptions& mosaic);
+// The file as the camera writes it, little-endian ("II"), or big-endian ("MM") as a TIFF file may
+// be, its stored image's samples too.
+qltest::Bytes ec223SceneFile(const qltest::MosaicOptions& mosaic, qltest::Endian order = qltest::Endian::Little);
 
 }  // namespace rawtest

@@ -166,7 +166,7 @@ qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPla
     const qltest::Bytes sensorData =
         qltest::concat({qltest::Bytes(size_t(layout.decoder[1]) + layout.decoder[2], 0), data});
 
-    qltest::VkfHeapWriter shotValues;
+    qltest::VkfHeapWriter shotValues(layout.order);
     Records(shotValues, layout.omitted)
         .u16s(0x1028, {layout.flash[0], layout.flash[1], 0, 0})
         .bytes(0x102c, orZeros(layout.cameraInfo, 256))
@@ -181,17 +181,17 @@ qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPla
         .bytes(0x0036, orZeros(layout.cameraParams, 2044));
     qltest::putPreviewSize(shotValues, layout.camera);
 
-    qltest::VkfHeapWriter firmware;
+    qltest::VkfHeapWriter firmware(layout.order);
     Records(firmware, layout.omitted).u32s(0x180b, {layout.r180b});
-    qltest::VkfHeapWriter names;
+    qltest::VkfHeapWriter names(layout.order);
     const std::string makerAndModel = std::string("Orvan") + '\0' + layout.camera.modelName;
     if (!layout.omitted.count(0x080a))
         names.text(0x080a, std::string_view(makerAndModel));
     names.subHeap(0x3004, firmware);
-    qltest::VkfHeapWriter capture;
+    qltest::VkfHeapWriter capture(layout.order);
     Records(capture, layout.omitted).u32s(0x1814, {0});
 
-    qltest::VkfHeapWriter properties;
+    qltest::VkfHeapWriter properties(layout.order);
     Records(properties, layout.omitted)
         .u32s(0x1803, {layout.formatWord, qltest::floatBits(layout.compression)})
         .u32s(0x1810, {layout.imageWidth, layout.imageHeight, qltest::floatBits(layout.aspect), 0,
@@ -200,7 +200,7 @@ qltest::Bytes p01CameraFile(const P01FileLayout& layout, const qltest::SensorPla
     qltest::putShotRecords(properties, layout.camera);
     properties.subHeap(0x3003, capture).subHeap(0x2807, names).subHeap(0x300b, shotValues);
 
-    qltest::VkfHeapWriter root;
+    qltest::VkfHeapWriter root(layout.order);
     root.bytes(kSensorDataRecord, sensorData);
     qltest::putEmbeddedImages(root, layout.camera);
     root.subHeap(0x300A, properties);

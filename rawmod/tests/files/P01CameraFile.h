@@ -37,6 +37,9 @@ struct P01FileLayout {
     qltest::Bytes wbAdjust;                  // 2048 bytes; empty: zeros
     qltest::Bytes cameraParams;              // 2044 bytes; empty: zeros
     std::set<uint16_t> omitted;              // records the file leaves out
+    // The heaps' byte order: little-endian ("II") as the cameras write them, or big-endian
+    // ("MM"), which the heap format allows as well.
+    qltest::Endian order = qltest::Endian::Little;
     // The names, time stamp, file number and exposure every camera file holds, and the embedded
     // pictures, those there are.
     qltest::VkfCameraRecords camera;

@@ -97,7 +97,7 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
     std::vector<uint16_t> reference(128, 0);
     reference[0] = uint16_t(layout.referenceLevel);
 
-    qltest::VkfHeapWriter shotValues;
+    qltest::VkfHeapWriter shotValues(layout.order);
     shotValues.u16s(0x1028, {layout.flashMix[0], layout.flashMix[1], 0, 0})
         .u16s(0x102c, reference)
         .bytes(0x0032, layout.awbBlock.empty() ? qltest::Bytes(2048, 0) : layout.awbBlock)
@@ -120,18 +120,18 @@ qltest::Bytes p02CameraFile(const P02FileLayout& layout, const qltest::SensorPla
         .bytes(0x0036, layout.developRecord.empty() ? p02CameraTuning() : layout.developRecord);
     qltest::putPreviewSize(shotValues, layout.camera);
 
-    qltest::VkfHeapWriter capture;
+    qltest::VkfHeapWriter capture(layout.order);
     capture.u32s(0x1814, {0});
 
-    qltest::VkfHeapWriter properties;
+    qltest::VkfHeapWriter properties(layout.order);
     properties.u32s(0x1803, {layout.version, qltest::floatBits(layout.versionNumber)})
         .u32s(0x1810, {layout.imageWidth, layout.imageHeight, qltest::floatBits(layout.aspect), 0, layout.imageWords[0],
                        layout.imageWords[1], layout.imageWords[2]})
         .u16s(0x100a, {layout.r100a});
     qltest::putShotRecords(properties, layout.camera);
-    properties.subHeap(0x3003, capture).subHeap(0x2807, qltest::namesHeap(layout.camera)).subHeap(0x300b, shotValues);
+    properties.subHeap(0x3003, capture).subHeap(0x2807, qltest::namesHeap(layout.camera, layout.order)).subHeap(0x300b, shotValues);
 
-    qltest::VkfHeapWriter root;
+    qltest::VkfHeapWriter root(layout.order);
     root.bytes(kSensorDataRecord, sensorData);
     qltest::putEmbeddedImages(root, layout.camera);
     root.subHeap(0x300A, properties);

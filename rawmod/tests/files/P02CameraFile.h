@@ -47,6 +47,9 @@ struct P02FileLayout {
     // The names, the shot's facts and the embedded JPEGs that the parse library and the develop
     // library read of every camera.
     qltest::VkfCameraRecords camera = qltest::cameraRecords("Orvan EC110");
+    // The heaps' byte order: little-endian ("II") as the cameras write them, or big-endian
+    // ("MM"), which the heap format allows as well.
+    qltest::Endian order = qltest::Endian::Little;
 };
 
 // The file description of a codec as its cameras write it, with the model name of its camera
