@@ -169,8 +169,12 @@ int32_t SaveImage(const char* source, const ihl_PixelRecord* main, const ihl_Pix
                   const ihl_SaveSettings* settings, const char* text, qlRuntimeTypeProperty* const* extra,
                   const char* destination)
 {
-    if (main == nullptr || thumbnail == nullptr || settings == nullptr || destination == nullptr)
+    if (main == nullptr || settings == nullptr || destination == nullptr)
         return IHL_ERR_NULL_POINTER;
+    // A file need not carry a thumbnail: no record saves as a record without pixels does.
+    static const ihl_PixelRecord kNoThumbnail{};
+    if (thumbnail == nullptr)
+        thumbnail = &kNoThumbnail;
     const uint8_t outputKind = static_cast<uint8_t>(settings->outputKind & 0xFF);
     if (!holdsPixels(*main, bytesPerPixel(outputKind)))
         return IHL_ERR_BAD_ARGUMENT;
