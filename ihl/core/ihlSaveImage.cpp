@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kOutputSize = 0x800000;
 constexpr int32_t kCopyChunk = 0x200000;
 constexpr uint32_t kLongestProfileRecord = 0xBFFF;
-constexpr int32_t kCannotResolve = 32;
-constexpr int32_t kCannotReplace = 41;
+constexpr int32_t kCannotResolve = IHL_ERR_CANNOT_RESOLVE;
+constexpr int32_t kCannotReplace = IHL_ERR_CANNOT_REPLACE;
 constexpr uint16_t kSourceLeftOut[] = {131, 135, 3, 4, 8, 59};
 
 std::vector<uint8_t> record(uint16_t id, const void* data, uint32_t length)
