@@ -24,9 +24,14 @@ protected:
     {
         s_tree = ql::privateTempFolder() + "/installed";
         fs::remove_all(s_tree);
-        fs::copy(fs::path(IHL_PLUGINS_DIR).parent_path(), s_tree, fs::copy_options::recursive);
+        fs::create_directories(s_tree);
+        // The tree but its programs: a client is a program of its own.
+        const fs::path installed = fs::path(IHL_PLUGINS_DIR).parent_path();
+        for (const auto& entry : fs::directory_iterator(installed))
+            if (entry.path().filename() != "bin")
+                fs::copy(entry.path(), s_tree / entry.path().filename(), fs::copy_options::recursive);
         qltest::SettleInstalledModes(s_tree);
-        s_library = dlopen((s_tree + "/PlugIns/orvanIHL.bundle/orvanIHL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        s_library = dlopen((s_tree / "PlugIns/orvanIHL.bundle/orvanIHL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     static void TearDownTestSuite()
     {
@@ -60,10 +65,10 @@ protected:
         return kind;
     }
 
-    static std::string s_tree;
+    static fs::path s_tree;
     static void* s_library;
 };
-std::string PlainClient::s_tree;
+fs::path PlainClient::s_tree;
 void* PlainClient::s_library = nullptr;
 
 TEST_F(PlainClient, EveryCameraFileIsAFirstLineCameraImageBeforeAndAfterItIsOpened)
