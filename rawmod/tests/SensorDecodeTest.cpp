@@ -127,13 +127,15 @@ TEST(SensorDecodeDamage, ASumBeyondTheCamerasTenBitsIsCorrupt)
 {
     const TestProfile& p = *smallProfile();
     qltest::SensorPlane plane = rawFileOf(p).plane;
-    Created clean(p, qltest::buildVkfRawFile(p.desc, plane));
+    const Bytes cleanFile = qltest::buildVkfRawFile(p.desc, plane);  // the object reads it in place
+    Created clean(p, cleanFile);
     ASSERT_EQ(clean.status, 0);
     int32_t status = -1;
     decodedPlane(*clean.raw, &status);
     ASSERT_EQ(status, 0);
     plane.samples[plane.samples.size() / 2] = 1100 << 2;
-    Created damaged(p, qltest::buildVkfRawFile(p.desc, plane));
+    const Bytes damagedFile = qltest::buildVkfRawFile(p.desc, plane);
+    Created damaged(p, damagedFile);
     ASSERT_EQ(damaged.status, 0);
     decodedPlane(*damaged.raw, &status);
     EXPECT_EQ(status, 2);
