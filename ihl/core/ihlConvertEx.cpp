@@ -19,7 +19,7 @@ constexpr uint32_t kThumbnailJpegSize = 61440;
 constexpr int32_t kThumbnailQuality = 90;
 constexpr uint16_t kThumbnailId = 5;
 constexpr uint16_t kSamplingId = 9;
-constexpr int32_t kMalformed = 2;
+constexpr int32_t kMalformed = IHL_ERR_MALFORMED;
 
 bool given(qlRuntimeTypeProperty* const* properties, uint16_t id)
 {

@@ -17,7 +17,7 @@ namespace ihl {
 
 namespace {
 
-constexpr int32_t kRefusedConversion = 0x05000060;
+constexpr int32_t kRefusedConversion = IHL_ERR_NOT_CONVERTIBLE;
 constexpr uint32_t kThumbnailStreamSize = 57600;
 constexpr uint32_t kThumbnailGrowth = 19200;
 constexpr uint32_t kPreviewStreamSize = 180000;

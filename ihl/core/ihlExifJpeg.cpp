@@ -13,7 +13,7 @@ namespace ihl {
 
 namespace {
 
-constexpr int32_t kMalformedJpeg = 2;
+constexpr int32_t kMalformedJpeg = IHL_ERR_MALFORMED;
 constexpr uint16_t kQualityId = 331;
 constexpr uint32_t kPlainJpegSize = 0x600000;
 constexpr uint32_t kLongestSegment = 0xFFFF;  // the 16-bit length counts itself, not the marker

@@ -14,9 +14,9 @@ namespace ihl {
 namespace {
 
 constexpr int kBins = 256;
-constexpr int32_t kStreamLacksOperations = 160;
-constexpr int32_t kShortRead = 167;
-constexpr int32_t kTooFewPoints = 0x05000060;
+constexpr int32_t kStreamLacksOperations = IHL_ERR_STREAM_LACKS_CALLS;
+constexpr int32_t kShortRead = IHL_ERR_SHORT_PIXELS;
+constexpr int32_t kTooFewPoints = IHL_ERR_NOT_CONVERTIBLE;
 constexpr double kNormalPixels = 19200.0;
 constexpr uint16_t kCurveTop = 4095;
 

@@ -11,7 +11,7 @@ namespace ihl {
 
 namespace {
 
-constexpr int32_t kListFull = 2;
+constexpr int32_t kListFull = IHL_ERR_MALFORMED;
 constexpr uint16_t kSamplingId = 9;
 constexpr uint16_t kProfileId = 262;
 

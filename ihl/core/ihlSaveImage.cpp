@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kOutputSize = 0x800000;
 constexpr int32_t kCopyChunk = 0x200000;
 constexpr uint32_t kLongestProfileRecord = 0xBFFF;
-constexpr int32_t kCannotResolve = 32;
-constexpr int32_t kCannotReplace = 41;
+constexpr int32_t kCannotResolve = IHL_ERR_CANNOT_RESOLVE;
+constexpr int32_t kCannotReplace = IHL_ERR_CANNOT_REPLACE;
 constexpr uint16_t kSourceLeftOut[] = {131, 135, 3, 4, 8, 59};
 
 std::vector<uint8_t> record(uint16_t id, const void* data, uint32_t length)
@@ -169,8 +169,12 @@ int32_t SaveImage(const char* source, const ihl_PixelRecord* main, const ihl_Pix
                   const ihl_SaveSettings* settings, const char* text, qlRuntimeTypeProperty* const* extra,
                   const char* destination)
 {
-    if (main == nullptr || thumbnail == nullptr || settings == nullptr || destination == nullptr)
+    if (main == nullptr || settings == nullptr || destination == nullptr)
         return IHL_ERR_NULL_POINTER;
+    // A file need not carry a thumbnail: no record saves as a record without pixels does.
+    static const ihl_PixelRecord kNoThumbnail{};
+    if (thumbnail == nullptr)
+        thumbnail = &kNoThumbnail;
     const uint8_t outputKind = static_cast<uint8_t>(settings->outputKind & 0xFF);
     if (!holdsPixels(*main, bytesPerPixel(outputKind)))
         return IHL_ERR_BAD_ARGUMENT;

@@ -27,7 +27,7 @@ namespace {
 constexpr uint8_t kMovieCompanionKind = 6;
 constexpr const char* kRatingName = "xmp:Rating";
 // The copy does not show the same image as its source.
-constexpr int32_t kCopyDiffers = 81;
+constexpr int32_t kCopyDiffers = IHL_ERR_COPY_DIFFERS;
 
 struct Failure {
     int32_t status;

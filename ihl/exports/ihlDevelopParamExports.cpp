@@ -15,7 +15,7 @@ namespace {
 using ihl::ImageObject;
 using ihl::Line;
 
-constexpr int32_t kNoRawObjectDevelop = 0x05000007;
+constexpr int32_t kNoRawObjectDevelop = IHL_ERR_NO_RAW_OBJECT;
 
 // The object prepared with its RAW object, and the table of its line.
 struct Prepared {

@@ -128,7 +128,8 @@ typedef struct ihl_SaveSettings {
     uint32_t profileLength;
     const uint8_t* profile;
 } ihl_SaveSettings;
-// Source and destination are file paths (the platform's URLs).
+// Source and destination are file paths (the platform's URLs). The thumbnail may be null, or a
+// record without pixels: the file is then saved without a thumbnail.
 int32_t IHL_SaveImage(const char* source, const ihl_PixelRecord* main, const ihl_PixelRecord* thumbnail,
                       const ihl_SaveSettings* settings, const char* text, qlRuntimeTypeProperty* const* extra,
                       uint32_t unused, const char* destination);

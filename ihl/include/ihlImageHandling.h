@@ -9,27 +9,13 @@
 #include "ihlClientStreams.h"
 #include "ihlDevelopApi.h"
 #include "ihlFileRef.h"
+#include "ihlStatus.h"
 #include "qlPropertyRecords.h"
 #include "qllStream.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// Statuses of the library; the develop and parse libraries' own statuses (0x05000000 and
-// 0x04000000 in their upper bits) pass through unchanged.
-enum {
-    IHL_OK = 0,
-    IHL_ERR_NO_MEMORY = 3,
-    IHL_ERR_RECORD_TOO_SMALL = 6,
-    IHL_ERR_NOT_SUPPORTED = 7,
-    IHL_ERR_NOT_BOUND = 10,
-    IHL_ERR_NO_STREAM = 34,
-    IHL_ERR_NOT_FOUND = 80,
-    IHL_ERR_BAD_ARGUMENT = 96,
-    IHL_ERR_NULL_OBJECT = 97,
-    IHL_ERR_NULL_POINTER = 98
-};
 
 // Image kinds (property 0x8002).
 enum {

@@ -57,11 +57,6 @@ int32_t qlExposureFactor(int32_t exposure, double* factor)
     return 0;
 }
 
-int32_t qlStageScale(const qlcImgProc& stage)
-{
-    return stage.RawInfo() && stage.RawInfo()->moduleState ? qlStageContext(stage).request.scale : 4096;
-}
-
 qlcImgProc* qlFirstInputOfKind(const qlcImgProc& stage, int32_t kind, int slots)
 {
     for (int slot = 0; slot < slots && slot < qlcImgProc::kSlots; ++slot)

@@ -23,9 +23,6 @@ int32_t qlColourParam(const qlcImgProc& stage, int32_t index);
 // a step outside the range.
 int32_t qlExposureFactor(int32_t exposure, double* factor);
 
-// The request's scale, 4096 for a stage without a develop.
-int32_t qlStageScale(const qlcImgProc& stage);
-
 // The first input of that kind among the first `slots` slots, or null.
 qlcImgProc* qlFirstInputOfKind(const qlcImgProc& stage, int32_t kind, int slots = qlcImgProc::kSlots);
 

@@ -16,6 +16,14 @@ constexpr uint16_t kSof3 = 0xFFC3, kDht = 0xFFC4, kSos = 0xFFDA;
 constexpr uint32_t kMostPayload = 255;
 // The first-row predictor of 12-bit samples: 2 to the power 12 - 1.
 constexpr int32_t kFirstRowPredictor = 2048;
+// The cameras' samples are 12-bit: a larger difference needs a category above 12, and a sample
+// outside 0 ... 4095 or a code no symbol uses comes only of damaged data.
+constexpr int32_t kLargestCategory = 12;
+constexpr int32_t kLargestSample = 4095;
+constexpr int32_t kNoSymbol = -1;
+// What a strip may hold behind its last code: the padding bits, the end-of-image marker and a
+// few bytes of the camera's alignment.
+constexpr uint64_t kMostTrailingBytes = 16;
 
 uint16_t be16(const uint8_t* p)
 {
@@ -87,6 +95,8 @@ public:
     }
 
     bool PastEnd() const { return uint64_t(m_count) < 8 * uint64_t(m_invented); }
+    // The strip's bytes not yet taken: those not loaded and the whole bytes held.
+    uint64_t Unread() const { return uint64_t(m_end - m_p) + uint64_t(m_count / 8) - m_invented; }
 
 private:
     void Load()
@@ -127,9 +137,11 @@ const uint8_t* qlVK2BuildHuffmanTree(qlVK2HuffNode*& nextFree, const qlVK2HuffNo
         if (symbolIndex < total)
             length = l;
     }
-    // Every symbol placed: the rest of the tree is empty leaves, which decode as category 0.
-    if (length == 0)
+    // Every symbol placed: the rest of the tree is empty leaves, codes that no symbol uses.
+    if (length == 0) {
+        node->symbol = kNoSymbol;
         return counts + 16 + symbolIndex;
+    }
     if (length > depth) {
         for (qlVK2HuffNode*& child : node->child) {
             child = nextFree;
@@ -206,11 +218,9 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
                 node = node->child[bits.Bit()];
             const int32_t category = node->symbol;
             int32_t difference = 0;
-            if (category >= 17)
+            if (category < 0 || category > kLargestCategory)
                 return QL_RAW_CORRUPT;
-            if (category == 16) {
-                difference = 32768;  // T.81: no extra bits follow
-            } else if (category > 0) {
+            if (category > 0) {
                 const int32_t v = int32_t(bits.Bits(category));
                 difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
             }
@@ -223,6 +233,8 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
             } else {
                 value = int32_t(uint32_t(running[comp]) + uint32_t(difference));
             }
+            if (value < 0 || value > kLargestSample)
+                return QL_RAW_CORRUPT;
             running[comp] = value;
             samples[(n / w) * spr + x0 + n % w] = uint16_t(value);
             if (++n == uint64_t(s.rows) * w) {
@@ -233,7 +245,8 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
             }
         }
     }
-    return 0;
+    // Codes that leave more of the strip than its end holds have lost their place in it.
+    return bits.Unread() > kMostTrailingBytes ? QL_RAW_CORRUPT : 0;
 }
 
 int32_t qlVK2DecodeRawStrip(qllStream* source, const qlVK2developInfo& info, qllStream* plane)

@@ -59,8 +59,10 @@ const uint8_t* qlVK2BuildHuffmanTree(qlVK2HuffNode*& nextFree, const qlVK2HuffNo
 int32_t qlVK2CheckSlices(const qlVK2SliceInfo& slices, uint32_t samplesPerRow);
 
 // Decodes samplesPerRow x rows samples of the strip (length bytes) into samples, placed slice
-// by slice. 0, or 2 for a category of 17 or more or a code that needs bits past the strip's
-// end. The slices must have passed qlVK2CheckSlices.
+// by slice. 0, or 2 for damaged data: a code no symbol uses, a category above the 12 of the
+// cameras' samples, a sample outside 0 ... 4095, a code that needs bits past the strip's end,
+// or more than a few bytes of the strip left behind the last sample. The slices must have
+// passed qlVK2CheckSlices.
 int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2SliceInfo& slices,
                             const qlVK2LosslessState& state, uint16_t* samples);
 

@@ -35,7 +35,6 @@ set(RAWMOD_223_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlEC223ReducedSharpening.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraStageMakers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/extra/qlEC223ExtraWiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcCNRProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyAreaStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extra/qlcJaggyBaseStages.cpp

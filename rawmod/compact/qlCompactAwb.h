@@ -37,10 +37,6 @@ constexpr AwbCodecRows qlCompactAwbRows(uint32_t codec)
 // The white-sample key of the generation's cameras.
 constexpr uint32_t kCompactWhiteSampleKey = 0x6D2B79F5;
 
-// The geometry of the sensor for the white balance: the framework's, the optical-black strip
-// counted to its last column. Also makes the strip's rows even in the information itself.
-int32_t qlCompactAwbSetupGeometry(qlDevelopInfo& info, qlAwbGeometry* out);
-
 // The camera's 118-byte white sample as an 8 x 8 patch (rows of eight): 12-bit samples, or the
 // 10-bit form (word 5 = 10) whose first two samples of a row are 0. Always 0; a record that asks
 // for more than it holds is unscrambled and read only as far as it goes.

@@ -117,14 +117,6 @@ void WidenStrip(qlAwbGeometry* g)
 
 }  // namespace compactawb
 
-int32_t qlCompactAwbSetupGeometry(qlDevelopInfo& info, qlAwbGeometry* out)
-{
-    if (const int32_t s = qlAwbSetupGeometry(info, out))
-        return s;
-    compactawb::WidenStrip(out);
-    return 0;
-}
-
 int32_t qlCompactAwbSetWbMode(const AwbGeneration& generation, void* state, int32_t setting)
 {
     int32_t lightCode = 0;

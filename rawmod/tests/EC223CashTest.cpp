@@ -54,9 +54,10 @@ qlcImgLayout areaOf(int width, int height, int left, int right, int top, int bot
             uint16_t(bottom), 0, 0, 0, 0, {0, 0, 0, 0}};
 }
 
+// Within the cameras' 12 bits over the whole sensor.
 uint16_t distinct(int x, int y)
 {
-    return uint16_t(16 * x + 80 * y + (x * y) % 7);
+    return uint16_t(16 * x + 64 * y + (x * y) % 7);
 }
 
 TEST(EC223Cash, EveryPlaneCacheKeepsFortyLinesAboveAndBelowItsArea)

@@ -1,14 +1,13 @@
 // The EC223 module's chroma noise reduction and its wide random-sample chroma filters: against
 // computations written out from their description on small planes, by the noise they remove
-// from flat patches of noisy colour planes while keeping a colour edge, and where the graph
-// puts them.
+// from flat patches of noisy colour planes while keeping a colour edge, and how each of the
+// module's own stages is made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "develop/qlStageMakers.h"
 #include "extra/qlEC223ExtraStageMakers.h"
-#include "extra/qlEC223ExtraWiring.h"
 #include "extra/qlcCNRProc.h"
 #include "extra/qlcPonyStages.h"
 #include "support/Ec223ExtraRig.h"
@@ -358,72 +357,9 @@ TEST(EC223WideChroma, LowersNoiseOnFlatPatchesAndKeepsTheEdge)
     EXPECT_NEAR(after, 19200, 400);
 }
 
-// ---- where the graph puts them ----
+// ---- how they are made ----
 
-namespace {
-
-std::vector<qlStageId> inputsOf(const std::vector<qlStageLink>& links, int32_t consumer)
-{
-    std::vector<qlStageId> in;
-    for (const qlStageLink& l : links)
-        if (l.consumer == consumer)
-            in.push_back(l.input);
-    return in;
-}
-
-constexpr qlEC223PeerStages kPeers{qlStageId(70)};
-
-}  // namespace
-
-TEST(EC223ExtraWiring, SigmaFilterReadsTheMainLuminanceWithoutStairStepReduction)
-{
-    struct Case {
-        int32_t jag;
-        qlStageId input;
-    } const cases[] = {{0, kYMain}, {1, qlStageId(extra::kJaggy)}};
-    for (const Case& c : cases) {
-        qlEC223ExtraSwitches s;
-        s.jagEnable = c.jag;
-        s.vk2YnrStrength = 3;
-        const auto links = qlEC223ExtraLinks(s, kPeers);
-        EXPECT_EQ(inputsOf(links, extra::kVK2YNR_V), std::vector<qlStageId>{c.input}) << c.jag;
-        EXPECT_EQ(inputsOf(links, extra::kVK2YNR_H), std::vector<qlStageId>{qlStageId(extra::kVK2YNR_V)});
-        // The luminance composition takes the filtered luminance after the stair-step one.
-        EXPECT_EQ(inputsOf(links, kYComp).back(), qlStageId(extra::kVK2YNR_H));
-    }
-    EXPECT_TRUE(inputsOf(qlEC223ExtraLinks({}, kPeers), extra::kVK2YNR_V).empty());
-}
-
-TEST(EC223ExtraWiring, SwitchedStagesAndTheirInputOrder)
-{
-    qlEC223ExtraSwitches s;
-    s.ynrEnable = 1;
-    s.cnrEnable = 2;
-    s.ponyEnable = 1;
-    s.jagEnable = 1;
-    const auto links = qlEC223ExtraLinks(s, kPeers);
-    EXPECT_EQ(inputsOf(links, extra::kYNRmixKDet), (std::vector<qlStageId>{kHokan, kPeers.onlyRamen, qlStageId(extra::kYNRhFil),
-                                                                     qlStageId(extra::kYNRedgeSig)}));
-    EXPECT_EQ(inputsOf(links, extra::kCNR), (std::vector<qlStageId>{kCrCbMedian, kHokan}));
-    EXPECT_EQ(inputsOf(links, extra::kPonyH), (std::vector<qlStageId>{kColor, kYMain, qlStageId(extra::kJaggy)}));
-    EXPECT_EQ(inputsOf(links, extra::kLG_BC_GAIN), (std::vector<qlStageId>{qlStageId(extra::kSK_BC2), qlStageId(extra::kLG_C_DET),
-                                                                     qlStageId(extra::kLG_F_DET3), kY2BC_BcGain, kCSup}));
-    for (int32_t apc : {kHAPC, kRAPC, kVAPC, kAAPC})
-        EXPECT_EQ(inputsOf(links, apc), std::vector<qlStageId>{qlStageId(extra::kLG_BC_GAIN)});
-    EXPECT_EQ(inputsOf(links, extra::kJaggy_OG_USE_Det),
-              (std::vector<qlStageId>{qlStageId(extra::kJaggy_OG_USE_Det_4), qlStageId(extra::kJaggy_OG_USE_Det_3_3),
-                                      qlStageId(extra::kJaggy_OG_USE_Det_2), qlStageId(extra::kJaggy_OG_USE_Det_1_2)}));
-    // Off switches leave their stages out.
-    const auto plain = qlEC223ExtraLinks({}, kPeers);
-    for (int32_t stage : {int32_t(extra::kYNRmixKDet), int32_t(extra::kCNR), int32_t(extra::kPonyH), int32_t(kMatrix), int32_t(kRamen2YMix),
-                          int32_t(extra::kJaggy_DC_BASW_OG)})
-        EXPECT_TRUE(inputsOf(plain, stage).empty()) << stage;
-    // Reduced develops: only the wide chroma filters, above scale 512.
-    EXPECT_EQ(inputsOf(qlEC223ReducedExtraLinks(s, 1024), extra::kPonyH), (std::vector<qlStageId>{kYMain, kColor}));
-    EXPECT_TRUE(qlEC223ReducedExtraLinks(s, 512).empty());
-}
-
-TEST(EC223ExtraWiring, EveryExtraStageIsMadeWithItsKindWindowAndPlanes)
+TEST(EC223ExtraStages, EveryExtraStageIsMadeWithItsKindWindowAndPlanes)
 {
     const qlStageBuild build{layoutOf(40, 20, 4, 30), {}, {}, 4096, 4, nullptr};
     for (const qlStageEntry& e : qlEC223ExtraStageEntries()) {

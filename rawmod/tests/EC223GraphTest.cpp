@@ -1,9 +1,11 @@
 // The EC223 stage graphs against the camera's graph as written down: the 63 stages of the
 // full-size graph in their order of construction with their kinds, each consumer's inputs in
 // slot order under each combination of the switches, the links of the reduced develops, and
-// the stages a develop builds but leaves off its road.
+// the stages a develop builds but leaves off its road, and lines pulled through the module's own
+// stages under every combination of the switches.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <memory>
@@ -14,10 +16,12 @@
 #include "Ec223CameraFile.h"
 #include "Ec223Objects.h"
 #include "develop/qlPipelineAssembly.h"
+#include "extra/qlEC223ExtraStageMakers.h"
 #include "qlEC223Context.h"
 #include "qlEC223Graph.h"
 #include "qlEC223SensitivityParams.h"
 #include "qlEC223StageMakers.h"
+#include "support/Ec223ExtraRig.h"
 
 using namespace rawtest;
 using namespace ec223;
@@ -205,6 +209,121 @@ struct Object : Ec223Object {
         c.userParams.vk2NrOn = s.vk2Nr ? 5 : 0;
     }
 };
+
+PlaneFunction noisy(int salt, int32_t base, int32_t spread)
+{
+    return [=](int x, int y) { return base + hashNoise(x, y, salt) % spread; };
+}
+
+// Develop values under which every stage has work to do.
+qlEC223ExtraParams busyParams()
+{
+    qlEC223ExtraParams p{};
+    p.skColourShiftSel = 2, p.skWeightShiftSel = 1, p.skSatGainSel = 3, p.skRelSel[0] = 4, p.skRelThreshold[0] = 20;
+    p.skBoostMaskHue1 = 7, p.skBoostMaskHue2 = 7, p.skBoostMaskRel = 4, p.skBandHigh = 300;
+    p.lgGainStart0 = 40, p.lgGainStart1 = 60, p.lgGainStart2 = 60, p.lgGainStart3 = 40, p.lgColourKnee1 = 20;
+    p.lgColourKnee2 = 20, p.lgColourKnee3 = 40, p.lgColourSlopeSel1 = 3, p.lgColourBlendMode = 1;
+    std::fill(p.cnrCurveStart, p.cnrCurveStart + 5, 100);
+    p.cnrThresholdGain = 32;
+    p.ynrLevelGainR = p.ynrLevelGainG = p.ynrLevelGainB = 128;
+    for (auto& s : p.ynrCoringCurve)
+        s = {4, 20};
+    for (auto& s : p.ynrEdgeCurve)
+        s = {0, 40};
+    p.ynrEdgeGainSel = 1, p.ynrEdgeThresholdGain = 64, p.ynrBlendSlope = 8;
+    p.jagLevelCurve[0] = 4, p.jagLevelCurve[2] = 8, p.jagLevelCurve[4] = 8, p.jagLevelCurve[6] = 8;
+    p.jagLevelCurve[8] = 8, p.jagLevelCurve[9] = 8, p.jagLevelCurve[10] = 8;
+    p.jagDet1DiagWeight = 8, p.jagDet1Threshold = 50, p.jagDet2Threshold = 50, p.jagDet3Threshold = 50;
+    p.jagDet4Threshold = 50, p.jagDet1Slope = 1, p.jagDet2Slope = 1, p.jagDet3Slope = 1, p.jagDet4Slope = 1;
+    p.jagSwyNegSlope = 8, p.jagSwyPosSlope = 8, p.jagSwyPosThreshold = 20, p.jagRateDiffShift = 1;
+    p.jagRateCurve[0] = 16, p.jagDetailCurve[0] = 64, p.jagDetailCurve[1] = 64, p.jagDetailCurve[7] = 128;
+    p.jagCoringCurve[7] = 4096, p.jagGainSel = 1;
+    p.jagPosGainCurve[3] = p.jagPosGainCurve[4] = p.jagPosGainCurve[5] = 64;
+    p.jagNegGainCurve[3] = p.jagNegGainCurve[4] = p.jagNegGainCurve[5] = 64;
+    p.jagBaseCurve[0] = 2047, p.jagBaseCurve[2] = 256, p.jagBaseWeights[0] = p.jagBaseWeights[1] = p.jagBaseWeights[2] = 85;
+    for (qlKneeCurve* c : {&p.vk2YnrVCurve, &p.vk2YnrHCurve}) {
+        const int32_t x[] = {0, 200, 400, 600, 800, 1000, 1024};
+        std::copy(x, x + 7, c->x);
+        std::fill(c->y, c->y + 7, 150);
+        c->q0 = 64, c->z = 2;
+    }
+    p.ponyThreshold = 200, p.ponyCurveMode = 2, p.ponyCurveOffset = 4;
+    return p;
+}
+
+// What the module's own stages read of the framework's stages that stand in for them: noise in
+// each plane they read, of the range that plane has in a develop.
+std::vector<PlaneFunction> standInPlanes(const qlStageEntry& e)
+{
+    std::vector<PlaneFunction> planes;
+    switch (e.id) {
+    case kWB: planes = {noisy(1, 500, 3000)}; break;
+    case kHokan:
+        planes = {noisy(2, 500, 3000), noisy(3, 500, 3000), noisy(4, 500, 3000), noisy(5, 500, 3000),
+                  noisy(6, 500, 3000), noisy(7, 500, 3000), noisy(8, 500, 3000), noisy(9, -800, 1600),
+                  noisy(10, -800, 1600)};
+        break;
+    case kMakeVHDiff: planes = {noisy(11, -200, 400), noisy(12, 0, 300), noisy(13, 0, 300)}; break;
+    case kCSup: planes = {nullptr, nullptr, noisy(14, 0, 60000)}; break;
+    case kColor: planes = {nullptr, noisy(15, -3000, 6000), noisy(16, -3000, 6000)}; break;
+    case kCrCbMedian: planes = {noisy(17, -300, 600), noisy(18, -300, 600)}; break;
+    case kY2BC_BcGain: planes = {nullptr, noisy(19, 0, 2000)}; break;
+    case kYApcGain: planes = {nullptr, noisy(20, -400, 800)}; break;
+    case kYMain: planes = {noisy(21, 10000, 30000)}; break;
+    case kRamen2YMix:
+        planes = {nullptr, nullptr, noisy(22, 0, 1023), nullptr, noisy(23, 0, 8191), noisy(24, 0, 8191),
+                  noisy(25, 0, 8191)};
+        break;
+    case kOnlyRamen: planes = {noisy(26, 8000, 40000)}; break;
+    default: break;
+    }
+    while (int(planes.size()) < e.planes)
+        planes.push_back(noisy(27, 0, 10));
+    return planes;
+}
+
+TEST(EC223Graph, EverySwitchCombinationPullsThroughTheModulesOwnStages)
+{
+    // The full-size graph as the develop links it, its module's own detectors, noise reductions,
+    // jaggy family and wide chroma filters made by the module's makers over stand-ins of the
+    // framework's stages: the output's lines pull through whatever the switches take in.
+    Object o;
+    ASSERT_EQ(o.status, 0);
+    const qlcImgLayout layout = layoutOf(48, 40, 4, 43);
+    const qlStageBuild build{layout, layout, layout, 4096, 4, nullptr};
+    const qlPipelineTable& graph = qlEC223FullGraph();
+    for (int mask = 0; mask < 32; ++mask) {
+        const Switches s{(mask & 16) != 0, (mask & 4) != 0, (mask & 8) != 0, (mask & 2) != 0, (mask & 1) != 0};
+        o.set(s);
+        std::vector<std::unique_ptr<qlcImgProc>> stages;
+        std::vector<qlcImgProc*> byId(kMaxStages, nullptr);
+        for (const qlStageEntry& e : graph.stages) {
+            if (qlEC223ExtraStageMakerOfKind(e.kind) != nullptr) {
+                const qlStageMaker make = qlEC223StageMaker(e.id);
+                ASSERT_NE(make, nullptr) << e.className;
+                stages.push_back(make(build));
+            } else {
+                stages.push_back(std::make_unique<PlanesStage>(e.kind, layout, standInPlanes(e)));
+            }
+            byId[e.id] = stages.back().get();
+        }
+        qlEC223ExtraParams p = busyParams();
+        p.cnrEnable = s.cnr ? 1 : 0, p.ynrEnable = s.ynr ? 1 : 0, p.jagEnable = s.jaggy ? 1 : 0;
+        p.vk2YnrStrength = s.vk2Nr ? 5 : 0, p.ponyEnable = s.pony ? 1 : 0;
+        qlGiveExtraParams(byId, p);
+        ASSERT_EQ(qlLinkPipeline(graph, byId, {false, false, false, 4096, o.raw}), 0) << mask;
+        int32_t status = -1;
+        const auto lines = runStage(*byId[kYuv2RgbOut], 0, 39, &status);
+        EXPECT_EQ(status, 0) << mask;
+        EXPECT_EQ(lines.size(), 40u) << mask;
+        // The stair-step reduction's luminance, where it runs, stays within its tone curves.
+        if (s.jaggy) {
+            const int32_t* y = byId[kJaggy]->GetLineData(0, 0);
+            for (int x = layout.left; x <= layout.right; ++x)
+                EXPECT_LT(std::abs(y[x]), 8 * 20000) << mask;
+        }
+    }
+}
 
 TEST(EC223Graph, TheFullSizeGraphBuildsItsStagesInOrder)
 {

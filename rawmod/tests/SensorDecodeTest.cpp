@@ -121,6 +121,26 @@ TEST(SensorDecode, NoiseWithStuffingBytesAtEveryOffsetDecodesBitExactly)
     }
 }
 
+// The cameras' samples are 12-bit, their coded upper bits 10-bit: a sum beyond those, which the
+// code can carry, is damaged data.
+TEST(SensorDecodeDamage, ASumBeyondTheCamerasTenBitsIsCorrupt)
+{
+    const TestProfile& p = *smallProfile();
+    qltest::SensorPlane plane = rawFileOf(p).plane;
+    const Bytes cleanFile = qltest::buildVkfRawFile(p.desc, plane);  // the object reads it in place
+    Created clean(p, cleanFile);
+    ASSERT_EQ(clean.status, 0);
+    int32_t status = -1;
+    decodedPlane(*clean.raw, &status);
+    ASSERT_EQ(status, 0);
+    plane.samples[plane.samples.size() / 2] = 1100 << 2;
+    const Bytes damagedFile = qltest::buildVkfRawFile(p.desc, plane);
+    Created damaged(p, damagedFile);
+    ASSERT_EQ(damaged.status, 0);
+    decodedPlane(*damaged.raw, &status);
+    EXPECT_EQ(status, 2);
+}
+
 // Whatever byte the coded data is cut at, the bits behind it are missing, never read from
 // outside the data.
 TEST(SensorDecodeDamage, CodedDataCutAtAnyByteIsCorrupt)

@@ -160,6 +160,15 @@ TEST(VK2SensorDecode, RefusesDamagedStripsWith2)
     LosslessHuffmanTable seventeen;  // one code of one bit for category 17
     seventeen.counts[0] = 1;
     seventeen.symbols = {17};
+    LosslessHuffmanTable thirteen;  // one code of one bit for category 13, beyond 12-bit samples
+    thirteen.counts[0] = 1;
+    thirteen.symbols = {13};
+    LosslessHuffmanTable twelve;  // category 12 coded 0; the code 1 is no symbol's
+    twelve.counts[0] = 1;
+    twelve.symbols = {12};
+    Bytes ones;  // the 14-bit all-ones code that table A leaves unused, stuffed
+    for (int i = 0; i < 8; ++i)
+        ones.insert(ones.end(), {0xFF, 0x00});
     LosslessHuffmanTable overCounted = losslessTableA();
     overCounted.counts[15] = 250;
     const Bytes dhtOverCounted = dhtSegment({overCounted});
@@ -177,6 +186,11 @@ TEST(VK2SensorDecode, RefusesDamagedStripsWith2)
         {"table counts beyond the segment", concat({soi, sof, dhtOverCounted, sos, data})},
         {"a category of 17", concat({soi, sof, dhtSegment({seventeen}), sos, Bytes(8, 0)})},
         {"coded data cut short", concat({soi, sof, dht, sos, Bytes(data.begin(), data.begin() + data.size() / 2)})},
+        {"a category of 13", concat({soi, sof, dhtSegment({thirteen}), sos, Bytes(8, 0)})},
+        {"a code no symbol uses", concat({soi, sof, dht, sos, ones})},
+        // 2048 + 2048: the first sample past 12 bits.
+        {"a sample beyond 12 bits", concat({soi, sof, dhtSegment({twelve}), sos, {0x40, 0x00, 0x00, 0x00}})},
+        {"coded data running on behind the last sample", concat({soi, sof, dht, sos, data, Bytes(64, 0)})},
         {"a zero slice width", concat({soi, sof, dht, sos, data}), {1, 0, 16}},
         {"a zero last slice width where one is needed", concat({soi, sof, dht, sos, data}), {1, 8, 0}},
         {"slices that do not add up to the row", concat({soi, sof, dht, sos, data}), {1, 6, 4}},

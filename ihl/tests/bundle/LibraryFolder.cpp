@@ -72,6 +72,13 @@ LibraryFolder::LibraryFolder(const std::vector<std::string>& bundles)
     qltest::SettleInstalledModes(application);
 }
 
+LibraryFolder::~LibraryFolder()
+{
+    // A library still loaded keeps its code mapped; only the files go.
+    std::error_code ignored;
+    fs::remove_all(fs::path(m_plugIns).parent_path(), ignored);
+}
+
 bool LibraryFolder::Load()
 {
     if (m_library.Start != nullptr)

@@ -64,6 +64,10 @@ public:
     // Bundles by name: from the application's plug-ins when built there, else from the second
     // line's outside stand-ins, else from the doubles.
     explicit LibraryFolder(const std::vector<std::string>& bundles);
+    // The copies go with the folder: a test program makes many, each of every bundle it names.
+    ~LibraryFolder();
+    LibraryFolder(const LibraryFolder&) = delete;
+    LibraryFolder& operator=(const LibraryFolder&) = delete;
     // The library, both codecs and a double of every library under it: the routing tests read
     // back which library a call reached, with which arguments, and script the failures a library
     // answers, none of which a real library reports or can be made to do on demand.

@@ -1,9 +1,11 @@
 // Saving over the real parse library: the saved JPEG carries the Exif data that library builds
-// from a real camera photograph's properties.
+// from a real camera photograph's properties, with the thumbnail the client gives or none.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "CameraFiles.h"
 #include "ComponentFixture.h"
 #include "temp/qlTempFiles.h"
 
@@ -56,6 +58,34 @@ TEST_F(RealSave, TheSavedJpegCarriesTheCamerasExifData)
     EXPECT_FALSE(exiftoolTag("EXIF:Model", destination).empty());
     EXPECT_EQ(exiftoolTag("File:ImageWidth", destination), "64");
     EXPECT_EQ(exiftoolTag("XMP-xmp:Rating", destination), "3");
+}
+
+TEST_F(RealSave, AThumbnailIsSavedWhenGivenAndNoneWhenTheRecordIsNullOrEmpty)
+{
+    const std::string source = ihltest::WriteTempFile(qltest::jfifExifJpeg(), ".jpg");
+    std::vector<uint8_t> pixels(64 * 48 * 3, 0x80), small(160 * 120 * 3, 0x40);
+    const ihl_PixelRecord main{64, 48, 0, static_cast<uint32_t>(pixels.size()), pixels.data()};
+    const ihl_PixelRecord given{160, 120, 0, static_cast<uint32_t>(small.size()), small.data()};
+    const ihl_PixelRecord empty{0, 0, 0, 0, nullptr};
+    const ihl_SaveSettings settings{IHL_KIND_CAMERA_JPEG, 6, 1, 0, 72, 0, 0, nullptr};
+    const std::string folder = ql::privateTempFolder() + "/realsavethumbnail";
+    fs::create_directories(folder);
+    const struct {
+        const char* name;
+        const ihl_PixelRecord* thumbnail;
+        const char* size;
+    } cases[] = {{"given", &given, "160x120"}, {"empty", &empty, ""}, {"null", nullptr, ""}};
+    for (const auto& c : cases) {
+        const std::string destination = folder + "/" + c.name + ".jpg";
+        ASSERT_EQ(fn<SaveFn>("IHL_SaveImage")(source.c_str(), &main, c.thumbnail, &settings, "Panoquilt", nullptr, 0,
+                                              destination.c_str()),
+                  0)
+            << c.name;
+        EXPECT_EQ(exiftoolTag("File:ImageWidth", destination), "64") << c.name;
+        const std::string thumbnail = folder + "/" + c.name + ".thumbnail.jpg";
+        std::system(("exiftool -b -ThumbnailImage '" + destination + "' > '" + thumbnail + "' 2>/dev/null").c_str());
+        EXPECT_EQ(fs::file_size(thumbnail) == 0 ? "" : exiftoolTag("ImageSize", thumbnail), c.size) << c.name;
+    }
 }
 
 }  // namespace

@@ -198,11 +198,15 @@ int32_t qlVkfDecoder::DecodeBlocks()
             return s;
         dcCarry += uint32_t(m_values[0]);
         m_values[0] = int32_t(dcCarry);
+        bool fits = true;
         for (int g = 0; g < 64; g += 4) {
-            sums.Group(uint16_t(m_values[g]), uint16_t(m_values[g + 1]), uint16_t(m_values[g + 2]),
-                       uint16_t(m_values[g + 3]), low ? low++ : nullptr, m_out + m_outCount);
+            fits &= sums.Group(uint16_t(m_values[g]), uint16_t(m_values[g + 1]), uint16_t(m_values[g + 2]),
+                               uint16_t(m_values[g + 3]), low ? low++ : nullptr, m_out + m_outCount);
             m_outCount += 4;
         }
+        // A block whose samples leave the cameras' range is damaged: it is not written.
+        if (!fits)
+            return QL_RAW_CORRUPT;
         if (m_outCount == kSlabSamples) {
             if (const int32_t s = FlushSlab(kSlabSamples, true))
                 return s;
@@ -327,10 +331,9 @@ int32_t qlVkfDecoder::WriteSegmentedValues(qlVkfSegmentedValues& values, const s
 {
     if (const int32_t s = values.Decode(segments))
         return s;
-    const uint32_t decoded = values.Decoded();
+    uint32_t decoded = values.Decoded();
     const std::vector<qlVkfValueRun>& runs = values.Runs();
-    const uint64_t samples = uint64_t(decoded) * 64;
-    const uint64_t fullSlabs = samples / kSlabSamples;
+    uint64_t samples = uint64_t(decoded) * 64;
     int32_t status = values.Status();
     // A memory plane with room for every sample takes them straight from the sums, on every
     // worker, and then the length the slabs would have given it.
@@ -338,10 +341,17 @@ int32_t qlVkfDecoder::WriteSegmentedValues(qlVkfSegmentedValues& values, const s
     if (!direct || samples == 0 || qlGetMemStreamLength(m_plane) != 0 || qlGetMemStreamCapacity(m_plane) < samples * 2)
         direct = nullptr;
     try {
-        qlVkfApplySums(runs, decoded, m_width, m_lowBits, direct);
+        // A sum out of the cameras' range fails the decode at its block, as the one-reader
+        // decode fails there.
+        if (const uint64_t bad = qlVkfApplySums(runs, decoded, m_width, m_lowBits, direct); bad < samples) {
+            decoded = uint32_t(bad / 64);
+            samples = uint64_t(decoded) * 64;
+            status = QL_RAW_CORRUPT;
+        }
     } catch (const std::bad_alloc&) {
         return QL_RAW_NO_MEMORY;
     }
+    const uint64_t fullSlabs = samples / kSlabSamples;
     if (direct)
         return ReportDirectSlabs(fullSlabs, status ? fullSlabs * kSlabSamples : samples, status);
 

@@ -1,20 +1,23 @@
 // The sums that turn a line's decoded values into its samples, four at a time: the even and odd
 // samples each add their value to the one before, from 512 at the line's start. Sums wrap at 16
 // bits, as the samples keep no more (14 above their two low bits, where the form keeps those
-// apart), so a value may come as the low 16 bits of a wider one.
+// apart), so a value may come as the low 16 bits of a wider one. The cameras' sums are 10-bit:
+// one outside that range can only come of damaged data.
 #pragma once
 
 #include <stdint.h>
 
 constexpr uint16_t kVkfPredictorStart = 512;
+constexpr uint16_t kVkfLargestSum = 1023;
 
 class qlVkfLineSums {
 public:
     // column: where in its line the first group falls.
     qlVkfLineSums(uint32_t width, uint32_t column) : m_width(width), m_column(column) {}
 
-    // Writes the group's four samples to o; low: its byte of low bits, or null.
-    void Group(uint16_t v0, uint16_t v1, uint16_t v2, uint16_t v3, const uint8_t* low, uint16_t* o)
+    // Writes the group's four samples to o; low: its byte of low bits, or null. False when a
+    // sum lies outside the cameras' 10 bits.
+    bool Group(uint16_t v0, uint16_t v1, uint16_t v2, uint16_t v3, const uint8_t* low, uint16_t* o)
     {
         const uint16_t s0 = uint16_t(m_even + v0);
         const uint16_t s1 = uint16_t(m_odd + v1);
@@ -40,6 +43,7 @@ public:
             m_column -= m_width;
             m_even = m_odd = kVkfPredictorStart;
         }
+        return (s0 | s1 | s2 | s3) <= kVkfLargestSum;
     }
 
 private:

@@ -12,8 +12,10 @@
 
 // runs: the blocks 0 ... blocks - 1 in order; lowBits: two bits for every sample, four to a
 // byte, or null when the values are the samples; out: room for the samples, or null to leave
-// them in place of the values. Throws std::bad_alloc without memory.
-void qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uint32_t width, const uint8_t* lowBits,
+// them in place of the values. Returns the first sample whose sum lies outside the cameras' 10
+// bits, which only damaged data gives, or the count of samples when there is none. Throws
+// std::bad_alloc without memory.
+uint64_t qlVkfApplySums(const std::vector<qlVkfValueRun>& runs, uint32_t blocks, uint32_t width, const uint8_t* lowBits,
                     uint16_t* out);
 
 // Calls visit(firstSample, samples, count) for the pieces of the runs that hold the samples
