@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -17,6 +19,13 @@
 #include "Ec223DevelopTuning.h"
 #include "Ec223Objects.h"
 #include "P01CameraFile.h"
+#include "P02AwbTable.h"
+#include "P02CameraFile.h"
+#include "VkfAwbTable.h"
+#include "bundle/Bundle.h"
+#include "qlP02Params.h"
+#include "qlP02WhiteSample.h"
+#include "support/ModuleExports.h"
 #include "RawMosaic.h"
 #include "SceneComparison.h"
 #include "qlP01Module.h"
@@ -87,6 +96,8 @@ void expectSetting(const std::string& what, const Setting& s, const Developed& d
     ASSERT_EQ(d.status, 0) << what;
     ASSERT_FALSE(d.rgb.empty()) << what;
     EXPECT_GT(brightestGreyChannel(d), 40.0) << what << ": the greys are black";
+    if (std::getenv("PANOQUILT_WB_FIGURES"))
+        std::printf("%s: grey error %.2f %%\n", what.c_str(), 100 * greyError(d));
     if (s.expect == Expect::Grey)
         EXPECT_LT(greyError(d), 0.03) << what;
     else
@@ -244,6 +255,98 @@ TEST(WhiteBalanceLights, EC404WithoutGainsIsRefused)
               P01_WB_FAILED);
     EXPECT_TRUE(out.bytes.empty());
     p01::qlP01DisposeRawObject(raw);
+}
+
+// --- 110_111_112 ---
+
+// The kit's lights on the camera's locus (VkfAwbTable.h): x 400 warm, -300 cold.
+constexpr int kP02Warm = 400, kP02Cold = -300;
+
+// The kit's scene under the light as these cameras expose it (white at 35 % of the range), with
+// the camera's white sample of a grey card under the same light.
+const Bytes& p02LitFile(uint32_t codec, int light)
+{
+    static std::map<std::pair<uint32_t, int>, Bytes> files;
+    auto it = files.find({codec, light});
+    if (it != files.end())
+        return it->second;
+    P02FileLayout layout = p02FileLayout(codec);
+    layout.awbBlock = p02DevelopAwbTable();
+    qltest::MosaicOptions m = p02Mosaic(layout);
+    m.exposure = 0.35;
+    const std::array<double, 3> response = awbTestResponse(light, 0);
+    std::copy(response.begin(), response.end(), m.response);
+    layout.sampleKey = p02::kWhiteSampleKey;
+    std::fill(layout.sampleBlack, layout.sampleBlack + 4, uint16_t(32));
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const int y = layout.sample[4] + r, x = layout.sample[3] + c;
+            const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
+            layout.samples[8 * r + c] = uint16_t(32 + std::lround(0.6 * m.response[site] * m.exposure * (1023 - 32)));
+        }
+    return files.emplace(std::pair{codec, light}, p02CameraFile(layout, qltest::makeRggbMosaic10(m)))
+        .first->second;
+}
+
+Developed p02Develop(const ModuleExports& e, uint32_t codec, int light, int32_t setting)
+{
+    const P02FileLayout layout = p02FileLayout(codec);
+    BytesStream in(p02LitFile(codec, light));
+    qlcRawInfo* raw = nullptr;
+    Developed d;
+    d.status = e.create(in.stream, &raw);
+    if (d.status != 0)
+        return d;
+    uint8_t block[p02::kCallerBlockBytes] = {};
+    const auto put = [&block](size_t at, auto v) { std::memcpy(block + at, &v, sizeof v); };
+    put(2, uint16_t(1));
+    put(40, setting);
+    // A click in the middle of the grey patch 4, relative to the active area.
+    put(44, int32_t(layout.sensor[1] * 9 / 12 - layout.sensor[5]));
+    put(48, int32_t(layout.sensor[2] / 4 - layout.sensor[6]));
+    CaptureStream out;
+    d.status = developRecorded(
+        [&](qllStream* teed) {
+            return e.develop(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4,
+                             reinterpret_cast<qlcDevelopParams*>(block), teed);
+        },
+        out.stream(), block + 52, 22);
+    e.dispose(raw);
+    // The gains handed back, in the cell's raster order: red, the two greens, blue.
+    int32_t g[4];
+    std::memcpy(g, block + 58, sizeof g);
+    d.gains = {double(g[0]), double(g[1]), double(g[2]), double(g[3])};
+    d.rgb.assign(out.bytes.begin(), out.bytes.end());
+    d.frame = {layout.sensor[1], layout.sensor[2], layout.sensor[5], layout.sensor[6], int(layout.imageWidth),
+               int(layout.imageHeight)};
+    return d;
+}
+
+TEST(WhiteBalanceLights, P02EverySetting)
+{
+    platform::Bundle bundle;
+    ASSERT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
+    ModuleExports e;
+    ASSERT_TRUE(e.bind(bundle, "110_111_112"));
+    // 0 automatic; the presets 1 ... 4 and 14, which the kit's table bounds as widely as the
+    // automatic setting, so that they measure the scene too; 5 the flash preset of the light code,
+    // which the kit's cameras hold as 1.0 on every channel; -1 a click; 6, 15 and 16 the white
+    // sample; 9 and any value without a mode are refused.
+    const std::vector<Setting> settings = {
+        {0, Expect::Grey},  {1, Expect::Grey},  {2, Expect::Grey},  {3, Expect::Grey},  {4, Expect::Grey},
+        {5, Expect::Preset}, {14, Expect::Grey}, {-1, Expect::Grey}, {6, Expect::Grey},  {15, Expect::Grey},
+        {16, Expect::Grey}, {9, Expect::Refused, 0, 96}, {7, Expect::Refused, 0, 96},
+    };
+    for (const uint32_t codec : {0x1100000u, 0x1120000u})
+        for (const int light : {kP02Warm, kP02Cold})
+            for (const Setting& s : settings) {
+                const std::string what = "codec " + std::to_string(codec >> 16) + " light " + std::to_string(light) +
+                                         " setting " + std::to_string(s.value);
+                expectSetting(what, s, p02Develop(e, codec, light, s.value), [&what](const Developed& d) {
+                    for (const size_t c : {0, 2, 3})
+                        EXPECT_NEAR(d.gains[c] / d.gains[1], 1.0, 0.01) << what << " gain " << c;
+                });
+            }
 }
 
 // --- EC223 ---
