@@ -5,6 +5,7 @@
 // answered with a black picture and 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@
 #include "Ec223Objects.h"
 #include "P01CameraFile.h"
 #include "P02AwbTable.h"
+#include "P03CameraFile.h"
+#include "qlP04Profile.h"
+#include "support/CompactCallerBlock.h"
+#include "support/WholeDevelop.h"
 #include "P02CameraFile.h"
 #include "VkfAwbTable.h"
 #include "bundle/Bundle.h"
@@ -67,6 +73,7 @@ struct Developed {
     std::vector<uint16_t> rgb;
     qltest::SceneFrame frame{};
     std::array<double, 4> gains{};  // in the module's channel order
+    int shift = 0;                  // 8 for 16-bit samples
 };
 
 // The largest share by which the grey patches' channels lie from their mean.
@@ -98,6 +105,9 @@ void expectSetting(const std::string& what, const Setting& s, const Developed& d
     EXPECT_GT(brightestGreyChannel(d), 40.0) << what << ": the greys are black";
     if (std::getenv("PANOQUILT_WB_FIGURES"))
         std::printf("%s: grey error %.2f %%\n", what.c_str(), 100 * greyError(d));
+    std::string name = what;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    keepPicture(d.rgb, d.frame.width, d.frame.height, d.shift, "wb_" + name);
     if (s.expect == Expect::Grey)
         EXPECT_LT(greyError(d), 0.03) << what;
     else
@@ -201,6 +211,8 @@ std::function<void(const Developed&)> p01PresetColour(const std::string& what, i
     };
 }
 
+// Every setting of both cameras at half size, and the settings that measure the scene and the
+// flash preset at full size, whose path is the other one.
 TEST(WhiteBalanceLights, EC404AndEC301EverySetting)
 {
     // Settings 0 ... 5 are automatic and the presets, -1 a click, 6 the white sample; any other
@@ -211,26 +223,15 @@ TEST(WhiteBalanceLights, EC404AndEC301EverySetting)
         settings.push_back({preset, Expect::Preset, kP01PresetLights[preset - 1]});
     for (const P01Camera& cam : kP01Cameras)
         for (const int light : {kP01Warm, kP01Cold})
-            for (const Setting& s : settings) {
-                const std::string what = (cam.model == 0x04040000 ? std::string("EC404") : std::string("EC301")) + " light " + std::to_string(light) +
-                                         " setting " + std::to_string(s.value);
-                expectSetting(what, s, p01Develop(cam, light, s.value, false), p01PresetColour(what, s.presetLight));
-            }
-}
-
-TEST(WhiteBalanceLights, EC404AtHalfSizeUnderEveryPreset)
-{
-    const P01Camera& cam = kP01Cameras[0];
-    for (const int light : {kP01Warm, kP01Cold}) {
-        const std::string what = "half, light " + std::to_string(light);
-        expectSetting(what + ", auto", {0, Expect::Grey}, p01Develop(cam, light, 0, true), {});
-        for (int preset = 1; preset <= 5; ++preset) {
-            const int presetLight = kP01PresetLights[preset - 1];
-            const std::string w = what + ", preset " + std::to_string(preset);
-            expectSetting(w, {preset, Expect::Preset, presetLight}, p01Develop(cam, light, preset, true),
-                          p01PresetColour(w, presetLight));
-        }
-    }
+            for (const Setting& s : settings)
+                for (const bool half : {true, false}) {
+                    if (!half && (cam.model != kP01Cameras[0].model || (s.value != 0 && s.value != -1 && s.value != 5)))
+                        continue;
+                    const std::string what = (cam.model == 0x04040000 ? std::string("EC404") : std::string("EC301")) +
+                                             (half ? " half" : " full") + " light " + std::to_string(light) +
+                                             " setting " + std::to_string(s.value);
+                    expectSetting(what, s, p01Develop(cam, light, s.value, half), p01PresetColour(what, s.presetLight));
+                }
 }
 
 // A file whose table holds no gains at all (every gain of the camera's table 0) has nothing to
@@ -255,6 +256,158 @@ TEST(WhiteBalanceLights, EC404WithoutGainsIsRefused)
               P01_WB_FAILED);
     EXPECT_TRUE(out.bytes.empty());
     p01::qlP01DisposeRawObject(raw);
+}
+
+// --- The framework's modules: the EC140 kind, EC139, EC137, EC119_121, EC131_129 ---
+
+// The kit's lights on the cameras' locus (VkfAwbTable.h): x 400 warm, -300 cold, at 2667 and
+// 7000 K on the table's temperature scale.
+struct KitLight {
+    int x;
+    int32_t kelvin;
+};
+constexpr KitLight kKitLights[] = {{400, 2667}, {-300, 7000}};
+// Setting 5 without a fired flash takes the flash preset of light code 1, the gains of a grey
+// under its light source (x -150, y 20).
+constexpr int kFlashCodeOneX = -150, kFlashCodeOneY = 20;
+
+// The scene under the light, exposed with room for its highlights, with the camera's white
+// sample of a grey under the same light where the module reads the kit's white samples.
+Bytes litVkfFile(const TestProfile& p, int light, bool whiteSample)
+{
+    qltest::MosaicOptions m = p.mosaic;
+    m.exposure = 0.8;
+    const std::array<double, 3> response = awbTestResponse(light, 0);
+    std::copy(response.begin(), response.end(), m.response);
+    qltest::VkfRawLayout desc = p.desc;
+    if (whiteSample)
+        p03PutWhiteSample(desc, m, 0.4);
+    return qltest::buildVkfRawFile(desc, qltest::makeRggbMosaic(m));
+}
+
+// The framework modules' gains in the cell order: red, the two greens, blue; a preset's are the
+// gains that make a grey under its light neutral.
+std::function<void(const Developed&)> kitPresetColour(const std::string& what, int x, int y)
+{
+    return [what, x, y](const Developed& d) {
+        const std::array<double, 4> level = awbTestLevels(x, y);
+        const size_t channel[4] = {1, 0, 3, 2};  // of each cell sample
+        double mean = 0, wantMean = 0;
+        for (size_t k = 0; k < 4; ++k)
+            mean += d.gains[k] / 4, wantMean += 1 / level[channel[k]] / 4;
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(d.gains[k] / mean, 1 / level[channel[k]] / wantMean, 0.01) << what << " gain " << k;
+    };
+}
+
+struct FrameworkModule {
+    std::string name;
+    std::shared_ptr<TestProfile> profile;
+    bool compactBlock;  // the later generation's 486-byte block
+    bool whiteSample;   // the kit writes the module's white sample
+    bool eighth;        // developed at an eighth (large sensors)
+    bool knows17;       // setting 17 is one of the module's light sources
+};
+
+// A develop of the object with the setting, as a client changes the setting of an open picture.
+Developed developFramework(const FrameworkModule& fm, qlcRawInfo* raw, int32_t setting, int32_t clickX,
+                           int32_t clickY, int32_t kelvin)
+{
+    const TestProfile& p = *fm.profile;
+    const qlcDevelopRequest request{2, 0, 0, 0, 0, fm.eighth ? 512 : 4096};
+    const uint32_t mode = fm.eighth ? 2 : 0;
+    Developed d;
+    WholeDevelop w;
+    CaptureStream out;
+    if (fm.compactBlock) {
+        CompactCallerBlock caller;
+        caller.u16(2, 1);
+        caller.u16(42, uint16_t(setting));
+        caller.u32(46, uint32_t(clickX));
+        caller.u16(50, uint16_t(clickY));
+        w.status = develop(raw, mode, request, 7, caller.params(), out.stream());
+        d.gains = {double(caller.s32At(60)), double(caller.s32At(64)), double(caller.s32At(68)),
+                   double(caller.s32At(72))};
+    } else {
+        qlcDevelopParams params{};
+        params.valuesGiven = 1;
+        params.wbSetting = setting;
+        const int32_t point = int32_t(uint32_t(clickX) << 16 | uint16_t(clickY));
+        std::memcpy(params.unread32, &point, 4);
+        std::memcpy(params.unread32 + 4, &kelvin, 4);
+        w.status = develop(raw, mode, request, 7, &params, out.stream());
+        d.gains = {double(params.wbGains[0]), double(params.wbGains[1]), double(params.wbGains[2]),
+                   double(params.wbGains[3])};
+    }
+    w.bytes = out.bytes;
+    d.status = w.status;
+    d.rgb = samples16(w.bytes);
+    d.shift = 8;
+    const int step = fm.eighth ? 8 : 1;
+    d.frame = {p.desc.sensor[1],         p.desc.sensor[2],         p.desc.sensor[5], p.desc.sensor[6],
+               int(p.desc.imageWidth) / step, int(p.desc.imageHeight) / step, double(step)};
+    return d;
+}
+
+const std::vector<FrameworkModule>& frameworkModules()
+{
+    static const std::vector<FrameworkModule> modules = {
+        {"EC140 kind", profileOfSensor("WbLights424x264", {34, 424, 264, 1, 1, 16, 4, 399, 243, 4, 4, 7, 243, 0, 0, 0, 0}),
+         false, true, false, true},
+        {"EC139", ec139Profile(), false, true, true, true},
+        {"EC137", ec137Profile(), false, false, false, false},
+        {"EC119", p03Profile(0x1190000), true, true, true, false},
+        {"EC131", p04Profile(p04::kEC131), true, true, true, false},
+    };
+    return modules;
+}
+
+TEST(WhiteBalanceLights, FrameworkModulesEverySetting)
+{
+    for (const FrameworkModule& fm : frameworkModules())
+        for (const KitLight& light : kKitLights) {
+            const TestProfile& p = *fm.profile;
+            const Bytes file = litVkfFile(p, light.x, fm.whiteSample);
+            CreatedRawObject object(p, file);
+            ASSERT_EQ(object.status, 0) << fm.name;
+            // A click in the middle of the grey patch 4, relative to the active area.
+            const int32_t clickX = p.desc.sensor[1] * 9 / 12 - p.desc.sensor[5];
+            const int32_t clickY = p.desc.sensor[2] / 4 - p.desc.sensor[6];
+            // Auto, the presets (which the kit's tables bound as widely as auto, so that they
+            // measure the scene), a click; the white sample where the kit writes one; the
+            // colour temperature of the light on the first generation's block; setting 5 the
+            // flash preset; a setting the modules do not know is refused.
+            std::vector<Setting> settings = {{0, Expect::Grey},  {1, Expect::Grey},  {2, Expect::Grey},
+                                             {3, Expect::Grey},  {4, Expect::Grey},  {14, Expect::Grey},
+                                             {-1, Expect::Grey}, {5, Expect::Preset}, {7, Expect::Refused, 0, 96},
+                                             {13, Expect::Refused, 0, 96}};
+            if (fm.whiteSample)
+                for (const int32_t custom : {6, 15, 16})
+                    settings.push_back({custom, Expect::Grey});
+            settings.push_back(fm.compactBlock ? Setting{9, Expect::Refused, 0, 96} : Setting{9, Expect::Grey});
+            settings.push_back(fm.knows17 ? Setting{17, Expect::Grey} : Setting{17, Expect::Refused, 0, 96});
+            for (const Setting& s : settings) {
+                const std::string what = fm.name + " light " + std::to_string(light.x) + " setting " +
+                                         std::to_string(s.value);
+                expectSetting(what, s, developFramework(fm, object.raw, s.value, clickX, clickY, light.kelvin),
+                              kitPresetColour(what, kFlashCodeOneX, kFlashCodeOneY));
+            }
+        }
+}
+
+// A click on the picture's last pixel develops on every module: its patch, which would leave
+// the sensor plane (EC139 takes the click as the patch's top-left corner), is moved onto it.
+TEST(WhiteBalanceLights, AClickOnThePicturesLastPixelDevelops)
+{
+    for (const FrameworkModule& fm : frameworkModules()) {
+        const TestProfile& p = *fm.profile;
+        const Bytes file = litVkfFile(p, kKitLights[0].x, false);
+        CreatedRawObject object(p, file);
+        ASSERT_EQ(object.status, 0) << fm.name;
+        const Developed d = developFramework(fm, object.raw, -1, int32_t(p.desc.imageWidth) - 1,
+                                             int32_t(p.desc.imageHeight) - 1, 5500);
+        EXPECT_EQ(d.status, 0) << fm.name;
+    }
 }
 
 // --- 110_111_112 ---
@@ -305,9 +458,10 @@ Developed p02Develop(const ModuleExports& e, uint32_t codec, int light, int32_t 
     put(44, int32_t(layout.sensor[1] * 9 / 12 - layout.sensor[5]));
     put(48, int32_t(layout.sensor[2] / 4 - layout.sensor[6]));
     CaptureStream out;
+    // An eighth: the white balance is that of the whole plane at every size.
     d.status = developRecorded(
         [&](qllStream* teed) {
-            return e.develop(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4,
+            return e.develop(raw, 2, qlcDevelopRequest{2, 0, 0, 0, 0, 512}, 4,
                              reinterpret_cast<qlcDevelopParams*>(block), teed);
         },
         out.stream(), block + 52, 22);
@@ -317,8 +471,8 @@ Developed p02Develop(const ModuleExports& e, uint32_t codec, int light, int32_t 
     std::memcpy(g, block + 58, sizeof g);
     d.gains = {double(g[0]), double(g[1]), double(g[2]), double(g[3])};
     d.rgb.assign(out.bytes.begin(), out.bytes.end());
-    d.frame = {layout.sensor[1], layout.sensor[2], layout.sensor[5], layout.sensor[6], int(layout.imageWidth),
-               int(layout.imageHeight)};
+    d.frame = {layout.sensor[1],         layout.sensor[2],         layout.sensor[5], layout.sensor[6],
+               int(layout.imageWidth) / 8, int(layout.imageHeight) / 8, 8.0};
     return d;
 }
 
