@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "awb/qlClickPatch.h"
 #include "memory/qlHandleMemory.h"
 #include "qlEC223Records.h"
 #include "qlRawModStatus.h"
@@ -37,7 +38,7 @@ enum : uint32_t {
 };
 
 constexpr int32_t kNoPoint = 0x7FFFFFFF;
-constexpr int32_t kPatch = 20;
+constexpr int32_t kPatch = kClickPatchSize;
 
 // The sensor's channel at a sample: (1, 0, 3, 2) by row and column parity.
 int32_t channelAt(int32_t row, int32_t column)
@@ -137,15 +138,13 @@ int32_t qlWbFromClickPoint(qllStream* plane, int32_t clickPoint, const qlcImgLay
     if (!plane || !plane->open || !plane->seek || !plane->read || !plane->close)
         return QL_RAW_MISSING;
     const int32_t width = layout.width;
-    // A plane smaller than the patch has no place for it.
-    if (width < kPatch || layout.height < kPatch)
+    // Columns x0 - 10 ... x0 + 9 and lines y0 ... y0 + 19 around the point, moved onto the plane
+    // near its edge; a plane smaller than the patch has no place for it.
+    qlClickPatch patch{};
+    if (!qlPlaceClickPatch(int64_t(int16_t(uint32_t(clickPoint) >> 16)) + layout.left - kPatch / 2,
+                           int64_t(int16_t(clickPoint & 0xFFFF)) + layout.top - kPatch / 2, width, layout.height, &patch))
         return QL_RAW_BAD_SETTING;
-    // A point near the edge takes the patch that fits against that edge: columns x0 - 10 ...
-    // x0 + 9 and lines y0 ... y0 + 19 are held inside the plane.
-    const int32_t x0 = std::clamp(int32_t(int16_t(uint32_t(clickPoint) >> 16)) + layout.left, kPatch / 2,
-                                  width - kPatch / 2);
-    const int32_t y0 =
-        std::clamp(int32_t(int16_t(clickPoint & 0xFFFF)) + layout.top - kPatch / 2, 0, layout.height - kPatch);
+    const int32_t x0 = patch.left + kPatch / 2, y0 = patch.top;
     qlMemBlock<uint16_t> rows(static_cast<uint16_t*>(qlAllocMem(uint32_t(width) * kPatch * 2)));
     if (!rows)
         return QL_RAW_NO_MEMORY;

@@ -86,6 +86,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbIntegration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbBlockColor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbSamples.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/awb/qlClickPatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbEvaluate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/awb/qlAwbDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStage.cpp

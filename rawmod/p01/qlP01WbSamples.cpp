@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "awb/qlClickPatch.h"
 #include "memory/qlHandleMemory.h"
 #include "module/qlStreamAt.h"
 #include "qlP01LineArithmetic.h"
@@ -12,7 +13,7 @@ namespace p01 {
 
 namespace {
 
-constexpr int32_t kWindow = 20;
+constexpr int32_t kWindow = kClickPatchSize;
 
 }  // namespace
 
@@ -21,16 +22,15 @@ int32_t VkfPlay_SampleClickWindow(qllStream* s, int32_t sums[4], int32_t counts[
 {
     std::fill(sums, sums + 4, 0);
     std::fill(counts, counts + 4, 0);
-    const int64_t width = g.sensorWidth, height = g.sensorHeight;
-    // The position comes from the client: the window is moved onto the plane, so that a click
-    // at an edge samples as many pixels as any other (a plane smaller than the window gives what
-    // it has).
-    const int64_t left = std::clamp<int64_t>(int64_t(g.activeLeft) + clickX, 0, std::max<int64_t>(width - kWindow, 0));
-    const int64_t top = std::clamp<int64_t>(int64_t(g.activeTop) + clickY, 0, std::max<int64_t>(height - kWindow, 0));
-    const int64_t x0 = left, x1 = std::min<int64_t>(left + kWindow, width);
-    const int64_t y0 = top, y1 = std::min<int64_t>(top + kWindow, height);
-    if (x0 >= x1 || y0 >= y1)
+    const int64_t width = g.sensorWidth;
+    // The window from the click, moved onto the plane near its edge; a plane smaller than the
+    // window has no place for it.
+    qlClickPatch patch{};
+    if (!qlPlaceClickPatch(int64_t(g.activeLeft) + clickX, int64_t(g.activeTop) + clickY, width, g.sensorHeight,
+                           &patch))
         return P01_BAD_ARGUMENT;
+    const int64_t x0 = patch.left, x1 = x0 + kWindow;
+    const int64_t y0 = patch.top, y1 = y0 + kWindow;
     const auto rows = uint32_t(y1 - y0);
     const uint32_t bytes = uint32_t(width) * 2 * rows;
     auto* buffer = static_cast<uint16_t*>(qlAllocBlock(bytes));

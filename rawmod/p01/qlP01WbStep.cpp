@@ -87,7 +87,9 @@ int32_t VkfPlay_ComputeWhiteBalance(qllStream* plane, const qlAwbGeometry* full,
             return s;
         result = VkfPlay_RunAwb(&g2, &g3, &g1, &g0, &kelvin);
     }
-    if (result != 0)
+    // Gains that would black out a channel (a table whose fallback gains are themselves empty)
+    // cannot develop: the step refuses them rather than hand on a black picture.
+    if (result != 0 || g0 <= 0 || g1 <= 0 || g2 <= 0 || g3 <= 0)
         return P01_WB_FAILED;
     put(section, kWbGain2, g2);
     put(section, kWbGain3, g3);

@@ -281,17 +281,15 @@ TEST_F(AwbDevelop, AClickOnAGreyPatchMakesItNeutral)
     std::memcpy(reinterpret_cast<uint8_t*>(&b) + 32, &point, 4);
     ASSERT_EQ(Prepare(b), 0);
     ExpectNeutral(b, scene);
-    // A patch reaching past any side of the plane is refused without reading it (the active
-    // area starts at column 16, row 0).
-    const int reads = plane.reads;
+    // A patch reaching past any side of the plane is moved onto it (the active area starts at
+    // column 16, row 0): a click at the picture's edge develops with the gains of the patch there.
     for (const int32_t outside : {(300 << 16) | 240, (-7 << 16) | 80, (100 << 16) | 9, (295 << 16) | 80,
                                   (100 << 16) | 247, (100 << 16) | 0xFFFF}) {
         qlcDevelopParams edge = Block(-1);
         std::memcpy(reinterpret_cast<uint8_t*>(&edge) + 32, &outside, 4);
-        EXPECT_EQ(Prepare(edge), 96) << std::hex << outside;
-        EXPECT_EQ(edge.wbGiven, 0);
+        EXPECT_EQ(Prepare(edge), 0) << std::hex << outside;
+        EXPECT_EQ(edge.wbGiven, 1) << std::hex << outside;
     }
-    EXPECT_EQ(plane.reads, reads);
 }
 
 // A 20 x 20 patch under another light at the click point: the EC139 library takes the point as

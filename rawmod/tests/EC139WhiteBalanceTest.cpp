@@ -218,6 +218,8 @@ TEST(EC139WhiteBalance, TheClickPatchHasThePointAsItsTopLeftCorner)
         int left, top;     // the patch's first sample
     } cases[] = {
         {true, 0, 0, 24, 14}, {true, 5, 9, 29, 23}, {false, 5, 9, 19, 13}, {false, 40, 30, 54, 34},
+        // A patch that would leave the plane is moved onto it, against the edge it crossed.
+        {true, 53, 0, 76, 14}, {true, 52, 47, 76, 60}, {true, 71, 65, 76, 60}, {false, -30, -20, 0, 0},
     };
     for (const auto& c : cases) {
         int64_t want[4] = {}, wantCount[4] = {};
@@ -228,17 +230,17 @@ TEST(EC139WhiteBalance, TheClickPatchHasThePointAsItsTopLeftCorner)
                 ++wantCount[channel];
             }
         int32_t sums[4], counts[4];
-        ASSERT_EQ(qlAwbIntegrateSpot(&plane.stream, sums, counts, g, (c.column << 16) | c.row, c.fromCorner), 0);
+        const int32_t point = int32_t(uint32_t(c.column) << 16 | uint16_t(c.row));
+        ASSERT_EQ(qlAwbIntegrateSpot(&plane.stream, sums, counts, g, point, c.fromCorner), 0);
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(sums[k], want[k]) << c.fromCorner << " " << c.column << "," << c.row << " channel " << k;
             EXPECT_EQ(counts[k], wantCount[k]);
         }
     }
-    // The corner patch must fit below and right of the point.
+    // A plane lower than the patch has no place for it.
     int32_t sums[4], counts[4];
-    EXPECT_EQ(qlAwbIntegrateSpot(&plane.stream, sums, counts, g, (53 << 16) | 0, true), 96);
-    EXPECT_EQ(qlAwbIntegrateSpot(&plane.stream, sums, counts, g, (52 << 16) | 46, true), 0);
-    EXPECT_EQ(qlAwbIntegrateSpot(&plane.stream, sums, counts, g, (52 << 16) | 47, true), 96);
+    g.height = 19;
+    EXPECT_EQ(qlAwbIntegrateSpot(&plane.stream, sums, counts, g, 0, true), 96);
 }
 
 }  // namespace ec139wb

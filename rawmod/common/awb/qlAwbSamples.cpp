@@ -6,11 +6,12 @@
 
 #include "awb/qlAwbIntegration.h"
 #include "awb/qlAwbPlaneAccess.h"
+#include "awb/qlClickPatch.h"
 #include "module/qlCreationChecks.h"
 
 namespace {
 
-constexpr int kPatch = 20;
+constexpr int kPatch = kClickPatchSize;
 constexpr int kSampleRecordBytes = 118;
 constexpr int kSampleDataOffset = 12;  // word 6
 constexpr int kMaxSamples = 64;
@@ -28,11 +29,11 @@ int32_t qlAwbIntegrateSpot(qllStream* plane, int32_t sums[4], int32_t counts[4],
     if (point == kAwbNoClickPoint)
         return QL_RAW_BAD_SETTING;
     const int back = fromCorner ? 0 : kPatch / 2;
-    const int x0 = (point >> 16) + g.activeLeft - back;
-    const int y0 = int16_t(point & 0xFFFF) + g.activeTop - back;
-    // The patch must lie inside the plane.
-    if (x0 < 0 || x0 + kPatch > g.width || y0 < 0 || y0 + kPatch > g.height)
+    qlClickPatch patch{};
+    if (!qlPlaceClickPatch(int64_t(point >> 16) + g.activeLeft - back, int64_t(int16_t(point & 0xFFFF)) + g.activeTop - back,
+                           g.width, g.height, &patch))
         return QL_RAW_BAD_SETTING;
+    const int x0 = patch.left, y0 = patch.top;
     std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(g.width) * kPatch]);
     if (!rows)
         return QL_RAW_NO_MEMORY;

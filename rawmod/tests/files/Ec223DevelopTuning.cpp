@@ -1,5 +1,7 @@
 #include "Ec223DevelopTuning.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace rawtest {
@@ -40,13 +42,69 @@ constexpr int32_t kMixCurve[45] = {
 
 }  // namespace
 
+std::array<double, 3> ec223LightResponse(int x)
+{
+    const double y = kEc223LocusY;
+    const double g = (4096 - y) / 4, r = ((2 * x + y) * 256 + 1048576) / 2044, b = ((y - 2 * x) * 256 + 1048576) / 2044;
+    const double top = std::max({r, g, b});
+    return {r / top, g / top, b / top};
+}
+
+std::array<int32_t, 3> ec223LightGains(int x)
+{
+    const std::array<double, 3> level = ec223LightResponse(x);
+    return {int32_t(std::lround(1024 * level[1] / level[0])), 1024, int32_t(std::lround(1024 * level[1] / level[2]))};
+}
+
+namespace {
+
+// A preset entry: the light's gains, its temperature value (the map below takes x as it stands)
+// and a tint of 0.
+void putEntry(qltest::Bytes& w, uint32_t entry, int x)
+{
+    const std::array<int32_t, 3> g = ec223LightGains(x);
+    const uint32_t e = 8 + 32 * entry;
+    put(w, e, g[1]), put(w, e + 4, g[0]), put(w, e + 8, g[2]), put(w, e + 12, g[1]);
+    put(w, e + 16, x), put(w, e + 24, 0);
+}
+
+}  // namespace
+
+int ec223LightOf(const double response[3])
+{
+    // red / blue = k of the levels above: 512 x (1 + k) = (k - 1) (256 y + 2^20).
+    const double k = response[0] / response[2];
+    return int(std::lround((k - 1) * (256.0 * kEc223LocusY + 1048576) / (512 * (1 + k))));
+}
+
+void ec223ShotLight(qltest::Vk2FileContent& c, int x)
+{
+    putEntry(c.wbData, 0, x);
+}
+
 void ec223DevelopTuning(qltest::Vk2FileContent& c)
 {
     ec223StageTuning(c);
     qltest::Bytes& w = c.wbData;
     put(w, 360, 128);  // the scene's black level
-    for (uint32_t k = 0; k < 10; ++k)
-        put(w, 8 + 32 * k + 4, 1024), put(w, 8 + 32 * k + 8, 1024);
+    // The map: temperature value = x, tint value = y, about the origin; calibration points on
+    // the two axes.
+    put(w, 372, 0), put(w, 376, 0);
+    put(w, 388, 1024), put(w, 392, 0);
+    put(w, 396, 0), put(w, 400, 0);
+    put(w, 404, 0), put(w, 408, 1024);
+    put(w, 464, 1024), put(w, 468, 0), put(w, 472, 0), put(w, 476, 1024);
+    // The locus: the greys of the camera's lights at one y, in four segments that join.
+    const int32_t bounds[5] = {-30000, -500, 0, 500, 30000};
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t at = 480 + 24 * k;
+        put(w, at, 0), put(w, at + 4, kEc223LocusY), put(w, at + 8, bounds[k + 1]), put(w, at + 12, bounds[k] + (k ? 1 : 0));
+    }
+    for (uint32_t i = 0; i < 6; ++i)
+        put(w, 576 + 4 * i, kEc223KelvinX[i]), put(w, 600 + 4 * i, kEc223Kelvin[i]);
+    putEntry(w, 0, 0);
+    for (uint32_t k = 1; k < 10; ++k)
+        putEntry(w, k, kEc223PresetLights[k - 1]);
 }
 
 namespace {

@@ -5,14 +5,43 @@
 // filters' kernels and flat chroma suppression; values as the camera's maker note lays them out.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "Vk2File.h"
 
 namespace rawtest {
 
 // Over ec223AcceptedTuning: the records above.
 void ec223StageTuning(qltest::Vk2FileContent& content);
-// The same, with the scene's black level (128) in the colour record and presets of unit gains.
+// The same, with the scene's black level (128) in the colour record and the colour record's white
+// balance as the camera writes it: the map from the coordinates of channel averages onto the
+// temperature and tint values taken as it stands, the white locus of the camera's lights, the
+// coordinates of its temperature points, and each preset the gains of its light (greens 1024).
+// The shot's own entry (entry 0, automatic) holds daylight's gains until ec223ShotLight says
+// what the camera measured.
 void ec223DevelopTuning(qltest::Vk2FileContent& content);
+
+// The lights of the kit's EC223 camera, each the x coordinate of a grey under it (the colour
+// record's coordinates of channel averages; the greys of all of them lie at y = kEc223LocusY):
+// a light at x records a grey as the levels the coordinates stand for, green (4096 - y) / 4,
+// red ((2x + y) 256 + 2^20) / 2044, blue ((y - 2x) 256 + 2^20) / 2044. Warmer lights have
+// larger x.
+constexpr int kEc223LocusY = 1362;
+// The temperature points of the record (ascending kelvin) and the x of their lights.
+constexpr int kEc223Kelvin[6] = {2000, 3000, 4000, 5500, 7000, 10000};
+constexpr int kEc223KelvinX[6] = {1500, 950, 500, 0, -350, -700};
+// The light of each preset entry 1 ... 9 (white-balance modes 1, 2, 3, 4, 14, 17, 5, 15, 16).
+constexpr int kEc223PresetLights[9] = {0, -300, 1100, 500, -550, -150, -100, 200, -450};
+// What a grey records under the light at x, relative to its brightest site (R, G, B).
+std::array<double, 3> ec223LightResponse(int x);
+// The gains of the light at x as a preset entry holds them: R, G (1024), B.
+std::array<int32_t, 3> ec223LightGains(int x);
+// The white balance the camera measured at the shot of a scene under the light at x: its gains
+// in the shot's entry, with that light's temperature and tint values.
+void ec223ShotLight(qltest::Vk2FileContent& content, int x);
+// The x of the light under which a grey records the response (R, G, B), red and blue read.
+int ec223LightOf(const double response[3]);
 
 // The switches of the full-size graph that the sensitivity tuning sets for every column.
 struct Ec223Switches {

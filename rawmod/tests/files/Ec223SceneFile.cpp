@@ -71,6 +71,8 @@ qltest::Bytes ec223SceneFile(const qltest::MosaicOptions& mosaic, qltest::Endian
     c.slices = {kSlices.count, kSlices.width, kSlices.lastWidth};
     ec223AcceptedTuning(c);
     ec223DevelopTuning(c);
+    // The camera's own white balance at the shot: the scene's light.
+    ec223ShotLight(c, ec223LightOf(mosaic.response));
     c.cameraSettings[0] = kSettingsBytes;
     c.cameraSettings[9] = kRecordModeTiffRaw;
     c.imageWidth = kAreaWidth / 8;

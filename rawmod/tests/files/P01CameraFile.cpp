@@ -1,5 +1,8 @@
 #include "P01CameraFile.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "RawMosaic.h"
 #include "VkfHeapWriter.h"
 
@@ -61,13 +64,125 @@ void putWord(qltest::Bytes& b, size_t at, uint16_t v)
 
 }  // namespace
 
+std::array<int16_t, 4> p01LightGains(int x)
+{
+    // Channels 0 ... 3 are the sites B, G (row 1), R and G (row 0); a light at x records
+    // B 1 - x / 1024, R 1 + x / 1024 of a grey, G 1.
+    const double level[4] = {1 - x / 1024.0, 1, 1 + x / 1024.0, 1};
+    std::array<int16_t, 4> g{};
+    for (size_t c = 0; c < 4; ++c)
+        g[c] = int16_t(std::lround(1024 / level[c]));
+    return g;
+}
+
+std::array<double, 3> p01LightResponse(int x)
+{
+    const double r = 1 + x / 1024.0, g = 1, b = 1 - x / 1024.0;
+    const double top = std::max({r, g, b});
+    return {r / top, g / top, b / top};
+}
+
+namespace {
+
+// Normalised x of the table below: raw -800 ... 800 onto 0 ... 256.
+int normalisedX(int x)
+{
+    return (x + 800) * 256 / 1600;
+}
+
+}  // namespace
+
 qltest::Bytes p01AdjustTable(uint16_t codec)
 {
     qltest::Bytes t(2048, 0);
-    putWord(t, 0, codec);
-    // The gains a click on nothing falls back to: none.
-    for (size_t k = 0; k < 4; ++k)
-        putWord(t, 66 + 2 * k, 1024);
+    const auto put = [&](size_t at, int v) { putWord(t, at, uint16_t(int16_t(v))); };
+    const auto putGains = [&](size_t at, int x) {
+        const std::array<int16_t, 4> g = p01LightGains(x);
+        for (size_t c = 0; c < 4; ++c)
+            put(at + 2 * c, g[c]);
+    };
+    const auto putCorners = [&](size_t at, int w0, int w1, int w2, int w3) {
+        put(at, w0);
+        put(at + 2, w1);
+        put(at + 4, w2);
+        put(at + 6, w3);
+    };
+    put(0, codec);
+    // The band's reference gains of the two greens: the white locus has its greens at 1.
+    for (size_t at : {4, 8, 12, 16})
+        put(at, 1024);
+    // Raw x and y from -800 to 800 onto normalised 0 ... 256.
+    put(34, 800);
+    put(36, 800);
+    put(38, -800);
+    put(40, -800);
+    // Base gains: daylight at every scene level; the presets' lights; the flash's light for
+    // every light code.
+    putGains(50, kP01Daylight);
+    putGains(58, kP01Daylight);
+    for (size_t preset = 0; preset < 5; ++preset)
+        putGains(66 + 8 * preset, kP01PresetLights[preset]);
+    for (size_t at = 98; at <= 130; at += 8)
+        putGains(at, kP01PresetLights[4]);
+    // The white locus y = -x in four segments of 352 between the ends of the accepted range.
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t at = 146 + 12 * k;
+        put(at, k == 3 ? -1 : 0);
+        put(at + 2, k == 0 ? -1 : 0);
+        put(at + 4, -1024);
+        put(at + 6, 0);
+        put(at + 8, -704 + 352 * int(k + 1));
+        put(at + 10, -704 + 352 * int(k));
+    }
+    // Accepted x: range 0 the whole locus, ranges 1 ... 9 from its lower end up to the nine
+    // zone bounds.
+    const int bounds[9] = {-704, -512, -320, -160, 0, 160, 320, 512, 704};
+    for (size_t k = 0; k < 10; ++k) {
+        const size_t at = 194 + 10 * k;
+        put(at, k == 9 ? -1 : 0);
+        put(at + 2, k == 0 ? -1 : 0);
+        put(at + 6, k == 0 ? 704 : bounds[k - 1]);
+        put(at + 8, -704);
+    }
+    // A grey lies within 100 of the locus at every scene level, for every light source.
+    put(316, 100);
+    put(318, 100);
+    for (size_t at : {322, 324, 326})
+        put(at, 100);
+    put(340, 0);
+    put(342, 1000);
+    put(376, 0);
+    put(378, 500);
+    put(380, 1000);
+    // The band: the locus's y in normalised units (256 - n) at five points of n.
+    for (size_t k = 0; k < 5; ++k) {
+        put(398 + 2 * k, 64 * int(k));
+        put(408 + 2 * k, 256 - 64 * int(k));
+    }
+    // Weights: the automatic setting the whole locus, each preset a narrow window around its
+    // light's x, so that a preset keeps the colour of its light.
+    putCorners(442, 10, 16, 240, 246);
+    putCorners(450, 10, 16, 240, 246);
+    for (size_t preset = 0; preset < 5; ++preset) {
+        const int n = normalisedX(kP01PresetLights[preset]);
+        putCorners(458 + 8 * preset, n - 20, n - 2, n + 2, n + 20);
+    }
+    for (size_t at : {506, 514})
+        putCorners(at, 100, -100, 100, -100);
+    putCorners(522, 0, 1000, 0, 1000);
+    // Distances from the locus (normalised y) that the final limit lets through.
+    put(530, 1000);
+    put(532, 0);
+    put(534, 1000);
+    put(536, 0);
+    for (size_t at : {538, 540, 542, 544, 546})
+        put(at, 20);
+    putCorners(548, 0, 64, 192, 256);
+    put(562, 32767);
+    put(564, 32767);
+    for (size_t k = 0; k < 6; ++k)
+        put(568 + 2 * k, normalisedX(kP01KelvinLights[k]));
+    put(872, 20);
     // One colour rendering for every light: two colour differences that undo the filters'
     // overlap of the kit's scenes (a fifth of each other colour) and a luminance of the usual
     // weights, as coefficients of 1/1024 on the sites G (row 0), R, G (row 1) and B. The

@@ -45,8 +45,24 @@ struct P01FileLayout {
     qltest::VkfCameraRecords camera;
 };
 
-// The white-balance adjustment table the kit's cameras store: the codec word, fallback gains and
-// the colour settings records (one rendering for every light).
+// The lights of the kit's cameras, each a raw x of the white-balance engine's plane (x = 1024
+// (G - B) / level, y = 1024 (G - R) / level of a grey under it): a light at x records a grey as
+// blue 1 - x / 1024, green 1 and red 1 + x / 1024, so its y is -x and the cameras' white locus
+// is the line y = -x. Warmer lights have larger x.
+constexpr int kP01Daylight = 0;
+// The lights of presets 1 to 5: daylight, cloudy, tungsten, fluorescent, flash.
+constexpr int kP01PresetLights[5] = {0, -100, 450, 200, -50};
+// The lights of 2400, 3200, 4000, 5500, 6500 and 7300 K.
+constexpr int kP01KelvinLights[6] = {560, 350, 200, 0, -100, -170};
+// The gains, in channel order, that make a grey under the light at x neutral.
+std::array<int16_t, 4> p01LightGains(int x);
+// What the kit's grey records under the light at x, relative to its brightest site (R, G, B).
+std::array<double, 3> p01LightResponse(int x);
+
+// The white-balance adjustment table the kit's cameras store: the codec word, the white locus of
+// their lights with its zones, tolerances, weights and limits, the gains of the presets and the
+// flash, the colour temperatures along the locus, and the colour settings records (one
+// rendering for every light).
 qltest::Bytes p01AdjustTable(uint16_t codec);
 
 // The description of a model as its cameras write it.

@@ -2,6 +2,12 @@
 
 namespace rawtest {
 
+namespace {
+
+constexpr int16_t kP02Band = 100;
+
+}  // namespace
+
 void p02PutAwbWord(qltest::Bytes& block, int word, int16_t v)
 {
     block[size_t(2 * word)] = uint8_t(v);
@@ -73,6 +79,10 @@ int p02AwbColourWord(int base, int v, int r)
 qltest::Bytes p02DevelopAwbTable()
 {
     qltest::Bytes b = p02OpenAwbTable();
+    // The cameras' band about their locus: a grey under any of their lights lies on it, and the
+    // colour patches (the yellow and the blue ones lie within 255 of it) do not pass for grey.
+    for (int w = 342; w <= 367; ++w)
+        p02PutAwbWord(b, w, kP02Band);
     const int16_t values[21] = {717, 113, 307, 205, 113, 399, -307, -911, 11, 511, 65,
                                 128, 128, 0,   0,   0,   0,   0,    77,   151, 28};
     for (const int base : {463, 583})

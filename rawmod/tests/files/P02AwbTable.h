@@ -21,7 +21,8 @@ qltest::Bytes p02OpenAwbTable();
 // 583 for table B), as the table lays them out.
 int p02AwbColourWord(int base, int v, int r);
 
-// The table of the kit's cameras: every point of a grey scene counts (p02OpenAwbTable), and both
+// The table of the kit's cameras: p02OpenAwbTable with a band of 100 above and below the locus, so
+// that a grey under any of the cameras' lights counts and the scene's colour patches do not; both
 // colour tables hold in every row the standard colour result: the standard matrix, chroma gains
 // of 128, no crossing, the develop table's knee and luminance weights in the proportions of the
 // standard matrix's luminance row.

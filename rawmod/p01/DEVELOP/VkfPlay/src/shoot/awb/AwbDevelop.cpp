@@ -40,9 +40,12 @@ AwbGainSet gainsOfMeans(const int16_t m[4], const AwbAdjustTable& t)
     return {{int16_t(f / m[0]), int16_t(f / m[1]), int16_t(f / m[2]), int16_t(f / m[3])}};
 }
 
-int32_t giveResult(const AwbAdjustTable& t, const AwbGainSet& g, int32_t* g2, int32_t* g3, int32_t* g1, int32_t* g0,
-                   int32_t* kelvin)
+// The result handed out: a set with a zero gain (the flash gains of a table that holds none, say)
+// is invalid and gives way to the table's default gains, as everywhere in the engine.
+int32_t giveResult(const AwbAdjustTable& t, const AwbGainSet& result, int32_t* g2, int32_t* g3, int32_t* g1,
+                   int32_t* g0, int32_t* kelvin)
 {
+    const AwbGainSet g = AwbValidGains(result, t);
     *g2 = g.g[2];
     *g3 = g.g[3];
     *g1 = g.g[1];
