@@ -8,6 +8,8 @@
 #include <vector>
 
 
+#include <tiffio.h>
+
 #include "ChildProcess.h"
 #include "ImageTestSupport.h"
 #include "OversizedImages.h"
@@ -70,9 +72,9 @@ TEST_F(ReaderMemory, TinyFilesThatDeclareHugePicturesCostLittle)
     } cases[] = {
         {"bmp", qltest::OversizedBmp(32768, 32768), ImageCode::Damaged, "its pixels end before the header says"},
         {"tiff", qltest::OversizedTiff(32768, 32768), ImageCode::Damaged, "its pixel data end before the header says"},
-        // A compressed strip cannot be judged by its length: the limit refuses the picture.
-        {"tiff-lzw", qltest::OversizedTiff(32768, 32768, 16, 5), ImageCode::NoMemory,
-         "its 32768 x 32768 pixels need 7.0 GB, more than the 1.0 GB that can be spared"},
+        // A compressed strip is judged by the most its coding can give.
+        {"tiff-lzw", qltest::OversizedTiff(32768, 32768, 16, 5), ImageCode::Damaged,
+         "its compressed data are too short for the 32768 x 32768 pixels it declares"},
         {"jpeg", qltest::OversizedJpeg(32768, 32768), ImageCode::Damaged,
          "its data are too short for the 32768 x 32768 pixels it declares"},
         {"jpeg-long", qltest::OversizedJpeg(32768, 32768, kPadding), ImageCode::NoMemory,
@@ -88,6 +90,62 @@ TEST_F(ReaderMemory, TinyFilesThatDeclareHugePicturesCostLittle)
         EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
         // The test process's own pages count too; the sanitizers' shadow memory more so.
         EXPECT_LT(read.peakMegabytes, kSanitized ? 600 : 64);
+    }
+}
+
+// Under the limit a user has (the machine's), a compressed strip of a few bytes that declares
+// a picture of a gigabyte or more is refused before anything is taken for it.
+TEST_F(ReaderMemory, CompressedTiffStripsAreJudgedBeforeTheLimit)
+{
+    struct Case {
+        const char* name;
+        uint32_t side;
+        size_t stripBytes;
+    } cases[] = {{"16000", 16000, 16}, {"23000", 23000, 16}, {"16000-longer", 16000, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = qltest::OversizedTiff(c.side, c.side, c.stripBytes, 5);
+        if (c.stripBytes == 16)
+            EXPECT_EQ(bytes.size(), 156u);
+        ReadOutcome read = ReadInChild(bytes, c.name, 0);
+        EXPECT_EQ(read.code, ImageCode::Damaged) << read.reason;
+        const std::string side = std::to_string(c.side);
+        EXPECT_NE(read.reason.find("its compressed data are too short for the " + side + " x " + side +
+                                   " pixels it declares"),
+                  std::string::npos)
+            << read.reason;
+        EXPECT_LT(read.peakMegabytes, kSanitized ? 600 : 64);
+    }
+}
+
+// The bound is what the coding can do at its best: flat pictures, the most compressible
+// there are, still read in every coding the bound knows.
+TEST_F(ReaderMemory, FlatCompressedTiffsStillRead)
+{
+    const int width = 3000, height = 2000;
+    for (uint16_t compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+        SCOPED_TRACE(compression);
+        const std::string path = File("flat-" + std::to_string(compression) + ".tif");
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));  // one strip of 18 MB
+        std::vector<uint8_t> row(size_t(width) * 3, 0x80);
+        for (int y = 0; y < height; ++y)
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 0);
+        TIFFClose(tif);
+        ImageFile file;
+        ImageStatus read = ReadImageFile(path, file);
+        ASSERT_TRUE(read.ok()) << read.reason;
+        EXPECT_EQ(file.pixels.width, width);
+        EXPECT_EQ(file.pixels.height, height);
+        EXPECT_EQ(file.pixels.bgr[size_t(3) * width * height - 1], 0x80);
     }
 }
 
