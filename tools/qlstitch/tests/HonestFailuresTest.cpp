@@ -175,6 +175,31 @@ TEST_F(HonestFailures, PhotosThatDeclareGigabytesFailWithoutTakingThem)
     }
 }
 
+// A photo too narrow to be stitched is refused from its header: its pixels are never decoded.
+TEST_F(HonestFailures, APhotoOfAnUnusableSizeIsRefusedBeforeItIsDecoded)
+{
+    const int width = 100, height = 100000;
+    platform::RgbImage tall;
+    tall.width = width;
+    tall.height = height;
+    tall.bgr.assign(size_t(width) * height * 3, 0x60);
+    platform::WriteOptions lzw;
+    lzw.tiffLzw = true;
+    ASSERT_TRUE(platform::WriteImageFile((s_dir / "tall.tif").string(), platform::ImageFormat::Tiff, tall, lzw).ok());
+    tall = platform::RgbImage();
+    WriteBytes(s_dir / "out.jpg", std::vector<uint8_t>(kPrevious, kPrevious + sizeof kPrevious));
+    Command command = Prepare({"--quiet", "-o", "out.jpg", "tall.tif", "row1.jpg"});
+    qltest::ChildOutcome run = qltest::RunInChild([&] { return Exec(command); });
+    const std::string err = ReadText(command.errFile);
+    EXPECT_EQ(run.exitStatus, kExitUnsuitablePhotos) << err;
+    EXPECT_NE(err.find("tall.tif: too small (100x100000; at least 200 pixels a side are needed)"), std::string::npos)
+        << err;
+    EXPECT_EQ(ReadText(s_dir / "out.jpg"), std::string(kPrevious, sizeof kPrevious));
+    // Its 30 MB of pixels, and the rows of a strip beside them, are never taken.
+    EXPECT_LT(run.peakKilobytes / 1024, kSanitized ? 300 : 30) << run.peakKilobytes;
+    fs::remove(s_dir / "tall.tif");
+}
+
 TEST_F(HonestFailures, ASignalWhileWritingKeepsTheOldOutput)
 {
     for (int signal : {SIGTERM, SIGINT}) {
