@@ -8,8 +8,7 @@ namespace platform {
 namespace {
 
 // The most bytes a compressed strip or tile of `bytes` bytes can decode to, by the best each
-// coding can do, for pieces whose rows are `rowBytes` long; UINT64_MAX for a coding without
-// a bound worth having (its picture is left to the decode limit).
+// coding can do, for pieces whose rows are `rowBytes` long.
 uint64_t MostDecodedBytes(uint16_t compression, uint64_t bytes, uint64_t rowBytes)
 {
     switch (compression) {
@@ -33,7 +32,10 @@ uint64_t MostDecodedBytes(uint16_t compression, uint64_t bytes, uint64_t rowByte
         // Every row takes a bit at least.
         return (bytes + 1) * 8 * rowBytes;
     default:
-        return UINT64_MAX;
+        // The other codings libtiff may have (ZSTD, LZMA, WebP, JBIG and older ones): none is
+        // known to pack a picture tighter than this, zstd's blocks of one repeated byte coming
+        // closest at about 32768 to 1.
+        return (bytes + 1) * 65536;
     }
 }
 
@@ -55,6 +57,11 @@ ImageStatus CheckTiffStriles(const TiffLibrary& tiff, TIFF* tif, uint64_t fileLe
     const uint64_t stripsPerPlane = rowsPerStrip ? (uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip : 1;
     if (count == 0)
         return ImageStatus::Fail(ImageCode::Damaged, "has no strips or tiles");
+    // A coding this libtiff cannot decode fails at the first strip; it is refused before the
+    // picture's memory is taken for it.
+    if (compression != COMPRESSION_NONE && !tiff.IsCODECConfigured(compression))
+        return ImageStatus::Fail(ImageCode::Unsupported,
+                                 "is compressed with scheme " + std::to_string(compression) + ", which is not read");
     for (uint32_t i = 0; i < count; ++i) {
         int err = 0;
         const uint64_t offset = tiff.GetStrileOffsetWithErr(tif, i, &err);
