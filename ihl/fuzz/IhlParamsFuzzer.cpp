@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the image handling library's develop-parameter calls on a RAW image
-// of the fixture kit's small sensor, over the real bundles it loads: the bytes as a parameter
+// (the fixture kit's EC140 file), over the real bundles it loads: the bytes as a parameter
 // value file of every kind (tone curves, parameter stream, Tintset), as a parameter stream
 // copied into the RAW object, and as the Tintset data a parameter value points at, which is
 // then checked, written back to a file and developed with. Every call must answer with a
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "IhlFuzzLibrary.h"
-#include "SmallVkf.h"
+#include "RoadCodecs.h"
 #include "ihlDevelopApi.h"
 #include "ihlImageHandling.h"
 
@@ -39,7 +39,7 @@ constexpr uint32_t kTintset = 0x6010;
 // The Tintset data at their largest: a 476-byte header and a table of 4374 bytes.
 constexpr size_t kTintsetBytes = 476 + 4374;
 
-// A RAW image of the small sensor, disposed with this object.
+// The RAW image, disposed with this object.
 class RawImage {
 public:
     RawImage() : m_file(g_raw.data(), g_raw.size())
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Bind(g_calls.supportsValue, "IHL_IsSupportParamValue");
     Bind(g_calls.reflect, "IHL_ReflectParamValues");
     Bind(g_calls.develop, "IHL_Develop");
-    g_raw = ihlfuzz::SmallVkf();
+    g_raw = ihltest::RoadFile(ihltest::RoadCodecs().front());
     return 0;
 }
 
