@@ -354,7 +354,18 @@ int32_t Develop(ImageObject& object, uint32_t type, uint8_t outputKind, qlDevT_D
         return rawRoad(object, line, type, outputKind, dimension, out);
     if (outputKind == kind || isSixteenBitKind(outputKind) != isSixteenBitKind(kind))
         return kRefusedConversion;
-    return developStream(Line::First, object.main, outputKind, type, out);
+    if (int32_t status = developStream(Line::First, object.main, outputKind, type, out); status != 0)
+        return status;
+    // A full-size conversion delivers the image as large as it is: the record says so, as it
+    // does for a RAW file's.
+    if (dimension != nullptr && type == IHL_DEVELOP_FULL) {
+        uint32_t width = 0, height = 0;
+        if (int32_t status = readSize(object, &width, &height); status != 0)
+            return status;
+        const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+        *dimension = {0, w - 1, 0, h - 1, kFullScale, w, h};
+    }
+    return 0;
 }
 
 }  // namespace ihl

@@ -24,6 +24,29 @@ int32_t CreateObject(qllStream* main, qllStream* companion, ImageObject** out)
     return 0;
 }
 
+namespace {
+
+// A file no image can be read from is refused when its object is made, with the status its
+// first use would give: one that cannot be opened as a regular file (a folder, a named pipe,
+// a device, a missing file) as a stream that cannot open, an empty one as not supported.
+int32_t CheckReadable(qllStream* stream)
+{
+    qllStatus status = 0;
+    stream->open(stream->context, QLL_OPEN_READ, &status);
+    if (status != 0)
+        return IHL_STRM_CANNOT_OPEN;
+    uint8_t first = 0;
+    uint32_t length = 1;
+    stream->read(stream->context, &first, &length, &status);
+    qllStatus closed = 0;
+    stream->close(stream->context, &closed);
+    if (status != 0)
+        return status;
+    return length == 0 ? IHL_ERR_NOT_SUPPORTED : 0;
+}
+
+}  // namespace
+
 int32_t CreateObjectFromFiles(const FSRef* main, const FSRef* companion, ImageObject** out)
 {
     *out = nullptr;
@@ -34,9 +57,14 @@ int32_t CreateObjectFromFiles(const FSRef* main, const FSRef* companion, ImageOb
     for (int i = 0; i < 2; ++i) {
         if (files[i] == nullptr)
             continue;
-        if (int32_t status = ihl_CreateFileStream(files[i], nullptr, &streams[i]); status != 0) {
-            if (streams[0] != nullptr)
-                ihl_DisposeStream(streams[0], 0);
+        int32_t status = ihl_CreateFileStream(files[i], nullptr, &streams[i]);
+        if (status == 0)
+            status = CheckReadable(streams[i]);
+        if (status != 0) {
+            for (qllStream* stream : streams) {
+                if (stream != nullptr)
+                    ihl_DisposeStream(stream, 0);
+            }
             return status;
         }
     }

@@ -10,29 +10,7 @@
 #include "ByteWriter.h"
 #include "CameraFiles.h"
 #include "JpegWriter.h"
-#include "RawMosaic.h"
-#include "VkfRawFile.h"
-
-namespace {
-
-// A VKF file of a sensor 96 x 40 with a 64 x 32 active area: small enough to be mutated whole.
-qltest::Bytes smallVkf()
-{
-    qltest::VkfRawLayout layout;
-    const uint16_t sensor[17] = {34, 96, 40, 1, 1, 16, 4, 79, 35, 4, 4, 7, 35, 0, 0, 0, 0};
-    for (int i = 0; i < 17; ++i)
-        layout.sensor[i] = sensor[i];
-    layout.imageWidth = 64;
-    layout.imageHeight = 32;
-    qltest::MosaicOptions mosaic;
-    mosaic.width = 96;
-    mosaic.height = 40;
-    mosaic.opticalBlackFirst = 4;
-    mosaic.opticalBlackLast = 8;
-    return qltest::buildVkfRawFile(layout, qltest::makeRggbMosaic(mosaic));
-}
-
-}  // namespace
+#include "SmallVkf.h"
 
 int main(int argc, char** argv)
 {
@@ -55,7 +33,7 @@ int main(int argc, char** argv)
         {"exif-motorola.tif", qltest::exifTiff(Endian::Big)},
         {"raw.tif", qltest::tiffRawFile()},
         {"kmdr.heap", qltest::minimalKmdrFile()},
-        {"sensor96x40.vkf", smallVkf()},
+        {"sensor96x40.vkf", ihlfuzz::SmallVkf()},
     };
     for (const auto& [name, bytes] : seeds)
         if (!qltest::WriteBytesFile(std::string(argv[1]) + "/" + name, bytes))

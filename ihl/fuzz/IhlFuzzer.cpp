@@ -6,11 +6,9 @@
 // properties, and the file itself is turned as a JPEG. Every call must answer with a status,
 // touch nothing outside its buffers and give back all the memory it took.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "bundle/Bundle.h"
+#include "IhlFuzzLibrary.h"
 #include "ihlClientStreams.h"
 #include "ihlDevelopApi.h"
 #include "ihlImageHandling.h"
@@ -30,8 +28,6 @@ constexpr uint16_t kProperties[] = {IHL_PROP_STITCH_POSITION, IHL_PROP_FOCAL_LEN
 // A size the library answers is believed up to this much.
 constexpr uint32_t kMostAnswerBytes = 1u << 24;
 
-using CreateBuffFn = decltype(&IHL_CreateQllBuffStream);
-using DisposeStreamFn = decltype(&IHL_DisposeQllStream);
 using CreateObjectFn = decltype(&IHL_CreateImageObject);
 using DisposeObjectFn = decltype(&IHL_DisposeImageObject);
 using ParseFn = decltype(&IHL_Parse);
@@ -44,9 +40,6 @@ using ConvertFn = decltype(&IHL_Convert);
 using RotateFn = decltype(&IHL_RotateImage);
 
 struct Library {
-    platform::Bundle bundle;
-    CreateBuffFn createBuff = nullptr;
-    DisposeStreamFn disposeStream = nullptr;
     CreateObjectFn createObject = nullptr;
     DisposeObjectFn disposeObject = nullptr;
     ParseFn parse = nullptr;
@@ -60,44 +53,7 @@ struct Library {
 };
 
 Library* g_library = nullptr;
-
-template <class F>
-void bind(platform::Bundle& bundle, F& slot, const char* name)
-{
-    slot = reinterpret_cast<F>(bundle.GetFunction(name));
-    if (slot == nullptr) {
-        std::fprintf(stderr, "ihl_fuzzer: the library has no %s\n", name);
-        std::exit(1);
-    }
-}
-
-// A growing stream of the library, disposed with this object.
-class Stream {
-public:
-    explicit Stream(const uint8_t* data = nullptr, size_t size = 0)
-    {
-        g_library->createBuff(0, 0, nullptr, &m_stream);
-        if (m_stream == nullptr || size == 0)
-            return;
-        qllStatus status = 0;
-        uint32_t length = static_cast<uint32_t>(size);
-        m_stream->open(m_stream->context, QLL_OPEN_WRITE, &status);
-        m_stream->write(m_stream->context, data, &length, &status);
-        m_stream->close(m_stream->context, &status);
-    }
-    ~Stream()
-    {
-        if (m_stream != nullptr)
-            g_library->disposeStream(m_stream);
-    }
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-    qllStream* get() const { return m_stream; }
-    bool ok() const { return m_stream != nullptr; }
-
-private:
-    qllStream* m_stream = nullptr;
-};
+using ihlfuzz::Stream;
 
 void readProperties(uintptr_t image)
 {
@@ -144,30 +100,18 @@ void developAndConvert(uintptr_t image)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static Library library;
-    if (platform::Bundle::OpenAtPath(std::string(IHL_FUZZ_PLUGINS) + "/orvanIHL.bundle", library.bundle) != 0 ||
-        library.bundle.Load() != 0) {
-        std::fprintf(stderr, "ihl_fuzzer: cannot load the library from %s\n", IHL_FUZZ_PLUGINS);
-        std::exit(1);
-    }
-    platform::Bundle& b = library.bundle;
-    bind(b, library.createBuff, "IHL_CreateQllBuffStream");
-    bind(b, library.disposeStream, "IHL_DisposeQllStream");
-    bind(b, library.createObject, "IHL_CreateImageObject");
-    bind(b, library.disposeObject, "IHL_DisposeImageObject");
-    bind(b, library.parse, "IHL_Parse");
-    bind(b, library.getProperty, "IHL_GetProperty");
-    bind(b, library.vanish, "IHL_GetVanishPropInfo");
-    bind(b, library.jpegCheck, "IHL_JpegCheck");
-    bind(b, library.allStrings, "IHL_GetAllPropertyStrings");
-    bind(b, library.develop, "IHL_Develop");
-    bind(b, library.convert, "IHL_Convert");
-    bind(b, library.rotate, "IHL_RotateImage");
-    IHL_StartImageHandlingLibraryProc start = nullptr;
-    bind(b, start, "IHL_StartImageHandlingLibrary");
-    if (start() != 0) {
-        std::fprintf(stderr, "ihl_fuzzer: the library does not start\n");
-        std::exit(1);
-    }
+    ihlfuzz::Library("ihl_fuzzer");
+    using ihlfuzz::Bind;
+    Bind(library.createObject, "IHL_CreateImageObject");
+    Bind(library.disposeObject, "IHL_DisposeImageObject");
+    Bind(library.parse, "IHL_Parse");
+    Bind(library.getProperty, "IHL_GetProperty");
+    Bind(library.vanish, "IHL_GetVanishPropInfo");
+    Bind(library.jpegCheck, "IHL_JpegCheck");
+    Bind(library.allStrings, "IHL_GetAllPropertyStrings");
+    Bind(library.develop, "IHL_Develop");
+    Bind(library.convert, "IHL_Convert");
+    Bind(library.rotate, "IHL_RotateImage");
     g_library = &library;
     return 0;
 }

@@ -65,7 +65,7 @@ bool unsupportedColour(const jpeg_decompress_struct& info)
 // large for the memory there is by its size, both before any row is allocated or decoded.
 int32_t frameFits(const jpeg_decompress_struct& info, size_t fileBytes)
 {
-    if (fileBytes < platform::LeastHuffmanBytes(info))
+    if (fileBytes < platform::LeastCodedBytes(info))
         return QLCODE_DAMAGED;
     return CheckDecodedSize(info.image_width, info.image_height);
 }

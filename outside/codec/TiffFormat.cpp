@@ -127,6 +127,7 @@ const platform::TiffLibrary& linkedStripFunctions()
         t.VStripSize64 = &TIFFVStripSize64;
         t.GetStrileOffsetWithErr = &TIFFGetStrileOffsetWithErr;
         t.GetStrileByteCountWithErr = &TIFFGetStrileByteCountWithErr;
+        t.IsCODECConfigured = &TIFFIsCODECConfigured;
         return t;
     }();
     return functions;

@@ -40,6 +40,8 @@ const std::string& AsFile(const uint8_t* data, size_t size)
     return file;
 }
 
-void LimitDecoding() { platform::SetDecodeLimit(uint64_t(16) << 20); }
+// The limit a user has, the machine's: a file that makes a reader take more than a
+// hostile file should is then a large run, which the fuzzer's memory limits report.
+void LimitDecoding() { platform::SetDecodeLimit(0); }
 
 }  // namespace fuzz

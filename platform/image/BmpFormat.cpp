@@ -226,7 +226,12 @@ ImageStatus Decode(const uint8_t* dib, size_t size, size_t pixelsAt, bool pixels
     const bool topDown = h.height < 0;
     const uint64_t stride = (uint64_t(W) * h.bitCount + 31) / 32 * 4;
     const bool rle = h.compression == kRle8 || h.compression == kRle4;
-    // What the file's length can tell is checked before any pixel memory is taken.
+    // What the file's length can tell is checked before any pixel memory is taken. Run-length
+    // data code at most 255 pixels in two bytes; a picture larger than its data could code so
+    // leaves most of itself to skips and ends, a few bytes declaring gigabytes.
+    if (rle && uint64_t(W) * uint64_t(H) > (uint64_t(size - pixelsAt) + 2) * 128)
+        return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its run-length data are too short for the " + std::to_string(W) + " x " +
+                   std::to_string(H) + " pixels it declares");
     if (rle) {
         if (ImageStatus whole = DecodeRle(h, ByteReader(dib + pixelsAt, size - pixelsAt), nullptr); !whole.ok())
             return whole;

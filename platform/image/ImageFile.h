@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ReadOptions {
     // Turn a JPEG or TIFF upright by its orientation; the arrange phase turns photos
     // itself from the shooting information, so it reads them as stored.
     bool applyOrientation = true;
+    // Asked with the picture's size as stored once the header of a TIFF is read, before any
+    // pixel is decoded; a refusal it answers ends the read with that status, so that a photo
+    // the caller would refuse for its size costs no decode.
+    std::function<ImageStatus(int width, int height)> checkSize;
 };
 
 // A JPEG or APP/COM segment written right after the start of a JPEG stream.

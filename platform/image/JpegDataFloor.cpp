@@ -4,9 +4,9 @@
 
 namespace platform {
 
-uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info)
+uint64_t LeastCodedBytes(const jpeg_decompress_struct& info)
 {
-    if (info.arith_code || info.num_components <= 0)
+    if (info.num_components <= 0)
         return 0;
     int maxH = 1, maxV = 1;
     for (int i = 0; i < info.num_components; ++i) {
@@ -20,7 +20,7 @@ uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info)
         uint64_t high = (uint64_t(info.image_height) * c.v_samp_factor + maxV - 1) / maxV;
         blocks += (wide + 7) / 8 * ((high + 7) / 8);
     }
-    return blocks / 8;
+    return info.arith_code ? blocks / 64 : blocks / 8;
 }
 
 }  // namespace platform

@@ -158,7 +158,7 @@ ImageStatus PrepareJpegDecode(jpeg_decompress_struct& info, uint64_t fileBytes, 
                                                              " colour components, which is not read");
     // A frame header patched to a large size is found out by the file's length, before
     // any row is made.
-    if (fileBytes < LeastHuffmanBytes(info))
+    if (fileBytes < LeastCodedBytes(info))
         return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its data are too short for the " +
                                                          std::to_string(info.image_width) + " x " +
                                                          std::to_string(info.image_height) + " pixels it declares");

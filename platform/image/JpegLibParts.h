@@ -30,10 +30,11 @@ void SetJpegEncoderDefaults(jpeg_compress_struct& info, int width, int height, i
 
 // The fewest bytes of coded data that can hold the picture a decoder's header declares: every
 // 8 x 8 block of every component costs at least one bit in a Huffman-coded stream, sequential or
-// progressive (its DC symbol); arithmetic coding has no such floor (0). A file shorter than this
-// has had its frame header patched or its data cut, and is refused before anything of the
-// picture's size is allocated.
-uint64_t LeastHuffmanBytes(const jpeg_decompress_struct& info);
+// progressive (its DC symbol). Arithmetic coding can spend less on a flat block than any fixed
+// floor; a photograph's blocks never take less than an eighth of a bit, which is its floor here.
+// A file shorter than this has had its frame header patched or its data cut, or is a few bytes
+// declaring a picture of gigabytes, and is refused before anything of its size is allocated.
+uint64_t LeastCodedBytes(const jpeg_decompress_struct& info);
 
 // What a reader of a failed decode is told: a file cut short is said to be so in plain
 // words, any other damage with the codec's own description of it.

@@ -249,9 +249,14 @@ void PixelAt(const PixMap& pm, const RowPlan& plan, const std::vector<uint8_t>& 
 struct Canvas {
     Rect frame;
     RgbImage* image;
+    uint64_t fileBytes;
     bool drawn = false;
     bool depthKnown = false;
 };
+
+// Pixel maps cover a picture's paper with at most this many pixels a byte of the file: 1-bit
+// rows packed at their best (a 2-byte run of 128 bytes of eight pixels each).
+constexpr uint64_t kMostPixelsPerByte = 8 * 64;
 
 ImageStatus DrawPixels(ByteReader& in, uint16_t op, Canvas& canvas, ImageFile& out)
 {
@@ -279,8 +284,13 @@ ImageStatus DrawPixels(ByteReader& in, uint16_t op, Canvas& canvas, ImageFile& o
     const uint64_t leastPerRow = plan.packed ? (plan.bytes + 127) / 128 * 2 : plan.bytes;
     if (uint64_t(height) * std::max<uint64_t>(leastPerRow, 1) > in.remaining())
         return Bad("is truncated: its pixel map is larger than its data");
-    // The map and, at the first map, the picture's paper are made together.
-    const uint64_t paperBytes = canvas.image->empty() ? uint64_t(canvas.frame.width()) * canvas.frame.height() * 3 : 0;
+    // The map and, at the first map, the picture's paper are made together. A frame larger than
+    // the file's pixel maps could cover at their tightest is a few bytes declaring gigabytes.
+    const uint64_t paperPixels = uint64_t(canvas.frame.width()) * canvas.frame.height();
+    if (canvas.image->empty() && paperPixels > (canvas.fileBytes + 1) * kMostPixelsPerByte)
+        return ImageStatus::Fail(ImageCode::Damaged, "is truncated: its pixel data are too short for its " + std::to_string(canvas.frame.width()) +
+                   " x " + std::to_string(canvas.frame.height()) + " frame");
+    const uint64_t paperBytes = canvas.image->empty() ? paperPixels * 3 : 0;
     if (ImageStatus fits = CheckDecodedSize(uint64_t(width), uint64_t(height), 3, paperBytes); !fits.ok())
         return fits;
     std::vector<uint8_t> row;
@@ -364,7 +374,7 @@ ImageStatus DecodePict(const uint8_t* data, size_t size, ImageFile& out)
     out.format = ImageFormat::Pict;
     out.orientation = 1;
     out.depth = SourceDepth{};
-    Canvas canvas{frame, &out.pixels};
+    Canvas canvas{frame, &out.pixels, uint64_t(size)};
     for (;;) {
         uint16_t op = in.BE16();
         if (!in.ok())

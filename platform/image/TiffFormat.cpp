@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <algorithm>
 #include <memory>
@@ -167,6 +168,12 @@ ImageStatus ReadTiff(const std::string& path, ImageFile& out, const ReadOptions&
     if (!width || !height) {
         Tiff().Close(tif);
         return ImageStatus::Fail(ImageCode::Damaged, "has no usable image size");
+    }
+    if (options.checkSize && width <= uint32_t(INT32_MAX) && height <= uint32_t(INT32_MAX)) {
+        if (ImageStatus wanted = options.checkSize(int(width), int(height)); !wanted.ok()) {
+            Tiff().Close(tif);
+            return wanted;
+        }
     }
     char message[1024] = "";
     if (!Tiff().RGBAImageOK(tif, message)) {

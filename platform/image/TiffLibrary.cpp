@@ -35,6 +35,7 @@ const TiffLibrary* Load()
         Resolve(library, "TIFFVStripSize64", t.VStripSize64) &&
         Resolve(library, "TIFFGetStrileOffsetWithErr", t.GetStrileOffsetWithErr) &&
         Resolve(library, "TIFFGetStrileByteCountWithErr", t.GetStrileByteCountWithErr) &&
+        Resolve(library, "TIFFIsCODECConfigured", t.IsCODECConfigured) &&
         Resolve(library, "TIFFReadDirectory", t.ReadDirectory) &&
         Resolve(library, "TIFFSetDirectory", t.SetDirectory) &&
         Resolve(library, "TIFFRGBAImageOK", t.RGBAImageOK) &&

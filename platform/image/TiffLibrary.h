@@ -22,6 +22,7 @@ struct TiffLibrary {
     decltype(&::TIFFVStripSize64) VStripSize64;
     decltype(&::TIFFGetStrileOffsetWithErr) GetStrileOffsetWithErr;
     decltype(&::TIFFGetStrileByteCountWithErr) GetStrileByteCountWithErr;
+    decltype(&::TIFFIsCODECConfigured) IsCODECConfigured;
     decltype(&::TIFFReadDirectory) ReadDirectory;
     decltype(&::TIFFSetDirectory) SetDirectory;
     decltype(&::TIFFRGBAImageOK) RGBAImageOK;

@@ -10,9 +10,11 @@
 
 namespace platform {
 
-// Every strip or tile of the current directory must lie in a file of fileLength bytes, and an
-// uncompressed one must hold all its bytes. Uses only the strip and tile functions of tiff
-// (field access, tiled or not, their counts and sizes, their offsets and byte counts).
+// Every strip or tile of the current directory must lie in a file of fileLength bytes, an
+// uncompressed one must hold all its bytes, and a compressed one enough bytes for its coding
+// at its best to give them. Uses only the strip and tile functions of tiff
+// (field access, tiled or not, their counts and sizes, their offsets and byte counts) and
+// whether a coding is configured.
 ImageStatus CheckTiffStriles(const TiffLibrary& tiff, TIFF* tif, uint64_t fileLength);
 
 }  // namespace platform

@@ -8,11 +8,14 @@
 #include <vector>
 
 
+#include <tiffio.h>
+
 #include "ChildProcess.h"
 #include "ImageTestSupport.h"
 #include "OversizedImages.h"
 #include "image/DecodeLimit.h"
 #include "image/ImageFile.h"
+#include "image/PictFormat.h"
 
 using namespace platform;
 
@@ -28,6 +31,44 @@ struct ReadOutcome {
 constexpr uint64_t kGigabyte = uint64_t(1) << 30;
 // Enough bytes for a JPEG of 32768 x 32768 pixels at one bit a block.
 constexpr size_t kPadding = size_t(4) << 20;
+
+// The JPEG with its baseline frame header turned into one of arithmetic coding (SOF9): the
+// header alone is what the reader judges before it decodes anything.
+std::vector<uint8_t> ArithmeticCoded(std::vector<uint8_t> jpeg)
+{
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 1] = 0xC9;
+            break;
+        }
+    return jpeg;
+}
+
+// An 8-bit run-length BMP of width x height whose data end the picture at once (end of bitmap):
+// a picture of that size coded in two bytes.
+std::vector<uint8_t> RunLengthBmp(uint32_t width, uint32_t height)
+{
+    qltest::ByteWriter w(qltest::Endian::Little);
+    const uint32_t pixelsAt = 14 + 40 + 256 * 4;
+    w.text("BM").u32(pixelsAt + 2).u32(0).u32(pixelsAt);
+    w.u32(40).u32(width).u32(height).u16(1).u16(8).u32(1).u32(2).u32(2835).u32(2835).u32(0).u32(0);
+    for (int i = 0; i < 256; ++i)
+        w.u8(uint8_t(i)).u8(uint8_t(i)).u8(uint8_t(i)).u8(0);
+    w.u8(0).u8(1);
+    return w.data();
+}
+
+// The program's own PICT of a small picture, its frame then made width x height: the pixel map
+// drawn on it is a sliver of such a frame.
+std::vector<uint8_t> PictWithFrame(int16_t width, int16_t height)
+{
+    std::vector<uint8_t> pict;
+    EXPECT_TRUE(EncodePict(imagetest::Panorama(40, 30), pict).ok());
+    const size_t frame = pict.size() > 512 + 10 && pict[512 + 10] == 0x00 && pict[512 + 11] == 0x11 ? 512 + 2 : 2;
+    pict[frame + 4] = uint8_t(height >> 8), pict[frame + 5] = uint8_t(height);
+    pict[frame + 6] = uint8_t(width >> 8), pict[frame + 7] = uint8_t(width);
+    return pict;
+}
 
 class ReaderMemory : public imagetest::ScratchTest {
 protected:
@@ -70,16 +111,27 @@ TEST_F(ReaderMemory, TinyFilesThatDeclareHugePicturesCostLittle)
     } cases[] = {
         {"bmp", qltest::OversizedBmp(32768, 32768), ImageCode::Damaged, "its pixels end before the header says"},
         {"tiff", qltest::OversizedTiff(32768, 32768), ImageCode::Damaged, "its pixel data end before the header says"},
-        // A compressed strip cannot be judged by its length: the limit refuses the picture.
-        {"tiff-lzw", qltest::OversizedTiff(32768, 32768, 16, 5), ImageCode::NoMemory,
-         "its 32768 x 32768 pixels need 7.0 GB, more than the 1.0 GB that can be spared"},
+        // A compressed strip is judged by the most its coding can give.
+        {"tiff-lzw", qltest::OversizedTiff(32768, 32768, 16, 5), ImageCode::Damaged,
+         "its compressed data are too short for the 32768 x 32768 pixels it declares"},
+        {"tiff-deflate", qltest::OversizedTiff(32768, 32768, 16, 8), ImageCode::Damaged,
+         "its compressed data are too short for the 32768 x 32768 pixels it declares"},
+        {"tiff-unknown-coding", qltest::OversizedTiff(32768, 32768, 16, 69), ImageCode::Unsupported,
+         "is compressed with scheme 69, which is not read"},
         {"jpeg", qltest::OversizedJpeg(32768, 32768), ImageCode::Damaged,
+         "its data are too short for the 32768 x 32768 pixels it declares"},
+        // Arithmetic coding packs a flat block tighter, but not a gigapixel into a few bytes.
+        {"jpeg-arithmetic", ArithmeticCoded(qltest::OversizedJpeg(32768, 32768, 4096)), ImageCode::Damaged,
          "its data are too short for the 32768 x 32768 pixels it declares"},
         {"jpeg-long", qltest::OversizedJpeg(32768, 32768, kPadding), ImageCode::NoMemory,
          "its 32768 x 32768 pixels need 3.0 GB, more than the 1.0 GB that can be spared"},
         // Within the limit, the decode stops where the data do, long before 572 MB of rows.
         {"jpeg-within", qltest::OversizedJpeg(20000, 10000, kPadding), ImageCode::Damaged, "premature end"},
         {"pict", qltest::OversizedPict(9880, 9880), ImageCode::Unsupported, "holds no pixel image"},
+        {"pict-frame", PictWithFrame(16000, 16000), ImageCode::Damaged,
+         "its pixel data are too short for its 16000 x 16000 frame"},
+        {"bmp-rle", RunLengthBmp(20000, 20000), ImageCode::Damaged,
+         "its run-length data are too short for the 20000 x 20000 pixels it declares"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +140,62 @@ TEST_F(ReaderMemory, TinyFilesThatDeclareHugePicturesCostLittle)
         EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
         // The test process's own pages count too; the sanitizers' shadow memory more so.
         EXPECT_LT(read.peakMegabytes, kSanitized ? 600 : 64);
+    }
+}
+
+// Under the limit a user has (the machine's), a compressed strip of a few bytes that declares
+// a picture of a gigabyte or more is refused before anything is taken for it.
+TEST_F(ReaderMemory, CompressedTiffStripsAreJudgedBeforeTheLimit)
+{
+    struct Case {
+        const char* name;
+        uint32_t side;
+        size_t stripBytes;
+    } cases[] = {{"16000", 16000, 16}, {"23000", 23000, 16}, {"16000-longer", 16000, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = qltest::OversizedTiff(c.side, c.side, c.stripBytes, 5);
+        if (c.stripBytes == 16)
+            EXPECT_EQ(bytes.size(), 156u);
+        ReadOutcome read = ReadInChild(bytes, c.name, 0);
+        EXPECT_EQ(read.code, ImageCode::Damaged) << read.reason;
+        const std::string side = std::to_string(c.side);
+        EXPECT_NE(read.reason.find("its compressed data are too short for the " + side + " x " + side +
+                                   " pixels it declares"),
+                  std::string::npos)
+            << read.reason;
+        EXPECT_LT(read.peakMegabytes, kSanitized ? 600 : 64);
+    }
+}
+
+// The bound is what the coding can do at its best: flat pictures, the most compressible
+// there are, still read in every coding the bound knows.
+TEST_F(ReaderMemory, FlatCompressedTiffsStillRead)
+{
+    const int width = 3000, height = 2000;
+    for (uint16_t compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+        SCOPED_TRACE(compression);
+        const std::string path = File("flat-" + std::to_string(compression) + ".tif");
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));  // one strip of 18 MB
+        std::vector<uint8_t> row(size_t(width) * 3, 0x80);
+        for (int y = 0; y < height; ++y)
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 0);
+        TIFFClose(tif);
+        ImageFile file;
+        ImageStatus read = ReadImageFile(path, file);
+        ASSERT_TRUE(read.ok()) << read.reason;
+        EXPECT_EQ(file.pixels.width, width);
+        EXPECT_EQ(file.pixels.height, height);
+        EXPECT_EQ(file.pixels.bgr[size_t(3) * width * height - 1], 0x80);
     }
 }
 

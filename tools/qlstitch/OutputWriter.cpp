@@ -152,6 +152,7 @@ void OutputWriter::Finish(const platform::ImageStatus& written)
         m_temp->discard();
         throw Failure(kExitOutputNotWritable, m_target + ": cannot be written: " + std::strerror(errno));
     }
+    m_saved = true;
 }
 
 }  // namespace qlstitch

@@ -32,6 +32,9 @@ public:
     bool TakesBands() const;
     // The same from the panorama's rows, encoded on all cores.
     void WriteBands(const platform::BandSource& rows);
+    // Whether the new panorama is in place: from then on the run has saved, and a stop
+    // asked for later changes nothing.
+    bool Saved() const { return m_saved; }
 
 private:
     void StartTemp();
@@ -43,6 +46,7 @@ private:
     platform::ImageFormat m_format;
     int m_quality;
     std::unique_ptr<platform::SiblingTempFile> m_temp;
+    bool m_saved = false;
 };
 
 }  // namespace qlstitch

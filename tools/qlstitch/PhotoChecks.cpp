@@ -1,6 +1,7 @@
 #include "PhotoChecks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,10 +16,9 @@ const int kMinimumSide = 200;
 const int kMaximumProportion = 10;
 const double kShortestFocal = 20.0;
 
-std::string Size(const Image& image)
-{
-    return std::to_string(image.width) + "x" + std::to_string(image.height);
-}
+std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+std::string Size(const Image& image) { return Size(image.width, image.height); }
 
 std::string Millimetres(double focal)
 {
@@ -27,17 +27,7 @@ std::string Millimetres(double focal)
     return text;
 }
 
-void CheckEachPhoto(const Photo& photo)
-{
-    const Image& image = photo.image;
-    if (image.width < kMinimumSide || image.height < kMinimumSide)
-        throw Failure(kExitUnsuitablePhotos, photo.path + ": too small (" + Size(image) +
-                                                 "; at least 200 pixels a side are needed)");
-    if (image.width >= kMaximumProportion * image.height ||
-        image.height >= kMaximumProportion * image.width)
-        throw Failure(kExitUnsuitablePhotos,
-                      photo.path + ": too narrow (" + Size(image) + ")");
-}
+void CheckEachPhoto(const Photo& photo) { CheckPhotoSize(photo.path, photo.image.width, photo.image.height); }
 
 void CheckArrangement(const std::vector<Photo>& photos, const Options& options)
 {
@@ -52,6 +42,16 @@ void CheckArrangement(const std::vector<Photo>& photos, const Options& options)
 }
 
 }  // namespace
+
+void CheckPhotoSize(const std::string& path, int width, int height)
+{
+    if (width < kMinimumSide || height < kMinimumSide)
+        throw Failure(kExitUnsuitablePhotos, path + ": too small (" + Size(width, height) +
+                                                 "; at least 200 pixels a side are needed)");
+    if (int64_t(width) >= int64_t(kMaximumProportion) * height ||
+        int64_t(height) >= int64_t(kMaximumProportion) * width)
+        throw Failure(kExitUnsuitablePhotos, path + ": too narrow (" + Size(width, height) + ")");
+}
 
 double CheckPhotos(const std::vector<Photo>& photos, const Options& options)
 {

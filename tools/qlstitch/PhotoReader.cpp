@@ -1,6 +1,7 @@
 #include "ExifFocal.h"
 #include "ExitStatus.h"
 #include "Photo.h"
+#include "PhotoChecks.h"
 #include "Rows.h"
 #include "image/ImageFile.h"
 #include "image/JpegFormat.h"
@@ -8,6 +9,7 @@
 #include "image/Orientation.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <new>
 #include <sys/stat.h>
@@ -154,8 +156,22 @@ Photo ReadPhoto(const std::string& path, RowSink* upright, bool* intoUpright, in
     // A picture is refused before it is decoded: it can only cost memory.
     if (platform::SniffFileFormat(path) == platform::ImageFormat::Pict)
         Refuse(path, platform::ImageStatus::Ok(), platform::ImageFormat::Pict);
+    // A photo refused for its size is refused before it is decoded.
     platform::ImageFile file;
-    platform::ImageStatus read = platform::ReadImageFile(path, file);
+    platform::ReadOptions options;
+    std::exception_ptr unsuitable;
+    options.checkSize = [&](int width, int height) {
+        try {
+            CheckPhotoSize(path, width, height);
+            return platform::ImageStatus::Ok();
+        } catch (const Failure&) {
+            unsuitable = std::current_exception();
+            return platform::ImageStatus::Fail(platform::ImageCode::Unsupported, "unsuitable size");
+        }
+    };
+    platform::ImageStatus read = platform::ReadImageFile(path, file, options);
+    if (unsuitable)
+        std::rethrow_exception(unsuitable);
     if (!read.ok() || file.format == platform::ImageFormat::Pict)
         Refuse(path, read, file.format);
     if (file.format == platform::ImageFormat::Jpeg) {

@@ -261,6 +261,12 @@ std::string Stitch(PreparedPhotos& prepared, const Options& options, double foca
                                                   TakePanorama, &handover, &angle);
         if (handover.failure)
             std::rethrow_exception(handover.failure);
+        // The JPEG is in place once the engine has handed its rows over; a stop that came
+        // after that (the engine then answers it as cancelled) leaves a saved panorama.
+        if (writer.Saved()) {
+            EndStage();
+            return result;
+        }
         ThrowIfOriginalChanged(code, prepared);
         ThrowIfEngineError(code, "rendering the panorama");
     } else {

@@ -58,6 +58,8 @@ int Run(int argc, char** argv)
     // A JPEG is written while the engine still holds the panorama; any other format from
     // the engine's file once the engine is done.
     std::string panorama = Stitch(prepared, options, focal, temp, writer);
+    if (writer.Saved())
+        return kExitOk;
     if (CancelRequested())
         throw Failure(kExitCancelled, "cancelled");
     if (!panorama.empty())

@@ -8,6 +8,8 @@
 // constructors call the CGeometry versions.
 #pragma once
 
+#include <vector>
+
 #include "geometry/CDoublePoint.h"
 #include "port/CObject.h"
 #include "port/PointTypes.h"
@@ -133,6 +135,9 @@ private:
     CPoint ReferencePixelOf(int mapping, double a, double b) const;
     InverseRayFrame RayFrameOf() const;
     InverseReferenceFrame ReferenceFrameOf() const;
+    // The outline of r (its corners on a plane, its traced edge on a curved surface) through
+    // GetPointInv, without the points that do not map; nothing for other mappings.
+    std::vector<CPoint> MappedOutline(const CRect& r, int mapping, int side) const;
 
 protected:
     double m_dbSnrK2[2] = {0, 0};

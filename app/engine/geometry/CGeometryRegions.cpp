@@ -55,9 +55,7 @@ int CGeometry::GetRectInv(const CRect& r, CRect* out, const int& mapping, const 
                 return kNoPoint;
         *out = BoxRule(m);
     } else if (IsCurvedMapping(mapping)) {
-        CRgn rgn;
-        GetRegionInv(r, &rgn, mapping, side);
-        OutlineMapping::BoxOf(rgn, out);
+        *out = OutlineMapping::BoxOf(MappedOutline(r, mapping, side));
     }
     return 1;
 }
@@ -74,16 +72,15 @@ int CGeometry::GetRectInv2(const CRect& r, CRect* out, const int& mapping,
                 return kNoPoint;
         *out = BoxRule(m);
     } else if (IsCurvedMapping(mapping)) {
-        CRgn rgn;
-        if (GetRegionInv2(r, &rgn, mapping, side) == INV_BEYOND_LATITUDE)
+        OutlineMapping outline(*this, r, mapping, side);
+        outline.MapAll();
+        if (outline.Box(out) == INV_BEYOND_LATITUDE)
             result = INV_BEYOND_LATITUDE;
-        OutlineMapping::BoxOf(rgn, out);
     }
     return result;
 }
 
-int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
-                            const int& side) const
+std::vector<CPoint> CGeometry::MappedOutline(const CRect& r, int mapping, int side) const
 {
     std::vector<CPoint> source;
     if (mapping == MAPPING_PLANE) {
@@ -91,8 +88,6 @@ int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
         Corners(r, source.data());
     } else if (IsCurvedMapping(mapping)) {
         source = OutlineMapping::Trace(r);
-    } else {
-        return 1;
     }
     std::vector<CPoint> polygon;
     polygon.reserve(source.size());
@@ -101,6 +96,15 @@ int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
         if (GetPointInv(p, &m, mapping, side) == 1)
             polygon.push_back(m);
     }
+    return polygon;
+}
+
+int CGeometry::GetRegionInv(const CRect& r, CRgn* rgn, const int& mapping,
+                            const int& side) const
+{
+    if (mapping != MAPPING_PLANE && !IsCurvedMapping(mapping))
+        return 1;
+    std::vector<CPoint> polygon = MappedOutline(r, mapping, side);
     rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), WINDING);
     return 1;
 }

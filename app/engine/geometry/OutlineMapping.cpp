@@ -38,11 +38,18 @@ std::vector<CPoint> OutlineMapping::Trace(const CRect& r)
     return points;
 }
 
-void OutlineMapping::BoxOf(const CRgn& rgn, CRect* out)
+CRect OutlineMapping::BoxOf(const std::vector<CPoint>& points)
 {
-    tagRECT box;
-    if (GetRgnBox(rgn.Path(), &box))
-        *out = CRect(box);
+    if (points.empty())
+        return CRect(0, 0, 0, 0);
+    CRect box(points[0].x, points[0].y, points[0].x, points[0].y);
+    for (const CPoint& p : points) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
 }
 
 OutlineMapping::OutlineMapping(const CGeometry& g, const CRect& frame, int mapping, int side)
@@ -98,27 +105,33 @@ void OutlineMapping::MapAll()
     platform::LinePool::Shared().DrawAll([this](int k) { MapPiece(k); }, Pieces(), 1);
 }
 
-int OutlineMapping::Region(CRgn* rgn) const
+int OutlineMapping::Polygon(std::vector<CPoint>* polygon) const
 {
     int result = 1;
-    std::vector<CPoint> polygon;
-    polygon.reserve(size_t(m_count));
+    polygon->reserve(size_t(m_count));
     for (const Piece& piece : m_pieces) {
         for (size_t k = 0; k < piece.codes.size(); ++k) {
             if (piece.codes[k] == INV_BEYOND_LATITUDE)
                 result = INV_BEYOND_LATITUDE;
             else if (piece.codes[k] != kNoPoint)
-                polygon.push_back(piece.mapped[k]);
+                polygon->push_back(piece.mapped[k]);
         }
     }
+    return result;
+}
+
+int OutlineMapping::Region(CRgn* rgn) const
+{
+    std::vector<CPoint> polygon;
+    const int result = Polygon(&polygon);
     rgn->CreatePolygonRgn(polygon.data(), int(polygon.size()), WINDING);
     return result;
 }
 
 int OutlineMapping::Box(CRect* out) const
 {
-    CRgn rgn;
-    const int result = Region(&rgn);
-    BoxOf(rgn, out);
+    std::vector<CPoint> polygon;
+    const int result = Polygon(&polygon);
+    *out = BoxOf(polygon);
     return result;
 }

@@ -23,8 +23,10 @@ public:
     // row down and back up again.
     static std::vector<CPoint> Trace(const CRect& r);
 
-    // The region's bounding box into out; a region that could not be made leaves out alone.
-    static void BoxOf(const CRgn& rgn, CRect* out);
+    // The bounding box of the points, (0, 0, 0, 0) for none: the box a region of them has,
+    // without the region's 16-bit coordinates, so that an outline beyond them (a panorama
+    // over 32767 pixels from its origin) keeps its place.
+    static CRect BoxOf(const std::vector<CPoint>& points);
 
     // The traced outline of frame, or the given points, mapped through g's GetPointsInv2,
     // which must not change until the region is made.
@@ -41,10 +43,13 @@ public:
     // The polygon of the points that map, in their order, into rgn: INV_BEYOND_LATITUDE
     // when a point lies beyond the sphere's latitude limit, 1 otherwise.
     int Region(CRgn* rgn) const;
-    // That region's box into out, left alone when no region could be made; the same code.
+    // The box of that polygon's points (BoxOf) into out; the same code.
     int Box(CRect* out) const;
 
 private:
+    // The points that map, in outline order, and Region's code.
+    int Polygon(std::vector<CPoint>* polygon) const;
+
     struct Piece {
         std::vector<CPoint> mapped;
         std::vector<int> codes;

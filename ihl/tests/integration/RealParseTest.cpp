@@ -6,12 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "CameraFiles.h"
 #include "JpegWriter.h"
 #include "LibraryFolder.h"
 #include "TiffWriter.h"
+#include "ihlDevelopApi.h"
 
 namespace {
 
@@ -243,6 +249,57 @@ TEST_F(RealParse, ARealCameraPhotographGivesModelAndFocalLength)
     uint32_t source = 9;
     EXPECT_EQ(ihl->GetImageSourceKindFromFile(&file, &source), 0);
     EXPECT_EQ(source, 0u) << "not one of the maker's cameras";
+}
+
+// A full-size develop of a JPEG says how large the pixels it delivers are.
+TEST_F(RealParse, AFullSizeDevelopOfAJpegFillsItsDimensionRecord)
+{
+    const FSRef file = ihltest::FileRef(ihltest::WriteTempFile(qltest::encodeJpeg(96, 64, 3, false), ".jpg"));
+    uintptr_t handle = 0;
+    ASSERT_EQ(ihl->CreateImageObjectFromFile(&file, nullptr, &handle), 0);
+    handles.push_back(handle);
+    auto develop = folder.Function<decltype(&IHL_Develop)>("IHL_Develop");
+    ASSERT_NE(develop, nullptr);
+    streams.push_back(std::make_unique<ihltest::Stream>(*ihl));
+    qlDevT_Dimension dimension{};
+    ASSERT_EQ(develop(handle, IHL_DEVELOP_FULL, IHL_KIND_PIXELS, &dimension, streams.back()->get()), 0);
+    EXPECT_EQ(streams.back()->Bytes().size(), size_t(96) * 64 * 3);
+    const qlDevT_Dimension expected{0, 95, 0, 63, 4096, 96, 64};
+    EXPECT_EQ(std::memcmp(&dimension, &expected, sizeof expected), 0)
+        << dimension.left << " " << dimension.right << " " << dimension.top << " " << dimension.bottom << " "
+        << dimension.scale << " " << dimension.width << " " << dimension.height;
+}
+
+// An object on what no image can be read from is refused when it is made, with the status its
+// first property or develop gave: an empty file is not supported, the rest cannot be opened.
+TEST_F(RealParse, FilesThatCannotBeReadAreRefusedWhenTheObjectIsMade)
+{
+    const std::string where = std::filesystem::temp_directory_path().string() + "/ihl-unreadable-" +
+                              std::to_string(getpid());
+    std::filesystem::create_directories(where + "/folder.jpg");
+    std::ofstream(where + "/empty.jpg").flush();
+    ASSERT_EQ(mkfifo((where + "/pipe.jpg").c_str(), 0600), 0);
+    const FSRef readable = ihltest::FileRef(ihltest::WriteTempFile(qltest::encodeJpeg(16, 16, 3, false), ".jpg"));
+    struct Case {
+        std::string path;
+        int32_t status;
+    } cases[] = {{where + "/empty.jpg", IHL_ERR_NOT_SUPPORTED},
+                 {where + "/folder.jpg", IHL_STRM_CANNOT_OPEN},
+                 {where + "/pipe.jpg", IHL_STRM_CANNOT_OPEN},
+                 {"/dev/zero", IHL_STRM_CANNOT_OPEN},
+                 {where + "/missing.jpg", IHL_STRM_CANNOT_OPEN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FSRef file = ihltest::FileRef(c.path);
+        uintptr_t handle = 99;
+        EXPECT_EQ(ihl->CreateImageObjectFromFile(&file, nullptr, &handle), c.status);
+        EXPECT_EQ(handle, 0u);
+        // As a companion beside a good main file the same.
+        handle = 99;
+        EXPECT_EQ(ihl->CreateImageObjectFromFile(&readable, &file, &handle), c.status);
+        EXPECT_EQ(handle, 0u);
+    }
+    std::filesystem::remove_all(where);
 }
 
 TEST_F(RealParse, ComputedPropertiesForLandscapeAndPortraitImages)

@@ -91,6 +91,7 @@ protected:
     struct Command {
         std::vector<std::string> words;
         std::string tmpdir, errFile;
+        std::vector<std::string> environment;  // besides TMPDIR
     };
     Command Prepare(const std::vector<std::string>& args) const
     {
@@ -105,11 +106,14 @@ protected:
         for (const std::string& word : command.words)
             argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        char* envp[] = {const_cast<char*>(command.tmpdir.c_str()), nullptr};
+        std::vector<char*> envp{const_cast<char*>(command.tmpdir.c_str())};
+        for (const std::string& setting : command.environment)
+            envp.push_back(const_cast<char*>(setting.c_str()));
+        envp.push_back(nullptr);
         if (chdir(s_dir.c_str()) != 0 || !freopen(command.errFile.c_str(), "w", stderr) ||
             !freopen("/dev/null", "w", stdout))
             return 126;
-        execve(argv[0], argv.data(), envp);
+        execve(argv[0], argv.data(), envp.data());
         return 127;
     }
 
@@ -142,10 +146,11 @@ TEST_F(HonestFailures, PhotosThatDeclareGigabytesFailWithoutTakingThem)
          "long.jpg: not enough memory: is too large for the memory there is: its 32768 x 32768 pixels need "
          "3.0 GB, more than the 1.0 GB that can be spared",
          true},
-        {"huge-lzw.tif", qltest::OversizedTiff(32768, 32768, 16, 5), kExitOutOfMemory,
-         "huge-lzw.tif: not enough memory: is too large for the memory there is: its 32768 x 32768 pixels need "
-         "7.0 GB",
-         true},
+        // Under the machine's own limit: a few compressed bytes cannot hold such a picture.
+        {"huge-lzw.tif", qltest::OversizedTiff(16000, 16000, 16, 5), kExitUnreadablePhoto,
+         "huge-lzw.tif: damaged or truncated image: its compressed data are too short for the 16000 x 16000 "
+         "pixels it declares",
+         false},
     };
     const uint64_t addressSpace = uint64_t(4) << 30;  // a quarter of it is the limit
     for (const Case& c : cases) {
@@ -168,6 +173,31 @@ TEST_F(HonestFailures, PhotosThatDeclareGigabytesFailWithoutTakingThem)
         // pictures would cost gigabytes.
         EXPECT_LT(run.peakKilobytes / 1024, kSanitized ? 800 : 200);
     }
+}
+
+// A photo too narrow to be stitched is refused from its header: its pixels are never decoded.
+TEST_F(HonestFailures, APhotoOfAnUnusableSizeIsRefusedBeforeItIsDecoded)
+{
+    const int width = 100, height = 100000;
+    platform::RgbImage tall;
+    tall.width = width;
+    tall.height = height;
+    tall.bgr.assign(size_t(width) * height * 3, 0x60);
+    platform::WriteOptions lzw;
+    lzw.tiffLzw = true;
+    ASSERT_TRUE(platform::WriteImageFile((s_dir / "tall.tif").string(), platform::ImageFormat::Tiff, tall, lzw).ok());
+    tall = platform::RgbImage();
+    WriteBytes(s_dir / "out.jpg", std::vector<uint8_t>(kPrevious, kPrevious + sizeof kPrevious));
+    Command command = Prepare({"--quiet", "-o", "out.jpg", "tall.tif", "row1.jpg"});
+    qltest::ChildOutcome run = qltest::RunInChild([&] { return Exec(command); });
+    const std::string err = ReadText(command.errFile);
+    EXPECT_EQ(run.exitStatus, kExitUnsuitablePhotos) << err;
+    EXPECT_NE(err.find("tall.tif: too small (100x100000; at least 200 pixels a side are needed)"), std::string::npos)
+        << err;
+    EXPECT_EQ(ReadText(s_dir / "out.jpg"), std::string(kPrevious, sizeof kPrevious));
+    // Its 30 MB of pixels, and the rows of a strip beside them, are never taken.
+    EXPECT_LT(run.peakKilobytes / 1024, kSanitized ? 300 : 30) << run.peakKilobytes;
+    fs::remove(s_dir / "tall.tif");
 }
 
 TEST_F(HonestFailures, ASignalWhileWritingKeepsTheOldOutput)
@@ -205,6 +235,39 @@ TEST_F(HonestFailures, ASignalWhileWritingKeepsTheOldOutput)
         EXPECT_EQ(WEXITSTATUS(status), kExitCancelled) << err;
         EXPECT_NE(err.find("qlstitch: cancelled\n"), std::string::npos) << err;
         EXPECT_EQ(ReadText(s_dir / "big.tif"), std::string(kPrevious, sizeof kPrevious));
+        EXPECT_TRUE(PartFiles(s_dir).empty());
+        EXPECT_TRUE(fs::is_empty(m_tmp));
+    }
+}
+
+// A JPEG is put in place while the engine still renders: a stop that comes before the finished
+// file is put in place keeps the old output and reports the cancel; one that comes just after
+// leaves the new panorama, and the run ends as saved.
+TEST_F(HonestFailures, AStopAroundTheJpegSaveEndsAsTheTargetIs)
+{
+    struct Case {
+        const char* moment;
+        int status;
+        bool replaced;
+    } cases[] = {{"close", kExitCancelled, false}, {"rename", kExitOk, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        WriteBytes(s_dir / "out.jpg", std::vector<uint8_t>(kPrevious, kPrevious + sizeof kPrevious));
+        Command command = Prepare({"--quiet", "-o", "out.jpg", "row0.jpg", "row1.jpg", "row2.jpg"});
+        command.environment = {std::string("LD_PRELOAD=") + QLSTITCH_SIGNAL_AT_SAVE,
+                               std::string("QLTEST_SIGNAL_AT=") + c.moment,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        qltest::ChildOutcome run = qltest::RunInChild([&] { return Exec(command); });
+        const std::string err = ReadText(command.errFile);
+        EXPECT_EQ(run.exitStatus, c.status) << err;
+        EXPECT_EQ(err.find("cancelled") != std::string::npos, !c.replaced) << err;
+        platform::ImageFile saved;
+        if (c.replaced) {
+            ASSERT_TRUE(platform::ReadImageFile((s_dir / "out.jpg").string(), saved).ok());
+            EXPECT_GT(saved.pixels.width, 2 * kWidth);
+        } else {
+            EXPECT_EQ(ReadText(s_dir / "out.jpg"), std::string(kPrevious, sizeof kPrevious));
+        }
         EXPECT_TRUE(PartFiles(s_dir).empty());
         EXPECT_TRUE(fs::is_empty(m_tmp));
     }

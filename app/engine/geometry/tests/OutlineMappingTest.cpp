@@ -44,11 +44,11 @@ void AimOutline(CGeometry& g, double tilt, double pan)
     g.SetTransform(nullptr);
 }
 
-// The box and code of an outline's region from its points mapped one at a time: the box
-// of those that map, in the 16 bits a region keeps, and the latitude code when any lies
+// The box and code of an outline from its points mapped one at a time: the box of those that
+// map, as they are and in the 16 bits a region keeps, and the latitude code when any lies
 // beyond the sphere's limit.
 struct AloneResult {
-    CRect box;
+    CRect box, regionBox;
     int code = 1;
 };
 
@@ -66,11 +66,15 @@ AloneResult MapAlone(const CGeometry& g, const std::vector<CPoint>& points, int 
         }
         if (code == 0)
             continue;
-        q = CPoint(short(q.x), short(q.y));
-        if (first)
+        const CPoint k(short(q.x), short(q.y));
+        if (first) {
             r.box = CRect(q.x, q.y, q.x, q.y);
+            r.regionBox = CRect(k.x, k.y, k.x, k.y);
+        }
         r.box = CRect(std::min(r.box.left, q.x), std::min(r.box.top, q.y),
                       std::max(r.box.right, q.x), std::max(r.box.bottom, q.y));
+        r.regionBox = CRect(std::min(r.regionBox.left, k.x), std::min(r.regionBox.top, k.y),
+                            std::max(r.regionBox.right, k.x), std::max(r.regionBox.bottom, k.y));
         first = false;
     }
     return r;
@@ -93,7 +97,8 @@ void SortPoints(std::vector<CPoint>& points)
 using namespace outline_mapping_test;
 
 // However an outline's pieces are mapped (one after the other, last first, or on the line
-// threads), every point is mapped once and the region's box and code are those of the
+// threads), every point is mapped once and the outline's box (the region's in its 16 bits)
+// and code are those of the
 // points mapped alone: on an outline of several pieces ending in a short one, on one
 // shorter than a piece, under every curved mapping and side, with points beyond the
 // sphere's latitude limit and a camera matrix whose inverse each thread makes for itself.
@@ -158,7 +163,7 @@ TEST(OutlineMapping, PiecesInAnyOrderOrThreadGiveTheBoxOfThePointsMappedAlone)
                         EXPECT_EQ(g->GetRegionInv2(frame, &rgn, mapping, side), alone.code);
                         tagRECT regionBox;
                         ASSERT_NE(GetRgnBox(rgn.Path(), &regionBox), 0);
-                        EXPECT_EQ(CRect(regionBox), alone.box);
+                        EXPECT_EQ(CRect(regionBox), alone.regionBox);
                         g->asked.clear();
                     }
                 }
@@ -174,5 +179,5 @@ TEST(OutlineMapping, PiecesInAnyOrderOrThreadGiveTheBoxOfThePointsMappedAlone)
     EXPECT_EQ(aimed.GetRegionInv2(frame, &rgn, MAPPING_PLANE, SIDE_PLAIN), 1);
     tagRECT regionBox;
     ASSERT_NE(GetRgnBox(rgn.Path(), &regionBox), 0);
-    EXPECT_EQ(CRect(regionBox), MapAlone(aimed, corners, MAPPING_PLANE, SIDE_PLAIN).box);
+    EXPECT_EQ(CRect(regionBox), MapAlone(aimed, corners, MAPPING_PLANE, SIDE_PLAIN).regionBox);
 }

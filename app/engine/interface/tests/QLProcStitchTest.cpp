@@ -262,6 +262,52 @@ TEST_F(QLProcStitch, RingClosesAndSavesAFullCircle)
     ExpectBmpOfSize(path, 900, 200);
 }
 
+// A ring drawn wider than the 16-bit coordinates of the engine's regions: every column of it
+// comes from the photos. A thin band across the middle of the crop keeps the picture small;
+// many photos at a long focal length keep each photo's enlarged copy small.
+TEST_F(QLProcStitch, ARingWiderThanSixteenBitsIsDrawnInEveryColumn)
+{
+    // 140 mm: a 14-degree view, so 36 shots 10 degrees apart overlap by 4 degrees.
+    StitchInputs inputs;
+    const int shots = 36;
+    for (int i = 0; i < shots; ++i)
+        inputs.AddPan(FL35toIMG(140), {0, -10.0 * i, 0});
+    ASSERT_EQ(inputs.Initialize(QLDEF_360, shots, 1, QLDEF_SHOOT_PAN, 1, 140.0f), QLPROC_OK);
+    ASSERT_EQ(QLPROC_MergePreview(RecordPreview), QLPROC_OK);
+    tagRECT band = CurrentStitch()->State().rectCrop;
+    const int middle = (band.top + band.bottom) / 2;
+    band.top = middle - 1;
+    band.bottom = middle + 1;
+    const tagSIZE size{80000, 24};
+    struct Taken {
+        std::vector<unsigned char> rows;
+        unsigned long stride = 0, width = 0, height = 0;
+    } taken;
+    auto take = [](const unsigned char* bits, unsigned long stride, unsigned long width, unsigned long height,
+                   void* user) -> signed char {
+        auto* t = static_cast<Taken*>(user);
+        t->rows.assign(bits, bits + stride * height);
+        t->stride = stride, t->width = width, t->height = height;
+        return 1;
+    };
+    float angle = -1;
+    ASSERT_EQ(QLPROC_MergeOriginalRows(RecordProgress, band, 1, size, take, &taken, &angle), QLPROC_OK);
+    ASSERT_EQ(taken.width, 80000u);
+    ASSERT_EQ(taken.height, 24u);
+    // What no photo reaches stays white; the scene has no white in it.
+    int white = 0, first = -1;
+    for (unsigned long x = 0; x < taken.width; ++x) {
+        bool blank = true;
+        for (unsigned long y = 0; y < taken.height && blank; ++y) {
+            const unsigned char* p = taken.rows.data() + y * taken.stride + 3 * x;
+            blank = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+        if (blank && white++ == 0)
+            first = int(x);
+    }
+    EXPECT_EQ(white, 0) << "white columns from " << first;
+}
+
 TEST_F(QLProcStitch, PreviewQuadsOfTwoViewsLieWhereTheCamerasSaw)
 {
     // Two shots 25 degrees apart on the vertical cylinder. Its angular scale puts an
