@@ -131,14 +131,13 @@ TEST(VK2SensorDecode, ARowStartsFromTheFirstSampleOfItsComponentInTheRowAbove)
     EXPECT_EQ(d.samples, (std::vector<uint16_t>{2049, 2046, 2051, 2046, 2050, 2046, 2050, 2046}));
 }
 
-TEST(VK2SensorDecode, TheLargestCategoryAddsHalfTheRangeWithoutExtraBits)
+TEST(VK2SensorDecode, TheLargestCategoryIsDamagedDataForTwelveBitSamples)
 {
-    // Category 16 (table A: thirteen ones and a zero) takes no further bits and adds 32768: from
-    // the row start 2048 to 34816, then from there on to 67584, kept to 16 bits as 2048. The
-    // odd component decodes 0 (00) twice. 0xFF bytes are followed by a stuffed zero.
+    // Category 16 (table A: thirteen ones and a zero) would add 32768 with no further bits: no
+    // difference of two 12-bit samples needs it, so a strip that codes it is damaged. The odd
+    // component decodes 0 (00) twice; 0xFF bytes are followed by a stuffed zero.
     const Decoded d = handCoded(4, 1, {0xFF, 0x00, 0xF8, 0xFF, 0x00, 0xF8, 0x00, 0x00});
-    ASSERT_EQ(d.status, 0);
-    EXPECT_EQ(d.samples, (std::vector<uint16_t>{34816, 2048, 2048, 2048}));
+    EXPECT_EQ(d.status, 2);
 }
 
 struct Damage {

@@ -44,6 +44,7 @@
 #include "streams/qlStreams.h"
 #include "support/CaptureStream.h"
 #include "support/DevelopRecord.h"
+#include "support/DevelopScene.h"
 #include "support/P01Block.h"
 #include "support/RawFixtures.h"
 
@@ -364,6 +365,7 @@ const std::vector<FrameworkModule>& frameworkModules()
 
 TEST(WhiteBalanceLights, FrameworkModulesEverySetting)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     for (const FrameworkModule& fm : frameworkModules())
         for (const KitLight& light : kKitLights) {
             const TestProfile& p = *fm.profile;
@@ -478,6 +480,7 @@ Developed p02Develop(const ModuleExports& e, uint32_t codec, int light, int32_t 
 
 TEST(WhiteBalanceLights, P02EverySetting)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     platform::Bundle bundle;
     ASSERT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
     ModuleExports e;
@@ -600,6 +603,7 @@ std::function<void(const Developed&)> ec223PresetColour(const std::string& what,
 
 TEST(WhiteBalanceLights, EC223EverySetting)
 {
+    const ExpectRefusals refusals;  // the test checks the status of each develop it makes
     // Modes 0 (the camera's automatic balance at the shot) and 6 (as shot, which was 0) take the
     // shot's entry; -1 a click; 9 the light's own temperature; the presets their entries; a mode
     // without a source is refused.

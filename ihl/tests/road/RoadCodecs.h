@@ -39,7 +39,8 @@ struct RoadCodec {
     bool ec140Tone = true;
     // The least fitted PSNR of the 16-bit picture (dB). The two oldest cameras' built-in
     // sharpening and chroma gains bend the zone plate's coarse rings and clip the saturated
-    // patches beyond what one tone curve per channel and one matrix undo.
+    // patches beyond what one tone curve per channel and one matrix undo; their 16-bit picture
+    // carries the 8-bit one's tone, and with it those limits (29.6 dB at the least).
     double leastPsnr = 38.0;
 };
 
