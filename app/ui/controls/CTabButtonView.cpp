@@ -1,6 +1,6 @@
 #include "CTabButtonView.h"
 
-#include "shell/CToolBarTabViewCntr.h"
+#include "CToolBarTabViewCntr.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "CToolBarPopUpButton.h"
 
 #include "CToolBarButton.h"
-#include "shell/CButtonController.h"
+#include "CButtonController.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/Pictures.h"

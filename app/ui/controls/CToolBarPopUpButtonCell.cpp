@@ -1,7 +1,7 @@
 #include "CToolBarPopUpButtonCell.h"
 
 #include "ToolBarDrawing.h"
-#include "shell/CButtonController.h"
+#include "CButtonController.h"
 #include "ui/StringsTable.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "CQLTStitch.h"
 
 #include "CQLTImageModel.h"
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "GlobalMemory.h"
 #include "Projection.h"
 #include "TempWriteFailure.h"
+#include "common/CQLTProgressCtrl.h"
 #include "files/PrivateTempFolder.h"
 #include "qlproc.h"
 #include "ui/AlertService.h"

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-class CPanoquiltCntr;
+class MainCntrServices;
 class CQLTImage;
 class CToolBarButton;
 class CToolBarHelpButton;
@@ -26,7 +26,7 @@ public:
     CToolBarHelpButton* mBtnHelp;
     CImgViewSave* _saveView;
 
-    void setMainCntr(CPanoquiltCntr* mainCntr) { _mainCntr = mainCntr; }
+    void setMainCntr(MainCntrServices* mainCntr) { _mainCntr = mainCntr; }
 
     void toolbarSetup() override;
     void controlPanelUpDate() override;
@@ -59,7 +59,7 @@ private:
     // The first photo in the arrangement's cell order; null without photos.
     static const CQLTImage* firstPhoto();
     CZoomSteps m_zoom;
-    CPanoquiltCntr* _mainCntr = nullptr;
+    MainCntrServices* _mainCntr = nullptr;
     platform::MovieSettings _spatialSettings;
     QString _saveFileType;
     QString _lastSaveFolder;  // of the last file written, for the next panel

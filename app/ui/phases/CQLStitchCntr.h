@@ -6,7 +6,7 @@
 
 #include <QPointF>
 
-class CPanoquiltCntr;
+class MainCntrServices;
 class CQLTImageModel;
 class CToolBarButton;
 class CToolBarHelpButton;
@@ -25,7 +25,7 @@ public:
     CToolBarHelpButton* mBtnHelp;
     CImgViewStitch* _stitchView;
 
-    void setMainCntr(CPanoquiltCntr* mainCntr) { _mainCntr = mainCntr; }
+    void setMainCntr(MainCntrServices* mainCntr) { _mainCntr = mainCntr; }
 
     void toolbarSetup() override;
     void controlPanelUpDate() override;
@@ -68,5 +68,5 @@ private:
     static float chosenFocalLength();
 
     CZoomSteps m_zoom;
-    CPanoquiltCntr* _mainCntr = nullptr;
+    MainCntrServices* _mainCntr = nullptr;
 };

@@ -2,9 +2,9 @@
 
 #include "CQLTCropView.h"
 #include "CQLTSaveItemView.h"
+#include "common/YUpGeometry.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
-#include "shell/YUpGeometry.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/Pictures.h"

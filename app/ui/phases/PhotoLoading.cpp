@@ -1,6 +1,6 @@
 #include "PhotoLoading.h"
 
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "common/CQLTProgressCtrl.h"
 #include "ui/AlertService.h"
 #include "ui/StringsTable.h"
 #include "ui/Timer.h"

@@ -3,7 +3,7 @@
 #include "CPanoquiltCntr.h"
 #include "CQLTAppDelegator.h"
 #include "CQLTApplication.h"
-#include "CToolBarTabViewCntr.h"
+#include "controls/CToolBarTabViewCntr.h"
 #include "dialogs/Help/CAboutBoxWinCtrl.h"
 #include "dialogs/Help/HelpCntr.h"
 #include "model/CQLTImageModel.h"

@@ -4,6 +4,7 @@
 // frame, chooses the default button, opens the dialogs and hands saved files to other programs.
 #pragma once
 
+#include "common/MainCntrServices.h"
 #include "ui/NotificationCenter.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ class QFrame;
 class QLabel;
 class QWidget;
 
-class CPanoquiltCntr : public QObject {
+class CPanoquiltCntr : public QObject, public MainCntrServices {
 public:
     // Makes the image model with the preferences' preview size and shooting mode; the stitch
     // bridge is made beside it and lives to the end of the process.
@@ -78,16 +79,16 @@ public:
     bool guidanceStateFlag() const { return mShowGuidanceFlag; }
     CQLTModifyDialogCtrl* isModifyDialog() const { return _modifiDialogCtrl.get(); }
     void updateMainGuidance();
-    bool isStitched() const;
+    bool isStitched() const override;
     void changeImagePos(int tag);
-    void showStitchSettingDialog();
-    void showAdjustingDialog();
+    void showStitchSettingDialog() override;
+    void showAdjustingDialog() override;
     // For the crop and adjust dialog: each passes its change on and redraws the save view.
-    bool applyDisplayFormat();
-    void resetCropRect();
-    void changeIsCrop();
+    bool applyDisplayFormat() override;
+    void resetCropRect() override;
+    void changeIsCrop() override;
     void showOptionDialog();
-    void resetStitch();
+    void resetStitch() override;
     void updateStatusBar();
     void updateStatusBar_Left();
     void updateStatusBar_Center();

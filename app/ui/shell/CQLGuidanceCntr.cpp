@@ -1,6 +1,6 @@
 #include "CQLGuidanceCntr.h"
 
-#include "CQLTGuidanceScrollView.h"
+#include "common/CQLTGuidanceScrollView.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
 #include "ui/Pictures.h"

@@ -1,6 +1,6 @@
 #include "CSplashWindowCtrl.h"
 
-#include "WindowCentering.h"
+#include "common/WindowCentering.h"
 #include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 

@@ -1,10 +1,10 @@
 #include "ArrangeFixture.h"
 #include "controls/CTabButton.h"
-#include "shell/CToolBarTabViewCntr.h"
+#include "controls/CToolBarTabViewCntr.h"
 
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarPopUpButton.h"
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "common/CQLTProgressCtrl.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
 #include "phases/CImgScrollView.h"

@@ -1,6 +1,7 @@
 // The joint modification dialog: its overlap test, its modes and what it restores, zoom, Cancel
 // and the guidance area with its animation.
 #include "dialogs/Help/HelpWindowCntr.h"
+#include "common/CQLTGuidanceScrollView.h"
 #include "dialogs/ModifyDialog/CQLTAnimationView.h"
 #include "dialogs/ModifyDialog/CQLTGuidanceView.h"
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
@@ -8,7 +9,6 @@
 #include "dialogs/ModifyDialog/CQLTModifyView.h"
 #include "model/CQLTImage.h"
 #include "model/CQLTImageModel.h"
-#include "shell/CQLTGuidanceScrollView.h"
 #include "ui/StringsTable.h"
 
 #include "JointTestSupport.h"

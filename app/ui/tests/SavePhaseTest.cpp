@@ -5,7 +5,7 @@
 
 #include "dialogs/AdjustingDialog/CAdjustingDialogWinCntr.h"
 #include "dialogs/CompressionDialog/CQLTCompressionDialog.h"
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "common/CQLTProgressCtrl.h"
 #include "controls/CToolBarButton.h"
 #include "files/HfsCodes.h"
 #include "files/PrivateTempFolder.h"

@@ -1,7 +1,7 @@
 // The stitch phase over the real engine: the checks before a start, a merge of generated
 // photographs from the arrange phase to the preview and the full-size BMP, cancel and resume.
 #include "controls/CToolBarButton.h"
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "common/CQLTProgressCtrl.h"
 #include "dialogs/StitichSettingDialog/CStitchSettingDialogWinCntr.h"
 #include "image/ImageFile.h"
 #include "model/CQLTImageModel.h"
@@ -10,11 +10,11 @@
 #include "prefs/CPreferences.h"
 #include "qlproc.h"
 #include "shell/CMainNib.h"
-#include "shell/CToolBarTabViewCntr.h"
+#include "controls/CToolBarTabViewCntr.h"
 #include "controls/CTabButton.h"
 #include "shell/CPanoquiltCntr.h"
 #include "shell/CQLGuidanceCntr.h"
-#include "shell/CQLTGuidanceScrollView.h"
+#include "common/CQLTGuidanceScrollView.h"
 #include "shell/CQLTAppDelegator.h"
 #include "SyntheticScene.h"
 #include "ui/NotificationNames.h"

@@ -1,9 +1,9 @@
 #include "controls/CTabButton.h"
 #include "controls/CTabButtonView.h"
 #include "controls/CToolBarTabView.h"
+#include "controls/CToolBarTabViewCntr.h"
 #include "model/CQLTImageModel.h"
 #include "shell/CMainNib.h"
-#include "shell/CToolBarTabViewCntr.h"
 #include "ui/NotificationNames.h"
 #include "ui/StringsTable.h"
 

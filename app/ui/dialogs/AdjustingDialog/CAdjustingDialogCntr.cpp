@@ -2,8 +2,8 @@
 
 #include "CAdjustingDialogModel.h"
 #include "CAdjustingDialogWinCntr.h"
+#include "common/MainCntrServices.h"
 #include "model/CQLTImageModel.h"
-#include "shell/CPanoquiltCntr.h"
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"

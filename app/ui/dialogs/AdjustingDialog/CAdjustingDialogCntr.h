@@ -8,8 +8,8 @@
 
 class CAdjustingDialogModel;
 class CAdjustingDialogWinCntr;
-class CPanoquiltCntr;
 class CQLTImageModel;
+class MainCntrServices;
 class QObject;
 class QWidget;
 
@@ -20,7 +20,7 @@ public:
     // The dialog while it shows, else null: the status bar tells its saved size meanwhile.
     static const CAdjustingDialogCntr* showing();
 
-    void setMainCntr(CPanoquiltCntr* mainCntr) { _mainCntr = mainCntr; }
+    void setMainCntr(MainCntrServices* mainCntr) { _mainCntr = mainCntr; }
     void settingWindow(QWidget* mainWindow, QObject* sender);
     void showDialog();
 
@@ -52,6 +52,6 @@ private:
     CAdjustingDialogCntr();
     void takeSaveImageSizeOrg();
 
-    CPanoquiltCntr* _mainCntr = nullptr;
+    MainCntrServices* _mainCntr = nullptr;
     bool _showing = false;
 };

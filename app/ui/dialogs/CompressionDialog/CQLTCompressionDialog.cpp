@@ -1,9 +1,9 @@
 #include "CQLTCompressionDialog.h"
 
 #include "ui/ModalRun.h"
+#include "common/WindowCentering.h"
 #include "image/ImageFile.h"
 #include "movie/TileCodec.h"
-#include "shell/WindowCentering.h"
 #include "ui/StringsTable.h"
 
 #include <QApplication>

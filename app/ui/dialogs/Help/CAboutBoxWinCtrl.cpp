@@ -1,6 +1,6 @@
 #include "CAboutBoxWinCtrl.h"
 
-#include "shell/WindowCentering.h"
+#include "common/WindowCentering.h"
 #include "ui/MainBundle.h"
 #include "ui/Pictures.h"
 #include "ui/StringsTable.h"

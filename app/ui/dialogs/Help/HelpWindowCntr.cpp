@@ -1,6 +1,6 @@
 #include "HelpWindowCntr.h"
 
-#include "shell/WindowCentering.h"
+#include "common/WindowCentering.h"
 #include "ui/InternalError.h"
 #include "ui/ModalRun.h"
 #include "ui/StringsTable.h"

@@ -3,7 +3,7 @@
 // disabled; OK follows the focal-length field.
 #pragma once
 
-#include "controls/CQLTButtonDialog.h"
+#include "dialogs/CQLTButtonDialog.h"
 #include <QLineEdit>
 #include <QValidator>
 

@@ -3,7 +3,7 @@
 #include "CQLTCursorView.h"
 #include "CQLTModifyItemView.h"
 #include "CQLTModifyTemplateView.h"
-#include "shell/WindowCentering.h"
+#include "common/WindowCentering.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 

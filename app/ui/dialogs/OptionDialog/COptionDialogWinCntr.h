@@ -2,7 +2,7 @@
 // Help.
 #pragma once
 
-#include "controls/CQLTButtonDialog.h"
+#include "dialogs/CQLTButtonDialog.h"
 
 class COptionDialogCntr;
 class QComboBox;

@@ -2,10 +2,10 @@
 
 #include "CStitchSettingDialogModel.h"
 #include "CStitchSettingDialogWinCntr.h"
+#include "common/MainCntrServices.h"
 #include "dialogs/LensDialog/CLensDialogCntr.h"
 #include "model/CQLTImageModel.h"
 #include "prefs/CPreferences.h"
-#include "shell/CPanoquiltCntr.h"
 #include "ui/AlertService.h"
 #include "ui/InternalError.h"
 #include "ui/StringsTable.h"

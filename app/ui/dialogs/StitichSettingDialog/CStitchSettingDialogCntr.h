@@ -9,11 +9,11 @@
 
 #include <optional>
 
-class CPanoquiltCntr;
 class CPreferences;
 class CQLTImageModel;
 class CStitchSettingDialogModel;
 class CStitchSettingDialogWinCntr;
+class MainCntrServices;
 class QObject;
 class QWidget;
 
@@ -24,7 +24,7 @@ public:
     // 1001 after OK, 1002 after Cancel.
     int showDialog();
     void centeringWindow(QWidget* outerWindow, QObject* sender);
-    void setMainCntr(CPanoquiltCntr* mainCntr) { mainCntr_ = mainCntr; }
+    void setMainCntr(MainCntrServices* mainCntr) { mainCntr_ = mainCntr; }
 
     int shootingMode() const;
     void setShootingMode(int mode);
@@ -52,5 +52,5 @@ public:
 
 private:
     CStitchSettingDialogCntr();
-    CPanoquiltCntr* mainCntr_ = nullptr;
+    MainCntrServices* mainCntr_ = nullptr;
 };

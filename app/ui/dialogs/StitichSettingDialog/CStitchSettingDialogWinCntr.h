@@ -3,7 +3,7 @@
 // that makes the mode the default, OK, Cancel and Help.
 #pragma once
 
-#include "controls/CQLTButtonDialog.h"
+#include "dialogs/CQLTButtonDialog.h"
 
 class CStitchSettingDialogCntr;
 class QButtonGroup;

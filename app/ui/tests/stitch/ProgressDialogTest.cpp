@@ -1,5 +1,5 @@
 // The progress dialog's session: the continue answer until Cancel, 1002 from then on.
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "common/CQLTProgressCtrl.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "StitchTestSupport.h"
 #include "model/TempWriteFailure.h"
 
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
 #include "GlobalMemory.h"
+#include "common/CQLTProgressCtrl.h"
 #include "ui/StringsTable.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "StitchTestSupport.h"
 
-#include "dialogs/ProgressDialog/CQLTProgressCtrl.h"
+#include "common/CQLTProgressCtrl.h"
 #include "ui/StringsTable.h"
 
 #include "GlobalMemory.h"

@@ -1,8 +1,8 @@
 #include "CQLTButtonDialog.h"
 
 #include "ui/ModalRun.h"
+#include "common/WindowCentering.h"
 #include "dialogs/Help/HelpCntr.h"
-#include "shell/WindowCentering.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "CButtonController.h"
 
-#include "controls/CTabButton.h"
-#include "controls/CTabButtonView.h"
-#include "controls/CTaggedView.h"
+#include "CTabButton.h"
+#include "CTabButtonView.h"
+#include "CTaggedView.h"
 #include "model/CQLTImageModel.h"
 
 #include <QCursor>

@@ -1,9 +1,9 @@
 #include "CToolBarTabViewCntr.h"
 
-#include "YUpGeometry.h"
-#include "controls/CTabButton.h"
-#include "controls/CTabButtonView.h"
-#include "controls/CToolBarTabView.h"
+#include "common/YUpGeometry.h"
+#include "CTabButton.h"
+#include "CTabButtonView.h"
+#include "CToolBarTabView.h"
 #include "model/CQLTImageModel.h"
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
