@@ -58,12 +58,13 @@ int Run(int argc, char** argv)
     // A JPEG is written while the engine still holds the panorama; any other format from
     // the engine's file once the engine is done.
     std::string panorama = Stitch(prepared, options, focal, temp, writer);
-    if (writer.Saved())
-        return kExitOk;
-    if (CancelRequested())
-        throw Failure(kExitCancelled, "cancelled");
-    if (!panorama.empty())
-        writer.Write(panorama);
+    // A JPEG already put in place is saved, whatever stop came after it.
+    if (!writer.Saved()) {
+        if (CancelRequested())
+            throw Failure(kExitCancelled, "cancelled");
+        if (!panorama.empty())
+            writer.Write(panorama);
+    }
     const std::string note = NoteOnFocal(prepared.photos, options, focal);
     if (!note.empty() && !options.quiet)
         std::fprintf(stderr, "qlstitch: %s\n", note.c_str());
