@@ -107,11 +107,13 @@ bool reproducible(const SceneFrame& f, int x, int y)
     return std::sqrt(dx * dx + dy * dy) < 0.0625 * w;
 }
 
-std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const SceneFrame& f, int patch)
+std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const SceneFrame& f, int patch,
+                                     double margin, int* pixels)
 {
     std::array<double, 3> sum{};
     int n = 0;
-    const double margin = 8 * std::max(1.0, f.step);
+    if (margin < 0)
+        margin = 8 * std::max(1.0, f.step);
     for (int y = 0; y < f.height; ++y) {
         const double sy = f.sensorY(y);
         if (sy < margin || sy >= f.sensorHeight / 2 - margin)
@@ -125,6 +127,8 @@ std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const Sce
                 sum[size_t(c)] += rgb[(size_t(y) * size_t(f.width) + size_t(x)) * 3 + size_t(c)];
         }
     }
+    if (pixels)
+        *pixels = n;
     for (double& v : sum)
         v /= std::max(n, 1);
     return sum;

@@ -30,9 +30,11 @@ SceneColour sceneAt(const SceneFrame& frame, int x, int y);
 // cycle the zone plate nears the mosaic's Nyquist limits and aliases.)
 bool reproducible(const SceneFrame& frame, int x, int y);
 
-// The mean R, G and B of the inside of patch 0 ... 5 (away from its borders); rgb holds R, G, B
-// per pixel, frame.width pixels to a line.
-std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const SceneFrame& frame, int patch);
+// The mean R, G and B of the inside of patch 0 ... 5 (away from its borders: by `margin` sensor
+// samples, or by 8 output pixels when it is negative); rgb holds R, G, B per pixel, frame.width
+// pixels to a line. `pixels`, when given, gets how many pixels the mean took.
+std::array<double, 3> scenePatchMean(const std::vector<uint16_t>& rgb, const SceneFrame& frame, int patch,
+                                     double margin = -1, int* pixels = nullptr);
 
 // Patches 4 and 5 of the scene are grey.
 constexpr int kGreyPatches[2] = {4, 5};

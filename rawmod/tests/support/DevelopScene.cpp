@@ -32,25 +32,11 @@ bool ledByItsChannel(int patch, const std::array<double, 3>& m)
 // grey measure of the tests keeps.
 std::array<double, 3> patchMean(const std::vector<uint16_t>& rgb, const qltest::SceneFrame& f, int patch)
 {
-    std::array<double, 3> sum{};
     int n = 0;
-    const double margin = 1.5 * std::max(2.0, f.step);
-    for (int y = 0; y < f.height; ++y) {
-        const double sy = f.sensorY(y);
-        if (sy < margin || sy >= f.sensorHeight / 2 - margin)
-            continue;
-        for (int x = 0; x < f.width; ++x) {
-            const double sx = f.sensorX(x);
-            if (sx < patch * f.sensorWidth / 6 + margin || sx >= (patch + 1) * f.sensorWidth / 6 - margin)
-                continue;
-            ++n;
-            for (size_t c = 0; c < 3; ++c)
-                sum[c] += rgb[(size_t(y) * size_t(f.width) + size_t(x)) * 3 + c];
-        }
-    }
-    for (double& v : sum)
-        v = n ? v / n : -1;
-    return sum;
+    std::array<double, 3> mean = qltest::scenePatchMean(rgb, f, patch, 1.5 * std::max(2.0, f.step), &n);
+    if (n == 0)
+        mean = {-1, -1, -1};
+    return mean;
 }
 
 std::string format(const char* f, double v)
