@@ -473,13 +473,6 @@ protected:
             return {d.right - d.left + 1, d.bottom - d.top + 1};
         return {(a.scale * kWidth + 2048) / 4096, (a.scale * kHeight + 2048) / 4096};
     }
-    // How far from grey the plain road may leave the grey patches. It balances by the white-balance
-    // gains alone, without the colour matrix of the light; the 110-series cameras' gains leave
-    // blue some 6 % high there, which their matrix takes out on every other road.
-    double plainGreyAllowance() const
-    {
-        return C().modelId >= 0x01100000 && C().modelId <= 0x01120000 ? 0.07 : 0.03;
-    }
     // Where the picture lies in the scene.
     qltest::SceneFrame frameOf(const Ask& a, int width, int height) const
     {
@@ -527,7 +520,7 @@ TEST_P(RawDevelopRoadSizes, EveryDevelopAtEverySizeAndSettingShowsTheScene)
             const qltest::SceneFrame frame = frameOf(a, width, height);
             const double offset = qltest::greyPatchOffset(p.rgb, frame);
             RecordProperty(std::string(setting.name) + ", " + a.name + ": grey offset", std::to_string(offset));
-            EXPECT_LT(offset, setting.bypass ? plainGreyAllowance() : 0.03);
+            EXPECT_LT(offset, 0.03) << "grey stays grey";
             // PANOQUILT_PICTURES names a folder that keeps the half-size pictures to look at.
             if (const char* keep = std::getenv("PANOQUILT_PICTURES"); keep && std::string(a.name) == "half") {
                 std::ofstream ppm(std::string(keep) + "/" + C().name + "_half_" + setting.name + ".ppm",
