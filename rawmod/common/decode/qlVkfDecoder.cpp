@@ -48,7 +48,7 @@ private:
     int32_t Prepare();
     int32_t DecodeBlocks();
     int32_t DecodeInSegments(int32_t segments);
-    int32_t WriteSegmentedValues(qlVkfSegmentedValues& values, const std::vector<uint8_t>& data, int32_t segments);
+    int32_t WriteSegmentedValues(qlVkfSegmentedValues& values, int32_t segments);
     void ReadAllCoded(std::vector<uint8_t>* data, int32_t* endStatus);
     void EndDecode();
     int32_t More(const uint8_t** next, const uint8_t** end) override;
@@ -310,7 +310,7 @@ int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
     }
     {
         qlVkfSegmentedValues values(data.data(), data.size(), m_start, endStatus, m_first, m_second, blocks);
-        const int32_t s = WriteSegmentedValues(values, data, segments);
+        const int32_t s = WriteSegmentedValues(values, segments);
         if (s != QL_RAW_NO_MEMORY || m_written)
             return s;
     }
@@ -326,8 +326,7 @@ int32_t qlVkfDecoder::DecodeInSegments(int32_t segments)
 // The segments' values summed and written (or filled in place) and reported slab by slab as the
 // one-reader decode does, up to the same failure. QL_RAW_NO_MEMORY with nothing written when the
 // values or their sums could not be had.
-int32_t qlVkfDecoder::WriteSegmentedValues(qlVkfSegmentedValues& values, const std::vector<uint8_t>& data,
-                                           int32_t segments)
+int32_t qlVkfDecoder::WriteSegmentedValues(qlVkfSegmentedValues& values, int32_t segments)
 {
     if (const int32_t s = values.Decode(segments))
         return s;

@@ -206,12 +206,8 @@ void qlVkfSegmentedValues::Stitch()
             m_runs.push_back({done, take, s.values.get() + size_t(from) * 64, s.firsts.get() + from});
         done += take;
         m_decoded = done;
-        if (done == m_blocks) {
-            const uint64_t state = s.states[from + take];
-            m_nextByte = size_t(state >> 8);
-            m_bitCount = int((state >> 1) & 0x7F);
+        if (done == m_blocks)
             return;
-        }
         if (!met) {
             m_status = s.status;
             return;

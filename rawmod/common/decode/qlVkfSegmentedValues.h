@@ -42,9 +42,6 @@ public:
     uint32_t Decoded() const { return m_decoded; }
     // 0 when every block decoded, else the failure decoding block Decoded().
     int32_t Status() const { return m_status; }
-    // With every block decoded: the reader's next byte (an offset into data) and buffered bits.
-    size_t NextByte() const { return m_nextByte; }
-    int BitCount() const { return m_bitCount; }
 
     // The smallest segment worth a reader of its own.
     static constexpr size_t kLeastSegmentBytes = 4096;
@@ -77,6 +74,4 @@ private:
     std::vector<qlVkfValueRun> m_runs;
     uint32_t m_decoded = 0;
     int32_t m_status = 0;
-    size_t m_nextByte = 0;
-    int m_bitCount = 0;
 };
