@@ -19,7 +19,7 @@
 
 #include "BenchArguments.h"
 #include "image/ImageFile.h"
-#include "movie/CQuickTimeVR.h"
+#include "CQuickTimeVR.h"
 #include "movie/TileCodec.h"
 
 namespace {
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         bool failed = false;
         for (int r = 0; r < options.repeats && !failed; ++r) {
             const Clock::time_point start = Clock::now();
-            platform::ImageStatus made = platform::CQuickTimeVR::conveToQTVR(
+            platform::ImageStatus made = save::CQuickTimeVR::conveToQTVR(
                 bmp, 32, 360, 400, 300, type, 0x300, movie, "QTVR", {}, work.string());
             whole.push_back(Seconds(Clock::now() - start));
             if (!made.ok()) {
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
                     asked = Clock::now();
                 return false;
             };
-            platform::CQuickTimeVR::conveToQTVR(bmp, 32, 360, 400, 300, type, 0x300, movie,
+            save::CQuickTimeVR::conveToQTVR(bmp, 32, 360, 400, 300, type, 0x300, movie,
                                                 "QTVR", progress, work.string());
             if (asked != Clock::time_point{})
                 cancels.push_back(Seconds(Clock::now() - asked) * 1000);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ExitStatus.h"
+#include "FinalImageWriter.h"
 #include "Progress.h"
 #include "files/SiblingTempFile.h"
 #include "image/BmpFileRows.h"
@@ -50,6 +51,12 @@ private:
     platform::RowSource& m_rows;
 };
 
+// What the system said of a failed write, between `before` and `after`; nothing when it said nothing.
+std::string SystemReason(const platform::ImageStatus& status, const char* before, const char* after = "")
+{
+    return status.systemError ? before + std::string(std::strerror(status.systemError)) + after : std::string();
+}
+
 }  // namespace
 
 OutputWriter::OutputWriter(const std::string& target, int quality)
@@ -77,27 +84,17 @@ OutputWriter::~OutputWriter() = default;
 
 bool OutputWriter::TakesBands() const { return m_format == platform::ImageFormat::Jpeg; }
 
-void OutputWriter::StartTemp()
-{
-    errno = 0;
-    m_temp = std::make_unique<platform::SiblingTempFile>(m_target);
-    if (!m_temp->ok())
-        throw Failure(kExitOutputNotWritable,
-                      m_target + ": cannot be written" +
-                          (errno ? std::string(": ") + std::strerror(errno) : std::string()));
-    BeginStage("writing");
-}
-
 void OutputWriter::WriteBands(const platform::BandSource& rows)
 {
-    StartTemp();
     platform::WriteOptions options;
     options.jpegQuality = m_quality;
-    // Bands of the panorama are encoded on all cores at once.
-    Finish(platform::WriteJpegBands(m_temp->path(), rows, options, 0, [&](int done) {
-        ReportPercent(unsigned(int64_t(done) * 100 / std::max(1, rows.Height())));
-        return !CancelRequested();
-    }));
+    Put([&](const std::string& path) {
+        // Bands of the panorama are encoded on all cores at once.
+        return platform::WriteJpegBands(path, rows, options, 0, [&](int done) {
+            ReportPercent(unsigned(int64_t(done) * 100 / std::max(1, rows.Height())));
+            return !CancelRequested();
+        });
+    });
 }
 
 void OutputWriter::Write(const std::string& resultBmp)
@@ -105,18 +102,16 @@ void OutputWriter::Write(const std::string& resultBmp)
     platform::WriteOptions options;
     options.jpegQuality = m_quality;
     options.tiffLzw = true;
-    platform::ImageStatus written;
     if (m_format == platform::ImageFormat::Bmp) {
-        StartTemp();
-        platform::ImageFile panorama;
-        if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok()) {
-            m_temp->discard();
-            throw Failure(read.code == platform::ImageCode::NoMemory ? kExitOutOfMemory : kExitStitchFailed,
-                          "the engine's panorama " + read.reason);
-        }
-        if (!CancelRequested())
-            written = platform::WriteImageFile(m_temp->path(), m_format, panorama.pixels, options);
-        Finish(written);
+        Put([&](const std::string& path) {
+            platform::ImageFile panorama;
+            if (platform::ImageStatus read = platform::ReadImageFile(resultBmp, panorama); !read.ok())
+                throw Failure(read.code == platform::ImageCode::NoMemory ? kExitOutOfMemory : kExitStitchFailed,
+                              "the engine's panorama " + read.reason);
+            if (CancelRequested())
+                return platform::ImageStatus::Fail(platform::ImageCode::Cancelled, "cancelled");
+            return platform::WriteImageFile(path, m_format, panorama.pixels, options);
+        });
         return;
     }
     // The panorama goes to the encoder a band of rows at a time, never whole.
@@ -128,31 +123,43 @@ void OutputWriter::Write(const std::string& resultBmp)
         WriteBands(rows);
         return;
     }
-    StartTemp();
-    CancellableRows cancellable(rows);
-    Finish(platform::WriteTiffRows(m_temp->path(), cancellable, options));
+    Put([&](const std::string& path) {
+        CancellableRows cancellable(rows);
+        return platform::WriteTiffRows(path, cancellable, options);
+    });
 }
 
-void OutputWriter::Finish(const platform::ImageStatus& written)
+void OutputWriter::Put(const Encoder& encode)
 {
-    EndStage();
+    save::FinalImageWrite write;
+    write.destination = m_target;
+    write.encode = [&](const std::string& path) {
+        BeginStage("writing");
+        platform::ImageStatus written = encode(path);
+        EndStage();
+        return written;
+    };
     // A stop asked for at any time before the rename keeps the old output.
-    if (CancelRequested()) {
-        m_temp->discard();
-        throw Failure(kExitCancelled, "cancelled");
+    write.proceed = [] { return !CancelRequested(); };
+    const save::WriteResult result = save::WriteFinalImage(write);
+    const platform::ImageStatus& status = result.status;
+    switch (result.step) {
+    case save::WriteStep::Saved: m_saved = true; return;
+    case save::WriteStep::NoTemporaryFile:
+        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written" + SystemReason(status, ": "));
+    case save::WriteStep::Encoding:
+        if (CancelRequested())
+            break;
+        if (status.code == platform::ImageCode::NoMemory)
+            throw Failure(kExitOutOfMemory, m_target + ": not enough memory: " + status.reason);
+        throw Failure(kExitOutputNotWritable,
+                      m_target + ": cannot be written: " + status.reason + SystemReason(status, " (", ")"));
+    case save::WriteStep::Codes:  // no codes are asked for
+    case save::WriteStep::PuttingInPlace:
+        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written: " + std::strerror(status.systemError));
+    case save::WriteStep::Stopped: break;
     }
-    if (!written.ok()) {
-        m_temp->discard();
-        if (written.code == platform::ImageCode::NoMemory)
-            throw Failure(kExitOutOfMemory, m_target + ": not enough memory: " + written.reason);
-        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written: " + written.reason +
-                                                  (written.systemError ? std::string(" (") + std::strerror(written.systemError) + ")" : std::string()));
-    }
-    if (!m_temp->commit()) {
-        m_temp->discard();
-        throw Failure(kExitOutputNotWritable, m_target + ": cannot be written: " + std::strerror(errno));
-    }
-    m_saved = true;
+    throw Failure(kExitCancelled, "cancelled");
 }
 
 }  // namespace qlstitch

@@ -1,9 +1,11 @@
-// Writing the panorama to the user's file: a temporary file beside the target that
-// replaces it only once complete, so a failed or cancelled run leaves the target as
-// it was (or absent).
+// Writing the panorama to the user's file through the final-image writer the desktop
+// program saves with: a temporary file beside the target that replaces it only once
+// complete, so a failed or cancelled run leaves the target as it was (or absent). Here
+// are the command line's own parts: its checks before any long work, the encoders it
+// streams the panorama through, and its messages and exit codes.
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
 
 #include "image/ImageFormat.h"
@@ -11,7 +13,6 @@
 namespace platform {
 class BandSource;
 struct ImageStatus;
-class SiblingTempFile;
 }
 
 namespace qlstitch {
@@ -37,15 +38,14 @@ public:
     bool Saved() const { return m_saved; }
 
 private:
-    void StartTemp();
-    // Whatever the encoder answered: the temporary file put in place, or thrown away
-    // with the failure or the cancel thrown.
-    void Finish(const platform::ImageStatus& written);
+    using Encoder = std::function<platform::ImageStatus(const std::string& path)>;
+    // Writes the target through the final-image writer as the "writing" stage: the new
+    // file put in place, or thrown away with the failure or the cancel thrown.
+    void Put(const Encoder& encode);
 
     std::string m_target;
     platform::ImageFormat m_format;
     int m_quality;
-    std::unique_ptr<platform::SiblingTempFile> m_temp;
     bool m_saved = false;
 };
 

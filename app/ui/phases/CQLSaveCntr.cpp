@@ -12,7 +12,7 @@
 #include "model/CQLTImage.h"
 #include "model/CQLTImageModel.h"
 #include "model/CQLTStitch.h"
-#include "save/SaveDecisions.h"
+#include "SaveDecisions.h"
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
@@ -100,8 +100,8 @@ void CQLSaveCntr::clickSave()
     request.proposedName = proposedSaveName();
     request.panel = &panel;
     QString destination, fileType;
-    const platform::SaveTypeRow* row = nullptr;
-    platform::SizeDecision size;
+    const save::SaveTypeRow* row = nullptr;
+    save::SizeDecision size;
     for (;;) {
         std::optional<QString> chosen = platform::PanelService::shared().runSavePanel(request);
         if (!chosen)
@@ -111,21 +111,21 @@ void CQLSaveCntr::clickSave()
         row = CQLTSaveTypeCtrl::rowOfDisplayName(fileType);
         if (!row)
             return;
-        platform::SaveSizes sizes;
+        save::SaveSizes sizes;
         sizes.saveWidth = model->saveImageSize().width();
         sizes.saveHeight = model->saveImageSize().height();
         sizes.orgWidth = model->saveImageSizeOrg().width();
         sizes.orgHeight = model->saveImageSizeOrg().height();
         sizes.mergeDir = model->getMergeDir();
-        sizes.finalWiderThanHigh = row->type != platform::SaveType::QuickTimeVR ||
+        sizes.finalWiderThanHigh = row->type != save::SaveType::QuickTimeVR ||
                                    stitch->isWidthLongerThanHeightOfFinalImage();
-        size = platform::DecideSaveSize(row->type, sizes);
-        if (size.verdict == platform::SizeVerdict::Refuse) {
+        size = save::DecideSaveSize(row->type, sizes);
+        if (size.verdict == save::SizeVerdict::Refuse) {
             platform::RunErrorAlert(size.messageKey);
             return;
         }
         // No to the question shows the panel again, in the same folder with the same name.
-        if (size.verdict == platform::SizeVerdict::Ask &&
+        if (size.verdict == save::SizeVerdict::Ask &&
             !platform::RunYesNoAlert(platform::LocalizedString(size.messageKey)))
             continue;
         break;
@@ -135,8 +135,8 @@ void CQLSaveCntr::clickSave()
     float angle = 0;
     if (!stitch->getFinalImageFile(bmpPath, angle, size.wholeWidth))
         return;
-    if (row->type == platform::SaveType::QuickTimeVR) {
-        platform::MovieSettings settings = _spatialSettings;
+    if (row->type == save::SaveType::QuickTimeVR) {
+        save::MovieSettings settings = _spatialSettings;
         const int chosen = CQLTCompressionDialog::getCompression(bmpPath, settings);
         if (chosen == CQLTCompressionDialog::kCancelled)
             return;
@@ -151,7 +151,7 @@ void CQLSaveCntr::clickSave()
         return;
     _lastSaveFolder = QFileInfo(destination).absolutePath();
 
-    const platform::AfterSave after = platform::DecideAfterSave(row->type, true, !model->saveFolderPath().isEmpty());
+    const save::AfterSave after = save::DecideAfterSave(row->type, true, !model->saveFolderPath().isEmpty());
     const QVariantMap userInfo{{platform::notify::kFileNames, QStringList{destination}}};
     auto& center = platform::NotificationCenter::defaultCenter();
     if (after.postOpenDocumentsIB)
@@ -196,12 +196,12 @@ QString CQLSaveCntr::proposedSaveName() const
 bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath, const QString& destination,
                                 float horiAngle)
 {
-    const platform::SaveTypeRow* row = CQLTSaveTypeCtrl::rowOfDisplayName(fileType);
+    const save::SaveTypeRow* row = CQLTSaveTypeCtrl::rowOfDisplayName(fileType);
     if (!row)
         return false;
     std::unique_ptr<CQLTProgressCtrl> progress = SavingProgress();
-    platform::SaveProgress step;
-    if (row->type == platform::SaveType::QuickTimeVR) {
+    save::SaveProgress step;
+    if (row->type == save::SaveType::QuickTimeVR) {
         // After every strip; the second run is the one whose Cancel counts.
         step = [&progress](int percent) {
             if (percent == 0)
@@ -216,8 +216,8 @@ bool CQLSaveCntr::do_save_doing(const QString& fileType, const QString& bmpPath,
             return progress->doDialog() != CQLTProgressCtrl::kCancelResponse;
         };
     }
-    const platform::SaveOutcome outcome =
-        platform::SaveFinalImage(row->type, bmpPath.toStdString(), destination.toStdString(), horiAngle,
+    const save::SaveOutcome outcome =
+        save::SaveFinalImage(row->type, bmpPath.toStdString(), destination.toStdString(), horiAngle,
                                  _spatialSettings, step);
     progress->endDialog();
     progress.reset();

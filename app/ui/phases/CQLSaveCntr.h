@@ -5,7 +5,7 @@
 #pragma once
 
 #include "CQLPhaseCntr.h"
-#include "save/FinalImageSaver.h"
+#include "FinalImageSaver.h"
 
 #include <QString>
 
@@ -49,7 +49,7 @@ public:
 
     // The movie's compression settings and the type last saved; they last as long as the
     // controller, so every run starts with JPEG and Cinepak.
-    const platform::MovieSettings& spatialSettings() const { return _spatialSettings; }
+    const save::MovieSettings& spatialSettings() const { return _spatialSettings; }
 
     // Where the save panel starts and the name it proposes.
     QString saveStartFolder() const;
@@ -60,7 +60,7 @@ private:
     static const CQLTImage* firstPhoto();
     CZoomSteps m_zoom;
     MainCntrServices* _mainCntr = nullptr;
-    platform::MovieSettings _spatialSettings;
+    save::MovieSettings _spatialSettings;
     QString _saveFileType;
     QString _lastSaveFolder;  // of the last file written, for the next panel
 };

@@ -1,6 +1,6 @@
 #include "CQLTSaveTypeCtrl.h"
 
-#include "save/SaveTypes.h"
+#include "SaveTypes.h"
 #include "ui/PanelService.h"
 #include "ui/StringsTable.h"
 
@@ -8,10 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-const platform::SaveTypeRow* CQLTSaveTypeCtrl::rowOfDisplayName(const QString& displayName)
+const save::SaveTypeRow* CQLTSaveTypeCtrl::rowOfDisplayName(const QString& displayName)
 {
     int count = 0;
-    const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+    const save::SaveTypeRow* rows = save::SaveTypeRows(&count);
     for (int i = 0; i < count; ++i)
         if (platform::LocalizedString(rows[i].key) == displayName)
             return &rows[i];
@@ -62,7 +62,7 @@ void CQLTSaveTypeCtrl::setSaveFileType(const QString& displayName)
 
 void CQLTSaveTypeCtrl::setExtension(const QString& displayName, platform::SavePanel* panel)
 {
-    const platform::SaveTypeRow* row = rowOfDisplayName(displayName);
+    const save::SaveTypeRow* row = rowOfDisplayName(displayName);
     if (row && panel)
         panel->setRequiredFileType(row->extension, platform::LocalizedString(row->filterKey));
 }
@@ -76,7 +76,7 @@ void CQLTSaveTypeCtrl::setPanel(platform::SavePanel* panel)
     // wants, and the pop-up follows it rather than the name being given a second extension.
     panel->typeForExtension = [this](const QString& extension) {
         int count = 0;
-        const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+        const save::SaveTypeRow* rows = save::SaveTypeRows(&count);
         for (int i = 0; i < count; ++i) {
             if (!platform::AcceptedExtensions(rows[i].extension).contains(extension, Qt::CaseInsensitive))
                 continue;

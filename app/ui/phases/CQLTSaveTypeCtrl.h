@@ -12,6 +12,8 @@ class QWidget;
 
 namespace platform {
 class SavePanel;
+}
+namespace save {
 struct SaveTypeRow;
 }
 
@@ -38,7 +40,7 @@ public:
     void changeFileType();
     // The type of a display name, matched against the localized texts as the save code does;
     // null for a name of no type.
-    static const platform::SaveTypeRow* rowOfDisplayName(const QString& displayName);
+    static const save::SaveTypeRow* rowOfDisplayName(const QString& displayName);
 
 private:
     std::unique_ptr<QWidget> m_view;

@@ -40,7 +40,7 @@ QString UnbrokenPath(const QString& path)
 
 }  // namespace
 
-QString SaveFailureDetail(const platform::SaveOutcome& outcome, const QString& destination)
+QString SaveFailureDetail(const save::SaveOutcome& outcome, const QString& destination)
 {
     const QFileInfo file(destination);
     for (const SystemErrorDetail& detail : kSystemErrorDetails)

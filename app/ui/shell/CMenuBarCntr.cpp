@@ -10,7 +10,7 @@
 #include "phases/CQLSaveCntr.h"
 #include "phases/CQLSelectPositionCntr.h"
 #include "phases/CQLStitchCntr.h"
-#include "save/SaveTypes.h"
+#include "SaveTypes.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/PanelService.h"
@@ -344,9 +344,9 @@ void CMenuBarCntr::openStitchImage()
     // The still panoramas this program saves, which the viewer is handed: not cursors, icons or
     // drawings, which no panorama is saved as.
     int count = 0;
-    const platform::SaveTypeRow* rows = platform::SaveTypeRows(&count);
+    const save::SaveTypeRow* rows = save::SaveTypeRows(&count);
     for (int i = 0; i < count; ++i)
-        if (rows[i].type != platform::SaveType::QuickTimeVR)
+        if (rows[i].type != save::SaveType::QuickTimeVR)
             request.extensions << platform::AcceptedExtensions(rows[i].extension);
     request.extensionsDescription = platform::LocalizedString("#OpenPanel_PanoramasFilter");
     request.allFilesDescription = platform::LocalizedString("#OpenPanel_AllFilesFilter");

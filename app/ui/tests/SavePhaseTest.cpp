@@ -14,7 +14,7 @@
 #include "model/CQLTStitch.h"
 #include "movie/AtomReader.h"
 #include "bytes/ByteBuffer.h"
-#include "movie/CQuickTimeVR.h"
+#include "CQuickTimeVR.h"
 #include "movie/QtAtomContainer.h"
 #include "movie/ScalerBuffer.h"
 #include "movie/TileCodec.h"
@@ -463,7 +463,7 @@ TEST(CompressionDialog, OffersTheCodecsWithTheirDepthsAndGivesTheChoiceBack)
 {
     QImage test(120, 120, QImage::Format_RGB32);
     test.fill(QColor(200, 120, 40));
-    platform::MovieSettings settings;
+    save::MovieSettings settings;
     settings.codec = "rle ";
     settings.depth = platform::kGreyDepth;
     settings.spatialQuality = platform::kCodecNormalQuality;
@@ -503,13 +503,13 @@ TEST(CompressionDialog, OffersTheCodecsWithTheirDepthsAndGivesTheChoiceBack)
     dialog.mPopUpCodec->setCurrentIndex(dialog.mPopUpCodec->findData(QString("rpza")));
     ASSERT_EQ(dialog.mPopUpDepth->count(), 1);
     dialog.mSliderQuality->setValue(dialog.mSliderQuality->maximum());
-    const platform::MovieSettings chosen = dialog.settings();
+    const save::MovieSettings chosen = dialog.settings();
     EXPECT_EQ(chosen.codec, "rpza");
     EXPECT_EQ(chosen.depth, 16);
     EXPECT_EQ(chosen.spatialQuality, platform::kCodecMaxQuality);
 
     // No final image: nothing to choose from, and the settings stay.
-    platform::MovieSettings kept;
+    save::MovieSettings kept;
     EXPECT_EQ(CQLTCompressionDialog::getCompression("/nonexistent/.BMP", kept), CQLTCompressionDialog::kImageNotLoadable);
     EXPECT_EQ(kept.codec, "cvid");
 }
@@ -543,7 +543,7 @@ TEST(SaveFailureDetails, NameTheFolderForTheSystemsReasonsAndTheFileForTheWriter
     } cases[] = {{EACCES, "#SaveDetail_NoPermission"}, {EROFS, "#SaveDetail_ReadOnly"}, {ENOSPC, "#SaveDetail_DiskFull"},
                  {ENOENT, "#SaveDetail_NoFolder"}};
     for (const Case& c : cases) {
-        platform::SaveOutcome outcome;
+        save::SaveOutcome outcome;
         outcome.code = platform::ImageCode::WriteFailed;
         outcome.reason = "could not be written completely";
         outcome.systemError = c.error;
@@ -551,11 +551,11 @@ TEST(SaveFailureDetails, NameTheFolderForTheSystemsReasonsAndTheFileForTheWriter
         shown.remove(QChar(0x2060));
         EXPECT_EQ(shown, platform::FormatString(Text(c.key), {"/photos/out"})) << c.key;
     }
-    platform::SaveOutcome tooLarge;
+    save::SaveOutcome tooLarge;
     tooLarge.code = platform::ImageCode::TooLarge;
     tooLarge.reason = "is wider than the format allows";
     EXPECT_EQ(SaveFailureDetail(tooLarge, "/photos/out/pano.bmp"), "pano.bmp is wider than the format allows");
-    platform::SaveOutcome library;
+    save::SaveOutcome library;
     library.code = platform::ImageCode::WriteFailed;
     library.reason = "Output file write error";
     EXPECT_EQ(SaveFailureDetail(library, "/photos/pano.jpg"), "pano.jpg: Output file write error");
@@ -566,7 +566,7 @@ TEST(SaveFailureDetails, TheFolderIsNeverBrokenAcrossTwoLines)
     platform::MainBundle::setBundlePath(PANOQUILT_BUNDLE_DIR);
     platform::StringsTable::reloadMainTable();
     const QString folder = QStringLiteral("/media/card one/DCIM/100-PANO/read only");
-    platform::SaveOutcome outcome;
+    save::SaveOutcome outcome;
     outcome.code = platform::ImageCode::WriteFailed;
     outcome.reason = "could not be written completely";
     outcome.systemError = EROFS;
@@ -592,7 +592,7 @@ TEST(CompressionDialog, EveryCompressorDepthAndQualityShowsItsTestImageInsideThe
             test.setPixelColor(x, y, QColor(x % 256, (y * 2) % 256, (x + y) % 256));
     int buffers = 0, overrun = 0;
     platform::ScalerBuffer::SetGuardObserver([&](bool intact) { ++buffers, overrun += intact ? 0 : 1; });
-    CQLTCompressionDialog dialog(test, platform::MovieSettings{});
+    CQLTCompressionDialog dialog(test, save::MovieSettings{});
     for (int codec = 0; codec < dialog.mPopUpCodec->count(); ++codec) {
         dialog.mPopUpCodec->setCurrentIndex(codec);
         for (int depth = 0; depth < dialog.mPopUpDepth->count(); ++depth) {

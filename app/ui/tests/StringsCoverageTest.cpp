@@ -107,7 +107,7 @@ TEST_F(StringsCoverageTest, NoVisibleTextFallsBackToItsKey)
     // The save phase's dialogs and the save panel's accessory.
     CAdjustingDialogCntr::sharedAdjustingDialogCntr()->myWinCntr->switchDisplayFormatVisible(true);
     texts << VisibleTexts(CAdjustingDialogWinCntr::sharedAdjustingDialogWinCntr());
-    CQLTCompressionDialog compression(QImage(32, 32, QImage::Format_RGB32), platform::MovieSettings{});
+    CQLTCompressionDialog compression(QImage(32, 32, QImage::Format_RGB32), save::MovieSettings{});
     texts << VisibleTexts(&compression);
     CQLTSaveTypeCtrl saveType;
     saveType.setupView();

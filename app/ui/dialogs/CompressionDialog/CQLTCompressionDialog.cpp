@@ -75,7 +75,7 @@ constexpr int kTestImageSide = 160;
 
 }  // namespace
 
-int CQLTCompressionDialog::getCompression(const QString& bmpPath, platform::MovieSettings& settings)
+int CQLTCompressionDialog::getCompression(const QString& bmpPath, save::MovieSettings& settings)
 {
     platform::ImageFile final;
     if (!platform::ReadImageFile(bmpPath.toStdString(), final).ok())
@@ -97,7 +97,7 @@ int CQLTCompressionDialog::getCompression(const QString& bmpPath, platform::Movi
     return kChosen;
 }
 
-CQLTCompressionDialog::CQLTCompressionDialog(const QImage& testImage, const platform::MovieSettings& settings,
+CQLTCompressionDialog::CQLTCompressionDialog(const QImage& testImage, const save::MovieSettings& settings,
                                              QWidget* parent)
     : QDialog(parent), m_testImage(testImage)
 {
@@ -169,9 +169,9 @@ CQLTCompressionDialog::CQLTCompressionDialog(const QImage& testImage, const plat
     updateTestImage();
 }
 
-platform::MovieSettings CQLTCompressionDialog::settings() const
+save::MovieSettings CQLTCompressionDialog::settings() const
 {
-    platform::MovieSettings out;
+    save::MovieSettings out;
     out.codec = mPopUpCodec->currentData().toString().toStdString();
     out.depth = int16_t(mPopUpDepth->currentData().toInt());
     out.spatialQuality = kQualities[mSliderQuality->value()].quality;
@@ -204,7 +204,7 @@ void CQLTCompressionDialog::updateTestImage()
     const QImage shown = m_testImage.scaled(kTestImageSide - 4, kTestImageSide - 4, Qt::KeepAspectRatio,
                                             Qt::SmoothTransformation);
     m_compressed = shown;
-    const platform::MovieSettings chosen = settings();
+    const save::MovieSettings chosen = settings();
     if (const platform::TileCodec* codec = platform::FindTileCodec(chosen.codec); codec && codec->available()) {
         const platform::RgbImage tile = FromQImage(shown);
         std::vector<uint8_t> data;

@@ -3,7 +3,7 @@
 // the test image that shows what the chosen settings make of it.
 #pragma once
 
-#include "save/FinalImageSaver.h"
+#include "FinalImageSaver.h"
 
 #include <QDialog>
 #include <QImage>
@@ -21,9 +21,9 @@ public:
 
     // Runs the dialog over the final image; the settings are written back in every case,
     // changed only when the user chose OK.
-    static int getCompression(const QString& bmpPath, platform::MovieSettings& settings);
+    static int getCompression(const QString& bmpPath, save::MovieSettings& settings);
 
-    CQLTCompressionDialog(const QImage& testImage, const platform::MovieSettings& settings,
+    CQLTCompressionDialog(const QImage& testImage, const save::MovieSettings& settings,
                           QWidget* parent = nullptr);
 
     QComboBox* mPopUpCodec;
@@ -34,7 +34,7 @@ public:
     QPushButton* mBtnOK;
     QPushButton* mBtnCancel;
 
-    platform::MovieSettings settings() const;
+    save::MovieSettings settings() const;
     // The test image as the chosen settings store it.
     const QImage& compressedTestImage() const { return m_compressed; }
 

@@ -3,9 +3,10 @@
 
 #include <cstring>
 
-#include "save/SaveDecisions.h"
+#include "SaveDecisions.h"
 
 using namespace platform;
+using namespace save;
 
 namespace {
 

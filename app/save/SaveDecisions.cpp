@@ -1,10 +1,12 @@
-#include "save/SaveDecisions.h"
+#include "SaveDecisions.h"
 
 #include "image/ImageFile.h"
 
-namespace platform {
+namespace save {
 
 namespace {
+
+using platform::ImageFormat;
 
 // Which of the sizes a rule looks at.
 enum class Measure { SaveWidthWhole, OrgWidth, NotWiderThanHigh };
@@ -67,4 +69,4 @@ AfterSave DecideAfterSave(SaveType type, bool saved, bool hasSaveFolder)
     return after;
 }
 
-}  // namespace platform
+}  // namespace save

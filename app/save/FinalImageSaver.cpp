@@ -1,15 +1,21 @@
-#include "save/FinalImageSaver.h"
+#include "FinalImageSaver.h"
 
 #include <cerrno>
 
-#include "files/HfsCodes.h"
-#include "files/SiblingTempFile.h"
+#include "CQuickTimeVR.h"
+#include "FinalImageWriter.h"
 #include "image/ImageFile.h"
-#include "movie/CQuickTimeVR.h"
 
-namespace platform {
+namespace save {
 
 namespace {
+
+using platform::ImageCode;
+using platform::ImageFile;
+using platform::ImageFormat;
+using platform::ImageStatus;
+using platform::RgbImage;
+using platform::WriteOptions;
 
 SaveOutcome Failed(const ImageStatus& status, bool reading)
 {
@@ -20,6 +26,11 @@ SaveOutcome Failed(const ImageStatus& status, bool reading)
     outcome.systemError = status.systemError;
     outcome.code = status.code;
     return outcome;
+}
+
+ImageStatus WriteFailure(std::string reason, int error = 0)
+{
+    return ImageStatus::Fail(ImageCode::WriteFailed, std::move(reason), error);
 }
 
 bool Proceed(const SaveProgress& progress, int percent)
@@ -50,33 +61,34 @@ SaveOutcome SaveStillImage(SaveType type, const RgbImage& image, const std::stri
     if (row.format == ImageFormat::Unknown)
         return Failed(ImageStatus::Fail(ImageCode::Unsupported, "not a still image type"), false);
     Proceed(progress, 0);
-    errno = 0;
-    SiblingTempFile temp(destination);
-    if (!temp.ok())
-        return Failed(ImageStatus::Fail(ImageCode::WriteFailed, "the destination's folder takes no new file", errno),
-                      false);
-    WriteOptions options;
-    options.jpegQuality = 100;  // the highest quality, and no other property
-    if (ImageStatus written = WriteImageFile(temp.path(), row.format, image, options); !written.ok())
-        return Failed(written, false);
-    if (!Proceed(progress, 50)) {
-        SaveOutcome outcome;
+    FinalImageWrite write;
+    write.destination = destination;
+    write.encode = [&](const std::string& path) {
+        WriteOptions options;
+        options.jpegQuality = 100;  // the highest quality, and no other property
+        return WriteImageFile(path, row.format, image, options);
+    };
+    write.proceed = [&] { return Proceed(progress, 50); };
+    write.hfsType = row.hfsType;
+    write.creator = kStillImageCreator;
+    const WriteResult result = WriteFinalImage(write);
+    SaveOutcome outcome;
+    switch (result.step) {
+    case WriteStep::Saved:
+        Proceed(progress, 100);
+        outcome.saved = true;
+        return outcome;
+    case WriteStep::Stopped:
         outcome.cancelled = true;
         return outcome;
+    case WriteStep::Encoding: return Failed(result.status, false);
+    case WriteStep::NoTemporaryFile:
+        return Failed(WriteFailure("the destination's folder takes no new file", result.status.systemError), false);
+    case WriteStep::Codes:
+        return Failed(WriteFailure("the type and creator cannot be stored: " + result.status.reason), false);
+    case WriteStep::PuttingInPlace: break;
     }
-    // The codes go on before the rename, so a file that should carry them and cannot
-    // never replaces the old one.
-    if (AttributeStatus codes = SetHfsCodes(temp.path(), row.hfsType, kStillImageCreator);
-        codes.result == AttributeResult::Failed)
-        return Failed(ImageStatus::Fail(ImageCode::WriteFailed, "the type and creator cannot be stored: " + codes.reason),
-                      false);
-    errno = 0;
-    if (!temp.commit())
-        return Failed(ImageStatus::Fail(ImageCode::WriteFailed, "the file cannot be put in place", errno), false);
-    Proceed(progress, 100);
-    SaveOutcome outcome;
-    outcome.saved = true;
-    return outcome;
+    return Failed(WriteFailure("the file cannot be put in place", result.status.systemError), false);
 }
 
 SaveOutcome SaveFinalImage(SaveType type, const std::string& bmpPath, const std::string& destination,
@@ -101,4 +113,4 @@ SaveOutcome SaveFinalImage(SaveType type, const std::string& bmpPath, const std:
     return SaveStillImage(type, final.pixels, destination, progress);
 }
 
-}  // namespace platform
+}  // namespace save

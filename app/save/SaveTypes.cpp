@@ -1,10 +1,12 @@
-#include "save/SaveTypes.h"
+#include "SaveTypes.h"
 
 #include <iterator>
 
-namespace platform {
+namespace save {
 
 namespace {
+
+using platform::ImageFormat;
 
 constexpr SaveTypeRow kRows[] = {
     {SaveType::Pict, "#ImageTypePopupMenu_PICT", "PCT", "PICT", ImageFormat::Pict, "#SavePanelFilter_PICT"},
@@ -39,4 +41,4 @@ const SaveTypeRow* RowOfKey(const std::string& key)
     return nullptr;
 }
 
-}  // namespace platform
+}  // namespace save

@@ -7,10 +7,11 @@
 #include "files/HfsCodes.h"
 #include "image/BmpFormat.h"
 #include "image/ImageFile.h"
-#include "save/FinalImageSaver.h"
+#include "FinalImageSaver.h"
 
 using namespace imagetest;
 using namespace platform;
+using namespace save;
 
 namespace {
 

@@ -3,9 +3,9 @@
 // tests can table them.
 #pragma once
 
-#include "save/SaveTypes.h"
+#include "SaveTypes.h"
 
-namespace platform {
+namespace save {
 
 struct SaveSizes {
     double saveWidth = 0, saveHeight = 0;  // the image model's saveImageSize
@@ -41,4 +41,4 @@ struct AfterSave {
 };
 AfterSave DecideAfterSave(SaveType type, bool saved, bool hasSaveFolder);
 
-}  // namespace platform
+}  // namespace save

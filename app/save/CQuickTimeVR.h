@@ -15,7 +15,7 @@
 #include "movie/MovieFile.h"
 #include "movie/QtAtomContainer.h"
 
-namespace platform {
+namespace save {
 
 constexpr int kStripCount = 24;
 constexpr uint32_t kStripDuration = 300;   // tile media units a strip
@@ -43,38 +43,39 @@ class CQuickTimeVR {
 public:
     // Makes, runs and releases one writer. workFolder: where ".temp" and ".tile" go
     // (the process's private temporary folder when empty).
-    static ImageStatus conveToQTVR(const std::string& bmpPath, int16_t depth, float horiAngle,
-                                   int viewWidth, int viewHeight, const std::string& codec,
-                                   uint32_t spatialQuality, const std::string& destination,
-                                   const std::string& creator, const MovieProgress& progress = {},
-                                   const std::string& workFolder = {});
+    static platform::ImageStatus conveToQTVR(const std::string& bmpPath, int16_t depth, float horiAngle,
+                                             int viewWidth, int viewHeight, const std::string& codec,
+                                             uint32_t spatialQuality, const std::string& destination,
+                                             const std::string& creator, const MovieProgress& progress = {},
+                                             const std::string& workFolder = {});
 
     explicit CQuickTimeVR(std::string workFolder = {}, MovieProgress progress = {});
     ~CQuickTimeVR();
     CQuickTimeVR(const CQuickTimeVR&) = delete;
     CQuickTimeVR& operator=(const CQuickTimeVR&) = delete;
 
-    ImageStatus setParam(const std::string& bmpPath, int16_t depth, float horiAngle, int viewWidth,
-                         int viewHeight, const std::string& codec, uint32_t spatialQuality);
+    platform::ImageStatus setParam(const std::string& bmpPath, int16_t depth, float horiAngle, int viewWidth,
+                                   int viewHeight, const std::string& codec, uint32_t spatialQuality);
     // The whole procedure; the work files are gone afterwards whatever happened, and the
     // destination exists only when the movie is complete.
-    ImageStatus saveToFile(const std::string& destination, const std::string& creator);
+    platform::ImageStatus saveToFile(const std::string& destination, const std::string& creator);
 
-    ImageStatus createTileMoview();
-    static void rotateImage(const RgbImage& source, RgbImage& destination);
-    ImageStatus createQTVRMovieVers2x0();
+    platform::ImageStatus createTileMoview();
+    static void rotateImage(const platform::RgbImage& source, platform::RgbImage& destination);
+    platform::ImageStatus createQTVRMovieVers2x0();
     // Copies the first video track of `source` into `destination` as a new, disabled
     // track whose whole segment is scaled to `duration` movie units.
-    static ImageStatus importVideoTrack(const Movie& source, Movie& destination, uint32_t duration,
-                                        int& width, int& height, size_t& track);
-    static void createVRWorld(QtAtomContainer& world, QtAtomContainer& node, const char* nodeType);
-    ImageStatus createPanoTrack(Movie& movie, size_t qtvrTrack, size_t panoTrack);
+    static platform::ImageStatus importVideoTrack(const platform::Movie& source, platform::Movie& destination,
+                                                  uint32_t duration, int& width, int& height, size_t& track);
+    static void createVRWorld(platform::QtAtomContainer& world, platform::QtAtomContainer& node,
+                              const char* nodeType);
+    platform::ImageStatus createPanoTrack(platform::Movie& movie, size_t qtvrTrack, size_t panoTrack);
     // Stores the controller type as the movie's 'ctyp' user data; -50 without a movie.
-    static int setControllerType(Movie* movie, const char* controllerType);
+    static int setControllerType(platform::Movie* movie, const char* controllerType);
 
     // The panorama sample's one atom, 'pdat', for an image track H wide and T high.
-    static QtAtomContainer PanoSample(int imageWidth, int imageHeight, float horiAngle,
-                                      uint32_t imageTrackIndex);
+    static platform::QtAtomContainer PanoSample(int imageWidth, int imageHeight, float horiAngle,
+                                                uint32_t imageTrackIndex);
 
     const std::string& tempFilePath() const { return _tempFilePath; }
     const std::string& tileFilePath() const { return _tileFilePath; }
@@ -88,7 +89,10 @@ private:
         uint64_t sourceOffset;
         std::vector<uint8_t> bytes;  // otherwise these bytes
     };
-    ImageStatus WriteVrFile(Movie& movie);
+    platform::ImageStatus WriteVrFile(platform::Movie& movie);
+    // The finished movie, copied from the work file to the destination with its type and
+    // creator, through the final-image writer.
+    platform::ImageStatus PutInPlace(const std::string& destination, const std::string& creator);
     void RemoveWorkFiles();
     bool Proceed(int percent);
 
@@ -107,4 +111,4 @@ private:
     std::vector<PendingSample> _pending;
 };
 
-}  // namespace platform
+}  // namespace save

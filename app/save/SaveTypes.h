@@ -6,7 +6,7 @@
 
 #include "image/ImageFormat.h"
 
-namespace platform {
+namespace save {
 
 enum class SaveType { Pict, Jpeg, Bmp, Tiff, QuickTimeVR };
 
@@ -15,7 +15,7 @@ struct SaveTypeRow {
     const char* key;        // the display name is this key's localized text
     const char* extension;  // required by the save panel
     const char* hfsType;    // empty for the movie, whose type its writer gives
-    ImageFormat format;     // Unknown for the movie
+    platform::ImageFormat format;     // Unknown for the movie
     const char* filterKey;  // the save panel's description of the type, as a key
 };
 
@@ -33,4 +33,4 @@ constexpr const char* kMovieCreator = "QTVR";
 constexpr int kMovieViewWidth = 400;
 constexpr int kMovieViewHeight = 300;
 
-}  // namespace platform
+}  // namespace save

@@ -10,9 +10,9 @@
 
 #include "image/ImageStatus.h"
 #include "image/RgbImage.h"
-#include "save/SaveTypes.h"
+#include "SaveTypes.h"
 
-namespace platform {
+namespace save {
 
 // Called at 0, 50 and 100 percent for a still image and after every strip of a movie;
 // answering false cancels. A still image notices the cancel only at 50.
@@ -32,13 +32,13 @@ struct SaveOutcome {
     const char* messageKey = nullptr;  // the alert to show, none after a cancel
     std::string reason;                // what exactly failed, in the writer's words
     int systemError = 0;               // errno of the failed write, when there was one
-    ImageCode code = ImageCode::Ok;
+    platform::ImageCode code = platform::ImageCode::Ok;
 };
 
 // The alert key for a failed read, encoding or write.
-const char* MessageKeyFor(const ImageStatus& status, bool reading);
+const char* MessageKeyFor(const platform::ImageStatus& status, bool reading);
 
-SaveOutcome SaveStillImage(SaveType type, const RgbImage& image, const std::string& destination,
+SaveOutcome SaveStillImage(SaveType type, const platform::RgbImage& image, const std::string& destination,
                            const SaveProgress& progress = {});
 
 // The save phase's writing step for every type; horiAngle: the panorama's horizontal
@@ -48,4 +48,4 @@ SaveOutcome SaveFinalImage(SaveType type, const std::string& bmpPath, const std:
                            float horiAngle, const MovieSettings& movie = {},
                            const SaveProgress& progress = {}, const std::string& workFolder = {});
 
-}  // namespace platform
+}  // namespace save

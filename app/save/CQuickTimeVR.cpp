@@ -1,4 +1,4 @@
-#include "movie/CQuickTimeVR.h"
+#include "CQuickTimeVR.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,18 +9,35 @@
 #include <memory>
 
 #include "bytes/ByteBuffer.h"
-#include "files/HfsCodes.h"
+#include "FinalImageWriter.h"
 #include "files/PrivateTempFolder.h"
-#include "files/SiblingTempFile.h"
 #include "image/ImageFile.h"
 #include "image/Orientation.h"
 #include "movie/MovieDataFile.h"
 #include "movie/StripEncoder.h"
 #include "movie/TileCodec.h"
 
-namespace platform {
+namespace save {
 
 namespace {
+
+using platform::ByteWriter;
+using platform::FindTileCodec;
+using platform::ImageCode;
+using platform::ImageFile;
+using platform::ImageFormat;
+using platform::ImageDescription;
+using platform::ImageStatus;
+using platform::Movie;
+using platform::MovieDataFile;
+using platform::MovieSample;
+using platform::MovieTrack;
+using platform::PrivateTempFolder;
+using platform::QtAtom;
+using platform::QtAtomContainer;
+using platform::RgbImage;
+using platform::StripEncoder;
+using platform::TileCodec;
 
 constexpr uint32_t kFullVolume = 0x100;
 constexpr const char* kMovieFileType = "MooV";
@@ -172,28 +189,39 @@ ImageStatus CQuickTimeVR::saveToFile(const std::string& destination, const std::
     ImageStatus status = Proceed(0) ? createTileMoview() : Fail(ImageCode::Cancelled, "cancelled");
     if (status.ok())
         status = createQTVRMovieVers2x0();
-    if (status.ok()) {
-        // The finished movie goes beside the destination first, so that a failure on the
-        // way leaves an existing file as it was.
-        SiblingTempFile target(destination);
+    if (status.ok())
+        status = PutInPlace(destination, creator);
+    RemoveWorkFiles();
+    return status;
+}
+
+ImageStatus CQuickTimeVR::PutInPlace(const std::string& destination, const std::string& creator)
+{
+    FinalImageWrite write;
+    write.destination = destination;
+    write.encode = [this](const std::string& path) {
         MovieDataFile copy;
         std::error_code sizeError;
         uint64_t size = std::filesystem::file_size(_tempFilePath, sizeError);
-        bool copied = !sizeError && target.ok() && copy.Create(target.path()) &&
-                      copy.CopyFrom(_tempFilePath, 0, size);
+        bool copied = !sizeError && copy.Create(path) && copy.CopyFrom(_tempFilePath, 0, size);
         int error = copy.error();
         copied = copy.Close() && copied;
-        if (!copied) {
-            status = Fail(ImageCode::WriteFailed, "the movie cannot be written", error ? error : copy.error());
-        } else if (AttributeStatus codes = SetHfsCodes(target.path(), kMovieFileType, creator);
-                   codes.result == AttributeResult::Failed) {
-            status = Fail(ImageCode::WriteFailed, "the movie's type and creator cannot be stored: " + codes.reason);
-        } else if (!target.commit()) {
-            status = Fail(ImageCode::WriteFailed, "the movie cannot be put in place", errno);
-        }
+        return copied ? ImageStatus::Ok()
+                      : Fail(ImageCode::WriteFailed, "the movie cannot be written", error ? error : copy.error());
+    };
+    write.hfsType = kMovieFileType;
+    write.creator = creator;
+    const WriteResult result = WriteFinalImage(write);
+    switch (result.step) {
+    case WriteStep::Saved: return ImageStatus::Ok();
+    case WriteStep::Encoding: return result.status;
+    case WriteStep::NoTemporaryFile: return Fail(ImageCode::WriteFailed, "the movie cannot be written");
+    case WriteStep::Codes:
+        return Fail(ImageCode::WriteFailed, "the movie's type and creator cannot be stored: " + result.status.reason);
+    case WriteStep::Stopped:  // the movie asks nothing once its file is complete
+    case WriteStep::PuttingInPlace: break;
     }
-    RemoveWorkFiles();
-    return status;
+    return Fail(ImageCode::WriteFailed, "the movie cannot be put in place", result.status.systemError);
 }
 
 void CQuickTimeVR::rotateImage(const RgbImage& source, RgbImage& destination)
@@ -482,4 +510,4 @@ ImageStatus CQuickTimeVR::WriteVrFile(Movie& movie)
     return ImageStatus::Ok();
 }
 
-}  // namespace platform
+}  // namespace save
