@@ -10,11 +10,10 @@ namespace save {
 namespace {
 
 using platform::ImageCode;
-using platform::ImageStatus;
 
-WriteResult Ended(WriteStep step, ImageStatus status = ImageStatus::Ok())
+WriteResult Ended(WriteStep step, ImageCode code = ImageCode::Ok, std::string reason = {}, int error = 0)
 {
-    return {step, std::move(status)};
+    return {step, platform::ImageStatus::Fail(code, std::move(reason), error)};
 }
 
 }  // namespace
@@ -24,19 +23,19 @@ WriteResult WriteFinalImage(const FinalImageWrite& write)
     errno = 0;
     platform::SiblingTempFile temp(write.destination);
     if (!temp.ok())
-        return Ended(WriteStep::NoTemporaryFile, ImageStatus::Fail(ImageCode::WriteFailed, {}, errno));
-    if (ImageStatus encoded = write.encode(temp.path()); !encoded.ok())
-        return Ended(WriteStep::Encoding, std::move(encoded));
+        return Ended(WriteStep::NoTemporaryFile, ImageCode::WriteFailed, {}, errno);
+    if (platform::ImageStatus encoded = write.encode(temp.path()); !encoded.ok())
+        return {WriteStep::Encoding, std::move(encoded)};
     if (write.proceed && !write.proceed())
-        return Ended(WriteStep::Stopped, ImageStatus::Fail(ImageCode::Cancelled, "cancelled"));
+        return Ended(WriteStep::Stopped, ImageCode::Cancelled, "cancelled");
     if (!write.hfsType.empty()) {
         platform::AttributeStatus codes = platform::SetHfsCodes(temp.path(), write.hfsType, write.creator);
         if (codes.result == platform::AttributeResult::Failed)
-            return Ended(WriteStep::Codes, ImageStatus::Fail(ImageCode::WriteFailed, codes.reason));
+            return Ended(WriteStep::Codes, ImageCode::WriteFailed, codes.reason);
     }
     errno = 0;
     if (!temp.commit())
-        return Ended(WriteStep::PuttingInPlace, ImageStatus::Fail(ImageCode::WriteFailed, {}, errno));
+        return Ended(WriteStep::PuttingInPlace, ImageCode::WriteFailed, {}, errno);
     return Ended(WriteStep::Saved);
 }
 
