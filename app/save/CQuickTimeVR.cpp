@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "bytes/ByteBuffer.h"
 #include "FinalImageWriter.h"
+#include "bytes/ByteBuffer.h"
 #include "files/PrivateTempFolder.h"
 #include "image/ImageFile.h"
 #include "image/Orientation.h"
@@ -25,8 +25,8 @@ using platform::ByteWriter;
 using platform::FindTileCodec;
 using platform::ImageCode;
 using platform::ImageFile;
-using platform::ImageFormat;
 using platform::ImageDescription;
+using platform::ImageFormat;
 using platform::ImageStatus;
 using platform::Movie;
 using platform::MovieDataFile;
