@@ -14,35 +14,19 @@ qlInternalStatus pastEndIsBadFormat(qlInternalStatus s)
     return s == qlstatus::kReaderPastEnd ? qlstatus::kBadFormat : s;
 }
 
-bool isStandalone(uint8_t m)
-{
-    return m == kSoi || (m >= 0xD0 && m <= 0xD7) || m == 0x01;
-}
-
 // Walks to the first segment whose marker `stop` accepts; the reader is left after its length
 // field. Returns kNotFound at EOI.
 template <typename Stop>
 qlInternalStatus walkTo(qlBufReader* r, Stop stop, uint8_t* marker, uint32_t* pos, uint16_t* length)
 {
     for (;;) {
-        const uint8_t m = qlNextJpegMarker(r);
-        if (m == 0)
-            return qlstatus::kBadFormat;
-        if (m == kEoi)
-            return qlstatus::kNotFound;
-        if (isStandalone(m))
-            continue;
-        const uint32_t p = qlBufReaderTell(r);
-        uint16_t L = 0;
-        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
+        if (const qlInternalStatus s = qlNextJpegSegment(r, marker, pos, length))
             return pastEndIsBadFormat(s);
-        if (stop(m, L)) {
-            *marker = m;
-            *pos = p;
-            *length = L;
+        if (*marker == kEoi)
+            return qlstatus::kNotFound;
+        if (stop(*marker, *length))
             return 0;
-        }
-        if (qlBufReaderSeekTo(r, uint64_t(p) + L) != 0)
+        if (qlBufReaderSeekTo(r, uint64_t(*pos) + *length) != 0)
             return qlstatus::kBadFormat;
     }
 }
@@ -55,6 +39,21 @@ bool startsWithSoi(qlBufReader* r)
 
 const auto kAnyFrameHeader = [](uint8_t m, uint16_t L) { return isFrameHeader(m) && L >= 3; };
 const auto kBaseline = [](uint8_t m, uint16_t) { return m == kSof0; };
+
+// The first bytes of the baseline frame header of a file that starts with SOI; its length in L.
+qlInternalStatus readBaselineFrame(qlBufReader* r, uint32_t count, uint8_t* bytes, uint16_t* L)
+{
+    if (!startsWithSoi(r))
+        return qlstatus::kBadFormat;
+    uint8_t m;
+    uint32_t pos;
+    const qlInternalStatus s = walkTo(r, kBaseline, &m, &pos, L);
+    if (s != 0)
+        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
+    if (*L < 10 || qlBufReaderRead(r, count, bytes) != 0)
+        return qlstatus::kBadFormat;
+    return 0;
+}
 
 }  // namespace
 
@@ -89,17 +88,10 @@ qlInternalStatus qlGetJpegInfo(qlParserStream* stream, qlJpegInfo* info)
     if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
         return s;
     qlBufReaderScope scope(reader);
-    if (!startsWithSoi(&reader))
-        return qlstatus::kBadFormat;
-    uint8_t m;
-    uint32_t pos;
     uint16_t L;
-    const qlInternalStatus s = walkTo(&reader, kBaseline, &m, &pos, &L);
-    if (s != 0)
-        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
     uint8_t b[8];
-    if (L < 10 || qlBufReaderRead(&reader, 8, b) != 0)
-        return qlstatus::kBadFormat;
+    if (const qlInternalStatus s = readBaselineFrame(&reader, sizeof b, b, &L))
+        return s;
     info->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
     info->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
     info->components = b[5];
@@ -115,17 +107,10 @@ qlInternalStatus qlGetJpegInfoEx(qlParserStream* stream, qlJpegInfoEx* info)
     if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
         return s;
     qlBufReaderScope scope(reader);
-    if (!startsWithSoi(&reader))
-        return qlstatus::kBadFormat;
-    uint8_t m;
-    uint32_t pos;
     uint16_t L;
-    const qlInternalStatus s = walkTo(&reader, kBaseline, &m, &pos, &L);
-    if (s != 0)
-        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
     uint8_t b[6];
-    if (L < 10 || qlBufReaderRead(&reader, 6, b) != 0)
-        return qlstatus::kBadFormat;
+    if (const qlInternalStatus s = readBaselineFrame(&reader, sizeof b, b, &L))
+        return s;
     info->precision = b[0];
     info->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
     info->width = static_cast<uint16_t>(b[3] << 8 | b[4]);

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "jpeg/JpegScanner.h"
+
+#include "bytes/qlJpegSegments.h"
 #include "stream/ClientStream.h"
 
 bool qljpeg::isFrameHeader(uint8_t m)
@@ -10,38 +12,29 @@ bool qljpeg::isFrameHeader(uint8_t m)
 
 uint8_t qlNextJpegMarker(qlBufReader* reader)
 {
-    uint8_t b = 0;
-    for (;;) {
-        do {
-            if (qlBufReaderReadU8(reader, &b) != 0)
-                return 0;
-        } while (b != 0xFF);
-        do {
-            if (qlBufReaderReadU8(reader, &b) != 0)
-                return 0;
-        } while (b == 0xFF);
-        if (b != 0)
-            return b;
-    }
+    return qlFindJpegMarker([reader](uint8_t& b) { return qlBufReaderReadU8(reader, &b) == 0; });
 }
 
 uint8_t qlNextJpegMarkerOnClient(qllStream* stream)
 {
-    uint8_t b = 0;
-    uint32_t err = 0;
+    return qlFindJpegMarker([stream](uint8_t& b) {
+        uint32_t err = 0;
+        QllStream_ReadFull(stream, &b, 1, 0x04000000, &err);
+        return err == 0;
+    });
+}
+
+qlInternalStatus qlNextJpegSegment(qlBufReader* reader, uint8_t* marker, uint32_t* position, uint16_t* length)
+{
     for (;;) {
-        do {
-            QllStream_ReadFull(stream, &b, 1, 0x04000000, &err);
-            if (err)
-                return 0;
-        } while (b != 0xFF);
-        do {
-            QllStream_ReadFull(stream, &b, 1, 0x04000000, &err);
-            if (err)
-                return 0;
-        } while (b == 0xFF);
-        if (b != 0)
-            return b;
+        *marker = qlNextJpegMarker(reader);
+        if (*marker == 0)
+            return qlstatus::kBadFormat;
+        *position = qlBufReaderTell(reader);
+        if (*marker == qljpeg::kEoi)
+            return 0;
+        if (!qlJpegMarkerStandsAlone(*marker))
+            return qlBufReaderReadU16BE(reader, length);
     }
 }
 

@@ -33,12 +33,6 @@ bool isDispatched(uint8_t m)
     return m == kApp0 || m == kApp1 || m == kApp2 || m == kApp13 || isFrameHeader(m);
 }
 
-// Restart markers and TEM carry no length.
-bool isStandalone(uint8_t m)
-{
-    return (m >= 0xD0 && m <= 0xD7) || m == 0x01;
-}
-
 struct WalkState {
     uint8_t* copy = nullptr;
     uint8_t keptMarker = 0;
@@ -202,28 +196,30 @@ qlInternalStatus decide(WalkState* st, const qlSofInfo* sof, qlPropHeapObject* h
     return qlstatus::kInconsistent;
 }
 
-qlInternalStatus detectionWalk(qlBufReader* r, WalkState* st, qlSofInfo* sof, qlJfifInfo* jfif,
-                               qlOutputInfo* payloads)
+// Both walks start here: a TIFF file's byte-order mark is no JPEG, and the walk reads from 0.
+qlInternalStatus startWalk(qlBufReader* r)
 {
     uint8_t two[2];
     if (qlBufReaderRead(r, 2, two) != 0)
         return qlstatus::kBadFormat;
     if (two[0] == two[1] && (two[0] == 'I' || two[0] == 'M'))
         return qlstatus::kBadFormat;
-    if (const qlInternalStatus s = seekTo(r, 0))
+    return seekTo(r, 0);
+}
+
+qlInternalStatus detectionWalk(qlBufReader* r, WalkState* st, qlSofInfo* sof, qlJfifInfo* jfif,
+                               qlOutputInfo* payloads)
+{
+    if (const qlInternalStatus s = startWalk(r))
         return s;
     for (;;) {
-        const uint8_t marker = qlNextJpegMarker(r);
-        if (marker == 0)
-            return qlstatus::kBadFormat;
-        const uint32_t pos = qlBufReaderTell(r);
+        uint8_t marker = 0;
+        uint32_t pos = 0;
+        uint16_t L = 0;
+        if (const qlInternalStatus s = qlNextJpegSegment(r, &marker, &pos, &L))
+            return pastEndIsBadFormat(s);
         if (marker == kEoi)
             return 0;
-        if (marker == kSoi || isStandalone(marker))
-            continue;
-        uint16_t L = 0;
-        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
-            return pastEndIsBadFormat(s);
         if (!isDispatched(marker)) {
             if (const qlInternalStatus s = seekTo(r, uint64_t(pos) + L))
                 return s;
@@ -365,25 +361,17 @@ qlInternalStatus gather(qlBufReader* r, uint32_t pos, uint16_t L, Extensions* ex
 qlInternalStatus extendedWalk(qlBufReader* r, WalkState* st, qlSofInfo* sof, qlJfifInfo* jfif, Extensions* ext,
                               bool copying)
 {
-    uint8_t two[2];
-    if (qlBufReaderRead(r, 2, two) != 0)
-        return qlstatus::kBadFormat;
-    if (two[0] == two[1] && (two[0] == 'I' || two[0] == 'M'))
-        return qlstatus::kBadFormat;
-    if (const qlInternalStatus s = seekTo(r, 0))
+    if (const qlInternalStatus s = startWalk(r))
         return s;
     for (;;) {
-        const uint8_t marker = qlNextJpegMarker(r);
-        if (marker == 0)
-            return qlstatus::kBadFormat;
-        const uint32_t pos = qlBufReaderTell(r);
+        uint8_t marker = 0;
+        uint32_t pos = 0;
+        uint16_t L = 0;
+        // The first pass takes a file whose last length is cut off as it stands.
+        if (const qlInternalStatus s = qlNextJpegSegment(r, &marker, &pos, &L))
+            return copying || marker == 0 ? pastEndIsBadFormat(s) : 0;
         if (marker == kEoi)
             return 0;
-        if (marker == kSoi || isStandalone(marker))
-            continue;
-        uint16_t L = 0;
-        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
-            return copying ? pastEndIsBadFormat(s) : 0;
         if (L < 3)
             continue;
         if (!isDispatched(marker)) {
