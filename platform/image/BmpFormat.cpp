@@ -8,6 +8,7 @@
 #include <new>
 
 #include "bytes/ByteBuffer.h"
+#include "bytes/qlBmpHeader.h"
 #include "image/DecodeLimit.h"
 
 namespace platform {
@@ -308,18 +309,11 @@ ImageStatus EncodeBmpHead(int width, int height, uint8_t (&head)[kBmpHeadBytes])
         return limits;
     const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
     const size_t fileSize = kBmpHeadBytes + stride * size_t(height);
-    ByteWriter w;
-    w.U8('B'), w.U8('M');
-    w.LE32(uint32_t(fileSize));
-    w.LE32(0);
-    w.LE32(uint32_t(kBmpHeadBytes));
-    w.LE32(40);
-    w.LE32(uint32_t(width));
-    w.LE32(uint32_t(height));
-    w.LE16(1);
-    w.LE16(24);
-    w.Zeros(24);  // no compression, image size, resolutions and colour counts all 0
-    std::copy(w.bytes().begin(), w.bytes().end(), head);
+    qlBmpInfoHeader info;  // no compression, image size, resolutions or colour counts
+    info.width = width;
+    info.height = height;
+    info.bitsPerPixel = 24;
+    qlWriteBmpHeaders(uint32_t(fileSize), uint32_t(kBmpHeadBytes), info, head);
     return ImageStatus::Ok();
 }
 
