@@ -14,6 +14,7 @@
 #include "devlibA.h"
 #include "ids/qlIdRegistry.h"
 #include "streams/qlStreams.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ PANOQUILT_EXPORT int32_t QLDevelopExtractTintsetDataFromPrmStrm(qllStream* param
         status = kErrNoTintset;
     // The block is the stream's last header size + table bytes; its header size must be ours.
     const uint32_t blockLength = kTintsetHeaderLength + kTintsetTableLength;
-    if (status == 0 && (qlDevTintset16(bytes + start + kTsHeaderSize) != kTintsetHeaderLength ||
+    if (status == 0 && (qlLoadLE16(bytes + start + kTsHeaderSize) != kTintsetHeaderLength ||
                         length < uint64_t(start) + blockLength))
         status = kErrBadValue;
     if (status == 0) {

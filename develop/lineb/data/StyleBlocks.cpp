@@ -18,8 +18,8 @@ constexpr size_t kPolyTable = 240;
 // (big-endian words, the library's seed).
 void ToStoredForm(uint8_t* table, size_t length, uint32_t blockSeed)
 {
-    DescrambleStyleData(table, length, blockSeed, !kHostIsLittleEndian);
-    ScrambleStyleData(table, length, seed::kStoredForm, kHostIsLittleEndian);
+    DescrambleStyleData(table, length, blockSeed, !kQlHostIsLittleEndian);
+    ScrambleStyleData(table, length, seed::kStoredForm, kQlHostIsLittleEndian);
 }
 
 void ConvertUserTables(uint8_t* block)
