@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bytes/qlByteOrder.h"
 #include "heap/HeapHeader.h"
 #include "memory/qlHandleMemory.h"
 
@@ -115,14 +116,23 @@ qlInternalStatus takeXmp(qlBufReader* r, const WalkState& st, bool copyIsThisSeg
     return 0;
 }
 
+// The identifier at the start of a segment's payload; *held is false for a segment too short
+// to hold it.
+qlInternalStatus readIdentifier(qlBufReader* r, uint32_t pos, uint16_t L, uint8_t* id, uint32_t size, bool* held)
+{
+    *held = L >= 2u + size;
+    if (*held && (seekTo(r, pos + 2) != 0 || qlBufReaderRead(r, size, id) != 0))
+        return qlstatus::kBadFormat;
+    return 0;
+}
+
 qlInternalStatus takeIcc(qlBufReader* r, uint32_t pos, uint16_t L, qlOutputInfo* payloads)
 {
-    if (L < 2u + 14u)
-        return 0;
     uint8_t id[14];
-    if (seekTo(r, pos + 2) != 0 || qlBufReaderRead(r, sizeof id, id) != 0)
-        return qlstatus::kBadFormat;
-    if (std::memcmp(id, "ICC_PROFILE", 12) != 0 || L == 16)
+    bool held = false;
+    if (const qlInternalStatus s = readIdentifier(r, pos, L, id, sizeof id, &held))
+        return s;
+    if (!held || std::memcmp(id, "ICC_PROFILE", 12) != 0 || L == 16)
         return 0;
     if (const qlInternalStatus s = readBlock(r, pos + 16, L - 16u, &payloads->iccProfile))
         return s;
@@ -132,14 +142,13 @@ qlInternalStatus takeIcc(qlBufReader* r, uint32_t pos, uint16_t L, qlOutputInfo*
 
 qlInternalStatus takeIim(qlBufReader* r, uint32_t pos, uint16_t L, qlOutputInfo* payloads)
 {
-    if (L < 2u + 26u)
-        return 0;
     uint8_t id[26];
-    if (seekTo(r, pos + 2) != 0 || qlBufReaderRead(r, sizeof id, id) != 0)
-        return qlstatus::kBadFormat;
-    if (std::memcmp(id, kIimId, sizeof kIimId) != 0)
+    bool held = false;
+    if (const qlInternalStatus s = readIdentifier(r, pos, L, id, sizeof id, &held))
+        return s;
+    if (!held || std::memcmp(id, kIimId, sizeof kIimId) != 0)
         return 0;
-    const uint16_t n = static_cast<uint16_t>(id[24] << 8 | id[25]);
+    const uint16_t n = qlLoadBE16(id + 24);
     // The resource must lie inside its segment.
     if (n == 0 || 2u + 26u + n > L)
         return 0;
