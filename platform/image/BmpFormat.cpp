@@ -10,6 +10,7 @@
 #include "bytes/ByteBuffer.h"
 #include "bytes/qlBmpHeader.h"
 #include "image/DecodeLimit.h"
+#include "bytes/qlByteOrder.h"
 
 namespace platform {
 
@@ -189,11 +190,10 @@ uint32_t PixelBits(const uint8_t* row, int64_t x, int bits)
     case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
     case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
     case 8: return row[x];
-    case 16: return uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+    case 16: return qlLoadLE16(row + 2 * x);
     case 24: return uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
     default:
-        return uint32_t(row[4 * x]) | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
-               uint32_t(row[4 * x + 3]) << 24;
+        return qlLoadLE32(row + 4 * x);
     }
 }
 

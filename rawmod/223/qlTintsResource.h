@@ -7,6 +7,7 @@
 
 #include <array>
 #include <span>
+
 #include "bytes/qlByteOrder.h"
 
 namespace ec223 {

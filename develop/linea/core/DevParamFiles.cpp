@@ -37,7 +37,7 @@ uint8_t* TintsetBlock(const qlDevT_ParamSet& set, uint32_t& length)
         return nullptr;
     const uint16_t mark = qlLoadLE16(block);
     auto field = [&](uint32_t at) {
-        return mark == kOrderBig ? static_cast<uint16_t>(block[at] << 8 | block[at + 1]) : qlLoadLE16(block + at);
+        return mark == kOrderBig ? qlLoadBE16(block + at) : qlLoadLE16(block + at);
     };
     const uint32_t header = field(kTintsetHeaderSizeField);
     const uint32_t tableOffset = field(kTintsetTableOffsetField);

@@ -5,6 +5,7 @@
 #include "CCodecMng.h"
 #include "LooksetByteOrder.h"
 #include "LooksetScramble.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlibb {
 namespace {
@@ -39,7 +40,7 @@ void ClearStyleList(qlDevT_ParamSet& set)
 
 uint16_t StyleBlock16(const uint8_t* block, size_t at)
 {
-    return uint16_t(block[at] | (block[at + 1] << 8));
+    return qlLoadLE16(block + at);
 }
 
 void CopyStyleName(char* to, const void* from)

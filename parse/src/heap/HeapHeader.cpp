@@ -4,6 +4,7 @@
 
 #include "heap/ByteAccess.h"
 #include "memory/qlHandleMemory.h"
+#include "bytes/qlByteOrder.h"
 
 using namespace qlheap;
 
@@ -19,7 +20,7 @@ struct HeaderFields {
 // The parts of the header both the in-memory check and the file's root share.
 qlInternalStatus readHeader(const uint8_t* h, const char* type, HeaderFields* out)
 {
-    const uint16_t mark = static_cast<uint16_t>(h[0] << 8 | h[1]);
+    const uint16_t mark = qlLoadBE16(h);
     if (mark != kMarkBig && mark != kMarkLittle)
         return qlstatus::kBadFormat;
     out->bigEndian = mark == kMarkBig;

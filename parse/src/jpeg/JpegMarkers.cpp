@@ -4,6 +4,7 @@
 
 #include "bytes/qlJpegSegments.h"
 #include "stream/ClientStream.h"
+#include "bytes/qlByteOrder.h"
 
 bool qljpeg::isFrameHeader(uint8_t m)
 {
@@ -45,8 +46,8 @@ qlInternalStatus qlReadSofSegment(qlBufReader* reader, uint32_t available, qlSof
     uint8_t b[6];
     if (const qlInternalStatus s = qlBufReaderRead(reader, 6, b))
         return s;
-    sof->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
-    sof->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
+    sof->height = qlLoadBE16(b + 1);
+    sof->width = qlLoadBE16(b + 3);
     sof->components = b[5];
     sof->found = 1;
     return 0;
@@ -59,10 +60,10 @@ qlInternalStatus qlReadJfifSegment(qlBufReader* reader, uint32_t available, qlJf
     uint8_t b[12];
     if (qlBufReaderRead(reader, 12, b) != 0 || std::memcmp(b, "JFIF", 5) != 0)
         return qlstatus::kBadFormat;
-    jfif->version = static_cast<uint16_t>(b[5] << 8 | b[6]);
+    jfif->version = qlLoadBE16(b + 5);
     jfif->units = b[7];
-    jfif->xDensity = static_cast<uint16_t>(b[8] << 8 | b[9]);
-    jfif->yDensity = static_cast<uint16_t>(b[10] << 8 | b[11]);
+    jfif->xDensity = qlLoadBE16(b + 8);
+    jfif->yDensity = qlLoadBE16(b + 10);
     jfif->found = 1;
     return 0;
 }
