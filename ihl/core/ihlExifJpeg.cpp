@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "bytes/qlByteOrder.h"
+#include "bytes/qlJpegSegments.h"
+
 #include "ihlConvert.h"
 #include "ihlImageHandling.h"
 #include "ihlLineTables.h"
@@ -19,11 +22,6 @@ constexpr uint32_t kPlainJpegSize = 0x600000;
 constexpr uint32_t kLongestSegment = 0xFFFF;  // the 16-bit length counts itself, not the marker
 constexpr uint8_t kMarkers[] = {0xE1, 0xE2, 0xED};
 constexpr int32_t kQualities[] = {80, 86, 92, 93, 95, 96, 97, 98, 99, 100};
-
-uint16_t big16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] << 8 | at[1]);
-}
 
 bool isSkippedApp(uint8_t marker)
 {
@@ -73,7 +71,7 @@ int32_t writeAppSegments(RecordList& list, qllStream* out)
                 const std::vector<uint8_t> padded = PaddedApp13(record.segment, record.length);
                 status = padded.empty() ? IHL_ERR_BAD_ARGUMENT
                                         : StreamWrite(out, padded.data(), static_cast<uint32_t>(padded.size()));
-            } else if (big16(record.segment + 2) + 2u != record.length) {
+            } else if (qlLoadBE16(record.segment + 2) + 2u != record.length) {
                 status = IHL_ERR_BAD_ARGUMENT;
             } else {
                 status = StreamWrite(out, record.segment, record.length);
@@ -91,23 +89,22 @@ int32_t writeAppSegments(RecordList& list, qllStream* out)
 template <class OnSegment, class OnScan>
 int32_t walkSegments(const uint8_t* jpeg, uint32_t length, OnSegment onSegment, OnScan onScan)
 {
-    if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+    if (length < 2 || jpeg[0] != 0xFF || jpeg[1] != kQlJpegSoi)
         return kMalformedJpeg;
-    uint64_t at = 2;
+    size_t at = 2;
     while (true) {
-        if (at + 2 > length || jpeg[at] != 0xFF)
+        qlJpegSegment segment;
+        const qlJpegSegmentRead read = qlReadJpegSegment(jpeg, length, at, &segment);
+        if (read == qlJpegSegmentRead::kNoMarker)
             return kMalformedJpeg;
-        const uint8_t marker = jpeg[at + 1];
-        if (marker == 0xDA)
+        if (segment.marker == kQlJpegSos)
             return onScan(jpeg + at, length - static_cast<uint32_t>(at));
-        if (at + 4 > length)
+        if (read != qlJpegSegmentRead::kSegment)
             return kMalformedJpeg;
-        const uint64_t segment = 2 + uint64_t{big16(jpeg + at + 2)};
-        if (at + segment > length)
-            return kMalformedJpeg;
-        if (int32_t status = onSegment(marker, jpeg + at, static_cast<uint32_t>(segment)); status != 0)
+        if (int32_t status = onSegment(segment.marker, jpeg + at, static_cast<uint32_t>(segment.next - at));
+            status != 0)
             return status;
-        at += segment;
+        at = segment.next;
     }
 }
 

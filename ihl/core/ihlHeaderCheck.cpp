@@ -10,6 +10,7 @@
 #include "ihlParseSteps.h"
 #include "ihlPropertyRecord.h"
 #include "ihlStreamAccess.h"
+#include "bytes/qlByteOrder.h"
 
 namespace ihl {
 
@@ -40,11 +41,8 @@ int32_t checkBmp(const Header& header, Recognised& out)
     constexpr uint32_t kFieldsEnd = 34;
     if (header.length < kFieldsEnd)
         return IHL_ERR_NOT_SUPPORTED;
-    auto le16 = [&](uint32_t at) { return uint16_t(header.bytes[at] | header.bytes[at + 1] << 8); };
-    auto le32 = [&](uint32_t at) {
-        return uint32_t(header.bytes[at]) | uint32_t(header.bytes[at + 1]) << 8 |
-               uint32_t(header.bytes[at + 2]) << 16 | uint32_t(header.bytes[at + 3]) << 24;
-    };
+    auto le16 = [&](uint32_t at) { return qlLoadLE16(header.bytes + at); };
+    auto le32 = [&](uint32_t at) { return qlLoadLE32(header.bytes + at); };
     const auto width = static_cast<int32_t>(le32(18));
     const auto height = static_cast<int32_t>(le32(22));
     if (le16(28) != 24 || le32(30) != 0 || width <= 0 || height == 0 ||

@@ -7,17 +7,13 @@
 #include "ihlParseSteps.h"
 #include "ihlStreamAccess.h"
 #include "ihlStreams.h"
+#include "bytes/qlByteOrder.h"
 
 namespace ihl {
 
 namespace {
 
 constexpr int32_t kNoThumbnail = IHL_ERR_NOT_SUPPORTED;
-
-uint32_t be32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
 
 bool isType(const uint8_t* header, const char* type)
 {
@@ -38,7 +34,7 @@ int32_t walkAtoms(qllStream* main, uint32_t fileLength, MovieThumbnail* found)
             StreamSeek(main, QLL_SEEK_START, int32_t(position)) != 0 ||
             StreamReadExact(main, header, sizeof header) != 0)
             return kNoThumbnail;
-        const uint32_t size = be32(header);
+        const uint32_t size = qlLoadBE32(header);
         if (size <= 7)
             return kNoThumbnail;
         const uint64_t afterHeader = position + sizeof header;
@@ -69,7 +65,7 @@ int32_t walkAtoms(qllStream* main, uint32_t fileLength, MovieThumbnail* found)
             if (StreamReadExact(main, lengthField, sizeof lengthField) != 0)
                 return kNoThumbnail;
             const uint64_t start = afterHeader + sizeof lengthField;
-            const uint32_t length = be32(lengthField);
+            const uint32_t length = qlLoadBE32(lengthField);
             // The range comes from the file: it must lie inside it.
             if (length == 0 || start + length > fileLength)
                 return kNoThumbnail;

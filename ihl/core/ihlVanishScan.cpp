@@ -7,6 +7,7 @@
 
 #include "ihlImageHandling.h"
 #include "ihlStreamAccess.h"
+#include "bytes/qlByteOrder.h"
 
 namespace ihl {
 
@@ -55,7 +56,7 @@ const Signature kSignatures[] = {
 
 uint16_t be16(const uint8_t* bytes)
 {
-    return uint16_t(bytes[0] << 8 | bytes[1]);
+    return qlLoadBE16(bytes);
 }
 
 }  // namespace

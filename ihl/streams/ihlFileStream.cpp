@@ -1,10 +1,8 @@
-// The file stream of the client streams. It opens itself when an operation finds it closed: for
-// reading on a read, for reading and writing (never truncating) on a write, seek or tell.
-#include <cerrno>
+// The file stream of the client streams, over the shared floor's file. It opens itself when an
+// operation finds it closed: for reading on a read, for reading and writing (never truncating) on
+// a write, seek or tell; every failure is worded in the client streams' own statuses.
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ihlStreamKinds.h"
@@ -22,58 +20,31 @@ FileStreamContext* contextOf(void* context)
     return static_cast<FileStreamContext*>(context);
 }
 
-void closeFork(FileStreamContext* c)
+// 0 or the open failure; mode 3 starts the file anew when truncate says so.
+qllStatus openFork(FileStreamContext* c, uint16_t mode, bool truncate)
 {
-    if (c->fd >= 0)
-        close(c->fd);
-    c->fd = -1;
+    qlForkClose(&c->fork);
+    if (mode != QLL_OPEN_READ && mode != QLL_OPEN_READ_WRITE && mode != QLL_OPEN_WRITE)
+        return IHL_STRM_BAD_ARGUMENT;
+    return qlForkOpen(&c->fork, c->file.path, mode == QLL_OPEN_READ, truncate) == 0 ? 0 : IHL_STRM_CANNOT_OPEN;
 }
 
-enum class Truncate { No, Yes };
-
-// 0 or the open failure; mode 3 starts the file anew.
-qllStatus openFork(FileStreamContext* c, uint16_t mode, Truncate truncate)
-{
-    closeFork(c);
-    int flags = 0;
-    uint8_t access = 0;
-    switch (mode) {
-    case QLL_OPEN_READ: flags = O_RDONLY; access = 1; break;
-    case QLL_OPEN_READ_WRITE:
-    case QLL_OPEN_WRITE: flags = O_RDWR; access = 3; break;
-    default: return IHL_STRM_BAD_ARGUMENT;
-    }
-    if (truncate == Truncate::Yes)
-        flags |= O_TRUNC;
-    const int fd = open(c->file.path, flags | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return IHL_STRM_CANNOT_OPEN;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return IHL_STRM_CANNOT_OPEN;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    c->fd = fd;
-    c->access = access;
-    return 0;
-}
-
+// A closed stream opens itself for the operation that finds it closed, never truncating.
 qllStatus ensureOpen(FileStreamContext* c, uint16_t mode)
 {
-    return c->fd >= 0 ? 0 : openFork(c, mode, Truncate::No);
+    return c->fork.fd >= 0 ? 0 : openFork(c, mode, false);
 }
 
 void fileOpen(void* context, uint16_t mode, qllStatus* status)
 {
     StatusOut out(status);
-    out = openFork(contextOf(context), mode, mode == QLL_OPEN_WRITE ? Truncate::Yes : Truncate::No);
+    out = openFork(contextOf(context), mode, mode == QLL_OPEN_WRITE);
 }
 
 void fileClose(void* context, qllStatus* status)
 {
     StatusOut out(status);
-    closeFork(contextOf(context));
+    qlForkClose(&contextOf(context)->fork);
 }
 
 void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
@@ -87,20 +58,8 @@ void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
         *length = 0;
         return;
     }
-    uint32_t done = 0;
-    while (done < *length) {
-        const ssize_t n = read(c->fd, static_cast<uint8_t*>(buffer) + done, *length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out = IHL_STRM_READ_FAILED;
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<uint32_t>(n);
-    }
-    *length = done;
+    if (qlForkRead(&c->fork, buffer, length) != 0)
+        out = IHL_STRM_READ_FAILED;
 }
 
 void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
@@ -114,21 +73,12 @@ void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
         *length = 0;
         return;
     }
-    uint32_t done = 0;
-    while (done < *length) {
-        const ssize_t n = write(c->fd, static_cast<const uint8_t*>(buffer) + done, *length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            out = IHL_STRM_WRITE_FAILED;
-            break;
-        }
-        done += static_cast<uint32_t>(n);
-    }
-    *length = done;
+    if (qlForkWrite(&c->fork, buffer, length) != 0)
+        out = IHL_STRM_WRITE_FAILED;
 }
 
-// Beyond the end a fork with write access is extended first; a read-only one is never extended.
+// A seek from the start to before 0 goes to 0; beyond the end a fork with write access is
+// extended first, a read-only one never.
 void fileSeek(void* context, uint16_t origin, int32_t offset, qllStatus* status)
 {
     StatusOut out(status);
@@ -137,28 +87,8 @@ void fileSeek(void* context, uint16_t origin, int32_t offset, qllStatus* status)
         out = IHL_STRM_CANNOT_OPEN;
         return;
     }
-    struct stat info {};
-    const off_t current = lseek(c->fd, 0, SEEK_CUR);
-    if (current < 0 || fstat(c->fd, &info) != 0) {
-        out = IHL_STRM_CANNOT_SEEK;
-        return;
-    }
-    int64_t target = offset;
-    if (origin == QLL_SEEK_START && offset < 0)
-        target = 0;
-    else if (origin == QLL_SEEK_CURRENT)
-        target = int64_t{current} + offset;
-    else if (origin == QLL_SEEK_END)
-        target = int64_t{info.st_size} + offset;
-    if (target < 0 || (target > info.st_size && c->access != 3)) {
-        out = IHL_STRM_CANNOT_SEEK;
-        return;
-    }
-    if (target > info.st_size && ftruncate(c->fd, static_cast<off_t>(target)) != 0) {
-        out = IHL_STRM_CANNOT_SEEK;
-        return;
-    }
-    if (lseek(c->fd, static_cast<off_t>(target), SEEK_SET) < 0)
+    int error = 0;
+    if (qlForkSeek(&c->fork, origin, offset, {true, false}, &error) != qlForkSeekEnd::kDone)
         out = IHL_STRM_CANNOT_SEEK;
 }
 
@@ -170,12 +100,12 @@ uint32_t fileTell(void* context, qllStatus* status)
         out = IHL_STRM_CANNOT_OPEN;
         return 0;
     }
-    const off_t position = lseek(c->fd, 0, SEEK_CUR);
-    if (position < 0) {
+    uint32_t position = 0;
+    if (qlForkTell(&c->fork, &position) != 0) {
         out = IHL_STRM_CANNOT_TELL;
         return 0;
     }
-    return static_cast<uint32_t>(position);
+    return position;
 }
 
 void fileProgress(void* context, uint16_t code, qllStatus* status)
@@ -199,7 +129,7 @@ FileStreamContext* fileContext(const qllStream* stream)
 void disposeFileStream(qllStream* stream, bool deleteFile)
 {
     FileStreamContext* c = fileContext(stream);
-    closeFork(c);
+    qlForkClose(&c->fork);
     if (deleteFile)
         unlink(c->file.path);
     qlFreeMem(c);
@@ -228,7 +158,7 @@ extern "C" int32_t ihl_CreateFileStream(const FSRef* file, const ihl_ProgressCal
     context->progress = info.progress;
     context->userData = info.userData;
     context->file = *file;
-    context->fd = -1;
+    context->fork = qlFileFork{};
     qllStream* record = ql::newStreamRecord(context, ihl::kFileOps, info.progressMode, ihl::fileProgress);
     if (record == nullptr) {
         qlFreeMem(context);

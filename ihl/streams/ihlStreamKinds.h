@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ihlStreams.h"
+#include "streams/qlFileFork.h"
 #include "streams/qlMemStreamOps.h"
 
 namespace ihl {
@@ -13,8 +14,7 @@ struct FileStreamContext {
     ihl_ClientProgressProc progress;
     uintptr_t userData;
     FSRef file;
-    int fd;          // -1 while the file is closed
-    uint8_t access;  // 1 read, 3 read and write
+    qlFileFork fork;
 };
 
 // The bytes (data, capacity, position, fixed flag, content length) and the growth step.

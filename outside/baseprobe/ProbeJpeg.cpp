@@ -1,4 +1,5 @@
 #include "ProbeJpeg.h"
+#include "bytes/qlByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +15,6 @@ constexpr std::string_view kXmpNamespace = "http://ns.adobe.com/xap/1.0/";
 constexpr std::string_view kTrailerStart = "<?xpacket end=";
 constexpr size_t kLongestPayload = 0xFFFF - 2;
 constexpr uint8_t kApp1 = 0xE1;
-
-uint16_t big16(const Bytes& b, size_t at)
-{
-    return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
-}
 
 bool payloadStarts(const Bytes& file, const Segment& s, std::string_view identifier)
 {
@@ -114,7 +110,7 @@ std::optional<JpegLayout> WalkJpeg(const Bytes& file)
             at += 2;
             continue;
         }
-        const size_t length = big16(file, at + 2);
+        const size_t length = qlLoadBE16(file.data() + at + 2);
         if (length < 2 || at + 2 + length > file.size())
             return std::nullopt;
         layout.segments.push_back({marker, at, 2 + length});
@@ -141,8 +137,7 @@ bool StorePacket(Bytes& file, const JpegLayout& layout, const Bytes& packet)
     Bytes segment(4 + payload);
     segment[0] = 0xFF;
     segment[1] = kApp1;
-    segment[2] = static_cast<uint8_t>((payload + 2) >> 8);
-    segment[3] = static_cast<uint8_t>(payload + 2);
+    qlStoreBE16(segment.data() + 2, static_cast<uint16_t>(payload + 2));
     std::copy(packet.begin(), packet.end(),
               std::copy(kXmpIdentifier.begin(), kXmpIdentifier.end(), segment.begin() + 4));
     size_t at = 2;

@@ -3,25 +3,10 @@
 #include <new>
 
 #include "CodecFormats.h"
+#include "bytes/qlBmpHeader.h"
 #include "qlCodec.h"
 
 namespace qlcodec {
-
-namespace {
-
-void putLe16(std::vector<uint8_t>& out, size_t at, uint16_t value)
-{
-    out[at] = uint8_t(value);
-    out[at + 1] = uint8_t(value >> 8);
-}
-
-void putLe32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = uint8_t(value >> (8 * i));
-}
-
-}  // namespace
 
 int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file)
 {
@@ -38,18 +23,14 @@ int32_t EncodeBmp(const RgbRows& rows, bool topDown, std::vector<uint8_t>& file)
     } catch (const std::bad_alloc&) {
         return QLCODE_NO_MEMORY;
     }
-    file[0] = 'B';
-    file[1] = 'M';
-    putLe32(file, 2, uint32_t(file.size()));
-    putLe32(file, 10, kPixelsAt);
-    putLe32(file, 14, 40);
-    putLe32(file, 18, rows.width);
-    putLe32(file, 22, topDown ? uint32_t(-int32_t(rows.height)) : rows.height);
-    putLe16(file, 26, 1);
-    putLe16(file, 28, 24);
-    putLe32(file, 34, uint32_t(imageSize));
-    putLe32(file, 38, 2835);  // 72 dots an inch, in dots a metre
-    putLe32(file, 42, 2835);
+    qlBmpInfoHeader info;
+    info.width = int32_t(rows.width);
+    info.height = topDown ? -int32_t(rows.height) : int32_t(rows.height);
+    info.bitsPerPixel = 24;
+    info.imageSize = uint32_t(imageSize);
+    info.xPixelsPerMetre = 2835;  // 72 dots an inch, in dots a metre
+    info.yPixelsPerMetre = 2835;
+    qlWriteBmpHeaders(uint32_t(file.size()), kPixelsAt, info, file.data());
     for (uint32_t y = 0; y < rows.height; ++y) {
         const uint8_t* source = rows.rgb.data() + size_t{y} * rows.width * 3;
         const uint32_t fileRow = topDown ? y : rows.height - 1 - y;

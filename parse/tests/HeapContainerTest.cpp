@@ -103,10 +103,10 @@ TEST(HeapWalkTest, BrokenHeapsAreInconsistentAndLeaveTheImageAlone)
     const Bytes valid = good.build();
     auto with = [&](size_t at, uint32_t value) {
         Bytes b = valid;
-        qlPut32(b.data() + at, value, false);
+        qlStore32(b.data() + at, value, false);
         return b;
     };
-    const uint32_t D = qlGet32(valid.data() + valid.size() - 4, false);
+    const uint32_t D = qlLoad32(valid.data() + valid.size() - 4, false);
     const struct {
         const char* name;
         Bytes heap;
@@ -114,7 +114,7 @@ TEST(HeapWalkTest, BrokenHeapsAreInconsistentAndLeaveTheImageAlone)
         {"shorter than a trailer", Bytes{1, 2, 3}},
         {"directory past the end", with(valid.size() - 4, static_cast<uint32_t>(valid.size()))},
         {"directory offset at the very end", with(valid.size() - 4, static_cast<uint32_t>(valid.size() - 5))},
-        {"count larger than the heap", [&] { Bytes b = valid; qlPut16(b.data() + D, 5000, false); return b; }()},
+        {"count larger than the heap", [&] { Bytes b = valid; qlStore16(b.data() + D, 5000, false); return b; }()},
         {"record past the data area", with(D + 2 + 2, 100)},
         {"records that overlap", with(D + 2 + 10 + 6, 1)},
     };
@@ -140,17 +140,17 @@ TEST(HeapWalkTest, BrokenHeapsAreInconsistentAndLeaveTheImageAlone)
 std::vector<std::pair<uint16_t, Bytes>> recordsOf(const uint8_t* heap, uint32_t length, bool big)
 {
     std::vector<std::pair<uint16_t, Bytes>> out;
-    const uint32_t D = qlGet32(heap + length - 4, big);
-    const uint16_t n = qlGet16(heap + D, big);
+    const uint32_t D = qlLoad32(heap + length - 4, big);
+    const uint16_t n = qlLoad16(heap + D, big);
     for (uint16_t i = 0; i < n; ++i) {
         const uint8_t* e = heap + D + 2 + 10 * i;
-        const uint16_t tag = qlGet16(e, big);
+        const uint16_t tag = qlLoad16(e, big);
         if ((tag & 0x3FFF) <= 1)
             continue;
         if (tag & 0x4000) {
             out.push_back({static_cast<uint16_t>(tag & 0x3FFF), Bytes(e + 2, e + 10)});
         } else {
-            const uint32_t len = qlGet32(e + 2, big), off = qlGet32(e + 6, big);
+            const uint32_t len = qlLoad32(e + 2, big), off = qlLoad32(e + 6, big);
             out.push_back({static_cast<uint16_t>(tag & 0x3FFF), Bytes(heap + off, heap + off + len)});
         }
     }
@@ -210,7 +210,7 @@ TEST(HeapMergeTest, NewRecordsReplaceJoinAndLiveInTheirEntriesWhenSmall)
     // Without a source: a 6-byte record lives in its entry and adds no data-area bytes.
     qlHeapRequest small[] = {{0x1026, 1, six, 6}, {0, 0, nullptr, 0}};
     ASSERT_EQ(qlParseMergePropertiesIntoHeapObject(nullptr, small, &out), 0);
-    EXPECT_EQ(qlGet32(out.heapData + out.heapLength - 4, false), 0u);
+    EXPECT_EQ(qlLoad32(out.heapData + out.heapLength - 4, false), 0u);
     EXPECT_EQ(out.heapLength, 10u + 6u);
     EXPECT_EQ(out.version, 0x00010002u);
     qlParseFreeHeapObject(out);

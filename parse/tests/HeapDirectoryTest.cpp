@@ -21,13 +21,13 @@ struct Entry {
 Bytes directoryOf(std::initializer_list<Entry> entries)
 {
     Bytes d(2 + 10 * entries.size());
-    qlPut16(d.data(), static_cast<uint16_t>(entries.size()), false);
+    qlStore16(d.data(), static_cast<uint16_t>(entries.size()), false);
     size_t i = 0;
     for (const Entry& e : entries) {
         uint8_t* p = d.data() + 2 + 10 * i++;
-        qlPut16(p, e.tag, false);
-        qlPut32(p + 2, e.length, false);
-        qlPut32(p + 6, e.offset, false);
+        qlStore16(p, e.tag, false);
+        qlStore32(p + 2, e.length, false);
+        qlStore32(p + 6, e.offset, false);
     }
     return d;
 }
@@ -37,7 +37,7 @@ TEST(HeapDirectoryTest, FlipToBigEndianAndBackIsByteIdenticalAndSparesInEntryDat
     VkfHeapWriter heap(Endian::Big);
     heap.u32s(0x1803, {0x00020000, 7}).inEntry(0x1010, {1, 2, 3, 4, 5, 6, 7, 8}).text(0x0815, "type");
     const Bytes image = heap.build();
-    const uint32_t D = qlGet32(image.data() + image.size() - 4, true);
+    const uint32_t D = qlLoad32(image.data() + image.size() - 4, true);
     Bytes dir(image.begin() + D, image.end() - 4);
     const Bytes original = dir;
 

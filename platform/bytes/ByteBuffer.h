@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes/qlByteOrder.h"
+
 namespace platform {
 
 class ByteWriter {
@@ -18,11 +20,11 @@ public:
     size_t size() const { return m_bytes.size(); }
 
     void U8(uint32_t v) { m_bytes.push_back(uint8_t(v)); }
-    void BE16(uint32_t v) { U8(v >> 8); U8(v); }
-    void BE32(uint32_t v) { BE16(v >> 16); BE16(v); }
+    void BE16(uint32_t v) { Put(2, [v](uint8_t* p) { qlStoreBE16(p, uint16_t(v)); }); }
+    void BE32(uint32_t v) { Put(4, [v](uint8_t* p) { qlStoreBE32(p, v); }); }
     void BE64(uint64_t v) { BE32(uint32_t(v >> 32)); BE32(uint32_t(v)); }
-    void LE16(uint32_t v) { U8(v); U8(v >> 8); }
-    void LE32(uint32_t v) { LE16(v); LE16(v >> 16); }
+    void LE16(uint32_t v) { Put(2, [v](uint8_t* p) { qlStoreLE16(p, uint16_t(v)); }); }
+    void LE32(uint32_t v) { Put(4, [v](uint8_t* p) { qlStoreLE32(p, v); }); }
     // The IEEE bit pattern of a float, most significant byte first.
     void BEFloat(float f)
     {
@@ -44,18 +46,18 @@ public:
     }
     void Append(const std::vector<uint8_t>& data) { Append(data.data(), data.size()); }
     // Overwrites a big-endian 32-bit field written earlier (a size known only later).
-    void PatchBE32(size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_bytes[at + i] = uint8_t(v >> (24 - 8 * i));
-    }
-    void PatchBE16(size_t at, uint32_t v)
-    {
-        m_bytes[at] = uint8_t(v >> 8);
-        m_bytes[at + 1] = uint8_t(v);
-    }
+    void PatchBE32(size_t at, uint32_t v) { qlStoreBE32(m_bytes.data() + at, v); }
+    void PatchBE16(size_t at, uint32_t v) { qlStoreBE16(m_bytes.data() + at, uint16_t(v)); }
 
 private:
+    // Appends count bytes that store fills in place.
+    template <class Store>
+    void Put(size_t count, Store store)
+    {
+        m_bytes.resize(m_bytes.size() + count);
+        store(m_bytes.data() + m_bytes.size() - count);
+    }
+
     std::vector<uint8_t> m_bytes;
 };
 
@@ -96,17 +98,10 @@ public:
         return true;
     }
     uint8_t U8() { return Has(1) ? m_data[m_pos++] : 0; }
-    uint16_t BE16() { return Has(2) ? Take16(m_data[m_pos] << 8 | m_data[m_pos + 1]) : 0; }
-    uint32_t BE32() { return Has(4) ? Take32(Get32BE(m_data + m_pos)) : 0; }
-    uint16_t LE16() { return Has(2) ? Take16(m_data[m_pos] | m_data[m_pos + 1] << 8) : 0; }
-    uint32_t LE32()
-    {
-        if (!Has(4))
-            return 0;
-        const uint8_t* p = m_data + m_pos;
-        return Take32(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                      uint32_t(p[3]) << 24);
-    }
+    uint16_t BE16() { return Has(2) ? Take16(qlLoadBE16(m_data + m_pos)) : 0; }
+    uint32_t BE32() { return Has(4) ? Take32(qlLoadBE32(m_data + m_pos)) : 0; }
+    uint16_t LE16() { return Has(2) ? Take16(qlLoadLE16(m_data + m_pos)) : 0; }
+    uint32_t LE32() { return Has(4) ? Take32(qlLoadLE32(m_data + m_pos)) : 0; }
     float BEFloat()
     {
         uint32_t bits = BE32();
@@ -132,10 +127,6 @@ public:
     }
 
 private:
-    static uint32_t Get32BE(const uint8_t* p)
-    {
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-    }
     uint16_t Take16(int v)
     {
         m_pos += 2;

@@ -38,13 +38,13 @@ bool BmpFileRows::Open(const std::string& path, std::string& reason)
     const long length = whole ? std::ftell(m_file) : -1;
     const BmpFileHeader file = BmpFileHeader::Decode(head);
     const unsigned char* info = head + BmpFileHeader::kSize;
-    const int32_t width = int32_t(LoadLE32(info + 4));
-    const int32_t height = int32_t(LoadLE32(info + 8));
-    if (length < 0 || file.bfType != BmpFileHeader::kType || LoadLE32(info) != 40) {
+    const int32_t width = int32_t(qlLoadLE32(info + 4));
+    const int32_t height = int32_t(qlLoadLE32(info + 8));
+    if (length < 0 || file.bfType != BmpFileHeader::kType || qlLoadLE32(info) != 40) {
         reason = "is not a BMP file";
         return false;
     }
-    if (LoadLE16(info + 14) != 24 || LoadLE32(info + 16) != 0) {
+    if (qlLoadLE16(info + 14) != 24 || qlLoadLE32(info + 16) != 0) {
         reason = "is not an uncompressed 24-bit BMP file";
         return false;
     }

@@ -8,7 +8,9 @@
 #include <new>
 
 #include "bytes/ByteBuffer.h"
+#include "bytes/qlBmpHeader.h"
 #include "image/DecodeLimit.h"
+#include "bytes/qlByteOrder.h"
 
 namespace platform {
 
@@ -188,11 +190,10 @@ uint32_t PixelBits(const uint8_t* row, int64_t x, int bits)
     case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
     case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
     case 8: return row[x];
-    case 16: return uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+    case 16: return qlLoadLE16(row + 2 * x);
     case 24: return uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
     default:
-        return uint32_t(row[4 * x]) | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
-               uint32_t(row[4 * x + 3]) << 24;
+        return qlLoadLE32(row + 4 * x);
     }
 }
 
@@ -308,18 +309,11 @@ ImageStatus EncodeBmpHead(int width, int height, uint8_t (&head)[kBmpHeadBytes])
         return limits;
     const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
     const size_t fileSize = kBmpHeadBytes + stride * size_t(height);
-    ByteWriter w;
-    w.U8('B'), w.U8('M');
-    w.LE32(uint32_t(fileSize));
-    w.LE32(0);
-    w.LE32(uint32_t(kBmpHeadBytes));
-    w.LE32(40);
-    w.LE32(uint32_t(width));
-    w.LE32(uint32_t(height));
-    w.LE16(1);
-    w.LE16(24);
-    w.Zeros(24);  // no compression, image size, resolutions and colour counts all 0
-    std::copy(w.bytes().begin(), w.bytes().end(), head);
+    qlBmpInfoHeader info;  // no compression, image size, resolutions or colour counts
+    info.width = width;
+    info.height = height;
+    info.bitsPerPixel = 24;
+    qlWriteBmpHeaders(uint32_t(fileSize), uint32_t(kBmpHeadBytes), info, head);
     return ImageStatus::Ok();
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bytes/qlJpegSegments.h"
 #include "image/JpegFormat.h"
 #include "image/JpegLibParts.h"
 #include "threads/LinePool.h"
@@ -69,14 +70,17 @@ size_t ScanDataStart(const std::vector<uint8_t>& stream)
     if (stream.size() < 4 || stream[0] != kMarker || stream[1] != 0xD8)
         return 0;
     size_t at = 2;
-    while (at + 4 <= stream.size() && stream[at] == kMarker) {
-        const uint8_t marker = stream[at + 1];
-        const size_t length = size_t(stream[at + 2]) << 8 | stream[at + 3];
-        at += 2 + length;
-        if (marker == kStartOfScan)
-            return at <= stream.size() ? at : 0;
+    for (;;) {
+        qlJpegSegment segment;
+        const qlJpegSegmentRead read = qlReadJpegSegment(stream.data(), stream.size(), at, &segment);
+        if (read == qlJpegSegmentRead::kNoMarker || read == qlJpegSegmentRead::kNoLength)
+            return 0;
+        if (segment.marker == kStartOfScan)
+            return read == qlJpegSegmentRead::kSegment ? segment.next : 0;
+        if (read == qlJpegSegmentRead::kTruncated)
+            return 0;
+        at = segment.next;
     }
-    return 0;
 }
 
 // The header of the whole picture as the library writes it, up to and including the

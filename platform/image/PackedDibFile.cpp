@@ -17,12 +17,12 @@ constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 DibInfoFields DibInfoFields::Decode(const unsigned char* info)
 {
     DibInfoFields f;
-    f.size = LoadLE32(info);
-    f.width = int32_t(LoadLE32(info + 4));
-    f.height = int32_t(LoadLE32(info + 8));
-    f.bitCount = LoadLE16(info + 14);
-    f.compression = LoadLE32(info + 16);
-    f.sizeImage = LoadLE32(info + 20);
+    f.size = qlLoadLE32(info);
+    f.width = int32_t(qlLoadLE32(info + 4));
+    f.height = int32_t(qlLoadLE32(info + 8));
+    f.bitCount = qlLoadLE16(info + 14);
+    f.compression = qlLoadLE32(info + 16);
+    f.sizeImage = qlLoadLE32(info + 20);
     return f;
 }
 

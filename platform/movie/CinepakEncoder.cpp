@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "movie/TileCodec.h"
+#include "bytes/qlByteOrder.h"
 
 namespace platform {
 
@@ -237,11 +238,6 @@ int ErrorPerByte(uint32_t quality)
     return 400;
 }
 
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    out[at] = uint8_t(value >> 8), out[at + 1] = uint8_t(value);
-}
-
 void Append16(std::vector<uint8_t>& out, uint32_t value)
 {
     out.push_back(uint8_t(value >> 8)), out.push_back(uint8_t(value));
@@ -315,11 +311,10 @@ void AppendStrip(std::vector<uint8_t>& out, const Planes& p, int firstRow, int l
                 out.push_back(uint8_t(one));
             }
         }
-        out[flags] = uint8_t(word >> 24), out[flags + 1] = uint8_t(word >> 16), out[flags + 2] = uint8_t(word >> 8),
-        out[flags + 3] = uint8_t(word);
+        qlStoreBE32(out.data() + flags, word);
     }
-    Put16(out, vectors + 2, uint32_t(out.size() - vectors));
-    Put16(out, start + 2, uint32_t(out.size() - start));
+    qlStoreBE16(out.data() + vectors + 2, uint16_t(uint32_t(out.size() - vectors)));
+    qlStoreBE16(out.data() + start + 2, uint16_t(uint32_t(out.size() - start)));
 }
 
 }  // namespace
@@ -344,9 +339,9 @@ ImageStatus EncodeCinepakTile(const RgbImage& tile, uint32_t spatialQuality, std
     out[0] = 0;  // every strip brings its own codebooks
     // Coded whole blocks large, as the sample description's decoder expects: it shows the
     // tile's own size of the frame.
-    Put16(out, 4, uint32_t(planes.width));
-    Put16(out, 6, uint32_t(planes.height));
-    Put16(out, 8, uint32_t(strips));
+    qlStoreBE16(out.data() + 4, uint16_t(uint32_t(planes.width)));
+    qlStoreBE16(out.data() + 6, uint16_t(uint32_t(planes.height)));
+    qlStoreBE16(out.data() + 8, uint16_t(uint32_t(strips)));
     for (int s = 0; s < strips; ++s)
         AppendStrip(out, planes, s * rowsPerStrip, std::min(blockRows, (s + 1) * rowsPerStrip), errorPerByte);
     const size_t size = out.size();

@@ -11,6 +11,7 @@
 #include "pbOldItems.h"
 #include "ptFormatters.h"
 #include "ptSetterTexts.h"
+#include "bytes/qlByteOrder.h"
 
 namespace ptb {
 
@@ -25,7 +26,7 @@ class Bytes {
 public:
     explicit Bytes(const uint8_t* data) : d(data) {}
     uint8_t byte(uint32_t at) const { return d[at]; }
-    uint16_t word(uint32_t at) const { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
+    uint16_t word(uint32_t at) const { return qlLoadLE16(d + at); }
     int16_t sword(uint32_t at) const { return static_cast<int16_t>(word(at)); }
     uint32_t u32(uint32_t at) const { return word(at) | static_cast<uint32_t>(word(at + 2)) << 16; }
     std::string text(uint32_t at, uint32_t capacity) const

@@ -1,4 +1,5 @@
 #include "ptFormatters.h"
+#include "bytes/qlByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +36,6 @@ std::string printed(const char* format, ...)
 bool sameText(const char* a, const char* b, bool ignoreCase)
 {
     return ignoreCase ? strcasecmp(a, b) == 0 : std::strcmp(a, b) == 0;
-}
-
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 bool isUnsetApex(const Rational& r)
@@ -432,14 +427,14 @@ int32_t readIccDescription(const uint8_t* profile, uint32_t length, char* destin
     constexpr uint32_t kHeader = 128;
     if (profile == nullptr || destination == nullptr || length < kHeader + 4)
         return -1;
-    const uint32_t tags = bigEndian32(profile + kHeader);
+    const uint32_t tags = qlLoadBE32(profile + kHeader);
     for (uint32_t i = 0; i < tags; ++i) {
         const uint64_t entry = kHeader + 4 + static_cast<uint64_t>(i) * 12;
         if (entry + 12 > length)
             break;
         const uint8_t* tag = profile + entry;
-        const uint32_t offset = bigEndian32(tag + 4);
-        const uint32_t size = bigEndian32(tag + 8);
+        const uint32_t offset = qlLoadBE32(tag + 4);
+        const uint32_t size = qlLoadBE32(tag + 8);
         if (std::memcmp(tag, "desc", 4) != 0)
             continue;
         if (static_cast<uint64_t>(offset) + size > length || size < 12)
@@ -447,7 +442,7 @@ int32_t readIccDescription(const uint8_t* profile, uint32_t length, char* destin
         const uint8_t* data = profile + offset;
         if (std::memcmp(data, "desc", 4) != 0)
             continue;
-        const uint32_t count = bigEndian32(data + 8);
+        const uint32_t count = qlLoadBE32(data + 8);
         if (count > capacity || count > size - 12)
             continue;
         std::memset(destination, 0, capacity);

@@ -7,6 +7,7 @@
 #include "qlEC223Context.h"
 #include "qlEC223Records.h"
 #include "qlRawModStatus.h"
+#include "bytes/qlByteOrder.h"
 
 namespace ec223 {
 
@@ -73,7 +74,7 @@ int32_t qlMakePreviewCash(qlcRawInfo& raw, const qlcImgLayout& layout)
         // Each sample in the file's byte order, whatever the host's.
         const uint8_t* pixel = image.get();
         const auto sample = [big](const uint8_t* at) {
-            return uint16_t(big ? (at[0] << 8) | at[1] : at[0] | (at[1] << 8));
+            return qlLoad16(at, big);
         };
         uint16_t* r = cache->R().GetBuffer();
         uint16_t* g = cache->G().GetBuffer();

@@ -8,6 +8,8 @@
 #include <array>
 #include <span>
 
+#include "bytes/qlByteOrder.h"
+
 namespace ec223 {
 
 constexpr int32_t kGridPoints = 729;
@@ -52,11 +54,11 @@ bool qlTintsImageSound(std::span<const uint8_t> image);
 
 inline int32_t qlReadLe32(const uint8_t* p)
 {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int32_t(qlLoadLE32(p));
 }
 inline int16_t qlReadLe16(const uint8_t* p)
 {
-    return int16_t(uint16_t(p[0] | p[1] << 8));
+    return int16_t(qlLoadLE16(p));
 }
 
 }  // namespace ec223

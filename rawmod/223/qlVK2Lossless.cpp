@@ -7,6 +7,7 @@
 #include "memory/qlHandleMemory.h"
 #include "qlEC223Records.h"
 #include "qlRawModStatus.h"
+#include "bytes/qlByteOrder.h"
 
 namespace ec223 {
 
@@ -27,7 +28,7 @@ constexpr uint64_t kMostTrailingBytes = 16;
 
 uint16_t be16(const uint8_t* p)
 {
-    return uint16_t(p[0] << 8 | p[1]);
+    return qlLoadBE16(p);
 }
 
 // Reads DHT's tables into the pool, which each segment starts afresh; a segment with a single

@@ -6,6 +6,7 @@
 #include "module/qlCreationChecks.h"
 #include "qlCompactAwb.h"
 #include "qlRawModStatus.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kTenBitRows = 6;
 
 uint16_t Word(const uint8_t* r, int word)
 {
-    return uint16_t(r[2 * word] | (r[2 * word + 1] << 8));
+    return qlLoadLE16(r + 2 * word);
 }
 
 // Four 12-bit samples from three words.

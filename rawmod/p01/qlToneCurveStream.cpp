@@ -6,6 +6,7 @@
 #include "colour/qlcYuv2RgbOutProc.h"
 #include "memory/qlHandleMemory.h"
 #include "qlP01Status.h"
+#include "streams/qlStreamRecord.h"
 
 namespace p01 {
 
@@ -177,13 +178,8 @@ qllStream* qlCreateToneCurveStream(int32_t itemId, const uint8_t* body, uint16_t
     stream->context = c;
     stream->reserved2 = 2;
     stream->progressMode = target->progressMode;
-    stream->open = &toneOpen;
-    stream->close = &toneClose;
-    stream->read = &toneRead;
-    stream->write = &toneWrite;
-    stream->seek = &toneSeek;
-    stream->tell = &toneTell;
-    stream->progress = target->progress ? &toneProgress : nullptr;
+    ql::setStreamOps(stream, {&toneOpen, &toneClose, &toneRead,
+                              &toneWrite, &toneSeek, &toneTell}, target->progress ? &toneProgress : nullptr);
     *status = 0;
     return stream;
 }

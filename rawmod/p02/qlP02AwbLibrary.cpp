@@ -16,6 +16,7 @@
 #include "qlP02AwbSettings.h"
 #include "qlP02WhiteSample.h"
 #include "qlRawModStatus.h"
+#include "bytes/qlByteOrder.h"
 
 namespace p02 {
 
@@ -122,7 +123,7 @@ int32_t SetParameters(void* block, const qlDevelopInfo* info, const int32_t sums
     if (info->wbBlockBytes < kAwbTableWords * 2)
         return 2;
     for (int i = 0; i < kAwbTableWords; ++i)
-        s.table.words[size_t(i)] = int16_t(info->wbBlock[2 * i] | info->wbBlock[2 * i + 1] << 8);
+        s.table.words[size_t(i)] = int16_t(qlLoadLE16(info->wbBlock + 2 * i));
     s.conditions = AwbConditionsOf(*info);
     // Every channel's black level is its sum over the count of channel 1, as the library takes it.
     for (int c = 0; c < 4; ++c)

@@ -9,6 +9,7 @@
 #include "qlEC140Profile.h"
 #include "qlP03SharpeningSets.h"
 #include "qlRawModStatus.h"
+#include "bytes/qlByteOrder.h"
 
 namespace p03 {
 
@@ -35,7 +36,7 @@ constexpr TableWordAt kVersion2Patch[] = {{3196, 0}, {3556, -10}, {4014, 3}, {40
 
 uint16_t wordAt(const uint8_t* table, uint32_t byteOffset)
 {
-    return uint16_t(table[byteOffset] | table[byteOffset + 1] << 8);
+    return qlLoadLE16(table + byteOffset);
 }
 
 void putWord(uint8_t* table, uint32_t byteOffset, int16_t value)

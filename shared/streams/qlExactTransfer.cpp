@@ -1,22 +1,18 @@
 #include "qlExactTransfer.h"
 
+#include "streams/qlTransferLoop.h"
+
 namespace {
 
 template <class Byte, class Hook>
 qllStatus TransferAll(qllStream* stream, Byte* bytes, uint32_t length, Hook hook, qllStatus stallStatus)
 {
-    uint32_t done = 0;
-    while (done < length) {
-        uint32_t moved = length - done;
-        qllStatus status = 0;
-        hook(stream->context, bytes + done, &moved, &status);
-        if (status != 0)
-            return status;
-        if (moved == 0 || moved > length - done)
-            return stallStatus;
-        done += moved;
-    }
-    return 0;
+    qllStatus status = 0;
+    const qlTransferEnd end = qlTransferLoop(length, [&](uint32_t at, uint32_t* asked) {
+        hook(stream->context, bytes + at, asked, &status);
+        return status == 0;
+    });
+    return end == qlTransferEnd::kStalled ? stallStatus : status;
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "memory/qlHandleMemory.h"
+#include "streams/qlFileFork.h"
 #include "streams/qlStreamRecord.h"
 #include "streams/qlStreams.h"
 #include "temp/qlTempFiles.h"
@@ -18,8 +18,7 @@ using ql::StatusOut;
 
 struct FileStreamContext {
     char path[256];
-    uint16_t permission;  // the open mode of the open file
-    int fd;               // -1 while the file is closed
+    qlFileFork fork;
 };
 
 struct ErrnoCode {
@@ -52,47 +51,24 @@ FileStreamContext* contextOf(void* context)
     return static_cast<FileStreamContext*>(context);
 }
 
-void closeFile(FileStreamContext* c)
-{
-    if (c->fd >= 0)
-        close(c->fd);
-    c->fd = -1;
-}
-
 // Mode 3 starts the file anew; modes 1 and 2 keep its content.
 void fileOpen(void* context, uint16_t mode, qllStatus* status)
 {
     StatusOut out(status);
     FileStreamContext* c = contextOf(context);
-    closeFile(c);
-    int flags = 0;
-    switch (mode) {
-    case QLL_OPEN_READ: flags = O_RDONLY; break;
-    case QLL_OPEN_READ_WRITE: flags = O_RDWR; break;
-    case QLL_OPEN_WRITE: flags = O_RDWR | O_TRUNC; break;
-    default: out = QL_STREAM_BAD_MODE; return;
-    }
-    // Not blocking on the open keeps a pipe or device under the path from hanging the caller.
-    const int fd = open(c->path, flags | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        out = statusFromErrno(errno);
+    qlForkClose(&c->fork);
+    if (mode != QLL_OPEN_READ && mode != QLL_OPEN_READ_WRITE && mode != QLL_OPEN_WRITE) {
+        out = QL_STREAM_BAD_MODE;
         return;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        out = fileStatus(QL_FS_PARAMETER);
-        return;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    c->fd = fd;
-    c->permission = mode;
+    if (const int error = qlForkOpen(&c->fork, c->path, mode == QLL_OPEN_READ, mode == QLL_OPEN_WRITE))
+        out = statusFromErrno(error);
 }
 
 void fileClose(void* context, qllStatus* status)
 {
     StatusOut out(status);
-    closeFile(contextOf(context));
+    qlForkClose(&contextOf(context)->fork);
 }
 
 // Reads up to the count; the end of the file is a short read, not an error.
@@ -101,21 +77,8 @@ void fileRead(void* context, void* buffer, uint32_t* length, qllStatus* status)
     StatusOut out(status);
     if (ql::rejectTransfer(buffer, length, out))
         return;
-    FileStreamContext* c = contextOf(context);
-    uint32_t done = 0;
-    while (done < *length) {
-        const ssize_t n = read(c->fd, static_cast<uint8_t*>(buffer) + done, *length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out = statusFromErrno(errno);
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<uint32_t>(n);
-    }
-    *length = done;
+    if (const int error = qlForkRead(&contextOf(context)->fork, buffer, length))
+        out = statusFromErrno(error);
 }
 
 void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* status)
@@ -123,24 +86,14 @@ void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
     StatusOut out(status);
     if (ql::rejectTransfer(buffer, length, out))
         return;
-    FileStreamContext* c = contextOf(context);
-    if (c->fd >= 0 && c->permission == QLL_OPEN_READ) {
+    qlFileFork& fork = contextOf(context)->fork;
+    if (fork.fd >= 0 && fork.readOnly) {
         out = fileStatus(QL_FS_PERMISSION);
         *length = 0;
         return;
     }
-    uint32_t done = 0;
-    while (done < *length) {
-        const ssize_t n = write(c->fd, static_cast<const uint8_t*>(buffer) + done, *length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            out = statusFromErrno(n < 0 ? errno : ENOSPC);
-            break;
-        }
-        done += static_cast<uint32_t>(n);
-    }
-    *length = done;
+    if (const int error = qlForkWrite(&fork, buffer, length))
+        out = statusFromErrno(error);
 }
 
 // Seeking beyond the end extends a file opened for writing to the target; a file opened only
@@ -148,45 +101,25 @@ void fileWrite(void* context, const void* buffer, uint32_t* length, qllStatus* s
 void fileSeek(void* context, uint16_t origin, int32_t offset, qllStatus* status)
 {
     StatusOut out(status);
-    FileStreamContext* c = contextOf(context);
-    struct stat info {};
-    const off_t current = lseek(c->fd, 0, SEEK_CUR);
-    if (current < 0 || fstat(c->fd, &info) != 0) {
-        out = statusFromErrno(errno);
-        return;
+    int error = 0;
+    switch (qlForkSeek(&contextOf(context)->fork, origin, offset, {false, true}, &error)) {
+    case qlForkSeekEnd::kDone: break;
+    case qlForkSeekEnd::kFailed: out = statusFromErrno(error); break;
+    case qlForkSeekEnd::kBeforeStart:
+    case qlForkSeekEnd::kPastLimit: out = fileStatus(QL_FS_POSITION_ERROR); break;
+    case qlForkSeekEnd::kBeyondEnd: out = fileStatus(QL_FS_END_OF_FILE); break;
     }
-    int64_t target = offset;
-    if (origin == QLL_SEEK_CURRENT)
-        target = int64_t{current} + offset;
-    else if (origin == QLL_SEEK_END)
-        target = int64_t{info.st_size} + offset;
-    if (target < 0 || target > int64_t{UINT32_MAX}) {
-        out = fileStatus(QL_FS_POSITION_ERROR);
-        return;
-    }
-    if (target > info.st_size) {
-        if (c->permission == QLL_OPEN_READ) {
-            out = fileStatus(QL_FS_END_OF_FILE);
-            return;
-        }
-        if (ftruncate(c->fd, static_cast<off_t>(target)) != 0) {
-            out = statusFromErrno(errno);
-            return;
-        }
-    }
-    if (lseek(c->fd, static_cast<off_t>(target), SEEK_SET) < 0)
-        out = statusFromErrno(errno);
 }
 
 uint32_t fileTell(void* context, qllStatus* status)
 {
     StatusOut out(status);
-    const off_t position = lseek(contextOf(context)->fd, 0, SEEK_CUR);
-    if (position < 0) {
-        out = statusFromErrno(errno);
+    uint32_t position = 0;
+    if (const int error = qlForkTell(&contextOf(context)->fork, &position)) {
+        out = statusFromErrno(error);
         return 0;
     }
-    return static_cast<uint32_t>(position);
+    return position;
 }
 
 const ql::StreamOps kFileOps{fileOpen, fileClose, fileRead, fileWrite, fileSeek, fileTell};
@@ -219,7 +152,7 @@ qllStream* makeFileStream(const char* path, Creation creation, uint16_t progress
     if (context == nullptr)
         return nullptr;
     std::strcpy(context->path, path);
-    context->fd = -1;
+    context->fork = qlFileFork{};
     qllStream* record = ql::newStreamRecord(context, kFileOps, progressMode, progress);
     if (record == nullptr) {
         qlFreeMem(context);
@@ -261,7 +194,7 @@ extern "C" int qlDisposeFileStream(qllStream* stream, int16_t deleteFile)
     FileStreamContext* c = fileContext(stream);
     if (c == nullptr)
         return 0;
-    closeFile(c);
+    qlForkClose(&c->fork);
     if (deleteFile == 1)
         unlink(c->path);
     qlFreeMem(c);

@@ -5,6 +5,17 @@
 
 namespace ql {
 
+void setStreamOps(qllStream* record, const StreamOps& ops, qllProgressProc progress)
+{
+    record->open = ops.open;
+    record->close = ops.close;
+    record->read = ops.read;
+    record->write = ops.write;
+    record->seek = ops.seek;
+    record->tell = ops.tell;
+    record->progress = progress;
+}
+
 qllStream* newStreamRecord(void* context, const StreamOps& ops, uint16_t progressMode,
                            qllProgressProc progress)
 {
@@ -15,13 +26,7 @@ qllStream* newStreamRecord(void* context, const StreamOps& ops, uint16_t progres
     record->reserved0 = 0;
     record->reserved2 = 2;
     record->progressMode = progressMode;
-    record->open = ops.open;
-    record->close = ops.close;
-    record->read = ops.read;
-    record->write = ops.write;
-    record->seek = ops.seek;
-    record->tell = ops.tell;
-    record->progress = progress;
+    setStreamOps(record, ops, progress);
     return record;
 }
 

@@ -14,6 +14,9 @@ struct StreamOps {
     qllTellProc tell;
 };
 
+// Sets a record's six operations and its progress function.
+void setStreamOps(qllStream* record, const StreamOps& ops, qllProgressProc progress);
+
 // A record with the context, the two bytes 0 and 2, the caller's progress mode and function.
 qllStream* newStreamRecord(void* context, const StreamOps& ops, uint16_t progressMode,
                            qllProgressProc progress);

@@ -15,7 +15,6 @@ using platform::BmpFileHeader;
 using platform::DibInfoFields;
 using platform::DibRowLayout;
 using platform::kDibInfoSize;
-using platform::LoadLE32;
 
 namespace {
 
@@ -169,7 +168,7 @@ bool CDib::WriteToFile(CFile& file)
     if (GlobalSize(m_hDib) < bodySize)
         return false;
     auto* block = static_cast<const unsigned char*>(GlobalLock(m_hDib));
-    if (LoadLE32(block) != kDibInfoSize)
+    if (qlLoadLE32(block) != kDibInfoSize)
         return false;
 
     unsigned char bytes[BmpFileHeader::kSize];

@@ -6,6 +6,7 @@
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -117,13 +118,8 @@ qllStream* qlDevCreateAreaResampleStage(qllStream* wrapped, uint32_t inWidth, ui
         return nullptr;
     }
     *c = {wrapped, inWidth, inHeight, sums, outWidth, outHeight, outWidth * 3, out, 0};
-    stage->open = AreaOpen;
-    stage->close = ForwardClose<AreaContext>;
-    stage->read = InertRead;
-    stage->write = AreaWrite;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = AreaProgress;
+    ql::setStreamOps(stage, {AreaOpen, ForwardClose<AreaContext>, InertRead,
+                             AreaWrite, InertSeek, InertTell}, AreaProgress);
     return stage;
 }
 

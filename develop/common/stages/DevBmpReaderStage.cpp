@@ -9,6 +9,7 @@
 #include "DevStageHooks.h"
 #include "memory/qlHandleMemory.h"
 #include "streams/qlStreams.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlib {
 
@@ -250,8 +251,7 @@ int32_t ReadLayout(BmpReaderContext* c)
             if (result == 0)
                 result = qlStreamReadExact(s, m, sizeof m);
             for (int k = 0; k < 3 && result == 0; ++k)
-                masks[k] = uint32_t(m[4 * k]) | uint32_t(m[4 * k + 1]) << 8 | uint32_t(m[4 * k + 2]) << 16 |
-                           uint32_t(m[4 * k + 3]) << 24;
+                masks[k] = qlLoadLE32(m + 4 * k);
         }
         for (int k = 0; k < 3; ++k)
             c->channel[k] = MaskFor(masks[k]);

@@ -7,6 +7,7 @@
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -209,13 +210,8 @@ qllStream* qlDevCreateBmpWriterStage(qllStream* wrapped, const qlBaseViewPropert
                            0,
                            0};
     qlDevFormatBmpHeader(h, c->header);
-    stage->open = WriterOpen;
-    stage->close = ForwardClose<BmpWriterContext>;
-    stage->read = InertRead;
-    stage->write = WriterWrite;
-    stage->seek = WriterSeek;
-    stage->tell = WriterTell;
-    stage->progress = ForwardProgress<BmpWriterContext>;
+    ql::setStreamOps(stage, {WriterOpen, ForwardClose<BmpWriterContext>, InertRead,
+                             WriterWrite, WriterSeek, WriterTell}, ForwardProgress<BmpWriterContext>);
     return stage;
 }
 

@@ -5,6 +5,7 @@
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -134,13 +135,7 @@ qllStream* qlDevNewCodecWriterStage(const DevCodecWriterCalls& calls, qllStream*
         *status = result;
         return nullptr;
     }
-    stage->open = InertOpen;
-    stage->close = InertClose;
-    stage->read = WriterRead;
-    stage->write = WriterWrite;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = WriterProgress;
+    ql::setStreamOps(stage, {InertOpen, InertClose, WriterRead, WriterWrite, InertSeek, InertTell}, WriterProgress);
     return stage;
 }
 

@@ -6,6 +6,7 @@
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -116,13 +117,8 @@ qllStream* CreateHalfSize(qllStream* wrapped, uint32_t inWidth, uint32_t inHeigh
         return nullptr;
     }
     c->inner = inner;
-    stage->open = HalfOpen;
-    stage->close = ForwardClose<HalfSizeContext>;
-    stage->read = InertRead;
-    stage->write = HalfWrite;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = HalfProgress;
+    ql::setStreamOps(stage, {HalfOpen, ForwardClose<HalfSizeContext>, InertRead,
+                             HalfWrite, InertSeek, InertTell}, HalfProgress);
     return stage;
 }
 

@@ -1,4 +1,5 @@
 #include "DevJfifHeader.h"
+#include "bytes/qlByteOrder.h"
 
 #include <cstring>
 
@@ -31,8 +32,7 @@ void DevApp0SegmentHead(uint16_t payload, uint8_t out[4])
     const uint32_t length = uint32_t{payload} + 2;
     out[0] = 0xFF;
     out[1] = 0xE0;
-    out[2] = uint8_t(length >> 8);
-    out[3] = uint8_t(length);
+    qlStoreBE16(out + 2, static_cast<uint16_t>(length));
 }
 
 float DevJfifQualityFactor(int32_t code)

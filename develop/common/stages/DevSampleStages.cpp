@@ -5,6 +5,7 @@
 #include "DevStageHooks.h"
 
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -114,13 +115,8 @@ qllStream* NewRowWriteStage(qllStream* wrapped, uint32_t rowBytes, qllWriteProc 
     qllStream* stage = NewStageWithRow(wrapped, rowBytes, context, row);
     if (stage == nullptr)
         return nullptr;
-    stage->open = ForwardOpen<Context>;
-    stage->close = ForwardClose<Context>;
-    stage->read = InertRead;
-    stage->write = write;
-    stage->seek = InertSeek;
-    stage->tell = InertTell;
-    stage->progress = ForwardProgress<Context>;
+    ql::setStreamOps(stage, {ForwardOpen<Context>, ForwardClose<Context>, InertRead,
+                             write, InertSeek, InertTell}, ForwardProgress<Context>);
     return stage;
 }
 

@@ -9,6 +9,7 @@
 #include "DevStageHooks.h"
 #include "DevStatus.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -139,13 +140,7 @@ qllStream* qlDevCreateChainCodecStage(qllStream* wrapped, uint16_t direction, ql
         return nullptr;
     }
     c->wrapped = wrapped;
-    stage->open = CodecOpen;
-    stage->close = CodecClose;
-    stage->read = CodecRead;
-    stage->write = CodecWrite;
-    stage->seek = CodecSeek;
-    stage->tell = CodecTell;
-    stage->progress = CodecProgress;
+    ql::setStreamOps(stage, {CodecOpen, CodecClose, CodecRead, CodecWrite, CodecSeek, CodecTell}, CodecProgress);
     if (direction == kChainInput) {
         if (LearnDescription(stage, *c) != 0) {
             qlDevDisposeChainCodecStage(stage);

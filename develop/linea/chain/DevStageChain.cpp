@@ -6,6 +6,7 @@
 
 #include "DevStage.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -14,7 +15,6 @@ namespace {
 constexpr uint8_t kLines8 = 4;
 constexpr uint8_t kLines16 = 7;
 constexpr qllStatus kHeadBroken = 98;
-constexpr uint8_t kLargestKnownKind = 14;
 
 qllStream* FirstOf(void* context, qllStatus* status)
 {
@@ -91,64 +91,41 @@ int32_t DisposeStages(qlDevStageChain& chain)
     return first;
 }
 
-// The first stage of an output chain and the line kind it takes; false for a kind the chain
-// cannot produce.
-bool BuildOutputEnd(qlDevStageChain& chain, qllStream* target, qlBaseFullViewProperties* description,
-                    uint8_t& accepted)
+// The stage at the chain's far end: the codec, the BMP stage or the stream itself. A codec reads
+// every coded kind and writes two; its grey lines are read through a stage that makes them RGB.
+// False for a kind the chain cannot take.
+bool BuildEnd(qlDevStageChain& chain, qllStream* stream, bool input, qlBaseFullViewProperties* description,
+              uint8_t& accepted)
 {
+    const uint16_t direction = input ? kChainInput : kChainOutput;
     switch (chain.format) {
-    case 2:
-    case 3:
-        chain.codecStage = chain.firstStage = qlDevCreateChainCodecStage(target, kChainOutput, description);
-        accepted = kLines8;
-        break;
-    case kLines8:
-    case kLines16:
-        chain.firstStage = target;
-        accepted = chain.format;
-        break;
-    case 13:
-    case 14:
-        chain.bmpStage = chain.firstStage = qlDevCreateChainBmpStage(target, kChainOutput, description);
-        accepted = kLines8;
-        break;
-    default:
-        return false;
-    }
-    return chain.firstStage != nullptr;
-}
-
-bool BuildInputEnd(qlDevStageChain& chain, qllStream* source, qlBaseFullViewProperties* description,
-                   uint8_t& accepted)
-{
-    if (chain.format > kLargestKnownKind)
-        return false;
-    switch (chain.format) {
-    case 2:
-    case 3:
     case 5:
     case 6:
     case 8:
     case 9:
-        chain.codecStage = chain.firstStage = qlDevCreateChainCodecStage(source, kChainInput, description);
-        if (chain.codecStage == nullptr)
+        if (!input)
             return false;
-        if (description->view.isColour != 0) {
+        [[fallthrough]];
+    case 2:
+    case 3:
+        chain.codecStage = chain.firstStage = qlDevCreateChainCodecStage(stream, direction, description);
+        accepted = kLines8;
+        if (!input || chain.codecStage == nullptr)
+            break;
+        if (description->view.isColour != 0)
             accepted = description->view.bitsPerSample < 9 ? kLines8 : kLines16;
-        } else {
+        else
             chain.monoToRgbStage = chain.firstStage =
                 qlDevCreateMonoToRgbReadStage(chain.codecStage, kChainInput, description);
-            accepted = kLines8;
-        }
         break;
     case kLines8:
     case kLines16:
-        chain.firstStage = source;
+        chain.firstStage = stream;
         accepted = chain.format;
         break;
     case 13:
     case 14:
-        chain.bmpStage = chain.firstStage = qlDevCreateChainBmpStage(source, kChainInput, description);
+        chain.bmpStage = chain.firstStage = qlDevCreateChainBmpStage(stream, direction, description);
         accepted = kLines8;
         break;
     default:
@@ -171,8 +148,7 @@ qllStream* qlDevCreateStageChain(qllStream* target, uint16_t direction, qlBaseFu
     uint8_t accepted = 0;
     if (built) {
         chain->format = description->view.imageKind;
-        built = direction == kChainInput ? BuildInputEnd(*chain, target, description, accepted)
-                                         : BuildOutputEnd(*chain, target, description, accepted);
+        built = BuildEnd(*chain, target, direction == kChainInput, description, accepted);
     }
     if (built && lineKind != accepted) {
         // The depth stage sees lines of the producer's (or the reader's) own kind.
@@ -195,13 +171,7 @@ qllStream* qlDevCreateStageChain(qllStream* target, uint16_t direction, qlBaseFu
     head->reserved0 = 0;
     head->reserved2 = 2;
     head->progressMode = target->progressMode;
-    head->open = HeadOpen;
-    head->close = HeadClose;
-    head->read = HeadRead;
-    head->write = HeadWrite;
-    head->seek = HeadSeek;
-    head->tell = HeadTell;
-    head->progress = HeadProgress;
+    ql::setStreamOps(head, {HeadOpen, HeadClose, HeadRead, HeadWrite, HeadSeek, HeadTell}, HeadProgress);
     return head;
 }
 

@@ -8,6 +8,7 @@
 #include "DevStatus.h"
 #include "DevStreamCalls.h"
 #include "memory/qlHandleMemory.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlib {
 
@@ -78,8 +79,7 @@ void DcfWrite(void* context, const void* buffer, uint32_t* length, qllStatus* st
 
 int32_t qlDevSetApp1Length(uint16_t length)
 {
-    g_dcfPrefix[4] = static_cast<uint8_t>(length >> 8);
-    g_dcfPrefix[5] = static_cast<uint8_t>(length);
+    qlStoreBE16(g_dcfPrefix + 4, length);
     return 0;
 }
 

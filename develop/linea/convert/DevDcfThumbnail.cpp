@@ -9,6 +9,7 @@
 #include "DevStatus.h"
 #include "DevStreamCalls.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlib {
 
@@ -156,13 +157,7 @@ int32_t qlDevMakeDcfThumbnail(qllStream* thumbnail, uint8_t kind, qlRuntimeTypeP
     stream.context = &sink;
     stream.reserved2 = 2;
     stream.progressMode = QLL_PROGRESS_NONE;
-    stream.open = SinkOpen;
-    stream.close = SinkClose;
-    stream.read = SinkRead;
-    stream.write = SinkWrite;
-    stream.seek = SinkSeek;
-    stream.tell = SinkTell;
-    stream.progress = SinkProgress;
+    ql::setStreamOps(&stream, {SinkOpen, SinkClose, SinkRead, SinkWrite, SinkSeek, SinkTell}, SinkProgress);
     status = IsJpegKind(kind & 0x7F) ? qlDevCopyJpegBody(thumbnail, &stream) : EncodeRows(thumbnail, &stream, d);
     if (status != 0) {
         qlFreeMem(block);

@@ -55,20 +55,6 @@ int32_t ReportBoth(qllStream* destination, qllStream* source, uint16_t percent, 
     return 0;
 }
 
-int32_t WriteChunk(qllStream* destination, const uint8_t* bytes, uint32_t length)
-{
-    uint32_t done = 0;
-    while (done < length) {
-        uint32_t taken = length - done;
-        qllStatus status = 0;
-        destination->write(destination->context, bytes + done, &taken, &status);
-        if (status != 0 || taken == 0 || taken > length - done)
-            return kCopyWriteFailed;
-        done += taken;
-    }
-    return 0;
-}
-
 }  // namespace
 
 uint32_t qlDevStreamSize(qllStream* stream, int32_t* status)
@@ -135,8 +121,11 @@ int32_t qlDevPassThroughCopy(qllStream* source, qllStream* destination)
             if ((status = ReportBoth(destination, source, static_cast<uint16_t>(percent > 100 ? 100 : percent), false)) != 0)
                 break;
         }
-        if ((status = WriteChunk(destination, buffer, got)) != 0)
+        // Whatever stops the write, the copy answers its one write failure.
+        if (qlWriteAll(destination, buffer, got, kCopyWriteFailed, kCopyWriteFailed) != 0) {
+            status = kCopyWriteFailed;
             break;
+        }
     }
     StreamClose(source);
     StreamClose(destination);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "DevDcf.h"
+#include "bytes/qlByteOrder.h"
+#include "bytes/qlJpegSegments.h"
 #include "DevStatus.h"
 #include "DevStreamCalls.h"
 #include "memory/qlHandleMemory.h"
@@ -111,11 +113,10 @@ int32_t qlDevReadAppSegment(qllStream* stream, uint32_t offset, qlDevAppSegment*
     segment->data[sizeof segment->data - 1] = 0;
     segment->start = offset;
     uint32_t total = 2;
-    if (segment->marker == 0xD8) {
+    if (segment->marker == kQlJpegSoi) {
         segment->length = 0;
     } else {
-        const auto* raw = reinterpret_cast<const uint8_t*>(&segment->length);
-        segment->length = static_cast<uint16_t>(raw[0] << 8 | raw[1]);
+        segment->length = qlLoadBE16(reinterpret_cast<const uint8_t*>(&segment->length));
         if (segment->length < 2)
             return kNoSegment;
         total = uint32_t{segment->length} + 2;

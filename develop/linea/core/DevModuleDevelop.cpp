@@ -5,6 +5,7 @@
 #include "DevParamTables.h"
 #include "TintsetBlock.h"
 #include "ids/qlIdRegistry.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlib {
 
@@ -16,13 +17,12 @@ constexpr uint8_t kOutputRgb8 = 4;
 
 void Put16(uint8_t* block, uint32_t offset, int32_t value)
 {
-    const auto v = static_cast<uint16_t>(value);
-    std::memcpy(block + offset, &v, 2);
+    qlStoreHost16(block + offset, static_cast<uint16_t>(value));
 }
 
 void Put32(uint8_t* block, uint32_t offset, int32_t value)
 {
-    std::memcpy(block + offset, &value, 4);
+    qlStoreHost32(block + offset, static_cast<uint32_t>(value));
 }
 
 // Where the family-1 fields lie in the 484-byte and the 486-byte block.
@@ -57,11 +57,11 @@ uint32_t FillTintsetFields(const qlDevT_ParamSet& set, uint8_t* block)
         return 0;
     uint32_t at = 278;
     for (uint32_t k : kTintsetParameterOrder) {
-        Put32(block, at, qlDevTintset16(tintset + kTsParameters + 2 * k));
+        Put32(block, at, qlLoadLE16(tintset + kTsParameters + 2 * k));
         at += 4;
     }
     Put32(block, 298, 2);
-    const uint32_t table = qlIdRegister(tintset + qlDevTintset16(tintset + kTsTableOffset));
+    const uint32_t table = qlIdRegister(tintset + qlLoadLE16(tintset + kTsTableOffset));
     Put32(block, 302, static_cast<int32_t>(table));
     return table;
 }

@@ -6,6 +6,7 @@
 #include "DevParamTables.h"
 #include "DevParamValues.h"
 #include "DevStreamCalls.h"
+#include "bytes/qlByteOrder.h"
 #include "ids/qlIdRegistry.h"
 
 namespace devlib {
@@ -21,24 +22,6 @@ constexpr uint32_t kTintsetTableOffsetField = 18;
 constexpr uint32_t kTintsetTableSizeField = 460;
 constexpr int32_t kTintsetColourMode = 100;
 
-void PutBig32(uint8_t* at, uint32_t v)
-{
-    at[0] = uint8_t(v >> 24);
-    at[1] = uint8_t(v >> 16);
-    at[2] = uint8_t(v >> 8);
-    at[3] = uint8_t(v);
-}
-
-uint32_t Big32(const uint8_t* at)
-{
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
-}
-
-uint16_t Little16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
 // The first failure wins; a later close does not hide it.
 int32_t FirstFailure(int32_t first, int32_t then)
 {
@@ -52,9 +35,9 @@ uint8_t* TintsetBlock(const qlDevT_ParamSet& set, uint32_t& length)
     auto* block = static_cast<uint8_t*>(qlIdLookup(static_cast<uint32_t>(Get32(set, ps::kF0Tintset))));
     if (block == nullptr)
         return nullptr;
-    const uint16_t mark = Little16(block);
+    const uint16_t mark = qlLoadLE16(block);
     auto field = [&](uint32_t at) {
-        return mark == kOrderBig ? static_cast<uint16_t>(block[at] << 8 | block[at + 1]) : Little16(block + at);
+        return mark == kOrderBig ? qlLoadBE16(block + at) : qlLoadLE16(block + at);
     };
     const uint32_t header = field(kTintsetHeaderSizeField);
     const uint32_t tableOffset = field(kTintsetTableOffsetField);
@@ -99,7 +82,7 @@ int32_t qlDevReadToneCurveFile(qllStream* file, qlDevT_RAWObject& object)
     uint32_t magic = 0;
     uint8_t curves[kCurvesSize] = {};
     if (got >= 4) {
-        magic = Big32(bytes);
+        magic = qlLoadBE32(bytes);
         const uint32_t values = (got - 4) / 2;
         for (uint32_t i = 0; i < values; ++i) {
             curves[2 * i] = bytes[4 + 2 * i + 1];
@@ -121,7 +104,7 @@ int32_t qlDevWriteToneCurveFile(qlDevT_RAWObject& object, qllStream* file)
     if (int32_t status = GetParamValue(object, 5, item::kCurves, reinterpret_cast<int32_t*>(curves)); status != 0)
         return status;
     uint8_t bytes[kToneCurveFileSize] = {};
-    PutBig32(bytes, kToneCurveMagic);
+    qlStoreBE32(bytes, kToneCurveMagic);
     for (uint32_t i = 0; i < kCurvesSize; i += 2) {
         bytes[4 + i] = curves[i + 1];
         bytes[4 + i + 1] = curves[i];

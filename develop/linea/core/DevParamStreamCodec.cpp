@@ -1,8 +1,8 @@
 // Field by field byte order of the parameter stream, and the move of the older family-1 layout.
 #include <cstring>
-#include <utility>
 
 #include "DevParamFiles.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlib {
 
@@ -25,35 +25,17 @@ constexpr Run kEc223Tail[] = {{666, 2, 1}, {668, 4, 6}};
 constexpr uint32_t kFamily1From = 294;
 constexpr uint32_t kFamily1To = 650;
 
-void Swap(uint8_t* at, uint8_t width)
-{
-    if (width == 2) {
-        std::swap(at[0], at[1]);
-    } else {
-        std::swap(at[0], at[3]);
-        std::swap(at[1], at[2]);
-    }
-}
-
 template <size_t N>
 void SwapRuns(uint8_t* bytes, const Run (&runs)[N], bool family1Only)
 {
     for (const Run& r : runs) {
         if (family1Only && (r.offset < kFamily1From || r.offset >= kFamily1To))
             continue;
-        for (uint32_t i = 0; i < r.count; ++i)
-            Swap(bytes + r.offset + i * r.width, r.width);
+        if (r.width == 2)
+            qlSwapEach16(bytes + r.offset, size_t{r.count} * 2);
+        else
+            qlSwapEach32(bytes + r.offset, size_t{r.count} * 4);
     }
-}
-
-uint16_t Big16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] << 8 | at[1]);
-}
-
-uint32_t Big32(const uint8_t* at)
-{
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
 }
 
 // Where the older family-1 layout kept what now lies at {to}.
@@ -77,8 +59,8 @@ void SwapParamSet(uint8_t* bytes, bool ec223Tail, bool family1Only)
 
 uint32_t OlderLayoutSize(const uint8_t* stored)
 {
-    const uint16_t version = Big16(stored + 0);
-    const uint16_t size = Big16(stored + 2);
+    const uint16_t version = qlLoadBE16(stored + 0);
+    const uint16_t size = qlLoadBE16(stored + 2);
     if (version > 0x8002 || size == 650)
         return 0;
     return size < kOlderSetLargest ? size : kOlderSetLargest;
@@ -95,8 +77,8 @@ DecodedSet DecodeParamSet(const uint8_t* stored, const uint8_t* older)
         for (const Move& m : kOlderFamily1)
             std::memcpy(b + m.to, older + m.from, m.length);
     }
-    const uint16_t version = Big16(b + 0);
-    const bool ec223 = Big32(b + ps::kF0ModelId) == kModelEC223;
+    const uint16_t version = qlLoadBE16(b + 0);
+    const bool ec223 = qlLoadBE32(b + ps::kF0ModelId) == kModelEC223;
     SwapParamSet(b, ec223);
     const uint32_t family1Model = static_cast<uint32_t>(Get32(d.set, ps::kF1ModelId));
     if (family1Model < 0x10000 && (family1Model & 0xFFFF) != 0)

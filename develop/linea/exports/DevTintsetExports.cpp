@@ -14,6 +14,7 @@
 #include "devlibA.h"
 #include "ids/qlIdRegistry.h"
 #include "streams/qlStreams.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ PANOQUILT_EXPORT int32_t QLDevelopExtractTintsetDataFromPrmStrm(qllStream* param
     int32_t status = qlCopyStream(copy, parameters, kParamStreamChunk);
     const auto* bytes = static_cast<const uint8_t*>(qlGetMemStreamBuffer(copy));
     const uint32_t length = qlGetMemStreamLength(copy);
-    const auto be16 = [bytes](uint32_t at) { return uint16_t(bytes[at] << 8 | bytes[at + 1]); };
+    const auto be16 = [bytes](uint32_t at) { return qlLoadBE16(bytes + at); };
     if (status == 0 && length < 4)
         status = kErrNoTintset;
     if (status == 0 && be16(0) > kNewestParamStreamVersion)
@@ -222,7 +223,7 @@ PANOQUILT_EXPORT int32_t QLDevelopExtractTintsetDataFromPrmStrm(qllStream* param
         status = kErrNoTintset;
     // The block is the stream's last header size + table bytes; its header size must be ours.
     const uint32_t blockLength = kTintsetHeaderLength + kTintsetTableLength;
-    if (status == 0 && (qlDevTintset16(bytes + start + kTsHeaderSize) != kTintsetHeaderLength ||
+    if (status == 0 && (qlLoadLE16(bytes + start + kTsHeaderSize) != kTintsetHeaderLength ||
                         length < uint64_t(start) + blockLength))
         status = kErrBadValue;
     if (status == 0) {

@@ -5,6 +5,7 @@
 
 #include "TintsetTable.h"
 #include "memory/qlHandleMemory.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlib {
 
@@ -46,7 +47,7 @@ void qlDevUnpackTintsetTable(const uint8_t* table, TintsetPlanes* planes)
         for (uint32_t g = 0; g < kTintsetNodes; ++g)
             for (uint32_t r = 0; r < kTintsetNodes; ++r) {
                 const uint8_t* e = table + (b * 81 + g * 9 + r) * 6;
-                const auto value = [e](int k) { return int32_t(static_cast<int16_t>(e[2 * k] | e[2 * k + 1] << 8)); };
+                const auto value = [e](int k) { return int32_t(static_cast<int16_t>(qlLoadLE16(e + 2 * k))); };
                 const uint32_t n = r * 81 + g * 9 + b;
                 planes->y[n] = value(0);
                 planes->dr[n] = value(1);

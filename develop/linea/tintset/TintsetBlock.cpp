@@ -7,6 +7,7 @@
 
 #include "DevStatus.h"
 #include "TintsetTable.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlib {
 
@@ -15,12 +16,6 @@ namespace {
 constexpr char kCreator[] = "Flashcam DV-KIT";
 constexpr char kMaker[] = "ORVAN";
 constexpr uint32_t kTextLength = 64;
-
-void Put16(uint8_t* at, uint16_t v)
-{
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // The kernel's generator; should it ever fail, a freshly seeded device generator.
 void RandomBytes(uint8_t* out, size_t length)
@@ -41,11 +36,6 @@ void RandomBytes(uint8_t* out, size_t length)
 
 }  // namespace
 
-uint16_t qlDevTintset16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
 void qlDevMakeTintsetId(const timespec& utc, uint8_t id[kTintsetIdLength])
 {
     RandomBytes(id, kTintsetIdLength);
@@ -60,19 +50,19 @@ void qlDevMakeTintsetId(const timespec& utc, uint8_t id[kTintsetIdLength])
     id[4] = static_cast<uint8_t>(parts.tm_hour);
     id[5] = static_cast<uint8_t>(parts.tm_min);
     id[6] = static_cast<uint8_t>(parts.tm_sec);
-    Put16(id + 7, static_cast<uint16_t>(uint32_t(fraction) * 1000 / 65535));
-    Put16(id + 9, fraction);
+    qlStoreLE16(id + 7, static_cast<uint16_t>(uint32_t(fraction) * 1000 / 65535));
+    qlStoreLE16(id + 9, fraction);
 }
 
 void qlDevBuildTintsetHeader(uint8_t header[kTintsetHeaderLength], const void* sourceColor, const void* targetColor,
                              TintsetOrigin origin, uint16_t valueA, uint16_t valueB, const timespec& utc)
 {
     std::memset(header, 0, kTintsetHeaderLength);
-    Put16(header + kTsByteOrder, kTintsetLittleEndian);
+    qlStoreLE16(header + kTsByteOrder, kTintsetLittleEndian);
     std::memcpy(header + kTsMagic, kTintsetMagic, sizeof kTintsetMagic);
-    Put16(header + kTsHeaderSize, kTintsetHeaderLength);
-    Put16(header + kTsVersion, kTintsetVersion);
-    Put16(header + kTsTableOffset, kTintsetHeaderLength);
+    qlStoreLE16(header + kTsHeaderSize, kTintsetHeaderLength);
+    qlStoreLE16(header + kTsVersion, kTintsetVersion);
+    qlStoreLE16(header + kTsTableOffset, kTintsetHeaderLength);
     qlDevMakeTintsetId(utc, header + kTsUniqueId);
     std::memcpy(header + kTsSourceColor, sourceColor, kTintsetColorLength);
     std::memcpy(header + kTsTargetColor, targetColor, kTintsetColorLength);
@@ -81,18 +71,18 @@ void qlDevBuildTintsetHeader(uint8_t header[kTintsetHeaderLength], const void* s
     header[kTsOrigin] = static_cast<uint8_t>(origin);
     std::memcpy(header + kTsMaker, kMaker, sizeof kMaker);
     for (uint32_t i = 0; i < 10; ++i)
-        Put16(header + kTsParameters + 2 * i, kTintsetParameters[i]);
-    Put16(header + kTsParameters + 16, valueA);
-    Put16(header + kTsParameters + 18, valueB);
+        qlStoreLE16(header + kTsParameters + 2 * i, kTintsetParameters[i]);
+    qlStoreLE16(header + kTsParameters + 16, valueA);
+    qlStoreLE16(header + kTsParameters + 18, valueB);
 }
 
 int32_t qlDevCheckTintsetHeader(const uint8_t header[kTintsetHeaderLength])
 {
     if (std::memcmp(header + kTsMagic, kTintsetMagic, sizeof kTintsetMagic) != 0)
         return kPrefix | 0x50;
-    if (qlDevTintset16(header + kTsHeaderSize) != kTintsetHeaderLength ||
-        qlDevTintset16(header + kTsParameters + 4) != kTintsetTableLength ||
-        qlDevTintset16(header + kTsParameters + 2) != kTintsetGridNodes)
+    if (qlLoadLE16(header + kTsHeaderSize) != kTintsetHeaderLength ||
+        qlLoadLE16(header + kTsParameters + 4) != kTintsetTableLength ||
+        qlLoadLE16(header + kTsParameters + 2) != kTintsetGridNodes)
         return kErrBadValue;
     return 0;
 }

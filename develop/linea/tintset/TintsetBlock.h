@@ -48,6 +48,4 @@ void qlDevBuildTintsetHeader(uint8_t header[kTintsetHeaderLength], const void* s
 // else 0x05000050 for a wrong magic and 0x05000060 for wrong sizes.
 int32_t qlDevCheckTintsetHeader(const uint8_t header[kTintsetHeaderLength]);
 
-uint16_t qlDevTintset16(const uint8_t* at);
-
 }  // namespace devlib

@@ -81,8 +81,8 @@ uint32_t CCodecMng::SetModelId(uint32_t length, const void* data, bool swap)
         Drop(slot::kModelId);
         return lk::kBadSize;
     }
-    uint32_t value = Load32(static_cast<const uint8_t*>(data));
-    Store32(block->data.data(), swap ? Swap32(value) : value);
+    uint32_t value = qlLoadHost32(static_cast<const uint8_t*>(data));
+    qlStoreHost32(block->data.data(), swap ? qlSwap32(value) : value);
     return lk::kOk;
 }
 
@@ -131,11 +131,11 @@ uint32_t CCodecMng::SetAppAreaContainer(int index, uint32_t length, const void* 
     // A walk never reads past the container: a header or a text that would cross its end stops
     // the walk as if the end marker stood there.
     while (at + 8 <= length) {
-        uint16_t id = Load16(bytes + at);
-        uint32_t size = Load32(bytes + at + 4);
+        uint16_t id = qlLoadHost16(bytes + at);
+        uint32_t size = qlLoadHost32(bytes + at + 4);
         if (swap) {
-            id = Swap16(id);
-            size = Swap32(size);
+            id = qlSwap16(id);
+            size = qlSwap32(size);
         }
         at += 8;
         if (id == 0x2FFF || id == 0)
@@ -170,8 +170,8 @@ uint32_t CCodecMng::SetUsersetSelectedID(int index, uint32_t length, const void*
         Drop(slot::kUsersetSelectedId + index);
         return lk::kBadSize;
     }
-    uint16_t value = Load16(static_cast<const uint8_t*>(data));
-    Store16(block->data.data(), swap ? Swap16(value) : value);
+    uint16_t value = qlLoadHost16(static_cast<const uint8_t*>(data));
+    qlStoreHost16(block->data.data(), swap ? qlSwap16(value) : value);
     return lk::kOk;
 }
 
@@ -187,8 +187,8 @@ uint32_t CCodecMng::SetPCsetSelectedID(int index, uint32_t length, const void* d
         Drop(slot::kPCsetSelectedId + index);
         return lk::kBadSize;
     }
-    uint16_t value = Load16(static_cast<const uint8_t*>(data));
-    Store16(block->data.data(), swap ? Swap16(value) : value);
+    uint16_t value = qlLoadHost16(static_cast<const uint8_t*>(data));
+    qlStoreHost16(block->data.data(), swap ? qlSwap16(value) : value);
     return lk::kOk;
 }
 
@@ -208,7 +208,7 @@ uint32_t CCodecMng::SetRdkGamma(int index, uint32_t length, const void* data, bo
     }
     std::memcpy(block->data.data(), data, length);
     if (swap)
-        SwapEach32(block->data.data(), length);
+        qlSwapEach32(block->data.data(), length);
     return lk::kOk;
 }
 
@@ -226,7 +226,7 @@ uint32_t CCodecMng::SetRdkLut(int index, uint32_t length, const void* data, bool
     }
     std::memcpy(block->data.data(), data, length);
     if (swap)
-        SwapEach32(block->data.data(), length);
+        qlSwapEach32(block->data.data(), length);
     return lk::kOk;
 }
 
@@ -282,7 +282,7 @@ uint32_t CCodecMng::SetAngelReg(uint32_t length, const void* data, bool swap)
     }
     std::memcpy(block->data.data(), data, length);
     if (swap)
-        SwapEach16(block->data.data(), length);
+        qlSwapEach16(block->data.data(), length);
     return lk::kOk;
 }
 

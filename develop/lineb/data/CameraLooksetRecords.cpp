@@ -57,42 +57,42 @@ bool OrderKnown(uint16_t order) { return order == load::kBigEndian || order == l
 
 bool OrderDiffers(uint16_t order)
 {
-    return (order == load::kLittleEndian) != kHostIsLittleEndian;
+    return (order == load::kLittleEndian) != kQlHostIsLittleEndian;
 }
 
 // Converts a VK2 record's words to the other byte order; captions and containers stay.
 void SwapVk2Record(uint8_t* r)
 {
-    SwapEach32(r, 8);
+    qlSwapEach32(r, 8);
     for (size_t i = 0; i < 3; ++i) {
         uint8_t* entry = r + kVk2Entries + kVk2EntrySize * i;
-        SwapEach32(entry, 4);
-        SwapEach16(entry + 4, 8);
+        qlSwapEach32(entry, 4);
+        qlSwapEach16(entry + 4, 8);
     }
     for (size_t j = 0; j < 3; ++j) {
         uint8_t* s = r + kVk2Styles + kVk2StyleSize * j;
-        SwapEach32(s, 4);
-        SwapEach16(s + 4, 8);
-        SwapEach32(s + style::kGamma, kRdkGammaSize);
-        SwapEach32(s + style::kLut, kRdkLutSize);
+        qlSwapEach32(s, 4);
+        qlSwapEach16(s + 4, 8);
+        qlSwapEach32(s + style::kGamma, kRdkGammaSize);
+        qlSwapEach32(s + style::kLut, kRdkLutSize);
         SwapLuckyTable(s + style::kLucky);
     }
     for (size_t k = 0; k < 5; ++k) {
         uint8_t* p = r + kVk2Presets + kVk2PresetSize * k;
-        SwapEach32(p, 4);
-        SwapEach16(p + 4, 4);
+        qlSwapEach32(p, 4);
+        qlSwapEach16(p + 4, 4);
         SwapLuckyTable(p + kPresetLucky);
     }
-    SwapEach32(r + kVk2Trailer, 4);
-    SwapEach16(r + kVk2Trailer + 4, 4);
+    qlSwapEach32(r + kVk2Trailer, 4);
+    qlSwapEach16(r + kVk2Trailer + 4, 4);
 }
 
 void SwapParams4CameraB(uint8_t* r)
 {
-    SwapEach16(r + p4b::kLength, 4);
-    SwapEach16(r + p4b::kAngel, kAngelRegSize);
-    SwapEach32(r + p4b::kGamma, kRdkGammaSize);
-    SwapEach32(r + p4b::kLut, kRdkLutSize);
+    qlSwapEach16(r + p4b::kLength, 4);
+    qlSwapEach16(r + p4b::kAngel, kAngelRegSize);
+    qlSwapEach32(r + p4b::kGamma, kRdkGammaSize);
+    qlSwapEach32(r + p4b::kLut, kRdkLutSize);
     SwapLuckyTable(r + p4b::kLucky);
 }
 
@@ -100,24 +100,24 @@ void SwapParams4CameraB(uint8_t* r)
 struct OrderedWriter {
     uint8_t* out;
     bool bigEndian;
-    void U16(size_t at, uint16_t v) const { Store16(out + at, Ordered16(v)); }
+    void U16(size_t at, uint16_t v) const { qlStoreHost16(out + at, Ordered16(v)); }
     void Words16(size_t at, const uint8_t* from, size_t bytes) const
     {
         for (size_t i = 0; i + 2 <= bytes; i += 2)
-            U16(at + i, Load16(from + i));
+            U16(at + i, qlLoadHost16(from + i));
     }
     void Words32(size_t at, const uint8_t* from, size_t bytes) const
     {
         for (size_t i = 0; i + 4 <= bytes; i += 4)
-            Store32(out + at + i, Ordered32(Load32(from + i)));
+            qlStoreHost32(out + at + i, Ordered32(qlLoadHost32(from + i)));
     }
     void Lucky(size_t at, const uint8_t* table) const
     {
         Words16(at, table, 4);
         Words32(at + 4, table + 4, kLuckyTableSize - 4);
     }
-    uint16_t Ordered16(uint16_t v) const { return bigEndian == kHostIsLittleEndian ? Swap16(v) : v; }
-    uint32_t Ordered32(uint32_t v) const { return bigEndian == kHostIsLittleEndian ? Swap32(v) : v; }
+    uint16_t Ordered16(uint16_t v) const { return bigEndian == kQlHostIsLittleEndian ? qlSwap16(v) : v; }
+    uint32_t Ordered32(uint32_t v) const { return bigEndian == kQlHostIsLittleEndian ? qlSwap32(v) : v; }
 };
 
 }  // namespace
@@ -151,17 +151,17 @@ uint32_t CCodecMng::Vk2MemLoadAndSet(size_t size, const uint8_t* source)
     if (differs)
         SwapVk2Record(r);
 
-    if (Load32(r) != kVk2Size)
+    if (qlLoadHost32(r) != kVk2Size)
         return lk::kTooLarge;
-    if (Load32(r + 4) != kVk2Version)
+    if (qlLoadHost32(r + 4) != kVk2Version)
         return lk::kVersion;
-    bool layout = Load32(r + kVk2Trailer) == 8;
+    bool layout = qlLoadHost32(r + kVk2Trailer) == 8;
     for (size_t i = 0; i < 3; ++i) {
-        layout = layout && Load32(r + kVk2Entries + kVk2EntrySize * i) == kVk2EntrySize;
-        layout = layout && Load32(r + kVk2Styles + kVk2StyleSize * i) == kVk2StyleSize;
+        layout = layout && qlLoadHost32(r + kVk2Entries + kVk2EntrySize * i) == kVk2EntrySize;
+        layout = layout && qlLoadHost32(r + kVk2Styles + kVk2StyleSize * i) == kVk2StyleSize;
     }
     for (size_t k = 0; k < 5; ++k)
-        layout = layout && Load32(r + kVk2Presets + kVk2PresetSize * k) == kVk2PresetSize;
+        layout = layout && qlLoadHost32(r + kVk2Presets + kVk2PresetSize * k) == kVk2PresetSize;
     if (!layout)
         return lk::kBadLayout;
 
@@ -303,7 +303,7 @@ uint32_t CCodecMng::GetParams4CameraEndianChg(uint32_t* length, void* out, bool 
     const QLEBlock* angel = Slot(slot::kAngelReg);
     const QLEBlock* appArea = Slot(slot::kAppArea);
 
-    const uint32_t modelId = Load32(model->data.data());
+    const uint32_t modelId = qlLoadHost32(model->data.data());
     const bool layoutB = modelId == 0x80000213u || modelId == 0x80000232u;
     // Without an application-area block a layout-A record still gets the usual 252-byte place,
     // left zero as layout B leaves it.
@@ -315,7 +315,7 @@ uint32_t CCodecMng::GetParams4CameraEndianChg(uint32_t* length, void* out, bool 
     OrderedWriter w{bytes, cameraOrder};
     uint8_t container[kAppAreaSize];
     if (appArea != nullptr)
-        BuildAppAreaContainer(appArea->data.data(), kAppAreaTextSize, cameraOrder ? true : !kHostIsLittleEndian,
+        BuildAppAreaContainer(appArea->data.data(), kAppAreaTextSize, cameraOrder ? true : !kQlHostIsLittleEndian,
                               container);
 
     w.U16(0, uint16_t(recordLength));

@@ -10,8 +10,8 @@ namespace devlibb {
 
 void SwapLuckyTable(uint8_t* table)
 {
-    SwapEach16(table, 4);
-    SwapEach32(table + 4, kLuckyTableSize - 4);
+    qlSwapEach16(table, 4);
+    qlSwapEach32(table + 4, kLuckyTableSize - 4);
 }
 
 void LuckyTableToCamera(uint8_t* table)
@@ -73,16 +73,9 @@ uint32_t Convert(uint32_t dataId, void* buffer, size_t size, bool toCamera)
 
 void PutHeader(uint8_t* at, uint16_t id, uint16_t type, uint32_t size, bool bigEndian)
 {
-    if (bigEndian) {
-        StoreBE16(at, id);
-        StoreBE16(at + 2, type);
-        StoreBE32(at + 4, size);
-    } else {
-        at[0] = uint8_t(id); at[1] = uint8_t(id >> 8);
-        at[2] = uint8_t(type); at[3] = uint8_t(type >> 8);
-        for (int i = 0; i < 4; ++i)
-            at[4 + i] = uint8_t(size >> (8 * i));
-    }
+    qlStore16(at, id, bigEndian);
+    qlStore16(at + 2, type, bigEndian);
+    qlStore32(at + 4, size, bigEndian);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void LooksetScramble(void* data, size_t length, uint32_t seed)
 void ScrambleStyleData(void* data, size_t length, uint32_t seed, bool swapWords)
 {
     if (swapWords)
-        SwapEach32(static_cast<uint8_t*>(data), length);
+        qlSwapEach32(static_cast<uint8_t*>(data), length);
     LooksetScramble(data, length, seed);
 }
 
@@ -57,7 +57,7 @@ void DescrambleStyleData(void* data, size_t length, uint32_t seed, bool swapWord
 {
     LooksetScramble(data, length, seed);
     if (swapWords)
-        SwapEach32(static_cast<uint8_t*>(data), length);
+        qlSwapEach32(static_cast<uint8_t*>(data), length);
 }
 
 }  // namespace devlibb

@@ -13,17 +13,14 @@
 namespace devlibb {
 namespace {
 
-
-uint32_t LoadLE32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-
 // The set's packed table of colour space c, from the image's copy of its table area.
 void PackedFromStored(const uint8_t* image, int32_t c, LooksetLut& table)
 {
     std::memcpy(table.words, image + prep::kTableArea + 4 + kLutBytes * size_t(c - 1), kLutBytes);
-    DescrambleStyleData(table.words, kLutBytes, seed::kStoredForm, kHostIsLittleEndian);
+    DescrambleStyleData(table.words, kLutBytes, seed::kStoredForm, kQlHostIsLittleEndian);
 }
 
-void SetTableId(uint8_t* image, uint32_t id) { Store32(image + prep::kTableId, id); }
+void SetTableId(uint8_t* image, uint32_t id) { qlStoreHost32(image + prep::kTableId, id); }
 
 std::unique_ptr<LuckyGridDouble> TandemGrid(const LuckyPolyTable& poly, int32_t c, const LuckyParams* params)
 {
@@ -81,7 +78,7 @@ void MakeThirdLayoutTable(const uint8_t* block, size_t blockBytes, uint8_t* imag
         k = set.effectiveStyleId - 129;
     else
         return;
-    SetTableId(image, Load16(image + prep::kTableArea + 2 * l));
+    SetTableId(image, qlLoadHost16(image + prep::kTableArea + 2 * l));
     PackedFromStored(image, c, table);
     // A base outside the five presets (monochrome) has no records to compose: the user table
     // stands alone.
@@ -125,15 +122,15 @@ LuckyPolyTable PolyFromStored(const uint8_t* stored)
 {
     LuckyPolyTable poly;
     std::memcpy(&poly, stored, sizeof poly);
-    DescrambleStyleData(&poly, sizeof poly, seed::kStoredForm, kHostIsLittleEndian);
+    DescrambleStyleData(&poly, sizeof poly, seed::kStoredForm, kQlHostIsLittleEndian);
     return poly;
 }
 
 LuckyParams LuckyParamsV2(const uint8_t* entry)
 {
     LuckyParams params{};
-    params.enable = LoadLE32(entry + 544);
-    params.count = std::min(LoadLE32(entry + 548), kLuckyMaxRecords);
+    params.enable = qlLoadLE32(entry + 544);
+    params.count = std::min(qlLoadLE32(entry + 548), kLuckyMaxRecords);
     for (uint32_t r = 0; r < kLuckyMaxRecords; ++r) {
         const uint8_t* record = entry + 552 + 36 * r + 4;
         params.records[r].pointCount = 4;
@@ -172,13 +169,13 @@ int32_t MakeLuckyLutV1(uint8_t* image, int32_t c, uint8_t* table)
     int32_t code = int32_t(LooksetDataToHost(dataKind::Id(dataKind::kLuckyTable, 0), scratch, kLuckyTableSize));
     if (code != 0)
         return code;
-    SetTableId(image, Load16(scratch + 2 * size_t(c - 1)));
+    SetTableId(image, qlLoadHost16(scratch + 2 * size_t(c - 1)));
     const uint8_t* half = scratch + kLuckyFirstHalf + kLuckyHalfSize * size_t(c - 1);
     for (size_t n = 0; n < 729; ++n) {
-        const uint32_t word = Load32(half + 4 * n);
-        Store32(table + 4 * n, (word >> 20) & 0x3FF);
-        Store32(table + 4 * (729 + n), word & 0x3FF);
-        Store32(table + 4 * (1458 + n), (word >> 10) & 0x3FF);
+        const uint32_t word = qlLoadHost32(half + 4 * n);
+        qlStoreHost32(table + 4 * n, (word >> 20) & 0x3FF);
+        qlStoreHost32(table + 4 * (729 + n), word & 0x3FF);
+        qlStoreHost32(table + 4 * (1458 + n), (word >> 10) & 0x3FF);
     }
     return 0;
 }
@@ -191,7 +188,7 @@ void MakeLuckyLut(const uint8_t* block, size_t blockBytes, uint8_t* image, const
     if (c != 1 && c != 2)
         return;
     if (IsUserStyle(set.looksetId) || set.looksetId == -2) {
-        SetTableId(image, Load16(image + prep::kTableArea + 2 * size_t(c - 1)));
+        SetTableId(image, qlLoadHost16(image + prep::kTableArea + 2 * size_t(c - 1)));
         PackedFromStored(image, c, table);
         return;
     }
@@ -217,7 +214,7 @@ void PrepareLooksetTable(uint8_t* image, const uint8_t* block, size_t blockBytes
         std::memcpy(image + prep::kTableArea, set.thirdTableArea, sizeof set.thirdTableArea);
         buffer = table.Allocate(kLutBytes);
     }
-    Store32(image + prep::kTablePointer, table.Id());
+    qlStoreHost32(image + prep::kTablePointer, table.Id());
     SetTableId(image, 0);
     if (subGeneration <= 1) {
         MakeLuckyLutV1(image, set.colourSpace, buffer);

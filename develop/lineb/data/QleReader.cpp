@@ -39,10 +39,10 @@ uint32_t CCodecMng::ReadAndSet(size_t size, uint8_t* image)
                  int(size), int(kHeaderSize));
         return lk::kFileSize;
     }
-    m_qleHeader.majorVersion = LoadBE16(image);
-    m_qleHeader.minorVersion = LoadBE16(image + 2);
+    m_qleHeader.majorVersion = qlLoadBE16(image);
+    m_qleHeader.minorVersion = qlLoadBE16(image + 2);
     std::memcpy(m_qleHeader.magic, image + 4, 4);
-    m_qleHeader.dataLength = LoadBE32(image + 8);
+    m_qleHeader.dataLength = qlLoadBE32(image + 8);
 
     if (std::memcmp(m_qleHeader.magic, kMagic, 4) != 0) {
         DebugLog(this, "CCodec::ReadAndSet(): 読込んだファイルはQLEファイルではない。");
@@ -61,7 +61,7 @@ uint32_t CCodecMng::ReadAndSet(size_t size, uint8_t* image)
     }
     LooksetScramble(image + kHeaderSize, m_qleHeader.dataLength, seed::kQleData);
 
-    const bool swap = kHostIsLittleEndian;
+    const bool swap = kQlHostIsLittleEndian;
     size_t at = kHeaderSize;
     while (at < size) {
         DebugLog(this, "データ読込み位置： %d", int(at));
@@ -69,11 +69,11 @@ uint32_t CCodecMng::ReadAndSet(size_t size, uint8_t* image)
         // than the file, so the walk never reads past the data.
         if (size - at < kBlockHeaderSize) {
             DebugLog(this, "読込みデータ[ID: %d]のサイズがファイルサイズより大きいため異常終了。",
-                     size - at >= 2 ? int(LoadBE16(image + at)) : 0);
+                     size - at >= 2 ? int(qlLoadBE16(image + at)) : 0);
             return lk::kTooLarge;
         }
-        const uint16_t id = LoadBE16(image + at);
-        const uint32_t blockSize = LoadBE32(image + at + 4);
+        const uint16_t id = qlLoadBE16(image + at);
+        const uint32_t blockSize = qlLoadBE32(image + at + 4);
         at += kBlockHeaderSize;
         std::vector<uint8_t> scratch;
         if (blockSize != 0) {

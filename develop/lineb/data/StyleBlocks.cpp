@@ -5,6 +5,7 @@
 #include "CCodecMng.h"
 #include "LooksetByteOrder.h"
 #include "LooksetScramble.h"
+#include "bytes/qlByteOrder.h"
 
 namespace devlibb {
 namespace {
@@ -18,8 +19,8 @@ constexpr size_t kPolyTable = 240;
 // (big-endian words, the library's seed).
 void ToStoredForm(uint8_t* table, size_t length, uint32_t blockSeed)
 {
-    DescrambleStyleData(table, length, blockSeed, !kHostIsLittleEndian);
-    ScrambleStyleData(table, length, seed::kStoredForm, kHostIsLittleEndian);
+    DescrambleStyleData(table, length, blockSeed, !kQlHostIsLittleEndian);
+    ScrambleStyleData(table, length, seed::kStoredForm, kQlHostIsLittleEndian);
 }
 
 void ConvertUserTables(uint8_t* block)
@@ -39,7 +40,7 @@ void ClearStyleList(qlDevT_ParamSet& set)
 
 uint16_t StyleBlock16(const uint8_t* block, size_t at)
 {
-    return uint16_t(block[at] | (block[at + 1] << 8));
+    return qlLoadLE16(block + at);
 }
 
 void CopyStyleName(char* to, const void* from)

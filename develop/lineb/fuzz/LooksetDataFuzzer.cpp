@@ -47,7 +47,7 @@ void Overlay(std::vector<uint8_t>& record, const uint8_t* data, size_t size)
 void Vk2(const uint8_t* data, size_t size, bool big)
 {
     std::vector<uint8_t> r(49288, 0);
-    auto put32 = [&](size_t at, uint32_t v) { big ? StoreBE32(r.data() + at, v) : (void)(r[at] = uint8_t(v), r[at + 1] = uint8_t(v >> 8), r[at + 2] = uint8_t(v >> 16), r[at + 3] = uint8_t(v >> 24)); };
+    auto put32 = [&](size_t at, uint32_t v) { big ? qlStoreBE32(r.data() + at, v) : (void)(r[at] = uint8_t(v), r[at + 1] = uint8_t(v >> 8), r[at + 2] = uint8_t(v >> 16), r[at + 3] = uint8_t(v >> 24)); };
     put32(0, 49288);
     put32(4, 0x10000000);
     for (size_t i = 0; i < 3; ++i) {

@@ -6,6 +6,7 @@
 #include "DevStage.h"
 #include "DevStageHooks.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlibb {
 
@@ -99,13 +100,8 @@ qllStream* qlCreateBorderStream(qllStream* target, int32_t sourceWidth, int32_t 
     c->row = row;
     c->colour[0] = uint8_t(colour), c->colour[1] = uint8_t(colour >> 8), c->colour[2] = uint8_t(colour >> 16);
     Fill(c);
-    s->open = Open;
-    s->close = Close;
-    s->read = devlib::InertRead;
-    s->write = Write;
-    s->seek = devlib::InertSeek;
-    s->tell = devlib::InertTell;
-    s->progress = devlib::ForwardProgress<BorderContext>;
+    ql::setStreamOps(s, {Open, Close, devlib::InertRead,
+                         Write, devlib::InertSeek, devlib::InertTell}, devlib::ForwardProgress<BorderContext>);
     return s;
 }
 

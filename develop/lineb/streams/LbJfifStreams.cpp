@@ -11,6 +11,7 @@
 #include "LbStatus.h"
 #include "LbStreamCalls.h"
 #include "memory/qlHandleMemory.h"
+#include "streams/qlStreamRecord.h"
 
 namespace devlibb {
 
@@ -105,13 +106,7 @@ qllStream* NewJfifStream(JfifContext* c)
     qllStream* s = devlib::qlDevNewStageRecord(c, c->target);
     if (s == nullptr)
         return nullptr;
-    s->open = Open;
-    s->close = Close;
-    s->read = Read;
-    s->write = Write;
-    s->seek = Seek;
-    s->tell = Tell;
-    s->progress = Progress;
+    ql::setStreamOps(s, {Open, Close, Read, Write, Seek, Tell}, Progress);
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "jpeg/JpegScanner.h"
 #include "memory/qlHandleMemory.h"
 #include "tiff/TiffAccess.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -349,8 +350,8 @@ qlInternalStatus thumbnailFrame(const uint8_t* seg, uint32_t segmentBytes, Check
 {
     if (segmentBytes < 12)
         return kBadFormat;
-    const uint16_t height = static_cast<uint16_t>(seg[5] << 8 | seg[6]);
-    const uint16_t width = static_cast<uint16_t>(seg[7] << 8 | seg[8]);
+    const uint16_t height = qlLoadBE16(seg + 5);
+    const uint16_t width = qlLoadBE16(seg + 7);
     const uint8_t sampling = seg[11];
     if (height != 120 && height != 160)
         return kBadFormat;
@@ -386,7 +387,7 @@ qlInternalStatus qlJpegCheckThumbnail(const uint8_t* t, uint32_t n, CheckState* 
         }
         if (uint64_t(p) + 4 > n)
             return kBadFormat;
-        const uint32_t segmentBytes = 2u + static_cast<uint16_t>(t[p + 2] << 8 | t[p + 3]);
+        const uint32_t segmentBytes = 2u + qlLoadBE16(t + p + 2);
         if (uint64_t(p) + segmentBytes > n)
             return kBadFormat;
         auto once = [&](int which) {

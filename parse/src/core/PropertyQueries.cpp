@@ -19,6 +19,7 @@
 #include "stream/OpenedStream.h"
 #include "stream/Status.h"
 #include "tiff/TiffAccess.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ int32_t qlPutExifSegment(const qlExifPropBuffer& exif, uint32_t* size, uint8_t* 
     }
     buffer[0] = 0xFF;
     buffer[1] = 0xE1;
-    buffer[2] = static_cast<uint8_t>((L + 2) >> 8);
-    buffer[3] = static_cast<uint8_t>(L + 2);
+    qlStoreBE16(buffer + 2, static_cast<uint16_t>(L + 2));
     std::memcpy(buffer + 4, exif.data, static_cast<size_t>(L));
     if (sizeOnSuccess)
         *size = needed;

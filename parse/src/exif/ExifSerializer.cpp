@@ -4,6 +4,7 @@
 
 #include "memory/qlHandleMemory.h"
 #include "bundle/BundleExport.h"
+#include "bytes/qlByteOrder.h"
 
 using namespace qlexifitem;
 
@@ -42,28 +43,6 @@ uint32_t valueSize(const qlExifPropRequest& item)
     return item.capacity - item.capacity % unit;
 }
 
-void put16(uint8_t order, uint16_t v, uint8_t* p)
-{
-    if (order) {
-        p[0] = static_cast<uint8_t>(v >> 8);
-        p[1] = static_cast<uint8_t>(v);
-    } else {
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-    }
-}
-
-void put32(uint8_t order, uint32_t v, uint8_t* p)
-{
-    if (order) {
-        put16(order, static_cast<uint16_t>(v >> 16), p);
-        put16(order, static_cast<uint16_t>(v), p + 2);
-    } else {
-        put16(order, static_cast<uint16_t>(v), p);
-        put16(order, static_cast<uint16_t>(v >> 16), p + 2);
-    }
-}
-
 // The value's bytes from host order into the block's order.
 void putValue(uint8_t order, const qlExifPropRequest& item, uint32_t size, uint8_t* p)
 {
@@ -80,20 +59,20 @@ void putValue(uint8_t order, const qlExifPropRequest& item, uint32_t size, uint8
         if (word == 2) {
             uint16_t v;
             std::memcpy(&v, src + i, 2);
-            put16(order, v, p + i);
+            qlStore16(p + i, v, order != 0);
         } else {
             uint32_t v;
             std::memcpy(&v, src + i, 4);
-            put32(order, v, p + i);
+            qlStore32(p + i, v, order != 0);
         }
     }
 }
 
 void putEntry(uint8_t order, uint8_t* p, uint16_t tag, uint16_t type, uint32_t count)
 {
-    put16(order, tag, p);
-    put16(order, type, p + 2);
-    put32(order, count, p + 4);
+    qlStore16(p, tag, order != 0);
+    qlStore16(p + 2, type, order != 0);
+    qlStore32(p + 4, count, order != 0);
 }
 
 // Copies an end item's trailer and marks it with the IFD's own offset: the maker-note footer.
@@ -103,7 +82,7 @@ void putTrailer(uint8_t order, const qlExifPropRequest& end, uint32_t ifdOffset,
         return;
     std::memcpy(p, end.data, end.capacity);
     if (end.capacity >= 8)
-        put32(order, ifdOffset, p + 4);
+        qlStore32(p + 4, ifdOffset, order != 0);
 }
 
 uint32_t ifdSize(uint32_t n, uint32_t data)
@@ -185,7 +164,7 @@ qlInternalStatus qlWriteIfdItems(uint8_t order, qlExifPropRequest** cursor, uint
         if (const qlInternalStatus s = qlSizeIfdItems(&sizing, &n, &S))
             return s;
         const uint32_t size = ifdSize(n, S);
-        put16(order, static_cast<uint16_t>(n), out);
+        qlStore16(out, static_cast<uint16_t>(n), order != 0);
         uint8_t* entry = out + 2;
         uint8_t* data = out + kEntrySize * n + kIfdOverhead;
         uint32_t DO = offset + kEntrySize * n + kIfdOverhead;
@@ -199,7 +178,7 @@ qlInternalStatus qlWriteIfdItems(uint8_t order, qlExifPropRequest** cursor, uint
                 putEntry(order, entry, item->tag, item->type, vs / unitOf(item->type));
                 if (vs > 4) {
                     putValue(order, *item, vs, data);
-                    put32(order, DO, entry + 8);
+                    qlStore32(entry + 8, DO, order != 0);
                     data += vs;
                     DO += vs;
                 } else {
@@ -209,7 +188,7 @@ qlInternalStatus qlWriteIfdItems(uint8_t order, qlExifPropRequest** cursor, uint
             } else if (item->kind == kReserve) {
                 const auto reserve = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item->data));
                 putEntry(order, entry, item->tag, item->type, item->capacity);
-                put32(order, DO, entry + 8);
+                qlStore32(entry + 8, DO, order != 0);
                 item->data = reinterpret_cast<void*>(static_cast<uintptr_t>(DO));
                 entry += kEntrySize;
                 data += reserve;
@@ -222,7 +201,7 @@ qlInternalStatus qlWriteIfdItems(uint8_t order, qlExifPropRequest** cursor, uint
                 if (item->capacity == 0)
                     item->capacity = subSize;
                 putEntry(order, entry, item->tag, item->type, item->capacity);
-                put32(order, DO, entry + 8);
+                qlStore32(entry + 8, DO, order != 0);
                 entry += kEntrySize;
                 data += subSize;
                 DO += subSize;
@@ -232,7 +211,7 @@ qlInternalStatus qlWriteIfdItems(uint8_t order, qlExifPropRequest** cursor, uint
                     ++data;
                     ++DO;
                 }
-                put32(order, DO + item->capacity, entry);
+                qlStore32(entry, DO + item->capacity, order != 0);
                 chained = true;
                 break;
             } else if (item->kind == kEnd || item->kind == kEndSubIfd) {
@@ -278,8 +257,8 @@ int32_t qlCreateExifBuffer(qlExifPropRequest* items, qlExifPropBuffer* out, uint
     std::memcpy(block, identifierKind == 1 ? "LoLe" : "Exif", 4);
     uint8_t* tiff = block + 6;
     tiff[0] = tiff[1] = order ? 'M' : 'I';
-    put16(order, 42, tiff + 2);
-    put32(order, 8, tiff + 4);
+    qlStore16(tiff + 2, 42, order != 0);
+    qlStore32(tiff + 4, 8, order != 0);
     const uint8_t byteOrder = order ? 1 : 0;
     qlExifPropRequest* cursor = items;
     uint32_t written = 0;

@@ -17,10 +17,10 @@ qlInternalStatus qlCopyHeapDirectory(const uint8_t* base, uint32_t length, bool 
 {
     if (!base || length < 6)
         return qlstatus::kBadDirectory;
-    const uint32_t directoryOffset = qlGet32(base + length - 4, bigEndian);
+    const uint32_t directoryOffset = qlLoad32(base + length - 4, bigEndian);
     if (directoryOffset > length - 6)
         return qlstatus::kBadDirectory;
-    const uint16_t count = qlGet16(base + directoryOffset, bigEndian);
+    const uint16_t count = qlLoad16(base + directoryOffset, bigEndian);
     const uint32_t tableSize = qlHeapTableSize(count);
     if (uint64_t(tableSize) + directoryOffset + 4 > length)
         return qlstatus::kBadDirectory;

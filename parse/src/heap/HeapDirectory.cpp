@@ -29,24 +29,24 @@ uint32_t qlHeapTableSize(uint16_t n)
 
 uint16_t qlHeapDirCount(const qlHeapDirectory* h)
 {
-    return qlGet16(h->directory, h->order != 0);
+    return qlLoad16(h->directory, h->order != 0);
 }
 
 void qlHeapDirReadEntry(const uint8_t* directory, uint16_t i, uint16_t* tag, uint32_t* length, uint32_t* offset)
 {
     const uint8_t* e = directory + 2 + kEntrySize * (i - 1u);
-    *tag = qlGet16(e, false);
-    *length = qlGet32(e + 2, false);
-    *offset = qlGet32(e + 6, false);
+    *tag = qlLoad16(e, false);
+    *length = qlLoad32(e + 2, false);
+    *offset = qlLoad32(e + 6, false);
 }
 
 void qlHeapDirWriteEntry(uint8_t* directory, uint16_t i, uint16_t tag, uint32_t length, uint32_t offset, uint8_t order)
 {
     uint8_t* e = entryAt(directory, i);
-    qlPut16(e, tag, order != 0);
+    qlStore16(e, tag, order != 0);
     if (!isInEntry(tag)) {
-        qlPut32(e + 2, length, order != 0);
-        qlPut32(e + 6, offset, order != 0);
+        qlStore32(e + 2, length, order != 0);
+        qlStore32(e + 6, offset, order != 0);
     }
 }
 
@@ -56,16 +56,16 @@ void qlHeapDirSetByteOrder(qlHeapDirectory* h, uint8_t order)
     if ((h->order & 1) == order)
         return;
     const bool fromBig = (h->order & 1) != 0;
-    const uint16_t n = qlGet16(h->directory, fromBig);
-    qlPut16(h->directory, n, !fromBig);
+    const uint16_t n = qlLoad16(h->directory, fromBig);
+    qlStore16(h->directory, n, !fromBig);
     for (uint16_t i = 1; i <= n && i != 0; ++i) {
         uint8_t* e = entryAt(h->directory, i);
-        const uint16_t tag = qlGet16(e, fromBig);
-        qlPut16(e, tag, !fromBig);
+        const uint16_t tag = qlLoad16(e, fromBig);
+        qlStore16(e, tag, !fromBig);
         // In-entry data is the record's own bytes, never a pair of words.
         if (!isInEntry(tag)) {
-            qlPut32(e + 2, qlGet32(e + 2, fromBig), !fromBig);
-            qlPut32(e + 6, qlGet32(e + 6, fromBig), !fromBig);
+            qlStore32(e + 2, qlLoad32(e + 2, fromBig), !fromBig);
+            qlStore32(e + 6, qlLoad32(e + 6, fromBig), !fromBig);
         }
     }
     h->order = order;
@@ -83,7 +83,7 @@ qlInternalStatus qlHeapDirAttach(qlHeapDirectory* h, uint8_t currentOrder, uint8
 void qlHeapDirInit(uint8_t* directory, uint16_t n, uint32_t dataLength, qlHeapDirectory* h)
 {
     std::fill(directory, directory + qlHeapTableSize(n), 0);
-    qlPut16(directory, n, false);
+    qlStore16(directory, n, false);
     if (n > 0)
         qlHeapDirWriteEntry(directory, 1, dataLength ? kFreeId : kEmptyId, dataLength, 0, 0);
     h->directory = directory;
@@ -132,20 +132,20 @@ void qlHeapDirSetEntry(qlHeapDirectory* h, uint16_t i, const qlHeapEntryInfo* d)
     const uint16_t id = d->id & kIdMask;
     uint16_t tag = static_cast<uint16_t>(d->storage | id);
     if (!isInEntry(d->storage)) {
-        qlPut32(e + 2, d->length, false);
-        qlPut32(e + 6, d->offset, false);
+        qlStore32(e + 2, d->length, false);
+        qlStore32(e + 6, d->offset, false);
     } else if (id <= kFreeId) {
         // An in-entry slot cannot be free space or empty: the slot is cleared instead.
         tag = 0;
-        qlPut32(e + 2, 0, false);
-        qlPut32(e + 6, 0, false);
+        qlStore32(e + 2, 0, false);
+        qlStore32(e + 6, 0, false);
     }
     // Free-space records and empty slots never carry storage bits.
     if ((tag & kIdMask) == kFreeId)
         tag = kFreeId;
     else if ((tag & kIdMask) == kEmptyId)
         tag = kEmptyId;
-    qlPut16(e, tag, false);
+    qlStore16(e, tag, false);
 }
 
 qlInternalStatus qlHeapDirValidate(qlHeapDirectory* h, uint32_t dataLength)
@@ -270,7 +270,7 @@ qlInternalStatus qlHeapDirAllocateInEntry(qlHeapDirectory* h, uint32_t length, u
         chosen = freeIndex;
     }
     uint8_t* e = entryAt(h->directory, chosen);
-    qlPut16(e, static_cast<uint16_t>(storage | 2), false);
+    qlStore16(e, static_cast<uint16_t>(storage | 2), false);
     *foundIndex = chosen;
     qlHeapDirGetEntry(h, chosen, d);
     return 0;

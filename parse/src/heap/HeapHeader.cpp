@@ -4,6 +4,7 @@
 
 #include "heap/ByteAccess.h"
 #include "memory/qlHandleMemory.h"
+#include "bytes/qlByteOrder.h"
 
 using namespace qlheap;
 
@@ -19,7 +20,7 @@ struct HeaderFields {
 // The parts of the header both the in-memory check and the file's root share.
 qlInternalStatus readHeader(const uint8_t* h, const char* type, HeaderFields* out)
 {
-    const uint16_t mark = static_cast<uint16_t>(h[0] << 8 | h[1]);
+    const uint16_t mark = qlLoadBE16(h);
     if (mark != kMarkBig && mark != kMarkLittle)
         return qlstatus::kBadFormat;
     out->bigEndian = mark == kMarkBig;
@@ -28,10 +29,10 @@ qlInternalStatus readHeader(const uint8_t* h, const char* type, HeaderFields* ou
     if (type && std::memcmp(h + 10, type, 4) != 0)
         return qlstatus::kBadFormat;
     std::memcpy(out->type, h + 10, 4);
-    out->headerLength = qlGet32(h + 2, out->bigEndian);
+    out->headerLength = qlLoad32(h + 2, out->bigEndian);
     if (out->headerLength < kHeaderSize)
         return qlstatus::kBadFormat;
-    out->version = qlGet32(h + 14, out->bigEndian);
+    out->version = qlLoad32(h + 14, out->bigEndian);
     return 0;
 }
 
@@ -100,13 +101,13 @@ qlInternalStatus qlOpenVkfRoot(qlParserStream* stream, const char* type, qlVkfRo
     uint8_t word[4];
     if (const qlInternalStatus s = qlReadAtOffset(stream, fileLength - 4, word, 4))
         return s;
-    const uint32_t directoryOffset = qlGet32(word, f.bigEndian);
+    const uint32_t directoryOffset = qlLoad32(word, f.bigEndian);
     if (directoryOffset > heapLength - 6)
         return qlstatus::kBadFormat;
     uint8_t countBytes[2];
     if (const qlInternalStatus s = qlReadAtOffset(stream, f.headerLength + directoryOffset, countBytes, 2))
         return s;
-    const uint16_t count = qlGet16(countBytes, f.bigEndian);
+    const uint16_t count = qlLoad16(countBytes, f.bigEndian);
     const uint32_t tableSize = qlHeapTableSize(count);
     // The directory has to end before the directory-offset word.
     if (uint64_t(directoryOffset) + tableSize > heapLength - 4)

@@ -187,7 +187,7 @@ qlInternalStatus qlHeapBuildSubHeap(uint8_t* heapBase, qlHeapDirectory* parent, 
     const qlHeapEntryInfo record{static_cast<uint16_t>(subHeap->type & kIdMask), 0, slot.length, slot.offset};
     qlHeapDirSetEntry(parent, index, &record);
     uint8_t* base = heapBase + slot.offset;
-    qlPut32(base + space - 4, dataSize, bigEndian);
+    qlStore32(base + space - 4, dataSize, bigEndian);
     qlHeapDirectory h{};
     qlHeapDirInit(base + dataSize, count, dataSize, &h);
     qlHeapRequest* e = subHeap + 1;
@@ -284,7 +284,7 @@ qlInternalStatus buildLevel(uint8_t* heapBase, qlHeapDirectory* h, bool bigEndia
             const qlHeapEntryInfo record{static_cast<uint16_t>(e->type & kIdMask), 0, slot.length, slot.offset};
             qlHeapDirSetEntry(h, index, &record);
             uint8_t* base = heapBase + slot.offset;
-            qlPut32(base + space - 4, dataSize, bigEndian);
+            qlStore32(base + space - 4, dataSize, bigEndian);
             qlHeapDirectory inner{};
             qlHeapDirInit(base + dataSize, count, dataSize, &inner);
             ++e;
@@ -332,15 +332,15 @@ PANOQUILT_EXPORT int32_t qlParseMergePropertiesIntoHeapObject(qlPropHeapObject* 
 
     const uint32_t version = source ? source->version : kDefaultVersion;
     std::memcpy(block, bigEndian ? "MM" : "II", 2);
-    qlPut32(block + 2, kHeaderSize, bigEndian);
+    qlStore32(block + 2, kHeaderSize, bigEndian);
     std::memcpy(block + 6, "HEAPJPGM", 8);
-    qlPut32(block + 14, version, bigEndian);
+    qlStore32(block + 14, version, bigEndian);
     uint8_t* heapBase = block + kHeaderSize;
     const auto S = static_cast<uint32_t>(dataSize);
     const auto C = static_cast<uint16_t>(count);
     qlHeapDirectory h{};
     qlHeapDirInit(heapBase + S, C, S, &h);
-    qlPut32(heapBase + S + qlHeapTableSize(C), S, bigEndian);
+    qlStore32(heapBase + S + qlHeapTableSize(C), S, bigEndian);
 
     *out = qlPropHeapObject{};
     out->image = block;

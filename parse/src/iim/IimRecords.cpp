@@ -11,6 +11,7 @@
 #include "stream/ClientStream.h"
 #include "stream/Status.h"
 #include "tiff/TiffAccess.h"
+#include "bytes/qlByteOrder.h"
 
 using namespace qliim;
 
@@ -93,7 +94,7 @@ bool readDataset(qllStream* s, uint64_t at, uint32_t streamLength, Dataset* d, u
         return false;
     d->record = h[1];
     d->number = h[2];
-    const uint16_t L = static_cast<uint16_t>(h[3] << 8 | h[4]);
+    const uint16_t L = qlLoadBE16(h + 3);
     d->extended = (L & 0x8000) != 0;
     d->dataAt = at + kHeaderSize;
     if (!d->extended) {
@@ -453,8 +454,7 @@ PANOQUILT_EXPORT int32_t QLParseReadPreserveIIMInfo(qllStream* container, qllStr
             status = static_cast<int32_t>(err);
             break;
         }
-        const uint32_t L = order ? uint32_t(h[2]) << 24 | h[3] << 16 | h[4] << 8 | h[5]
-                                 : uint32_t(h[5]) << 24 | h[4] << 16 | h[3] << 8 | h[2];
+        const uint32_t L = qlLoad32(h + 2, order != 0);
         if (at + kRecordHeader + L > length) {
             status = qlstatus::kExportBadDirectory;
             break;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bytes/qlByteOrder.h"
 #include "jpeg/JpegScanner.h"
 
 using namespace qljpeg;
@@ -14,35 +15,19 @@ qlInternalStatus pastEndIsBadFormat(qlInternalStatus s)
     return s == qlstatus::kReaderPastEnd ? qlstatus::kBadFormat : s;
 }
 
-bool isStandalone(uint8_t m)
-{
-    return m == kSoi || (m >= 0xD0 && m <= 0xD7) || m == 0x01;
-}
-
 // Walks to the first segment whose marker `stop` accepts; the reader is left after its length
 // field. Returns kNotFound at EOI.
 template <typename Stop>
 qlInternalStatus walkTo(qlBufReader* r, Stop stop, uint8_t* marker, uint32_t* pos, uint16_t* length)
 {
     for (;;) {
-        const uint8_t m = qlNextJpegMarker(r);
-        if (m == 0)
-            return qlstatus::kBadFormat;
-        if (m == kEoi)
-            return qlstatus::kNotFound;
-        if (isStandalone(m))
-            continue;
-        const uint32_t p = qlBufReaderTell(r);
-        uint16_t L = 0;
-        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
+        if (const qlInternalStatus s = qlNextJpegSegment(r, marker, pos, length))
             return pastEndIsBadFormat(s);
-        if (stop(m, L)) {
-            *marker = m;
-            *pos = p;
-            *length = L;
+        if (*marker == kEoi)
+            return qlstatus::kNotFound;
+        if (stop(*marker, *length))
             return 0;
-        }
-        if (qlBufReaderSeekTo(r, uint64_t(p) + L) != 0)
+        if (qlBufReaderSeekTo(r, uint64_t(*pos) + *length) != 0)
             return qlstatus::kBadFormat;
     }
 }
@@ -56,128 +41,137 @@ bool startsWithSoi(qlBufReader* r)
 const auto kAnyFrameHeader = [](uint8_t m, uint16_t L) { return isFrameHeader(m) && L >= 3; };
 const auto kBaseline = [](uint8_t m, uint16_t) { return m == kSof0; };
 
+// The first bytes of the baseline frame header of a file that starts with SOI; its length in
+// *length when that is given.
+qlInternalStatus readBaselineFrame(qlBufReader* r, uint32_t count, uint8_t* bytes, uint16_t* length)
+{
+    if (!startsWithSoi(r))
+        return qlstatus::kBadFormat;
+    uint8_t m;
+    uint32_t pos;
+    uint16_t L;
+    const qlInternalStatus s = walkTo(r, kBaseline, &m, &pos, &L);
+    if (s != 0)
+        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
+    if (L < 10 || qlBufReaderRead(r, count, bytes) != 0)
+        return qlstatus::kBadFormat;
+    if (length != nullptr)
+        *length = L;
+    return 0;
+}
+
+// The subsampling code of the first component's sampling factors; 0 for any other.
+uint16_t subsamplingCode(uint8_t sampling)
+{
+    struct Code {
+        uint8_t sampling;
+        uint16_t code;
+    };
+    static constexpr Code kCodes[] = {{0x11, 1}, {0x21, 2}, {0x41, 3}, {0x22, 4}, {0x12, 5}};
+    for (const Code& k : kCodes)
+        if (k.sampling == sampling)
+            return k.code;
+    return 0;
+}
+
+// Runs a walk over a buffered reader of the stream, which reads from offset 0.
+template <class Walk>
+qlInternalStatus overReader(qlParserStream* stream, Walk walk)
+{
+    qlBufReader reader;
+    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
+        return s;
+    qlBufReaderScope scope(reader);
+    return walk(&reader);
+}
+
 }  // namespace
 
 qlInternalStatus qlFindJpegFrameHeader(qlParserStream* stream, qlSofInfo* sof)
 {
     std::memset(sof, 0, sizeof *sof);
-    qlBufReader reader;
-    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
-        return s;
-    qlBufReaderScope scope(reader);
-    uint8_t m;
-    uint32_t pos;
-    uint16_t L;
-    const qlInternalStatus s = walkTo(&reader, kAnyFrameHeader, &m, &pos, &L);
-    if (s == qlstatus::kNotFound)
+    return overReader(stream, [sof](qlBufReader* r) -> qlInternalStatus {
+        uint8_t m;
+        uint32_t pos;
+        uint16_t L;
+        const qlInternalStatus s = walkTo(r, kAnyFrameHeader, &m, &pos, &L);
+        if (s != 0)
+            return s == qlstatus::kNotFound ? 0 : s;
+        if (qlReadSofSegment(r, L - 2u, sof) == 0) {
+            sof->position = pos;
+            sof->length = L;
+        } else {
+            sof->found = 0;
+        }
         return 0;
-    if (s != 0)
-        return s;
-    if (qlReadSofSegment(&reader, L - 2u, sof) == 0) {
-        sof->position = pos;
-        sof->length = L;
-    } else {
-        sof->found = 0;
-    }
-    return 0;
+    });
 }
 
 qlInternalStatus qlGetJpegInfo(qlParserStream* stream, qlJpegInfo* info)
 {
     std::memset(info, 0, sizeof *info);
-    qlBufReader reader;
-    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
-        return s;
-    qlBufReaderScope scope(reader);
-    if (!startsWithSoi(&reader))
-        return qlstatus::kBadFormat;
-    uint8_t m;
-    uint32_t pos;
-    uint16_t L;
-    const qlInternalStatus s = walkTo(&reader, kBaseline, &m, &pos, &L);
-    if (s != 0)
-        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
-    uint8_t b[8];
-    if (L < 10 || qlBufReaderRead(&reader, 8, b) != 0)
-        return qlstatus::kBadFormat;
-    info->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
-    info->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
-    info->components = b[5];
-    info->sampling = b[7];
-    info->found = 1;
-    return 0;
+    return overReader(stream, [info](qlBufReader* r) -> qlInternalStatus {
+        uint8_t b[8];
+        if (const qlInternalStatus s = readBaselineFrame(r, sizeof b, b, nullptr))
+            return s;
+        info->height = qlLoadBE16(b + 1);
+        info->width = qlLoadBE16(b + 3);
+        info->components = b[5];
+        info->sampling = b[7];
+        info->found = 1;
+        return 0;
+    });
 }
 
 qlInternalStatus qlGetJpegInfoEx(qlParserStream* stream, qlJpegInfoEx* info)
 {
     std::memset(info, 0, sizeof *info);
-    qlBufReader reader;
-    if (const qlInternalStatus s = qlBufReaderOpen(stream, 1024, &reader))
-        return s;
-    qlBufReaderScope scope(reader);
-    if (!startsWithSoi(&reader))
-        return qlstatus::kBadFormat;
-    uint8_t m;
-    uint32_t pos;
-    uint16_t L;
-    const qlInternalStatus s = walkTo(&reader, kBaseline, &m, &pos, &L);
-    if (s != 0)
-        return s == qlstatus::kNotFound ? qlstatus::kBadFormat : s;
-    uint8_t b[6];
-    if (L < 10 || qlBufReaderRead(&reader, 6, b) != 0)
-        return qlstatus::kBadFormat;
-    info->precision = b[0];
-    info->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
-    info->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
-    info->components = b[5];
-    if (info->components == 3) {
+    return overReader(stream, [info](qlBufReader* r) -> qlInternalStatus {
+        uint16_t L;
+        uint8_t b[6];
+        if (const qlInternalStatus s = readBaselineFrame(r, sizeof b, b, &L))
+            return s;
+        info->precision = b[0];
+        info->height = qlLoadBE16(b + 1);
+        info->width = qlLoadBE16(b + 3);
+        info->components = b[5];
+        if (info->components != 3)
+            return 0;
         uint8_t c[9];
-        if (L < 8u + 9u || qlBufReaderRead(&reader, 9, c) != 0)
+        if (L < 8u + 9u || qlBufReaderRead(r, 9, c) != 0)
             return qlstatus::kBadFormat;
-        if (c[0] == 1 && c[3] == 2 && c[6] == 3 && c[4] == 0x11 && c[7] == 0x11) {
-            struct Code {
-                uint8_t sampling;
-                uint16_t code;
-            };
-            static constexpr Code kCodes[] = {{0x11, 1}, {0x21, 2}, {0x41, 3}, {0x22, 4}, {0x12, 5}};
-            for (const Code& k : kCodes)
-                if (k.sampling == c[1])
-                    info->subsampling = k.code;
-        }
-    }
-    return 0;
+        if (c[0] == 1 && c[3] == 2 && c[6] == 3 && c[4] == 0x11 && c[7] == 0x11)
+            info->subsampling = subsamplingCode(c[1]);
+        return 0;
+    });
 }
 
 qlInternalStatus qlCopyJpegFrameHeader(qlParserStream* input, qlParserStream* output)
 {
     if (!input || !output)
         return qlstatus::kBadArgument;
-    qlBufReader reader;
-    if (const qlInternalStatus s = qlBufReaderOpen(input, 1024, &reader))
-        return s;
-    qlBufReaderScope scope(reader);
-    uint8_t m;
-    uint32_t pos;
-    uint16_t L;
-    const qlInternalStatus s = walkTo(&reader, kAnyFrameHeader, &m, &pos, &L);
-    if (s == qlstatus::kNotFound)
-        return 0;
-    if (s != 0)
-        return s;
-    std::vector<uint8_t> segment(L);
-    if (qlBufReaderSeekTo(&reader, pos) != 0 || qlBufReaderRead(&reader, L, segment.data()) != 0)
-        return qlstatus::kBadFormat;
-    if (const qlInternalStatus open = qlParserStreamOpen(output, qlparser::kOpenReadWrite))
-        return open;
-    uint16_t err = 0;
-    uint32_t written = L;
-    output->write(output->context, segment.data(), &written, &err);
-    const qlInternalStatus close = qlParserStreamClose(output);
-    if (err)
-        return err;
-    if (written != L)
-        return qlstatus::kNoRoom;
-    return close;
+    // A stream without a frame header copies nothing and is no failure.
+    return overReader(input, [output](qlBufReader* r) -> qlInternalStatus {
+        uint8_t m;
+        uint32_t pos;
+        uint16_t L;
+        if (const qlInternalStatus walked = walkTo(r, kAnyFrameHeader, &m, &pos, &L))
+            return walked == qlstatus::kNotFound ? 0 : walked;
+        std::vector<uint8_t> segment(L);
+        if (qlBufReaderSeekTo(r, pos) != 0 || qlBufReaderRead(r, L, segment.data()) != 0)
+            return qlstatus::kBadFormat;
+        if (const qlInternalStatus open = qlParserStreamOpen(output, qlparser::kOpenReadWrite))
+            return open;
+        uint16_t err = 0;
+        uint32_t written = L;
+        output->write(output->context, segment.data(), &written, &err);
+        const qlInternalStatus close = qlParserStreamClose(output);
+        if (err)
+            return err;
+        if (written != L)
+            return qlstatus::kNoRoom;
+        return close;
+    });
 }
 
 qlInternalStatus qlWriteHeapApp0Segment(qlParserStream* output, const qlJfifInfo* segment, const void*,

@@ -1,7 +1,10 @@
 #include <cstring>
 
 #include "jpeg/JpegScanner.h"
+
+#include "bytes/qlJpegSegments.h"
 #include "stream/ClientStream.h"
+#include "bytes/qlByteOrder.h"
 
 bool qljpeg::isFrameHeader(uint8_t m)
 {
@@ -10,38 +13,29 @@ bool qljpeg::isFrameHeader(uint8_t m)
 
 uint8_t qlNextJpegMarker(qlBufReader* reader)
 {
-    uint8_t b = 0;
-    for (;;) {
-        do {
-            if (qlBufReaderReadU8(reader, &b) != 0)
-                return 0;
-        } while (b != 0xFF);
-        do {
-            if (qlBufReaderReadU8(reader, &b) != 0)
-                return 0;
-        } while (b == 0xFF);
-        if (b != 0)
-            return b;
-    }
+    return qlFindJpegMarker([reader](uint8_t& b) { return qlBufReaderReadU8(reader, &b) == 0; });
 }
 
 uint8_t qlNextJpegMarkerOnClient(qllStream* stream)
 {
-    uint8_t b = 0;
-    uint32_t err = 0;
+    return qlFindJpegMarker([stream](uint8_t& b) {
+        uint32_t err = 0;
+        QllStream_ReadFull(stream, &b, 1, 0x04000000, &err);
+        return err == 0;
+    });
+}
+
+qlInternalStatus qlNextJpegSegment(qlBufReader* reader, uint8_t* marker, uint32_t* position, uint16_t* length)
+{
     for (;;) {
-        do {
-            QllStream_ReadFull(stream, &b, 1, 0x04000000, &err);
-            if (err)
-                return 0;
-        } while (b != 0xFF);
-        do {
-            QllStream_ReadFull(stream, &b, 1, 0x04000000, &err);
-            if (err)
-                return 0;
-        } while (b == 0xFF);
-        if (b != 0)
-            return b;
+        *marker = qlNextJpegMarker(reader);
+        if (*marker == 0)
+            return qlstatus::kBadFormat;
+        *position = qlBufReaderTell(reader);
+        if (*marker == qljpeg::kEoi)
+            return 0;
+        if (!qlJpegMarkerStandsAlone(*marker))
+            return qlBufReaderReadU16BE(reader, length);
     }
 }
 
@@ -52,8 +46,8 @@ qlInternalStatus qlReadSofSegment(qlBufReader* reader, uint32_t available, qlSof
     uint8_t b[6];
     if (const qlInternalStatus s = qlBufReaderRead(reader, 6, b))
         return s;
-    sof->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
-    sof->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
+    sof->height = qlLoadBE16(b + 1);
+    sof->width = qlLoadBE16(b + 3);
     sof->components = b[5];
     sof->found = 1;
     return 0;
@@ -66,10 +60,10 @@ qlInternalStatus qlReadJfifSegment(qlBufReader* reader, uint32_t available, qlJf
     uint8_t b[12];
     if (qlBufReaderRead(reader, 12, b) != 0 || std::memcmp(b, "JFIF", 5) != 0)
         return qlstatus::kBadFormat;
-    jfif->version = static_cast<uint16_t>(b[5] << 8 | b[6]);
+    jfif->version = qlLoadBE16(b + 5);
     jfif->units = b[7];
-    jfif->xDensity = static_cast<uint16_t>(b[8] << 8 | b[9]);
-    jfif->yDensity = static_cast<uint16_t>(b[10] << 8 | b[11]);
+    jfif->xDensity = qlLoadBE16(b + 8);
+    jfif->yDensity = qlLoadBE16(b + 10);
     jfif->found = 1;
     return 0;
 }

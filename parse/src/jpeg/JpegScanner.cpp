@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bytes/qlByteOrder.h"
 #include "heap/HeapHeader.h"
 #include "memory/qlHandleMemory.h"
 
@@ -31,12 +32,6 @@ bool isPropertyBlock(const uint8_t* data, uint32_t size)
 bool isDispatched(uint8_t m)
 {
     return m == kApp0 || m == kApp1 || m == kApp2 || m == kApp13 || isFrameHeader(m);
-}
-
-// Restart markers and TEM carry no length.
-bool isStandalone(uint8_t m)
-{
-    return (m >= 0xD0 && m <= 0xD7) || m == 0x01;
 }
 
 struct WalkState {
@@ -121,14 +116,23 @@ qlInternalStatus takeXmp(qlBufReader* r, const WalkState& st, bool copyIsThisSeg
     return 0;
 }
 
+// The identifier at the start of a segment's payload; *held is false for a segment too short
+// to hold it.
+qlInternalStatus readIdentifier(qlBufReader* r, uint32_t pos, uint16_t L, uint8_t* id, uint32_t size, bool* held)
+{
+    *held = L >= 2u + size;
+    if (*held && (seekTo(r, pos + 2) != 0 || qlBufReaderRead(r, size, id) != 0))
+        return qlstatus::kBadFormat;
+    return 0;
+}
+
 qlInternalStatus takeIcc(qlBufReader* r, uint32_t pos, uint16_t L, qlOutputInfo* payloads)
 {
-    if (L < 2u + 14u)
-        return 0;
     uint8_t id[14];
-    if (seekTo(r, pos + 2) != 0 || qlBufReaderRead(r, sizeof id, id) != 0)
-        return qlstatus::kBadFormat;
-    if (std::memcmp(id, "ICC_PROFILE", 12) != 0 || L == 16)
+    bool held = false;
+    if (const qlInternalStatus s = readIdentifier(r, pos, L, id, sizeof id, &held))
+        return s;
+    if (!held || std::memcmp(id, "ICC_PROFILE", 12) != 0 || L == 16)
         return 0;
     if (const qlInternalStatus s = readBlock(r, pos + 16, L - 16u, &payloads->iccProfile))
         return s;
@@ -138,14 +142,13 @@ qlInternalStatus takeIcc(qlBufReader* r, uint32_t pos, uint16_t L, qlOutputInfo*
 
 qlInternalStatus takeIim(qlBufReader* r, uint32_t pos, uint16_t L, qlOutputInfo* payloads)
 {
-    if (L < 2u + 26u)
-        return 0;
     uint8_t id[26];
-    if (seekTo(r, pos + 2) != 0 || qlBufReaderRead(r, sizeof id, id) != 0)
-        return qlstatus::kBadFormat;
-    if (std::memcmp(id, kIimId, sizeof kIimId) != 0)
+    bool held = false;
+    if (const qlInternalStatus s = readIdentifier(r, pos, L, id, sizeof id, &held))
+        return s;
+    if (!held || std::memcmp(id, kIimId, sizeof kIimId) != 0)
         return 0;
-    const uint16_t n = static_cast<uint16_t>(id[24] << 8 | id[25]);
+    const uint16_t n = qlLoadBE16(id + 24);
     // The resource must lie inside its segment.
     if (n == 0 || 2u + 26u + n > L)
         return 0;
@@ -202,28 +205,30 @@ qlInternalStatus decide(WalkState* st, const qlSofInfo* sof, qlPropHeapObject* h
     return qlstatus::kInconsistent;
 }
 
-qlInternalStatus detectionWalk(qlBufReader* r, WalkState* st, qlSofInfo* sof, qlJfifInfo* jfif,
-                               qlOutputInfo* payloads)
+// Both walks start here: a TIFF file's byte-order mark is no JPEG, and the walk reads from 0.
+qlInternalStatus startWalk(qlBufReader* r)
 {
     uint8_t two[2];
     if (qlBufReaderRead(r, 2, two) != 0)
         return qlstatus::kBadFormat;
     if (two[0] == two[1] && (two[0] == 'I' || two[0] == 'M'))
         return qlstatus::kBadFormat;
-    if (const qlInternalStatus s = seekTo(r, 0))
+    return seekTo(r, 0);
+}
+
+qlInternalStatus detectionWalk(qlBufReader* r, WalkState* st, qlSofInfo* sof, qlJfifInfo* jfif,
+                               qlOutputInfo* payloads)
+{
+    if (const qlInternalStatus s = startWalk(r))
         return s;
     for (;;) {
-        const uint8_t marker = qlNextJpegMarker(r);
-        if (marker == 0)
-            return qlstatus::kBadFormat;
-        const uint32_t pos = qlBufReaderTell(r);
+        uint8_t marker = 0;
+        uint32_t pos = 0;
+        uint16_t L = 0;
+        if (const qlInternalStatus s = qlNextJpegSegment(r, &marker, &pos, &L))
+            return pastEndIsBadFormat(s);
         if (marker == kEoi)
             return 0;
-        if (marker == kSoi || isStandalone(marker))
-            continue;
-        uint16_t L = 0;
-        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
-            return pastEndIsBadFormat(s);
         if (!isDispatched(marker)) {
             if (const qlInternalStatus s = seekTo(r, uint64_t(pos) + L))
                 return s;
@@ -365,25 +370,17 @@ qlInternalStatus gather(qlBufReader* r, uint32_t pos, uint16_t L, Extensions* ex
 qlInternalStatus extendedWalk(qlBufReader* r, WalkState* st, qlSofInfo* sof, qlJfifInfo* jfif, Extensions* ext,
                               bool copying)
 {
-    uint8_t two[2];
-    if (qlBufReaderRead(r, 2, two) != 0)
-        return qlstatus::kBadFormat;
-    if (two[0] == two[1] && (two[0] == 'I' || two[0] == 'M'))
-        return qlstatus::kBadFormat;
-    if (const qlInternalStatus s = seekTo(r, 0))
+    if (const qlInternalStatus s = startWalk(r))
         return s;
     for (;;) {
-        const uint8_t marker = qlNextJpegMarker(r);
-        if (marker == 0)
-            return qlstatus::kBadFormat;
-        const uint32_t pos = qlBufReaderTell(r);
+        uint8_t marker = 0;
+        uint32_t pos = 0;
+        uint16_t L = 0;
+        // The first pass takes a file whose last length is cut off as it stands.
+        if (const qlInternalStatus s = qlNextJpegSegment(r, &marker, &pos, &L))
+            return copying || marker == 0 ? pastEndIsBadFormat(s) : 0;
         if (marker == kEoi)
             return 0;
-        if (marker == kSoi || isStandalone(marker))
-            continue;
-        uint16_t L = 0;
-        if (const qlInternalStatus s = qlBufReaderReadU16BE(r, &L))
-            return copying ? pastEndIsBadFormat(s) : 0;
         if (L < 3)
             continue;
         if (!isDispatched(marker)) {

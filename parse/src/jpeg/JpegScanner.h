@@ -33,6 +33,11 @@ constexpr uint16_t kNone = 0xFFFF;
 
 uint8_t qlNextJpegMarker(qlBufReader* reader);
 uint8_t qlNextJpegMarkerOnClient(qllStream* stream);
+// The next segment that has a length, past standalone markers: its marker, the position of its
+// length field and its length, the reader left after that field. marker kEoi (and no length) at
+// the end; kBadFormat with marker 0 when no marker follows; the reader's status with the marker
+// set when the length cannot be read.
+qlInternalStatus qlNextJpegSegment(qlBufReader* reader, uint8_t* marker, uint32_t* position, uint16_t* length);
 qlInternalStatus qlReadSofSegment(qlBufReader* reader, uint32_t available, qlSofInfo* sof);
 qlInternalStatus qlReadJfifSegment(qlBufReader* reader, uint32_t available, qlJfifInfo* jfif);
 

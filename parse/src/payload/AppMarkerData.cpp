@@ -7,6 +7,7 @@
 #include "stream/ClientStream.h"
 #include "stream/RuntimeProperties.h"
 #include "stream/Status.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ constexpr char kXmpNamespace[] = "http://ns.adobe.com/xap/1.0/";
 constexpr uint32_t kIccHead = 2 + 2 + sizeof kIccName + 2;               // 18
 constexpr uint32_t kIimHead = 2 + 2 + sizeof kPhotoshopName + 4 + 2 + 2 + 4;  // 30, plus a pad byte
 constexpr uint32_t kXmpHead = 2 + 2 + sizeof kXmpNamespace;             // 33
-
-void put32BE(uint32_t v, uint8_t* p)
-{
-    qlPutUInt16(1, static_cast<uint16_t>(v >> 16), p);
-    qlPutUInt16(1, static_cast<uint16_t>(v), p + 2);
-}
 
 // The property's data and length, or the exported status that refuses it.
 int32_t findPayload(qlRuntimeTypeProperty** list, uint16_t id, const uint8_t** data, uint32_t* length)
@@ -97,7 +92,7 @@ int32_t buildSegment(uint8_t code, qlRuntimeTypeProperty** list, qlAppMarkerData
         std::memcpy(p, "8BIM", 4);
         qlPutUInt16(1, 0x0404, p + 4);
         p += 4 + 2 + 2;  // resource id and an empty name
-        put32BE(L, p);
+        qlStoreBE32(p, L);
         p += 4;
     } else {
         std::memcpy(p, kXmpNamespace, sizeof kXmpNamespace);
@@ -132,10 +127,7 @@ int32_t copyTagData(uint16_t tag, qlRuntimeTypeProperty** list, qlTiffTagData* o
 
 void qlPutUInt16(uint8_t order, uint16_t value, uint8_t* destination)
 {
-    const auto high = static_cast<uint8_t>(value >> 8);
-    const auto low = static_cast<uint8_t>(value);
-    destination[0] = order == 1 ? high : low;
-    destination[1] = order == 1 ? low : high;
+    qlStore16(destination, value, order == 1);
 }
 
 PANOQUILT_EXPORT int32_t QLParseCreateAppMarkerData(qllStream* file, uint32_t, uint32_t, uint32_t,

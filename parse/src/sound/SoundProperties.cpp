@@ -10,6 +10,7 @@
 #include "stream/ClientStream.h"
 #include "stream/OpenedStream.h"
 #include "stream/Status.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -61,16 +62,6 @@ uint32_t fileNumberOf(const char* name)
     return number;
 }
 
-uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The format chunk must be the first chunk after "WAVE".
 qlInternalStatus readWaveHeader(qlBufReader* reader, qlWaveInfo* info)
 {
@@ -89,15 +80,15 @@ qlInternalStatus readWaveHeader(qlBufReader* reader, qlWaveInfo* info)
         return qlstatus::kBadFormat;
     if (const qlInternalStatus s = qlBufReaderRead(reader, 4, b))
         return s;
-    if (le32(b) < 16)
+    if (qlLoadLE32(b) < 16)
         return qlstatus::kBadFormat;
     if (const qlInternalStatus s = qlBufReaderRead(reader, 16, b))
         return s;
-    info->formatTag = le16(b);
-    info->channels = le16(b + 2);
-    info->sampleRate = le32(b + 4);
-    info->averageBytesPerSecond = le32(b + 8);
-    info->bitsPerSample = le16(b + 14);
+    info->formatTag = qlLoadLE16(b);
+    info->channels = qlLoadLE16(b + 2);
+    info->sampleRate = qlLoadLE32(b + 4);
+    info->averageBytesPerSecond = qlLoadLE32(b + 8);
+    info->bitsPerSample = qlLoadLE16(b + 14);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/qlHandleMemory.h"
+#include "bytes/qlByteOrder.h"
 
 qlInternalStatus qlBufReaderOpen(const qlParserStream* stream, uint32_t capacity, qlBufReader* reader)
 {
@@ -120,7 +121,7 @@ qlInternalStatus qlBufReaderReadU16BE(qlBufReader* reader, uint16_t* value)
     uint8_t b[2];
     if (const qlInternalStatus s = qlBufReaderRead(reader, 2, b))
         return s;
-    *value = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    *value = qlLoadBE16(b);
     return 0;
 }
 

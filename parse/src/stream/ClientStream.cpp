@@ -1,51 +1,19 @@
 #include "stream/ClientStream.h"
 
-namespace {
+#include "streams/qlExactTransfer.h"
 
-
-// Asks for all remaining bytes each time; a stalled or overlong answer ends the transfer.
-void transferFull(qllStream* stream, uint8_t* bytes, uint32_t count, uint32_t stallCode, uint32_t* err,
-                  bool reading)
-{
-    uint32_t done = 0;
-    while (done < count) {
-        uint32_t length = count - done;
-        qllStatus status = 0;
-        if (reading)
-            stream->read(stream->context, bytes + done, &length, &status);
-        else
-            stream->write(stream->context, bytes + done, &length, &status);
-        if (status != 0) {
-            *err = static_cast<uint32_t>(status);
-            return;
-        }
-        if (length == 0 || length > count - done) {
-            *err = stallCode;
-            return;
-        }
-        done += length;
-    }
-    *err = 0;
-}
-
-}  // namespace
-
+// A missing stream or hook is errorBase | 0x60; a stalled or overlong answer ends the transfer
+// with errorBase | 0xA7 (reading) or 0xA8 (writing); a hook's own status is passed on.
 void QllStream_ReadFull(qllStream* stream, void* buffer, uint32_t count, uint32_t errorBase, uint32_t* err)
 {
-    if (!stream || !stream->read) {
-        *err = errorBase | 0x60;
-        return;
-    }
-    transferFull(stream, static_cast<uint8_t*>(buffer), count, errorBase | 0xA7, err, true);
+    *err = static_cast<uint32_t>(qlReadAll(stream, buffer, count, static_cast<qllStatus>(errorBase | 0x60),
+                                           static_cast<qllStatus>(errorBase | 0xA7)));
 }
 
 void QllStream_WriteFull(qllStream* stream, const void* buffer, uint32_t count, uint32_t errorBase, uint32_t* err)
 {
-    if (!stream || !stream->write) {
-        *err = errorBase | 0x60;
-        return;
-    }
-    transferFull(stream, static_cast<uint8_t*>(const_cast<void*>(buffer)), count, errorBase | 0xA8, err, false);
+    *err = static_cast<uint32_t>(qlWriteAll(stream, buffer, count, static_cast<qllStatus>(errorBase | 0x60),
+                                            static_cast<qllStatus>(errorBase | 0xA8)));
 }
 
 void QllStream_Open(qllStream* stream, uint16_t mode, uint32_t* err)

@@ -1,6 +1,7 @@
 #include "stream/ParserStream.h"
 
 #include "stream/ClientStream.h"
+#include "streams/qlTransferLoop.h"
 
 namespace {
 
@@ -188,16 +189,14 @@ void qlParserStreamSeek(qlParserStream* stream, uint16_t origin, int32_t offset,
 uint32_t qlParserStreamReadAll(qlParserStream* stream, void* buffer, uint32_t length, uint16_t* err)
 {
     *err = 0;
-    uint32_t done = 0;
     auto* bytes = static_cast<uint8_t*>(buffer);
-    while (done < length) {
-        uint32_t chunk = length - done;
-        stream->read(stream->context, bytes + done, &chunk, err);
-        if (*err)
-            return done;
-        if (chunk == 0 || chunk > length - done)
-            break;
-        done += chunk;
-    }
+    uint32_t done = 0;
+    qlTransferLoop(
+        length,
+        [&](uint32_t at, uint32_t* asked) {
+            stream->read(stream->context, bytes + at, asked, err);
+            return *err == 0;
+        },
+        &done);
     return done;
 }

@@ -24,12 +24,12 @@ uint32_t qltiff::elementSize(uint16_t type)
 
 uint16_t qlTiffGet16(const uint8_t* p, uint8_t order)
 {
-    return qlGet16(p, order == 1);
+    return qlLoad16(p, order == 1);
 }
 
 uint32_t qlTiffGet32(const uint8_t* p, uint8_t order)
 {
-    return qlGet32(p, order == 1);
+    return qlLoad32(p, order == 1);
 }
 
 static bool byteOrderOf(const uint8_t* header, uint8_t* order)
@@ -90,7 +90,7 @@ const uint8_t* qlLocateIfd(const uint8_t* block, uint32_t blockLength, uint8_t o
 const uint8_t* qlFindIfdEntry(uint16_t tag, const uint8_t* entries, uint16_t count, uint8_t order)
 {
     uint8_t stored[2];
-    qlPut16(stored, tag, order == 1);
+    qlStore16(stored, tag, order == 1);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = entries + qltiff::kEntrySize * i;
         if (e[0] == stored[0] && e[1] == stored[1])

@@ -57,7 +57,7 @@ int32_t setThumbnailLength(qlExifPropBuffer* exif, uint32_t m)
         return s;
     if (!list[1].found || list[1].capacity != 4)
         return qlstatus::kExportBadFormat;
-    qlPut32(static_cast<uint8_t*>(list[1].data), m, exif->byteOrder == 1);
+    qlStore32(static_cast<uint8_t*>(list[1].data), m, exif->byteOrder == 1);
     return 0;
 }
 
@@ -178,7 +178,7 @@ PANOQUILT_EXPORT int32_t qlParseExifJpegMakeImageProperty(qllStream* file, qlBas
         if (s == 0) {
             block[0] = 0xFF;
             block[1] = 0xE1;
-            qlPut16(block + 2, static_cast<uint16_t>(size + 2), true);
+            qlStore16(block + 2, static_cast<uint16_t>(size + 2), true);
             std::memcpy(block + 4, copy.data, size);
             app1->data = block;
             app1->length = size + 4;

@@ -114,7 +114,7 @@ int32_t qlRewriteExifBlock(qlExifPropBuffer* exif, const qlWriteInputs& in)
         exif->byteOrder = savedOrder;
         if (const qlLocatedValue* id = t.maker(16); id && id->atLeast(4)) {
             t.hasModelId = true;
-            t.modelId = qlGet32(id->data, id->bigEndian);
+            t.modelId = qlLoad32(id->data, id->bigEndian);
         }
         if (const qlLocatedValue* v = t.maker(180); v && v->atLeast(2)) {
             t.hasTag180 = true;

@@ -20,9 +20,9 @@ void qlCopyOrdered(uint8_t* destination, const void* source, uint32_t n, uint16_
     }
     for (uint32_t i = 0; i + unit <= n; i += unit) {
         if (unit == 2)
-            qlPut16(destination + i, qlReadU16(from + i), swap);
+            qlStore16(destination + i, qlLoadHost16(from + i), swap);
         else
-            qlPut32(destination + i, qlReadU32(from + i), swap);
+            qlStore32(destination + i, qlLoadHost32(from + i), swap);
     }
 }
 
@@ -44,7 +44,7 @@ void qlWriteElement(qlLocatedValue* v, uint32_t i, uint16_t value)
 {
     if (!v || !v->atLeast(2 * (i + 1)))
         return;
-    qlPut16(v->data + 2 * i, value, v->bigEndian);
+    qlStore16(v->data + 2 * i, value, v->bigEndian);
     v->modified = true;
 }
 
@@ -52,7 +52,7 @@ uint16_t qlReadElement(const qlLocatedValue* v, uint32_t i)
 {
     if (!v || !v->atLeast(2 * (i + 1)))
         return 0;
-    return qlGet16(v->data + 2 * i, v->bigEndian);
+    return qlLoad16(v->data + 2 * i, v->bigEndian);
 }
 
 void qlWriteWordAt(qlLocatedValue* v, uint32_t byteOffset, uint32_t value)
@@ -73,8 +73,8 @@ uint32_t qlReadWordAt(const qlLocatedValue* v, uint32_t byteOffset)
         return 0;
     const uint8_t* p = v->data + byteOffset;
     if (v->type == qltiff::kShort)
-        return uint32_t(qlGet16(p, v->bigEndian)) | uint32_t(qlGet16(p + 2, v->bigEndian)) << 16;
-    return qlGet32(p, v->bigEndian);
+        return uint32_t(qlLoad16(p, v->bigEndian)) | uint32_t(qlLoad16(p + 2, v->bigEndian)) << 16;
+    return qlLoad32(p, v->bigEndian);
 }
 
 void qlWriteTerminatedText(qlLocatedValue* v, uint32_t at, const void* text, uint32_t n, bool clear)

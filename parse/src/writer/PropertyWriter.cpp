@@ -11,6 +11,7 @@
 #include "stream/ClientStream.h"
 #include "stream/OpenedStream.h"
 #include "tiff/TiffAccess.h"
+#include "bytes/qlByteOrder.h"
 
 using namespace qlwrite;
 
@@ -66,7 +67,7 @@ int32_t checkStoredSegment(qllStream* file, uint32_t markerPosition, uint8_t mar
     uint8_t head[4];
     if (const int32_t s = readClientAt(file, markerPosition, head, sizeof head))
         return s;
-    const uint32_t stored = uint32_t(head[2] << 8 | head[3]);
+    const uint32_t stored = uint32_t{qlLoadBE16(head + 2)};
     if (head[0] != 0xFF || head[1] != marker || stored < 2 || stored - 2 != payload)
         return qlstatus::kExportBadFormat;
     return 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "awb/AwbLibrary.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ int AWBadj::SetColorToDriver(const AwbGains& gains)
             uint8_t(p[18] + offset(37)), uint8_t(p[17] + offset(38)),
         };
         for (int i = 0; i < 4; ++i)
-            record.w[size_t(8 + i)] = int16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            record.w[size_t(8 + i)] = int16_t(qlLoadLE16(bytes + 2 * i));
         for (int v = 0; v < 3; ++v) {
             record.w[size_t(12 + v)] = p[8 + v];
             record.w[size_t(15 + v)] = p[19 + v];

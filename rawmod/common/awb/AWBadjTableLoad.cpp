@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "awb/AwbLibrary.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr BuiltInWord kBuiltIn[] = {
 
 uint16_t Word(const uint8_t* bytes, size_t index)
 {
-    return uint16_t(bytes[2 * index] | (bytes[2 * index + 1] << 8));
+    return qlLoadLE16(bytes + 2 * index);
 }
 
 }  // namespace

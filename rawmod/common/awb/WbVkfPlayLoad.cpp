@@ -5,6 +5,7 @@
 
 #include "awb/AwbLibrary.h"
 #include "awb/WbVkfPlay.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ bool TwoRowsInFive(const AwbLibrary& library, uint32_t codec)
 {
     const AwbCodecRows* rows = library.generation().RowsOf(codec);
     return rows && rows->twoRowsInFive;
-}
-
-uint16_t U16(const uint8_t* b)
-{
-    return uint16_t(b[0] | (b[1] << 8));
 }
 
 uint16_t Quotient(uint32_t sum, uint32_t count)
@@ -123,9 +119,9 @@ int WbVkfPlay::LoadCameraInfo(const uint8_t* b)
     m_shooting.infoByte8 = b[8];
     m_shooting.infoByte12 = b[12];
     m_shooting.infoByte13 = b[13];
-    m_exposure.brightnessLevel = int16_t(U16(b + 25));
-    m_exposure.flashLevel = int16_t(U16(b + 31));
-    m_cameraValue = uint32_t(U16(b + 38)) | uint32_t(U16(b + 40)) << 16;
+    m_exposure.brightnessLevel = int16_t(qlLoadLE16(b + 25));
+    m_exposure.flashLevel = int16_t(qlLoadLE16(b + 31));
+    m_cameraValue = uint32_t(qlLoadLE16(b + 38)) | uint32_t(qlLoadLE16(b + 40)) << 16;
     std::copy(b + 55, b + 119, m_blockWeights.begin());
     Bind(m_library.adj.GetTable(0));
     return 0;

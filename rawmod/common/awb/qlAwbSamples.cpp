@@ -8,6 +8,7 @@
 #include "awb/qlAwbPlaneAccess.h"
 #include "awb/qlClickPatch.h"
 #include "module/qlCreationChecks.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int kMaxSamples = 64;
 
 uint16_t Word(const uint8_t* r, int word)
 {
-    return uint16_t(r[2 * word] | (r[2 * word + 1] << 8));
+    return qlLoadLE16(r + 2 * word);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "module/qlDevelopTable.h"
+#include "bytes/qlByteOrder.h"
 
 namespace {
 
@@ -65,12 +66,7 @@ int32_t qlDescrambleBlock(uint32_t key, int32_t byteCount, void* block)
 {
     auto* bytes = static_cast<uint8_t*>(block);
     for (int32_t i = 0; i + 4 <= byteCount; i += 4) {
-        const uint32_t word = (uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
-                               uint32_t(bytes[i + 3]) << 24) ^ key;
-        bytes[i] = uint8_t(word);
-        bytes[i + 1] = uint8_t(word >> 8);
-        bytes[i + 2] = uint8_t(word >> 16);
-        bytes[i + 3] = uint8_t(word >> 24);
+        qlStoreLE32(bytes + i, qlLoadLE32(bytes + i) ^ key);
     }
     return 0;
 }

@@ -261,7 +261,7 @@ int32_t GetValue4(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr
         auto* record = reinterpret_cast<uint8_t*>(value);
         std::memset(record, 0, 512);
         for (uint32_t c = 0; c < 4; ++c)
-            StoreBE16(record + 2 * c, uint16_t(copy.clickWB.coefficient[c]));
+            qlStoreBE16(record + 2 * c, uint16_t(copy.clickWB.coefficient[c]));
         return kOk;
     }
     default: return kNotSupported;

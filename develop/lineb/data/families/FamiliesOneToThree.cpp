@@ -37,12 +37,12 @@ constexpr SmallBlockLayout kT32{290, 6, 8, 10, 12, 14, 16, 18, 20, 46, 48, 50, 5
 void Put16(uint8_t* block, uint32_t at, int32_t value)
 {
     if (at != kNone)
-        Store16(block + at, uint16_t(value));
+        qlStoreHost16(block + at, uint16_t(value));
 }
 void Put32(uint8_t* block, uint32_t at, int32_t value)
 {
     if (at != kNone)
-        Store32(block + at, uint32_t(value));
+        qlStoreHost32(block + at, uint32_t(value));
 }
 
 const SmallBlockLayout& LayoutOf(const qlDevT_RAWObject& o)
@@ -84,9 +84,9 @@ void FillSmallBlock(const SmallBlockLayout& l, const qlDevT_ParamSet& s, uint8_t
 void TakeSmallBlock(const SmallBlockLayout& l, qlDevT_ParamSet& s, const uint8_t* block)
 {
     for (uint32_t c = 0; c < 4; ++c)
-        s.clickWB.coefficient[c] = int32_t(Load32(block + l.coefficients + 4 * c));
+        s.clickWB.coefficient[c] = int32_t(qlLoadHost32(block + l.coefficients + 4 * c));
     if (l.temperatureOnlyWhenValid)
-        s.colourTemperature = int32_t(Load32(block + l.temperature));
+        s.colourTemperature = int32_t(qlLoadHost32(block + l.temperature));
 }
 
 // Families 1 and 3.
@@ -119,29 +119,29 @@ constexpr uint32_t kFamily2BlockSize = 186;
 void FillFamily2Block(const qlDevT_ParamSet& s, uint8_t* b)
 {
     std::memset(b, 0, kFamily2BlockSize);
-    Store16(b + 2, 1);
-    Store16(b + 6, uint16_t(s.v400D));
-    Store16(b + 8, uint16_t(s.v200A));
-    Store16(b + 10, uint16_t(s.v2012));
-    Store16(b + 12, uint16_t(s.adapterWord));
-    Store16(b + 16, uint16_t(BlockWhiteBalance(s)));
+    qlStoreHost16(b + 2, 1);
+    qlStoreHost16(b + 6, uint16_t(s.v400D));
+    qlStoreHost16(b + 8, uint16_t(s.v200A));
+    qlStoreHost16(b + 10, uint16_t(s.v2012));
+    qlStoreHost16(b + 12, uint16_t(s.adapterWord));
+    qlStoreHost16(b + 16, uint16_t(BlockWhiteBalance(s)));
     if (s.clickWB.valid == 1) {
-        Store16(b + 14, 1);
-        Store16(b + 24, uint16_t(s.clickWB.coefficient[0]));
-        Store16(b + 26, uint16_t(s.clickWB.coefficient[1]));
-        Store16(b + 28, uint16_t(s.clickWB.coefficient[3]));
-        Store16(b + 48, 512);
-        Store16(b + 50, 512);
-        Store16(b + 52, 512);
+        qlStoreHost16(b + 14, 1);
+        qlStoreHost16(b + 24, uint16_t(s.clickWB.coefficient[0]));
+        qlStoreHost16(b + 26, uint16_t(s.clickWB.coefficient[1]));
+        qlStoreHost16(b + 28, uint16_t(s.clickWB.coefficient[3]));
+        qlStoreHost16(b + 48, 512);
+        qlStoreHost16(b + 50, 512);
+        qlStoreHost16(b + 52, 512);
     } else if (s.whiteBalance == -1) {
-        Store16(b + 18, 1);
-        Store16(b + 20, uint16_t(uint32_t(s.clickPoint) >> 16));
-        Store16(b + 22, uint16_t(s.clickPoint));
+        qlStoreHost16(b + 18, 1);
+        qlStoreHost16(b + 20, uint16_t(uint32_t(s.clickPoint) >> 16));
+        qlStoreHost16(b + 22, uint16_t(s.clickPoint));
     }
-    Store16(b + 72, uint16_t(s.colourTemperature));
+    qlStoreHost16(b + 72, uint16_t(s.colourTemperature));
     std::memcpy(b + 76, s.toneCurves5013, sizeof s.toneCurves5013);
-    Store16(b + 172, uint16_t(s.v2006));
-    Store16(b + 174, uint16_t(s.v1011));
+    qlStoreHost16(b + 172, uint16_t(s.v2006));
+    qlStoreHost16(b + 174, uint16_t(s.v1011));
 }
 
 int32_t DevelopFamily2(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, uint8_t format,
@@ -157,10 +157,10 @@ int32_t DevelopFamily2(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, 
     const qlDevT_ShortRequest request = MakeShortRequest(*o, region);
     const int32_t result = CallModuleDevelop(*o, mode, format, block, output, &request);
     SettleValidFlag(*set);
-    set->clickWB.coefficient[0] = Load16(block + 24);
-    set->clickWB.coefficient[1] = Load16(block + 26);
-    set->clickWB.coefficient[2] = Load16(block + 26);
-    set->clickWB.coefficient[3] = Load16(block + 28);
+    set->clickWB.coefficient[0] = qlLoadHost16(block + 24);
+    set->clickWB.coefficient[1] = qlLoadHost16(block + 26);
+    set->clickWB.coefficient[2] = qlLoadHost16(block + 26);
+    set->clickWB.coefficient[3] = qlLoadHost16(block + 28);
     return result;
 }
 
@@ -296,10 +296,10 @@ int32_t Store2(qlDevT_ParamSet& e, uint32_t item, intptr_t value)
     case 0x7018: {
         auto* record = reinterpret_cast<uint8_t*>(value);
         BigEndianWords32(record, 12);
-        e.clickWB.coefficient[0] = int32_t(Load32(record));
-        e.clickWB.coefficient[1] = int32_t(Load32(record + 4));
-        e.clickWB.coefficient[2] = int32_t(Load32(record + 4));
-        e.clickWB.coefficient[3] = int32_t(Load32(record + 8));
+        e.clickWB.coefficient[0] = int32_t(qlLoadHost32(record));
+        e.clickWB.coefficient[1] = int32_t(qlLoadHost32(record + 4));
+        e.clickWB.coefficient[2] = int32_t(qlLoadHost32(record + 4));
+        e.clickWB.coefficient[3] = int32_t(qlLoadHost32(record + 8));
         e.clickWB.valid = 1;
         return kOk;
     }
@@ -349,11 +349,11 @@ int32_t GetValue2(qlDevT_RAWObject*, qlDevT_ParamSet* s, uint32_t item, intptr_t
     if (item == 0x7018) {
         auto* record = reinterpret_cast<uint8_t*>(value);
         std::memset(record, 0, 512);
-        StoreBE32(record, uint32_t(s->clickWB.coefficient[0]));
-        StoreBE32(record + 4, uint32_t(s->clickWB.coefficient[1]));
-        StoreBE32(record + 8, uint32_t(s->clickWB.coefficient[3]));
+        qlStoreBE32(record, uint32_t(s->clickWB.coefficient[0]));
+        qlStoreBE32(record + 4, uint32_t(s->clickWB.coefficient[1]));
+        qlStoreBE32(record + 8, uint32_t(s->clickWB.coefficient[3]));
         for (uint32_t w = 12; w <= 14; ++w)
-            StoreBE32(record + 4 * w, 512);
+            qlStoreBE32(record + 4 * w, 512);
         return kOk;
     }
     switch (item) {
@@ -430,8 +430,8 @@ int32_t WriteDevParam2(qlDevT_RAWObject* o, qllStream* rawFile)
         uint32_t capacity = 0;
         if (const uint8_t* slot = HeaderRecord(*o, p.id, &capacity))
             std::memcpy(area + p.at, slot, std::min(capacity, p.size));
-        Store16(area + p.at, p.id);
-        Store32(area + p.at + 2, p.size - 6);
+        qlStoreHost16(area + p.at, p.id);
+        qlStoreHost32(area + p.at + 2, p.size - 6);
     }
     qlDevT_ParamSet& s = o->reflected;
     if (s.colourTemperature == 0)
@@ -439,22 +439,22 @@ int32_t WriteDevParam2(qlDevT_RAWObject* o, qllStream* rawFile)
     uint8_t* r41 = area + 44 + 6;
     std::memcpy(r41, s.toneCurves5013, sizeof s.toneCurves5013);
     uint8_t* r42 = area + 146 + 6;
-    Store16(r42, uint16_t(s.clickWB.coefficient[0]));
-    Store16(r42 + 2, uint16_t(s.clickWB.coefficient[1]));
-    Store16(r42 + 4, uint16_t(s.clickWB.coefficient[3]));
+    qlStoreHost16(r42, uint16_t(s.clickWB.coefficient[0]));
+    qlStoreHost16(r42 + 2, uint16_t(s.clickWB.coefficient[1]));
+    qlStoreHost16(r42 + 4, uint16_t(s.clickWB.coefficient[3]));
     for (uint32_t at : {24u, 26u, 28u})
-        Store16(r42 + at, 512);
+        qlStoreHost16(r42 + at, 512);
     uint8_t* r40 = area + 10 + 6;
     if (const uint8_t* r34 = HeaderRecord(*o, 34))
         std::memcpy(r40, r34 + 6, 28);
-    Store16(r40 + 2, 2);
-    Store16(r40 + 4, uint16_t(s.v200A));
-    Store16(r40 + 6, uint16_t(s.v2012));
-    Store16(r40 + 16, s.whiteBalance == -1 ? 0x8000 : uint16_t(s.whiteBalance));
-    Store16(r40 + 18, uint16_t(s.colourTemperature));
-    Store16(r40 + 20, uint16_t(s.v1011));
-    Store16(r40 + 22, uint16_t(s.v2006));
-    Store16(area + 6 + 2, 1);
+    qlStoreHost16(r40 + 2, 2);
+    qlStoreHost16(r40 + 4, uint16_t(s.v200A));
+    qlStoreHost16(r40 + 6, uint16_t(s.v2012));
+    qlStoreHost16(r40 + 16, s.whiteBalance == -1 ? 0x8000 : uint16_t(s.whiteBalance));
+    qlStoreHost16(r40 + 18, uint16_t(s.colourTemperature));
+    qlStoreHost16(r40 + 20, uint16_t(s.v1011));
+    qlStoreHost16(r40 + 22, uint16_t(s.v2006));
+    qlStoreHost16(area + 6 + 2, 1);
     const uint8_t* list[] = {area + 44, area + 146, area + 10, area};
     return ReplaceProperties(rawFile, list, 4);
 }

@@ -309,7 +309,7 @@ void StoreClickRecord16(qlDevT_ParamSet& e, uint8_t* record)
 {
     BigEndianWords16(record, 8);
     for (uint32_t c = 0; c < 4; ++c)
-        e.clickWB.coefficient[c] = int16_t(Load16(record + 2 * c));
+        e.clickWB.coefficient[c] = int16_t(qlLoadHost16(record + 2 * c));
     e.clickWB.valid = 1;
 }
 

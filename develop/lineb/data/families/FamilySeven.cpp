@@ -96,7 +96,7 @@ void CameraAngelBlock(const qlDevT_RAWObject& o, qlDevT_ParamSet& s, int32_t sty
         return;
     if (const uint8_t* from = Record68(o, 4 + 1460 * uint32_t(style - 65), 1460)) {
         std::memcpy(s.secondArea, from, sizeof s.secondArea);
-        SwapEach16(s.secondArea, sizeof s.secondArea);
+        qlSwapEach16(s.secondArea, sizeof s.secondArea);
     }
 }
 
@@ -107,7 +107,7 @@ void CameraPresetRows(const qlDevT_RAWObject& o, qlDevT_ParamSet& s)
     if (words == nullptr)
         return;
     for (int r = 0; r < 6; ++r) {
-        auto w = [&](int j) { return Load16(words + 2 * (6 * r + j)); };
+        auto w = [&](int j) { return qlLoadHost16(words + 2 * (6 * r + j)); };
         int32_t* row = Row(s, r);
         row[0] = int16_t(w(0));
         row[3] = int16_t(w(1));
@@ -304,7 +304,7 @@ int32_t Develop7(qlDevT_RAWObject* o, qlDevT_ParamSet* set, int32_t type, uint8_
     if (o->subGeneration <= 1 && set->looksetId == -2) {
         reversed = std::make_unique<RegisteredBuffer>(1460);
         std::memcpy(reversed->Data(), image + img::kAngel, 1460);
-        SwapEach16(reversed->Data(), 1460);
+        qlSwapEach16(reversed->Data(), 1460);
         Put(image, img::kReversedAngel, int32_t(reversed->Id()));
     }
     const qlcDevelopRequest request = RequestOf(*o, region);
@@ -396,7 +396,7 @@ int32_t GetValue7(qlDevT_RAWObject* o, qlDevT_ParamSet* s, uint32_t item, intptr
         auto* record = reinterpret_cast<uint8_t*>(value);
         std::memset(record, 0, 512);
         for (uint32_t c = 0; c < 4; ++c)
-            StoreBE16(record + 2 * c, uint16_t(copy.clickWB.coefficient[c]));
+            qlStoreBE16(record + 2 * c, uint16_t(copy.clickWB.coefficient[c]));
         return kOk;
     }
     default:

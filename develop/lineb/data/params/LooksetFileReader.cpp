@@ -173,10 +173,10 @@ int32_t ReadLooksetFile(qllStream* file, qlDevT_RAWObject* o)
                 if (first == 0)
                     first = get(ref, 0x4000102A, 0, 4096, tables[1]);
                 if (first == 0) {
-                    Store16(e.thirdTableArea, 1);
-                    Store16(e.thirdTableArea + 2, 1);
+                    qlStoreHost16(e.thirdTableArea, 1);
+                    qlStoreHost16(e.thirdTableArea + 2, 1);
                     for (int c = 0; c < 2; ++c) {
-                        ScrambleStyleData(tables[c], 4096, seed::kStoredForm, kHostIsLittleEndian);
+                        ScrambleStyleData(tables[c], 4096, seed::kStoredForm, kQlHostIsLittleEndian);
                         std::memcpy(e.thirdTableArea + 4 + 4096 * c, tables[c], 4096);
                     }
                 }
@@ -186,8 +186,8 @@ int32_t ReadLooksetFile(qllStream* file, qlDevT_RAWObject* o)
                 if (first == 0)
                     first = get(ref, 0x4000102A, 0, kLuckyHalfSize, halves[1]);
                 if (first == 0) {
-                    Store16(e.firstTableArea, 1);
-                    Store16(e.firstTableArea + 2, 1);
+                    qlStoreHost16(e.firstTableArea, 1);
+                    qlStoreHost16(e.firstTableArea + 2, 1);
                     std::memcpy(e.firstTableArea + 4, halves[0], kLuckyHalfSize);
                     std::memcpy(e.firstTableArea + 4 + kLuckyHalfSize, halves[1], kLuckyHalfSize);
                     LooksetDataToCamera(dataKind::Id(dataKind::kLuckyTable, 0), e.firstTableArea, kLuckyTableSize);

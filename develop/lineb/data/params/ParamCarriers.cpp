@@ -32,7 +32,7 @@ public:
     void Put(uint32_t value)
     {
         uint8_t word[4];
-        StoreBE32(word, value);
+        qlStoreBE32(word, value);
         Bytes(word, 4);
     }
     void Bytes(const void* data, uint32_t length)
@@ -44,7 +44,7 @@ public:
     {
         uint8_t word[4] = {};
         Read(word, 4);
-        return LoadBE32(word);
+        return qlLoadBE32(word);
     }
     void Read(void* data, uint32_t length)
     {

@@ -41,7 +41,7 @@ struct FileWords {
         uint8_t w[4];
         if (!Read(w, 4))
             return false;
-        *value = LoadBE32(w);
+        *value = qlLoadBE32(w);
         return true;
     }
     bool Half(uint16_t* value)
@@ -49,7 +49,7 @@ struct FileWords {
         uint8_t w[2];
         if (!Read(w, 2))
             return false;
-        *value = LoadBE16(w);
+        *value = qlLoadBE16(w);
         return true;
     }
     bool Write(const void* data, uint32_t length)
@@ -60,13 +60,13 @@ struct FileWords {
     bool PutWord(uint32_t value)
     {
         uint8_t w[4];
-        StoreBE32(w, value);
+        qlStoreBE32(w, value);
         return Write(w, 4);
     }
     bool PutHalf(uint16_t value)
     {
         uint8_t w[2];
-        StoreBE16(w, value);
+        qlStoreBE16(w, value);
         return Write(w, 2);
     }
 };

@@ -47,10 +47,10 @@ protected:
         int sub = 33 + j;
         EXPECT_EQ(m_manager->GetRdkData(sub, false, &length, buffer) == lk::kOk, gammaLutLucky) << j;
         if (gammaLutLucky) {
-            EXPECT_EQ(Load32(buffer), 0x1000u * uint32_t(j + 1));
-            EXPECT_EQ(Load32(buffer + 300 + 4), 0x2000u * uint32_t(j + 1) + 1);
+            EXPECT_EQ(qlLoadHost32(buffer), 0x1000u * uint32_t(j + 1));
+            EXPECT_EQ(qlLoadHost32(buffer + 300 + 4), 0x2000u * uint32_t(j + 1) + 1);
             ASSERT_EQ(m_manager->GetLuckyTbl(luckySub != 0 ? luckySub : sub, false, &length, buffer), lk::kOk);
-            EXPECT_EQ(Load32(buffer + 2920), 0x30000u * uint32_t(j + 1) + 729);
+            EXPECT_EQ(qlLoadHost32(buffer + 2920), 0x30000u * uint32_t(j + 1) + 729);
         }
         EXPECT_EQ(m_manager->Slot(slot::kAppArea + j) != nullptr, areaCaptionPcset) << j;
         EXPECT_EQ(m_manager->Slot(slot::kAppAreaCaption + j) != nullptr, areaCaptionPcset) << j;
@@ -80,14 +80,14 @@ TEST_F(CameraRecordsTest, AVk2RecordLoadsInEitherByteOrder)
                   lk::kOk);
         for (int j = 0; j < 3; ++j) {
             ExpectStyle(j, true, true);
-            EXPECT_EQ(Load16(m_manager->Slot(slot::kUsersetSelectedId + j)->data.data()), 65 + j);
+            EXPECT_EQ(qlLoadHost16(m_manager->Slot(slot::kUsersetSelectedId + j)->data.data()), 65 + j);
         }
         uint8_t table[kLuckyTableSize];
         uint32_t length = 0;
         for (int k = 0; k < 5; ++k) {
             ASSERT_EQ(m_manager->GetLuckyTbl(129 + k, false, &length, table), lk::kOk);
-            EXPECT_EQ(Load16(table), k + 1);
-            EXPECT_EQ(Load32(table + 4 + 4 * 1457), 0x1000u + 0x10000u * uint32_t(k) + 1457);
+            EXPECT_EQ(qlLoadHost16(table), k + 1);
+            EXPECT_EQ(qlLoadHost32(table + 4 + 4 * 1457), 0x1000u + 0x10000u * uint32_t(k) + 1457);
         }
     }
 }
@@ -145,7 +145,7 @@ TEST_F(CameraRecordsTest, CameraParameterRecordsLoadAndAreBuiltBack)
     ExpectStyle(0, true, true, 129);  // the record's one Lucky table goes to slot 0
     for (int s : {slot::kAngelReg, slot::kRdkGamma, slot::kRdkLut, slot::kLuckyTable, slot::kAppArea})
         EXPECT_EQ(fromBig->Slot(s)->data, m_manager->Slot(s)->data) << s;
-    EXPECT_EQ(Load16(m_manager->Slot(slot::kAngelReg)->data.data() + 2), 0x501);
+    EXPECT_EQ(qlLoadHost16(m_manager->Slot(slot::kAngelReg)->data.data() + 2), 0x501);
     FreeLooksetManager(fromBig);
 
     uint32_t model = 0x80000232u;
@@ -165,12 +165,12 @@ TEST_F(CameraRecordsTest, CameraParameterRecordsLoadAndAreBuiltBack)
     ASSERT_EQ(GetLooksetData(m_manager, dataKind::Id(dataKind::kParams4CameraHost, 0), false, &length, built.data()),
               lk::kOk);
     EXPECT_EQ(length, 8128u);
-    EXPECT_EQ(Load16(built.data()), 8128);
-    EXPECT_EQ(Load16(built.data() + 36), 40);
-    EXPECT_EQ(Load16(built.data() + 38), 252);
-    EXPECT_EQ(Load16(built.data() + 40), 0x2001);
+    EXPECT_EQ(qlLoadHost16(built.data()), 8128);
+    EXPECT_EQ(qlLoadHost16(built.data() + 36), 40);
+    EXPECT_EQ(qlLoadHost16(built.data() + 38), 252);
+    EXPECT_EQ(qlLoadHost16(built.data() + 40), 0x2001);
     EXPECT_EQ(std::memcmp(built.data() + 48, "area 0", 7), 0);
-    EXPECT_EQ(Load16(built.data() + 292 + 2), 0x501);  // the Angel register block follows the container
+    EXPECT_EQ(qlLoadHost16(built.data() + 292 + 2), 0x501);  // the Angel register block follows the container
 }
 
 TEST_F(CameraRecordsTest, BuildingARecordNeedsEveryBlock)

@@ -17,7 +17,7 @@ protected:
 
 std::vector<uint8_t> HostLucky(uint32_t first)
 {
-    return qltest::luckyTable(kHostIsLittleEndian ? Endian::Little : Endian::Big, 1, 2, first);
+    return qltest::luckyTable(kQlHostIsLittleEndian ? Endian::Little : Endian::Big, 1, 2, first);
 }
 
 TEST_F(CodecMngTest, LuckyTablesAreChosenBySubIdAndMonochromeIsRefused)
@@ -33,7 +33,7 @@ TEST_F(CodecMngTest, LuckyTablesAreChosenBySubIdAndMonochromeIsRefused)
         std::fill(out.begin(), out.end(), 0);
         EXPECT_EQ(manager.GetLuckyTbl(c.subId, false, &length, out.data()), c.code) << c.subId;
         if (c.code == lk::kOk) {
-            EXPECT_EQ(Load32(out.data() + 4), c.firstWord);
+            EXPECT_EQ(qlLoadHost32(out.data() + 4), c.firstWord);
         }
     }
     EXPECT_TRUE(LogHas("CCodecMng::GetLuckyTbl(): モノクロは対象外"));
@@ -75,7 +75,7 @@ TEST_F(CodecMngTest, ARefusedStoreEmptiesTheSlot)
 
 TEST_F(CodecMngTest, TheContainerWalkStoresTheTextAndSkipsOtherSubBlocks)
 {
-    qltest::ByteWriter w(kHostIsLittleEndian ? Endian::Big : Endian::Little);  // the other order
+    qltest::ByteWriter w(kQlHostIsLittleEndian ? Endian::Big : Endian::Little);  // the other order
     w.u16(0x3000).u16(0xFFFF).u32(4).u32(0xDEADBEEF);
     w.u16(0x2001).u16(2).u32(10).text("short").zeros(5);
     w.u16(0x2FFF).u16(0xFFFF).u32(0);
@@ -107,11 +107,11 @@ TEST_F(CodecMngTest, RdkDataInCameraFormComesBackThroughTheConversion)
     uint32_t length = 0;
     ASSERT_EQ(GetLooksetData(&manager, dataKind::Id(dataKind::kRdkData, 0), true, &length, camera.data()), lk::kOk);
     EXPECT_EQ(length, 540u);
-    EXPECT_EQ(LoadBE32(camera.data()), 0x01020300u);  // the gamma table is only made big-endian
+    EXPECT_EQ(qlLoadBE32(camera.data()), 0x01020300u);  // the gamma table is only made big-endian
     std::vector<uint8_t> lutArea(camera.begin() + 300, camera.end());
     LooksetScramble(lutArea.data(), lutArea.size(), seed::kRdkLut);
-    EXPECT_EQ(LoadBE32(lutArea.data() + 4), 0x0A0B0C01u);
-    EXPECT_NE(LoadBE32(camera.data() + 304), 0x0A0B0C01u);
+    EXPECT_EQ(qlLoadBE32(lutArea.data() + 4), 0x0A0B0C01u);
+    EXPECT_NE(qlLoadBE32(camera.data() + 304), 0x0A0B0C01u);
 
     ASSERT_EQ(LooksetDataToHost(dataKind::Id(dataKind::kRdkData, 0), camera.data(), camera.size()), lk::kOk);
     EXPECT_EQ(std::memcmp(camera.data(), gamma.data(), 300), 0);
@@ -130,10 +130,10 @@ TEST_F(CodecMngTest, ConversionsByKind)
 
     std::vector<uint8_t> table = HostLucky(0x11223344);
     ASSERT_EQ(LooksetDataToCamera(dataKind::Id(dataKind::kLuckyTable, 0), table.data(), table.size()), lk::kOk);
-    EXPECT_EQ(LoadBE16(table.data()), 1);
-    EXPECT_EQ(LoadBE16(table.data() + 2), 2);
+    EXPECT_EQ(qlLoadBE16(table.data()), 1);
+    EXPECT_EQ(qlLoadBE16(table.data() + 2), 2);
     LooksetScramble(table.data() + 2920, 2916, seed::kLuckySecondHalf);
-    EXPECT_EQ(LoadBE32(table.data() + 2920), 0x11223344u + 729);
+    EXPECT_EQ(qlLoadBE32(table.data() + 2920), 0x11223344u + 729);
     LooksetScramble(table.data() + 2920, 2916, seed::kLuckySecondHalf);
     ASSERT_EQ(LooksetDataToHost(dataKind::Id(dataKind::kLuckyTable, 0), table.data(), table.size()), lk::kOk);
     EXPECT_EQ(table, HostLucky(0x11223344));
@@ -144,7 +144,7 @@ TEST_F(CodecMngTest, ModelIdAndWorkDataRoundTrip)
     uint32_t length = 0, model = 0;
     EXPECT_EQ(manager.GetModelId(&length, &model), lk::kNotRegistered);
     EXPECT_TRUE(LogHas("CCodecMng::m_pModelId(): まだ登録されていない。"));
-    uint32_t stored = Swap32(0x80000232u);
+    uint32_t stored = qlSwap32(0x80000232u);
     ASSERT_EQ(manager.SetModelId(4, &stored, true), lk::kOk);
     ASSERT_EQ(GetLooksetData(&manager, dataKind::Id(dataKind::kModelId, 0), false, &length, &model), lk::kOk);
     EXPECT_EQ(model, 0x80000232u);

@@ -20,10 +20,10 @@ TEST_F(FamilyTest, FamiliesOneToThreeMapTheDevelopTypeToAModeAndRefuseOthers)
     EXPECT_EQ(Develop(8, 284, 20), 96);
     EXPECT_EQ(s_call.calls, calls);
     // The short request: kind 0, left, right, top, bottom of the whole image, full scale.
-    EXPECT_EQ(Load16(s_call.request.data()), 0);
-    EXPECT_EQ(int32_t(Load32(s_call.request.data() + 6)), 2999);
-    EXPECT_EQ(int32_t(Load32(s_call.request.data() + 14)), 1999);
-    EXPECT_EQ(Load16(s_call.request.data() + 18), 4096);
+    EXPECT_EQ(qlLoadHost16(s_call.request.data()), 0);
+    EXPECT_EQ(int32_t(qlLoadHost32(s_call.request.data() + 6)), 2999);
+    EXPECT_EQ(int32_t(qlLoadHost32(s_call.request.data() + 14)), 1999);
+    EXPECT_EQ(qlLoadHost16(s_call.request.data() + 18), 4096);
 }
 
 TEST_F(FamilyTest, FamilyOneBlockCarriesTheClickOrTheCoefficients)
@@ -36,8 +36,8 @@ TEST_F(FamilyTest, FamilyOneBlockCarriesTheClickOrTheCoefficients)
     o.edit.clickPoint = (100 << 16) | 50;
     s_module = [](uint8_t* b) {
         for (int c = 0; c < 4; ++c)
-            Store32(b + 58 + 4 * c, 1000 + c);
-        Store32(b + 92, 5500);
+            qlStoreHost32(b + 58 + 4 * c, 1000 + c);
+        qlStoreHost32(b + 92, 5500);
     };
     ASSERT_EQ(Develop(0, 284, 20), 0);
     EXPECT_EQ(Block16(2), 1);
@@ -68,7 +68,7 @@ TEST_F(FamilyTest, ClickWhiteBalanceIsComputedAtAPointInsideTheImage)
     o.edit.whiteBalance = -1;
     s_blockSize = 284;
     s_requestSize = 20;
-    s_module = [](uint8_t* b) { Store32(b + 58, 777); };
+    s_module = [](uint8_t* b) { qlStoreHost32(b + 58, 777); };
     ASSERT_EQ(Adapter().SetValue(&o, 0x7002, (2995 << 16) | 1990), 0);
     EXPECT_EQ(s_call.mode, 7);
     EXPECT_EQ(Block32(44), 2980);
@@ -121,13 +121,13 @@ TEST_F(FamilyTest, FamilyTwoBlockAndItsRecordsRoundTrip)
     o.reflected.toneCurves5013[23] = 0xABCD;
     ASSERT_EQ(Adapter().WriteDevParam(&o, nullptr), 0);
     ASSERT_EQ(s_stored.size(), 4u);
-    EXPECT_EQ(Load16(s_stored[0].data()), 41);
-    EXPECT_EQ(Load16(s_stored[0].data() + 6 + 46), 0xABCD);
-    EXPECT_EQ(Load16(s_stored[1].data() + 6 + 4), 768);
-    EXPECT_EQ(Load16(s_stored[1].data() + 6 + 24), 512);
-    EXPECT_EQ(Load16(s_stored[2].data() + 6 + 16), 0x8000);
-    EXPECT_EQ(Load16(s_stored[2].data() + 6 + 18), 5200);  // the default: the white balance is not 9
-    EXPECT_EQ(Load16(s_stored[3].data() + 6 + 2), 1);
+    EXPECT_EQ(qlLoadHost16(s_stored[0].data()), 41);
+    EXPECT_EQ(qlLoadHost16(s_stored[0].data() + 6 + 46), 0xABCD);
+    EXPECT_EQ(qlLoadHost16(s_stored[1].data() + 6 + 4), 768);
+    EXPECT_EQ(qlLoadHost16(s_stored[1].data() + 6 + 24), 512);
+    EXPECT_EQ(qlLoadHost16(s_stored[2].data() + 6 + 16), 0x8000);
+    EXPECT_EQ(qlLoadHost16(s_stored[2].data() + 6 + 18), 5200);  // the default: the white balance is not 9
+    EXPECT_EQ(qlLoadHost16(s_stored[3].data() + 6 + 2), 1);
 
     // Reading the records back, as a new object of the written file would.
     struct Case { uint16_t stored; int32_t wb; } cases[] = {{0x8000, -1}, {0x00FF, 5}, {0xFFFE, -2}, {3, 3}};
@@ -145,16 +145,16 @@ TEST_F(FamilyTest, FamilyTwoBlockAndItsRecordsRoundTrip)
     }
 
     uint8_t wb[512] = {};
-    StoreBE32(wb, 0x100);
-    StoreBE32(wb + 4, 0x200);
-    StoreBE32(wb + 8, 0x300);
+    qlStoreBE32(wb, 0x100);
+    qlStoreBE32(wb + 4, 0x200);
+    qlStoreBE32(wb + 8, 0x300);
     ASSERT_EQ(Adapter().SetValue(&o, 0x7018, intptr_t(wb)), 0);
     uint8_t back[512];
     ASSERT_EQ(Adapter().GetValue(&o, &o.edit, 0x7018, intptr_t(back)), 0);
-    EXPECT_EQ(LoadBE32(back), 256u);
-    EXPECT_EQ(LoadBE32(back + 4), 512u);
-    EXPECT_EQ(LoadBE32(back + 8), 768u);
-    EXPECT_EQ(LoadBE32(back + 48), 512u);
+    EXPECT_EQ(qlLoadBE32(back), 256u);
+    EXPECT_EQ(qlLoadBE32(back + 4), 512u);
+    EXPECT_EQ(qlLoadBE32(back + 8), 768u);
+    EXPECT_EQ(qlLoadBE32(back + 48), 512u);
 }
 
 TEST_F(FamilyTest, FamilyTwoOffersRestrictedWhiteBalancesOnlyAsShot)
@@ -243,8 +243,8 @@ TEST_F(FamilyTest, FamilyFourPresetsAndItsDevelopImage)
     EXPECT_EQ(Block32(image + img::k2009), 1);
     EXPECT_EQ(Block32(image + img::kCurves + 100), 3);
     EXPECT_EQ(Block32(image + img::kCurves + 100 + 4 + 20), 200);
-    EXPECT_EQ(Load16(s_call.request.data()), 2);
-    EXPECT_EQ(int32_t(Load32(s_call.request.data() + 18)), 4096);
+    EXPECT_EQ(qlLoadHost16(s_call.request.data()), 2);
+    EXPECT_EQ(int32_t(qlLoadHost32(s_call.request.data() + 18)), 4096);
 
     o.reflected = o.edit;
     o.reflected.v400D = 0x10001;
@@ -252,8 +252,8 @@ TEST_F(FamilyTest, FamilyFourPresetsAndItsDevelopImage)
     ASSERT_EQ(Adapter().WriteDevParam(&o, nullptr), 0);
     ASSERT_EQ(s_stored.size(), 1u);
     const std::vector<uint8_t>& r = s_stored[0];
-    EXPECT_EQ(Load16(r.data()), 71);
-    EXPECT_EQ(Load32(r.data() + 2), 16532u);
+    EXPECT_EQ(qlLoadHost16(r.data()), 71);
+    EXPECT_EQ(qlLoadHost32(r.data() + 2), 16532u);
     EXPECT_EQ(Get(r.data() + 6, img::k400D), 1);
     EXPECT_EQ(Get(r.data() + 6, img::kValuesGiven), 0);
     EXPECT_EQ(Get(r.data() + 6, img::k1001), -2);

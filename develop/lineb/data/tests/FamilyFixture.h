@@ -85,7 +85,7 @@ protected:
         std::memcpy(slot, &id, 2);
         std::memcpy(slot + 2, &length, 4);
         for (auto [at, v] : values)
-            Store16(slot + 6 + at, v);
+            qlStoreHost16(slot + 6 + at, v);
     }
     void StoredRecord71(const std::vector<uint8_t>& image)
     {
@@ -105,7 +105,7 @@ protected:
         return Adapter().Develop(m_object.get(), &m_object->edit, type, 4, nullptr, nullptr);
     }
     static int32_t Block32(size_t at) { int32_t v; std::memcpy(&v, s_call.block.data() + at, 4); return v; }
-    static uint16_t Block16(size_t at) { return Load16(s_call.block.data() + at); }
+    static uint16_t Block16(size_t at) { return qlLoadHost16(s_call.block.data() + at); }
 
     std::unique_ptr<qlDevT_RAWObject> m_object;
     std::vector<uint8_t> m_optionArea, m_record68;

@@ -121,18 +121,18 @@ TEST_F(FamilySevenTest, RecordSeventyOneByLayoutAndItsRestoration)
     o.reflected.v2008 = 2;
     o.reflected.styleParamTable[3] = 4;
     ASSERT_EQ(Adapter().WriteDevParam(&o, nullptr), 0);
-    EXPECT_EQ(Load32(s_stored.back().data() + 2), 8336u);
+    EXPECT_EQ(qlLoadHost32(s_stored.back().data() + 2), 8336u);
 
     qlDevT_RAWObject& five = MakeSeven(5);
     five.reflected.looksetNameCount = 1;
     five.reflected.looksetNames[0] = {-2, "Look"};
-    Store32(five.reflected.thirdTableArea, 0x01020304);
+    qlStoreHost32(five.reflected.thirdTableArea, 0x01020304);
     ASSERT_EQ(Adapter().WriteDevParam(&five, nullptr), 0);
     const std::vector<uint8_t>& r = s_stored.back();
-    ASSERT_EQ(Load32(r.data() + 2), 16532u);
+    ASSERT_EQ(qlLoadHost32(r.data() + 2), 16532u);
     EXPECT_EQ(r[6 + img::kTableArea], 0x01);
     EXPECT_EQ(r[6 + img::kTableArea + 3], 0x04);
-    EXPECT_EQ(std::memcmp(r.data() + 6 + img::kStyleList + 8, kHostIsLittleEndian ? "kooL" : "Look", 4), 0);
+    EXPECT_EQ(std::memcmp(r.data() + 6 + img::kStyleList + 8, kQlHostIsLittleEndian ? "kooL" : "Look", 4), 0);
 
     std::vector<uint8_t> image(r.begin() + 6, r.end());
     Put(image.data(), img::k1022, 131);
@@ -142,7 +142,7 @@ TEST_F(FamilySevenTest, RecordSeventyOneByLayoutAndItsRestoration)
     ASSERT_EQ(Adapter().FillReflected(&five, &full), 0);
     EXPECT_EQ(full.looksetId, 131);
     EXPECT_STREQ(full.looksetNames[0].name, "Look");
-    EXPECT_EQ(Load32(full.thirdTableArea), 0x01020304u);
+    EXPECT_EQ(qlLoadHost32(full.thirdTableArea), 0x01020304u);
 
     StoredRecord71(std::vector<uint8_t>(image.begin(), image.begin() + 8335));
     qlDevT_ParamSet adjustments{};
@@ -152,7 +152,7 @@ TEST_F(FamilySevenTest, RecordSeventyOneByLayoutAndItsRestoration)
     StoredRecord71(std::vector<uint8_t>(image.begin(), image.begin() + 8336));
     ASSERT_EQ(Adapter().FillReflected(&five, &adjustments), 0);
     EXPECT_EQ(adjustments.looksetId, 131);
-    EXPECT_EQ(Load32(adjustments.thirdTableArea), 0u);
+    EXPECT_EQ(qlLoadHost32(adjustments.thirdTableArea), 0u);
 
     // A stored list claiming more than ten entries keeps ten.
     Put(image.data(), img::kStyleList, 1000);
@@ -215,7 +215,7 @@ TEST_F(FamilySevenTest, ScramblingUndoesItselfAndConversionGivesTheStoredForm)
     ConvertStyleBlockV3(block.data());
     LooksetLut table;
     std::memcpy(table.words, block.data() + styleblock::kUserTables + 4, 4096);
-    DescrambleStyleData(table.words, 4096, seed::kStoredForm, kHostIsLittleEndian);
+    DescrambleStyleData(table.words, 4096, seed::kStoredForm, kQlHostIsLittleEndian);
     EXPECT_EQ(table.words[0], 0x00100000u);
     EXPECT_EQ(table.words[1023], 0x00100000u + 1023);
 }
@@ -230,7 +230,7 @@ TEST_F(FamilySevenTest, APresetOfTheSecondLayoutIsComputedInTheLibrary)
     poly.rows[1][1] = 32768;
     poly.rows[2][5] = 20000;
     std::memcpy(m_block.data() + entry + 64, &poly, sizeof poly);
-    ScrambleStyleData(m_block.data() + entry + 64, sizeof poly, seed::kStoredForm, kHostIsLittleEndian);
+    ScrambleStyleData(m_block.data() + entry + 64, sizeof poly, seed::kStoredForm, kQlHostIsLittleEndian);
     m_block[entry + 544] = 1;  // adjustments off
 
     o.edit.looksetId = 131;
@@ -248,7 +248,7 @@ TEST_F(FamilySevenTest, APresetOfTheSecondLayoutIsComputedInTheLibrary)
     PreparedTable table;
     PrepareLooksetTable(image.data(), m_block.data(), m_block.size(), 3, o.edit, table);
     EXPECT_EQ(std::memcmp(table.Data(), expected.words, 4096), 0);
-    EXPECT_EQ(qlIdLookup(Load32(image.data() + img::kTablePointer)), table.Data());
+    EXPECT_EQ(qlIdLookup(qlLoadHost32(image.data() + img::kTablePointer)), table.Data());
 }
 
 }  // namespace
@@ -269,7 +269,7 @@ TEST_F(FamilySevenTest, FirstLayoutBlocksKeepTheirTablesInTheCameraForm)
     auto lucky = [&](size_t at) {
         std::memcpy(table, block.data() + at, kLuckyTableSize);
         EXPECT_EQ(LooksetDataToHost(dataKind::Id(dataKind::kLuckyTable, 0), table, kLuckyTableSize), 0u);
-        return Load32(table + 4);
+        return qlLoadHost32(table + 4);
     };
     const size_t preset1 = styleblock::kV1PresetEntry + styleblock::kV1PresetEntrySize + styleblock::kV1PresetLucky;
     EXPECT_EQ(lucky(preset1), 0x100u + 0x10000u);
@@ -297,8 +297,8 @@ TEST_F(FamilySevenTest, CamerasOfTheFirstLayoutGiveTheirPresetRowsAndAngelBlocks
     std::memcpy(m_block.data() + styleblock::kV1UserEntry + styleblock::kV1UserCaption, "Portrait", 8);
     uint8_t* data = m_record68.data() + 6;
     for (int w = 0; w < 36; ++w)
-        Store16(data + 21636 + 2 * w, uint16_t(100 + w));
-    StoreBE16(data + 4, 0x1234);  // the first word of user style 65's Angel block
+        qlStoreHost16(data + 21636 + 2 * w, uint16_t(100 + w));
+    qlStoreBE16(data + 4, 0x1234);  // the first word of user style 65's Angel block
     ASSERT_EQ(Adapter().FillAtCapture(&o, &o.atCapture), 0);
     const qlDevT_ParamSet& s = o.atCapture;
     EXPECT_EQ(s.looksetId, 65);
@@ -309,7 +309,7 @@ TEST_F(FamilySevenTest, CamerasOfTheFirstLayoutGiveTheirPresetRowsAndAngelBlocks
     EXPECT_EQ(s.styleParamTable[6 + 3], 107);
     // User style 65 is held: its row carries the set's own values.
     EXPECT_EQ(s.styleParamTable[36 + 1], s.v200A);
-    EXPECT_EQ(Load16(s.secondArea), 0x1234);
+    EXPECT_EQ(qlLoadHost16(s.secondArea), 0x1234);
     ASSERT_EQ(s.looksetNameCount, 1u);
     EXPECT_STREQ(s.looksetNames[0].name, "Portrait");
 }

@@ -91,10 +91,10 @@ TEST_F(LooksetFile, AStyleFileBecomesStyleMinusTwoWithItsValuesNameAndTables)
     ASSERT_EQ(e.looksetNameCount, 1u);
     EXPECT_EQ(e.looksetNames[0].styleId, -2);
     EXPECT_STREQ(e.looksetNames[0].name, "Evening");
-    EXPECT_EQ(Load16(e.thirdTableArea), 1);
+    EXPECT_EQ(qlLoadHost16(e.thirdTableArea), 1);
     uint8_t table[4096];
     std::memcpy(table, e.thirdTableArea + 4 + 4096, 4096);
-    DescrambleStyleData(table, 4096, seed::kStoredForm, kHostIsLittleEndian);
+    DescrambleStyleData(table, 4096, seed::kStoredForm, kQlHostIsLittleEndian);
     EXPECT_EQ(table[5], 15);
     uint32_t state[3];
     s_state(state);
@@ -125,12 +125,12 @@ TEST_F(LooksetFile, MonochromeFilesAndFailedTableReads)
     std::memset(e.firstTableArea, 0, sizeof e.firstTableArea);
     EXPECT_NE(Read(File(130, "Half", {2, 0, 1, 1, 0, 0}, 4096)), 0);
     EXPECT_EQ(e.v2008, 2);
-    EXPECT_EQ(Load16(e.firstTableArea), 0);
+    EXPECT_EQ(qlLoadHost16(e.firstTableArea), 0);
     ASSERT_EQ(Read(File(130, "Half", {2, 0, 1, 1, 0, 0}, 2916)), 0);
     uint8_t host[kLuckyTableSize];
     std::memcpy(host, e.firstTableArea, kLuckyTableSize);
     ASSERT_EQ(LooksetDataToHost(dataKind::Id(dataKind::kLuckyTable, 0), host, kLuckyTableSize), 0u);
-    EXPECT_EQ(Load16(host), 1);
+    EXPECT_EQ(qlLoadHost16(host), 1);
     EXPECT_EQ(host[4 + 2916 + 5], 15);
 }
 

@@ -56,11 +56,11 @@ TEST_F(ParamCarriersTest, ParamStreamsHaveTheirFamilysLengthAndRoundTripByteForB
         o.reflected.v1020 = 4;
         const Bytes first = WriteStream(o);
         ASSERT_EQ(first.size(), c.length);
-        EXPECT_EQ(LoadBE32(first.data() + 4), c.length - 4);
-        EXPECT_EQ(LoadBE32(first.data() + 16), 0x80000999u);
-        EXPECT_EQ(LoadBE32(first.data() + 20 + 4 * 8), uint32_t(-1));  // 0x2008
-        EXPECT_EQ(LoadBE32(first.data() + 92 + 4 * 5), 0x1234u);
-        EXPECT_EQ(LoadBE32(first.data() + 512), 4u);
+        EXPECT_EQ(qlLoadBE32(first.data() + 4), c.length - 4);
+        EXPECT_EQ(qlLoadBE32(first.data() + 16), 0x80000999u);
+        EXPECT_EQ(qlLoadBE32(first.data() + 20 + 4 * 8), uint32_t(-1));  // 0x2008
+        EXPECT_EQ(qlLoadBE32(first.data() + 92 + 4 * 5), 0x1234u);
+        EXPECT_EQ(qlLoadBE32(first.data() + 512), 4u);
 
         // Into a second object of the model, reflected, and out again: the same bytes.
         auto target = std::make_unique<qlDevT_RAWObject>();
@@ -169,7 +169,7 @@ TEST_F(ParamCarriersTest, ParameterSetImagesCarryTheMemoryForm)
     ASSERT_EQ(CopyParamSetImageOut(&o, image.get()), 0);
     const Bytes bytes = image.Data();
     ASSERT_EQ(bytes.size(), 16436u);
-    EXPECT_EQ(Load32(bytes.data() + 52), 2u);
+    EXPECT_EQ(qlLoadHost32(bytes.data() + 52), 2u);
     auto target = std::make_unique<qlDevT_RAWObject>();
     target->family = 4;
     target->modelId = 0x80000100u;
@@ -196,10 +196,10 @@ TEST_F(ParamCarriersTest, ToneCurveFilesByFamily)
         ASSERT_EQ(WriteParamValueFile(&o, kind, out.get()), 0);
         const Bytes file = out.Data();
         ASSERT_EQ(file.size(), 154u);
-        EXPECT_EQ(LoadBE32(file.data()), 2u);
-        EXPECT_EQ(LoadBE16(file.data() + 4), 3);
-        EXPECT_EQ(LoadBE16(file.data() + 6 + 2 * 5), 15);  // point 3's y
-        EXPECT_EQ(LoadBE16(file.data() + 6 + 2 * 6), 0);   // point 4 lies beyond the count
+        EXPECT_EQ(qlLoadBE32(file.data()), 2u);
+        EXPECT_EQ(qlLoadBE16(file.data() + 4), 3);
+        EXPECT_EQ(qlLoadBE16(file.data() + 6 + 2 * 5), 15);  // point 3's y
+        EXPECT_EQ(qlLoadBE16(file.data() + 6 + 2 * 6), 0);   // point 4 lies beyond the count
 
         o.edit = {};
         MemStream in(file);
@@ -209,8 +209,8 @@ TEST_F(ParamCarriersTest, ToneCurveFilesByFamily)
         EXPECT_EQ(o.edit.toneCurves5016[0].points[6], 0);
     }
     Bytes tooMany(154, 0);
-    StoreBE32(tooMany.data(), 2);
-    StoreBE16(tooMany.data() + 4, 13);
+    qlStoreBE32(tooMany.data(), 2);
+    qlStoreBE16(tooMany.data() + 4, 13);
     MemStream damaged(tooMany);
     EXPECT_EQ(ReadParamValueFile(damaged.get(), 0x5016, &o), kErrSetsDiffer);
     MemStream wrongVersion(Bytes{0, 0, 0, 1});
@@ -218,8 +218,8 @@ TEST_F(ParamCarriersTest, ToneCurveFilesByFamily)
 
     qlDevT_RAWObject& two = Make(2, 0, 0x80000100u);
     Bytes v1(100, 0);
-    StoreBE32(v1.data(), 1);
-    StoreBE32(v1.data() + 4, 0xABCD0123);
+    qlStoreBE32(v1.data(), 1);
+    qlStoreBE32(v1.data() + 4, 0xABCD0123);
     MemStream curve(v1);
     ASSERT_EQ(ReadParamValueFile(curve.get(), 0x5013, &two), 0);
     EXPECT_EQ(two.edit.toneCurves5013[0], 0x0123);
@@ -242,8 +242,8 @@ TEST_F(ParamCarriersTest, WhiteBalanceFilesAndTheEntryRules)
     ASSERT_EQ(WriteParamValueFile(&two, 0x7018, out.get()), 0);
     const Bytes file = out.Data();
     ASSERT_EQ(file.size(), 516u);
-    EXPECT_EQ(LoadBE32(file.data()), 1u);
-    EXPECT_EQ(LoadBE32(file.data() + 8), 2u);
+    EXPECT_EQ(qlLoadBE32(file.data()), 1u);
+    EXPECT_EQ(qlLoadBE32(file.data() + 8), 2u);
     MemStream in(file);
     two.edit = {};
     ASSERT_EQ(ReadParamValueFile(in.get(), 0x7018, &two), 0);
@@ -255,11 +255,11 @@ TEST_F(ParamCarriersTest, WhiteBalanceFilesAndTheEntryRules)
     MemStream five;
     ASSERT_EQ(WriteParamValueFile(&seven, 0x7018, five.get()), 0);
     Bytes written = five.Data();
-    ASSERT_EQ(LoadBE32(written.data()), 5u);
+    ASSERT_EQ(qlLoadBE32(written.data()), 5u);
     MemStream back(written);
     ASSERT_EQ(ReadParamValueFile(back.get(), 0x7018, &seven), 0);
     EXPECT_EQ(int32_t(seven.edit.clickWB.coefficient[0]), -5);
-    StoreBE32(written.data(), 4);
+    qlStoreBE32(written.data(), 4);
     MemStream unknown(written);
     EXPECT_EQ(ReadParamValueFile(unknown.get(), 0x7018, &seven), kErrSetsDiffer);
 

@@ -72,15 +72,15 @@ TEST_F(QleReaderTest, EveryKnownBlockIsStoredInHostOrder)
     EXPECT_STREQ(text, "applied");
     uint8_t rdk[kRdkDataSize];
     ASSERT_EQ(manager.GetRdkData(0, false, &length, rdk), lk::kOk);
-    EXPECT_EQ(Load32(rdk + 4 * 74), 0x100u + 74);
-    EXPECT_EQ(Load32(rdk + 300 + 4 * 59), 0x200u + 59);
+    EXPECT_EQ(qlLoadHost32(rdk + 4 * 74), 0x100u + 74);
+    EXPECT_EQ(qlLoadHost32(rdk + 300 + 4 * 59), 0x200u + 59);
     std::vector<uint8_t> lucky(kLuckyTableSize);
     ASSERT_EQ(manager.GetLuckyTbl(129, false, &length, lucky.data()), lk::kOk);
-    EXPECT_EQ(Load16(lucky.data() + 2), 4);
-    EXPECT_EQ(Load32(lucky.data() + 5832), 0x300u + 1457);
+    EXPECT_EQ(qlLoadHost16(lucky.data() + 2), 4);
+    EXPECT_EQ(qlLoadHost32(lucky.data() + 5832), 0x300u + 1457);
     uint8_t angel[kAngelRegSize];
     ASSERT_EQ(manager.GetAngelReg(&length, angel), lk::kOk);
-    EXPECT_EQ(Load16(angel + 2 * 729), 0x40 + 729);
+    EXPECT_EQ(qlLoadHost16(angel + 2 * 729), 0x40 + 729);
     uint8_t work[5];
     ASSERT_EQ(manager.GetQleWkData(&length, work), lk::kOk);
     EXPECT_EQ(work[4], 5);
@@ -140,7 +140,7 @@ TEST_F(QleReaderTest, BlocksThatCrossTheEndAreRefused)
     // A size larger than the file.
     Bytes file = qltest::qleFile({{4104, 0xFFFF, {1, 2, 3, 4}}}, LibraryScrambler());
     LooksetScramble(file.data() + 12, file.size() - 12, seed::kQleData);
-    StoreBE32(file.data() + 12 + 4, 100000);
+    qlStoreBE32(file.data() + 12 + 4, 100000);
     LooksetScramble(file.data() + 12, file.size() - 12, seed::kQleData);
     EXPECT_EQ(Read(file), lk::kTooLarge);
     EXPECT_TRUE(LogHas("読込みデータ[ID: 4104]のサイズがファイルサイズより大きいため異常終了。"));
@@ -148,7 +148,7 @@ TEST_F(QleReaderTest, BlocksThatCrossTheEndAreRefused)
     // A size within the file but past the data that is left.
     file = qltest::qleFile({{4104, 0xFFFF, Bytes(20, 1)}}, LibraryScrambler());
     LooksetScramble(file.data() + 12, file.size() - 12, seed::kQleData);
-    StoreBE32(file.data() + 12 + 4, 25);
+    qlStoreBE32(file.data() + 12 + 4, 25);
     LooksetScramble(file.data() + 12, file.size() - 12, seed::kQleData);
     EXPECT_EQ(Read(file), lk::kTooLarge);
 

@@ -48,7 +48,7 @@ protected:
     void StoredPoly(uint8_t* at, const LuckyPolyTable& poly)
     {
         std::memcpy(at, &poly, sizeof poly);
-        ScrambleStyleData(at, sizeof poly, seed::kStoredForm, kHostIsLittleEndian);
+        ScrambleStyleData(at, sizeof poly, seed::kStoredForm, kQlHostIsLittleEndian);
     }
     const uint32_t* Prepare(std::vector<uint8_t>& image, PreparedTable& table)
     {
@@ -76,7 +76,7 @@ TEST_F(TandemTables, ASingleStagePresetIsTheFrameworksGrid)
     std::vector<uint8_t> image;
     PreparedTable table;
     const uint32_t* words = Prepare(image, table);
-    EXPECT_EQ(Load32(image.data() + prep::kTableId), 0x44u);
+    EXPECT_EQ(qlLoadHost32(image.data() + prep::kTableId), 0x44u);
     EXPECT_EQ(std::memcmp(words, m_identity.words, kLutBytes), 0);
     const auto call = LastCall();
     EXPECT_EQ(call[1], 1);
@@ -97,7 +97,7 @@ TEST_F(TandemTables, ATwoStagePresetAppliesPolynomialAToTheFrameworksGrid)
     std::vector<uint8_t> image;
     PreparedTable table;
     const uint32_t* words = Prepare(image, table);
-    EXPECT_EQ(Load32(image.data() + prep::kTableId), 0x55u);
+    EXPECT_EQ(qlLoadHost32(image.data() + prep::kTableId), 0x55u);
     EXPECT_EQ(std::memcmp(words, m_identity.words, kLutBytes), 0);
     EXPECT_EQ(LastCall()[3], 1);
 
@@ -118,13 +118,13 @@ TEST_F(TandemTables, AUserStyleIsComposedWithItsBasePresetsRecords)
     LooksetLut user;
     for (uint32_t& w : user.words)
         w = random() & 0x3FFFFFFF;
-    Store16(m_set.thirdTableArea, 0x66);
+    qlStoreHost16(m_set.thirdTableArea, 0x66);
     std::memcpy(m_set.thirdTableArea + 4, user.words, kLutBytes);
-    ScrambleStyleData(m_set.thirdTableArea + 4, kLutBytes, seed::kStoredForm, kHostIsLittleEndian);
+    ScrambleStyleData(m_set.thirdTableArea + 4, kLutBytes, seed::kStoredForm, kQlHostIsLittleEndian);
     std::vector<uint8_t> image;
     PreparedTable table;
     const uint32_t* words = Prepare(image, table);
-    EXPECT_EQ(Load32(image.data() + prep::kTableId), 0x66u);
+    EXPECT_EQ(qlLoadHost32(image.data() + prep::kTableId), 0x66u);
     // Interior nodes look the user table up at its own nodes: every word comes back.
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j)

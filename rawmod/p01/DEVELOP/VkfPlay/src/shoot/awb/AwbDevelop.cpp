@@ -1,4 +1,5 @@
 #include "AwbDevelop.h"
+#include "bytes/qlByteOrder.h"
 
 #include <cstring>
 #include <memory>
@@ -74,8 +75,8 @@ AwbSettings between(const AwbAdjustTable& t, int a, int b, int16_t pa, int16_t p
     uint8_t bytes[4];
     for (int k = 0; k < 4; ++k)
         bytes[k] = uint8_t(interp16(pa, pb, ra.byteOfD7(k), rb.byteOfD7(k), n, 1024));
-    s.words[14] = uint16_t(bytes[0] | bytes[1] << 8);
-    s.words[15] = uint16_t(bytes[2] | bytes[3] << 8);
+    s.words[14] = qlLoadLE16(bytes);
+    s.words[15] = qlLoadLE16(bytes + 2);
     return s;
 }
 
