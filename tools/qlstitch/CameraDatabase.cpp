@@ -62,11 +62,32 @@ std::vector<std::string> DatabaseFiles()
     return files;
 }
 
+// Whether a database file names a maker (of a body, a lens or a mount, in any language)
+// holding each of the words.
+bool NamesMaker(const std::string& text, const std::vector<std::string>& words)
+{
+    for (size_t at = text.find("<maker"); at != std::string::npos; at = text.find("<maker", at)) {
+        const size_t open = text.find('>', at);
+        if (open == std::string::npos)
+            break;
+        const size_t close = text.find('<', open);
+        const std::string maker = Lower(text.substr(open + 1, close - open - 1));
+        bool holds = true;
+        for (const std::string& word : words)
+            holds = holds && maker.find(word) != std::string::npos;
+        if (holds)
+            return true;
+        at = close;
+    }
+    return false;
+}
+
 // The database of the bodies of one make. The library compares makes letter for letter
 // but for case and runs of spaces, so a body of this make is listed only in a file that
-// holds each word of it: reading just those files (a few of the fifty) gives the same
-// bodies as reading all, at a tenth of the time a whole read takes, which weighed more
-// than the stitch of a few small photos. Null when no file could be read.
+// names a maker holding each word of it: reading just those files (a few of the fifty,
+// in the order the library reads its folder) gives the same bodies as reading all, at a
+// tenth of the time a whole read takes, which weighed more than the stitch of a few small
+// photos. Null when no file could be read.
 Database Load(const std::string& make)
 {
     Database db(lf_db_new());
@@ -81,12 +102,8 @@ Database Load(const std::string& make)
     bool loaded = false;
     for (const std::string& file : DatabaseFiles()) {
         std::ifstream in(file, std::ios::binary);
-        const std::string text =
-            Lower(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        bool holds = true;
-        for (const std::string& word : *words)
-            holds = holds && text.find(word) != std::string::npos;
-        if (holds && lf_db_load_file(db.get(), file.c_str()) == LF_NO_ERROR)
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (NamesMaker(text, *words) && lf_db_load_file(db.get(), file.c_str()) == LF_NO_ERROR)
             loaded = true;
     }
     if (!loaded)
