@@ -5,7 +5,10 @@
 
 #include <lensfun.h>
 
+#include <cstdio>
+
 #include "CameraDatabase.h"
+#include "ChildProcess.h"
 
 namespace {
 
@@ -42,14 +45,24 @@ TEST(qlstitchCameraDatabase, ABodysCropFactorIsTheWholeDatabases)
         {"Panoquilt", "Panoquilt test body", false},          // a make no file holds
         {"Black & White", "Body", false},                     // read from every file
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.make) + " " + c.model);
-        const double whole = WholeDatabaseCrop(c.make, c.model);
-        EXPECT_EQ(whole > 0, c.known);
-        // Twice: the second time from the make's files read before.
-        EXPECT_EQ(qlstitch::CropFactorOf(c.make, c.model), whole);
-        EXPECT_EQ(qlstitch::CropFactorOf(c.make, c.model), whole);
-    }
+    // In a child: the databases read here would stay in this process's memory, which
+    // every later test's child inherits and counts as its own.
+    const qltest::ChildOutcome outcome = qltest::RunInChild([&] {
+        int wrong = 0;
+        for (const Case& c : cases) {
+            const double whole = WholeDatabaseCrop(c.make, c.model);
+            // Twice: the second time from the make's files read before.
+            const double first = qlstitch::CropFactorOf(c.make, c.model);
+            const double again = qlstitch::CropFactorOf(c.make, c.model);
+            if ((whole > 0) != c.known || first != whole || again != whole) {
+                std::fprintf(stderr, "%s / %s: whole database %g, read by make %g then %g\n",
+                             c.make, c.model, whole, first, again);
+                ++wrong;
+            }
+        }
+        return wrong;
+    });
+    EXPECT_EQ(outcome.exitStatus, 0) << "bodies whose crop factor is not the whole database's";
 }
 
 }  // namespace
