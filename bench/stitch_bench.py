@@ -8,7 +8,9 @@ The fresh-memory floor keeps every photo whole in fresh pages and encodes on one
 timed as a whole process, as a stitcher that holds its photos would be. Prints wall time,
 qlstitch's processor time per output megapixel, peak memory (the child's peak resident
 set) and the ratios of qlstitch to the floors and to OpenCV, for rows of one count at
-several photo sizes, rows of several counts and a ring.
+several photo sizes, rows of several counts, a ring, rendered rows of small portrait photos
+and the real photographs' rows beside the project (../shared/photos), whose joints are the
+ones the seam planner works on.
 
 Run it through bench/run, which builds the programs first.
 """
@@ -26,6 +28,16 @@ FLOOR_TARGET = 2.0
 MEMORY_TARGET = 0.5
 LINEAR_TARGET = 1.25  # processor time per output megapixel, most photos against fewest
 QUALITY = 90  # qlstitch's default; OpenCV is told the same
+# The real photographs' rows, left to right as their folder's README orders them, each with
+# the options it is stitched with.
+REAL_ROWS = [
+    ("glacier point", "row_glacierpoint",
+     ["IMG_0491.JPG", "IMG_0490.JPG", "IMG_0489.JPG", "IMG_0488.JPG"], []),
+    ("sunset", "row_sunset", [f"sun{i}.jpg" for i in range(1, 6)], []),
+    # Resized after shooting: its focal-plane tags are stale, its lens about 25.6 mm.
+    ("tunnel view", "row_tunnelview", ["IMG_0675.JPG", "IMG_0676.JPG", "IMG_0677.JPG"],
+     ["--focal-35mm", "25.6"]),
+]
 
 
 def parse_size(text):
@@ -48,6 +60,15 @@ def arguments():
     parser.add_argument("--ring", type=int, default=18,
                         help="photos of a full circle at --count-size, 12 to 32 (default "
                              "%(default)s; 0 for none)")
+    parser.add_argument("--rows", default="5x810x1080",
+                        help="further rendered rows, comma-separated COUNTxWIDTHxHEIGHT "
+                             "(default %(default)s: small portrait photos; empty for none)")
+    parser.add_argument("--real-photos", default=os.path.join(os.path.dirname(ROOT), "shared",
+                                                              "photos"),
+                        help="folder of the real photographs' rows (default %(default)s); "
+                             "rows missing there are left out")
+    parser.add_argument("--no-real-rows", action="store_true",
+                        help="leave the real photographs' rows out")
     parser.add_argument("--no-opencv", action="store_true",
                         help="leave OpenCV out: only qlstitch and the floor")
     parser.add_argument("--opencv-runs", type=int, default=None,
@@ -63,6 +84,8 @@ def arguments():
     options = parser.parse_args()
     options.sizes = [parse_size(s) for s in options.sizes.split(",") if s]
     options.counts = [int(c) for c in options.counts.split(",") if c]
+    options.rows = [(int(r.split("x", 1)[0]),) + parse_size(r.split("x", 1)[1])
+                    for r in options.rows.split(",") if r]
     options.count_size = parse_size(options.count_size)
     if options.ring and not 12 <= options.ring <= 32:
         parser.error("--ring takes 12 to 32 photos, or 0")
@@ -131,9 +154,16 @@ def fail(tool, run):
     sys.exit(f"stitch_bench: {tool} failed (status {run.status}): {run.stderr.strip()}")
 
 
-def bench_case(options, count, width, height, ring=False):
-    photos = make_photos(options, count, width, height, ring)
-    name = f"{count}-{width}x{height}" + ("-ring" if ring else "")
+def bench_case(options, count, width, height, ring=False, real=None):
+    """One case: rendered photos, or with `real` a row of REAL_ROWS."""
+    extra = []
+    if real:
+        label, folder, files, extra = real
+        photos = [os.path.join(options.real_photos, folder, f) for f in files]
+        name = folder
+    else:
+        photos = make_photos(options, count, width, height, ring)
+        name = f"{count}-{width}x{height}" + ("-ring" if ring else "")
     qlstitch = os.path.join(options.build, "Panoquilt", "bin", "qlstitch")
     floor = os.path.join(options.build, "bench", "bin", "qlbenchfloor")
     ql_out = os.path.join(options.work, f"qlstitch-{name}.jpg")
@@ -143,7 +173,7 @@ def bench_case(options, count, width, height, ring=False):
     ql_command = [qlstitch, "--quiet", "--quality", str(QUALITY), "-o", ql_out]
     if ring:
         ql_command += ["--arrange", "360"]
-    ql_command += options.qlstitch_args.split() + photos
+    ql_command += extra + options.qlstitch_args.split() + photos
 
     tools = ("ql", "compute", "floor") if options.no_opencv else ("ql", "compute", "floor", "cv")
     runs = {tool: [] for tool in tools}
@@ -192,11 +222,13 @@ def bench_case(options, count, width, height, ring=False):
                          for t, label in (("ql", "qlstitch"), ("compute", "compute floor"),
                                           ("floor", "floor"), ("cv", "OpenCV"))
                          if t in order and runs[t])
-        print(f"  {count} x {width}x{height} run {repeat + 1}: {line}", flush=True)
+        size = f"{count} x {width}x{height}" + (" ring" if ring else "") + \
+            (f" {real[0]}" if real else "")
+        print(f"  {size} run {repeat + 1}: {line}", flush=True)
     megapixels = out_size[0] * out_size[1] / 1e6
     row = {
         "count": count,
-        "size": f"{count} x {width}x{height}" + (" ring" if ring else ""),
+        "size": size,
         "output": f"{out_size[0]}x{out_size[1]}",
         "native": native,
         "ql_time": statistics.median(r.seconds for r in runs["ql"]),
@@ -267,7 +299,15 @@ def main():
     width, height = options.count_size
     counts = [bench_case(options, n, width, height) for n in options.counts]
     ring = [bench_case(options, options.ring, width, height, True)] if options.ring else []
-    print_table(rows + counts + ring, counts)
+    small = [bench_case(options, n, w, h) for n, w, h in options.rows]
+    real = []
+    if not options.no_real_rows:
+        for row in REAL_ROWS:
+            paths = [os.path.join(options.real_photos, row[1], f) for f in row[2]]
+            if all(os.path.exists(p) for p in paths):
+                size = jpeg_size(paths[0])
+                real.append(bench_case(options, len(paths), size[0], size[1], real=row))
+    print_table(rows + counts + ring + small + real, counts)
     print(f"load average after: {' '.join(f'{v:.2f}' for v in os.getloadavg())}")
 
 

@@ -10,7 +10,8 @@ namespace qlstitch {
 
 // The crop factor (35 mm diagonal over the sensor's) of the body the database knows by
 // this make and model; 0 when it knows none, or the database cannot be read. Safe to call
-// from several threads; the database is read once, on the first call.
+// from several threads; the database's files that may list the make are read once, on the
+// make's first call.
 double CropFactorOf(const std::string& make, const std::string& model);
 
 }  // namespace qlstitch
