@@ -6,6 +6,7 @@
 
 #include "colour/qlColourLines.h"
 #include "colour/qlHorizontalLowPass.h"
+#include "colour/qlToneLookupLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -189,6 +190,7 @@ int32_t qlcColorProcs::SubtractOffsets(int32_t first, int32_t last)
 
 int32_t qlcColorProcs::MakeToneTable()
 {
+    m_toneFolded.reset();  // folded from the curve this replaces
     if (!qlAllocTable(m_tone, kToneEntries))
         return QL_RAW_NO_MEMORY;
     int32_t starts[9];
@@ -254,17 +256,19 @@ int32_t qlcColorProcs::ApplyToneCurve(int32_t first, int32_t last)
         e = std::pow(2.0, p * 0.03125);
         cap = (e * 1024.0 - 1.0) * 8.0;
     }
-    const int32_t* table = m_tone.get();
-    const auto map = [&](int32_t v) {
-        int32_t n = qlTruncate((v + 512) * e);
-        if (n > cap)
-            n = qlTruncate(cap);
-        return table[qlClamp(n, 0, kToneEntries - 1)];
-    };
-    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        p0[x] = map(p0[x]);
-        p1[x] = map(p1[x]);
-        p2[x] = map(p2[x]);
+    const qlToneRoad road{m_tone.get(), kToneEntries, e, cap};
+    // The road is folded once for the develop's brightness and every sample looked up.
+    if (!m_toneFolded || m_foldedExposure != p) {
+        if (!qlAllocTable(m_toneFolded, kToneLookupCount))
+            return QL_RAW_NO_MEMORY;
+        qlFoldToneRoad(road, kToneLookupLow, kToneLookupCount, m_toneFolded.get());
+        m_foldedExposure = p;
+    }
+    const qlToneLookup lookup{&road, m_toneFolded.get(), kToneLookupLow, kToneLookupCount};
+    return ForEachLine(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlToneLookupLine(lookup, p0, left, right);
+        qlToneLookupLine(lookup, p1, left, right);
+        qlToneLookupLine(lookup, p2, left, right);
     });
 }
 

@@ -5,6 +5,9 @@
 
 #include <stdint.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "detail/qlDetailGainTable.h"
 #include "detail/qlDetailStage.h"
 
@@ -45,16 +48,18 @@ int32_t qlBrightnessWeightedDetail(qlcImgProc& stage, const qlcRawInfo* raw, int
         return QL_RAW_BAD_SETTING;
     const double f = qlBrightnessUpToTwo(p);
     const int32_t L = stage.Layout().left, R = stage.Layout().right;
+    std::vector<int32_t> index(size_t(std::max(R + 1, 0)));
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* Y = mix->GetLineData(l, luminancePlane);
         const int32_t* P0 = stage.GetLineData(l, 0);
         int32_t* P1 = stage.GetLineData(l, 1);
         if (!Y || !P0 || !P1)
             return QL_RAW_MISSING;
+        qlBrightnessIndexLine(Y, L, R, f, index.data());
         for (int32_t x = L; x <= R; ++x) {
             const int32_t d = P0[x] / divisor;
             const uint16_t* T = d > 0 ? positive : negative;
-            P1[x] = weigh(int64_t(d) * T[qlBrightnessIndex(Y, x, L, R, f)]);
+            P1[x] = weigh(int64_t(d) * T[index[size_t(x)]]);
         }
     }
     return 0;

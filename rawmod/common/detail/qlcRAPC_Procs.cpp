@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlVerticalTapsLine.h"
 
 namespace {
 
@@ -11,6 +12,12 @@ constexpr int kWideModeWord = 5;     // set +10
 constexpr int kNarrowSmoothWord = 6; // set +12
 constexpr int kWideSmoothWord = 7;   // set +14
 constexpr int kBlendWord = 8;        // set +16
+
+// The taps of the three vertical filters (the wide one's by its mode), the top notch line first.
+constexpr int32_t kNarrowTaps[7] = {0, 1, 4, 6, 4, 1, 0};
+constexpr int32_t kBaseTaps[7] = {0, 0, 1, 2, 1, 0, 0};
+constexpr int32_t kWideTaps[3][7] = {
+    {-1, 2, 17, 28, 17, 2, -1}, {1, 6, 15, 20, 15, 6, 1}, {0, 1, 4, 6, 4, 1, 0}};
 
 // A plain failure of the step, distinct from a refused setting.
 constexpr int32_t kStepFailed = 1;
@@ -63,10 +70,7 @@ int32_t qlcRAPC_Procs::LowPassNarrow(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = int32_t((int64_t(n[1][x]) + 4 * int64_t(n[2][x]) + 6 * int64_t(n[3][x]) + 4 * int64_t(n[4][x]) +
-                              n[5][x]) *
-                             m_form.narrow.mul / m_form.narrow.div);
+        qlVerticalTapsLineApply({n, kNarrowTaps, m_form.narrow.mul, m_form.narrow.div, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -86,19 +90,8 @@ int32_t qlcRAPC_Procs::LowPassWide(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 1);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
-            const int64_t m3 = n[0][x], m2 = n[1][x], m1 = n[2][x], z = n[3][x], p1 = n[4][x], p2 = n[5][x],
-                          p3 = n[6][x];
-            int64_t v;
-            if (mode == 0)
-                v = -m3 + 2 * m2 + 17 * m1 + 28 * z + 17 * p1 + 2 * p2 - p3;
-            else if (mode == 1)
-                v = m3 + 6 * m2 + 15 * m1 + 20 * z + 15 * p1 + 6 * p2 + p3;
-            else
-                v = m2 + 4 * m1 + 6 * z + 4 * p1 + p2;
-            const Scaling k = m_form.wide[mode];
-            out[x] = int32_t(v * k.mul / k.div);
-        }
+        const Scaling k = m_form.wide[mode];
+        qlVerticalTapsLineApply({n, kWideTaps[mode], k.mul, k.div, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -113,8 +106,7 @@ int32_t qlcRAPC_Procs::LowPassBase(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 2);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = int32_t(m_form.centre * (int64_t(n[2][x]) + 2 * int64_t(n[3][x]) + n[4][x]));
+        qlVerticalTapsLineApply({n, kBaseTaps, m_form.centre, 1, out}, c.F, c.R2 + 2);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "detail/qlCoringLevelLine.h"
 #include "detail/qlDetailStage.h"
 #include "qlRawModStatus.h"
 
@@ -101,7 +102,8 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
     if (!m_set && !(m_set = qlSelectApcParams(m_raw)))
         return QL_RAW_BAD_SETTING;
     if (!m_table) {
-        if (!qlAllocTable(m_table, kTableEntries))
+        // One word more than the entries: the wide loop reads two bytes past the last one.
+        if (!qlAllocTable(m_table, kTableEntries + 1))
             return QL_RAW_NO_MEMORY;
         // Without the develop's amount the table keeps the record's default one.
         MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set, qlSwitchesOf(m_raw).brightnessCurveInPairs));
@@ -126,24 +128,24 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
         const auto p = [&](int32_t x) { return x > R2 + 2 ? int64_t(0) : int64_t(P[x]); };
         const int64_t scale = m_form.gainAsTabulated ? 1 : 8;
         const int32_t lastColumn = m_form.gainAsTabulated ? R2 + 3 : R2 + 2;
-        for (int32_t x = F; x <= lastColumn; ++x) {
+        const auto column = [&](int32_t x, int64_t D, int64_t bound) {
             const int64_t E = int64_t(T[tableIndex(Y[x])]) * scale;
-            int64_t D, bound;
+            out[x] = qlCoringLevel(E, D, Y[x], bound, K, M);
+        };
+        for (int32_t x = F; x <= lastColumn; ++x) {
             if (x == F) {
-                D = p(F) + 2 * p(F + 1) + p(F + 2);
-                bound = B;
-            } else if (x <= R2 + 1) {
-                D = p(x - 1) + p(x) + p(x + 1) + p(x + 2);
-                bound = interiorBound;
+                column(x, p(F) + 2 * p(F + 1) + p(F + 2), B);
+            } else if (x <= R2) {
+                // The inner columns sum four columns of the line, all computed.
+                qlCoringLevelLineApply({Y, P, out, T, kTableEntries, int32_t(scale), interiorBound, K, M}, x, R2);
+                x = R2;
+            } else if (x == R2 + 1) {
+                column(x, p(x - 1) + p(x) + p(x + 1) + p(x + 2), interiorBound);
             } else if (x == R2 + 2) {
-                D = p(x - 2) + p(x - 1) + p(x) + p(x + 1);
-                bound = B;
+                column(x, p(x - 2) + p(x - 1) + p(x) + p(x + 1), B);
             } else {
-                D = p(R2 + 1) + 2 * p(R2 + 2) + p(R2 + 3);
-                bound = B;
+                column(x, p(R2 + 1) + 2 * p(R2 + 2) + p(R2 + 3), B);
             }
-            const bool strong = D / 4 > ((E * K) >> 3) && (Y[x] >> 6) <= bound;
-            out[x] = int32_t(strong ? (E * M) >> 3 : E);
         }
     }
     return 0;
