@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colour/qlChromaShapeLines.h"
 #include "colour/qlColourLines.h"
 #include "colour/qlHorizontalLowPass.h"
 #include "colour/qlToneLookupLine.h"
@@ -321,11 +322,8 @@ int32_t qlcColorProcs::ApplyChromaGain(int32_t first, int32_t last)
     if (!m_chromaGain)
         if (const int32_t s = MakeChromaGainTable())
             return s;
-    const int32_t* t = m_chromaGain.get();
-    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int32_t n = qlClamp(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1);
-        p1[x] = int32_t(int64_t(p1[x]) * t[n] / 128);
-        p2[x] = int32_t(int64_t(p2[x]) * t[n] / 128);
+    return ForEachLine(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlChromaGainLineApply({m_chromaGain.get(), kChromaGainEntries, p1, p2}, left, right);
     });
 }
 
@@ -336,11 +334,7 @@ int32_t qlcColorProcs::HueCrossMix(int32_t first, int32_t last)
     const int32_t w17 = tinted ? qlTableWordAt(m_raw, kTintedHue17) : qlAwbWord(m_raw, 17);
     const int32_t w18 = tinted ? qlTableWordAt(m_raw, kTintedHue18) : qlAwbWord(m_raw, 18);
     const int32_t w19 = tinted ? qlTableWordAt(m_raw, kTintedHue19) : qlAwbWord(m_raw, 19);
-    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int32_t cr = p1[x], cb = p2[x];
-        const int32_t m = cb >= 0 ? 8 * w19 : 8 * w19 + 8 * w17;
-        const int32_t mp = cr >= 0 ? 8 * w18 : 8 * w18 + 8 * w16;
-        p1[x] = cr + int32_t(int64_t(cb) * m / 1024);
-        p2[x] = cb + int32_t(int64_t(cr) * mp / 1024);
+    return ForEachLine(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlHueMixLineApply({w16, w17, w18, w19, p1, p2}, left, right);
     });
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "detail/qlDetailStage.h"
-#include "detail/qlVerticalTapsLine.h"
+#include "detail/qlSevenTapsLine.h"
 
 namespace {
 
@@ -36,16 +36,12 @@ int32_t horizontalDetail(qlcImgProc& stage, int32_t first, int32_t last, int32_t
         for (int32_t x = c.F; x < std::min(from, c.R2 + 3); ++x)
             out[x] = 0;
         if (from <= to)
-            qlVerticalTapsLineApply({shifted, taps, 1, divisor, out}, from, to);
+            qlSevenTapsLineApply({shifted, taps, 1, divisor, out}, from, to);
         for (int32_t x = std::max(from, to + 1); x <= c.R2 + 2; ++x)
             out[x] = 0;
     }
     return 0;
 }
-
-// The horizontal filters, the leftmost column's tap first.
-constexpr int32_t kSevenTaps[7] = {1, -4, -1, 8, -1, -4, 1};
-constexpr int32_t kThreeTaps[7] = {0, -1, 0, 2, 0, -1, 0};
 
 }  // namespace
 
@@ -75,12 +71,12 @@ int32_t qlcHAPC_Procs::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlcHAPC_Procs::MakeDetail7(int32_t first, int32_t last)
 {
-    return horizontalDetail(*this, first, last, 0, {2, 0}, kSevenTaps, m_form.sevenTapDivisor);
+    return horizontalDetail(*this, first, last, 0, {2, 0}, kQlDetailSevenTaps, m_form.sevenTapDivisor);
 }
 
 int32_t qlcHAPC_Procs::MakeDetail3(int32_t first, int32_t last)
 {
-    return horizontalDetail(*this, first, last, 1, {3, 1}, kThreeTaps, m_form.threeTapDivisor);
+    return horizontalDetail(*this, first, last, 1, {3, 1}, kQlDetailThreeTaps, m_form.threeTapDivisor);
 }
 
 int32_t qlcHAPC_Procs::ApplyCurve0(int32_t first, int32_t last)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "detail/qlDetailStage.h"
-#include "detail/qlVerticalTapsLine.h"
+#include "detail/qlSevenTapsLine.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int32_t qlcRAPC_Procs::LowPassNarrow(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        qlVerticalTapsLineApply({n, kNarrowTaps, m_form.narrow.mul, m_form.narrow.div, out}, c.F, c.R2 + 2);
+        qlSevenTapsLineApply({n, kNarrowTaps, m_form.narrow.mul, m_form.narrow.div, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -91,7 +91,7 @@ int32_t qlcRAPC_Procs::LowPassWide(int32_t first, int32_t last)
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
         const Scaling k = m_form.wide[mode];
-        qlVerticalTapsLineApply({n, kWideTaps[mode], k.mul, k.div, out}, c.F, c.R2 + 2);
+        qlSevenTapsLineApply({n, kWideTaps[mode], k.mul, k.div, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -106,7 +106,7 @@ int32_t qlcRAPC_Procs::LowPassBase(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 2);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        qlVerticalTapsLineApply({n, kBaseTaps, m_form.centre, 1, out}, c.F, c.R2 + 2);
+        qlSevenTapsLineApply({n, kBaseTaps, m_form.centre, 1, out}, c.F, c.R2 + 2);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "detail/qlCoringLevelLine.h"
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 constexpr int kBoundWord = QL_APC_CORING_REDUCTION + 1;
 constexpr int kRatioWord = QL_APC_CORING_REDUCTION + 2;
 constexpr int kReductionWord = QL_APC_CORING_REDUCTION + 3;
+
+// The vertical detail over the seven notch lines, the top one's tap first.
+constexpr int32_t kVerticalTaps[7] = {-1, -2, 1, 4, 1, -2, -1};
 
 // Brightness samples below zero take the first entry and those past the block its last one.
 int32_t tableIndex(int32_t y)
@@ -66,11 +70,7 @@ int32_t qlcY2BC_BcGainProcs::VerticalDetail(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 1);
         if (!out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
-            const int64_t sum = 4 * int64_t(n[3][x]) + n[2][x] + n[4][x] - 2 * (int64_t(n[1][x]) + n[5][x]) -
-                                n[0][x] - n[6][x];
-            out[x] = int32_t(sum / 8);
-        }
+        qlSevenTapsLineApply({n, kVerticalTaps, 1, 8, out}, c.F, c.R2 + 2);
     }
     return 0;
 }

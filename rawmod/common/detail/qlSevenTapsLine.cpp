@@ -1,4 +1,4 @@
-#include "detail/qlVerticalTapsLine.h"
+#include "detail/qlSevenTapsLine.h"
 
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-void ones(const qlVerticalTapsLine& f, int32_t x, int32_t to)
+void ones(const qlSevenTapsLine& f, int32_t x, int32_t to)
 {
     for (; x <= to; ++x) {
         int64_t v = 0;
@@ -22,7 +22,7 @@ constexpr int32_t kSampleLimit = 1 << 20;
 
 // log2 of the divisor when it is a power of two and the taps and factor are small enough for
 // 32-bit sums of samples below the limit; -1 otherwise.
-int wideShift(const qlVerticalTapsLine& f)
+int wideShift(const qlSevenTapsLine& f)
 {
     int64_t weight = 0;
     for (int k = 0; k < 7; ++k)
@@ -37,7 +37,7 @@ int wideShift(const qlVerticalTapsLine& f)
 
 // An eight with a sample at or past the limit goes one column at a time. Returns the first column
 // it left.
-QL_AVX2 int32_t eights(const qlVerticalTapsLine& f, int shift, int32_t x, int32_t to)
+QL_AVX2 int32_t eights(const qlSevenTapsLine& f, int shift, int32_t x, int32_t to)
 {
     __m256i taps[7];
     for (int k = 0; k < 7; ++k)
@@ -62,12 +62,12 @@ QL_AVX2 int32_t eights(const qlVerticalTapsLine& f, int shift, int32_t x, int32_
 
 }  // namespace
 
-void qlVerticalTapsLinePlain(const qlVerticalTapsLine& line, int32_t from, int32_t to)
+void qlSevenTapsLinePlain(const qlSevenTapsLine& line, int32_t from, int32_t to)
 {
     ones(line, from, to);
 }
 
-void qlVerticalTapsLineApply(const qlVerticalTapsLine& line, int32_t from, int32_t to)
+void qlSevenTapsLineApply(const qlSevenTapsLine& line, int32_t from, int32_t to)
 {
     int32_t x = from;
     if (ProcessorHasAvx2())
