@@ -929,6 +929,21 @@ TEST(WideLines, TheSevenTapFiltersMatchTheirPlainTwinsAndTheWeightedSum)
                     ASSERT_EQ(wide[size_t(x)], int32_t(sum * k[0] / k[1])) << x;
                 }
             }
+    // A blend of three lines written over one of them, as the band detail's is.
+    for (int width = 1; width <= 24; ++width) {
+        const size_t count = size_t(width + 8);
+        const std::vector<std::vector<int32_t>> lines = randomLines(rng, 3, count, width % 2 ? 70000 : 1 << 21);
+        std::vector<int32_t> wide = lines[1], plain = lines[1];
+        const int32_t taps[7] = {8, -5, -3, 0, 0, 0, 0};
+        const int32_t* wideLines[7] = {lines[0].data(), wide.data(), lines[2].data(), nullptr, nullptr, nullptr, nullptr};
+        const int32_t* plainLines[7] = {lines[0].data(), plain.data(), lines[2].data(), nullptr, nullptr, nullptr, nullptr};
+        qlSevenTapsLineApply({wideLines, taps, 1, 8, wide.data()}, 4, 4 + width - 1);
+        qlSevenTapsLinePlain({plainLines, taps, 1, 8, plain.data()}, 4, 4 + width - 1);
+        ASSERT_EQ(wide, plain) << "width " << width;
+        for (int x = 4; x < 4 + width; ++x)
+            ASSERT_EQ(wide[size_t(x)], int32_t((8 * int64_t(lines[0][size_t(x)]) - 5 * int64_t(lines[1][size_t(x)]) -
+                                                3 * int64_t(lines[2][size_t(x)])) / 8)) << x;
+    }
 }
 
 TEST(WideLines, TheCoringLevelMatchesItsPlainTwin)

@@ -12,7 +12,8 @@ void ones(const qlSevenTapsLine& f, int32_t x, int32_t to)
     for (; x <= to; ++x) {
         int64_t v = 0;
         for (int k = 0; k < 7; ++k)
-            v += int64_t(f.taps[k]) * f.n[k][x];
+            if (f.taps[k] != 0)
+                v += int64_t(f.taps[k]) * f.n[k][x];
         f.out[x] = int32_t(v * f.mul / f.div);
     }
 }
@@ -39,21 +40,31 @@ int wideShift(const qlSevenTapsLine& f)
 // it left.
 QL_AVX2 int32_t eights(const qlSevenTapsLine& f, int shift, int32_t x, int32_t to)
 {
+    // Only the lines of taps other than zero are read.
+    int used[7];
     __m256i taps[7];
+    int count = 0;
     for (int k = 0; k < 7; ++k)
-        taps[k] = _mm256_set1_epi32(f.taps[k]);
+        if (f.taps[k] != 0) {
+            used[count] = k;
+            taps[count++] = _mm256_set1_epi32(f.taps[k]);
+        }
     const __m256i mul = _mm256_set1_epi32(f.mul);
+    const __m256i outside = _mm256_set1_epi32(~(kSampleLimit - 1));
     for (; x + 7 <= to; x += 8) {
         __m256i s[7];
-        for (int k = 0; k < 7; ++k)
-            s[k] = qlwide::load(f.n[k] + x);
-        if (!qlwide::allWithin(kSampleLimit, s[0], s[1], s[2], s[3], s[4], s[5], s[6])) {
+        __m256i sizes = _mm256_setzero_si256();
+        for (int i = 0; i < count; ++i) {
+            s[i] = qlwide::load(f.n[used[i]] + x);
+            sizes = _mm256_or_si256(sizes, _mm256_abs_epi32(s[i]));
+        }
+        if (!_mm256_testz_si256(sizes, outside)) {
             ones(f, x, x + 7);
             continue;
         }
-        __m256i v = _mm256_mullo_epi32(taps[0], s[0]);
-        for (int k = 1; k < 7; ++k)
-            v = _mm256_add_epi32(v, _mm256_mullo_epi32(taps[k], s[k]));
+        __m256i v = _mm256_setzero_si256();
+        for (int i = 0; i < count; ++i)
+            v = _mm256_add_epi32(v, _mm256_mullo_epi32(taps[i], s[i]));
         v = _mm256_mullo_epi32(v, mul);
         qlwide::store(f.out + x, shift == 0 ? v : qlwide::divideByPowerOfTwo(v, shift));
     }

@@ -6,10 +6,10 @@
 #include <stdint.h>
 
 struct qlSevenTapsLine {
-    const int32_t* const* n;  // the seven lines, the first tap's first
+    const int32_t* const* n;  // the seven lines, the first tap's first; a zero tap's is never read
     const int32_t* taps;      // seven, the top line's first
     int32_t mul, div;
-    int32_t* out;
+    int32_t* out;  // may be one of the lines: each column is read before it is written
 };
 
 // The detail filters of the aperture stages across seven samples and across three, two apart.
