@@ -10,6 +10,11 @@
 
 #include "detail/qlDetailGainTable.h"
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
+
+// The taps of the Laplacian inside the area: the middle line's left neighbour, the three lines, its
+// right neighbour.
+inline constexpr int32_t kLaplacianTaps[7] = {-1, -1, 4, -1, -1, 0, 0};
 
 // Plane 0 of the stage over the area: the vertical second difference of plane of source, plus
 // the horizontal one away from the area's two end columns, times scale.
@@ -22,12 +27,14 @@ inline int32_t qlLaplacianInto(qlcImgProc& stage, const qlcImgProc& source, int 
         int32_t* out = stage.GetLineData(l, 0);
         if (!qlThreeLines(source, l, plane, Y) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            int64_t v = 2 * int64_t(Y[1][x]) - Y[0][x] - Y[2][x];
-            if (x != L && x != R)
-                v += 2 * int64_t(Y[1][x]) - Y[1][x - 1] - Y[1][x + 1];
-            out[x] = int32_t(v * scale);
-        }
+        // The end columns take the vertical difference alone.
+        for (int32_t x : {L, R})
+            if (L <= R)
+                out[x] = int32_t((2 * int64_t(Y[1][x]) - Y[0][x] - Y[2][x]) * scale);
+        // Inside, both second differences as one filter over the three lines and the middle
+        // line's neighbours.
+        const int32_t* lines[7] = {Y[1] - 1, Y[0], Y[1], Y[2], Y[1] + 1, Y[1], Y[1]};
+        qlSevenTapsLineApply({lines, kLaplacianTaps, scale, 1, out}, L + 1, R - 1);
     }
     return 0;
 }
