@@ -1040,8 +1040,12 @@ TEST(WideLines, TheChromaGainAndHueMixMatchTheirPlainTwins)
                 ASSERT_EQ(wideCr, plainCr) << "width " << width;
                 ASSERT_EQ(wideCb, plainCb) << "width " << width;
             }
+            // The mix adds to each difference, so its samples stay clear of the int32 ends; the larger
+            // spread still takes the eights past the wide loop's limit.
+            const std::vector<int32_t> mixCr = randomLine(rng, count, false, spread);
+            const std::vector<int32_t> mixCb = randomLine(rng, count, false, spread);
             for (const auto& w : words) {
-                std::vector<int32_t> wideCr(cr), wideCb(cb), plainCr(cr), plainCb(cb);
+                std::vector<int32_t> wideCr(mixCr), wideCb(mixCb), plainCr(mixCr), plainCb(mixCb);
                 qlHueMixLineApply({w[0], w[1], w[2], w[3], wideCr.data(), wideCb.data()}, 4, 4 + width - 1);
                 qlHueMixLinePlain({w[0], w[1], w[2], w[3], plainCr.data(), plainCb.data()}, 4, 4 + width - 1);
                 ASSERT_EQ(wideCr, plainCr) << "width " << width << " w16 " << w[0];
