@@ -115,9 +115,9 @@ int RunAllModules(const AllModulesSettings& settings)
     const std::string peer = settings.peer ? FindDcrawEmu() : std::string();
     std::printf("through the image handling library from %s; threads 1 and %d; median of %d%s\n",
                 folder.PlugIns().c_str(), settings.threads, settings.repeats,
-                peer.empty() ? "; dcraw_emu not on PATH (scripts/install-packages bench)" : "");
-    std::printf("%-6s %-9s %7s %9s %8s %12s %12s %10s\n", "codec", "develop", "threads", "seconds", "MP/s",
-                "x one thread", "working MiB", "dcraw_emu");
+                settings.peer && peer.empty() ? "; dcraw_emu not on PATH (scripts/install-packages bench)" : "");
+    std::printf("%-6s %-9s %7s %9s %8s %12s %12s %9s %10s %10s\n", "codec", "develop", "threads", "seconds", "MP/s",
+                "x one thread", "working MiB", "own MP/s", "dcraw MP/s", "dcraw_emu");
     std::vector<int> threadCounts = {1};
     if (settings.threads > 1)
         threadCounts.push_back(settings.threads);
@@ -138,15 +138,18 @@ int RunAllModules(const AllModulesSettings& settings)
         }
         for (const RoadDevelop& develop : kDevelops) {
             double oneThread = 0;
-            double peerSeconds = -1;
             const std::vector<std::string> peerArguments = PeerArguments(develop.name);
-            if (!dng.empty() && !peerArguments.empty()) {
-                std::vector<double> times;
-                for (int r = 0; r < settings.repeats; ++r)
-                    times.push_back(TimePeer(peer, peerArguments, dng));
-                peerSeconds = Median(times);
-            }
+            const bool full = std::string(develop.name) == "full";
             for (int threads : threadCounts) {
+                // The peer on as many threads as the row's develop, timed in the same run.
+                double peerSeconds = -1;
+                if (!dng.empty() && !peerArguments.empty()) {
+                    std::vector<double> times;
+                    for (int r = 0; r < settings.repeats; ++r)
+                        times.push_back(TimePeer(peer, peerArguments, dng, threads));
+                    peerSeconds = Median(times);
+                }
+                const double own = full && settings.ownRoad ? settings.ownRoad(codec.name, threads) : -1;
                 std::vector<double> times;
                 long workingKiB = 0;
                 bool failed = false;
@@ -169,18 +172,26 @@ int RunAllModules(const AllModulesSettings& settings)
                 const double median = Median(times);
                 if (threads == 1)
                     oneThread = median;
-                char peerText[32] = "-";
-                if (peerSeconds > 0)
+                char peerText[32] = "-", peerSpeed[32] = "-", ownText[32] = "-";
+                if (peerSeconds > 0) {
                     std::snprintf(peerText, sizeof peerText, "x%.2f", peerSeconds / median);
-                std::printf("%-6s %-9s %7d %9.3f %8.2f %12.2f %12.1f %10s\n", codec.name, develop.name, threads, median,
-                            megapixels / median, oneThread / median, workingKiB / 1024.0, peerText);
+                    std::snprintf(peerSpeed, sizeof peerSpeed, "%.2f", megapixels / peerSeconds);
+                }
+                if (own > 0)
+                    std::snprintf(ownText, sizeof ownText, "%.2f", own);
+                std::printf("%-6s %-9s %7d %9.3f %8.2f %12.2f %12.1f %9s %10s %10s\n", codec.name, develop.name,
+                            threads, median, megapixels / median, oneThread / median, workingKiB / 1024.0, ownText,
+                            peerSpeed, peerText);
+                std::fflush(stdout);
             }
         }
     }
     std::printf("The eighth and the thumbnail come from the file's embedded pictures at the capture's settings.\n"
                 "MP/s of the active area whatever the output size; working memory is the growth of the\n"
-                "process's peak during the develop less the output the client keeps; dcraw_emu's column is\n"
-                "its time over ours (above 1: ours is faster) on a DNG of the same sensor samples, whole process.\n");
+                "process's peak during the develop less the output the client keeps; own MP/s is the module's\n"
+                "own road at full size on the same threads (qldevelopbench --module, its own kit file);\n"
+                "dcraw_emu ran on as many threads as the row (OMP_NUM_THREADS), the whole process, on a DNG of\n"
+                "the same sensor samples: its MP/s, and its time over ours (above 1: ours is faster).\n");
     fs::remove_all(work);
     return failures == 0 ? 0 : 1;
 }

@@ -2,15 +2,21 @@
 // handling library, as a client's develop goes (the library, the develop library and the RAW
 // module the file's model names, loaded from a plug-ins folder), at full size, at an eighth and
 // as a thumbnail, on one thread and on several, beside LibRaw's dcraw_emu on a DNG of the same
-// sensor samples when it is installed.
+// sensor samples with --compare-libraw, and beside the module's own road.
 #pragma once
+
+#include <functional>
+#include <string>
 
 namespace bench {
 
 struct AllModulesSettings {
     int repeats = 3;
-    int threads = 1;    // the count set against one thread
-    bool peer = true;   // dcraw_emu beside each codec, when it is on PATH
+    int threads = 1;     // the count set against one thread
+    bool peer = false;   // dcraw_emu beside each codec (--compare-libraw)
+    // The MP/s of the module's own road (the codec's module developing its kit file itself, as
+    // qldevelopbench --module does) on the given threads, or a negative value where there is none.
+    std::function<double(const std::string& codec, int threads)> ownRoad;
 };
 
 // Prints one table row per codec, develop and thread count; 0, or 1 when a develop failed.

@@ -173,8 +173,10 @@ std::vector<std::string> PeerArguments(const std::string& develop)
     return {};
 }
 
-double TimePeer(const std::string& program, const std::vector<std::string>& arguments, const std::string& dng)
+double TimePeer(const std::string& program, const std::vector<std::string>& arguments, const std::string& dng,
+                int threads)
 {
+    const std::string team = std::to_string(threads);
     std::vector<std::string> all = {program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     all.push_back(dng);
@@ -192,6 +194,8 @@ double TimePeer(const std::string& program, const std::vector<std::string>& argu
             dup2(null, 1);
             dup2(null, 2);
         }
+        if (threads > 0)
+            setenv("OMP_NUM_THREADS", team.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

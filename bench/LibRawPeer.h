@@ -24,8 +24,9 @@ std::string FindDcrawEmu();
 // develop), or none where it has no counterpart.
 std::vector<std::string> PeerArguments(const std::string& develop);
 
-// Runs dcraw_emu with the arguments and the DNG, its output thrown away; the wall-clock seconds of
-// the whole process, or a negative value if it failed.
-double TimePeer(const std::string& program, const std::vector<std::string>& arguments, const std::string& dng);
+// Runs dcraw_emu with the arguments and the DNG on at most `threads` threads (its OpenMP team), its
+// output thrown away; the wall-clock seconds of the whole process, or a negative value if it failed.
+double TimePeer(const std::string& program, const std::vector<std::string>& arguments, const std::string& dng,
+                int threads = 0);
 
 }  // namespace bench

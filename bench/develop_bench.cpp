@@ -8,9 +8,10 @@
 // took.
 //   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
-//   qldevelopbench --all-modules [--repeats N] [--threads N]
+//   qldevelopbench --all-modules [--repeats N] [--threads N] [--compare-libraw] [--sharpen]
 // --all-modules develops the kit's file of every codec through the image handling library instead
-// (AllModulesBench.h).
+// (AllModulesBench.h), beside the module's own road (as --module times it, with the settings given)
+// and, with --compare-libraw, dcraw_emu on a DNG of each codec's sensor size and samples.
 // --kind 7 writes 16-bit RGB lines (the default), 4 8-bit ones; --bmp also writes the developed
 // image (8-bit) as a BMP file to look at. --develop picks a full-size develop (the default), one
 // at 1/8 scale, the 160 x 120 thumbnail (8-bit) or all three in turn; each is made on one thread
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,6 +336,20 @@ struct Times {
 
 }  // namespace
 
+// The module of a codec of the library's road kit, as --module names it.
+static std::string moduleOfCodec(const std::string& codec)
+{
+    if (codec == "EC110" || codec == "EC111" || codec == "EC112")
+        return "110_111_112";
+    if (codec == "EC119" || codec == "EC121")
+        return "EC119_121";
+    if (codec == "EC131" || codec == "EC129")
+        return "EC131_129";
+    if (codec == "EC404" || codec == "EC301")
+        return "EC404_301";
+    return codec;
+}
+
 int main(int argc, char** argv)
 {
     BenchSettings settings;
@@ -374,8 +390,34 @@ int main(int argc, char** argv)
             usage = true;
     }
 #ifdef QL_BENCH_ALL_MODULES
-    if (allModules && !usage)
-        return bench::RunAllModules({repeats, threads, true});
+    if (allModules && !usage) {
+        // The module's own road of each codec, once per module and thread count.
+        std::map<std::pair<std::string, int>, double> own;
+        const auto ownRoad = [&](const std::string& codec, int count) {
+            const std::string name = moduleOfCodec(codec);
+            const auto known = own.find({name, count});
+            if (known != own.end())
+                return known->second;
+            const rawtest::BenchFixture* f = name == "EC404_301" ? &ec404Fixture()
+                                             : name == "EC223"   ? &ec223Fixture()
+                                                                 : rawtest::benchFixtureOf(name);
+            double speed = -1;
+            if (f) {
+                const BenchDevelop d = rawtest::benchDevelopOf("full", settings.kind, f->activeWidth, f->activeHeight);
+                std::vector<double> seconds;
+                for (int r = 0; r < repeats; ++r) {
+                    const Result result = developOnce(*f, d, settings, count);
+                    if (result.status)
+                        break;
+                    seconds.push_back(result.seconds);
+                }
+                if (int(seconds.size()) == repeats)
+                    speed = double(f->activeWidth) * f->activeHeight / 1e6 / bench::Median(seconds);
+            }
+            return own[{name, count}] = speed;
+        };
+        return bench::RunAllModules({repeats, threads, compareLibRaw, ownRoad});
+    }
 #else
     usage = usage || allModules;  // a tree without the library's road kit cannot run it
 #endif
@@ -394,7 +436,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] "
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
-                             "       qldevelopbench --all-modules [--repeats N] [--threads N]\n");
+                             "       qldevelopbench --all-modules [--repeats N] [--threads N] [--compare-libraw] "
+                             "[--sharpen]\n");
         return 2;
     }
     std::string peer, dng;

@@ -207,9 +207,22 @@ int32_t developEx(ImageObject& object, Line line, uint32_t type, uint8_t outputK
     return develop(RawHandle(object.rawObject), type, outputKind, d, out);
 }
 
+// A full-size develop to pixels writes three samples of every pixel of the image: a growing
+// stream of the library's is given that room at once. Only a hint: without a size it grows as ever.
+void reserveFullSize(ImageObject& object, uint8_t outputKind, qllStream* out)
+{
+    uint32_t width = 0, height = 0;
+    if ((outputKind != IHL_KIND_PIXELS && outputKind != IHL_KIND_PIXELS_16) || readSize(object, &width, &height) != 0)
+        return;
+    const uint64_t bytesPerSample = outputKind == IHL_KIND_PIXELS_16 ? 2 : 1;
+    ihl_ReserveBufferStream(out, uint64_t{width} * height * 3 * bytesPerSample);
+}
+
 int32_t rawRoad(ImageObject& object, Line line, uint32_t type, uint8_t outputKind, qlDevT_Dimension* d,
                 qllStream* out)
 {
+    if (type == IHL_DEVELOP_FULL)
+        reserveFullSize(object, outputKind, out);
     if (d != nullptr && type == IHL_DEVELOP_FULL) {
         uint32_t width = 0, height = 0;
         if (int32_t status = readSize(object, &width, &height); status != 0)

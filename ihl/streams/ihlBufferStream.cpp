@@ -138,6 +138,13 @@ extern "C" int32_t ihl_SetBufferLength(qllStream* stream, int32_t length)
     return 0;
 }
 
+extern "C" void ihl_ReserveBufferStream(qllStream* stream, uint64_t bytes)
+{
+    ihl::BufferStreamContext* c = ihl::bufferContext(stream);
+    if (c != nullptr && c->bytes.callerOwned == 0)
+        ql::growBuffer(c->bytes, bytes, 0, c->bytes.length);
+}
+
 extern "C" void* ihl_GetBufferData(const qllStream* stream)
 {
     const ihl::BufferStreamContext* c = ihl::bufferContext(stream);

@@ -25,6 +25,10 @@ int32_t ihl_DisposeStream(qllStream* stream, int16_t flag);
 // straight into its memory.
 int32_t ihl_SetBufferLength(qllStream* stream, int32_t length);
 void* ihl_GetBufferData(const qllStream* stream);
+// Gives a growing buffer stream of this library room for `bytes` in one step, its content kept,
+// when a writer knows what it will write: the stream then neither grows step by step nor copies
+// what it holds. Any other stream, or memory that cannot be had, is left as it is.
+void ihl_ReserveBufferStream(qllStream* stream, uint64_t bytes);
 uint32_t ihl_GetBufferLength(const qllStream* stream);
 // Whether the stream is a file stream, a buffer stream, of this library.
 int ihl_IsFileStream(const qllStream* stream);

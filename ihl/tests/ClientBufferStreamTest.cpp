@@ -94,6 +94,38 @@ TEST_F(ClientBufferStream, ALargeWriteInRowsMovesTheBufferALogarithmicNumberOfTi
     IHL_DisposeQllStream(s);
 }
 
+// A writer that knows its size (a full-size develop) gives a growing stream that room at once:
+// what it held stays, and the whole write then lands without moving the buffer again.
+TEST_F(ClientBufferStream, AReservedStreamTakesTheWholeWriteWithoutMoving)
+{
+    qllStream* s = growing(0, 4);
+    ASSERT_EQ(st::write(s, st::pattern(10)).status, 0);
+    ihl_ReserveBufferStream(s, 1000);
+    EXPECT_EQ(capacityOf(s), 1000u);
+    const void* reserved = ihl_GetBufferData(s);
+    for (int row = 0; row < 33; ++row)
+        ASSERT_EQ(st::write(s, st::pattern(30, uint8_t(row))).status, 0);
+    EXPECT_EQ(ihl_GetBufferData(s), reserved);
+    EXPECT_EQ(capacityOf(s), 1000u);
+    ihl_ReserveBufferStream(s, 100);
+    EXPECT_EQ(capacityOf(s), 1000u) << "a smaller size leaves the room there is";
+    st::open(s, QLL_OPEN_READ);
+    const std::vector<uint8_t> content = st::readAll(s, 2000);
+    ASSERT_EQ(content.size(), 1000u);
+    EXPECT_EQ(std::vector<uint8_t>(content.begin(), content.begin() + 10), st::pattern(10));
+    EXPECT_EQ(std::vector<uint8_t>(content.begin() + 970, content.end()), st::pattern(30, 32));
+    IHL_DisposeQllStream(s);
+
+    // A client's own memory is never replaced.
+    std::vector<uint8_t> memory(16);
+    qllStream* client = nullptr;
+    ASSERT_EQ(IHL_CreateQllBuffStreamFromPtr(memory.data(), 16, nullptr, &client), 0);
+    ihl_ReserveBufferStream(client, 1000);
+    EXPECT_EQ(ihl_GetBufferData(client), memory.data());
+    EXPECT_EQ(capacityOf(client), 16u);
+    IHL_DisposeQllStream(client);
+}
+
 TEST_F(ClientBufferStream, SeeksFromTheEndGoBackWhateverTheSignAndBeyondOnlyMove)
 {
     qllStream* s = growing(8, 4);

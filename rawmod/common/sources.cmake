@@ -100,6 +100,9 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlHorizontalLowPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlApcCurveLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlToneLookupLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceCompLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlChromaShapeLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlBrightnessGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcRamen2YMixProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlLuminanceMixLine.cpp
@@ -116,6 +119,9 @@ set(RAWMOD_COMMON_SOURCES
   # and the reduced-size path.
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlDetailStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlApcCurveStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlSevenTapsLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlCoringLevelLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/detail/qlDetailBlendLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlBrightnessGainCurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlDetailGainTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/qlNoiseReductionRow.cpp

@@ -13,12 +13,19 @@
 
 #include "awb/qlAwbIntegration.h"
 #include "colour/qlCSupLine.h"
+#include "colour/qlChromaShapeLines.h"
 #include "colour/qlColourLines.h"
 #include "colour/qlHorizontalLowPass.h"
+#include "colour/qlLuminanceCompLine.h"
 #include "colour/qlLuminanceMixLine.h"
 #include "colour/qlMatrixLine.h"
 #include "colour/qlRgbOutLine.h"
+#include "colour/qlToneLookupLine.h"
 #include "colour/qlWhiteBalanceLine.h"
+#include "detail/qlCoringLevelLine.h"
+#include "detail/qlDetailBlendLine.h"
+#include "detail/qlDetailGainTable.h"
+#include "detail/qlSevenTapsLine.h"
 #include "stages/qlAFilterLines.h"
 #include "stages/qlGreenVerticalLine.h"
 #include "stages/qlDirectionMapLine.h"
@@ -817,6 +824,232 @@ TEST(WideLines, ThePairwiseVerticalPassAndGreenSwapMatchTheirPlainTwins)
                 qlSwapGreensLine(d.data(), threshold, planes.wide[0].data(), planes.wide[1].data(), L, R + 2);
                 qlSwapGreensLinePlain(d.data(), threshold, planes.plain[0].data(), planes.plain[1].data(), L, R + 2);
                 ASSERT_EQ(planes.wide, planes.plain) << "width " << width << " L " << L << " threshold " << threshold;
+            }
+        }
+}
+
+// The capture road's lines: the sharpening, detail and colour-shaping loops.
+
+// Every sample against the road itself, inside the folded range, at its edges and far outside
+// it (where the lookup hands the sample to the road), at the brightness range's both ends.
+TEST(WideLines, TheToneLookupIsTheToneRoadOfEverySample)
+{
+    std::mt19937 rng(501);
+    std::vector<int32_t> curve(0x4400);
+    for (size_t i = 0; i < curve.size(); ++i)
+        curve[i] = int32_t(i * 3 % 70001) - 1000;
+    std::vector<int32_t> folded(static_cast<size_t>(kToneLookupCount));
+    for (const double factor : {0.5, 1.0, 1.3, 2.0}) {
+        const qlToneRoad road{curve.data(), int32_t(curve.size()), factor, factor >= 2.0 ? 16376.0 : (factor * 1024.0 - 1.0) * 8.0};
+        qlFoldToneRoad(road, kToneLookupLow, kToneLookupCount, folded.data());
+        const qlToneLookup lookup{&road, folded.data(), kToneLookupLow, kToneLookupCount};
+        for (int width = 1; width <= 40; ++width) {
+            // Mostly inside the folded range, where the eights are looked up together.
+            std::vector<int32_t> in = randomLine(rng, size_t(width + 8), width % 3 == 0, 16000);
+            for (int32_t& v : in)
+                if (v > -16000 && v < 16000)
+                    v = v + 16000 - 900;
+            in[4] = kToneLookupLow;
+            in[size_t(4 + width - 1)] = kToneLookupLow + kToneLookupCount - 1 + width % 2;
+            std::vector<int32_t> wide(in), plain(in);
+            wide[3] = plain[3] = kCanary;
+            qlToneLookupLine(lookup, wide.data(), 4, 4 + width - 1);
+            qlToneLookupLinePlain(lookup, plain.data(), 4, 4 + width - 1);
+            ASSERT_EQ(wide, plain) << "factor " << factor << " width " << width;
+            for (int x = 4; x < 4 + width; ++x) {
+                // The road as written: scaled, capped, clamped to the curve.
+                const double scaled = (double(in[size_t(x)]) + 512.0) * factor;
+                int32_t n = int32_t(std::clamp(scaled, -2147483648.0, 2147483647.0));
+                if (n > road.cap)
+                    n = int32_t(road.cap);
+                ASSERT_EQ(wide[size_t(x)], curve[size_t(std::clamp(n, 0, 0x43FF))]) << in[size_t(x)];
+            }
+            EXPECT_EQ(wide[3], kCanary);
+            EXPECT_EQ(wide[size_t(4 + width)], in[size_t(4 + width)]);
+        }
+    }
+}
+
+TEST(WideLines, TheLuminanceCompensationMatchesItsPlainTwin)
+{
+    std::mt19937 rng(502);
+    std::vector<int16_t> cbTable(257), crTable(257);
+    for (int i = 0; i < 256; ++i) {
+        cbTable[size_t(i)] = int16_t(i * 97 % 4001 - 300);
+        crTable[size_t(i)] = int16_t(i == 255 ? -32768 : i * 131 % 32767);
+    }
+    for (const bool plainScale : {false, true})
+        for (int width = 1; width <= 40; ++width)
+            for (const int32_t spread : {70000, 1 << 20}) {
+                const bool extremes = width % 3 == 0;
+                const size_t count = size_t(width + 8);
+                const std::vector<int32_t> y = randomLine(rng, count, extremes, spread);
+                const std::vector<int32_t> cr = randomLine(rng, count, extremes, spread);
+                const std::vector<int32_t> cb = randomLine(rng, count, extremes, spread);
+                std::vector<int32_t> wide(count, kCanary), plain(wide);
+                qlLuminanceCompLine line{y.data(), cr.data(), cb.data(), wide.data(), cbTable.data(),
+                                         crTable.data(), 256, 64, 96, plainScale};
+                qlLuminanceCompLineApply(line, 4, 4 + width - 1);
+                line.out = plain.data();
+                qlLuminanceCompLinePlain(line, 4, 4 + width - 1);
+                ASSERT_EQ(wide, plain) << "width " << width << " spread " << spread;
+                EXPECT_EQ(wide[3], kCanary);
+                EXPECT_EQ(wide[size_t(4 + width)], kCanary);
+            }
+}
+
+// Every filter of the aperture stages, at scalings that do and do not keep 32-bit sums.
+TEST(WideLines, TheSevenTapFiltersMatchTheirPlainTwinsAndTheWeightedSum)
+{
+    std::mt19937 rng(503);
+    const int32_t taps[][7] = {{-1, 2, 17, 28, 17, 2, -1}, {1, 6, 15, 20, 15, 6, 1}, {0, 1, 4, 6, 4, 1, 0},
+                               {0, 0, 1, 2, 1, 0, 0},      {1, -4, -1, 8, -1, -4, 1}, {-1, -2, 1, 4, 1, -2, -1}};
+    const int32_t scalings[][2] = {{1, 2}, {2, 1}, {8, 1}, {32, 1}, {1, 8}, {1, 3}, {1, 16}, {300, 1}};
+    for (const auto& t : taps)
+        for (const auto& k : scalings)
+            for (int width = 1; width <= 24; ++width) {
+                const size_t count = size_t(width + 8);
+                const std::vector<std::vector<int32_t>> lines = randomLines(rng, 7, count, width % 2 ? 70000 : 1 << 21);
+                std::vector<std::vector<int32_t>> withExtremes = lines;
+                if (width % 3 == 0)
+                    withExtremes[3] = randomLine(rng, count, true, 70000);
+                const int32_t* n[7];
+                for (int i = 0; i < 7; ++i)
+                    n[i] = withExtremes[size_t(i)].data();
+                std::vector<int32_t> wide(count, kCanary), plain(wide);
+                qlSevenTapsLineApply({n, t, k[0], k[1], wide.data()}, 4, 4 + width - 1);
+                qlSevenTapsLinePlain({n, t, k[0], k[1], plain.data()}, 4, 4 + width - 1);
+                ASSERT_EQ(wide, plain) << "width " << width << " scaling " << k[0] << "/" << k[1];
+                EXPECT_EQ(wide[3], kCanary);
+                EXPECT_EQ(wide[size_t(4 + width)], kCanary);
+                for (int x = 4; x < 4 + width; ++x) {
+                    int64_t sum = 0;
+                    for (int i = 0; i < 7; ++i)
+                        sum += int64_t(t[i]) * n[i][x];
+                    ASSERT_EQ(wide[size_t(x)], int32_t(sum * k[0] / k[1])) << x;
+                }
+            }
+    // A blend of three lines written over one of them, as the band detail's is.
+    for (int width = 1; width <= 24; ++width) {
+        const size_t count = size_t(width + 8);
+        const std::vector<std::vector<int32_t>> lines = randomLines(rng, 3, count, width % 2 ? 70000 : 1 << 21);
+        std::vector<int32_t> wide = lines[1], plain = lines[1];
+        const int32_t taps[7] = {8, -5, -3, 0, 0, 0, 0};
+        const int32_t* wideLines[7] = {lines[0].data(), wide.data(), lines[2].data(), nullptr, nullptr, nullptr, nullptr};
+        const int32_t* plainLines[7] = {lines[0].data(), plain.data(), lines[2].data(), nullptr, nullptr, nullptr, nullptr};
+        qlSevenTapsLineApply({wideLines, taps, 1, 8, wide.data()}, 4, 4 + width - 1);
+        qlSevenTapsLinePlain({plainLines, taps, 1, 8, plain.data()}, 4, 4 + width - 1);
+        ASSERT_EQ(wide, plain) << "width " << width;
+        for (int x = 4; x < 4 + width; ++x)
+            ASSERT_EQ(wide[size_t(x)], int32_t((8 * int64_t(lines[0][size_t(x)]) - 5 * int64_t(lines[1][size_t(x)]) -
+                                                3 * int64_t(lines[2][size_t(x)])) / 8)) << x;
+    }
+}
+
+TEST(WideLines, TheCoringLevelMatchesItsPlainTwin)
+{
+    std::mt19937 rng(504);
+    std::vector<int16_t> gains(8193);
+    for (size_t i = 0; i < 8192; ++i)
+        gains[i] = int16_t(i % 7 == 0 ? -int32_t(i) : int32_t(i * 7 % 32768));
+    struct Case {
+        int32_t scale;
+        int64_t bound, K, M;
+    };
+    const Case cases[] = {{8, 400, 3, 5}, {1, 100, -7, 12}, {8, 8191, 4095, -4095}, {8, 400, 5000, 3}, {1, 0, 2, 1 << 13}};
+    for (const Case& c : cases)
+        for (int width = 1; width <= 40; ++width) {
+            const bool extremes = width % 3 == 0;
+            const size_t count = size_t(width + 8);
+            const std::vector<int32_t> y = randomLine(rng, count, extremes, 1 << 19);
+            const std::vector<int32_t> p = randomLine(rng, count, extremes, 1 << 14);
+            std::vector<int32_t> wide(count, kCanary), plain(wide);
+            qlCoringLevelLine line{y.data(), p.data(), wide.data(), gains.data(), 8192, c.scale, c.bound, c.K, c.M};
+            qlCoringLevelLineApply(line, 4, 4 + width - 1);
+            line.out = plain.data();
+            qlCoringLevelLinePlain(line, 4, 4 + width - 1);
+            ASSERT_EQ(wide, plain) << "width " << width << " K " << c.K;
+            EXPECT_EQ(wide[3], kCanary);
+            EXPECT_EQ(wide[size_t(4 + width)], kCanary);
+        }
+}
+
+TEST(WideLines, TheDetailBlendMatchesItsPlainTwin)
+{
+    std::mt19937 rng(505);
+    const int32_t knees[][4] = {{100, 1024, 900, 0}, {0, 0, 4000, 1024}, {900, 100, 100, 900}, {10, 5000, 20, -3000}};
+    for (const auto& k : knees) {
+        qlcYRAPC3_Procs::Knee knee;
+        ASSERT_TRUE(qlcYRAPC3_Procs::MakeKnee(k[0], k[1], k[2], k[3], &knee));
+        for (int width = 1; width <= 40; ++width) {
+            const bool extremes = width % 3 == 0;
+            const size_t count = size_t(width + 8);
+            const std::vector<int32_t> d0 = randomLine(rng, count, extremes, 1 << 17);
+            const std::vector<int32_t> d1 = randomLine(rng, count, false, 1 << 17);
+            const std::vector<int32_t> g1 = randomLine(rng, count, extremes, 1 << 16);
+            const std::vector<int32_t> g2 = randomLine(rng, count, false, 1 << 17);
+            const std::vector<int32_t> levels = randomLine(rng, count, extremes, 5000);
+            std::vector<int32_t> wide0(levels), wide1(count, kCanary), plain0(levels), plain1(wide1);
+            qlDetailBlendLineApply({&knee, d0.data(), d1.data(), g1.data(), g2.data(), wide0.data(), wide1.data()}, 4,
+                                   4 + width - 1);
+            qlDetailBlendLinePlain({&knee, d0.data(), d1.data(), g1.data(), g2.data(), plain0.data(), plain1.data()}, 4,
+                                   4 + width - 1);
+            ASSERT_EQ(wide0, plain0) << "width " << width;
+            ASSERT_EQ(wide1, plain1) << "width " << width;
+            EXPECT_EQ(wide1[3], kCanary);
+            EXPECT_EQ(wide1[size_t(4 + width)], kCanary);
+        }
+    }
+}
+
+TEST(WideLines, TheBrightnessIndexMatchesItsPlainTwin)
+{
+    std::mt19937 rng(506);
+    for (const double f : {1.0, 1.4142135623730951, 2.0})
+        for (int width = 1; width <= 40; ++width) {
+            const size_t count = size_t(width + 8);
+            const std::vector<int32_t> y = randomLine(rng, count, width % 3 == 0, 70000);
+            std::vector<int32_t> wide(count, kCanary), plain(wide);
+            qlBrightnessIndexLine(y.data(), 4, 4 + width - 1, f, wide.data());
+            qlBrightnessIndexLinePlain(y.data(), 4, 4 + width - 1, f, plain.data());
+            ASSERT_EQ(wide, plain) << "width " << width << " f " << f;
+            EXPECT_EQ(wide[3], kCanary);
+            EXPECT_EQ(wide[size_t(4 + width)], kCanary);
+        }
+}
+
+TEST(WideLines, TheChromaGainAndHueMixMatchTheirPlainTwins)
+{
+    std::mt19937 rng(507);
+    std::vector<int32_t> small(256), large(256);
+    for (int i = 0; i < 256; ++i) {
+        small[size_t(i)] = 128 + i % 40 - 20;
+        large[size_t(i)] = i == 200 ? (1 << 20) : 128 + i;
+    }
+    const int32_t words[][4] = {{3, -5, 10, 7}, {0, 0, 0, 0}, {-400, 300, 250, -120}, {30000, 30000, 30000, 30000}};
+    for (int width = 1; width <= 40; ++width)
+        for (const int32_t spread : {9000, 1 << 16}) {
+            const bool extremes = width % 3 == 0;
+            const size_t count = size_t(width + 8);
+            const std::vector<int32_t> cr = randomLine(rng, count, extremes, spread);
+            const std::vector<int32_t> cb = randomLine(rng, count, extremes, spread);
+            for (const std::vector<int32_t>* gains : {&small, &large}) {
+                std::vector<int32_t> wideCr(cr), wideCb(cb), plainCr(cr), plainCb(cb);
+                qlChromaGainLineApply({gains->data(), 256, wideCr.data(), wideCb.data()}, 4, 4 + width - 1);
+                qlChromaGainLinePlain({gains->data(), 256, plainCr.data(), plainCb.data()}, 4, 4 + width - 1);
+                ASSERT_EQ(wideCr, plainCr) << "width " << width;
+                ASSERT_EQ(wideCb, plainCb) << "width " << width;
+            }
+            // The mix adds to each difference, so its samples stay clear of the int32 ends; the larger
+            // spread still takes the eights past the wide loop's limit.
+            const std::vector<int32_t> mixCr = randomLine(rng, count, false, spread);
+            const std::vector<int32_t> mixCb = randomLine(rng, count, false, spread);
+            for (const auto& w : words) {
+                std::vector<int32_t> wideCr(mixCr), wideCb(mixCb), plainCr(mixCr), plainCb(mixCb);
+                qlHueMixLineApply({w[0], w[1], w[2], w[3], wideCr.data(), wideCb.data()}, 4, 4 + width - 1);
+                qlHueMixLinePlain({w[0], w[1], w[2], w[3], plainCr.data(), plainCb.data()}, 4, 4 + width - 1);
+                ASSERT_EQ(wideCr, plainCr) << "width " << width << " w16 " << w[0];
+                ASSERT_EQ(wideCb, plainCb) << "width " << width << " w16 " << w[0];
             }
         }
 }

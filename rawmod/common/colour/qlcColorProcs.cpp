@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colour/qlChromaShapeLines.h"
 #include "colour/qlColourLines.h"
 #include "colour/qlHorizontalLowPass.h"
+#include "colour/qlToneLookupLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -189,6 +191,7 @@ int32_t qlcColorProcs::SubtractOffsets(int32_t first, int32_t last)
 
 int32_t qlcColorProcs::MakeToneTable()
 {
+    m_toneFolded.reset();  // folded from the curve this replaces
     if (!qlAllocTable(m_tone, kToneEntries))
         return QL_RAW_NO_MEMORY;
     int32_t starts[9];
@@ -254,17 +257,19 @@ int32_t qlcColorProcs::ApplyToneCurve(int32_t first, int32_t last)
         e = std::pow(2.0, p * 0.03125);
         cap = (e * 1024.0 - 1.0) * 8.0;
     }
-    const int32_t* table = m_tone.get();
-    const auto map = [&](int32_t v) {
-        int32_t n = qlTruncate((v + 512) * e);
-        if (n > cap)
-            n = qlTruncate(cap);
-        return table[qlClamp(n, 0, kToneEntries - 1)];
-    };
-    return ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        p0[x] = map(p0[x]);
-        p1[x] = map(p1[x]);
-        p2[x] = map(p2[x]);
+    const qlToneRoad road{m_tone.get(), kToneEntries, e, cap};
+    // The road is folded once for the develop's brightness and every sample looked up.
+    if (!m_toneFolded || m_foldedExposure != p) {
+        if (!qlAllocTable(m_toneFolded, kToneLookupCount))
+            return QL_RAW_NO_MEMORY;
+        qlFoldToneRoad(road, kToneLookupLow, kToneLookupCount, m_toneFolded.get());
+        m_foldedExposure = p;
+    }
+    const qlToneLookup lookup{&road, m_toneFolded.get(), kToneLookupLow, kToneLookupCount};
+    return ForEachLine(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlToneLookupLine(lookup, p0, left, right);
+        qlToneLookupLine(lookup, p1, left, right);
+        qlToneLookupLine(lookup, p2, left, right);
     });
 }
 
@@ -317,11 +322,8 @@ int32_t qlcColorProcs::ApplyChromaGain(int32_t first, int32_t last)
     if (!m_chromaGain)
         if (const int32_t s = MakeChromaGainTable())
             return s;
-    const int32_t* t = m_chromaGain.get();
-    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int32_t n = qlClamp(std::max(std::abs(p1[x]), std::abs(p2[x])) / 32, 0, kChromaGainEntries - 1);
-        p1[x] = int32_t(int64_t(p1[x]) * t[n] / 128);
-        p2[x] = int32_t(int64_t(p2[x]) * t[n] / 128);
+    return ForEachLine(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlChromaGainLineApply({m_chromaGain.get(), kChromaGainEntries, p1, p2}, left, right);
     });
 }
 
@@ -332,11 +334,7 @@ int32_t qlcColorProcs::HueCrossMix(int32_t first, int32_t last)
     const int32_t w17 = tinted ? qlTableWordAt(m_raw, kTintedHue17) : qlAwbWord(m_raw, 17);
     const int32_t w18 = tinted ? qlTableWordAt(m_raw, kTintedHue18) : qlAwbWord(m_raw, 18);
     const int32_t w19 = tinted ? qlTableWordAt(m_raw, kTintedHue19) : qlAwbWord(m_raw, 19);
-    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int32_t cr = p1[x], cb = p2[x];
-        const int32_t m = cb >= 0 ? 8 * w19 : 8 * w19 + 8 * w17;
-        const int32_t mp = cr >= 0 ? 8 * w18 : 8 * w18 + 8 * w16;
-        p1[x] = cr + int32_t(int64_t(cb) * m / 1024);
-        p2[x] = cb + int32_t(int64_t(cr) * mp / 1024);
+    return ForEachLine(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t left, int32_t right) {
+        qlHueMixLineApply({w16, w17, w18, w19, p1, p2}, left, right);
     });
 }

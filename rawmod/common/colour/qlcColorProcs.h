@@ -73,5 +73,7 @@ private:
                          const qlHorLpfTaps& filter);
 
     qlTable<int32_t> m_tone;
+    qlTable<int32_t> m_toneFolded;  // the tone road at one brightness, m_foldedExposure
+    int32_t m_foldedExposure = 0;
     qlTable<int32_t> m_chromaGain;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colour/qlLuminanceCompLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -70,7 +71,8 @@ int32_t qlcYCompProcs::ProcessLines(int32_t first, int32_t last)
     const int32_t tCb = Threshold(record[0]);
     const int32_t tCr = Threshold(record[6]);
     if (!m_t1 || !m_t2) {
-        if (!qlAllocTable(m_t1, kEntries) || !qlAllocTable(m_t2, kEntries))
+        // One word more than the entries: the wide loop reads two bytes past the last one.
+        if (!qlAllocTable(m_t1, kEntries + 1) || !qlAllocTable(m_t2, kEntries + 1))
             return QL_RAW_NO_MEMORY;
         if (at > 0) {
             fillRamp(m_t1.get(), record + 1);
@@ -85,26 +87,13 @@ int32_t qlcYCompProcs::ProcessLines(int32_t first, int32_t last)
         return QL_RAW_BAD_SETTING;
     const int yPlane = block.noiseReduction != 0 ? 1 : 0;
     const bool plain = m_option != 0 || block.skip != 0;
-    const int16_t* t1 = m_t1.get();
-    const int16_t* t2 = m_t2.get();
     for (int32_t l = first; l <= last; ++l) {
-        const int32_t* y = luminance->GetLineData(l, yPlane);
-        const int32_t* cr = colour->GetLineData(l, 1);
-        const int32_t* cb = colour->GetLineData(l, 2);
-        int32_t* out = GetLineData(l, 1);
-        if (!y || !cr || !cb || !out)
+        const qlLuminanceCompLine line{luminance->GetLineData(l, yPlane), colour->GetLineData(l, 1),
+                                       colour->GetLineData(l, 2), GetLineData(l, 1), m_t1.get(), m_t2.get(),
+                                       kEntries, tCb, tCr, plain};
+        if (!line.y || !line.cr || !line.cb || !line.out)
             return QL_RAW_MISSING;
-        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            if (plain) {
-                out[x] = y[x] / 8;
-                continue;
-            }
-            const int64_t xr = std::max(cr[x] - tCr, 0);
-            const int64_t xb = std::max(cb[x] - tCb, 0);
-            // A luminance outside 0 ... 65535 takes the table's end entries.
-            const int32_t j = qlClamp(y[x] / 256, 0, kEntries - 1);
-            out[x] = int32_t(y[x] / 8 - t2[j] * xr / 128 - t1[j] * xb / 128);
-        }
+        qlLuminanceCompLineApply(line, m_layout.left, m_layout.right);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "detail/qlcHAPC_Procs.h"
 
+#include <algorithm>
+
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
 
 namespace {
 
@@ -11,22 +14,31 @@ struct ZeroEdges {
     int32_t right;  // up to R'
 };
 
-// One band of the horizontal detail of the mixed luminance, into plane of the stage.
-template <class Filter>
+// One band of the horizontal detail of the mixed luminance, into plane of the stage: the seven
+// taps around each column (the leftmost three columns before it) over divisor, 0 in the edges.
 int32_t horizontalDetail(qlcImgProc& stage, int32_t first, int32_t last, int32_t plane, ZeroEdges zero,
-                         Filter filter)
+                         const int32_t* taps, int32_t divisor)
 {
     qlcImgProc* mix = qlLastInputOfKind(stage, kKindRamen2YMix);
     if (!mix)
         return QL_RAW_BAD_SETTING;
     const qlEvenColumns c = qlEvenColumnsOf(stage.Layout());
+    const int32_t from = c.F + zero.left, to = c.R2 - zero.right;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* X = mix->GetLineData(l, 1);
         int32_t* out = stage.GetLineData(l, plane);
         if (!X || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = x < c.F + zero.left || x > c.R2 - zero.right ? 0 : filter(X, x);
+        // The line's columns as the seven lines of a vertical filter, each one column further on.
+        const int32_t* shifted[7];
+        for (int k = 0; k < 7; ++k)
+            shifted[k] = X + (k - 3);
+        for (int32_t x = c.F; x < std::min(from, c.R2 + 3); ++x)
+            out[x] = 0;
+        if (from <= to)
+            qlSevenTapsLineApply({shifted, taps, 1, divisor, out}, from, to);
+        for (int32_t x = std::max(from, to + 1); x <= c.R2 + 2; ++x)
+            out[x] = 0;
     }
     return 0;
 }
@@ -59,22 +71,12 @@ int32_t qlcHAPC_Procs::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlcHAPC_Procs::MakeDetail7(int32_t first, int32_t last)
 {
-    const int64_t divisor = m_form.sevenTapDivisor;
-    const auto tap7 = [divisor](const int32_t* X, int32_t x) {
-        const int64_t d = 8 * int64_t(X[x]) - X[x - 1] - X[x + 1] - 4 * (int64_t(X[x - 2]) + X[x + 2]) + X[x - 3] +
-                          X[x + 3];
-        return int32_t(d / divisor);
-    };
-    return horizontalDetail(*this, first, last, 0, {2, 0}, tap7);
+    return horizontalDetail(*this, first, last, 0, {2, 0}, kQlDetailSevenTaps, m_form.sevenTapDivisor);
 }
 
 int32_t qlcHAPC_Procs::MakeDetail3(int32_t first, int32_t last)
 {
-    const int64_t divisor = m_form.threeTapDivisor;
-    const auto tap3 = [divisor](const int32_t* X, int32_t x) {
-        return int32_t((2 * int64_t(X[x]) - X[x - 2] - X[x + 2]) / divisor);
-    };
-    return horizontalDetail(*this, first, last, 1, {3, 1}, tap3);
+    return horizontalDetail(*this, first, last, 1, {3, 1}, kQlDetailThreeTaps, m_form.threeTapDivisor);
 }
 
 int32_t qlcHAPC_Procs::ApplyCurve0(int32_t first, int32_t last)

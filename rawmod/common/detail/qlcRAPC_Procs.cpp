@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
 
 namespace {
 
@@ -11,6 +12,16 @@ constexpr int kWideModeWord = 5;     // set +10
 constexpr int kNarrowSmoothWord = 6; // set +12
 constexpr int kWideSmoothWord = 7;   // set +14
 constexpr int kBlendWord = 8;        // set +16
+
+// The taps of the three vertical filters (the wide one's by its mode), the top notch line first.
+constexpr int32_t kNarrowTaps[7] = {0, 1, 4, 6, 4, 1, 0};
+constexpr int32_t kBaseTaps[7] = {0, 0, 1, 2, 1, 0, 0};
+constexpr int32_t kWideTaps[3][7] = {
+    {-1, 2, 17, 28, 17, 2, -1}, {1, 6, 15, 20, 15, 6, 1}, {0, 1, 4, 6, 4, 1, 0}};
+
+// The horizontal smoothing's taps of modes 0, 2 and 3 over a line's columns, the leftmost first.
+constexpr int32_t kSmoothTaps[3][7] = {
+    {0, 0, 1, 2, 1, 0, 0}, {0, -1, 4, 10, 4, -1, 0}, {0, 1, 4, 6, 4, 1, 0}};
 
 // A plain failure of the step, distinct from a refused setting.
 constexpr int32_t kStepFailed = 1;
@@ -63,10 +74,7 @@ int32_t qlcRAPC_Procs::LowPassNarrow(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = int32_t((int64_t(n[1][x]) + 4 * int64_t(n[2][x]) + 6 * int64_t(n[3][x]) + 4 * int64_t(n[4][x]) +
-                              n[5][x]) *
-                             m_form.narrow.mul / m_form.narrow.div);
+        qlSevenTapsLineApply({n, kNarrowTaps, m_form.narrow.mul, m_form.narrow.div, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -86,19 +94,8 @@ int32_t qlcRAPC_Procs::LowPassWide(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 1);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
-            const int64_t m3 = n[0][x], m2 = n[1][x], m1 = n[2][x], z = n[3][x], p1 = n[4][x], p2 = n[5][x],
-                          p3 = n[6][x];
-            int64_t v;
-            if (mode == 0)
-                v = -m3 + 2 * m2 + 17 * m1 + 28 * z + 17 * p1 + 2 * p2 - p3;
-            else if (mode == 1)
-                v = m3 + 6 * m2 + 15 * m1 + 20 * z + 15 * p1 + 6 * p2 + p3;
-            else
-                v = m2 + 4 * m1 + 6 * z + 4 * p1 + p2;
-            const Scaling k = m_form.wide[mode];
-            out[x] = int32_t(v * k.mul / k.div);
-        }
+        const Scaling k = m_form.wide[mode];
+        qlSevenTapsLineApply({n, kWideTaps[mode], k.mul, k.div, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -113,8 +110,7 @@ int32_t qlcRAPC_Procs::LowPassBase(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 2);
         if (!NotchLines(l, n) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            out[x] = int32_t(m_form.centre * (int64_t(n[2][x]) + 2 * int64_t(n[3][x]) + n[4][x]));
+        qlSevenTapsLineApply({n, kBaseTaps, m_form.centre, 1, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -144,16 +140,17 @@ int32_t qlcRAPC_Procs::SmoothRow(int32_t first, int32_t last, int plane, int mod
             return QL_RAW_MISSING;
         std::copy(out + F, out + R2 + 3, m_before.begin() + F);
         const auto x = [&](int32_t i) { return int64_t(m_before[size_t(i)]); };
+        // The values before the smoothing as the seven lines of a filter, each a column further on.
+        const int32_t* shifted[7];
+        for (int k = 0; k < 7; ++k)
+            shifted[k] = m_before.data() + (k - 3);
         if (mode == 0) {
             out[F] = int32_t(2 * x(F) + 2 * x(F + 1));
-            for (int32_t i = F + 1; i <= R2 + 1; ++i)
-                out[i] = int32_t(x(i - 1) + 2 * x(i) + x(i + 1));
+            qlSevenTapsLineApply({shifted, kSmoothTaps[0], 1, 1, out}, F + 1, R2 + 1);
             out[R2 + 2] = int32_t(2 * x(R2 + 1) + 2 * x(R2 + 2));
             continue;
         }
-        for (int32_t i = F + 2; i <= R2; ++i)
-            out[i] = mode == 3 ? int32_t((x(i - 2) + 4 * x(i - 1) + 6 * x(i) + 4 * x(i + 1) + x(i + 2)) / 4)
-                               : int32_t((-x(i - 2) + 4 * x(i - 1) + 10 * x(i) + 4 * x(i + 1) - x(i + 2)) / 4);
+        qlSevenTapsLineApply({shifted, kSmoothTaps[mode == 3 ? 2 : 1], 1, 4, out}, F + 2, R2);
         if (mode == 2)
             for (int32_t i : {F, F + 1, R2 + 1, R2 + 2})
                 out[i] = int32_t(4 * x(i));
@@ -175,8 +172,10 @@ int32_t qlcRAPC_Procs::BlendDetail(int32_t first, int32_t last)
         const int32_t* p2 = GetLineData(l, 2);
         if (!p0 || !p1 || !p2)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x)
-            p0[x] = int32_t((8 * int64_t(p2[x]) - (8 - b) * p0[x] - b * p1[x]) / 8);
+        // The blend as a filter over the three planes' lines, its result over the first plane's.
+        const int32_t* lines[7] = {p2, p0, p1, p0, p0, p0, p0};
+        const int32_t taps[7] = {8, -int32_t(8 - b), -int32_t(b), 0, 0, 0, 0};
+        qlSevenTapsLineApply({lines, taps, 1, 8, p0}, c.F, c.R2 + 2);
     }
     return 0;
 }

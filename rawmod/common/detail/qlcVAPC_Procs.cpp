@@ -1,6 +1,7 @@
 #include "detail/qlcVAPC_Procs.h"
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
 
 namespace {
 
@@ -52,15 +53,10 @@ int32_t qlcVAPC_Procs::MakeDetail(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
-            if (type == kThreeTap) {
-                out[x] = int32_t((2 * int64_t(Y[3][x]) - Y[1][x] - Y[5][x]) / 2);
-            } else {
-                const int64_t d = 8 * int64_t(Y[3][x]) - Y[2][x] - Y[4][x] - 4 * (int64_t(Y[1][x]) + Y[5][x]) +
-                                  Y[0][x] + Y[6][x];
-                out[x] = int32_t(d / m_form.sevenTapDivisor);
-            }
-        }
+        if (type == kThreeTap)
+            qlSevenTapsLineApply({Y, kQlDetailThreeTaps, 1, 2, out}, c.F, c.R2 + 2);
+        else
+            qlSevenTapsLineApply({Y, kQlDetailSevenTaps, 1, m_form.sevenTapDivisor, out}, c.F, c.R2 + 2);
     }
     return 0;
 }

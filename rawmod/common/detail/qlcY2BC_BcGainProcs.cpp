@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "detail/qlCoringLevelLine.h"
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 constexpr int kBoundWord = QL_APC_CORING_REDUCTION + 1;
 constexpr int kRatioWord = QL_APC_CORING_REDUCTION + 2;
 constexpr int kReductionWord = QL_APC_CORING_REDUCTION + 3;
+
+// The vertical detail over the seven notch lines, the top one's tap first.
+constexpr int32_t kVerticalTaps[7] = {-1, -2, 1, 4, 1, -2, -1};
 
 // Brightness samples below zero take the first entry and those past the block its last one.
 int32_t tableIndex(int32_t y)
@@ -65,11 +70,7 @@ int32_t qlcY2BC_BcGainProcs::VerticalDetail(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 1);
         if (!out)
             return QL_RAW_MISSING;
-        for (int32_t x = c.F; x <= c.R2 + 2; ++x) {
-            const int64_t sum = 4 * int64_t(n[3][x]) + n[2][x] + n[4][x] - 2 * (int64_t(n[1][x]) + n[5][x]) -
-                                n[0][x] - n[6][x];
-            out[x] = int32_t(sum / 8);
-        }
+        qlSevenTapsLineApply({n, kVerticalTaps, 1, 8, out}, c.F, c.R2 + 2);
     }
     return 0;
 }
@@ -101,7 +102,8 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
     if (!m_set && !(m_set = qlSelectApcParams(m_raw)))
         return QL_RAW_BAD_SETTING;
     if (!m_table) {
-        if (!qlAllocTable(m_table, kTableEntries))
+        // One word more than the entries: the wide loop reads two bytes past the last one.
+        if (!qlAllocTable(m_table, kTableEntries + 1))
             return QL_RAW_NO_MEMORY;
         // Without the develop's amount the table keeps the record's default one.
         MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set, qlSwitchesOf(m_raw).brightnessCurveInPairs));
@@ -126,24 +128,24 @@ int32_t qlcY2BC_BcGainProcs::MakeCoringLevel(int32_t first, int32_t last)
         const auto p = [&](int32_t x) { return x > R2 + 2 ? int64_t(0) : int64_t(P[x]); };
         const int64_t scale = m_form.gainAsTabulated ? 1 : 8;
         const int32_t lastColumn = m_form.gainAsTabulated ? R2 + 3 : R2 + 2;
-        for (int32_t x = F; x <= lastColumn; ++x) {
+        const auto column = [&](int32_t x, int64_t D, int64_t bound) {
             const int64_t E = int64_t(T[tableIndex(Y[x])]) * scale;
-            int64_t D, bound;
+            out[x] = qlCoringLevel(E, D, Y[x], bound, K, M);
+        };
+        for (int32_t x = F; x <= lastColumn; ++x) {
             if (x == F) {
-                D = p(F) + 2 * p(F + 1) + p(F + 2);
-                bound = B;
-            } else if (x <= R2 + 1) {
-                D = p(x - 1) + p(x) + p(x + 1) + p(x + 2);
-                bound = interiorBound;
+                column(x, p(F) + 2 * p(F + 1) + p(F + 2), B);
+            } else if (x <= R2) {
+                // The inner columns sum four columns of the line, all computed.
+                qlCoringLevelLineApply({Y, P, out, T, kTableEntries, int32_t(scale), interiorBound, K, M}, x, R2);
+                x = R2;
+            } else if (x == R2 + 1) {
+                column(x, p(x - 1) + p(x) + p(x + 1) + p(x + 2), interiorBound);
             } else if (x == R2 + 2) {
-                D = p(x - 2) + p(x - 1) + p(x) + p(x + 1);
-                bound = B;
+                column(x, p(x - 2) + p(x - 1) + p(x) + p(x + 1), B);
             } else {
-                D = p(R2 + 1) + 2 * p(R2 + 2) + p(R2 + 3);
-                bound = B;
+                column(x, p(R2 + 1) + 2 * p(R2 + 2) + p(R2 + 3), B);
             }
-            const bool strong = D / 4 > ((E * K) >> 3) && (Y[x] >> 6) <= bound;
-            out[x] = int32_t(strong ? (E * M) >> 3 : E);
         }
     }
     return 0;

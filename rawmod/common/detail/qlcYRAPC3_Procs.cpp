@@ -1,5 +1,6 @@
 #include "detail/qlcYRAPC3_Procs.h"
 
+#include "detail/qlDetailBlendLine.h"
 #include "detail/qlDetailStage.h"
 #include "detail/qlMax3x3Line.h"
 #include "detail/qlcYRAPC2_Procs.h"
@@ -114,12 +115,7 @@ int32_t qlcYRAPC3_Procs::BlendFull(int32_t first, int32_t last)
         int32_t* P1 = GetLineData(l, 1);
         if (!D0 || !D1 || !G1 || !G2 || !P0 || !P1)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            const int64_t F = KneeWeight(knee, P0[x]);
-            const int64_t A = qlClamp(G1[x], -16384, 16383);
-            P0[x] = int32_t((F * D1[x] + (1024 - F) * A) / 1024);
-            P1[x] = qlAbs64To32((F * D0[x] + (1024 - F) * G2[x]) / 1024);
-        }
+        qlDetailBlendLineApply({&knee, D0, D1, G1, G2, P0, P1}, L, R);
     }
     return 0;
 }

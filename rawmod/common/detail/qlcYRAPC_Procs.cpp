@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlSevenTapsLine.h"
 
 namespace {
 
 constexpr int kFullSourcePlane = 3;
 constexpr int kReducedSourcePlane = 0;
+
+// The low-pass of the three source lines, then along the line.
+constexpr int32_t kVerticalTaps[7] = {0, 0, 2, 4, 2, 0, 0};
+constexpr int32_t kHorizontalTaps[7] = {0, 0, 1, 2, 1, 0, 0};
 
 }  // namespace
 
@@ -34,12 +39,14 @@ int32_t qlcYRAPC_Procs::ProcessLines(int32_t first, int32_t last)
         int32_t* out = GetLineData(l, 0);
         if (!qlThreeLines(*source, l, plane, S) || !out)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x)
-            out[x] = int32_t(4 * int64_t(S[1][x]) + 2 * int64_t(S[0][x]) + 2 * int64_t(S[2][x]));
+        const int32_t* lines[7] = {S[0], S[0], S[0], S[1], S[2], S[2], S[2]};
+        qlSevenTapsLineApply({lines, kVerticalTaps, 1, 1, out}, L, R);
         std::copy(out + L, out + R + 1, m_before.begin() + L);
-        for (int32_t x = L + 1; x <= R - 1; ++x)
-            out[x] = int32_t((int64_t(m_before[size_t(x - 1)]) + 2 * int64_t(m_before[size_t(x)]) +
-                              m_before[size_t(x + 1)]) / 4);
+        // The line's columns before the horizontal pass, each a column further on.
+        const int32_t* shifted[7];
+        for (int k = 0; k < 7; ++k)
+            shifted[k] = m_before.data() + (k - 3);
+        qlSevenTapsLineApply({shifted, kHorizontalTaps, 1, 4, out}, L + 1, R - 1);
     }
     return 0;
 }
