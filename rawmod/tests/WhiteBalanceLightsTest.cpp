@@ -620,6 +620,23 @@ TEST(WhiteBalanceLights, EC223EverySetting)
         }
 }
 
+// The settings that make grey grey make it one brightness: the camera's own entry for the shot,
+// a click on the grey and the light's temperature carry gains on one scale.
+TEST(WhiteBalanceLights, EC223GreyIsOneBrightnessUnderEverySettingThatMakesItGrey)
+{
+    for (const int light : {kEc223Warm, kEc223Cold}) {
+        const Developed clicked = ec223Develop(light, -1, ec223KelvinOf(light));
+        ASSERT_EQ(clicked.status, 0) << light;
+        const double level = qltest::scenePatchMean(clicked.rgb, clicked.frame, 4)[1];
+        for (const int32_t mode : {0, 6, 9}) {
+            const Developed d = ec223Develop(light, mode, ec223KelvinOf(light));
+            ASSERT_EQ(d.status, 0) << light << " mode " << mode;
+            EXPECT_NEAR(qltest::scenePatchMean(d.rgb, d.frame, 4)[1], level, 0.02 * level)
+                << "light " << light << " mode " << mode;
+        }
+    }
+}
+
 // The temperature setting is the temperature of the light to make grey: a higher one makes the
 // picture warmer (red over blue), as on the first-line modules.
 TEST(WhiteBalanceLights, EC223AHigherTemperatureGivesAWarmerPicture)

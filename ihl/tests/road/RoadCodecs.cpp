@@ -105,7 +105,7 @@ const std::vector<RoadCodec>& RoadCodecs()
          &P04Codec<0x01290000>::mosaic, &P04Codec<0x01290000>::file},
         {"EC223", 0x02230000, "Orvan EC223", [] { return rawtest::kEc223Sensor; }, 4000, 3000,
          &rawtest::ec223Mosaic, [](const qltest::MosaicOptions& m) { return rawtest::ec223SceneFile(m); }, kCameraExposure,
-         IHL_KIND_RAW_2, false},
+         IHL_KIND_RAW_2},
     };
     return codecs;
 }

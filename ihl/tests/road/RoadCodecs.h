@@ -33,9 +33,7 @@ struct RoadCodec {
     // The kind the library reports for the file: a VKF file, or a VK2 file (IHL_KIND_RAW_2).
     uint8_t imageKind = IHL_KIND_RAW;
     // Whether the shown picture has the EC140 kind's tone: dark, grey and white of the scene at
-    // 66, 160 and 209 of 255. The two oldest cameras have curves of their own; the EC223 kit file
-    // records its presets as unit gains, below the mean of 1.25 its white balance computes, so
-    // its tone is held to the EC140 kind's in its own test at the gains the module computes.
+    // 66, 160 and 209 of 255. The two oldest cameras have curves of their own.
     bool ec140Tone = true;
     // The least fitted PSNR of the 16-bit picture (dB). The two oldest cameras' built-in
     // sharpening and chroma gains bend the zone plate's coarse rings and clip the saturated

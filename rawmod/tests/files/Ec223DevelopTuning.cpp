@@ -52,8 +52,12 @@ std::array<double, 3> ec223LightResponse(int x)
 
 std::array<int32_t, 3> ec223LightGains(int x)
 {
+    // Each channel's gain goes against its level; the four of the cell (R, two greens, B) have
+    // the mean of 1280 that the camera's white balance gives every light it computes.
     const std::array<double, 3> level = ec223LightResponse(x);
-    return {int32_t(std::lround(1024 * level[1] / level[0])), 1024, int32_t(std::lround(1024 * level[1] / level[2]))};
+    const double mean = (1 / level[0] + 2 / level[1] + 1 / level[2]) / 4;
+    return {int32_t(std::lround(1280 / level[0] / mean)), int32_t(std::lround(1280 / level[1] / mean)),
+            int32_t(std::lround(1280 / level[2] / mean))};
 }
 
 namespace {

@@ -17,7 +17,8 @@ void ec223StageTuning(qltest::Vk2FileContent& content);
 // The same, with the scene's black level (128) in the colour record and the colour record's white
 // balance as the camera writes it: the map from the coordinates of channel averages onto the
 // temperature and tint values taken as it stands, the white locus of the camera's lights, the
-// coordinates of its temperature points, and each preset the gains of its light (greens 1024).
+// coordinates of its temperature points, and each preset the gains of its light on the scale the
+// camera's white balance computes them (the mean of the four 1280).
 // The shot's own entry (entry 0, automatic) holds daylight's gains until ec223ShotLight says
 // what the camera measured.
 void ec223DevelopTuning(qltest::Vk2FileContent& content);
@@ -35,7 +36,8 @@ constexpr int kEc223KelvinX[6] = {1500, 950, 500, 0, -350, -700};
 constexpr int kEc223PresetLights[9] = {0, -300, 1100, 500, -550, -150, -100, 200, -450};
 // What a grey records under the light at x, relative to its brightest site (R, G, B).
 std::array<double, 3> ec223LightResponse(int x);
-// The gains of the light at x as a preset entry holds them: R, G (1024), B.
+// The gains of the light at x as a preset entry holds them: R, G (both greens), B, the mean of
+// the cell's four 1280.
 std::array<int32_t, 3> ec223LightGains(int x);
 // The white balance the camera measured at the shot of a scene under the light at x: its gains
 // in the shot's entry, with that light's temperature and tint values.
