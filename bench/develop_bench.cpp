@@ -187,8 +187,7 @@ Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std:
     return result;
 }
 
-// The EC404_301 module has its own engine: no profile, one thread, and 8-bit lines only from its
-// reduced planes (its 16-bit kind is 0x87, full size only).
+// The EC404_301 module has its own engine: no profile, and 8-bit lines only from its reduced planes (its 16-bit kind is 0x87, full size only).
 constexpr uint32_t kEc404Model = 0x04040000;
 
 const rawtest::BenchFixture& ec404Fixture()
@@ -210,13 +209,15 @@ const rawtest::BenchFixture& ec404Fixture()
     return fixture;
 }
 
-Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings)
+Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
+                        int32_t threads)
 {
     Result result;
     rawtest::BytesStream in(fixture.file);
     p01::qlcRawInfo* raw = nullptr;
     if ((result.status = p01::qlP01CreateRawObject(in.stream, &raw, &rawtest::readInfoWithLinkedParse)))
         return result;
+    raw->developThreads = threads;
     const bool sixteen = d.kind == 7 && d.mode == 0;
     Sink sink;
     prepareSink(&sink, d, sixteen ? 2 : 1);
@@ -298,7 +299,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
     if (&fixture == gEc223Fixture)
         return developOnceEc223(fixture, d, settings, threads);
     if (!fixture.profile)
-        return developOnceEc404(fixture, d, settings);
+        return developOnceEc404(fixture, d, settings, threads);
     Result result;
     rawtest::BytesStream in(fixture.file);
     qlcRawInfo* raw = nullptr;
