@@ -1,20 +1,20 @@
 #include "qlP01DevelopFull.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
+#include "develop/qlDevelopWorkers.h"
+#include "module/qlStreamAt.h"
 #include "qlP01ColourLines.h"
 #include "qlP01FirFilters.h"
 #include "qlP01LineArithmetic.h"
-#include "module/qlStreamAt.h"
 #include "qlP01MosaicPlanes.h"
+#include "qlP01PathBands.h"
 #include "qlP01PathStages.h"
 #include "qlP01Status.h"
-#include "develop/qlBandedLines.h"
-#include "develop/qlDevelopWorkers.h"
 #include "streams/qlStreams.h"
 
 namespace p01 {
@@ -88,17 +88,6 @@ const uint16_t* asUnsigned(const int16_t* line)
     return reinterpret_cast<const uint16_t*>(line);
 }
 
-// Empties a queue as its creation left it: no line pushed, every sample 0.
-void emptyQueue(VkfPlay_LineQueue& q)
-{
-    if (q.lines == 0)
-        return;
-    std::memset(q.slot[0], 0, size_t(q.lines) * q.width * 2);
-    q.pushed = 0;
-    q.writeSlot = 0;
-    q.orderBase = 0;
-}
-
 // What the cascades of every thread read and none writes while the lines are made.
 struct FullShared {
     qllStream* plane;        // read by the calling thread's cascade
@@ -126,31 +115,22 @@ constexpr int32_t kLeadRows = 18 - 9;
 // phase a line number gives is the same.
 class FullCascade final : public qlBandLines {
 public:
-    FullCascade(const FullShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_hold(hold)
-    {
-        if (!m_hold) {
-            m_own = std::make_unique<VkfPlay_PathHold>();
-            m_hold = m_own.get();
-        }
-    }
-    ~FullCascade() override
-    {
-        if (m_own)
-            m_own->Release(0);
-    }
+    // hold: the path's, for the calling thread's cascade; null for another thread's.
+    FullCascade(const FullShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_memory(hold) {}
 
     // The cascade's lines, queues and tables; on failure all of them are released.
     int32_t Create()
     {
         const VkfPlay_PathParams& params = *m_shared.params;
-        if (const int32_t s = createFullLines(&m_lines, m_shared.width, params.work.directional.mode,
-                                              &m_hold->guard, &m_hold->registry))
+        VkfPlay_PathHold& hold = m_memory.Hold();
+        if (const int32_t s =
+                createFullLines(&m_lines, m_shared.width, params.work.directional.mode, &hold.guard, &hold.registry))
             return s;
         m_stages.params = &params;
         m_stages.outputKind = m_shared.outputKind;
         m_stages.outputHigh = 8191;
-        return VkfPlay_CreatePathStages(&m_stages, m_shared.width, m_shared.outputWidth, 5, true, &m_hold->guard,
-                                        &m_hold->registry);
+        return VkfPlay_CreatePathStages(&m_stages, m_shared.width, m_shared.outputWidth, 5, true, &hold.guard,
+                                        &hold.registry);
     }
 
     int32_t CurrentLine() const override { return m_current; }
@@ -158,7 +138,7 @@ public:
     {
         // The first row starts from the top, as the path always has; the start of any other
         // keeps the parity of the top's line numbers.
-        const int32_t first = lineOf(row) - kRowsAbove - kLeadRows;
+        const int32_t first = VkfPlay_LineOfRow(m_shared.plan, row) - kRowsAbove - kLeadRows;
         Restart(row == 0 ? -kRowsAbove : std::max(-kRowsAbove, first - ((first + kRowsAbove) & 1)));
         return Advance(row);
     }
@@ -170,22 +150,13 @@ public:
     }
 
 private:
-    // The line number of an output row: the first row written is the one whose line lies one
-    // row below the area's top.
-    int32_t lineOf(int32_t row) const { return m_shared.plan.top + kRowsAbove + 1 + row; }
-
     void Restart(int32_t r)
     {
         FullLines& f = m_lines;
         for (VkfPlay_LineQueue* q : {&f.planeQueue[0], &f.planeQueue[1], &f.planeQueue[2], &f.planeQueue[3],
                                      &f.lumaQueue, &f.interp5, &f.interp3, &f.interp7})
-            emptyQueue(*q);
-        VkfPlay_PathStages& st = m_stages;
-        for (int k = 0; k < 3; ++k)
-            for (VkfPlay_LineQueue* q : {&st.colour[k], &st.medianQueue[k], &st.chroma[k], &st.detail[k]})
-                emptyQueue(*q);
-        for (VkfPlay_LineQueue* q : {&st.level, &st.base, &st.outputLuma})
-            emptyQueue(*q);
+            VkfPlay_EmptyQueue(*q);
+        VkfPlay_EmptyStageQueues(m_stages);
         m_r = r;
         m_first = r + kRowsAbove;
     }
@@ -193,7 +164,7 @@ private:
     // Passes until the row's line comes out of the cascade, then its output stage.
     int32_t Advance(int32_t row)
     {
-        const int32_t wanted = lineOf(row);
+        const int32_t wanted = VkfPlay_LineOfRow(m_shared.plan, row);
         for (;;) {
             int32_t line = -1;
             if (const int32_t s = Pass(&line))
@@ -211,7 +182,7 @@ private:
     qllStatus ReadRow(uint32_t row)
     {
         const uint16_t W = m_shared.width;
-        if (m_own) {
+        if (m_memory.Own()) {
             std::memcpy(m_lines.current, m_shared.samples + size_t(row) * W, size_t(W) * 2);
             return 0;
         }
@@ -295,59 +266,12 @@ private:
     }
 
     const FullShared& m_shared;
-    std::unique_ptr<VkfPlay_PathHold> m_own;  // the other threads' memory
-    VkfPlay_PathHold* m_hold;
+    VkfPlay_CascadeMemory m_memory;
     FullLines m_lines{};
     VkfPlay_PathStages m_stages;
     int32_t m_r = 0;        // the next pass row
     int32_t m_first = 0;    // the line number of the start's first pass
     int32_t m_current = -1;
-};
-
-// The cascades of a develop: the calling thread's over the path's own memory, the others' over
-// theirs, reading the plane's samples.
-class FullRoad final : public qlBandRoad {
-public:
-    FullRoad(const FullShared& shared, FullCascade& first) : m_shared(shared), m_first(first) {}
-    qlBandLines* First() override { return &m_first; }
-    int32_t RebuildFirst() override { return 0; }
-    int32_t HaveBuffers() override { return 0; }
-    int32_t LinesToSettle() const override { return 0; }
-    std::unique_ptr<qlBandLines> Make() override
-    {
-        if (!m_shared.samples)
-            return nullptr;
-        auto cascade = std::make_unique<FullCascade>(m_shared, nullptr);
-        if (cascade->Create())
-            return nullptr;
-        return cascade;
-    }
-
-private:
-    const FullShared& m_shared;
-    FullCascade& m_first;
-};
-
-// The percentages of the rows as a develop from the top reports them, each after its row: the
-// report of a row is made before the next row is written, and the rows the cascade makes above
-// the area's first written row are reported before it.
-class FullRowReports final : public qlLineReports {
-public:
-    FullRowReports(const qllStream* out, const VkfPlay_RowPlan& plan) : m_out(out), m_plan(plan) {}
-    int32_t Line(int32_t row) override { return VkfPlay_ReportRow(m_out, lineOf(row - 1), m_plan); }
-    int32_t Above()
-    {
-        for (int32_t line = 0; line < lineOf(0); ++line)
-            if (const int32_t s = VkfPlay_ReportRow(m_out, line, m_plan))
-                return s;
-        return 0;
-    }
-    int32_t Last(int32_t rows) { return VkfPlay_ReportRow(m_out, lineOf(rows - 1), m_plan); }
-
-private:
-    int32_t lineOf(int32_t row) const { return m_plan.top + kRowsAbove + 1 + row; }
-    const qllStream* m_out;
-    VkfPlay_RowPlan m_plan;
 };
 
 }  // namespace
@@ -397,29 +321,13 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
     FullCascade first(shared, &hold);
     if (const int32_t s = first.Create())
         return s;
-    const int32_t rows = full.outputHeight;
-    FullRowReports reports(out, shared.plan);
-    if (const int32_t s = reports.Above())
+    const VkfPlay_CascadeMaker make = [&shared]() -> std::unique_ptr<qlBandLines> {
+        auto cascade = std::make_unique<FullCascade>(shared, nullptr);
+        return cascade->Create() ? nullptr : std::move(cascade);
+    };
+    if (const int32_t s =
+            VkfPlay_WriteRows(first, samples ? make : VkfPlay_CascadeMaker(), full.outputHeight, qlDevelopWorkers(), out, shared.plan))
         return fail(s);
-    const int32_t threads = qlDevelopWorkers();
-    int32_t status = 0;
-    if (threads > 1 && samples && out->write && rows > kBandLines) {
-        FullRoad road(shared, first);
-        status = qlDevelopBands(road, 0, rows - 1, threads, reports, out);
-    } else {
-        for (int32_t row = 0; row < rows && status == 0; ++row) {
-            if (row > 0)
-                status = reports.Line(row);
-            if (status == 0)
-                status = row == 0 ? first.StartAt(row) : first.GetLine(row);
-            if (status == 0)
-                status = first.WriteLine(out);
-        }
-    }
-    if (status == 0 && rows > 0)
-        status = reports.Last(rows);
-    if (status)
-        return fail(status);
     return hold.Release(VkfPlay_ReportDone(out));
 }
 
