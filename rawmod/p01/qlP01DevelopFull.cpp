@@ -189,7 +189,7 @@ private:
         return qlReadAt(m_shared.plane, row * W * 2, m_lines.current, uint32_t(W) * 2, P01_WORK_READ_FAILED);
     }
 
-    // One pass of the row loop; line: the line number the chroma's centre gave, -1 for none.
+    // One pass of the row loop; emitted: the line number the chroma's centre gave, -1 for none.
     int32_t Pass(int32_t* emitted)
     {
         const VkfPlay_PathParams* params = m_shared.params;

@@ -200,9 +200,8 @@ private:
     int32_t m_writeStatus = 0; // a write made while developing ahead failed, or a cancel
     bool m_aheadHeld = false;  // a band developed into m_ahead waits to be written
     bool m_aheadWorks = true;
-    bool m_fresh = false;      // the pipeline must start afresh at its next line
+    bool m_fresh = false;      // the lines must start afresh at the next one
 };
-
 
 // A pipeline's lines: its output stage.
 class OutputLines final : public qlBandLines {
