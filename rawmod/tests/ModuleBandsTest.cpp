@@ -98,21 +98,31 @@ const qltest::Bytes& p01File(uint32_t model)
     return f;
 }
 
-Calls developP01(uint32_t model, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr)
-{
-    BytesStream in(p01File(model));
+// A RAW object of the module, kept for all the develops of a case: the sensor plane is decoded
+// once, by its first develop.
+struct P01Object {
+    explicit P01Object(uint32_t model) : in(p01File(model))
+    {
+        status = p01::qlP01CreateRawObject(in.stream, &raw, &readInfoWithLinkedParse);
+    }
+    ~P01Object() { p01::qlP01DisposeRawObject(raw); }
+    BytesStream in;
     p01::qlcRawInfo* raw = nullptr;
+    int32_t status = -1;
+};
+
+Calls developP01(P01Object& object, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr)
+{
     Calls failed;
-    if ((failed.status = p01::qlP01CreateRawObject(in.stream, &raw, &readInfoWithLinkedParse)) != 0)
+    if ((failed.status = object.status) != 0)
         return failed;
-    raw->developThreads = threads;
+    object.raw->developThreads = threads;
     CaptureStream out;
     // The develop's own reports count from 0, which the capture would answer as a cancel.
     out.cancelAt = c.cancelAt ? c.cancelAt : 999;
     out.failWrite = c.failWrite;
-    const int32_t status = p01::qlP01Develop(raw, c.mode, c.request, c.kind, nullptr, wrap ? wrap(out) : out.stream(),
-                                             &readInfoWithLinkedParse);
-    p01::qlP01DisposeRawObject(raw);
+    const int32_t status = p01::qlP01Develop(object.raw, c.mode, c.request, c.kind, nullptr,
+                                             wrap ? wrap(out) : out.stream(), &readInfoWithLinkedParse);
     return callsOf(status, out);
 }
 
@@ -138,7 +148,8 @@ TEST(ModuleBands, EC404_301DevelopsOnAnyThreadCountAsOnOne)
         {kEC404, {"EC404 write 700 fails", 0, {2, 0, 0, 0, 0, 4096}, 4, 0, 700}, {8}},
     };
     for (const P01Case& p : cases) {
-        const Calls one = developP01(p.model, p.c, 1);
+        P01Object object(p.model);
+        const Calls one = developP01(object, p.c, 1);
         if (p.c.cancelAt == 0 && p.c.failWrite < 0) {
             ASSERT_EQ(one.status, 0) << p.c.name;
             ASSERT_FALSE(one.writes.empty()) << p.c.name;
@@ -146,7 +157,7 @@ TEST(ModuleBands, EC404_301DevelopsOnAnyThreadCountAsOnOne)
             ASSERT_NE(one.status, 0) << p.c.name;
         }
         for (const int32_t threads : p.threads)
-            expectSameCalls(one, developP01(p.model, p.c, threads),
+            expectSameCalls(one, developP01(object, p.c, threads),
                             std::string(p.c.name) + ", " + std::to_string(threads) + " threads");
     }
 }
@@ -164,9 +175,9 @@ const qltest::Bytes& ec223File()
     return file;
 }
 
-Calls developEc223(const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr)
+// The object is kept for all the develops of a case, as for EC404_301.
+Calls developEc223(Ec223Object& object, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr)
 {
-    Ec223Object object(ec223File());
     Calls failed;
     if ((failed.status = object.status) != 0)
         return failed;
@@ -195,7 +206,8 @@ TEST(ModuleBands, EC223DevelopsOnAnyThreadCountAsOnOne)
         {"full-size region, write 300 fails", 2, {2, 101, 900, 200, 849, 4096}, 4, 0, 300},
     };
     for (const Case& c : cases) {
-        const Calls one = developEc223(c, 1);
+        Ec223Object object(ec223File());
+        const Calls one = developEc223(object, c, 1);
         if (c.cancelAt == 0 && c.failWrite < 0) {
             ASSERT_EQ(one.status, 0) << c.name;
             ASSERT_FALSE(one.writes.empty()) << c.name;
@@ -203,7 +215,8 @@ TEST(ModuleBands, EC223DevelopsOnAnyThreadCountAsOnOne)
             ASSERT_NE(one.status, 0) << c.name;
         }
         for (const int32_t threads : {3, 8})
-            expectSameCalls(one, developEc223(c, threads), std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            expectSameCalls(one, developEc223(object, c, threads),
+                            std::string(c.name) + ", " + std::to_string(threads) + " threads");
     }
 }
 
@@ -249,12 +262,14 @@ TEST(ModuleBands, HeldToTwoCoresADevelopRunsOnTwoThreads)
             return 10;
         gMostThreads = 0;
         const Case p01{"EC404 full size", 0, {2, 0, 0, 0, 0, 4096}, 4};
-        if (developP01(kEC404, p01, 0, &watched).status != 0)
+        P01Object p01Object(kEC404);
+        if (developP01(p01Object, p01, 0, &watched).status != 0)
             return 11;
         const int p01Threads = gMostThreads;
         gMostThreads = 0;
         const Case ec223{"EC223 full-size region", 2, {2, 101, 900, 200, 849, 4096}, 4};
-        if (developEc223(ec223, 0, &watched).status != 0)
+        Ec223Object ec223Object(ec223File());
+        if (developEc223(ec223Object, ec223, 0, &watched).status != 0)
             return 12;
         return p01Threads == 2 && gMostThreads == 2 ? 0 : 100 + p01Threads * 10 + gMostThreads;
     });
