@@ -1,11 +1,9 @@
 // qldevelopbench: develops a 12-megapixel RAW file of the fixture kit through the EC140 module's
 // pipeline (or, with --module EC139, EC137, 110_111_112, EC119_121 or EC131_129, the kit's file of
 // that codec through its module's; with EC404_301 the kit's EC404 file through that module's own
-// engine, which runs on one thread whatever the count asked, and whose 1/8 and thumbnail are
-// 8-bit; with EC223 the kit's 4000 x 3000 VK2 file through that module's own develop, whose
-// full size runs on two tasks whenever more than one thread is asked, and whose 1/8 and
-// thumbnail are 8-bit), on one thread and on several, and reports the speed and the memory each
-// took.
+// engine, whose 1/8 and thumbnail are 8-bit; with EC223 the kit's 4000 x 3000 VK2 file through
+// that module's own develop, whose 1/8 and thumbnail are 8-bit), on one thread and on several,
+// and reports the speed and the memory each took.
 //   qldevelopbench [--module EC140|EC139|EC137|110_111_112|EC119_121|EC131_129|EC404_301|EC223] [--kind 7|4] [--repeats N] [--bmp PATH] [--develop full|eighth|thumbnail|all]
 //                  [--threads N] [--sharpen] [--noise-reduction N] [--given-gains] [--compare-libraw]
 //   qldevelopbench --all-modules [--repeats N] [--threads N] [--compare-libraw] [--sharpen]
@@ -191,8 +189,7 @@ Result timedDevelop(const rawtest::BenchFixture& fixture, Sink& sink, const std:
     return result;
 }
 
-// The EC404_301 module has its own engine: no profile, one thread, and 8-bit lines only from its
-// reduced planes (its 16-bit kind is 0x87, full size only).
+// The EC404_301 module has its own engine: no profile, and 8-bit lines only from its reduced planes (its 16-bit kind is 0x87, full size only).
 constexpr uint32_t kEc404Model = 0x04040000;
 
 const rawtest::BenchFixture& ec404Fixture()
@@ -214,13 +211,15 @@ const rawtest::BenchFixture& ec404Fixture()
     return fixture;
 }
 
-Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings)
+Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop& d, const BenchSettings& settings,
+                        int32_t threads)
 {
     Result result;
     rawtest::BytesStream in(fixture.file);
     p01::qlcRawInfo* raw = nullptr;
     if ((result.status = p01::qlP01CreateRawObject(in.stream, &raw, &rawtest::readInfoWithLinkedParse)))
         return result;
+    raw->developThreads = threads;
     const bool sixteen = d.kind == 7 && d.mode == 0;
     Sink sink;
     prepareSink(&sink, d, sixteen ? 2 : 1);
@@ -245,8 +244,8 @@ Result developOnceEc404(const rawtest::BenchFixture& fixture, const BenchDevelop
         [&] { p01::qlP01DisposeRawObject(raw); });
 }
 
-// The EC223 module develops through its own export: a 348-byte block, two tasks at most (the
-// mode's top four bits), 16-bit lines at full size only.
+// The EC223 module develops through its own export: a 348-byte block, the object's thread
+// setting, 16-bit lines at full size only.
 const rawtest::BenchFixture* gEc223Fixture = nullptr;  // once made
 
 const rawtest::BenchFixture& ec223Fixture()
@@ -286,11 +285,11 @@ Result developOnceEc223(const rawtest::BenchFixture& fixture, const BenchDevelop
         user.wbResult = {1, 1024, 1024, 1024, 1024, 5000, 0};
         std::memcpy(block.data() + ec223::QL_EC223_USER_OFFSET, &user, sizeof user);
     }
-    const uint32_t tasks = threads > 1 ? 2u << 28 : 0u;
+    object.raw->developThreads = threads;
     return timedDevelop(
         fixture, sink, block,
         [&] {
-            return ec223::qlDevelopEC223(object.raw, tasks | d.mode, d.request, sixteen ? 7 : 4,
+            return ec223::qlDevelopEC223(object.raw, d.mode, d.request, sixteen ? 7 : 4,
                                          reinterpret_cast<qlcDevelopParams*>(block.data()), &sink.record);
         },
         [] {});
@@ -302,7 +301,7 @@ Result developOnce(const rawtest::BenchFixture& fixture, const BenchDevelop& d, 
     if (&fixture == gEc223Fixture)
         return developOnceEc223(fixture, d, settings, threads);
     if (!fixture.profile)
-        return developOnceEc404(fixture, d, settings);
+        return developOnceEc404(fixture, d, settings, threads);
     Result result;
     rawtest::BytesStream in(fixture.file);
     qlcRawInfo* raw = nullptr;

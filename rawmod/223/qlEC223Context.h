@@ -1,7 +1,7 @@
 // What an EC223 RAW object keeps beside the framework's fields: the develop context of the
 // current develop (its kind, request, parameter blocks and computed parameters), what the last
 // completed reduced develop was, and the region that guards the decoded plane while a develop
-// may run on two tasks.
+// runs.
 #pragma once
 
 #include <stdint.h>
@@ -34,9 +34,6 @@ struct qlEC223Context : qlModuleState {
     int32_t developParams2[QL_EC223_COLOUR_PARAMS] = {};
     // Guards the cache holder while a develop runs; present from the set-up to the end.
     std::unique_ptr<std::mutex> developRegion;
-    // Shared by the source readers of the decoded plane (qlcSrcStrmReader::ShareStream) of the
-    // graphs of one develop, which may run on two threads.
-    std::mutex planeReaders;
 };
 
 // The module's develop information as the RAW object keeps it (its own copy, which the base pass

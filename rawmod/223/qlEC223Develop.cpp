@@ -124,7 +124,7 @@ int32_t writeResampled(qllStream* temporary, const qlDevT_Dimension& developed, 
 int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uint32_t mode,
                            qlcDevelopRequest request, uint8_t outputKind, qlcDevelopParams* params, qllStream* out)
 {
-    const uint32_t taskCount = mode >> 28;
+    // The top four bits ask for tasks; the develop's threads are its own setting's instead.
     const uint32_t kind = mode & 0x0FFFFFFF;
     if (!raw)
         return QL_RAW_BAD_SETTING;
@@ -198,7 +198,7 @@ int32_t qlDevelopEC223With(const qlEC223Develops& develops, qlcRawInfo* raw, uin
         qlEndDevelop(*raw);
         return answer;
     }
-    const int32_t developed = qlDispatchDevelop(*raw, taskCount, outputKind, developOut, develops);
+    const int32_t developed = qlDispatchDevelop(*raw, outputKind, developOut, develops);
     const qlDevT_Dimension done = qlContextOf(*raw)->request;
     qlEndDevelop(*raw);
     if (developed)

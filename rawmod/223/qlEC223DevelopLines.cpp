@@ -3,7 +3,9 @@
 #include <mutex>
 #include <vector>
 
+#include "develop/qlBandedLines.h"
 #include "develop/qlDevelopGeometry.h"
+#include "develop/qlDevelopThreads.h"
 #include "develop/qlLineProgress.h"
 #include "develop/qlPipelineAssembly.h"
 #include "extra/qlEC223ExtraStageMakers.h"
@@ -15,6 +17,7 @@
 #include "qlRawModStatus.h"
 #include "stages/qlcOutputProc.h"
 #include "stages/qlcSrcStrmReader.h"
+#include "streams/qlStreams.h"
 
 namespace ec223 {
 
@@ -43,22 +46,41 @@ int32_t pullLines(qlcOutputProc& output, const qlStageBuild& b, qllStream* out)
     return s;
 }
 
-int32_t buildGraph(qlcPipeline& pipeline, const qlPipelineTable& graph, const qlStageBuild& b, bool reduced,
-                   qlcRawInfo& raw)
+// The module's own stages take their develop values once, before their first line.
+int32_t giveExtraParams(qlcPipeline& pipeline, qlcRawInfo* raw)
 {
-    const qlPipelineConditions conditions{false, false, reduced, b.scale, &raw};
-    if (const int32_t s = pipeline.Build(graph, nullptr, b, conditions, true, &raw))
-        return s;
-    // The module's own stages take their develop values once, before their first line.
     std::vector<qlcImgProc*> stages;
     for (int32_t id = 0; id < kMaxStages; ++id)
         if (qlcImgProc* stage = pipeline.Stage(qlStageId(id)))
             stages.push_back(stage);
-    qlGiveExtraParams(stages, qlEC223ExtraParamsOf(*qlContextOf(raw), qlInfoOf(raw)));
-    // The graphs of a two-task develop read the one plane stream; their readers take turns.
-    if (auto* reader = dynamic_cast<qlcSrcStrmReader*>(pipeline.Stage(kSrcStrmReader)))
-        reader->ShareStream(&qlContextOf(raw)->planeReaders);
+    qlGiveExtraParams(stages, qlEC223ExtraParamsOf(*qlContextOf(*raw), qlInfoOf(*raw)));
     return 0;
+}
+
+qlPipelineRecipe recipeOf(const qlPipelineTable& graph, const qlStageBuild& b, bool reduced, qlcRawInfo& raw)
+{
+    return {&graph, nullptr, b, {false, false, reduced, b.scale, &raw}, true, &raw, &giveExtraParams};
+}
+
+// Bands pay for their starts only where there is more than one of them; their threads read the
+// decoded plane through views of its buffer.
+bool usesBands(const qlcPipeline& pipeline, const qlStageBuild& b, int32_t threads)
+{
+    return threads > 1 && int32_t(b.output.bottom) - b.output.top + 1 > kBandLines && b.plane &&
+           qlGetMemStreamBuffer(b.plane) && pipeline.RunsInBands();
+}
+
+// The lines of the built graph, in bands over the develop's threads where the graph allows.
+int32_t writeLines(qlcPipeline& pipeline, const qlPipelineRecipe& recipe, qlcRawInfo& raw, qllStream* out)
+{
+    const qlStageBuild& b = recipe.build;
+    const int32_t threads = qlDevelopThreadCount(raw.developThreads);
+    if (!usesBands(pipeline, b, threads))
+        return pullLines(*pipeline.Output(), b, out);
+    qlDevelopGeometry g{};
+    g.output = b.output;
+    g.processing = b.processing;
+    return qlPullLinesInBands(pipeline, recipe, g, threads, out, out);
 }
 
 qllStream* planeStream(qlcRawInfo& raw, int32_t* status)
@@ -83,9 +105,10 @@ int32_t outHeightOf(const qlcImgLayout& l)
 int32_t developReduced(const qlPipelineTable& graph, qlcRawInfo& raw, const qlStageBuild& b, qllStream* out)
 {
     qlcPipeline pipeline;
-    if (const int32_t s = buildGraph(pipeline, graph, b, true, raw))
+    const qlPipelineRecipe recipe = recipeOf(graph, b, true, raw);
+    if (const int32_t s = pipeline.Build(recipe))
         return s;
-    if (const int32_t s = pullLines(*pipeline.Output(), b, out))
+    if (const int32_t s = writeLines(pipeline, recipe, raw, out))
         return s;
     qlEC223Context& c = *qlContextOf(raw);
     c.developCompleted = 1;
@@ -138,14 +161,15 @@ int32_t qlDevelopLinesOn(const qlPipelineTable& graph, qlcRawInfo& raw, qlDevelo
         return status;
     qlEC223Context& c = *qlContextOf(raw);
     qlcPipeline pipeline;
+    const qlPipelineRecipe recipe = recipeOf(graph, b, false, raw);
     {
         if (!c.developRegion)
             return QL_RAW_CORRUPT;
         std::lock_guard<std::mutex> inside(*c.developRegion);
-        if (const int32_t s = buildGraph(pipeline, graph, b, false, raw))
+        if (const int32_t s = pipeline.Build(recipe))
             return s;
     }
-    if (const int32_t s = pullLines(*pipeline.Output(), b, band.out))
+    if (const int32_t s = writeLines(pipeline, recipe, raw, band.out))
         return s;
     band.outWidth = outWidthOf(b.output);
     band.outHeight = outHeightOf(b.output);

@@ -1,9 +1,7 @@
 #include "qlEC223Driver.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "memory/qlHandleMemory.h"
 #include "qlEC223AdjustmentPass.h"
@@ -16,13 +14,6 @@
 namespace ec223 {
 
 namespace {
-
-constexpr int32_t kHalfRows = 1500;
-
-// One two-task develop at a time in the process: the lower half's progress callback has only
-// its stream's context, so the upper half's failure reaches it through this word.
-std::mutex gTwoTaskDevelop;
-std::atomic<int32_t> gDevelopAbortCode{0};
 
 bool sameRect(const qlDevT_Dimension& a, const qlDevT_Dimension& b)
 {
@@ -122,67 +113,7 @@ int32_t qlPrepareDevelop(qlcRawInfo& raw)
                                   c.developParams, c.developParams2);
 }
 
-void qlDevelopAbortProgress(void*, uint16_t, qllStatus* status)
-{
-    *status = gDevelopAbortCode.load();
-}
-
-int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, const qlEC223Develops& develops)
-{
-    std::lock_guard<std::mutex> oneAtATime(gTwoTaskDevelop);
-    gDevelopAbortCode = 0;
-    const uint32_t rowBytes = uint32_t(kFrameWidth) * (outputKind == 7 ? 6 : 3);
-    qlMemStreamOwner lower(qlCreateStepMemStream(
-        rowBytes * kHalfRows, QLL_PROGRESS_EVERY_STEP, &qlDevelopAbortProgress, "lower half"));
-    if (!lower)
-        return QL_RAW_NO_MEMORY;
-    qllStatus st = 0;
-    lower->open(lower->context, QLL_OPEN_WRITE, &st);
-    if (st)
-        return st;
-    qlDevelopBand lowerBand = {outputKind, 0, kFrameWidth - 1, kHalfRows, kFrameHeight - 1, lower.get()};
-    int32_t lowerResult = 0;
-    std::thread second;
-    try {
-        second = std::thread([&] { lowerResult = develops.lines(raw, lowerBand); });
-    } catch (const std::system_error&) {
-        return QL_RAW_CORRUPT;
-    }
-    qlDevelopBand upperBand = {outputKind, 0, kFrameWidth - 1, 0, kHalfRows - 1, out};
-    const int32_t upperResult = develops.lines(raw, upperBand);
-    if (upperResult)
-        gDevelopAbortCode = upperResult;
-    // The lower half ends at its next progress report after a failure above; it is waited for,
-    // never stopped from outside.
-    second.join();
-    if (upperResult)
-        return upperResult;
-    if (lowerResult)
-        return lowerResult;
-    qlCloseStream(lower.get());
-    qlMemBlock<uint8_t> row(static_cast<uint8_t*>(qlAllocMem(rowBytes)));
-    if (!row)
-        return QL_RAW_NO_MEMORY;
-    lower->open(lower->context, QLL_OPEN_READ, &st);
-    if (!st)
-        lower->seek(lower->context, QLL_SEEK_START, 0, &st);
-    for (int32_t y = 0; y < kHalfRows && !st; ++y) {
-        uint32_t length = rowBytes;
-        lower->read(lower->context, row.get(), &length, &st);
-        if (!st)
-            out->write(out->context, row.get(), &length, &st);
-    }
-    if (st)
-        return st;
-    const int32_t closed = qlCloseStream(lower.get());
-    qlEC223Context& c = *qlContextOf(raw);
-    c.request.outWidth = kFrameWidth;
-    c.request.outHeight = kFrameHeight;
-    return closed;
-}
-
-int32_t qlDispatchDevelop(qlcRawInfo& raw, uint32_t taskCount, uint8_t outputKind, qllStream* out,
-                          const qlEC223Develops& develops)
+int32_t qlDispatchDevelop(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, const qlEC223Develops& develops)
 {
     qlEC223Context& c = *qlContextOf(raw);
     qllStatus st = 0;
@@ -192,18 +123,12 @@ int32_t qlDispatchDevelop(qlcRawInfo& raw, uint32_t taskCount, uint8_t outputKin
     const qlDevT_Dimension& r = c.request;
     int32_t result = QL_RAW_CORRUPT;
     if (c.developKind == 0 || (c.developKind == 2 && r.scale == 4096)) {
-        const bool wholeFrame = r.left == 0 && r.top == 0 &&
-                                ((r.right == kFrameWidth - 1 && r.bottom == kFrameHeight - 1) ||
-                                 (r.right == 0 && r.bottom == 0));
-        if (taskCount > 1 && wholeFrame) {
-            result = qlDevelopTwoTasks(raw, outputKind, out, develops);
-        } else {
-            qlDevelopBand band = {outputKind, r.left, r.right, r.top, r.bottom, out};
-            result = develops.lines(raw, band);
-            if (result == 0) {
-                c.request.outWidth = band.outWidth;
-                c.request.outHeight = band.outHeight;
-            }
+        // The lines spread over the develop's threads in bands of their own, whatever the frame.
+        qlDevelopBand band = {outputKind, r.left, r.right, r.top, r.bottom, out};
+        result = develops.lines(raw, band);
+        if (result == 0) {
+            c.request.outWidth = band.outWidth;
+            c.request.outHeight = band.outHeight;
         }
     } else if (c.developKind == 2 && r.scale == 512) {
         result = develops.reduced512(raw, outputKind, out);

@@ -1,9 +1,7 @@
 // The develop driver of the EC223 module: the set-up that stores the request and decides which
 // caches survive, the preparation (white balance and develop parameters), the dispatch to the
-// full-size develop (on one task or two) or a reduced develop, and the end. The full-size
-// frame on two tasks develops its lower half on a second thread into memory while the caller's
-// thread develops the upper half into the output; the second thread is always joined, never
-// killed, and learns of a failure of the upper half through its progress reports.
+// full-size develop or a reduced develop, and the end. A develop's lines spread over its threads
+// in bands (qlEC223DevelopLines.h), so the mode's task count chooses nothing any more.
 #pragma once
 
 #include <stdint.h>
@@ -14,9 +12,8 @@
 namespace ec223 {
 
 // The rows a develop of the full-size graph produces, and the stream it writes them into.
-// partialArea and the size produced are the band's own (each task has its band, so the two
-// never write the same word): the graph's row set-up and its end set them, and the one-task
-// develop hands the size on to the request.
+// partialArea and the size produced: the graph's row set-up and its end set them, and the
+// dispatch hands the size on to the request.
 struct qlDevelopBand {
     uint8_t outputKind;
     int32_t left, right, top, bottom;
@@ -43,13 +40,7 @@ int32_t qlPrepareDevelop(qlcRawInfo& raw);
 int32_t qlCalcWhiteBalance(qlcRawInfo& raw);
 // The decoded plane under the develop's region; null with 2 when there is no region.
 qllStream* qlGetPlaneStream(qlcRawInfo& raw, int32_t* status);
-int32_t qlDispatchDevelop(qlcRawInfo& raw, uint32_t taskCount, uint8_t outputKind, qllStream* out,
-                          const qlEC223Develops& develops);
-int32_t qlDevelopTwoTasks(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, const qlEC223Develops& develops);
+int32_t qlDispatchDevelop(qlcRawInfo& raw, uint8_t outputKind, qllStream* out, const qlEC223Develops& develops);
 int32_t qlEndDevelop(qlcRawInfo& raw);
-
-// The progress callback of the lower half's stream: the upper half's failure code, 0 while it
-// has not failed.
-void qlDevelopAbortProgress(void* context, uint16_t percent, qllStatus* status);
 
 }  // namespace ec223

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "AwbDevelop.h"
+#include "develop/qlDevelopThreads.h"
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "qlP01BlackLevel.h"
 #include "qlP01DevelopFull.h"
@@ -169,8 +171,10 @@ void VkfPlay_ReleaseDevelopState(VkfPlay_DevelopState* st)
     st->thumbnail = nullptr;
 }
 
-int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
-                     uint8_t* params, qllStream* out, qlDevelopInfoReader reader)
+namespace {
+
+int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind, uint8_t* params,
+                qllStream* out, qlDevelopInfoReader reader)
 {
     uint8_t local[kParamsBytes] = {};
     uint8_t* block = params ? params : local;
@@ -321,6 +325,16 @@ int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, 
     if (size == 0)
         return finish(VkfPlay_DevelopFull(st.workPlane, body, full, info.get(), outputKind, target));
     return finish(P01_BAD_OUTPUT);
+}
+
+}  // namespace
+
+int32_t qlP01Develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind,
+                     uint8_t* params, qllStream* out, qlDevelopInfoReader reader)
+{
+    // The paths spread their rows over the develop's threads in bands.
+    const qlDevelopWorkersScope workers(qlDevelopThreadCount(raw ? raw->developThreads : 0));
+    return develop(raw, mode, request, outputKind, params, out, reader);
 }
 
 }  // namespace p01

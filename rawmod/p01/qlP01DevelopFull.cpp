@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
+#include "develop/qlDevelopWorkers.h"
+#include "module/qlStreamAt.h"
 #include "qlP01ColourLines.h"
 #include "qlP01FirFilters.h"
 #include "qlP01LineArithmetic.h"
-#include "module/qlStreamAt.h"
 #include "qlP01MosaicPlanes.h"
+#include "qlP01PathBands.h"
 #include "qlP01PathStages.h"
 #include "qlP01Status.h"
+#include "streams/qlStreams.h"
 
 namespace p01 {
 
@@ -84,66 +88,124 @@ const uint16_t* asUnsigned(const int16_t* line)
     return reinterpret_cast<const uint16_t*>(line);
 }
 
-}  // namespace
+// What the cascades of every thread read and none writes while the lines are made.
+struct FullShared {
+    qllStream* plane;        // read by the calling thread's cascade
+    const uint16_t* samples; // the plane's samples, which the other threads read; null: none can
+    const VkfPlay_PathParams* params;
+    uint16_t width;
+    uint32_t height;
+    uint16_t outputWidth;
+    uint8_t outputKind;
+    VkfPlay_RowPlan plan;
+};
 
-uint32_t VkfPlay_FullPassRow(int32_t r, uint32_t height)
-{
-    if (r < 0)
-        return uint32_t(-r);
-    if (uint32_t(r) < height)
-        return uint32_t(r);
-    return 2 * height - 1 - uint32_t(r);
-}
+// A band's cascade starts this many rows above its first output row's own row. A row is written
+// 9 passes after its own row is read, and what it is made of was read at most 18 passes before
+// that (the 5-line output luminance read 4 pushes back, the 9-line details and levels 8 more,
+// the 7-line luminance 6 more; on the chroma's road the 9-line chroma, the 5-line median and the
+// 7-line luminance of the level the same), so from this start on every line the row reads is
+// the one a develop from the top holds, whatever the kernels' taps.
+constexpr int32_t kLeadRows = 18 - 9;
 
-int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full, const qlP01DevelopInfo* info,
-                            uint8_t outputKind, qllStream* out)
-{
-    if (outputKind != 4 && outputKind != kOutputKindPlain && outputKind != kOutputKindSixteen)
-        return P01_BAD_OUTPUT;
-    if (const int32_t s = VkfPlay_ReportPercent(out, 10))
-        return s;
-    VkfPlay_PathHold hold;
-    const auto fail = [&](int32_t s) { return hold.Release(s); };
-    const std::unique_ptr<VkfPlay_PathParams> owned = VkfPlay_NewPathParams(body, info);
-    VkfPlay_PathParams* params = owned.get();
-    if (!params)
-        return P01_BUFFER_MEMORY;
-    if (const int32_t s = VkfPlay_PathWhiteBalance(plane, &full, info, params, body, false))
-        return s;
-    if (const int32_t s = hold.Open(plane, out))
-        return fail(s);
+// One thread's cascade of line stages over the work plane. Its lines are the output rows
+// 0 ... height - 1 of the area; started at a row, it runs from far enough above it, its queues
+// empty, as a develop from the top would from the plane's top. Its line numbers count from the
+// pass it started at, a whole number of row pairs below the top's, so that every colour-filter
+// phase a line number gives is the same.
+class FullCascade final : public qlBandLines {
+public:
+    // hold: the path's, for the calling thread's cascade; null for another thread's.
+    FullCascade(const FullShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_memory(hold) {}
 
-    if (const int32_t s = VkfPlay_DerivePathParams(info, params))
-        return fail(s);
-    // The full-size interpolation looks one step further along the smoother direction.
-    params->work.directional.shift = int16_t(params->work.directional.shift + 1);
+    // The cascade's lines, queues and tables; on failure all of them are released.
+    int32_t Create()
+    {
+        const VkfPlay_PathParams& params = *m_shared.params;
+        VkfPlay_PathHold& hold = m_memory.Hold();
+        if (const int32_t s =
+                createFullLines(&m_lines, m_shared.width, params.work.directional.mode, &hold.guard, &hold.registry))
+            return s;
+        m_stages.params = &params;
+        m_stages.outputKind = m_shared.outputKind;
+        m_stages.outputHigh = 8191;
+        return VkfPlay_CreatePathStages(&m_stages, m_shared.width, m_shared.outputWidth, 5, true, &hold.guard,
+                                        &hold.registry);
+    }
 
-    const uint16_t W = full.sensorWidth;
-    const uint32_t H = full.sensorHeight;
-    const int16_t mode = params->work.directional.mode;
-    FullLines f{};
-    if (const int32_t s = createFullLines(&f, W, mode, &hold.guard, &hold.registry))
-        return s;
-    VkfPlay_PathStages stages;
-    stages.params = params;
-    stages.outputKind = outputKind;
-    stages.outputHigh = 8191;
-    if (const int32_t s = VkfPlay_CreatePathStages(&stages, W, full.outputWidth, 5, true, &hold.guard, &hold.registry))
-        return s;
-    const VkfPlay_WorkParams& work = params->work;
-    const int16_t levelOffset = work.levelOffsets[0];
-    const bool swap = work.copiedWords[1] == 1 || work.copiedWords[2] == 1;
-    const int32_t bottom = int32_t(full.outputTop) + full.outputHeight - 1;
-    // The path's first report is 10; the rows' reports follow it.
-    const VkfPlay_RowPlan plan{kRowsAbove,       full.outputTop, full.outputLeft, full.outputWidth, int32_t(H), 10,
-                               outputKind != 4};
+    int32_t CurrentLine() const override { return m_current; }
+    int32_t StartAt(int32_t row) override
+    {
+        // The first row starts from the top, as the path always has; the start of any other
+        // keeps the parity of the top's line numbers.
+        const int32_t first = VkfPlay_LineOfRow(m_shared.plan, row) - kRowsAbove - kLeadRows;
+        Restart(row == 0 ? -kRowsAbove : std::max(-kRowsAbove, first - ((first + kRowsAbove) & 1)));
+        return Advance(row);
+    }
+    int32_t GetLine(int32_t row) override { return Advance(row); }
+    int32_t WriteLine(qllStream* stream) override
+    {
+        const VkfPlay_RowPlan& plan = m_shared.plan;
+        return VkfPlay_WriteOutputRow(&m_stages, stream, plan.left, plan.outputWidth, plan.sixteen);
+    }
 
-    for (int32_t r = -kRowsAbove; r < int32_t(2 * H) + kRowsAbove; ++r) {
-        const uint32_t row = VkfPlay_FullPassRow(r, H);
-        if (const qllStatus e = qlReadAt(plane, row * W * 2, f.current, uint32_t(W) * 2, P01_WORK_READ_FAILED))
-            return fail(e);
+private:
+    void Restart(int32_t r)
+    {
+        FullLines& f = m_lines;
+        for (VkfPlay_LineQueue* q : {&f.planeQueue[0], &f.planeQueue[1], &f.planeQueue[2], &f.planeQueue[3],
+                                     &f.lumaQueue, &f.interp5, &f.interp3, &f.interp7})
+            VkfPlay_EmptyQueue(*q);
+        VkfPlay_EmptyStageQueues(m_stages);
+        m_r = r;
+        m_first = r + kRowsAbove;
+    }
+
+    // Passes until the row's line comes out of the cascade, then its output stage.
+    int32_t Advance(int32_t row)
+    {
+        const int32_t wanted = VkfPlay_LineOfRow(m_shared.plan, row);
+        for (;;) {
+            int32_t line = -1;
+            if (const int32_t s = Pass(&line))
+                return s;
+            if (line == wanted) {
+                VkfPlay_OutputStage(&m_stages, int16_t(line - m_first));
+                m_current = row;
+                return 0;
+            }
+            if (line > wanted)
+                return P01_BAD_ARGUMENT;
+        }
+    }
+
+    qllStatus ReadRow(uint32_t row)
+    {
+        const uint16_t W = m_shared.width;
+        if (m_memory.Own()) {
+            std::memcpy(m_lines.current, m_shared.samples + size_t(row) * W, size_t(W) * 2);
+            return 0;
+        }
+        return qlReadAt(m_shared.plane, row * W * 2, m_lines.current, uint32_t(W) * 2, P01_WORK_READ_FAILED);
+    }
+
+    // One pass of the row loop; emitted: the line number the chroma's centre gave, -1 for none.
+    int32_t Pass(int32_t* emitted)
+    {
+        const VkfPlay_PathParams* params = m_shared.params;
+        const VkfPlay_WorkParams& work = params->work;
+        const uint16_t W = m_shared.width;
+        const int16_t mode = work.directional.mode;
+        const int16_t levelOffset = work.levelOffsets[0];
+        const bool swap = work.copiedWords[1] == 1 || work.copiedWords[2] == 1;
+        FullLines& f = m_lines;
+        VkfPlay_PathStages& stages = m_stages;
+        const int32_t r = m_r++;
+        if (r >= int32_t(2 * m_shared.height) + kRowsAbove)
+            return P01_BAD_ARGUMENT;
+        if (const qllStatus e = ReadRow(VkfPlay_FullPassRow(r, m_shared.height)))
+            return e;
         qllStatus s = 0;
-
         VkfPlay_ApplyWbGains(f.current, W, uint32_t(r), params->gains, &s);
         for (int k = 0; k < 4; ++k) {
             VkfPlay_PushLine(&f.planeQueue[k], asSigned(f.current));
@@ -192,20 +254,80 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
 
         const int16_t c = VkfPlay_CentreLine(&f.lumaQueue);
         if (c < 0)
-            continue;
+            return 0;
         VkfPlay_ChromaStage(&stages, c, asUnsigned(f.levelLine));
         for (uint16_t i = 0; i < W; ++i)
             f.baseLine[i] = int16_t(std::clamp<int32_t>(f.peaked[i] / 2 - levelOffset, 0, 8191));
         VkfPlay_DetailStage(&stages, f.baseLine, f.detailSource);
-
         const int16_t line = VkfPlay_CentreLine(&stages.chroma[1]);
-        if (line < 0)
-            continue;
-        if (const int32_t s = VkfPlay_EmitRow(&stages, out, line, plan))
-            return fail(s);
-        if (line - kRowsAbove > bottom)
-            break;
+        if (line >= 0)
+            *emitted = m_first + line;
+        return 0;
     }
+
+    const FullShared& m_shared;
+    VkfPlay_CascadeMemory m_memory;
+    FullLines m_lines{};
+    VkfPlay_PathStages m_stages;
+    int32_t m_r = 0;        // the next pass row
+    int32_t m_first = 0;    // the line number of the start's first pass
+    int32_t m_current = -1;
+};
+
+}  // namespace
+
+uint32_t VkfPlay_FullPassRow(int32_t r, uint32_t height)
+{
+    if (r < 0)
+        return uint32_t(-r);
+    if (uint32_t(r) < height)
+        return uint32_t(r);
+    return 2 * height - 1 - uint32_t(r);
+}
+
+int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full, const qlP01DevelopInfo* info,
+                            uint8_t outputKind, qllStream* out)
+{
+    if (outputKind != 4 && outputKind != kOutputKindPlain && outputKind != kOutputKindSixteen)
+        return P01_BAD_OUTPUT;
+    if (const int32_t s = VkfPlay_ReportPercent(out, 10))
+        return s;
+    VkfPlay_PathHold hold;
+    const auto fail = [&](int32_t s) { return hold.Release(s); };
+    const std::unique_ptr<VkfPlay_PathParams> owned = VkfPlay_NewPathParams(body, info);
+    VkfPlay_PathParams* params = owned.get();
+    if (!params)
+        return P01_BUFFER_MEMORY;
+    if (const int32_t s = VkfPlay_PathWhiteBalance(plane, &full, info, params, body, false))
+        return s;
+    if (const int32_t s = hold.Open(plane, out))
+        return fail(s);
+
+    if (const int32_t s = VkfPlay_DerivePathParams(info, params))
+        return fail(s);
+    // The full-size interpolation looks one step further along the smoother direction.
+    params->work.directional.shift = int16_t(params->work.directional.shift + 1);
+
+    const uint16_t W = full.sensorWidth;
+    const uint32_t H = full.sensorHeight;
+    // The other threads read the plane's samples themselves, where the plane holds all of them.
+    const auto* samples = static_cast<const uint16_t*>(qlGetMemStreamBuffer(plane));
+    if (qlGetMemStreamLength(plane) < uint32_t(W) * H * 2)
+        samples = nullptr;
+    // The path's first report is 10; the rows' reports follow it.
+    const FullShared shared{plane, samples, params, W, H, full.outputWidth, outputKind,
+                            {kRowsAbove, full.outputTop, full.outputLeft, full.outputWidth, int32_t(H), 10,
+                             outputKind != 4}};
+    FullCascade first(shared, &hold);
+    if (const int32_t s = first.Create())
+        return s;
+    const VkfPlay_CascadeMaker make = [&shared]() -> std::unique_ptr<qlBandLines> {
+        auto cascade = std::make_unique<FullCascade>(shared, nullptr);
+        return cascade->Create() ? nullptr : std::move(cascade);
+    };
+    if (const int32_t s =
+            VkfPlay_WriteRows(first, samples ? make : VkfPlay_CascadeMaker(), full.outputHeight, qlDevelopWorkers(), out, shared.plan))
+        return fail(s);
     return hold.Release(VkfPlay_ReportDone(out));
 }
 

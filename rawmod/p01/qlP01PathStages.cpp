@@ -267,6 +267,11 @@ int32_t VkfPlay_EmitRow(VkfPlay_PathStages* s, qllStream* out, int16_t line, con
     if (line - plan.rowsAbove > plan.top)
         if (const int32_t w = VkfPlay_WriteOutputRow(s, out, plan.left, plan.outputWidth, plan.sixteen))
             return w;
+    return VkfPlay_ReportRow(out, line, plan);
+}
+
+int32_t VkfPlay_ReportRow(const qllStream* out, int32_t line, const VkfPlay_RowPlan& plan)
+{
     const int32_t percent = ((line + plan.top) * 100 + 100) / plan.planeHeight;
     if (percent <= 99 && percent % 16 == 0 && percent > plan.lowestPercent)
         return VkfPlay_ReportPercent(out, uint16_t(percent));

@@ -115,6 +115,10 @@ struct VkfPlay_RowPlan {
 // reported when it is a multiple of 16 below 100. The write's or the report's status.
 int32_t VkfPlay_EmitRow(VkfPlay_PathStages* stages, qllStream* out, int16_t line, const VkfPlay_RowPlan& plan);
 
+// The report of line's percentage when it is a multiple of 16 below 100 and above the plan's
+// lowest; the report's status.
+int32_t VkfPlay_ReportRow(const qllStream* out, int32_t line, const VkfPlay_RowPlan& plan);
+
 // A report of the percentage when the stream asks for every step and has a callback; the status.
 int32_t VkfPlay_ReportPercent(const qllStream* out, uint16_t percent);
 // The final report of 100, made unless the stream wants no reports or has no callback.

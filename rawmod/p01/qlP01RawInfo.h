@@ -46,6 +46,8 @@ public:
     qllStream* sensorPlane = nullptr;
     qlP01DevelopInfo info;
     qllStream* source;
+    // How many threads a develop uses: 0 for the process's setting (qlDevelopThreadCount).
+    int32_t developThreads = 0;
 
 private:
     void DropPlane();

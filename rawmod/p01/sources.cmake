@@ -27,6 +27,7 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WbStep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01PathSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01PathStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01PathBands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01DevelopFull.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01DevelopReduced.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01Margins.cpp

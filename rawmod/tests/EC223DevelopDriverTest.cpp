@@ -1,17 +1,13 @@
 // The EC223 develop driver behind the develop export: the parameters-only develop that hands the
-// white balance back, the full frame on one task or two (the same rows either way, the second
-// task joined and stopped by the first one's failure), and the small develops resampled from
-// the scale-512 develop. The full-size graph and the reduced develops are stand-ins that write
+// white balance back, the full frame as one develop of lines whatever task count the mode asks,
+// and the small develops resampled from the scale-512 develop. The full-size graph and the reduced develops are stand-ins that write
 // rows of a known pattern.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Ec223CameraFile.h"
@@ -93,8 +89,7 @@ TEST(EC223DevelopDriver, AParametersOnlyDevelopHandsTheWhiteBalanceBack)
 // report after each; the bands it was given, in order of arrival.
 std::mutex gBandsLock;
 std::vector<std::pair<int32_t, int32_t>> gBands;
-std::atomic<int32_t> gLowerSaw{0};
-int32_t gFailUpperWith = 0;
+int32_t gFailWith = 0;
 
 uint8_t patternAt(int32_t y, int32_t byte)
 {
@@ -107,8 +102,8 @@ int32_t patternLines(qlcRawInfo&, qlDevelopBand& band)
         std::lock_guard<std::mutex> l(gBandsLock);
         gBands.emplace_back(band.top, band.bottom);
     }
-    if (gFailUpperWith && band.top == 0)
-        return gFailUpperWith;
+    if (gFailWith)
+        return gFailWith;
     const int32_t bytes = (band.right - band.left + 1) * (band.outputKind == 7 ? 6 : 3);
     std::vector<uint8_t> row(static_cast<size_t>(bytes));
     for (int32_t y = band.top; y <= band.bottom; ++y) {
@@ -119,18 +114,6 @@ int32_t patternLines(qlcRawInfo&, qlDevelopBand& band)
         band.out->write(band.out->context, row.data(), &length, &st);
         if (st)
             return st;
-        if (band.out->progressMode == QLL_PROGRESS_EVERY_STEP && band.out->progress) {
-            band.out->progress(band.out->context, 7, &st);
-            // While the upper half is to fail, the lower one keeps reporting until it hears of it.
-            for (int wait = 0; gFailUpperWith && !st && wait < 5000; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                band.out->progress(band.out->context, 7, &st);
-            }
-            if (st) {
-                gLowerSaw = st;
-                return st;
-            }
-        }
     }
     return 0;
 }
@@ -175,40 +158,37 @@ bool isPattern(const std::vector<uint8_t>& bytes, int32_t rowBytes, int32_t rows
     return true;
 }
 
-TEST(EC223DevelopDriver, TheFullFrameOnTwoTasksIsTheFrameOnOne)
+// The mode's task count chooses no arrangement of threads: the whole frame, or a region, is one
+// develop of its lines (which spread over the develop's own threads in bands), whatever it asks.
+TEST(EC223DevelopDriver, TheTaskCountOfTheModeLeavesTheFrameOneDevelop)
 {
     for (uint8_t outputKind : {uint8_t(4), uint8_t(7)}) {
         const int32_t rowBytes = 4000 * (outputKind == 7 ? 6 : 3);
         const FullDevelop one = developFull(0, outputKind);
         ASSERT_EQ(+one.status, 0);
-        EXPECT_EQ(one.bands.size(), 1u);
+        EXPECT_EQ(one.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 2999}}));
         EXPECT_TRUE(isPattern(one.bytes, rowBytes, 3000));
         const FullDevelop two = developFull(0x20000000, outputKind);
         ASSERT_EQ(+two.status, 0);
-        ASSERT_EQ(two.bands.size(), 2u);
-        EXPECT_TRUE(two.bytes == one.bytes) << "the lower half's 1500 rows follow the upper half's";
+        EXPECT_EQ(two.bands, one.bands);
+        EXPECT_TRUE(two.bytes == one.bytes);
     }
-
-    // The whole frame of a kind-2 request at full size, given or as bottom 0, also takes two;
-    // a frame that does not start at the origin takes one.
     qlcDevelopRequest whole{2, 0, 3999, 0, 2999, 4096};
-    EXPECT_EQ(developFull(0x20000002, 4, whole).bands.size(), 2u);
+    EXPECT_EQ(developFull(0x20000002, 4, whole).bands.size(), 1u);
     qlcDevelopRequest offset{2, 1, 3999, 0, 2999, 4096};
     const FullDevelop shifted = developFull(0x20000002, 4, offset);
     ASSERT_EQ(shifted.bands.size(), 1u);
     EXPECT_EQ(shifted.bands[0], std::make_pair(0, 2999));
 }
 
-TEST(EC223DevelopDriver, AFailureOfTheUpperHalfStopsTheLowerAndIsReturned)
+// A failure of the lines is the develop's status, and nothing of the frame reaches the output.
+TEST(EC223DevelopDriver, AFailureOfTheLinesIsReturned)
 {
-    gFailUpperWith = 77;
-    gLowerSaw = 0;
+    gFailWith = 77;
     const FullDevelop d = developFull(0x20000000, 4);
-    gFailUpperWith = 0;
+    gFailWith = 0;
     EXPECT_EQ(+d.status, 77);
-    EXPECT_EQ(gLowerSaw.load(), 77) << "the lower half heard of it at a progress report and stopped";
-    EXPECT_EQ(d.bands.size(), 2u);
-    EXPECT_TRUE(d.bytes.empty()) << "nothing of the lower half reaches the output";
+    EXPECT_TRUE(d.bytes.empty());
 }
 
 // The stand-in scale-512 develop: 500 x 375 pixels of a known pattern, of 3 bytes, or of 6 for

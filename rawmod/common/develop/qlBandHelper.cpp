@@ -5,21 +5,9 @@
 
 #include "develop/qlBandSink.h"
 #include "develop/qlBandStart.h"
-#include "stages/qlcOutputProc.h"
-#include "streams/qlStreams.h"
 
-namespace {
-
-struct ViewDispose {
-    void operator()(qllStream* s) const { qlDisposeMemStream(s, 0); }
-};
-
-}  // namespace
-
-qlBandHelper::qlBandHelper(const qlPipelineRecipe& recipe, void* plane, uint32_t planeBytes, const qlBandPlan& plan,
-                           int32_t top, int32_t settle, qlBandBoard& board)
-    : m_recipe(recipe), m_plane(plane), m_planeBytes(planeBytes), m_plan(plan), m_top(top), m_settle(settle),
-      m_board(board)
+qlBandHelper::qlBandHelper(qlBandRoad& road, const qlBandPlan& plan, int32_t top, int32_t settle, qlBandBoard& board)
+    : m_road(road), m_plan(plan), m_top(top), m_settle(settle), m_board(board)
 {
 }
 
@@ -40,17 +28,11 @@ void qlBandHelper::Run()
 
 void qlBandHelper::Develop()
 {
-    // The view is declared first so that it outlives the pipeline whose reader closes it.
-    std::unique_ptr<qllStream, ViewDispose> view(
-        qlCreateMemStreamOnBuffer(m_planeBytes, m_plane, QLL_PROGRESS_NONE, nullptr));
-    if (!view)
-        return;
-    m_recipe.build.plane = view.get();
-    qlcPipeline pipeline;
-    if (pipeline.Build(m_recipe) || !pipeline.Output())
+    const std::unique_ptr<qlBandLines> lines = m_road.Make();
+    if (!lines)
         return;
     qlBandSink sink(m_plan.Lines());
-    qlcOutputProc& output = *pipeline.Output();
+    qlBandLines& output = *lines;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_board.mutex);

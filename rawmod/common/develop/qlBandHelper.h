@@ -1,6 +1,6 @@
-// The threads that develop bands ahead of the writer, each with a pipeline of its own over a
-// view of its own of the decoded plane. Whatever goes wrong in one only retires it: its band goes
-// back to the board, for another thread or the writer.
+// The threads that develop bands ahead of the writer, each with lines of its own that the
+// develop's road makes for it. Whatever goes wrong in one only retires it: its band goes back
+// to the board, for another thread or the writer.
 #pragma once
 
 #include <stdint.h>
@@ -9,23 +9,19 @@
 #include <vector>
 
 #include "develop/qlBandBoard.h"
-#include "develop/qlPipelineAssembly.h"
+#include "develop/qlBandRoad.h"
 
 class qlBandHelper {
 public:
-    // plane, planeBytes: the buffer of the decoded plane; top: the develop's first line; settle:
-    // the pipeline's LinesToSettle.
-    qlBandHelper(const qlPipelineRecipe& recipe, void* plane, uint32_t planeBytes, const qlBandPlan& plan,
-                 int32_t top, int32_t settle, qlBandBoard& board);
+    // top: the develop's first line; settle: the road's LinesToSettle.
+    qlBandHelper(qlBandRoad& road, const qlBandPlan& plan, int32_t top, int32_t settle, qlBandBoard& board);
     // Develops bands until none is left or the board says stop; never throws.
     void Run();
 
 private:
     void Develop();
 
-    qlPipelineRecipe m_recipe;  // its build outlives the pipeline, whose stages point into it
-    void* m_plane;
-    uint32_t m_planeBytes;
+    qlBandRoad& m_road;
     qlBandPlan m_plan;
     int32_t m_top;
     int32_t m_settle;

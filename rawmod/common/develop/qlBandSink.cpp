@@ -27,7 +27,7 @@ void qlBandSink::Clear()
     m_lengths.clear();
 }
 
-int32_t qlBandSink::WriteOut(const qlBand& band, int32_t top, qlLineProgress& progress, qllStream* work) const
+int32_t qlBandSink::WriteOut(const qlBand& band, int32_t top, qlLineReports& progress, qllStream* work) const
 {
     if (m_lengths.size() != size_t(band.last - band.first + 1))
         return QL_RAW_MISSING;

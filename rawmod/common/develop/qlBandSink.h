@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "develop/qlBandBoard.h"
-#include "develop/qlLineProgress.h"
+#include "develop/qlBandRoad.h"
 #include "qllStream.h"
 
 class qlBandSink {
@@ -23,7 +23,7 @@ public:
     void Clear();
     // Writes the kept lines of band into work, each after its progress report (none before the
     // develop's first line, top): the calls a develop on one thread makes for those lines.
-    int32_t WriteOut(const qlBand& band, int32_t top, qlLineProgress& progress, qllStream* work) const;
+    int32_t WriteOut(const qlBand& band, int32_t top, qlLineReports& progress, qllStream* work) const;
 
 private:
     static void Write(void* context, const void* buffer, uint32_t* length, qllStatus* status);

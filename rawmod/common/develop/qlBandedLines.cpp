@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <memory>
 #include <mutex>
 
 #include "develop/qlBandBoard.h"
@@ -49,10 +50,10 @@ private:
 // the bands the helpers have finished, so that no helper waits for it to take the next band.
 class BandWriter {
 public:
-    BandWriter(qlcPipeline& pipeline, const qlPipelineRecipe& recipe, const qlBandPlan& plan, const qlDevelopGeometry& g,
-               int32_t settle, qlBandBoard& board, qlHelperThreads& helpers, qllStream* work, const qllStream* out)
-        : m_pipeline(pipeline), m_recipe(recipe), m_plan(plan), m_top(g.output.top), m_settle(settle),
-          m_board(board), m_helpers(helpers), m_work(work), m_watch(work), m_progress(out, g), m_ahead(plan.Lines())
+    BandWriter(qlBandRoad& road, const qlBandPlan& plan, int32_t top, int32_t settle, qlBandBoard& board,
+               qlHelperThreads& helpers, qllStream* work, qlLineReports& progress)
+        : m_road(road), m_plan(plan), m_top(top), m_settle(settle), m_board(board), m_helpers(helpers),
+          m_work(work), m_watch(work), m_progress(progress), m_ahead(plan.Lines())
     {
     }
 
@@ -136,10 +137,10 @@ private:
                     return s;
             int32_t s = DevelopLine(line);
             // What the helpers hold may be what this line lacked: they stop, and the line is
-            // made again by a pipeline built anew, as are the lines after it, on this thread.
+            // made again by lines built anew, as are the lines after it, on this thread.
             if (s == QL_RAW_NO_MEMORY && !m_watch.Called() && m_helpers.Running()) {
                 m_helpers.StopAndJoin();
-                s = m_pipeline.Build(m_recipe);
+                s = m_road.RebuildFirst();
                 if (s == 0)
                     s = DevelopLine(line);
             }
@@ -151,7 +152,7 @@ private:
     int32_t DevelopLine(int32_t line)
     {
         m_watch.Clear();
-        qlcOutputProc* output = m_pipeline.Output();
+        qlBandLines* output = m_road.First();
         if (!output)
             return QL_RAW_MISSING;
         if (const int32_t s = Advance(*output, line))
@@ -161,7 +162,7 @@ private:
     // The lines of band into the writer's own sink; false when one cannot be made or kept.
     bool DevelopAhead(const qlBand& band)
     {
-        qlcOutputProc* output = m_pipeline.Output();
+        qlBandLines* output = m_road.First();
         if (!output)
             return false;
         m_ahead.Clear();
@@ -178,15 +179,14 @@ private:
         }
         return true;
     }
-    int32_t Advance(qlcOutputProc& output, int32_t line)
+    int32_t Advance(qlBandLines& output, int32_t line)
     {
         const int32_t s = qlAdvanceToLine(output, line, m_top, m_settle, m_fresh);
         m_fresh = m_fresh && s != 0;
         return s;
     }
 
-    qlcPipeline& m_pipeline;
-    const qlPipelineRecipe& m_recipe;
+    qlBandRoad& m_road;
     const qlBandPlan& m_plan;
     int32_t m_top;
     int32_t m_settle;
@@ -194,49 +194,138 @@ private:
     qlHelperThreads& m_helpers;
     qllStream* m_work;
     WriteWatch m_watch;
-    qlLineProgress m_progress;
+    qlLineReports& m_progress;
     qlBandSink m_ahead;
     int32_t m_next = 0;        // the band to write next
     int32_t m_writeStatus = 0; // a write made while developing ahead failed, or a cancel
     bool m_aheadHeld = false;  // a band developed into m_ahead waits to be written
     bool m_aheadWorks = true;
-    bool m_fresh = false;      // the pipeline must start afresh at its next line
+    bool m_fresh = false;      // the lines must start afresh at the next one
+};
+
+// A pipeline's lines: its output stage.
+class OutputLines final : public qlBandLines {
+public:
+    explicit OutputLines(qlcOutputProc* output = nullptr) : m_output(output) {}
+    void Set(qlcOutputProc* output) { m_output = output; }
+    qlcOutputProc* Output() const { return m_output; }
+    int32_t CurrentLine() const override { return m_output->CurrentLine(); }
+    int32_t StartAt(int32_t line) override { return m_output->StartAt(line); }
+    int32_t GetLine(int32_t line) override { return m_output->GetLine(line); }
+    int32_t WriteLine(qllStream* stream) override { return m_output->WriteLine(stream); }
+
+private:
+    qlcOutputProc* m_output;
+};
+
+struct ViewDispose {
+    void operator()(qllStream* s) const { qlDisposeMemStream(s, 0); }
+};
+
+// A helper's pipeline over a view of its own of the decoded plane; the view is declared first
+// so that it outlives the pipeline whose reader closes it.
+class HelperPipeline final : public qlBandLines {
+public:
+    HelperPipeline(const qlPipelineRecipe& recipe, void* plane, uint32_t planeBytes)
+        : m_view(qlCreateMemStreamOnBuffer(planeBytes, plane, QLL_PROGRESS_NONE, nullptr)), m_recipe(recipe)
+    {
+    }
+    bool Build()
+    {
+        if (!m_view)
+            return false;
+        m_recipe.build.plane = m_view.get();
+        if (m_pipeline.Build(m_recipe) || !m_pipeline.Output())
+            return false;
+        m_lines.Set(m_pipeline.Output());
+        return true;
+    }
+    int32_t CurrentLine() const override { return m_lines.CurrentLine(); }
+    int32_t StartAt(int32_t line) override { return m_lines.StartAt(line); }
+    int32_t GetLine(int32_t line) override { return m_lines.GetLine(line); }
+    int32_t WriteLine(qllStream* stream) override { return m_lines.WriteLine(stream); }
+
+private:
+    std::unique_ptr<qllStream, ViewDispose> m_view;
+    qlPipelineRecipe m_recipe;  // its build outlives the pipeline, whose stages point into it
+    qlcPipeline m_pipeline;
+    OutputLines m_lines;
+};
+
+// The pipelines of a develop: the calling thread's, and the helpers' built from the recipe.
+class PipelineRoad final : public qlBandRoad {
+public:
+    PipelineRoad(qlcPipeline& first, const qlPipelineRecipe& recipe, void* plane)
+        : m_first(first), m_recipe(recipe), m_plane(plane), m_planeBytes(qlGetMemStreamLength(recipe.build.plane)),
+          m_lines(first.Output())
+    {
+    }
+    qlBandLines* First() override
+    {
+        m_lines.Set(m_first.Output());
+        return m_lines.Output() ? &m_lines : nullptr;
+    }
+    int32_t RebuildFirst() override { return m_first.Build(m_recipe); }
+    int32_t HaveBuffers() override { return m_first.HaveBuffers(); }
+    int32_t LinesToSettle() const override { return m_first.LinesToSettle(); }
+    std::unique_ptr<qlBandLines> Make() override
+    {
+        auto helper = std::make_unique<HelperPipeline>(m_recipe, m_plane, m_planeBytes);
+        if (!helper->Build())
+            return nullptr;
+        return helper;
+    }
+
+private:
+    qlcPipeline& m_first;
+    const qlPipelineRecipe& m_recipe;
+    void* m_plane;
+    uint32_t m_planeBytes;
+    OutputLines m_lines;
 };
 
 }  // namespace
 
-int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, const qlDevelopGeometry& g,
-                           int32_t threads, qllStream* work, const qllStream* out)
+int32_t qlDevelopBands(qlBandRoad& road, int32_t top, int32_t bottom, int32_t threads, qlLineReports& progress,
+                       qllStream* work)
 {
-    qlcOutputProc* output = first.Output();
-    void* plane = qlGetMemStreamBuffer(recipe.build.plane);
-    if (!output || !plane || !first.RunsInBands())
+    if (!road.First())
         return QL_RAW_UNSUPPORTED;
-    qllStatus status = 0;
-    work->open(work->context, QLL_OPEN_WRITE, &status);
-    if (status)
-        return status;
-    const qlBandPlan plan(g.output.top, g.output.bottom,
-                          qlBandLinesFor(int32_t(g.output.bottom) - g.output.top + 1, threads));
-    const int32_t settle = first.LinesToSettle();
+    const qlBandPlan plan(top, bottom, qlBandLinesFor(bottom - top + 1, threads));
+    const int32_t settle = road.LinesToSettle();
     const int32_t helpers = std::min(threads - 1, plan.Count() - 1);
     qlBandBoard board(plan.Count());
     // The writer develops the first band itself, started at the top as on one thread. It has
     // the buffers of its lines before any helper runs, so that they are had first, and makes
-    // its first line while the helpers build their pipelines and start their bands.
+    // its first line while the helpers build their lines and start their bands.
     board.states[0] = qlBandState::Reserved;
-    if (const int32_t s = first.HaveBuffers())
+    if (const int32_t s = road.HaveBuffers())
         return s;
     std::list<qlBandHelper> helperState;
-    int32_t s = 0;
-    {
-        qlHelperThreads running(board);
-        for (int32_t h = 0; h < helpers; ++h)
-            running.Start(helperState.emplace_back(recipe, plane, qlGetMemStreamLength(recipe.build.plane), plan,
-                                                   g.output.top, settle, board));
-        s = BandWriter(first, recipe, plan, g, settle, board, running, work, out).WriteBands();
-    }
-    if (s)
+    qlHelperThreads running(board);
+    for (int32_t h = 0; h < helpers; ++h)
+        running.Start(helperState.emplace_back(road, plan, top, settle, board));
+    return BandWriter(road, plan, top, settle, board, running, work, progress).WriteBands();
+}
+
+int32_t qlPullLinesInBands(qlcPipeline& first, const qlPipelineRecipe& recipe, const qlDevelopGeometry& g,
+                           int32_t threads, qllStream* work, const qllStream* out)
+{
+    void* plane = qlGetMemStreamBuffer(recipe.build.plane);
+    if (!first.Output() || !plane || !first.RunsInBands())
+        return QL_RAW_UNSUPPORTED;
+    PipelineRoad road(first, recipe, plane);
+    qlLineProgress progress(out, g);
+    return qlDevelopBands(road, g.output.top, g.output.bottom, threads, progress, work);
+}
+
+int32_t qlWriteOpened(qllStream* work, const std::function<int32_t()>& write)
+{
+    qllStatus status = 0;
+    work->open(work->context, QLL_OPEN_WRITE, &status);
+    if (status)
+        return status;
+    if (const int32_t s = write())
         return s;
     work->close(work->context, &status);
     return status;

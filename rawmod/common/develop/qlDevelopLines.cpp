@@ -23,10 +23,6 @@ using WorkStream = std::unique_ptr<qllStream, MemStreamDispose>;
 
 int32_t pullLines(qlcOutputProc& output, const qlDevelopGeometry& g, qllStream* work, const qllStream* out)
 {
-    qllStatus status = 0;
-    work->open(work->context, QLL_OPEN_WRITE, &status);
-    if (status)
-        return status;
     int32_t s = output.StartAt(g.output.top);
     if (s == 0)
         s = output.WriteLine(work);
@@ -38,10 +34,7 @@ int32_t pullLines(qlcOutputProc& output, const qlDevelopGeometry& g, qllStream* 
         if (s == 0)
             s = output.WriteLine(work);
     }
-    if (s)
-        return s;
-    work->close(work->context, &status);
-    return status;
+    return s;
 }
 
 // Bands pay for their starts only where there is more than one of them; their threads read the
@@ -93,7 +86,8 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
                                   {block.detail == 1, block.noiseReduction != 0, request->kind == 1, request->scale,
                                    this},
                                   block.chromaMedian != 0,
-                                  this};
+                                  this,
+                                  nullptr};
     int32_t s = 0;
     {
         qlcPipeline pipeline;
@@ -101,9 +95,9 @@ int32_t qlcRawInfo::DevelopLines(uint8_t outputKind, qllStream* out)
         qllStream* target = g.thumbnail ? work.get() : out;
         const int32_t threads = qlDevelopThreadCount(developThreads);
         if (s == 0 && threads > 1 && usesBands(pipeline, g, plane))
-            s = qlPullLinesInBands(pipeline, recipe, g, threads, target, out);
+            s = qlWriteOpened(target, [&] { return qlPullLinesInBands(pipeline, recipe, g, threads, target, out); });
         else if (s == 0)
-            s = pullLines(*pipeline.Output(), g, target, out);
+            s = qlWriteOpened(target, [&] { return pullLines(*pipeline.Output(), g, target, out); });
     }
     if (s == 0 && g.thumbnail) {
         // The thumbnail is made of what the lines wrote: the output area (the whole reduced

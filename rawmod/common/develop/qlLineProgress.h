@@ -4,16 +4,17 @@
 
 #include <stdint.h>
 
+#include "develop/qlBandRoad.h"
 #include "develop/qlDevelopGeometry.h"
 #include "qllStream.h"
 
-class qlLineProgress {
+class qlLineProgress final : public qlLineReports {
 public:
     qlLineProgress(const qllStream* out, const qlDevelopGeometry& g)
         : m_out(out), m_top(g.output.top), m_divisor(int32_t(g.processing.bottom) - g.output.top)
     {
     }
-    int32_t Line(int32_t line)
+    int32_t Line(int32_t line) override
     {
         if (m_divisor <= 0 || !m_out || m_out->progressMode != QLL_PROGRESS_EVERY_STEP || !m_out->progress)
             return 0;

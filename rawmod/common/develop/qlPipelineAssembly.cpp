@@ -63,7 +63,14 @@ int32_t qlcPipeline::Build(const qlPipelineRecipe& recipe)
 {
     if (!recipe.table)
         return QL_RAW_UNSUPPORTED;
-    return Build(*recipe.table, recipe.colourMakers, recipe.build, recipe.conditions, recipe.chromaMedian, recipe.raw);
+    if (const int32_t s =
+            Build(*recipe.table, recipe.colourMakers, recipe.build, recipe.conditions, recipe.chromaMedian, recipe.raw))
+        return s;
+    if (const int32_t s = recipe.finish ? recipe.finish(*this, recipe.raw) : 0) {
+        Destroy();
+        return s;
+    }
+    return 0;
 }
 
 // Stages off the road are built but never linked; they take no part in the lines.

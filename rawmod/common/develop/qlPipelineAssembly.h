@@ -13,6 +13,7 @@
 class qlcImgProc;
 class qlcOutputProc;
 class qlcRawInfo;
+class qlcPipeline;
 
 // What a pipeline is built from, kept together so that each thread of a develop in bands can
 // build a pipeline of its own.
@@ -23,6 +24,8 @@ struct qlPipelineRecipe {
     qlPipelineConditions conditions;
     bool chromaMedian;
     qlcRawInfo* raw;
+    // What a module does to every pipeline once it is built, before its first line (null: none).
+    int32_t (*finish)(qlcPipeline& pipeline, qlcRawInfo* raw);
 };
 
 class qlcPipeline {
