@@ -53,15 +53,15 @@ std::vector<uint16_t> samplesOf(const std::string& path, int depth)
 {
     const std::string raw = path + ".rgb";
     CommandOutput("convert '" + path + "' -depth " + std::to_string(depth) + " -endian LSB 'rgb:" + raw + "'");
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const qltest::Bytes bytes = qltest::readFileBytes(raw);
     std::vector<uint16_t> samples;
     if (depth == 8)
-        samples.assign(bytes.begin(), bytes.end()), std::transform(samples.begin(), samples.end(), samples.begin(),
-                                                                    [](uint16_t v) { return uint16_t(v & 0xFF); });
-    else
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            samples.push_back(uint16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+        samples.assign(bytes.begin(), bytes.end());
+    else {
+        samples.resize(bytes.size() / 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
     fs::remove(raw);
     return samples;
 }
@@ -397,10 +397,11 @@ protected:
                              bool sixteen)
     {
         Picture p{status, d, {}, sixteen};
-        if (sixteen)
-            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-                p.rgb.push_back(uint16_t(bytes[i] | bytes[i + 1] << 8));
-        else
+        if (sixteen) {
+            p.rgb.resize(bytes.size() / 2);
+            for (size_t i = 0; i < p.rgb.size(); ++i)
+                p.rgb[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        } else
             p.rgb.assign(bytes.begin(), bytes.end());
         return p;
     }
@@ -444,8 +445,7 @@ protected:
     std::vector<Picture> developChanged(const Setting& setting)
     {
         DevelopLibrary lib(folder.BundlePath("devlibA"));
-        std::ifstream in(s_file, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const qltest::Bytes bytes = qltest::readFileBytes(s_file);
         ihltest::Stream file(folder.Ihl(), bytes, 1 << 20);
         qlDevRAWObjectHandle raw = nullptr;
         std::vector<Picture> pictures;

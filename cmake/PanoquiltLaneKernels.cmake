@@ -1,0 +1,40 @@
+# The checked tree's lane kernels (functions marked QL_AVX2) without stack instrumentation.
+# A kernel holds its lanes in small local arrays indexed by constants; instrumented, those arrays
+# cannot live in registers and the kernel runs 20 to 40 times slower than in the optimised tree,
+# which was most of the checked tests' time. The rows a kernel reads and writes are the caller's
+# heap buffers and stay checked.
+function(panoquilt_collect_targets directory out)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    panoquilt_collect_targets("${child}" nested)
+    list(APPEND targets ${nested})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(panoquilt_unstack_lane_kernels)
+  panoquilt_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.cpp$")
+        continue()
+      endif()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+      if(path MATCHES "/tests/" OR NOT EXISTS "${path}")
+        continue()
+      endif()
+      file(STRINGS "${path}" marks REGEX "^[ \t]*(static )?QL_AVX2 " LIMIT_COUNT 1)
+      if(marks)
+        set_source_files_properties("${path}" DIRECTORY "${source_dir}"
+                                    PROPERTIES COMPILE_OPTIONS "--param=asan-stack=0")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
