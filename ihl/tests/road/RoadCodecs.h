@@ -37,11 +37,15 @@ struct RoadCodec {
     // records its presets as unit gains, below the mean of 1.25 its white balance computes, so
     // its tone is held to the EC140 kind's in its own test at the gains the module computes.
     bool ec140Tone = true;
-    // The least fitted PSNR of the 16-bit picture (dB). The two oldest cameras' built-in
-    // sharpening and chroma gains bend the zone plate's coarse rings and clip the saturated
-    // patches beyond what one tone curve per channel and one matrix undo; their 16-bit picture
-    // carries the 8-bit one's tone, and with it those limits (29.6 dB at the least).
+    // The least fitted PSNR of the 16-bit picture (dB). The two oldest cameras' 16-bit picture
+    // carries the 8-bit one's tone: their RGB curve is taken before the colour differences, their
+    // luminance curve apart, and the chroma gain after both, which clips the saturated patches
+    // (the yellow's blue at 0) and bends colours beyond what one tone curve per channel and one
+    // matrix undo (30.5 dB at the least).
     double leastPsnr = 38.0;
+    // How many rows below the active area's top the full-size picture starts: the oldest
+    // cameras' full-size path writes from the area's second row on.
+    int firstRow = 0;
 };
 
 inline void PrintTo(const RoadCodec& codec, std::ostream* os)
