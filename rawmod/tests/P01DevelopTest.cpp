@@ -449,6 +449,25 @@ TEST(P01Develop, AnUnknownHighlightCodeOfTheFilesTableIsRefused)
     EXPECT_EQ(o.develop(0x100, kWhole, 4, nullptr, out), 0) << "the built-in table given by the file";
 }
 
+TEST(P01Develop, TheKitsCamerasStoreTheBuiltInTableWithTheColourMedianOn)
+{
+    // The kit writes its table from the table's description, the module fills its own: the two
+    // agree word for word but for the median of the colour differences (byte 14), which the
+    // cameras switch on, and the record's six bytes past the table are zero.
+    p01::VkfPlay_CameraParams builtIn;
+    p01::VkfPlay_DefaultCameraParams(&builtIn);
+    const Bytes stored = p01FileLayout(kEC404).cameraParams;
+    ASSERT_EQ(stored.size(), 2044u);
+    ASSERT_EQ(sizeof builtIn.words, 2038u);
+    Bytes expected(2044, 0);
+    std::memcpy(expected.data(), builtIn.words, sizeof builtIn.words);
+    EXPECT_EQ(expected[14], 0);
+    expected[14] = 1;
+    for (size_t at = 0; at < expected.size(); ++at)
+        EXPECT_EQ(stored[at], expected[at]) << "byte " << at;
+    EXPECT_EQ(p01FileLayout(kEC301).cameraParams, stored);
+}
+
 // A work plane that ends early: the full-size path and the mirroring stop with a status instead
 // of developing stale samples.
 TEST(P01Develop, AWorkPlaneThatCannotBeReadStopsThePath)

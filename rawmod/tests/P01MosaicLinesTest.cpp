@@ -1,11 +1,13 @@
 // The mosaic and colour line routines of the EC404_301 develop: planes separated and interpolated
-// bilinearly (exact on a linear scene), the directional interpolation against a direct evaluation
+// bilinearly (exact on a linear scene; at a grey edge the fill computed directly, and the colour
+// its same-row differences take there), the directional interpolation against a direct evaluation
 // of its metric and blend, the 5 x 5 median against a full sort, the colour conversions at their
 // edge values, and the table step against the tables its records describe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -105,6 +107,91 @@ TEST(P01MosaicPlanes, TheKernelWeighsAboveCentreAndBelow)
     VkfPlay_Interpolate3x3(ends, &o, kWidth);
     EXPECT_EQ(out[0], 50);
     EXPECT_EQ(out[kWidth - 1], 50);
+}
+
+// The channel of a mosaic site: even rows 2, 3; odd rows 1, 0.
+int siteChannel(int x, int y)
+{
+    static const int map[4] = {2, 3, 1, 0};
+    return map[(y & 1) * 2 + (x & 1)];
+}
+
+// What the bilinear fill makes of channel c at (x, y), straight from its description: the sample
+// where the site is the channel's, else the mean of the channel's nearest sites around it (two
+// beside or above and below, or four on the diagonals).
+int bilinear(const std::vector<std::vector<uint16_t>>& mosaic, int c, int x, int y)
+{
+    if (siteChannel(x, y) == c)
+        return mosaic[size_t(y)][size_t(x)];
+    int sum = 0, n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if ((dx || dy) && siteChannel(x + dx, y + dy) == c) {
+                sum += mosaic[size_t(y + dy)][size_t(x + dx)];
+                ++n;
+            }
+    return sum / n;
+}
+
+TEST(P01MosaicPlanes, AGreyEdgeAcrossTheRowsTakesAColourThatFlipsWithItsColumn)
+{
+    // A grey scene, 100 left of column e and 500 from it on, run through the four plane queues as
+    // the full-size path runs every mosaic line. Each plane matches the fill computed directly;
+    // the same-row colour differences (channel 2 minus 3, channel 0 minus 1) pair sites a column
+    // apart, so at the edge they are +200 where e is even and -200 where it is odd: a slanted
+    // edge alternates between the two colours each time it steps a column. The 5 x 5 median of
+    // the colour differences leaves none of it.
+    constexpr int kRows = 12;
+    const int16_t channels[4] = {3, 2, 0, 1};
+    for (const int e : {10, 11}) {
+        std::vector<std::vector<uint16_t>> mosaic(kRows, std::vector<uint16_t>(kWidth));
+        for (auto& row : mosaic)
+            for (int x = 0; x < kWidth; ++x)
+                row[size_t(x)] = x < e ? 100 : 500;
+        std::vector<std::unique_ptr<Queue>> queues;
+        for (int k = 0; k < 4; ++k)
+            queues.push_back(std::make_unique<Queue>(5, std::vector<std::vector<uint16_t>>{}));
+        std::vector<std::vector<uint16_t>> planes(4, std::vector<uint16_t>(kWidth));
+        std::vector<std::vector<int16_t>> redDifference, blueDifference;
+        for (int y = 0; y < kRows; ++y) {
+            for (int k = 0; k < 4; ++k) {
+                VkfPlay_PushLine(&queues[size_t(k)]->queue, reinterpret_cast<const int16_t*>(mosaic[size_t(y)].data()));
+                std::vector<uint16_t> masked(kWidth);
+                uint16_t* m = masked.data();
+                VkfPlay_MaskNewestLine(&queues[size_t(k)]->queue, &m, kWidth, channels[k]);
+                uint16_t* out = planes[size_t(k)].data();
+                VkfPlay_InterpolateWindow(&queues[size_t(k)]->queue, &out, kWidth);
+            }
+            const int centre = y - 2;
+            if (centre < 2)
+                continue;
+            for (int k = 0; k < 4; ++k)
+                for (int x = 1; x + 1 < kWidth; ++x)
+                    ASSERT_EQ(planes[size_t(k)][size_t(x)], bilinear(mosaic, channels[k], x, centre))
+                        << "channel " << channels[k] << " row " << centre << " column " << x;
+            std::vector<int16_t> red(kWidth), blue(kWidth);
+            for (int x = 0; x < kWidth; ++x) {
+                red[size_t(x)] = int16_t(planes[1][size_t(x)] - planes[0][size_t(x)]);
+                blue[size_t(x)] = int16_t(planes[2][size_t(x)] - planes[3][size_t(x)]);
+            }
+            const int sign = e % 2 == 0 ? 1 : -1;
+            for (int x = 1; x + 1 < kWidth; ++x) {
+                const int expected = x == e - 1 || x == e ? 200 * sign : 0;
+                EXPECT_EQ(red[size_t(x)], expected) << "edge " << e << " row " << centre << " column " << x;
+                EXPECT_EQ(blue[size_t(x)], -expected) << "edge " << e << " row " << centre << " column " << x;
+            }
+            redDifference.push_back(red);
+            blueDifference.push_back(blue);
+        }
+        for (const auto* lines : {&redDifference, &blueDifference}) {
+            const int16_t* w[5] = {(*lines)[0].data(), (*lines)[1].data(), (*lines)[2].data(), (*lines)[3].data(),
+                                   (*lines)[4].data()};
+            std::vector<int16_t> cleaned(kWidth);
+            VkfPlay_Median(w, cleaned.data(), kWidth, 5, 5, 1);
+            for (int x = 2; x + 2 < kWidth; ++x)
+                EXPECT_EQ(cleaned[size_t(x)], 0) << "edge " << e << " column " << x;
+        }
+    }
 }
 
 // The directional step at one column, as the routine describes it.

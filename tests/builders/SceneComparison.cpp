@@ -240,6 +240,9 @@ double zonePlateChroma(const std::vector<uint16_t>& rgb, const SceneFrame& f)
 
 double edgeFringe(const std::vector<uint16_t>& rgb, const SceneFrame& f)
 {
+    // A demosaic's colour sits within a sample or two of the edge; farther out lies flat colour,
+    // which would only thin the figure.
+    constexpr double kFringeReach = 2;
     const FittedPicture fitted(rgb, f);
     const SceneColour bright = sceneColour(f.sensorWidth / 2 - 1, f.sensorHeight / 2, f.sensorWidth, f.sensorHeight);
     const SceneColour dark = sceneColour(0, f.sensorHeight - 1, f.sensorWidth, f.sensorHeight);
@@ -258,7 +261,7 @@ double edgeFringe(const std::vector<uint16_t>& rgb, const SceneFrame& f)
             continue;
         const double edge = f.sensorWidth / 4 + (sy - f.sensorHeight * 3 / 4) / 8;
         for (int x = 0; x < f.width; ++x) {
-            if (std::abs(f.sensorX(x) - edge) > 6)
+            if (std::abs(f.sensorX(x) - edge) > kFringeReach)
                 continue;
             const std::array<double, 3> v = fitted(x, y);
             std::array<double, 3> e = {v[0] - dark.r, v[1] - dark.g, v[2] - dark.b};

@@ -54,9 +54,11 @@ double fittedPsnr(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
 // over the RMS of the rings' own swing about mid-grey (0.12 is 12 %).
 double zonePlateChroma(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
 
-// The colour fringe of the slanted edge: within six sensor samples of the edge, after the fitted
+// The colour fringe of the slanted edge: within two sensor samples of the edge, after the fitted
 // curves and matrix, the RMS of what no blend of the edge's two colours plus a grey (a blur or a
-// sharpening halo) explains, over the distance between the two colours (0.10 is 10 %).
+// sharpening halo) explains, over the distance between the two colours (0.10 is 10 %). The fitted
+// curves hold a channel clipped at black near the scene's darkest grey, so a fringe reads here at
+// a fraction of its look: a zipper that paints the edge orange and blue gives some 8 %.
 double edgeFringe(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
 
 }  // namespace qltest

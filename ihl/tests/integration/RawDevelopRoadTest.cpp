@@ -92,7 +92,8 @@ protected:
     qltest::SceneFrame frameOf(int width, int height) const
     {
         const std::vector<uint16_t> sensor = C().sensor();
-        return {sensor[1], sensor[2], sensor[5], sensor[6], width, height, double(C().width) / width};
+        const int top = sensor[6] + (width == C().width ? C().firstRow : 0);
+        return {sensor[1], sensor[2], sensor[5], top, width, height, double(C().width) / width};
     }
 
     void SetUp() override
@@ -264,8 +265,7 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
         << "the thumbnail in the Exif data";
 
     // The saved TIFF: grey stays grey, and after one tone curve per channel and one matrix the
-    // picture is the scene (29 dB: the 16-bit picture carries the 8-bit one's sharpening and
-    // highlight chroma limits, which no curve and matrix undo; the oldest cameras' fit to 29.5).
+    // picture is the scene (38 dB; the oldest cameras' toned 16-bit picture fits to 30.5).
     const std::vector<uint16_t> saved = samplesOf(tiff, 16);
     ASSERT_EQ(saved.size(), size_t(kWidth) * kHeight * 3);
     const qltest::SceneFrame frame = frameOf(kWidth, kHeight);
@@ -275,7 +275,8 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
                        std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]));
     }
     // As well as a good demosaic of the same mosaic: no colour the scene lacks in the zone plate's
-    // coarse rings nor along the slanted edge.
+    // coarse rings nor along the slanted edge (every module's edge reads below 1 %; a zipper that
+    // paints it orange and blue some 8 %).
     const double grey = qltest::greyPatchOffset(saved, frame);
     const double psnr = qltest::fittedPsnr(saved, frame);
     const double zone = qltest::zonePlateChroma(saved, frame), fringe = qltest::edgeFringe(saved, frame);
@@ -286,7 +287,7 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     EXPECT_LT(grey, 0.02);
     EXPECT_GE(psnr, C().leastPsnr);
     EXPECT_LE(zone, 0.12);
-    EXPECT_LE(fringe, 0.10);
+    EXPECT_LE(fringe, 0.03);
 
     // The saved JPEG: dark, grey and white in their order, apart, and the white not clipped.
     const std::vector<uint16_t> shown = samplesOf(jpeg, 8);

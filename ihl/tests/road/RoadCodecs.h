@@ -35,11 +35,15 @@ struct RoadCodec {
     // Whether the shown picture has the EC140 kind's tone: dark, grey and white of the scene at
     // 66, 160 and 209 of 255. The two oldest cameras have curves of their own.
     bool ec140Tone = true;
-    // The least fitted PSNR of the 16-bit picture (dB). The two oldest cameras' built-in
-    // sharpening and chroma gains bend the zone plate's coarse rings and clip the saturated
-    // patches beyond what one tone curve per channel and one matrix undo; their 16-bit picture
-    // carries the 8-bit one's tone, and with it those limits (29.6 dB at the least).
+    // The least fitted PSNR of the 16-bit picture (dB). The two oldest cameras' 16-bit picture
+    // carries the 8-bit one's tone: their RGB curve is taken before the colour differences, their
+    // luminance curve apart, and the chroma gain after both, which clips the saturated patches
+    // (the yellow's blue at 0) and bends colours beyond what one tone curve per channel and one
+    // matrix undo (30.5 dB at the least).
     double leastPsnr = 38.0;
+    // How many rows below the active area's top the full-size picture starts: the oldest
+    // cameras' full-size path writes from the area's second row on.
+    int firstRow = 0;
 };
 
 inline void PrintTo(const RoadCodec& codec, std::ostream* os)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "RawMosaic.h"
 #include "VkfHeapWriter.h"
@@ -197,6 +198,59 @@ qltest::Bytes p01AdjustTable(uint16_t codec)
     return t;
 }
 
+qltest::Bytes p01CameraParams()
+{
+    // The record's 2044 bytes hold the 2038-byte table and room to spare.
+    qltest::Bytes t(2044, 0);
+    const auto put = [&](size_t at, std::initializer_list<int> words) {
+        for (const int w : words) {
+            putWord(t, at, uint16_t(int16_t(w)));
+            at += 2;
+        }
+    };
+    // Id, version and size; the wide and the chroma kernel; the 5 x 5 median of the colour
+    // differences on, since the planes are filled bilinearly, each colour difference pairs two
+    // sites a column apart, and without the median an edge across the rows takes a colour that
+    // flips with its column parity; the green swap off.
+    put(0, {1028, 1, 2038, 0, 1, 0, 1, 1, 0, 0});
+    // Directional record and the peaking and smoothing codes of kernel settings -1, 0 and +1.
+    put(20, {0, 3, 3, 128, 24, 8});
+    put(32, {0, 3, 3, 128, 42, 10});
+    put(44, {0, 3, 3, 128, 55, 11});
+    // Detail, level-gain and kernel codes of the three kernel settings.
+    const std::initializer_list<int> detailHead = {1, 11, 64, 0, 5, 0, 64, 12, 21, 5, 1, 5, -6, 0, 10};
+    const std::initializer_list<int> detailLow = {0, 0, 3, 3, 3, 0, 0, 0, 16, 33, 5, 1, 5, -8, 0, 16,
+                                                  16, 33, 5, 1, 5, -8, 0, 16};
+    const std::initializer_list<int> detailHigh = {22, 23, 0, 1, 5, -1, -5, 6, 16, 27, 5, 2, 5, -6, 0, 16,
+                                                   16, 27, 5, 2, 5, -6, 0, 16};
+    const int levelKnee[3] = {144, 192, 224};
+    for (size_t setting = 0; setting < 3; ++setting) {
+        const size_t at = 56 + 92 * setting;
+        put(at, detailHead);
+        put(at + 30, setting == 2 ? detailHigh : detailLow);
+        put(at + 78, {0, 2, 2, levelKnee[setting], 1, 1, 7});
+    }
+    // Luminance curves of curve settings -1, 0 and +1; one RGB curve for all three.
+    put(332, {92, 0, 445, -154, 0, 0, 60, 445, -83, 1, 0, 113, 467, -50, 2, 0, 155, 287, -18, 2, 0, 195, 367, -61, 3,
+              0, 1024, 208, 110, 0, 0, 1});
+    put(396, {92, 0, 410, -135, 0, 0, 56, 427, -54, 1, 0, 112, 289, -33, 1, 0, 163, 337, -37, 2, 0, 203, 267, -37, 3,
+              0, 1024, 213, 90, 0, 0, 1});
+    put(460, {92, 0, 154, 65, 0, 0, 36, 494, -62, 1, 0, 101, 338, -35, 1, 0, 162, 420, -48, 2, 0, 211, 313, -53, 3,
+              0, 1024, 222, 82, 0, 0, 1});
+    for (const size_t at : {908, 998, 1088})
+        put(at, {-128, -15, 0, 64, 0, 0, 0, 92, 0, 292, -49, 0, 0, 0, 46, 440, -65, 1, 0, 0, 102, 276, -23, 1, 0, 0, 154,
+                 381, -24, 2, 0, 0, 207, 485, -57, 3, 0, 0, 1024, 226, 128, 0, 0, 1, 0});
+    // Excess gains (Cb index and range, Cr index and range, Cr negated) and the threshold code.
+    put(1732, {0, 2, 0, 0, 1, 3});
+    for (const size_t at : {1788, 1804, 1820})
+        put(at, {3, 3, 7, 4, 16, 96, 128, 128});
+    for (const size_t at : {1868, 1878, 1888})
+        put(at, {128, 14, 14, 255, 128});
+    // Level offsets, then the chroma gains (Cb, Cr) of chroma settings -1, 0 and +1.
+    put(2018, {512, 64, 64, 64, 76, 76, 176, 176, 255, 255});
+    return t;
+}
+
 P01FileLayout p01FileLayout(uint32_t modelId)
 {
     P01FileLayout s;
@@ -211,6 +265,7 @@ P01FileLayout p01FileLayout(uint32_t modelId)
     }
     s.camera = qltest::cameraRecords(modelId == 0x03010000 ? "Orvan EC301" : "Orvan EC404");
     s.wbAdjust = p01AdjustTable(modelId == 0x03010000 ? 0x0301 : 0x0404);
+    s.cameraParams = p01CameraParams();
     s.imageWidth = uint32_t(s.sensor[7] - s.sensor[5] + 1);
     s.imageHeight = uint32_t(s.sensor[8] - s.sensor[6] + 1);
     s.whiteSample[0] = 102;

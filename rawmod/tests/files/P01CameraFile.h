@@ -35,7 +35,7 @@ struct P01FileLayout {
     uint32_t decoder[4] = {0, 0, 514, 0};    // table set, two coded-data offsets, a bound
     qltest::Bytes cameraInfo;                // 256 bytes; empty: zeros
     qltest::Bytes wbAdjust;                  // 2048 bytes; empty: zeros
-    qltest::Bytes cameraParams;              // 2044 bytes; empty: zeros
+    qltest::Bytes cameraParams;              // 2044 bytes; empty: zeros (no valid table)
     std::set<uint16_t> omitted;              // records the file leaves out
     // The heaps' byte order: little-endian ("II") as the cameras write them, or big-endian
     // ("MM"), which the heap format allows as well.
@@ -64,6 +64,10 @@ std::array<double, 3> p01LightResponse(int x);
 // flash, the colour temperatures along the locus, and the colour settings records (one
 // rendering for every light).
 qltest::Bytes p01AdjustTable(uint16_t codec);
+
+// The develop paths' camera parameter table the kit's cameras store (the 2044-byte record): the
+// engine's built-in tuning, with the 5 x 5 median of the colour differences on.
+qltest::Bytes p01CameraParams();
 
 // The description of a model as its cameras write it.
 P01FileLayout p01FileLayout(uint32_t modelId);
