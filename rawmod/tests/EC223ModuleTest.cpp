@@ -327,7 +327,8 @@ TEST(EC223Develop, ChecksItsArgumentsAndMendsAnOldWhiteBalanceRecord)
 
     Created current(developWith(4));
     ASSERT_EQ(+current.status, 0);
-    ec223::qlDevelopEC223(current.raw, 0, {}, 4, nullptr, out.stream);
+    // A refused output kind is enough: the record is mended, or not, before the kind is looked at.
+    EXPECT_EQ(ec223::qlDevelopEC223(current.raw, 0, {}, 0x86, nullptr, out.stream), 96);
     EXPECT_EQ(wbWordAt688(*current.raw), 0);
 }
 
