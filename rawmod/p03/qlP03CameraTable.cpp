@@ -9,6 +9,7 @@
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
 #include "qlP03DevelopTables.h"
+#include "qlP03SharpeningSets.h"
 
 namespace p03 {
 
@@ -74,6 +75,12 @@ int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
     qlMakeDevelopTable(builtIn);
     for (const Copied& c : kFromBuiltIn)
         std::memcpy(out + c.to, reinterpret_cast<const uint8_t*>(builtIn) + c.from, c.bytes);
+    // The camera's sets carry the generation's curves where the built-in table keeps the
+    // reference's.
+    uint16_t words[kCameraTableBytes / 2];
+    std::memcpy(words, out, sizeof words);
+    qlPutSharpeningSets(words);
+    std::memcpy(out, words, sizeof words);
     // The curve of sub-setting +1, which the built-in table does not keep: the EC140 table's.
     uint16_t reference[QL_DEVELOP_TABLE_WORDS];
     qlBuildReferenceTable(kEC140Profile, kBuiltInTableId, reference);

@@ -7,7 +7,6 @@
 
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
-#include "qlP03SharpeningSets.h"
 #include "qlRawModStatus.h"
 #include "bytes/qlByteOrder.h"
 
@@ -60,7 +59,6 @@ std::vector<qlTableWord> builtInWords()
     // The record at byte 8 is the one these cameras write (the EC140 words 5 to 7, which no
     // stage reads, are 0 there).
     std::copy(std::begin(kRecordAt8), std::end(kRecordAt8), table.begin() + 4);
-    qlPutSharpeningSets(table.data());
     std::vector<qlTableWord> out;
     for (uint16_t i = 4; i < table.size(); ++i)
         if (table[i] != 0)

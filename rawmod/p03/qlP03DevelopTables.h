@@ -41,9 +41,9 @@ struct qlP03State : qlModuleState {
 
 // The built-in table's words: those of the EC140 module's table of id 320 with, in each of its
 // three groups of sixteen records (80, 16 and 24 bytes), records 11 to 15 moved to places 3 to 7
-// and places 11 to 15 left zero, the six words at byte 8 those of the camera table, and the
-// sharpening sets with this generation's curves (qlP03SharpeningSets.h). Every other word of the
-// table is 0.
+// and places 11 to 15 left zero, and the six words at byte 8 those of the camera table. Every
+// other word of the table is 0; the generation's own sharpening curves are the camera table's
+// (qlP03SharpeningSets.h), which the stages read in place of these sets.
 std::span<const qlTableWord> qlBuiltInTableWords();
 
 // The built-in table (header 320, 1, 5788, 3) into out, as little-endian 16-bit words. Always 0.

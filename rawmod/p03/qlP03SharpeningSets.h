@@ -8,7 +8,7 @@
 
 namespace p03 {
 
-// Writes those words into a table of 16-bit words laid out as the built-in table.
+// Writes those words into a table of 16-bit words laid out as the camera table.
 void qlPutSharpeningSets(uint16_t* table);
 
 }  // namespace p03

@@ -2,10 +2,12 @@
 // of cases worked out by hand from their definitions and the EC119_121 module's own tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "qlApcGainCurve16.h"
 #include "qlCompactSharpening.h"
+#include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "stages/qlcImgData.h"
 #include "support/ColourRig.h"
@@ -14,7 +16,7 @@ namespace compactsharpening {
 
 using namespace rawtest;
 
-// A RAW object of the EC119_121 module over its built-in table, the codes and settings of a case.
+// A RAW object of the EC119_121 module over its kit camera's table, the codes and settings of a case.
 struct CompactRig : ColourRig {
     CompactRig() : ColourRig(0x1190000, qlP03Profile()) {}
     void settings(int32_t effect, int32_t level, int16_t code, int32_t scale)
@@ -61,8 +63,9 @@ TEST(CompactSharpeningSets, TheFrameworksSelectionFollowsTheModulesRules)
 // The module's own sets: the soft sets of level -1 turn the plane-0 and band details off.
 TEST(CompactSharpeningSets, TheModulesSetsHoldTheirCurves)
 {
-    CompactRig rig;
-    const auto* table = reinterpret_cast<const uint8_t*>(rig.raw->context.developTable);
+    // The module's own camera table, which every version-3 camera table must equal.
+    uint8_t table[p03::kCameraTableBytes];
+    ASSERT_EQ(p03::qlMakeCompareTable(table), 0);
     const auto curveOf = [&](int set, int offset) {
         std::vector<int16_t> w(8);
         std::memcpy(w.data(), table + 74 + 184 * set + offset, 16);

@@ -7,6 +7,7 @@
 
 #include "SceneComparison.h"
 #include "Ec139CameraFile.h"
+#include "Ec140DevelopTables.h"
 #include "VkfAwbTable.h"
 #include "develop/qlPipelineTable.h"
 #include "module/qlDevelopTable.h"
@@ -104,9 +105,11 @@ std::vector<Difference> tableDifferences()
 
 TEST(EC139Module, ItsTableIsTheEC140TableButForItsIdAndItsOwnWords)
 {
-    uint16_t ec139[QL_DEVELOP_TABLE_WORDS], ec140[QL_DEVELOP_TABLE_WORDS];
+    uint16_t ec139[QL_DEVELOP_TABLE_WORDS];
     ASSERT_EQ(qlBuildReferenceTable(qlEC139Profile(), 313, ec139), 0);
-    ASSERT_EQ(qlBuildReferenceTable(kEC140Profile, 320, ec140), 0);
+    // The EC140 camera's table as the kit writes it from the camera's tuning.
+    std::vector<uint16_t> ec140 = ec140KitTable(320).words();
+    ec140.resize(QL_DEVELOP_TABLE_WORDS);
     std::map<uint32_t, Difference> differs;
     for (const Difference& d : tableDifferences())
         differs[d.byteOffset / 2] = d;

@@ -303,12 +303,32 @@ TEST(EC223Develop, ChecksItsArgumentsAndMendsAnOldWhiteBalanceRecord)
     EXPECT_EQ(ec223::qlDevelopEC223(old.raw, 0, {}, 0x86, nullptr, out.stream), 96);
     EXPECT_EQ(wbWordAt688(*old.raw), 0x195000) << "mended before the output kind is looked at";
     EXPECT_EQ(ec223::qlDevelopEC223(old.raw, 0, {}, 4, nullptr, nullptr), 98);
-    EXPECT_NE(ec223::qlDevelopEC223(old.raw, 0x20000007, {}, 4, nullptr, nullptr), 98)
-        << "parameters only need no output stream";
+
+    // Parameters only need no output stream: the develop hands back the white balance of the
+    // shot's preset, copied from the file's colour record, in the caller's block at 322.
+    Ec223File shot = ec223File(16, 4, {1, 16, 0});
+    ec223AcceptedTuning(shot.content);
+    shot.content.shotInfo[7] = 2;
+    const int32_t entry2[8] = {1100, 1900, 1400, 1000, 5200, 0, 7, 0};  // G1, R, B, G2, temperature, -, tint, -
+    std::memcpy(shot.content.wbData.data() + 8 + 32 * 2, entry2, sizeof entry2);
+    Created parametersOnly(shot.bytes());
+    ASSERT_EQ(+parametersOnly.status, 0);
+    std::vector<uint8_t> block(348, 0);
+    EXPECT_EQ(ec223::qlDevelopEC223(parametersOnly.raw, 0x20000007, {}, 4,
+                                    reinterpret_cast<qlcDevelopParams*>(block.data()), nullptr),
+              0);
+    int16_t done;
+    std::memcpy(&done, block.data() + 322, 2);
+    int32_t result[6];
+    std::memcpy(result, block.data() + 324, sizeof result);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(std::vector<int32_t>(result, result + 6), (std::vector<int32_t>{1900, 1100, 1000, 1400, 5200, 7}))
+        << "R, G1, G2, B, temperature, tint";
 
     Created current(developWith(4));
     ASSERT_EQ(+current.status, 0);
-    ec223::qlDevelopEC223(current.raw, 0, {}, 4, nullptr, out.stream);
+    // A refused output kind is enough: the record is mended, or not, before the kind is looked at.
+    EXPECT_EQ(ec223::qlDevelopEC223(current.raw, 0, {}, 0x86, nullptr, out.stream), 96);
     EXPECT_EQ(wbWordAt688(*current.raw), 0);
 }
 

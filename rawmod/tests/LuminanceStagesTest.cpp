@@ -2,6 +2,8 @@
 // against values worked out from their definitions and the module's built-in table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "colour/qlcRamen2YMixProcs.h"
@@ -202,15 +204,32 @@ protected:
             planes.push_back(pullLine(rig, *stage, 0, 2, status));
         return planes;
     }
-    std::vector<uint16_t> expectedTable(int recordWord, int32_t amount)
+    // The gain table of a brightness gain record of set 0 for an amount A, written out from the
+    // record's words: three falling segments scaled by A / 256, then the low and the high ramp.
+    static std::vector<uint16_t> expectedTable(const std::array<int, 12>& r, int32_t A)
     {
-        const qlApcParamSet* set = qlSelectApcParams(rig.raw.get());
-        qlBrightnessGainRecord record;
-        std::memcpy(&record, set->words + recordWord, sizeof record);
-        std::vector<uint16_t> t(QL_BRIGHTNESS_GAIN_ENTRIES);
-        qlFillBrightnessGainTable(record, amount, t.data());
+        const int b1 = r[9] <= 7 ? 32 * r[9] + 160 : 16 * r[9] - 96;
+        const int b2 = r[10] <= 7 ? 32 * r[10] + 384 : 32 * r[10] - 128;
+        const int low = r[4] == 1 ? 16 : r[4] == 2 ? 8 : r[4] == 3 ? 4 : 0;
+        const int high = r[5] == 1 ? 4 : r[5] == 2 ? 2 : r[5] == 3 ? 1 : 0;
+        const int start = r[6] == 0 ? 1024 : 1024 - 32 * (8 - r[6]);
+        std::vector<uint16_t> t(1024);
+        for (int e = 0; e < 1024; ++e) {
+            const int v = e < b1 ? r[0] - r[1] * e / 16 : e < b2 ? r[7] - r[2] * (e - b1) / 16 : r[8] - r[3] * (e - b2) / 16;
+            t[size_t(e)] = uint16_t(v * A / 256);
+        }
+        for (int i = 0; low && i < 1024 && A * low * i / 256 < t[size_t(i)]; ++i)
+            t[size_t(i)] = uint16_t(A * low * i / 256);
+        for (int s = 0; high && s < 1024; ++s)
+            if (s > start)
+                t[size_t(s)] = 0;
+        for (int s = std::min(start, 1023); high && s > 512 && (start - s) * high / 4 * A / 256 < t[size_t(s)]; --s)
+            t[size_t(s)] = uint16_t((start - s) * high / 4 * A / 256);
         return t;
     }
+    // The records of set 0 for positive and for negative sums.
+    static constexpr std::array<int, 12> kPositive = {550, 31, 9, 1, 1, 3, 0, 245, 82, 0, 2, 0};
+    static constexpr std::array<int, 12> kNegative = {480, 27, 10, 2, 1, 3, 0, 240, 95, 15, 0, 0};
     ColourRig rig;
     std::unique_ptr<qlcYApcGainProcs> stage;
 };
@@ -220,8 +239,8 @@ TEST_F(SharpeningGain, TablesTakeTheSharpnessAmount)
     int32_t status;
     gain(0, constant(0), &status);
     ASSERT_EQ(status, 0);
-    const auto pos = expectedTable(QL_APC_FIRST_GAIN, 96);
-    const auto neg = expectedTable(QL_APC_SECOND_GAIN, 96);
+    const auto pos = expectedTable(kPositive, 96);
+    const auto neg = expectedTable(kNegative, 96);
     EXPECT_TRUE(std::equal(pos.begin(), pos.end(), stage->PosGainTable()));
     EXPECT_TRUE(std::equal(neg.begin(), neg.end(), stage->NegGainTable()));
     EXPECT_EQ(stage->PosGainTable()[100], 133);
@@ -238,7 +257,7 @@ TEST_F(SharpeningGain, TheOtherCodecAddsItsOffsetAndBonus)
     int32_t status;
     gain(0, constant(0), &status);
     ASSERT_EQ(status, 0);
-    const auto pos = expectedTable(QL_APC_FIRST_GAIN, 96 + 32 + 16);
+    const auto pos = expectedTable(kPositive, 96 + 32 + 16);
     EXPECT_TRUE(std::equal(pos.begin(), pos.end(), stage->PosGainTable()));
     rig.raw->info.shot[10] = 9;
     gain(0, constant(0), &status);

@@ -135,8 +135,16 @@ TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
                 EXPECT_GT(qltest::fittedPsnr(rgb, full), 30.0) << what;
                 keepPicture(rgb, w, h, 8, name + "_full");
             } else if (c.lines == 120) {
+                // The area is 4:3: the thumbnail's pixels take one step in both directions.
+                ASSERT_EQ(w * 3, h * 4) << what;
+                qltest::SceneFrame thumbnail = full;
+                thumbnail.width = 160, thumbnail.height = 120, thumbnail.step = w / 160.0;
+                EXPECT_LT(qltest::greyPatchOffset(widen(d.bytes), thumbnail), 0.03) << what;
                 keepPicture(widen(d.bytes), 160, 120, 0, name + "_thumbnail_" + std::to_string(c.mode));
             } else if (c.request.scale == 512) {
+                qltest::SceneFrame eighth = full;
+                eighth.width /= 8, eighth.height /= 8, eighth.step = 8.0;
+                EXPECT_LT(qltest::greyPatchOffset(widen(d.bytes), eighth), 0.03) << what;
                 keepPicture(widen(d.bytes), w / 8, h / 8, 0, name + "_eighth");
             } else if (c.request.scale == 2048) {
                 qltest::SceneFrame half = full;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "Ec140DevelopTables.h"
 #include "P03CameraFile.h"
+#include "P03DevelopTables.h"
 #include "module/qlCreationChecks.h"
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
@@ -129,27 +131,17 @@ TEST(P03Module, ACreatedObjectKeepsTheBlocksAsTheFileCarriesThem)
     ASSERT_EQ(o.status, 0);
     ASSERT_EQ(o.raw->record.size(), 10856u);
     EXPECT_EQ(std::memcmp(o.raw->record.data() + 372, p.desc.awbBlock.data(), 4096), 0);
-    uint8_t table[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(table);
-    EXPECT_EQ(std::memcmp(o.raw->record.data() + kTableAt, table, sizeof table), 0);
+    const std::vector<uint8_t> table = p03KitCameraTable().bytes();
+    EXPECT_EQ(std::memcmp(o.raw->record.data() + kTableAt, table.data(), table.size()), 0);
 }
 
-// The reference table of the EC140 module (id 320) as its profile builds it, as bytes.
-std::vector<uint8_t> ec140Table320()
-{
-    std::vector<uint16_t> words(QL_DEVELOP_TABLE_WORDS);
-    qlBuildReferenceTable(kEC140Profile, 320, words.data());
-    std::vector<uint8_t> bytes(p03::kBuiltInTableBytes);
-    std::memcpy(bytes.data(), words.data(), bytes.size());
-    return bytes;
-}
-
-TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMovedAndItsOwnCurves)
+TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMoved)
 {
     std::vector<uint16_t> words(p03::kBuiltInTableBytes / 2);
     EXPECT_EQ(p03::qlMakeDevelopTable(words.data()), 0);
     const auto* own = reinterpret_cast<const uint8_t*>(words.data());
-    const std::vector<uint8_t> ref = ec140Table320();
+    // The EC140 camera's table, as the kit writes it from the camera's tuning.
+    const std::vector<uint8_t> ref = ec140KitTable(320).bytes();
     EXPECT_EQ(words[0], 320);
     EXPECT_EQ(words[1], 1);
     EXPECT_EQ(words[2], 5788);
@@ -170,17 +162,8 @@ TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMovedAnd
         for (size_t i = g.zeroFrom; i <= g.zeroTo; ++i)
             source[i] = -1;
     }
-    // The sharpening sets' detail curves and brightness curves are the generation's own
-    // (CompactSharpeningSets.TheModulesSetsHoldTheirCurves).
-    constexpr int kOwnCurves = -2;
-    for (size_t k = 0; k < 16; ++k)
-        for (const auto& [from, to] : {std::pair<size_t, size_t>{20, 100}, {158, 176}})
-            for (size_t i = 74 + 184 * k + from; i < 74 + 184 * k + to; ++i)
-                source[i] = kOwnCurves;
     size_t moved = 0;
     for (size_t i = 20; i < ref.size(); ++i) {
-        if (source[i] == kOwnCurves)
-            continue;
         const uint8_t want = source[i] < 0 ? 0 : ref[size_t(source[i])];
         ASSERT_EQ(own[i], want) << "byte " << i;
         moved += source[i] != int(i) && want != ref[i];
@@ -236,16 +219,14 @@ TEST_F(TableCheck, AcceptsTheModulesOwnTableAndActivatesBothTables)
     ASSERT_EQ(o.status, 0);
     EXPECT_EQ(p03::qlActiveTable(*o.raw), nullptr);
     EXPECT_EQ(p03::qlCheckDevelopTable(*o.raw), 0);
-    uint8_t own[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(own);
-    EXPECT_EQ(std::memcmp(p03::qlActiveTable(*o.raw), own, sizeof own), 0);
-    std::vector<uint16_t> builtIn(p03::kBuiltInTableBytes / 2);
-    p03::qlMakeDevelopTable(builtIn.data());
-    EXPECT_EQ(std::memcmp(p03::qlBuiltInTable(*o.raw), builtIn.data(), p03::kBuiltInTableBytes), 0);
+    const std::vector<uint8_t> own = p03KitCameraTable().bytes();
+    EXPECT_EQ(std::memcmp(p03::qlActiveTable(*o.raw), own.data(), own.size()), 0);
+    const std::vector<uint8_t> builtIn = p03KitFixedTable().bytes();
+    EXPECT_EQ(std::memcmp(p03::qlBuiltInTable(*o.raw), builtIn.data(), builtIn.size()), 0);
     // The framework's stages read the active table where the layouts agree, the built-in one
     // beyond.
     const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
-    const auto* built = reinterpret_cast<const uint8_t*>(builtIn.data());
+    const uint8_t* built = builtIn.data();
     for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
         ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
     EXPECT_EQ(o.raw->context.developTable[11], 0) << "the camera's exchange threshold, not the EC140 one";

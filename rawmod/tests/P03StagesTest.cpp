@@ -24,12 +24,13 @@ namespace {
 
 constexpr int32_t kHokanVHKind = 36, kMedianKind = 16;
 
-// A RAW object of the module whose active table is the module's own camera table.
+// A RAW object of the module whose active table is the kit camera's table.
 struct P03Rig : ColourRig {
     P03Rig() : ColourRig(0x1190000, qlP03Profile())
     {
         auto state = std::make_unique<p03::qlP03State>();
-        p03::qlMakeCompareTable(state->activeTable);
+        const std::vector<uint8_t> camera = p03KitCameraTable().bytes();
+        std::copy(camera.begin(), camera.end(), state->activeTable);
         raw->moduleState = std::move(state);
         block.chromaMedian = 0;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "P03DevelopTables.h"
 #include "P04CameraFile.h"
 #include "module/qlCreationChecks.h"
 #include "module/qlDevelopTable.h"
@@ -255,15 +256,14 @@ TEST_P(P04TableCheck, AcceptsTheBuiltInTableAndGivesTheStagesTheFixedTableBeyond
     ASSERT_EQ(o.status, 0);
     EXPECT_EQ(p04::qlDevelopWord(o.raw, 0), 0) << "before the first develop";
     ASSERT_EQ(p04::qlCheckDevelopTable(*o.raw), 0);
-    uint8_t own[p04::kDevelopTableBytes];
-    (GetParam() == kEC131 ? p04::qlMakeDevelopTableEC131 : p04::qlMakeDevelopTableEC129)(own);
+    // The kit camera's table, and the generation's fixed table as its tuning sheet gives it.
+    const std::vector<uint8_t> own = p04KitTable(GetParam()).bytes();
     for (uint32_t at = 0; at < p04::kDevelopTableBytes; at += 2)
-        ASSERT_EQ(uint16_t(p04::qlDevelopWord(o.raw, at)), u16At(own, at)) << "byte " << at;
+        ASSERT_EQ(uint16_t(p04::qlDevelopWord(o.raw, at)), u16At(own.data(), at)) << "byte " << at;
     EXPECT_EQ(p04::qlDevelopWord(o.raw, p04::kDevelopTableBytes), 0) << "beyond the table";
-    std::vector<uint16_t> fixed(p03::kBuiltInTableBytes / 2);
-    p03::qlMakeDevelopTable(fixed.data());
+    const std::vector<uint8_t> fixed = p03KitFixedTable().bytes();
     const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
-    const auto* built = reinterpret_cast<const uint8_t*>(fixed.data());
+    const uint8_t* built = fixed.data();
     for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
         ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
 }

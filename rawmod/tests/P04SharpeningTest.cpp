@@ -16,13 +16,14 @@ using namespace rawtest;
 
 namespace {
 
-// A RAW object of the module whose develop table is the codec's built-in table, in the place
-// where the framework's stages read it.
+// A RAW object of the module whose develop table is the kit camera's, in the place where the
+// framework's stages read it.
 struct SharpRig : ColourRig {
     explicit SharpRig(uint32_t codec) : ColourRig(codec, qlP04Profile())
     {
         auto s = std::make_unique<p04::qlP04State>();
-        (codec == p04::kEC131 ? p04::qlMakeDevelopTableEC131 : p04::qlMakeDevelopTableEC129)(s->developTable);
+        const std::vector<uint8_t> camera = p04KitTable(codec).bytes();
+        std::copy(camera.begin(), camera.end(), s->developTable);
         std::memcpy(s->activeTable, s->developTable, sizeof s->activeTable);
         std::memcpy(raw->context.developTable, s->developTable, 3018);
         raw->moduleState = std::move(s);

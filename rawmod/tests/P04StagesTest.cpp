@@ -21,13 +21,14 @@ namespace {
 constexpr int32_t kHokanVHKind = 36, kMedianKind = 16, kReducedFrontKind = 46, kDemosaicKind = 2;
 constexpr int32_t kHorFilterKind = 3, kAFilterKind = 33, kColourKind = 15, kMainKind = 29, kNoiseReducedKind = 50;
 
-// A RAW object of the module whose develop table is the codec's built-in table.
+// A RAW object of the module whose develop table is the kit camera's.
 struct P04Rig : ColourRig {
     explicit P04Rig(uint32_t codec = p04::kEC131) : ColourRig(codec, qlP04Profile())
     {
         auto s = std::make_unique<p04::qlP04State>();
         state = s.get();
-        (codec == p04::kEC131 ? p04::qlMakeDevelopTableEC131 : p04::qlMakeDevelopTableEC129)(state->developTable);
+        const std::vector<uint8_t> camera = p04KitTable(codec).bytes();
+        std::copy(camera.begin(), camera.end(), state->developTable);
         std::memcpy(state->activeTable, state->developTable, sizeof state->activeTable);
         raw->moduleState = std::move(s);
         block.chromaMedian = 0;

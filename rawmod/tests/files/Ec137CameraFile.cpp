@@ -1,6 +1,7 @@
 #include "Ec137CameraFile.h"
 
 #include "Ec140CameraFile.h"
+#include "Ec140DevelopTables.h"
 #include "LocusAwbTable.h"
 #include "VkfAwbTable.h"
 #include "qlEC137Profile.h"
@@ -30,10 +31,7 @@ qltest::VkfRawLayout ec137FileLayout()
     desc.withCameraInfo = false;
     desc.matrixOption = 1;
     desc.scrambleKey = kEC137Profile.scrambleKey;
-    for (const qlTableWord& w : kEC137Profile.referenceWords)
-        desc.tableWords.push_back({w.word, w.value});
-    for (const qlTableWord& w : kEC137Profile.codecs[0].ownWords)
-        desc.tableWords.push_back({w.word, w.value});
+    desc.tableWords = ec137KitTable().tuningWords();
     // The EC137 white balance reads the plane's rows themselves, in groups of six.
     // The integration window counts one row for every three plane rows.
     const LocusAwbTestTable awb(kEc137Sensor[1], (kEc137Sensor[2] - 6) / 3, ec137Mosaic().blackLevel);

@@ -1,5 +1,5 @@
 // EC137 camera files of the fixture kit, for the module's own tests and for the libraries above
-// it: the file description of the EC137 sensor (its develop table of 5752 bytes with the module's
+// it: the file description of the EC137 sensor (its develop table of 5752 bytes as the camera's
 // words, its white sample, its matrix option at capture, no camera-information record), scrambled
 // with the module's key, with an AWB block of the kit's simple camera over the whole plane.
 #pragma once

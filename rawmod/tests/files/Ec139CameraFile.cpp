@@ -1,8 +1,8 @@
 #include "Ec139CameraFile.h"
 
 #include "Ec140CameraFile.h"
+#include "Ec140DevelopTables.h"
 #include "VkfAwbTable.h"
-#include "qlEC139Profile.h"
 
 namespace rawtest {
 
@@ -15,18 +15,13 @@ qltest::MosaicOptions ec139Mosaic(const std::vector<uint16_t>& sensor)
 
 qltest::VkfRawLayout ec139FileLayout(const std::vector<uint16_t>& sensor)
 {
-    const qlRawModProfile& profile = qlEC139Profile();
     qltest::VkfRawLayout desc = ec140FileLayout(sensor);
     desc.codecId = 0x1390000;
     desc.camera.modelName = "Orvan EC139";
     desc.whiteSampleWidth = 1320;
     desc.whiteSampleHeight = 986;
     desc.tableId = 313;
-    desc.tableWords.clear();
-    for (const qlTableWord& w : profile.referenceWords)
-        desc.tableWords.push_back({w.word, w.value});
-    for (const qlTableWord& w : profile.codecs[0].ownWords)
-        desc.tableWords.push_back({w.word, w.value});
+    desc.tableWords = ec139KitTable().tuningWords();
     // The camera's table has no flash record of light code 140 (words 116 to 119 of the EC140
     // layout): the file's words from 120 on lie four lower.
     desc.awbBlock =

@@ -1,5 +1,6 @@
 #include "Ec140CameraFile.h"
 
+#include "Ec140DevelopTables.h"
 #include "VkfAwbTable.h"
 #include "qlEC140Profile.h"
 
@@ -25,12 +26,7 @@ qltest::VkfRawLayout ec140FileLayout(const std::vector<uint16_t>& sensor)
     desc.imageWidth = uint32_t(sensor[7] - sensor[5] + 1);
     desc.imageHeight = uint32_t(sensor[8] - sensor[6] + 1);
     desc.scrambleKey = kEC140Profile.scrambleKey;
-    for (const qlTableWord& w : kEC140Profile.referenceWords)
-        desc.tableWords.push_back({w.word, w.value});
-    for (const qlRawModCodec& c : kEC140Profile.codecs)
-        if (c.codecId == desc.codecId)
-            for (const qlTableWord& w : c.ownWords)
-                desc.tableWords.push_back({w.word, w.value});
+    desc.tableWords = ec140KitTable(desc.tableId).tuningWords();
     desc.awbBlock = AwbTestTable::ForSensor(sensor[1], sensor[2], ec140Mosaic(sensor).blackLevel).Block();
     return desc;
 }

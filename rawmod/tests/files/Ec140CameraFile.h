@@ -1,6 +1,6 @@
 // EC140 camera files of the fixture kit for tests beyond the module's own: the file description
-// of a sensor with the module's develop table words, scramble key and an AWB block of the kit's
-// simple camera, so that the parse library, the develop library and the module all accept it.
+// of a sensor with the camera's develop table, the module's scramble key and an AWB block of the
+// kit's simple camera, so that the parse library, the develop library and the module all accept it.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "CompactAwbTable.h"
 #include "Ec140CameraFile.h"
+#include "P03DevelopTables.h"
 #include "VkfSensorEncoder.h"
 #include "qlCompactAwb.h"
-#include "qlP03DevelopTables.h"
 
 namespace rawtest {
 
@@ -25,16 +25,12 @@ qltest::VkfRawLayout p03FileLayout(uint32_t codecId, const std::vector<uint16_t>
     desc.whiteSampleWidth = uint16_t(sensor[1] / 2);
     desc.whiteSampleHeight = uint16_t(sensor[2] / 2);
     desc.whiteSampleBits = 12;
-    // The camera table of the version-3 cameras, id 281: the module's own copy of it.
-    uint8_t table[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(table);
-    desc.tableId = p03::kCameraTableId;
-    desc.tableVersion = p03::kCameraTableVersion;
-    desc.tableBytes = p03::kCameraTableBytes;
-    desc.tableWords.clear();
-    for (uint16_t w = 4; w < p03::kCameraTableBytes / 2; ++w)
-        if (const uint16_t v = uint16_t(table[2 * w] | table[2 * w + 1] << 8))
-            desc.tableWords.push_back({w, v});
+    // The camera table of the version-3 cameras, id 281.
+    const KitTableImage table = p03KitCameraTable();
+    desc.tableId = table.words()[0];
+    desc.tableVersion = table.words()[1];
+    desc.tableBytes = table.words()[2];
+    desc.tableWords = table.tuningWords();
     // The white-balance adjustment block of this generation's library, for the kit's simple
     // camera.
     desc.awbBlock = CompactAwbTestTable(p03Mosaic(sensor).blackLevel).Block();

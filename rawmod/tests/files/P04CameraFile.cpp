@@ -2,8 +2,8 @@
 
 #include "Ec140CameraFile.h"
 #include "P03CameraFile.h"
+#include "P03DevelopTables.h"
 #include "P04AwbTable.h"
-#include "qlP04DevelopTables.h"
 #include "qlP04Profile.h"
 
 namespace rawtest {
@@ -25,14 +25,12 @@ qltest::VkfRawLayout p04FileLayout(uint32_t codecId)
     desc.whiteSampleWidth = 1320;
     desc.whiteSampleHeight = 986;
     desc.whiteSampleBits = 12;
-    // The camera's parameter table: the id and version of the codec and the module's tuning.
-    const bool ec129 = codecId == p04::kEC129;
-    desc.tableId = ec129 ? p04::kEC129TableId : p04::kEC131TableId;
-    desc.tableVersion = ec129 ? p04::kEC129TableVersion : p04::kEC131TableVersion;
-    desc.tableBytes = p04::kDevelopTableBytes;
-    desc.tableWords.clear();
-    for (const qlTableWord& w : p04::qlBuiltInTableWords())
-        desc.tableWords.push_back({w.word, w.value});
+    // The camera's parameter table, with the id and version of its model.
+    const KitTableImage table = p04KitTable(codecId);
+    desc.tableId = table.words()[0];
+    desc.tableVersion = table.words()[1];
+    desc.tableBytes = table.words()[2];
+    desc.tableWords = table.tuningWords();
     // The white-balance adjustment block of these cameras' library, for the kit's simple camera,
     // and a white sample of a grey at half the range, in the form of the generation.
     const qltest::MosaicOptions mosaic = p04Mosaic();

@@ -1,13 +1,16 @@
-// The surroundings a colour stage reads: a RAW object whose module table is the reference table
-// of a codec of a module (EC140's unless told), a develop parameter block and request of the test's choosing, the
-// white-balance result, and input stages that serve given planes.
+// The surroundings a colour stage reads: a RAW object whose module table is the table a kit camera
+// of the codec writes (EC140's unless told), a develop parameter block and request of the test's
+// choosing, the white-balance result, and input stages that serve given planes.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "Ec140DevelopTables.h"
+#include "P03DevelopTables.h"
 #include "colour/qlColourStage.h"
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
@@ -15,13 +18,43 @@
 
 namespace rawtest {
 
+// The table the stages of a codec's module read: the kit camera's. The EC119_121 generation's
+// stages read the fixed table of the generation with the camera's sharpening sets in place, under
+// the codec's table id.
+inline KitTableImage kitModuleTable(uint32_t codec)
+{
+    switch (codec) {
+    case 0x1380000:
+        return ec140KitTable(312);
+    case 0x1390000:
+        return ec139KitTable();
+    case 0x1370000:
+        return ec137KitTable();
+    case 0x1190000:
+    case 0x1210000: {
+        KitTableImage fixed = p03KitFixedTable();
+        const KitTableImage camera = p03KitCameraTable();
+        for (uint32_t at = 74; at < 74 + 16 * 184; at += 2)
+            fixed.put(at, {camera.at(at)});
+        fixed.setHeader(281, 1);
+        return fixed;
+    }
+    case 0x1290000:
+    case 0x1310000:
+        return p04KitTable(codec);
+    default:
+        return ec140KitTable(320);
+    }
+}
+
 struct ColourRig {
     explicit ColourRig(uint32_t codec = 0x1400000, const qlRawModProfile& profile = kEC140Profile)
     {
         info = std::make_unique<qlDevelopInfo>();
         info->codecId = codec;
         raw = std::make_unique<qlcRawInfo>(profile, nullptr, std::vector<uint8_t>{}, *info);
-        qlBuildReferenceTable(profile, qlTableIdOfCodec(profile, codec), raw->context.developTable);
+        const std::vector<uint16_t> table = kitModuleTable(codec).words();
+        std::copy(table.begin(), table.end(), raw->context.developTable);
         raw->parameterBody = reinterpret_cast<uint8_t*>(&block) + QL_PARAMS_BODY_OFFSET;
         raw->request = &request;
         request.kind = 0;
