@@ -9,7 +9,8 @@
 #include "module/qlCreationChecks.h"
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
+#include "qlP03TableCheck.h"
 #include "qlP03Profile.h"
 #include "support/BundleObjects.h"
 #include "support/LonelyModule.h"
@@ -129,8 +130,8 @@ TEST(P03Module, ACreatedObjectKeepsTheBlocksAsTheFileCarriesThem)
     ASSERT_EQ(o.status, 0);
     ASSERT_EQ(o.raw->record.size(), 10856u);
     EXPECT_EQ(std::memcmp(o.raw->record.data() + 372, p.desc.awbBlock.data(), 4096), 0);
-    uint8_t table[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(table);
+    uint8_t table[compact::kCameraTableBytes];
+    compact::qlMakeCompareTable(table);
     EXPECT_EQ(std::memcmp(o.raw->record.data() + kTableAt, table, sizeof table), 0);
 }
 
@@ -139,15 +140,15 @@ std::vector<uint8_t> ec140Table320()
 {
     std::vector<uint16_t> words(QL_DEVELOP_TABLE_WORDS);
     qlBuildReferenceTable(kEC140Profile, 320, words.data());
-    std::vector<uint8_t> bytes(p03::kBuiltInTableBytes);
+    std::vector<uint8_t> bytes(compact::kBuiltInTableBytes);
     std::memcpy(bytes.data(), words.data(), bytes.size());
     return bytes;
 }
 
 TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMovedAndItsOwnCurves)
 {
-    std::vector<uint16_t> words(p03::kBuiltInTableBytes / 2);
-    EXPECT_EQ(p03::qlMakeDevelopTable(words.data()), 0);
+    std::vector<uint16_t> words(compact::kBuiltInTableBytes / 2);
+    EXPECT_EQ(compact::qlMakeDevelopTable(words.data()), 0);
     const auto* own = reinterpret_cast<const uint8_t*>(words.data());
     const std::vector<uint8_t> ref = ec140Table320();
     EXPECT_EQ(words[0], 320);
@@ -190,9 +191,9 @@ TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMovedAnd
 
 TEST(P03Tables, TheModulesCameraTableCarriesTheTellingValues)
 {
-    uint8_t t[p03::kCameraTableBytes];
+    uint8_t t[compact::kCameraTableBytes];
     std::memset(t, 0xEE, sizeof t);
-    EXPECT_EQ(p03::qlMakeCompareTable(t), 0);
+    EXPECT_EQ(compact::qlMakeCompareTable(t), 0);
     const auto words = [&t](size_t at, size_t n) {
         std::vector<int16_t> w;
         for (size_t i = 0; i < n; ++i)
@@ -227,26 +228,26 @@ class TableCheck : public ::testing::Test {
 protected:
     TableCheck() : o(*p03Profile(kEC119), rawFileOf(*p03Profile(kEC119)).bytes) {}
     void put(size_t tableOffset, uint16_t v) { putU16(o.raw->record, kTableAt + tableOffset, v); }
-    uint16_t active(size_t tableOffset) const { return u16At(p03::qlActiveTable(*o.raw), tableOffset); }
+    uint16_t active(size_t tableOffset) const { return u16At(compact::qlActiveTable(*o.raw), tableOffset); }
     CreatedRawObject o;
 };
 
 TEST_F(TableCheck, AcceptsTheModulesOwnTableAndActivatesBothTables)
 {
     ASSERT_EQ(o.status, 0);
-    EXPECT_EQ(p03::qlActiveTable(*o.raw), nullptr);
+    EXPECT_EQ(compact::qlActiveTable(*o.raw), nullptr);
     EXPECT_EQ(p03::qlCheckDevelopTable(*o.raw), 0);
-    uint8_t own[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(own);
-    EXPECT_EQ(std::memcmp(p03::qlActiveTable(*o.raw), own, sizeof own), 0);
-    std::vector<uint16_t> builtIn(p03::kBuiltInTableBytes / 2);
-    p03::qlMakeDevelopTable(builtIn.data());
-    EXPECT_EQ(std::memcmp(p03::qlBuiltInTable(*o.raw), builtIn.data(), p03::kBuiltInTableBytes), 0);
+    uint8_t own[compact::kCameraTableBytes];
+    compact::qlMakeCompareTable(own);
+    EXPECT_EQ(std::memcmp(compact::qlActiveTable(*o.raw), own, sizeof own), 0);
+    std::vector<uint16_t> builtIn(compact::kBuiltInTableBytes / 2);
+    compact::qlMakeDevelopTable(builtIn.data());
+    EXPECT_EQ(std::memcmp(compact::qlBuiltInTable(*o.raw), builtIn.data(), compact::kBuiltInTableBytes), 0);
     // The framework's stages read the active table where the layouts agree, the built-in one
     // beyond.
     const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
     const auto* built = reinterpret_cast<const uint8_t*>(builtIn.data());
-    for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
+    for (size_t i = 0; i < compact::kBuiltInTableBytes; ++i)
         ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
     EXPECT_EQ(o.raw->context.developTable[11], 0) << "the camera's exchange threshold, not the EC140 one";
 }

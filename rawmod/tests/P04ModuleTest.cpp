@@ -260,11 +260,11 @@ TEST_P(P04TableCheck, AcceptsTheBuiltInTableAndGivesTheStagesTheFixedTableBeyond
     for (uint32_t at = 0; at < p04::kDevelopTableBytes; at += 2)
         ASSERT_EQ(uint16_t(p04::qlDevelopWord(o.raw, at)), u16At(own, at)) << "byte " << at;
     EXPECT_EQ(p04::qlDevelopWord(o.raw, p04::kDevelopTableBytes), 0) << "beyond the table";
-    std::vector<uint16_t> fixed(p03::kBuiltInTableBytes / 2);
-    p03::qlMakeDevelopTable(fixed.data());
+    std::vector<uint16_t> fixed(compact::kBuiltInTableBytes / 2);
+    compact::qlMakeDevelopTable(fixed.data());
     const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
     const auto* built = reinterpret_cast<const uint8_t*>(fixed.data());
-    for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
+    for (size_t i = 0; i < compact::kBuiltInTableBytes; ++i)
         ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
 }
 

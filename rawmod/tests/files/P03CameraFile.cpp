@@ -4,7 +4,7 @@
 #include "Ec140CameraFile.h"
 #include "VkfSensorEncoder.h"
 #include "qlCompactAwb.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 
 namespace rawtest {
 
@@ -26,13 +26,13 @@ qltest::VkfRawLayout p03FileLayout(uint32_t codecId, const std::vector<uint16_t>
     desc.whiteSampleHeight = uint16_t(sensor[2] / 2);
     desc.whiteSampleBits = 12;
     // The camera table of the version-3 cameras, id 281: the module's own copy of it.
-    uint8_t table[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(table);
-    desc.tableId = p03::kCameraTableId;
-    desc.tableVersion = p03::kCameraTableVersion;
-    desc.tableBytes = p03::kCameraTableBytes;
+    uint8_t table[compact::kCameraTableBytes];
+    compact::qlMakeCompareTable(table);
+    desc.tableId = compact::kCameraTableId;
+    desc.tableVersion = compact::kCameraTableVersion;
+    desc.tableBytes = compact::kCameraTableBytes;
     desc.tableWords.clear();
-    for (uint16_t w = 4; w < p03::kCameraTableBytes / 2; ++w)
+    for (uint16_t w = 4; w < compact::kCameraTableBytes / 2; ++w)
         if (const uint16_t v = uint16_t(table[2 * w] | table[2 * w + 1] << 8))
             desc.tableWords.push_back({w, v});
     // The white-balance adjustment block of this generation's library, for the kit's simple

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "firstline/qlFirstLineTables.h"
 #include "module/qlDevelopTable.h"
-#include "qlEC140Profile.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 
-namespace p03 {
+namespace compact {
 
 namespace {
 
@@ -74,9 +74,9 @@ int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
     qlMakeDevelopTable(builtIn);
     for (const Copied& c : kFromBuiltIn)
         std::memcpy(out + c.to, reinterpret_cast<const uint8_t*>(builtIn) + c.from, c.bytes);
-    // The curve of sub-setting +1, which the built-in table does not keep: the EC140 table's.
+    // The curve of sub-setting +1, which the built-in table does not keep: the first line's table's.
     uint16_t reference[QL_DEVELOP_TABLE_WORDS];
-    qlBuildReferenceTable(kEC140Profile, kBuiltInTableId, reference);
+    qlBuildFirstLineTable(kBuiltInTableId, reference);
     std::memcpy(out + kSubSettingPlusOneTo, reinterpret_cast<const uint8_t*>(reference) + kSubSettingPlusOneFrom, 80);
     for (const Run& r : kOwnRuns) {
         uint32_t at = r.offset;
@@ -89,4 +89,4 @@ int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
     return 0;
 }
 
-}  // namespace p03
+}  // namespace compact
