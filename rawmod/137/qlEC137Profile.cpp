@@ -4,10 +4,10 @@
 
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
+#include "firstline/qlFirstLinePipeline.h"
+#include "firstline/qlFirstLineReferenceWords.h"
 #include "qlEC137DevelopInfo.h"
 #include "qlEC137TableWords.h"
-#include "qlEC140Pipeline.h"
-#include "qlEC140ReferenceWords.h"
 
 namespace {
 
@@ -115,8 +115,8 @@ const qlRawModProfile kEC137Profile = {
     kScrambleKey,
     1,
     3,
-    ec140::kReferenceWords,  // the EC140 tuning in every word the shared stages read
-    &qlEC140PipelineWithoutAFilterAperture,
+    firstline::kReferenceWords,  // the EC140 tuning in every word the shared stages read
+    &qlFirstLinePipelineWithoutAFilterAperture,
     &kAwbWhiteBalance<kScrambleKey, kEC137AwbGeneration>,
     &ec137::kDevelopInfoLayout,
     nullptr,

@@ -1,13 +1,13 @@
 #include "qlEC139Profile.h"
 
 #include <array>
-#include <vector>
 
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
-#include "qlEC140Pipeline.h"
-#include "qlEC140DevelopInfo.h"
-#include "qlEC140Profile.h"
+#include "firstline/qlFirstLineDevelopInfo.h"
+#include "firstline/qlFirstLinePipeline.h"
+#include "firstline/qlFirstLineReferenceWords.h"
+#include "firstline/qlFirstLineTables.h"
 
 namespace {
 
@@ -106,23 +106,8 @@ constexpr AwbGenerationSwitches kAwbSwitches = [] {
     return s;
 }();
 
-// The EC140 values but the image size and the white sample's size.
-std::vector<qlFixedValue> fixedValues()
-{
-    std::vector<qlFixedValue> v(kEC140Profile.fixedValues.begin(), kEC140Profile.fixedValues.end());
-    for (qlFixedValue& f : v) {
-        const auto is = [&f](uint16_t tag, uint8_t index) { return f.tag == tag && f.index == index; };
-        if (is(0x1810, 0))
-            f.expected = 2592;
-        else if (is(0x1810, 1))
-            f.expected = 1944;
-        else if (is(0x1030, 3))
-            f.expected = 1320;
-        else if (is(0x1030, 4))
-            f.expected = 986;
-    }
-    return v;
-}
+// The line's values with the sensor's image size and white sample's size.
+constexpr auto kFixedValues = qlVkfFixedValues<firstline::qlVKFdevelopInfo>({2592, 1944, 1320, 986});
 
 }  // namespace
 
@@ -130,19 +115,18 @@ const AwbGeneration kEC139AwbGeneration = {kAwbTableWords, kWordMap, kAwbRows, k
 
 const qlRawModProfile& qlEC139Profile()
 {
-    static const std::vector<qlFixedValue> fixed = fixedValues();
     static const qlRawModProfile profile = {
         "EC139",
         kCodecs,
-        fixed,
+        kFixedValues,
         {34, 2672, 1968, 1, 1, 24, 14, 2615, 1957, 2640, 14, 2643, 1957, {0, 0, 0, 0}},
         kScrambleKey,
-        kEC140Profile.tableVersion,
-        kEC140Profile.tableWord3,
-        kEC140Profile.referenceWords,
-        &qlEC140PipelineWithoutAFilterAperture,
+        kFirstLineTableVersion,
+        kFirstLineTableWord3,
+        firstline::kReferenceWords,
+        &qlFirstLinePipelineWithoutAFilterAperture,
         &kAwbWhiteBalance<kScrambleKey, kEC139AwbGeneration>,
-        &ec140::kDevelopInfoLayout,
+        &firstline::kDevelopInfoLayout,
     };
     return profile;
 }

@@ -4,16 +4,16 @@
 
 #include "awb/AwbRecords.h"
 #include "awb/qlAwbDriver.h"
-#include "qlEC140Pipeline.h"
-#include "qlEC140DevelopInfo.h"
-#include "qlEC140ReferenceWords.h"
+#include "firstline/qlFirstLineDevelopInfo.h"
+#include "firstline/qlFirstLinePipeline.h"
+#include "firstline/qlFirstLineReferenceWords.h"
 
 namespace {
 
 // Unscrambles the camera file's scrambled blocks and the white sample's pixel words.
 constexpr uint32_t kScrambleKey = 0x6D2B79F5;
 
-constexpr auto kWordsOf312 = ec140::makeWordsOf312();
+constexpr auto kWordsOf312 = firstline::makeWordsOf312();
 
 // The EC138 files check and add the shot's own sharpening amount; the EC140 files have none.
 constexpr qlRawModCodec kCodecs[] = {
@@ -32,7 +32,7 @@ constexpr AwbFlashPreset kFlashPresets[] = {
     {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112}, {140, 116},
 };
 
-constexpr auto kFixedValues = qlVkfFixedValues<ec140::qlVKFdevelopInfo>({3072, 2304, 1600, 1176});
+constexpr auto kFixedValues = qlVkfFixedValues<firstline::qlVKFdevelopInfo>({3072, 2304, 1600, 1176});
 
 }  // namespace
 
@@ -46,8 +46,8 @@ const qlRawModProfile kEC140Profile = {
     kScrambleKey,
     1,
     3,
-    ec140::kReferenceWords,
-    &qlEC140Pipeline,
+    firstline::kReferenceWords,
+    &qlFirstLinePipeline,
     &kAwbWhiteBalance<kScrambleKey, kEC140AwbGeneration>,
-    &ec140::kDevelopInfoLayout,
+    &firstline::kDevelopInfoLayout,
 };

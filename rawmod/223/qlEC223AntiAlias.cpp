@@ -20,7 +20,7 @@ int32_t settingOf(const qlcImgProc& stage, int32_t element, int32_t lowest, int3
 
 }  // namespace
 
-int32_t qlcAFilterHokanHorProc::KernelChoice(uint16_t* choice) const
+int32_t qlEC223AFilterHokanHorProc::KernelChoice(uint16_t* choice) const
 {
     int32_t v = 0;
     if (const int32_t s = settingOf(*this, kAfHokanSelect, 0, UINT16_MAX, &v))
@@ -29,7 +29,7 @@ int32_t qlcAFilterHokanHorProc::KernelChoice(uint16_t* choice) const
     return 0;
 }
 
-int32_t qlcVerLpfForAFilterProc::KernelSetting(int16_t* setting) const
+int32_t qlEC223VerLpfForAFilterProc::KernelSetting(int16_t* setting) const
 {
     int32_t v = 0;
     if (const int32_t s = settingOf(*this, kVerLpfSelect, INT16_MIN, INT16_MAX, &v))
@@ -38,12 +38,12 @@ int32_t qlcVerLpfForAFilterProc::KernelSetting(int16_t* setting) const
     return 0;
 }
 
-qlcVerLpfForAFilterProc2::qlcVerLpfForAFilterProc2(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223VerLpfForAFilterProc2::qlEC223VerLpfForAFilterProc2(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : ::qlcVerLpfForAFilterProc(name, layout, sampleSize, kKind, 0, 0)
 {
 }
 
-int32_t qlcVerLpfForAFilterProc2::KernelSetting(int16_t* setting) const
+int32_t qlEC223VerLpfForAFilterProc2::KernelSetting(int16_t* setting) const
 {
     int32_t v = 0;
     if (const int32_t s = settingOf(*this, kVerLpf2Select, INT16_MIN, INT16_MAX, &v))
@@ -52,13 +52,13 @@ int32_t qlcVerLpfForAFilterProc2::KernelSetting(int16_t* setting) const
     return 0;
 }
 
-qlcAFilterProc::qlcAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223AFilterProc::qlEC223AFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlcAFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_t s, bool levelOff)
+int32_t qlEC223AFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_t s, bool levelOff)
 {
     int64_t v = value;
     if (!levelOff) {
@@ -78,7 +78,7 @@ int32_t qlcAFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_t s,
     return dv >= -double(t) ? 0 : dv <= -h ? -32 : qlTrunc(k * (dv + t));
 }
 
-int32_t qlcAFilterProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223AFilterProc::ProcessLines(int32_t first, int32_t last)
 {
     // Exactly the five inputs of the path, each kind once, in slots 0 to 4.
     qlcImgProc *v2 = nullptr, *f = nullptr, *a = nullptr, *d = nullptr, *hokan = nullptr;
@@ -86,11 +86,11 @@ int32_t qlcAFilterProc::ProcessLines(int32_t first, int32_t last)
         qlcImgProc* in = Input(slot);
         if (!in)
             return QL_RAW_BAD_SETTING;
-        qlcImgProc** to = in->Kind() == qlcVerLpfForAFilterProc2::kKind ? &v2
+        qlcImgProc** to = in->Kind() == qlEC223VerLpfForAFilterProc2::kKind ? &v2
                           : in->Kind() == 3                             ? &f
                           : in->Kind() == 32                            ? &a
-                          : in->Kind() == qlcMakeVHDiffProc::kKind      ? &d
-                          : in->Kind() == qlcHokanProc::kKind           ? &hokan
+                          : in->Kind() == qlEC223MakeVHDiffProc::kKind      ? &d
+                          : in->Kind() == qlEC223HokanProc::kKind           ? &hokan
                                                                         : nullptr;
         if (!to)
             return QL_RAW_BAD_SETTING;

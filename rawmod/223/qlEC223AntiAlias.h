@@ -8,7 +8,7 @@
 
 namespace ec223 {
 
-class qlcAFilterHokanHorProc : public ::qlcAFilterHokanHorProc {
+class qlEC223AFilterHokanHorProc : public ::qlcAFilterHokanHorProc {
 public:
     using ::qlcAFilterHokanHorProc::qlcAFilterHokanHorProc;
 
@@ -16,7 +16,7 @@ protected:
     int32_t KernelChoice(uint16_t* choice) const override;
 };
 
-class qlcHpaiNotch : public ::qlcHpaiNotch {
+class qlEC223HpaiNotch : public ::qlcHpaiNotch {
 public:
     using ::qlcHpaiNotch::qlcHpaiNotch;
 
@@ -25,7 +25,7 @@ protected:
     int32_t OutputGain() const override { return 8; }
 };
 
-class qlcVerLpfForAFilterProc : public ::qlcVerLpfForAFilterProc {
+class qlEC223VerLpfForAFilterProc : public ::qlcVerLpfForAFilterProc {
 public:
     using ::qlcVerLpfForAFilterProc::qlcVerLpfForAFilterProc;
 
@@ -33,19 +33,19 @@ protected:
     int32_t KernelSetting(int16_t* setting) const override;
 };
 
-class qlcVerLpfForAFilterProc2 : public ::qlcVerLpfForAFilterProc {
+class qlEC223VerLpfForAFilterProc2 : public ::qlcVerLpfForAFilterProc {
 public:
     static constexpr int32_t kKind = 38;
-    qlcVerLpfForAFilterProc2(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223VerLpfForAFilterProc2(const char* name, qlcImgLayout layout, int32_t sampleSize);
 
 protected:
     int32_t KernelSetting(int16_t* setting) const override;
 };
 
-class qlcAFilterProc : public qlcImgProc {
+class qlEC223AFilterProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 33;
-    qlcAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223AFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The gain (-32 ... 32) of a direction value at a brightness level for the dead zone t and
     // the ramp width 2^s; levelOff: the value is taken without level attenuation.

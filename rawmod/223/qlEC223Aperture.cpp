@@ -32,13 +32,13 @@ bool linesAround(qlcImgProc* in, int32_t plane, int32_t l, Column7* c)
 
 }  // namespace
 
-qlcHAPC_Procs::qlcHAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223HAPC_Procs::qlEC223HAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlcHAPC_Procs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223HAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -81,13 +81,13 @@ int32_t qlcHAPC_Procs::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlcVAPC_Procs::qlcVAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223VAPC_Procs::qlEC223VAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 7, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlcVAPC_Procs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223VAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -116,13 +116,13 @@ int32_t qlcVAPC_Procs::ProcessLines(int32_t first, int32_t last)
     return m_gain.Apply(*this, first, last, e.a, e.b, Plane(0));
 }
 
-qlcRAPC_Procs::qlcRAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223RAPC_Procs::qlEC223RAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 7, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlcRAPC_Procs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223RAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -196,13 +196,13 @@ int32_t qlcRAPC_Procs::ProcessLines(int32_t first, int32_t last)
     return m_gain.Apply(*this, first, last, a, b, Plane(0));
 }
 
-qlcAAPC_Procs::qlcAAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223AAPC_Procs::qlEC223AAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 7, layout, sampleSize, 1)
 {
     m_kind = kKind;
 }
 
-int32_t qlcAAPC_Procs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223AAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -223,13 +223,13 @@ int32_t qlcAAPC_Procs::ProcessLines(int32_t first, int32_t last)
     return m_gain.Apply(*this, first, last, e.a, e.b, Plane(0));
 }
 
-qlcY2BC_BcGainProcs::qlcY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223Y2BC_BcGainProcs::qlEC223Y2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 7, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlcY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223Y2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;

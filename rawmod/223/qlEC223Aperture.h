@@ -21,50 +21,50 @@ enum : int32_t {
     kAapcCurve = 91,
 };
 
-class qlcHAPC_Procs : public qlcImgProc {
+class qlEC223HAPC_Procs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 19;
-    qlcHAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223HAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:
     qlApcGainTable m_gain[2];
 };
 
-class qlcVAPC_Procs : public qlcImgProc {
+class qlEC223VAPC_Procs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 23;
-    qlcVAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223VAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:
     qlApcGainTable m_gain;
 };
 
-class qlcRAPC_Procs : public qlcImgProc {
+class qlEC223RAPC_Procs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 20;
-    qlcRAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223RAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:
     qlApcGainTable m_gain;
 };
 
-class qlcAAPC_Procs : public qlcImgProc {
+class qlEC223AAPC_Procs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 21;
-    qlcAAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223AAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:
     qlApcGainTable m_gain;
 };
 
-class qlcY2BC_BcGainProcs : public qlcImgProc {
+class qlEC223Y2BC_BcGainProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 24;
-    qlcY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223Y2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 

@@ -59,13 +59,13 @@ bool slopeOfCode(int32_t code, bool second, double* slope)
 
 }  // namespace
 
-qlcMatrixProc::qlcMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223MatrixProc::qlEC223MatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlcMatrixProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223MatrixProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223Context& context = qlStageContext(*this);
     if (!m_built) {
@@ -125,12 +125,12 @@ int32_t qlcMatrixProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlcCSupProc::qlcCSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
+qlEC223CSupProc::qlEC223CSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlcCSupProc::MakeTables()
+int32_t qlEC223CSupProc::MakeTables()
 {
     const auto p = [&](int32_t i) { return qlDevelopParam(*this, i); };
     double lowSlope, lowIntercept;
@@ -185,7 +185,7 @@ int32_t qlcCSupProc::MakeTables()
     return 0;
 }
 
-int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223CSupProc::ProcessLines(int32_t first, int32_t last)
 {
     if (!m_tables[0] || !m_tables[1] || !m_tables[2] || !m_tables[3] || !m_tables[4])
         if (const int32_t s = MakeTables())
@@ -197,12 +197,12 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
     const bool reduced = context.reducedDevelop == 1;
     qlcImgProc *matrix, *wb = nullptr, *vh = nullptr, *hor = nullptr;
     if (reduced) {
-        matrix = qlFirstInputOfKind(*this, qlcMatrixProc::kKind);
+        matrix = qlFirstInputOfKind(*this, qlEC223MatrixProc::kKind);
         wb = qlFirstInputOfKind(*this, kReducedWbKind);
         if (!matrix || !wb)
             return QL_RAW_BAD_SETTING;
     } else {
-        matrix = qlFirstInputOfKind(*this, qlcMatrixProc::kKind, 3);
+        matrix = qlFirstInputOfKind(*this, qlEC223MatrixProc::kKind, 3);
         vh = qlFirstInputOfKind(*this, kQuickDemosaicKind, 3);
         hor = qlFirstInputOfKind(*this, kHorFilterKind, 3);
         if (!matrix || !vh || !hor)
@@ -259,10 +259,10 @@ int32_t qlcCSupProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcColorProcs::LoadPlanes(int32_t first, int32_t last)
+int32_t qlEC223ColorProcs::LoadPlanes(int32_t first, int32_t last)
 {
-    qlcImgProc* chroma = qlFirstInputOfKind(*this, qlcCSupProc::kKind);
-    qlcImgProc* matrix = qlFirstInputOfKind(*this, qlcMatrixProc::kKind);
+    qlcImgProc* chroma = qlFirstInputOfKind(*this, qlEC223CSupProc::kKind);
+    qlcImgProc* matrix = qlFirstInputOfKind(*this, qlEC223MatrixProc::kKind);
     if (!chroma || !matrix)
         return QL_RAW_BAD_SETTING;
     const bool copy = qlStageContext(*this).reducedDevelop == 1 || qlDevelopParam(*this, kPonyOnParam) != 0;
@@ -278,7 +278,7 @@ int32_t qlcColorProcs::LoadPlanes(int32_t first, int32_t last)
     return move(chroma->Plane(1), Plane(2));
 }
 
-int32_t qlcColorProcs::MakeToneTable()
+int32_t qlEC223ColorProcs::MakeToneTable()
 {
     if (!qlAllocTable(m_tone, kToneEntries))
         return QL_RAW_NO_MEMORY;
@@ -319,7 +319,7 @@ int32_t qlcColorProcs::MakeToneTable()
     return 0;
 }
 
-int32_t qlcColorProcs::MakeGainTable()
+int32_t qlEC223ColorProcs::MakeGainTable()
 {
     if (!qlAllocTable(m_gain, kChromaGainEntries))
         return QL_RAW_NO_MEMORY;
@@ -338,7 +338,7 @@ int32_t qlcColorProcs::MakeGainTable()
     return 0;
 }
 
-int32_t qlcColorProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223ColorProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     if (const int32_t s = LoadPlanes(first, last))

@@ -7,13 +7,13 @@
 
 namespace ec223 {
 
-class qlcMatrixProc : public qlcImgProc {
+class qlEC223MatrixProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 14;
     static constexpr int kWords = 12;
     // The matrix of a plain develop, in 1/2048.
     static constexpr int32_t kPlainMatrix[kWords] = {717, -717, -113, 113, 307, 205, 113, 399, -307, 307, 911, -911};
-    qlcMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223MatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:
@@ -21,11 +21,11 @@ private:
     int32_t m_c[kWords] = {};
 };
 
-class qlcCSupProc : public qlcImgProc {
+class qlEC223CSupProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 13;
     static constexpr int kEntries = 1024;
-    explicit qlcCSupProc(const char* name, qlcImgLayout layout);
+    explicit qlEC223CSupProc(const char* name, qlcImgLayout layout);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The five tables: 0 or 96 for codes, curve ends or knees they cannot take.
     int32_t MakeTables();
@@ -36,7 +36,7 @@ private:
     qlTable<int32_t> m_tables[5];
 };
 
-class qlcColorProcs : public ::qlcColorProcs {
+class qlEC223ColorProcs : public ::qlcColorProcs {
 public:
     using ::qlcColorProcs::qlcColorProcs;
     int32_t ProcessLines(int32_t first, int32_t last) override;

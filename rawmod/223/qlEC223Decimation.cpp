@@ -4,7 +4,7 @@
 
 namespace ec223 {
 
-bool qlcPreMabikiProcs::Plain() const
+bool qlEC223PreMabikiProcs::Plain() const
 {
     const auto* c = m_raw ? static_cast<const qlEC223Context*>(m_raw->moduleState.get()) : nullptr;
     return c && c->userParams.plainDevelop == 1;

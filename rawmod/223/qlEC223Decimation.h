@@ -6,7 +6,7 @@
 
 namespace ec223 {
 
-class qlcPreMabikiProcs : public ::qlcPreMabikiProcs {
+class qlEC223PreMabikiProcs : public ::qlcPreMabikiProcs {
 public:
     using ::qlcPreMabikiProcs::qlcPreMabikiProcs;
 

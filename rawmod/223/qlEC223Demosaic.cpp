@@ -34,19 +34,19 @@ void completeRow(int32_t* p, std::vector<int32_t>& row, int32_t x0, int32_t last
 
 }  // namespace
 
-int32_t qlcHokan_VH::ExchangeThreshold(int32_t* threshold) const
+int32_t qlEC223Hokan_VH::ExchangeThreshold(int32_t* threshold) const
 {
     *threshold = qlDevelopParam(*this, kVhSwapThreshold);
     return 0;
 }
 
-qlcMakeVHDiffProc::qlcMakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223MakeVHDiffProc::qlEC223MakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 5, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlcMakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223MakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* in = Input(0);
     if (!in)
@@ -78,27 +78,27 @@ int32_t qlcMakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlcHokanProc::qlcHokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223HokanProc::qlEC223HokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 5, layout, sampleSize, 9)
 {
     m_kind = kKind;
 }
 
-int32_t qlcHokanProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::ProcessLines(int32_t first, int32_t last)
 {
     if (!qlWorkRangeFits(m_layout))
         return QL_RAW_BAD_SETTING;
-    using Step = int32_t (qlcHokanProc::*)(int32_t, int32_t);
-    static constexpr Step kSteps[] = {&qlcHokanProc::InterpolateVertical5, &qlcHokanProc::SmoothPlanes56,
-                                      &qlcHokanProc::InterpolatePlanes78,  &qlcHokanProc::InterpolateHorizontal,
-                                      &qlcHokanProc::BlendByDirection,     &qlcHokanProc::ChooseColourDiff};
+    using Step = int32_t (qlEC223HokanProc::*)(int32_t, int32_t);
+    static constexpr Step kSteps[] = {&qlEC223HokanProc::InterpolateVertical5, &qlEC223HokanProc::SmoothPlanes56,
+                                      &qlEC223HokanProc::InterpolatePlanes78,  &qlEC223HokanProc::InterpolateHorizontal,
+                                      &qlEC223HokanProc::BlendByDirection,     &qlEC223HokanProc::ChooseColourDiff};
     for (Step step : kSteps)
         if (const int32_t s = (this->*step)(first, last))
             return s;
     return 0;
 }
 
-bool qlcHokanProc::PlaneLines(int32_t l, int32_t* p[9])
+bool qlEC223HokanProc::PlaneLines(int32_t l, int32_t* p[9])
 {
     for (int k = 0; k < 9; ++k)
         if (!(p[k] = GetLineData(l, k)))
@@ -106,7 +106,7 @@ bool qlcHokanProc::PlaneLines(int32_t l, int32_t* p[9])
     return true;
 }
 
-int32_t qlcHokanProc::InterpolateVertical5(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::InterpolateVertical5(int32_t first, int32_t last)
 {
     qlcImgProc* in = FindInput(kMosaicKind);
     if (!in)
@@ -150,7 +150,7 @@ int32_t qlcHokanProc::InterpolateVertical5(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcHokanProc::SmoothPlanes56(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::SmoothPlanes56(int32_t first, int32_t last)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     for (int32_t l = first; l <= last; ++l) {
@@ -164,7 +164,7 @@ int32_t qlcHokanProc::SmoothPlanes56(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcHokanProc::InterpolatePlanes78(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::InterpolatePlanes78(int32_t first, int32_t last)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     for (int32_t l = first; l <= last; ++l) {
@@ -185,7 +185,7 @@ int32_t qlcHokanProc::InterpolatePlanes78(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcHokanProc::InterpolateHorizontal(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::InterpolateHorizontal(int32_t first, int32_t last)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     const int32_t x0 = w.L, xl = w.R + 2;
@@ -208,7 +208,7 @@ int32_t qlcHokanProc::InterpolateHorizontal(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcHokanProc::BlendByDirection(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::BlendByDirection(int32_t first, int32_t last)
 {
     if (!m_weightsTried) {
         const int32_t shift = qlDevelopParam(*this, kHokanBlendShift);
@@ -223,7 +223,7 @@ int32_t qlcHokanProc::BlendByDirection(int32_t first, int32_t last)
             m_weights.Make(uint32_t(shift), uint32_t(start));
         m_weightsTried = true;
     }
-    qlcImgProc* map = FindInput(qlcMakeVHDiffProc::kKind);
+    qlcImgProc* map = FindInput(qlEC223MakeVHDiffProc::kKind);
     if (!map)
         return QL_RAW_MISSING;
     const bool levelOff = qlDevelopParam(*this, kHokanLevelOff) == 1;
@@ -248,9 +248,9 @@ int32_t qlcHokanProc::BlendByDirection(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlcHokanProc::ChooseColourDiff(int32_t first, int32_t last)
+int32_t qlEC223HokanProc::ChooseColourDiff(int32_t first, int32_t last)
 {
-    qlcImgProc* map = FindInput(qlcMakeVHDiffProc::kKind);
+    qlcImgProc* map = FindInput(qlEC223MakeVHDiffProc::kKind);
     if (!map)
         return QL_RAW_MISSING;
     const bool swapOn = qlDevelopParam(*this, kVhSwapOn) != 0;

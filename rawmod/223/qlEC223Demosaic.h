@@ -29,7 +29,7 @@ enum : int32_t {
     kVhSwapOn = 633,
 };
 
-class qlcHokan_VH : public ::qlcHokan_VH {
+class qlEC223Hokan_VH : public ::qlcHokan_VH {
 public:
     using ::qlcHokan_VH::qlcHokan_VH;
 
@@ -37,17 +37,17 @@ protected:
     int32_t ExchangeThreshold(int32_t* threshold) const override;
 };
 
-class qlcMakeVHDiffProc : public qlcImgProc {
+class qlEC223MakeVHDiffProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 4;
-    qlcMakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223MakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
-class qlcHokanProc : public qlcImgProc {
+class qlEC223HokanProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 2;
-    qlcHokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223HokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     qlcImgData* GetOutData7() const { return Plane(7); }
     qlcImgData* GetOutData8() const { return Plane(8); }
@@ -67,12 +67,12 @@ private:
     std::vector<int32_t> m_row;  // a plane's line before an in-place pass
 };
 
-class qlcCrCbMedianProc : public ::qlcCrCbMedianProc {
+class qlEC223CrCbMedianProc : public ::qlcCrCbMedianProc {
 public:
     using ::qlcCrCbMedianProc::qlcCrCbMedianProc;
 
 protected:
-    ChromaSource Source() const override { return {qlcHokanProc::kKind, {7, 8}}; }
+    ChromaSource Source() const override { return {qlEC223HokanProc::kKind, {7, 8}}; }
 };
 
 }  // namespace ec223

@@ -8,7 +8,7 @@ namespace ec223 {
 
 namespace {
 
-constexpr int32_t kLast = qlcYApcGainProcs::kEntries - 1;
+constexpr int32_t kLast = qlEC223YApcGainProcs::kEntries - 1;
 
 // Lowers entries from `from` on, stepping by `step`, to their cap for as long as the cap lies
 // below the entry.
@@ -61,13 +61,13 @@ int32_t qlMakeApcGainCurveTable(const qlcApcGainCurve& g, int32_t w, uint16_t* t
     return 0;
 }
 
-qlcYApcGainProcs::qlcYApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
+qlEC223YApcGainProcs::qlEC223YApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
     : qlcImgProc(name, 1, layout, sampleSize, 3), m_option(option)
 {
     m_kind = kKind;
 }
 
-int32_t qlcYApcGainProcs::MakeTable(qlTable<uint16_t>& table, int32_t at)
+int32_t qlEC223YApcGainProcs::MakeTable(qlTable<uint16_t>& table, int32_t at)
 {
     if (!qlAllocTable(table, kEntries))
         return QL_RAW_NO_MEMORY;
@@ -77,17 +77,17 @@ int32_t qlcYApcGainProcs::MakeTable(qlTable<uint16_t>& table, int32_t at)
     return qlMakeApcGainCurveTable(curve, scale, table.get());
 }
 
-int32_t qlcYApcGainProcs::MakePosGainTable()
+int32_t qlEC223YApcGainProcs::MakePosGainTable()
 {
     return MakeTable(m_pos, kYApcGainPos);
 }
 
-int32_t qlcYApcGainProcs::MakeNegGainTable()
+int32_t qlEC223YApcGainProcs::MakeNegGainTable()
 {
     return MakeTable(m_neg, kYApcGainNeg);
 }
 
-int32_t qlcYApcGainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223YApcGainProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     if (u.plainDevelop != 0)
@@ -137,25 +137,25 @@ int32_t qlcYApcGainProcs::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-bool qlcYMainProcs::ReducedPath() const
+bool qlEC223YMainProcs::ReducedPath() const
 {
     return qlStageContext(*this).reducedDevelop == 1;
 }
 
-int32_t qlcYMainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223YMainProcs::ProcessLines(int32_t first, int32_t last)
 {
     if (qlStageContext(*this).userParams.plainDevelop != 0)
         return CopyLuminance(first, last);
     return AddSharpeningSignal(first, last);
 }
 
-qlcYCompProcs::qlcYCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance)
+qlEC223YCompProcs::qlEC223YCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance)
     : qlcImgProc(name, 1, layout, sampleSize, 2), m_plainLuminance(plainLuminance)
 {
     m_kind = kKind;
 }
 
-int32_t qlcYCompProcs::MakeCurves()
+int32_t qlEC223YCompProcs::MakeCurves()
 {
     for (int k = 0; k < 2; ++k) {
         qlTable<int16_t>& table = k == 0 ? m_cb : m_cr;
@@ -173,7 +173,7 @@ int32_t qlcYCompProcs::MakeCurves()
     return 0;
 }
 
-int32_t qlcYCompProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223YCompProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223Context& context = qlStageContext(*this);
     const auto threshold = [&](int32_t at) {

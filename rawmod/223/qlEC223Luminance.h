@@ -30,11 +30,11 @@ struct qlcApcGainCurve {
 // table (the table is left as it was).
 int32_t qlMakeApcGainCurveTable(const qlcApcGainCurve& curve, int32_t w, uint16_t* table);
 
-class qlcYApcGainProcs : public qlcImgProc {
+class qlEC223YApcGainProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 25;
     static constexpr int kEntries = 1024;
-    qlcYApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
+    qlEC223YApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t MakePosGainTable();
     int32_t MakeNegGainTable();
@@ -46,7 +46,7 @@ private:
     qlTable<uint16_t> m_neg;
 };
 
-class qlcYMainProcs : public ::qlcYMainProcs {
+class qlEC223YMainProcs : public ::qlcYMainProcs {
 public:
     using ::qlcYMainProcs::qlcYMainProcs;
     int32_t ProcessLines(int32_t first, int32_t last) override;
@@ -55,11 +55,11 @@ protected:
     bool ReducedPath() const override;
 };
 
-class qlcYCompProcs : public qlcImgProc {
+class qlEC223YCompProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 51;
     static constexpr int kEntries = 256;
-    qlcYCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance);
+    qlEC223YCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:

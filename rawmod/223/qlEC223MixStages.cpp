@@ -37,13 +37,13 @@ int32_t wrappingProduct(int32_t a, int32_t b)
 
 }  // namespace
 
-qlcWBProc::qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223WBProc::qlEC223WBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 1)
 {
     m_kind = kKind;
 }
 
-int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223WBProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     const qlWbResult wb = u.wbResult;
@@ -80,13 +80,13 @@ int32_t qlcWBProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlcOnlyRamenProc::qlcOnlyRamenProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223OnlyRamenProc::qlEC223OnlyRamenProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlcOnlyRamenProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223OnlyRamenProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* h = nullptr;
     qlcImgProc* a = nullptr;
@@ -131,13 +131,13 @@ int32_t qlCurveSegment::ValueAt(int32_t d) const
     return v;
 }
 
-qlcRamen2YMixProcs::qlcRamen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
+qlEC223Ramen2YMixProcs::qlEC223Ramen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
     : qlcImgProc(name, 1, layout, sampleSize, 7), m_option(option)
 {
     m_kind = kKind;
 }
 
-int32_t qlcRamen2YMixProcs::MakeMixTable()
+int32_t qlEC223Ramen2YMixProcs::MakeMixTable()
 {
     if (!qlAllocTable(m_mix, kMixEntries))
         return QL_RAW_NO_MEMORY;
@@ -179,7 +179,7 @@ int32_t qlcRamen2YMixProcs::MakeMixTable()
     return 0;
 }
 
-int32_t qlcRamen2YMixProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223Ramen2YMixProcs::ProcessLines(int32_t first, int32_t last)
 {
     if (!m_mix)
         if (const int32_t s = MakeMixTable())
@@ -206,7 +206,7 @@ int32_t qlcRamen2YMixProcs::ProcessLines(int32_t first, int32_t last)
         gs = rs = bs = nr, gp = 6, rp = 7, bp = 8;
     } else {
         qlcImgProc* demosaic = qlFirstInputOfKind(*this, kDemosaicKind);
-        qlcImgProc* prefilter = qlFirstInputOfKind(*this, qlcOnlyRamenProc::kKind);
+        qlcImgProc* prefilter = qlFirstInputOfKind(*this, qlEC223OnlyRamenProc::kKind);
         if (!demosaic || !prefilter)
             return QL_RAW_MISSING;
         rs = bs = demosaic, rp = 5, bp = 6, gs = prefilter, gp = 0;

@@ -12,19 +12,19 @@
 
 namespace ec223 {
 
-class qlcWBProc : public qlcImgProc {
+class qlEC223WBProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 30;
     // The ISO code under which the white balance keeps what falls below the black level.
     static constexpr int16_t kKeepNegativeIso = 17984;
-    qlcWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223WBProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
-class qlcOnlyRamenProc : public qlcImgProc {
+class qlEC223OnlyRamenProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 55;
-    qlcOnlyRamenProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223OnlyRamenProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
@@ -35,11 +35,11 @@ struct qlCurveSegment {
     int32_t ValueAt(int32_t d) const;
 };
 
-class qlcRamen2YMixProcs : public qlcImgProc {
+class qlEC223Ramen2YMixProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 34;
     static constexpr int kMixEntries = 8192;
-    qlcRamen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
+    qlEC223Ramen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t MakeMixTable();
     const uint16_t* MixTable() const { return m_mix.get(); }

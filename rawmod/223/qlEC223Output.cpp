@@ -6,7 +6,7 @@
 
 namespace ec223 {
 
-int32_t qlcYuv2RgbOutProc::DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const
+int32_t qlEC223Yuv2RgbOutProc::DevelopCurves(bool* plain, qlDevT_ToneCurve curves[kCurves]) const
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     static_assert(sizeof u.toneCurves == kCurves * sizeof(qlDevT_ToneCurve), "four curves");

@@ -6,7 +6,7 @@
 
 namespace ec223 {
 
-class qlcYuv2RgbOutProc : public ::qlcYuv2RgbOutProc {
+class qlEC223Yuv2RgbOutProc : public ::qlcYuv2RgbOutProc {
 public:
     using ::qlcYuv2RgbOutProc::qlcYuv2RgbOutProc;
 

@@ -17,13 +17,13 @@ enum : int32_t { kBrightnessCurve = 22, kLgGainLevelParam = 30, kCoringCurve = 5
 
 }  // namespace
 
-qlcPreY2BC_BcGainProcs::qlcPreY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223PreY2BC_BcGainProcs::qlEC223PreY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlcPreY2BC_BcGainProcs::MakeGainTable()
+int32_t qlEC223PreY2BC_BcGainProcs::MakeGainTable()
 {
     if (!qlAllocTable(m_table, kEntries))
         return QL_RAW_NO_MEMORY;
@@ -45,7 +45,7 @@ int32_t qlcPreY2BC_BcGainProcs::MakeGainTable()
     return 0;
 }
 
-int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223PreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
 {
     if (!m_table)
         if (const int32_t s = MakeGainTable())
@@ -67,15 +67,15 @@ int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlcPreAPCProcs::qlcPreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223PreAPCProcs::qlEC223PreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 3, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlcPreAPCProcs::MakeLumaGainTable(qlTable<uint16_t>& table)
+int32_t qlEC223PreAPCProcs::MakeLumaGainTable(qlTable<uint16_t>& table)
 {
-    if (!qlAllocTable(table, qlcYApcGainProcs::kEntries))
+    if (!qlAllocTable(table, qlEC223YApcGainProcs::kEntries))
         return QL_RAW_NO_MEMORY;
     const auto w = [&](int32_t k) { return qlDevelopParam(*this, kYApcGainPos + k); };
     const qlcApcGainCurve curve = {w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7), w(8), w(9), w(10)};
@@ -83,7 +83,7 @@ int32_t qlcPreAPCProcs::MakeLumaGainTable(qlTable<uint16_t>& table)
     return qlMakeApcGainCurveTable(curve, scale, table.get());
 }
 
-int32_t qlcPreAPCProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223PreAPCProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     if (u.plainDevelop == 1)
@@ -95,7 +95,7 @@ int32_t qlcPreAPCProcs::ProcessLines(int32_t first, int32_t last)
         return s;
     if (const int32_t s = m_coring.Upkeep(qlcApcCurve::ReducedAt(*this, kCoringCurve)))
         return s;
-    qlcImgProc* level = qlLastInputOfKind(*this, qlcPreY2BC_BcGainProcs::kKind);
+    qlcImgProc* level = qlLastInputOfKind(*this, qlEC223PreY2BC_BcGainProcs::kKind);
     if (!level)
         return QL_RAW_BAD_SETTING;
     const int32_t l = m_layout.left, r = m_layout.right;
@@ -121,7 +121,7 @@ int32_t qlcPreAPCProcs::ProcessLines(int32_t first, int32_t last)
             const bool edge = c <= l + 1 || c >= r - 1;
             const double lum = edge ? y[c] * q
                                     : (double(y[c - 2]) + y[c + 2] + 2.0 * (double(y[c - 1]) + y[c] + y[c + 1])) * q * 0.125;
-            const int32_t index = qlClip(qlTrunc(lum), 0, qlcYApcGainProcs::kEntries - 1);
+            const int32_t index = qlClip(qlTrunc(lum), 0, qlEC223YApcGainProcs::kEntries - 1);
             const int32_t d = p0[c] / 8;
             const uint16_t* t = m_luma[d > 0 ? 0 : 1].get();
             p1[c] = int32_t(qlClip64((int64_t(t[index]) * d * 4) >> 2, -16384, 16383));

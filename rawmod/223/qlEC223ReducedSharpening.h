@@ -7,11 +7,11 @@
 
 namespace ec223 {
 
-class qlcPreY2BC_BcGainProcs : public qlcImgProc {
+class qlEC223PreY2BC_BcGainProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 48;
     static constexpr int kEntries = 1024;
-    qlcPreY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223PreY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t MakeGainTable();
     const int16_t* GainTable() const { return m_table.get(); }
@@ -20,10 +20,10 @@ private:
     qlTable<int16_t> m_table;
 };
 
-class qlcPreAPCProcs : public qlcImgProc {
+class qlEC223PreAPCProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 47;
-    qlcPreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223PreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The luminance gain table: the main path's positive sharpening gain curve.
     int32_t MakeLumaGainTable(qlTable<uint16_t>& table);

@@ -10,7 +10,7 @@
 
 namespace ec223 {
 
-int32_t qlcPreWB_MakeRGBGOGProcs::Balancing(int32_t gains[3], double* factor)
+int32_t qlEC223PreWB_MakeRGBGOGProcs::Balancing(int32_t gains[3], double* factor)
 {
     if (!m_raw)
         return QL_RAW_MISSING;
@@ -30,7 +30,7 @@ int32_t qlcPreWB_MakeRGBGOGProcs::Balancing(int32_t gains[3], double* factor)
     return 0;
 }
 
-int32_t qlcPreWB_MakeRGBGOGProcs::Balance(uint16_t sample, int32_t gain, double factor) const
+int32_t qlEC223PreWB_MakeRGBGOGProcs::Balance(uint16_t sample, int32_t gain, double factor) const
 {
     // The product is a 32-bit one, as the camera's.
     const int32_t product = int32_t(uint32_t(int32_t(sample) - m_black) * uint32_t(gain));

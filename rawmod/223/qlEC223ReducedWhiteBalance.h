@@ -8,7 +8,7 @@
 
 namespace ec223 {
 
-class qlcPreWB_MakeRGBGOGProcs : public ::qlcPreWB_MakeRGBGOGProcs {
+class qlEC223PreWB_MakeRGBGOGProcs : public ::qlcPreWB_MakeRGBGOGProcs {
 public:
     using ::qlcPreWB_MakeRGBGOGProcs::qlcPreWB_MakeRGBGOGProcs;
 

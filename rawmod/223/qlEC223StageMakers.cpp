@@ -27,12 +27,12 @@ int32_t decimationWindow(int32_t scale)
 
 std::unique_ptr<qlcImgProc> decimation(const qlStageBuild& b)
 {
-    return std::make_unique<qlcPreMabikiProcs>("", b.processing, kStageSamples, decimationWindow(b.scale), b.scale);
+    return std::make_unique<qlEC223PreMabikiProcs>("", b.processing, kStageSamples, decimationWindow(b.scale), b.scale);
 }
 
 std::unique_ptr<qlcImgProc> reducedWhiteBalance(const qlStageBuild& b)
 {
-    return std::make_unique<qlcPreWB_MakeRGBGOGProcs>("", b.processing, kStageSamples, b.scale);
+    return std::make_unique<qlEC223PreWB_MakeRGBGOGProcs>("", b.processing, kStageSamples, b.scale);
 }
 
 struct Row {
@@ -42,33 +42,33 @@ struct Row {
 
 // The module's stages, one row a stage.
 constexpr Row kRows[] = {
-    {kWB, &qlOnStageLayout<qlcWBProc>},
-    {kHokan_VH, &qlOnStageLayout<qlcHokan_VH>},
-    {kMakeVHDiff, &qlOnStageLayout<qlcMakeVHDiffProc>},
-    {kHokan, &qlOnStageLayout<qlcHokanProc>},
-    {kCrCbMedian, &qlMedianOne<qlcCrCbMedianProc>},
-    {kVerLpfForAFilter, &qlOnStageLayout<qlcVerLpfForAFilterProc>},
-    {kVerLpfForAFilter2, &qlOnStageLayout<qlcVerLpfForAFilterProc2>},
-    {kAFilterHokanHor, &qlOnStageLayout<qlcAFilterHokanHorProc>},
-    {kHpaiNotch, &qlOnStageLayout<qlcHpaiNotch>},
-    {kAFilter, &qlOnStageLayout<qlcAFilterProc>},
-    {kRamen2YMix, &qlWithOptionZero<qlcRamen2YMixProcs>},
-    {kOnlyRamen, &qlOnStageLayout<qlcOnlyRamenProc>},
-    {kMatrix, &qlOnStageLayout<qlcMatrixProc>},
-    {kCSup, &qlWithoutSampleSize<qlcCSupProc>},
-    {kColor, &qlOnStageLayout<qlcColorProcs>},
-    {kTintset, &qlOnStageLayout<qlcTintsetProc>},
-    {kHAPC, &qlOnStageLayout<qlcHAPC_Procs>},
-    {kRAPC, &qlOnStageLayout<qlcRAPC_Procs>},
-    {kAAPC, &qlOnStageLayout<qlcAAPC_Procs>},
-    {kVAPC, &qlOnStageLayout<qlcVAPC_Procs>},
-    {kY2BC_BcGain, &qlOnStageLayout<qlcY2BC_BcGainProcs>},
-    {kYApcGain, &qlWithOptionZero<qlcYApcGainProcs>},
-    {kYMain, &qlWithOptionZero<qlcYMainProcs>},
-    {kYComp, &qlWithOptionZero<qlcYCompProcs>},
-    {kYuv2RgbOut, &qlRgbOutput<qlcYuv2RgbOutProc>},
-    {kPreY2BC_BcGain, &qlOnStageLayout<qlcPreY2BC_BcGainProcs>},
-    {kPreAPC, &qlOnStageLayout<qlcPreAPCProcs>},
+    {kWB, &qlOnStageLayout<qlEC223WBProc>},
+    {kHokan_VH, &qlOnStageLayout<qlEC223Hokan_VH>},
+    {kMakeVHDiff, &qlOnStageLayout<qlEC223MakeVHDiffProc>},
+    {kHokan, &qlOnStageLayout<qlEC223HokanProc>},
+    {kCrCbMedian, &qlMedianOne<qlEC223CrCbMedianProc>},
+    {kVerLpfForAFilter, &qlOnStageLayout<qlEC223VerLpfForAFilterProc>},
+    {kVerLpfForAFilter2, &qlOnStageLayout<qlEC223VerLpfForAFilterProc2>},
+    {kAFilterHokanHor, &qlOnStageLayout<qlEC223AFilterHokanHorProc>},
+    {kHpaiNotch, &qlOnStageLayout<qlEC223HpaiNotch>},
+    {kAFilter, &qlOnStageLayout<qlEC223AFilterProc>},
+    {kRamen2YMix, &qlWithOptionZero<qlEC223Ramen2YMixProcs>},
+    {kOnlyRamen, &qlOnStageLayout<qlEC223OnlyRamenProc>},
+    {kMatrix, &qlOnStageLayout<qlEC223MatrixProc>},
+    {kCSup, &qlWithoutSampleSize<qlEC223CSupProc>},
+    {kColor, &qlOnStageLayout<qlEC223ColorProcs>},
+    {kTintset, &qlOnStageLayout<qlEC223TintsetProc>},
+    {kHAPC, &qlOnStageLayout<qlEC223HAPC_Procs>},
+    {kRAPC, &qlOnStageLayout<qlEC223RAPC_Procs>},
+    {kAAPC, &qlOnStageLayout<qlEC223AAPC_Procs>},
+    {kVAPC, &qlOnStageLayout<qlEC223VAPC_Procs>},
+    {kY2BC_BcGain, &qlOnStageLayout<qlEC223Y2BC_BcGainProcs>},
+    {kYApcGain, &qlWithOptionZero<qlEC223YApcGainProcs>},
+    {kYMain, &qlWithOptionZero<qlEC223YMainProcs>},
+    {kYComp, &qlWithOptionZero<qlEC223YCompProcs>},
+    {kYuv2RgbOut, &qlRgbOutput<qlEC223Yuv2RgbOutProc>},
+    {kPreY2BC_BcGain, &qlOnStageLayout<qlEC223PreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnStageLayout<qlEC223PreAPCProcs>},
     {kPreMabiki, &decimation},
     {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
 };

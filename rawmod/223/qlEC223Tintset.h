@@ -12,13 +12,13 @@
 
 namespace ec223 {
 
-class qlcTintsetProc : public qlcImgProc {
+class qlEC223TintsetProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 49;
     // The identifier of the bundle whose resources hold the grids.
     static constexpr const char* kBundleIdentifier = "com.orvan.rawmod223";
 
-    qlcTintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223TintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
     // Reads the resource of the module's bundle; 0, or 2 when it cannot be found, read whole, or

@@ -38,6 +38,11 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandedLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlFrameworkStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStageMakers.cpp
+  # The first line's stage graph, develop-information record and reference tables, which the
+  # modules of that line take whole or derive theirs from.
+  ${CMAKE_CURRENT_LIST_DIR}/firstline/qlFirstLinePipeline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/firstline/qlFirstLineDevelopInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/firstline/qlFirstLineTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcImgProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stages/qlcMakeVHDiffProc.cpp

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qlEC140DevelopInfo.h"
+#include "firstline/qlFirstLineDevelopInfo.h"
 #include "qlRawModProfile.h"
 
 inline constexpr std::size_t kCompactLeadingFixedValues = 7;
@@ -18,7 +18,7 @@ template <std::size_t N>
 constexpr std::array<qlFixedValue, kCompactLeadingFixedValues + N> qlCompactFixedValues(
     const qlFixedValue (&own)[N])
 {
-    using Info = ec140::qlVKFdevelopInfo;
+    using Info = firstline::qlVKFdevelopInfo;
     using V = qlFixedValue;
     constexpr uint32_t kTen = 0x41200000;  // 10.0f
     constexpr uint32_t kOne = 0x3F800000;  // 1.0f

@@ -9,4 +9,9 @@ set(RAWMOD_COMPACT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactApertureStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlCompactAwbGeneration.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWhiteSample.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactWhiteSample.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactDevelopTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactCameraTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactSharpeningSets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactCSupProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlCompactYMixProcs.cpp)

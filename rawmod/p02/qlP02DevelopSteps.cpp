@@ -4,9 +4,9 @@
 #include <new>
 
 #include "develop/qlPlainRequest.h"
+#include "firstline/qlFirstLineTables.h"
 #include "module/qlDevelopTable.h"
 #include "stages/qlcImgProc.h"
-#include "qlEC140Profile.h"
 #include "qlP02Params.h"
 #include "qlRawModStatus.h"
 
@@ -14,9 +14,8 @@ namespace p02 {
 
 namespace {
 
-// The module works on the reference module's built-in table of this codec, whatever the file
-// carries.
-constexpr uint32_t kTableCodec = 0x1380000;
+// The module works on the line's built-in table of the EC138 codec, whatever the file carries.
+constexpr uint16_t kTableId = 312;
 
 // The module takes the file's settings as they are, keeps the chroma median on the reduced
 // path of thumbnails and scaled develops, takes no detail on any path, and develops colour
@@ -27,7 +26,7 @@ constexpr qlPlainRequestRules kRequestRules = {1, 1, true, false};
 
 int32_t qlMakeDevelopTable(qlcRawInfo& raw)
 {
-    return qlBuildReferenceTable(kEC140Profile, qlTableIdOfCodec(kEC140Profile, kTableCodec), raw.context.developTable);
+    return qlBuildFirstLineTable(kTableId, raw.context.developTable);
 }
 
 int32_t qlPrepareDevelopTables(qlcRawInfo& raw)

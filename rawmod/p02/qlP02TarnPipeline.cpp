@@ -4,7 +4,7 @@
 
 #include "develop/qlPipelineDerivation.h"
 #include "develop/qlStageMakers.h"
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "qlP02ReducedStages.h"
 #include "qlP02Stages.h"
 #include "qlP02TarnAFilter.h"
@@ -159,7 +159,7 @@ qlStageMaker makerOf(qlStageId id)
 
 const qlPipelineTable& qlP02Pipeline()
 {
-    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+    static const qlDerivedPipeline derived(qlFirstLinePipeline(), [] {
         qlPipelineChanges c;
         c.removedStages = kRemoved;
         c.replacedStages = kReplaced;

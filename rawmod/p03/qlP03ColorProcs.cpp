@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 #include "qlRawModStatus.h"
 
 namespace p03 {
+
+using compact::qlActiveWord;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "qlCompactParams.h"
 #include "qlCompactRequest.h"
-#include "qlP03DevelopTables.h"
+#include "qlP03TableCheck.h"
 #include "qlCompactWbSetting.h"
 
 namespace p03 {

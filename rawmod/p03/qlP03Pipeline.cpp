@@ -1,7 +1,7 @@
 #include "qlP03Pipeline.h"
 
 #include "develop/qlPipelineDerivation.h"
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "qlP03Stages.h"
 
 const qlPipelineTable& qlP03Pipeline()
@@ -26,7 +26,7 @@ const qlPipelineTable& qlP03Pipeline()
                                             {kRamen2YMix, "qlcRamen2YMixProcs", 34, 1, 4},
                                             {kYMain, "qlcYMainProcs", 29, 1, 2},
                                             {kYComp, "qlcYCompProcs", 51, 1, 2}};
-    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+    static const qlDerivedPipeline derived(qlFirstLinePipeline(), [] {
         qlPipelineChanges c;
         c.removedStages = removed;
         c.replacedStages = replaced;

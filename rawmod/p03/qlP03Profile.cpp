@@ -2,12 +2,12 @@
 
 #include <cstddef>
 
+#include "firstline/qlFirstLineDevelopInfo.h"
 #include "qlCompactAwb.h"
+#include "qlCompactDevelopTables.h"
 #include "qlCompactSharpening.h"
 #include "qlCompactFixedValues.h"
-#include "qlEC140DevelopInfo.h"
 #include "qlP03DevelopSteps.h"
-#include "qlP03DevelopTables.h"
 #include "qlP03Pipeline.h"
 
 namespace p03 {
@@ -18,7 +18,7 @@ const qlcImgLayout kSensor = {34, 2376, 1728, 1, 1, 32, 14, 2303, 1717, 2340, 14
 
 namespace {
 
-using Info = ec140::qlVKFdevelopInfo;
+using Info = firstline::qlVKFdevelopInfo;
 using V = qlFixedValue;
 
 #define QL_AT(field) uint16_t(offsetof(Info, field))
@@ -72,8 +72,8 @@ constexpr qlCodecSwitches kSwitches = [] {
 // Both codecs carry the camera's table of this generation (id 281); nothing below depends on
 // which of the two a file names.
 constexpr qlRawModCodec kCodecs[] = {
-    {0x1190000, p03::kCameraTableId, {}, kSwitches},
-    {0x1210000, p03::kCameraTableId, {}, kSwitches},
+    {0x1190000, compact::kCameraTableId, {}, kSwitches},
+    {0x1210000, compact::kCameraTableId, {}, kSwitches},
 };
 
 // Both codecs read the sensor rows for the white balance alike.
@@ -95,12 +95,12 @@ const qlRawModProfile& qlP03Profile()
         kFixedValues,
         p03::kSensor,
         0,  // the blocks are used as the parse library delivers them
-        p03::kBuiltInTableVersion,
-        p03::kTableWord3,
-        p03::qlBuiltInTableWords(),
+        compact::kBuiltInTableVersion,
+        compact::kTableWord3,
+        compact::qlBuiltInTableWords(),
         &qlP03Pipeline,
         &kCompactWhiteBalance<p03::kAwbGeneration>,
-        &ec140::kDevelopInfoLayout,
+        &firstline::kDevelopInfoLayout,
         nullptr,
         &p03::kDevelopSteps,
         QL_RAW_UNSUPPORTED,

@@ -5,12 +5,12 @@
 
 #include "qlCompactStageMakers.h"
 #include "qlMedianLine3x5.h"
-#include "qlP03CSupProc.h"
+#include "qlCompactCSupProc.h"
 #include "qlP03ColorProcs.h"
 #include "qlP03YCompProcs.h"
-#include "qlP03YMixProcs.h"
+#include "qlCompactYMixProcs.h"
 #include "colour/qlcYMainProcs.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 
 namespace p03 {
 
@@ -28,7 +28,7 @@ std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
 
 std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
 {
-    return std::make_unique<qlP03CSupProc>("", b.processing);
+    return std::make_unique<compact::qlCompactCSupProc>("", b.processing);
 }
 
 std::unique_ptr<qlcImgProc> colourProcessing(const qlStageBuild& b)
@@ -38,7 +38,7 @@ std::unique_ptr<qlcImgProc> colourProcessing(const qlStageBuild& b)
 
 std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
 {
-    return std::make_unique<qlP03YMixProcs>("", b.processing, 4, 0);
+    return std::make_unique<compact::qlCompactYMixProcs>("", b.processing, 4, 0);
 }
 
 // 8-bit develops add the sharpening signal in whole 8-bit steps.
@@ -59,7 +59,7 @@ std::unique_ptr<qlcImgProc> luminanceCompensation(const qlStageBuild& b)
 
 void qlP03MatrixProc::LuminanceOnlyBlock(int16_t out[kWords]) const
 {
-    const uint8_t* table = m_raw ? qlActiveTable(*m_raw) : nullptr;
+    const uint8_t* table = m_raw ? compact::qlActiveTable(*m_raw) : nullptr;
     if (table)
         std::memcpy(out, table + kLuminanceOnlyOffset, kWords * sizeof(int16_t));
     else

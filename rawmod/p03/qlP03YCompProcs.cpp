@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 #include "qlCompactYComp.h"
 #include "qlRawModStatus.h"
 
 namespace p03 {
 
+using compact::qlActiveWord;
+
 namespace {
 
 constexpr int32_t kColourKind = 15, kLuminanceKind = 29;
-constexpr int32_t kFirstRecord = 4218, kRecordBytes = 24;
 
 }  // namespace
 
@@ -20,19 +21,6 @@ qlP03YCompProcs::qlP03YCompProcs(const char* name, qlcImgLayout layout, int32_t 
     : qlcImgProc(name, 1, layout, sampleSize, 2), m_option(int16_t(option)), m_outputSampleSize(outputSampleSize)
 {
     m_kind = kKind;
-}
-
-int32_t qlP03YCompProcs::RecordOffset(int32_t effect, int32_t subSetting)
-{
-    if (effect == 0)
-        return kFirstRecord + kRecordBytes;
-    if (effect >= 1 && effect <= 3)
-        return kFirstRecord + kRecordBytes * (2 + effect);
-    if (effect == 4 || effect == 5)
-        return 0;
-    if ((effect == 6 || effect == 100) && subSetting >= -1 && subSetting <= 1)
-        return kFirstRecord + kRecordBytes * (1 + subSetting);
-    return -1;
 }
 
 int32_t qlP03YCompProcs::MakeCompTable(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int16_t table[kEntries])
@@ -47,7 +35,7 @@ int32_t qlP03YCompProcs::MakeCompTable(int32_t a, int32_t b, int32_t c, int32_t 
 int32_t qlP03YCompProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
-    const int32_t record = RecordOffset(block.effect, block.luminance);
+    const int32_t record = qlCompactYCompRecord(block.effect, block.luminance);
     if (record < 0)
         return QL_RAW_BAD_SETTING;
     // The all-zero record of effects 4 and 5.

@@ -17,9 +17,6 @@ public:
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // T[i] = ((8d (i - a)) / 16 >> e) + 8b, within 8b ... 8b + 8c. Always 0.
     static int32_t MakeCompTable(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int16_t table[kEntries]);
-    // The byte offset in the camera table of the record of the settings, 0 for the all-zero
-    // record of effects 4 and 5, -1 for settings without one.
-    static int32_t RecordOffset(int32_t effect, int32_t subSetting);
 
 private:
     qlTable<int16_t> m_tableA;

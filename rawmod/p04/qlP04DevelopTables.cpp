@@ -74,8 +74,8 @@ void putApcRecord(std::vector<uint16_t>& t, uint32_t k)
 std::vector<qlTableWord> builtInWords()
 {
     std::vector<uint16_t> t(kDevelopTableBytes / 2, 0);
-    uint8_t generation[p03::kCameraTableBytes];
-    p03::qlMakeCompareTable(generation);
+    uint8_t generation[compact::kCameraTableBytes];
+    compact::qlMakeCompareTable(generation);
     std::memcpy(t.data(), generation, sizeof generation);
     for (uint32_t k = 0; k < kApcRecordCount; ++k)
         putApcRecord(t, k);
@@ -132,15 +132,15 @@ int32_t qlCheckDevelopTable(qlcRawInfo& raw)
     qlP04State* state = stateOf(raw);
     if (!state)
         return QL_RAW_NO_MEMORY;
-    p03::qlMakeDevelopTable(state->builtInTable);
+    compact::qlMakeDevelopTable(state->builtInTable);
     std::memset(state->developTable, 0, kDevelopTableBytes);
     std::memcpy(state->developTable, raw.info.developTable,
                 std::min<uint32_t>(kDevelopTableBytes, raw.info.developTableBytes));
-    std::memcpy(state->activeTable, state->developTable, p03::kCameraTableBytes);
+    std::memcpy(state->activeTable, state->developTable, compact::kCameraTableBytes);
     const int32_t status = ::qlCheckDevelopTable(raw.context, raw.info);
     // The framework's stages read the fixed table, but where the two tables share their layout.
-    std::memcpy(raw.context.developTable, state->builtInTable, p03::kBuiltInTableBytes);
-    std::memcpy(raw.context.developTable, state->developTable, p03::kSharedLayoutBytes);
+    std::memcpy(raw.context.developTable, state->builtInTable, compact::kBuiltInTableBytes);
+    std::memcpy(raw.context.developTable, state->developTable, compact::kSharedLayoutBytes);
     return status;
 }
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "module/qlcRawInfo.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 #include "qlRawModProfile.h"
 
 namespace p04 {
@@ -28,7 +28,7 @@ constexpr uint32_t kGainOffsets = 4444;
 // What a RAW object keeps for the stages: the generation's state (the fixed table, and the
 // first bytes of the develop table where the two modules' tables share their layout) and the
 // whole develop table of the last develop.
-struct qlP04State : p03::qlP03State {
+struct qlP04State : compact::qlCompactState {
     uint8_t developTable[kDevelopTableBytes] = {};
 };
 

@@ -1,7 +1,7 @@
 #include "qlP04Pipeline.h"
 
 #include "develop/qlPipelineDerivation.h"
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "qlP04Stages.h"
 
 const qlPipelineTable& qlP04Pipeline()
@@ -17,7 +17,7 @@ const qlPipelineTable& qlP04Pipeline()
                                             {kCSup, "qlcCSupProc", 13, 1, 3},
                                             {kRamen2YMix, "qlcRamen2YMixProcs", 34, 1, 4},
                                             {kYComp, "qlcYCompProcs", 51, 1, 2}};
-    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+    static const qlDerivedPipeline derived(qlFirstLinePipeline(), [] {
         qlPipelineChanges c;
         c.replacedStages = replaced;
         c.moduleMakers = &p04::qlP04StageMaker;

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
+#include "firstline/qlFirstLineDevelopInfo.h"
 #include "info/qlStandardDevelopInfo.h"
 #include "qlCompactFixedValues.h"
 #include "qlP04Awb.h"
-#include "qlEC140DevelopInfo.h"
 #include "qlP04DevelopSteps.h"
 #include "qlP04DevelopTables.h"
 #include "qlP04Pipeline.h"
@@ -19,7 +19,7 @@ const qlcImgLayout kSensor = {34, 2672, 1968, 1, 1, 24, 14, 2615, 1957, 2640, 14
 
 namespace {
 
-using Info = ec140::qlVKFdevelopInfo;
+using Info = firstline::qlVKFdevelopInfo;
 using V = qlFixedValue;
 
 #define QL_AT(field) uint16_t(offsetof(Info, field))
@@ -48,7 +48,7 @@ constexpr qlFixedValue kOwnFixedValues[] = {
 
 constexpr auto kFixedValues = qlCompactFixedValues(kOwnFixedValues);
 
-// The record of the EC140 module, whose develop table is this module's 4470 bytes.
+// The record of the first line, whose develop table is this module's 4470 bytes.
 constexpr auto kRequests = qlStandardDevelopInfoRequests<Info>();
 constexpr qlDevelopInfoLayout kDevelopInfoLayout = [] {
     qlDevelopInfoLayout l = qlStandardDevelopInfoLayout<Info>(kRequests);

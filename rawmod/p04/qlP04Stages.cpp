@@ -2,7 +2,7 @@
 
 #include "develop/qlStageMakers.h"
 #include "qlCompactStageMakers.h"
-#include "qlP03CSupProc.h"
+#include "qlCompactCSupProc.h"
 #include "qlP04MatrixProc.h"
 #include "qlP04YCompProcs.h"
 #include "qlP04YMixProcs.h"
@@ -19,7 +19,7 @@ std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
 // The suppression tables of this generation's stage are this module's too.
 std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
 {
-    return std::make_unique<p03::qlP03CSupProc>("", b.processing);
+    return std::make_unique<compact::qlCompactCSupProc>("", b.processing);
 }
 
 std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)

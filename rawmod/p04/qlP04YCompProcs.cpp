@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "qlP03YCompProcs.h"
 #include "qlP04DevelopTables.h"
 #include "qlCompactYComp.h"
 #include "qlRawModStatus.h"
@@ -34,7 +33,7 @@ int32_t qlP04YCompProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
     // The records of this generation's composition stage (zeros for effects 4 and 5).
-    const int32_t record = p03::qlP03YCompProcs::RecordOffset(block.effect, block.luminance);
+    const int32_t record = qlCompactYCompRecord(block.effect, block.luminance);
     if (record < 0)
         return QL_RAW_BAD_SETTING;
     const auto word = [&](int k) { return record == 0 ? 0 : int32_t(uint16_t(qlDevelopWord(m_raw, uint32_t(record + 2 * k)))); };

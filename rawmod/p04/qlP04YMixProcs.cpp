@@ -21,7 +21,7 @@ constexpr double kWeightFactors[3] = {0.758700705027931, 1.22347130992706, 1.017
 
 qlP04YMixProcs::qlP04YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t identity,
                                int32_t outputMode)
-    : p03::qlP03YMixProcs(name, layout, sampleSize, identity), m_outputMode(outputMode)
+    : compact::qlCompactYMixProcs(name, layout, sampleSize, identity), m_outputMode(outputMode)
 {
 }
 

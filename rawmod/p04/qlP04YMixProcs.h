@@ -4,11 +4,11 @@
 // two ends, and, for 8-bit develops, the main luminance in whole 8-bit steps.
 #pragma once
 
-#include "qlP03YMixProcs.h"
+#include "qlCompactYMixProcs.h"
 
 namespace p04 {
 
-class qlP04YMixProcs : public p03::qlP03YMixProcs {
+class qlP04YMixProcs : public compact::qlCompactYMixProcs {
 public:
     // outputMode 1: the main luminance quantised to whole 8-bit steps.
     qlP04YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t identity, int32_t outputMode);

@@ -5,17 +5,17 @@
 #include <map>
 #include <optional>
 
+#include "develop/qlPipelineTable.h"
+#include "firstline/qlFirstLinePipeline.h"
+#include "module/qlDevelopTable.h"
+#include "support/DevelopScene.h"
+#include "support/RawFixtures.h"
+#include "support/WholeDevelop.h"
 #include "SceneComparison.h"
 #include "Ec139CameraFile.h"
 #include "Ec140DevelopTables.h"
 #include "VkfAwbTable.h"
-#include "develop/qlPipelineTable.h"
-#include "module/qlDevelopTable.h"
-#include "qlEC140Pipeline.h"
 #include "qlEC139Profile.h"
-#include "support/RawFixtures.h"
-#include "support/WholeDevelop.h"
-#include "support/DevelopScene.h"
 
 namespace ec139module {
 
@@ -131,7 +131,7 @@ TEST(EC139Module, ItsTableIsTheEC140TableButForItsIdAndItsOwnWords)
 
 TEST(EC139Module, ItsGraphHasNoAFilterApertureStageAndTheGainTakesFourInputs)
 {
-    const qlPipelineTable& t = qlEC140PipelineWithoutAFilterAperture();
+    const qlPipelineTable& t = qlFirstLinePipelineWithoutAFilterAperture();
     EXPECT_EQ(t.stages.size(), 38u);
     for (const qlStageEntry& s : t.stages)
         EXPECT_NE(s.kind, 21) << s.className;

@@ -18,7 +18,7 @@ TEST(EC223ActivityMap, HorizontalAndVerticalActivityAndTheirDifference)
 {
     Ec223StageRig rig;
     // c = x^2 + 3 y^2: H = 8 + 4x, V = 24 + 12y.
-    ec223::qlcMakeVHDiffProc map("", kLayout, 4);
+    ec223::qlEC223MakeVHDiffProc map("", kLayout, 4);
     map.AddInput(&rig.source(30, kLayout, [](int x, int y) { return x * x + 3 * y * y; }));
     const auto d = rig.pull(map, 3, 3, 0)[0];
     EXPECT_EQ(rig.pull(map, 4, 4, 1)[0][5], 28);
@@ -46,7 +46,7 @@ TEST(EC223GreenExchange, GreensChangePlacesOnlyBelowTheNegatedThreshold)
     for (const Case& c : cases) {
         Ec223StageRig rig;
         rig.context.developParams[9] = 50;
-        ec223::qlcHokan_VH vh("", kLayout, 4);
+        ec223::qlEC223Hokan_VH vh("", kLayout, 4);
         // G1 samples 10, G2 samples 1000 (four times in the planes).
         vh.AddInput(&rig.source(30, kLayout, [](int x, int y) { return mosaic(x, y, 0, 0, 0) + (y & 1) * 1000 * ((x & 1) == 0) + ((y & 1) == 0) * 10 * (x & 1); }));
         vh.AddInput(&rig.source(4, kLayout, [&](int, int) { return c.difference; }));
@@ -64,7 +64,7 @@ struct HokanRig : Ec223StageRig {
         hokan.AddInput(&source(4, kLayout, [=](int, int) { return difference; }));
         hokan.AddInput(&source(30, kLayout, [=](int x, int y) { return mosaic(x, y, r, g, b); }));
     }
-    ec223::qlcHokanProc hokan;
+    ec223::qlEC223HokanProc hokan;
 };
 
 TEST(EC223Demosaic, AFlatGreyGivesFourTimesItsLevelAndNoColourDifference)
@@ -104,7 +104,7 @@ TEST(EC223Demosaic, ARampShiftOutsideZeroToEightIsRefused)
 TEST(EC223ChromaMedian, FiltersPlanes7And8OfTheDemosaicing)
 {
     Ec223StageRig rig;
-    ec223::qlcCrCbMedianProc median("", kLayout, 1);
+    ec223::qlEC223CrCbMedianProc median("", kLayout, 1);
     median.AddInput(&rig.source(2, kLayout, [](int, int) { return 0; }, 9, 100));
     EXPECT_EQ(rig.pull(median, 2, 2, 0)[0][5], 700);
     EXPECT_EQ(rig.pull(median, 3, 3, 1)[0][5], 800);
@@ -114,7 +114,7 @@ TEST(EC223GreenFilters, KernelSelectorAndNotchScale)
 {
     Ec223StageRig rig;
     auto& flat = rig.source(30, kLayout, [](int, int) { return 100; });
-    ec223::qlcAFilterHokanHorProc hor("", kLayout, 4);
+    ec223::qlEC223AFilterHokanHorProc hor("", kLayout, 4);
     hor.AddInput(&flat);
     for (int32_t select : {817, 24, 128}) {
         rig.context.developParams[18] = select;
@@ -123,7 +123,7 @@ TEST(EC223GreenFilters, KernelSelectorAndNotchScale)
     rig.context.developParams[18] = 0;
     EXPECT_EQ(rig.statusOf(hor, 7), 96);
 
-    ec223::qlcHpaiNotch notch("", kLayout, 4);
+    ec223::qlEC223HpaiNotch notch("", kLayout, 4);
     notch.AddInput(&rig.source(30, kLayout, [](int x, int) { return x * x; }));
     EXPECT_EQ(rig.pull(notch, 2, 2)[0][4], 8 * (9 + 25));  // a red site: its two greens
     EXPECT_EQ(rig.pull(notch, 3, 3)[0][4], 16 * 16);       // a green site
@@ -144,7 +144,7 @@ TEST(EC223AFilter, DirectionGainForBothSigns)
         {320, 112, 10, 3, false, -32},
     };
     for (const GainCase& c : cases)
-        EXPECT_EQ(ec223::qlcAFilterProc::Gain(c.value, c.level, c.t, c.s, c.levelOff), c.gain)
+        EXPECT_EQ(ec223::qlEC223AFilterProc::Gain(c.value, c.level, c.t, c.s, c.levelOff), c.gain)
             << c.value << " " << c.level << " " << c.t << " " << c.s;
 }
 
@@ -158,7 +158,7 @@ TEST(EC223AFilter, DetailOfBothPlanesFromItsFiveInputs)
         rig.context.developParams[0] = 1;
         rig.context.developParams[1] = 3, rig.context.developParams[2] = 10;
         rig.context.developParams[7] = 3, rig.context.developParams[8] = 20;
-        ec223::qlcAFilterProc af("", kLayout, 4);
+        ec223::qlEC223AFilterProc af("", kLayout, 4);
         af.AddInput(&rig.source(4, kLayout, [&](int, int) { return c.difference; }));
         af.AddInput(&rig.source(38, kLayout, [](int, int) { return 100; }));
         af.AddInput(&rig.source(3, kLayout, [](int, int) { return 300; }));

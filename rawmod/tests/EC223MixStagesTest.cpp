@@ -45,7 +45,7 @@ TEST(EC223WhiteBalanceStage, BlackOffGainedOnThePedestalClippedTo12Bits)
         rig.info().cameraSettings[16] = uint16_t(c.iso);
         rig.context.userParams.exposure = c.exposure;
         rig.context.userParams.wbResult = {1, c.gain, c.gain, c.gain, c.gain, 0, 0};
-        qlcWBProc wb("", kLayout, 4);
+        qlEC223WBProc wb("", kLayout, 4);
         wb.AddInput(&rig.source(6, kLayout, [&](int, int) { return c.raw; }));
         int32_t s = -1;
         const auto lines = rig.pull(wb, 2, 2, 0, &s);
@@ -58,7 +58,7 @@ TEST(EC223WhiteBalanceStage, GainsFollowTheBayerCellAndBadSettingsAreRefused)
 {
     Ec223StageRig rig;
     rig.context.userParams.wbResult = {1, 1024, 2048, 3072, 4096, 0, 0};
-    qlcWBProc wb("", kLayout, 4);
+    qlEC223WBProc wb("", kLayout, 4);
     wb.AddInput(&rig.source(6, kLayout, [](int, int) { return 100; }));
     const auto lines = rig.pull(wb, 2, 3);
     ASSERT_EQ(lines.size(), 2u);
@@ -74,7 +74,7 @@ TEST(EC223WhiteBalanceStage, GainsFollowTheBayerCellAndBadSettingsAreRefused)
     rig.context.userParams.wbResult.wbDone = 0;
     EXPECT_EQ(rig.statusOf(wb), 96);
     rig.context.userParams.wbResult.wbDone = 1;
-    qlcWBProc unfed("", kLayout, 4);
+    qlEC223WBProc unfed("", kLayout, 4);
     unfed.AddInput(&rig.source(30, kLayout, [](int, int) { return 0; }));
     EXPECT_EQ(rig.statusOf(unfed), 98);
 }
@@ -93,14 +93,14 @@ TEST(EC223LuminancePrefilter, AddsAndCutsTheAFilterSignalWithinItsLimits)
         Ec223StageRig rig;
         rig.context.developParams[20] = c.add;
         rig.context.developParams[19] = c.cut;
-        qlcOnlyRamenProc ramen("", kLayout, 4);
+        qlEC223OnlyRamenProc ramen("", kLayout, 4);
         ramen.AddInput(&rig.source(33, kLayout, [&](int, int) { return c.a; }));
         ramen.AddInput(&rig.source(3, kLayout, [&](int, int) { return c.h; }));
         EXPECT_EQ(rig.pull(ramen, 1, 1, 1)[0][4], c.p1) << c.h << " " << c.a;
         EXPECT_EQ(rig.pull(ramen, 1, 1, 0)[0][4], c.p0) << c.h << " " << c.a;
     }
     Ec223StageRig rig;
-    qlcOnlyRamenProc ramen("", kLayout, 4);
+    qlEC223OnlyRamenProc ramen("", kLayout, 4);
     ramen.AddInput(&rig.source(3, kLayout, [](int, int) { return 0; }));
     EXPECT_EQ(rig.statusOf(ramen), 96);  // no A-filter
     ramen.AddInput(&rig.source(33, kLayout, [](int, int) { return 0; }));
@@ -118,7 +118,7 @@ struct MixRig : Ec223StageRig {
         mix.AddInput(&source(2, kLayout, [](int, int) { return 0; }, 9, 100));
         mix.AddInput(&source(55, kLayout, [](int, int) { return 800; }));
     }
-    qlcRamen2YMixProcs mix;
+    qlEC223Ramen2YMixProcs mix;
 };
 
 TEST(EC223LuminanceMix, ColourPlanesLinearAndMixedLuminance)
@@ -187,7 +187,7 @@ TEST(EC223LuminanceMix, MixTableFollowsItsSegments)
 TEST(EC223LuminanceMix, InputsByPathAndSwitch)
 {
     Ec223StageRig rig;
-    qlcRamen2YMixProcs mix("", kLayout, 4, 0);
+    qlEC223Ramen2YMixProcs mix("", kLayout, 4, 0);
     mix.AddInput(&rig.source(2, kLayout, [](int, int) { return 0; }, 9));
     EXPECT_EQ(rig.statusOf(mix), 98);  // no prefilter
     rig.context.developParams[210] = 1;
@@ -205,8 +205,8 @@ TEST(EC223VerticalLowPass, KernelBySelectorAndUnknownSelectorsRefused)
     Ec223StageRig rig;
     rig.context.developParams[15] = 28;  // 0 0 8 16
     rig.context.developParams[16] = 11;
-    ec223::qlcVerLpfForAFilterProc lpf("", kLayout, 4);
-    ec223::qlcVerLpfForAFilterProc2 lpf2("", kLayout, 4);
+    ec223::qlEC223VerLpfForAFilterProc lpf("", kLayout, 4);
+    ec223::qlEC223VerLpfForAFilterProc2 lpf2("", kLayout, 4);
     // Samples of value (line) in every column: on line 4 column 5 (odd sum) 16 x 4 / 4, column 4
     // (even sum) 8 x (3 + 5) / 4.
     auto& in = rig.source(30, kLayout, [](int, int y) { return y; });

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "bundle/Bundle.h"
-#include "qlEC140DevelopInfo.h"
+#include "firstline/qlFirstLineDevelopInfo.h"
 #include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 #include "temp/qlTempFiles.h"
@@ -49,7 +49,7 @@ TEST(ModuleBundle, TheDevelopInformationArrivesAsTheFileHoldsIt)
     BytesStream s(f.bytes);
     qllStatus st = 0;
     s.stream->open(s.stream->context, 1, &st);
-    auto info = std::make_unique<ec140::qlVKFdevelopInfo>();
+    auto info = std::make_unique<firstline::qlVKFdevelopInfo>();
     ASSERT_EQ(e.readInfo(s.stream, info.get()), 0);
     EXPECT_EQ(info->sensor.width, 96);
     EXPECT_EQ(info->decoder[2], 514u);

@@ -11,7 +11,8 @@
 #include "module/qlCreationChecks.h"
 #include "module/qlDevelopTable.h"
 #include "qlEC140Profile.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
+#include "qlP03TableCheck.h"
 #include "qlP03Profile.h"
 #include "support/BundleObjects.h"
 #include "support/LonelyModule.h"
@@ -137,8 +138,8 @@ TEST(P03Module, ACreatedObjectKeepsTheBlocksAsTheFileCarriesThem)
 
 TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMoved)
 {
-    std::vector<uint16_t> words(p03::kBuiltInTableBytes / 2);
-    EXPECT_EQ(p03::qlMakeDevelopTable(words.data()), 0);
+    std::vector<uint16_t> words(compact::kBuiltInTableBytes / 2);
+    EXPECT_EQ(compact::qlMakeDevelopTable(words.data()), 0);
     const auto* own = reinterpret_cast<const uint8_t*>(words.data());
     // The EC140 camera's table, as the kit writes it from the camera's tuning.
     const std::vector<uint8_t> ref = ec140KitTable(320).bytes();
@@ -173,9 +174,9 @@ TEST(P03Tables, TheBuiltInTableIsTheEC140TableWithFiveRecordsOfEachGroupMoved)
 
 TEST(P03Tables, TheModulesCameraTableCarriesTheTellingValues)
 {
-    uint8_t t[p03::kCameraTableBytes];
+    uint8_t t[compact::kCameraTableBytes];
     std::memset(t, 0xEE, sizeof t);
-    EXPECT_EQ(p03::qlMakeCompareTable(t), 0);
+    EXPECT_EQ(compact::qlMakeCompareTable(t), 0);
     const auto words = [&t](size_t at, size_t n) {
         std::vector<int16_t> w;
         for (size_t i = 0; i < n; ++i)
@@ -210,24 +211,24 @@ class TableCheck : public ::testing::Test {
 protected:
     TableCheck() : o(*p03Profile(kEC119), rawFileOf(*p03Profile(kEC119)).bytes) {}
     void put(size_t tableOffset, uint16_t v) { putU16(o.raw->record, kTableAt + tableOffset, v); }
-    uint16_t active(size_t tableOffset) const { return u16At(p03::qlActiveTable(*o.raw), tableOffset); }
+    uint16_t active(size_t tableOffset) const { return u16At(compact::qlActiveTable(*o.raw), tableOffset); }
     CreatedRawObject o;
 };
 
 TEST_F(TableCheck, AcceptsTheModulesOwnTableAndActivatesBothTables)
 {
     ASSERT_EQ(o.status, 0);
-    EXPECT_EQ(p03::qlActiveTable(*o.raw), nullptr);
+    EXPECT_EQ(compact::qlActiveTable(*o.raw), nullptr);
     EXPECT_EQ(p03::qlCheckDevelopTable(*o.raw), 0);
     const std::vector<uint8_t> own = p03KitCameraTable().bytes();
-    EXPECT_EQ(std::memcmp(p03::qlActiveTable(*o.raw), own.data(), own.size()), 0);
+    EXPECT_EQ(std::memcmp(compact::qlActiveTable(*o.raw), own.data(), own.size()), 0);
     const std::vector<uint8_t> builtIn = p03KitFixedTable().bytes();
-    EXPECT_EQ(std::memcmp(p03::qlBuiltInTable(*o.raw), builtIn.data(), builtIn.size()), 0);
+    EXPECT_EQ(std::memcmp(compact::qlBuiltInTable(*o.raw), builtIn.data(), builtIn.size()), 0);
     // The framework's stages read the active table where the layouts agree, the built-in one
     // beyond.
     const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
     const uint8_t* built = builtIn.data();
-    for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
+    for (size_t i = 0; i < compact::kBuiltInTableBytes; ++i)
         ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
     EXPECT_EQ(o.raw->context.developTable[11], 0) << "the camera's exchange threshold, not the EC140 one";
 }

@@ -5,7 +5,7 @@
 
 #include "detail/qlcPreWB_MakeRGBGOGProcs.h"
 #include "detail/qlcPreY2BC_BcGainProcs.h"
-#include "qlP03DevelopTables.h"
+#include "qlP03TableCheck.h"
 #include "stages/qlcCashImgProc.h"
 #include "support/ColourRig.h"
 #include "support/RawFixtures.h"

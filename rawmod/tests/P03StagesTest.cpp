@@ -7,15 +7,16 @@
 #include <cstring>
 
 #include "colour/qlcYuv2RgbOutProc.h"
-#include "qlP03CSupProc.h"
+#include "qlCompactCSupProc.h"
 #include "qlP03ColorProcs.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
+#include "qlCompactYComp.h"
 #include "qlP03Profile.h"
 #include "qlP03Stages.h"
 #include "colour/qlcYMainProcs.h"
 #include "develop/qlStageMakers.h"
 #include "qlP03YCompProcs.h"
-#include "qlP03YMixProcs.h"
+#include "qlCompactYMixProcs.h"
 #include "support/ColourRig.h"
 
 using namespace rawtest;
@@ -28,7 +29,7 @@ constexpr int32_t kHokanVHKind = 36, kMedianKind = 16;
 struct P03Rig : ColourRig {
     P03Rig() : ColourRig(0x1190000, qlP03Profile())
     {
-        auto state = std::make_unique<p03::qlP03State>();
+        auto state = std::make_unique<compact::qlCompactState>();
         const std::vector<uint8_t> camera = p03KitCameraTable().bytes();
         std::copy(camera.begin(), camera.end(), state->activeTable);
         raw->moduleState = std::move(state);
@@ -113,7 +114,7 @@ TEST(P03Matrix, EffectFourTakesTheCameraTablesBlockAndSimpleProcessingTheConstan
 TEST(P03ChromaSuppression, TablesFollowTheCameraTablesCodesAndTheKnee)
 {
     P03Rig rig;
-    p03::qlP03CSupProc c("", layoutOf(24, 8, 4, 15));
+    compact::qlCompactCSupProc c("", layoutOf(24, 8, 4, 15));
     c.AttachRawInfo(rig.raw.get());
     ASSERT_EQ(c.MakeTables(10, 100, 900), 0);
     const int p = 16 * 10 | 512;  // 672
@@ -153,7 +154,7 @@ CSupLines suppress(P03Rig& rig, int32_t a, int32_t b, int32_t c, int32_t cr, int
     PlanesStage filter(3, layout, {constant(b)});
     CSupLines out;
     for (int plane = 0; plane < 3; ++plane) {
-        p03::qlP03CSupProc s("", layout);
+        compact::qlCompactCSupProc s("", layout);
         feed(s, {&matrix, &vh, &filter});
         auto line = pullLine(rig, s, 2, plane, &out.status);
         if (out.status)
@@ -208,7 +209,7 @@ TEST(P03ChromaSuppression, TheFullPathNeedsItsThreeInputs)
     rig.raw->wbResult[22] = 900;
     const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
     PlanesStage matrix(14, layout, {constant(0), constant(0), constant(0)});
-    p03::qlP03CSupProc s("", layout);
+    compact::qlCompactCSupProc s("", layout);
     feed(s, {&matrix});
     int32_t status = 0;
     pullLine(rig, s, 2, 0, &status);
@@ -339,20 +340,20 @@ TEST(P03ColourProcessing, ChromaGainsFollowTheColourRecord)
 
 TEST(P03LuminanceMix, TheCameraTableHoldsACurveForEachSettingItKnows)
 {
-    using p03::qlP03YMixProcs;
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(0, 7), 3098);
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(100, 0), 3098);
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(6, -1), 3018);
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(6, 1), 3178);
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(1, 0), 3258);
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(5, 0), 3578);
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(6, 2), -1) << "the reference knows up to 5";
-    EXPECT_EQ(qlP03YMixProcs::CameraMixCurveSet(7, 0), -1);
+    using compact::qlCompactYMixProcs;
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(0, 7), 3098);
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(100, 0), 3098);
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(6, -1), 3018);
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(6, 1), 3178);
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(1, 0), 3258);
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(5, 0), 3578);
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(6, 2), -1) << "the reference knows up to 5";
+    EXPECT_EQ(qlCompactYMixProcs::CameraMixCurveSet(7, 0), -1);
 
     // A curve whose segment 1 would start at 1200 is never used: 0 ... 1199 segment 0 (x),
     // 1200 ... 1919 segment 2 (offset 100, slope 2, shifted once, from 1008), the rest 0.
     P03Rig rig;
-    auto& state = static_cast<p03::qlP03State&>(*rig.raw->moduleState);
+    auto& state = static_cast<compact::qlCompactState&>(*rig.raw->moduleState);
     std::memset(state.activeTable + 3098, 0, 80);
     const auto put = [&](int at, int16_t v) { std::memcpy(state.activeTable + 3098 + at, &v, 2); };
     put(0, 300);
@@ -360,14 +361,14 @@ TEST(P03LuminanceMix, TheCameraTableHoldsACurveForEachSettingItKnows)
     put(22, 100);
     put(24, 128);
     put(28, 1);
-    p03::qlP03YMixProcs mix("", layoutOf(24, 8, 4, 15), 4, 0);
+    compact::qlCompactYMixProcs mix("", layoutOf(24, 8, 4, 15), 4, 0);
     mix.AttachRawInfo(rig.raw.get());
     ASSERT_EQ(mix.MakeMixTable(), 0);
     for (int i = 0; i < 8192; ++i) {
         const int want = i < 1200 ? i : i <= 1919 ? ((2 * (i - 1008)) >> 1) + 3200 : 0;
         ASSERT_EQ(mix.MixTable()[i], want) << i;
     }
-    p03::qlP03YMixProcs identity("", layoutOf(24, 8, 4, 15), 4, 1);
+    compact::qlCompactYMixProcs identity("", layoutOf(24, 8, 4, 15), 4, 1);
     identity.AttachRawInfo(rig.raw.get());
     ASSERT_EQ(identity.MakeMixTable(), 0);
     EXPECT_EQ(identity.MixTable()[5000], 5000);
@@ -387,7 +388,7 @@ TEST(P03LuminanceMix, TheReducedPathsIndexAndLuminanceByOneForm)
     const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
     const auto run = [&](int32_t r, int32_t bl, int32_t g, int plane) {
         PlanesStage front(46, layout, {constant(r), nullptr, nullptr, constant(bl), constant(g)});
-        p03::qlP03YMixProcs mix("", layout, 4, 0);
+        compact::qlCompactYMixProcs mix("", layout, 4, 0);
         mix.AddInput(&front);
         int32_t status;
         const auto line = pullLine(rig, mix, 2, plane, &status);
@@ -434,11 +435,11 @@ TEST(P03LuminanceCompensation, TablesScaledByEightAndTheBaseQuantizedForEightBit
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(t[i], i <= 100 ? 80 : std::min(80 + 8 * (i - 100), 120)) << i;
 
-    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(0, 5), 4242);
-    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(6, -1), 4218);
-    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(3, 0), 4338);
-    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(5, 0), 0);
-    EXPECT_EQ(p03::qlP03YCompProcs::RecordOffset(6, -3), -1);
+    EXPECT_EQ(qlCompactYCompRecord(0, 5), 4242);
+    EXPECT_EQ(qlCompactYCompRecord(6, -1), 4218);
+    EXPECT_EQ(qlCompactYCompRecord(3, 0), 4338);
+    EXPECT_EQ(qlCompactYCompRecord(5, 0), 0);
+    EXPECT_EQ(qlCompactYCompRecord(6, -3), -1);
 
     // Effect 4: the all-zero record, so the output is the base.
     const qlcImgLayout layout = layoutOf(24, 8, 4, 15);
@@ -456,7 +457,7 @@ TEST(P03LuminanceCompensation, TablesScaledByEightAndTheBaseQuantizedForEightBit
     // A record of effect 0 whose table B is 128 everywhere above threshold B = 32: colour
     // beyond the threshold lowers the luminance by 128 / 1024 of its excess, never below 0.
     P03Rig rig;
-    auto& state = static_cast<p03::qlP03State&>(*rig.raw->moduleState);
+    auto& state = static_cast<compact::qlCompactState&>(*rig.raw->moduleState);
     std::memset(state.activeTable + 4242, 0, 24);
     const int16_t codeB = 1, baseB = 16;
     std::memcpy(state.activeTable + 4242 + 12, &codeB, 2);

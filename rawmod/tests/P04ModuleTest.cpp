@@ -264,7 +264,7 @@ TEST_P(P04TableCheck, AcceptsTheBuiltInTableAndGivesTheStagesTheFixedTableBeyond
     const std::vector<uint8_t> fixed = p03KitFixedTable().bytes();
     const auto* context = reinterpret_cast<const uint8_t*>(o.raw->context.developTable);
     const uint8_t* built = fixed.data();
-    for (size_t i = 0; i < p03::kBuiltInTableBytes; ++i)
+    for (size_t i = 0; i < compact::kBuiltInTableBytes; ++i)
         ASSERT_EQ(context[i], i < 3018 ? own[i] : built[i]) << "byte " << i;
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "develop/qlPipelineDerivation.h"
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "support/StandInGraph.h"
 #include "support/TestStages.h"
 
@@ -28,16 +28,16 @@ bool touches(std::span<const qlStageLink> links, qlStageId id)
 TEST(PipelineDerivation, ARemovedStageTakesEveryLinkThatTouchesItAlong)
 {
     const qlStageId gone[] = {kAAPC};
-    const qlDerivedPipeline derived(qlEC140Pipeline(), {gone});
+    const qlDerivedPipeline derived(qlFirstLinePipeline(), {gone});
     const qlPipelineTable& t = derived.table();
-    EXPECT_EQ(t.stages.size(), qlEC140Pipeline().stages.size() - 1);
+    EXPECT_EQ(t.stages.size(), qlFirstLinePipeline().stages.size() - 1);
     for (const qlStageEntry& s : t.stages)
         EXPECT_NE(s.id, kAAPC);
     EXPECT_FALSE(touches(t.full, kAAPC));
     EXPECT_FALSE(touches(t.reduced, kAAPC));
     // Every other link of the base is kept, in its order.
     size_t kept = 0;
-    for (const qlStageLink& l : qlEC140Pipeline().full)
+    for (const qlStageLink& l : qlFirstLinePipeline().full)
         if (l.consumer != kAAPC && l.input != kAAPC) {
             ASSERT_LT(kept, t.full.size());
             EXPECT_EQ(t.full[kept].consumer, l.consumer);
@@ -61,15 +61,15 @@ TEST(PipelineDerivation, ReplacedAndAddedStagesAndLinksUnderAModulesOwnCondition
     changes.removedFull = unlinked;
     changes.addedStages = added;
     changes.addedFull = addedFull;
-    const qlDerivedPipeline derived(qlEC140Pipeline(), changes);
+    const qlDerivedPipeline derived(qlFirstLinePipeline(), changes);
     const qlPipelineTable& t = derived.table();
-    ASSERT_EQ(t.stages.size(), qlEC140Pipeline().stages.size() + 1);
+    ASSERT_EQ(t.stages.size(), qlFirstLinePipeline().stages.size() + 1);
     EXPECT_EQ(t.stages.back().id, kSpare) << "added stages are built after the base's";
     for (const qlStageEntry& s : t.stages)
         if (s.id == kHpaiNotch)
             EXPECT_STREQ(s.className, "qlcModuleNotch");
     EXPECT_EQ(t.output, kYuv2RgbOut);
-    EXPECT_EQ(t.reduced.size(), qlEC140Pipeline().reduced.size()) << "the reduced graph was not touched";
+    EXPECT_EQ(t.reduced.size(), qlFirstLinePipeline().reduced.size()) << "the reduced graph was not touched";
 
     StandInGraph full(t, {false, false, false, 4096});
     ASSERT_EQ(full.status, 0);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "support/StandInGraph.h"
 #include "support/TestStages.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 TEST(PipelineTable, AFullDevelopWithoutDetailOrNoiseReductionLinksTwentySixStages)
 {
-    StandInGraph g(qlEC140Pipeline(), {false, false, false, 4096});
+    StandInGraph g(qlFirstLinePipeline(), {false, false, false, 4096});
     ASSERT_EQ(g.status, 0);
     EXPECT_EQ(g.linked(), 26);
     for (qlStageId unlinked : {kYRAPC, kYRAPC2, kYRAPC3, kYGAPC, kYGAPC2, kCNoiseReduction1, kCNoiseReduction2,
@@ -27,25 +27,25 @@ TEST(PipelineTable, AFullDevelopWithoutDetailOrNoiseReductionLinksTwentySixStage
 
 TEST(PipelineTable, NoiseReductionWithoutDetailLinksTheDetailChainButNotIntoTheMainLuminance)
 {
-    StandInGraph g(qlEC140Pipeline(), {false, true, false, 4096});
+    StandInGraph g(qlFirstLinePipeline(), {false, true, false, 4096});
     ASSERT_EQ(g.status, 0);
     EXPECT_TRUE(g.byId[kYRAPC3]->Linked());
     EXPECT_TRUE(g.byId[kCNoiseReduction1]->Linked());
     EXPECT_EQ(g.inputKinds(kYMain), (std::vector<int32_t>{34, 25}));
     EXPECT_EQ(g.inputKinds(kYComp), (std::vector<int32_t>{15, 29, 50}));
     EXPECT_EQ(g.inputKinds(kColor), (std::vector<int32_t>{13, 14, 53}));
-    StandInGraph detail(qlEC140Pipeline(), {true, false, false, 4096});
+    StandInGraph detail(qlFirstLinePipeline(), {true, false, false, 4096});
     EXPECT_EQ(detail.inputKinds(kYMain), (std::vector<int32_t>{34, 25, 41}));
 }
 
 TEST(PipelineTable, TheReducedPathDecimatesUnlessTheRequestHasNoScale)
 {
-    StandInGraph g(qlEC140Pipeline(), {false, false, true, 512});
+    StandInGraph g(qlFirstLinePipeline(), {false, false, true, 512});
     ASSERT_EQ(g.status, 0);
     EXPECT_EQ(g.inputKinds(kPreWB_MakeRGBGOG), (std::vector<int32_t>{45}));
     EXPECT_EQ(g.inputKinds(kPreMabiki), (std::vector<int32_t>{44}));
     EXPECT_FALSE(g.byId[kHokan]->Linked());
-    StandInGraph unscaled(qlEC140Pipeline(), {false, false, true, 0});
+    StandInGraph unscaled(qlFirstLinePipeline(), {false, false, true, 0});
     EXPECT_EQ(unscaled.inputKinds(kPreWB_MakeRGBGOG), (std::vector<int32_t>{44}));
     EXPECT_FALSE(unscaled.byId[kPreMabiki]->Linked());
 }
@@ -110,7 +110,7 @@ TEST(PipelineAssembly, BuildsEveryStageItCanMakeAndTheGraphFromThem)
 {
     qlcPipeline pipeline;
     ASSERT_EQ(pipeline.Build(standInPipeline(), nullptr, smallBuild(), {false, false, false, 4096}, false, nullptr), 0);
-    for (const qlStageEntry& s : qlEC140Pipeline().stages) {
+    for (const qlStageEntry& s : qlFirstLinePipeline().stages) {
         ASSERT_NE(pipeline.Stage(s.id), nullptr) << s.className;
         EXPECT_EQ(pipeline.Stage(s.id)->Kind(), s.kind) << s.className;
     }
@@ -125,7 +125,7 @@ TEST(PipelineAssembly, BuildsEveryStageItCanMakeAndTheGraphFromThem)
 
 TEST(PipelineAssembly, OnlyAStageOnTheDevelopsRoadMustBeMade)
 {
-    qlPipelineTable table = qlEC140Pipeline();
+    qlPipelineTable table = qlFirstLinePipeline();
     table.moduleMakers = &recordingMaker;
     // The reduced graph has no noise reduction here: the framework lacks every colour stage it
     // needs but the four recording ones, so it is refused; nothing is left built.

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "develop/qlStageMakers.h"
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "stages/qlcCashImgProc.h"
 #include "stages/qlcOutputProc.h"
 
@@ -16,10 +16,10 @@ namespace {
 
 const qlStageEntry& entryOf(qlStageId id)
 {
-    for (const qlStageEntry& s : qlEC140Pipeline().stages)
+    for (const qlStageEntry& s : qlFirstLinePipeline().stages)
         if (s.id == id)
             return s;
-    return qlEC140Pipeline().stages[0];
+    return qlFirstLinePipeline().stages[0];
 }
 
 // Copies plane p of its first input (plane 0 when the input has fewer) into its own plane p.
@@ -209,7 +209,7 @@ constexpr qlWhiteBalanceLibrary kStandInWb = {64,      &geometry, &measure,  &se
 const qlPipelineTable& standInPipeline()
 {
     static const qlPipelineTable table = [] {
-        qlPipelineTable t = qlEC140Pipeline();
+        qlPipelineTable t = qlFirstLinePipeline();
         t.moduleMakers = &standInMaker;
         return t;
     }();

@@ -5,8 +5,8 @@
 #include "decode/qlVkfDecoder.h"
 #include "develop/qlPipelineDerivation.h"
 #include "develop/qlStageMakers.h"
-#include "qlEC140DevelopInfo.h"
-#include "qlEC140Pipeline.h"
+#include "firstline/qlFirstLineDevelopInfo.h"
+#include "firstline/qlFirstLinePipeline.h"
 #include "support/TestStages.h"
 
 namespace rawtest {
@@ -20,7 +20,7 @@ struct ShiftedLayout {
 
     ShiftedLayout()
     {
-        const qlDevelopInfoLayout& base = ec140::kDevelopInfoLayout;
+        const qlDevelopInfoLayout& base = firstline::kDevelopInfoLayout;
         for (qlInfoRequest r : base.requests) {
             if (r.offset >= 0)
                 r.offset += int32_t(kTestModuleLead);
@@ -57,7 +57,7 @@ qlStageMaker moduleMaker(qlStageId id)
 const qlPipelineTable& modulePipeline()
 {
     static const qlStageEntry replaced[] = {{kAAPC, "qlcFlatAAPC_Procs", 21, 1, 1}};
-    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+    static const qlDerivedPipeline derived(qlFirstLinePipeline(), [] {
         qlPipelineChanges c;
         c.replacedStages = replaced;
         c.moduleMakers = &moduleMaker;

@@ -1,11 +1,11 @@
-#include "qlP03YMixProcs.h"
+#include "qlCompactYMixProcs.h"
 
 #include <algorithm>
 
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 #include "qlRawModStatus.h"
 
-namespace p03 {
+namespace compact {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int32_t kLast = qlcRamen2YMixProcs::kMixEntries - 1;
 
 }  // namespace
 
-int32_t qlP03YMixProcs::CameraMixCurveSet(int32_t effect, int32_t subSetting)
+int32_t qlCompactYMixProcs::CameraMixCurveSet(int32_t effect, int32_t subSetting)
 {
     int32_t j = -1;
     if (effect == 0)
@@ -29,17 +29,17 @@ int32_t qlP03YMixProcs::CameraMixCurveSet(int32_t effect, int32_t subSetting)
     return j < 0 ? -1 : kFirstCurve + kCurveBytes * j;
 }
 
-int32_t qlP03YMixProcs::MixCurveSet(const qlcDevelopParams& block) const
+int32_t qlCompactYMixProcs::MixCurveSet(const qlcDevelopParams& block) const
 {
     return CameraMixCurveSet(block.effect, block.luminance);
 }
 
-int32_t qlP03YMixProcs::MixCurveWord(int32_t set, int word) const
+int32_t qlCompactYMixProcs::MixCurveWord(int32_t set, int word) const
 {
     return qlActiveWord(m_raw, uint32_t(set + 2 * word));
 }
 
-int32_t qlP03YMixProcs::MixLuminance(int32_t first, int32_t last)
+int32_t qlCompactYMixProcs::MixLuminance(int32_t first, int32_t last)
 {
     if (!MixTable())
         if (const int32_t s = MakeMixTable())
@@ -84,4 +84,4 @@ int32_t qlP03YMixProcs::MixLuminance(int32_t first, int32_t last)
     return 0;
 }
 
-}  // namespace p03
+}  // namespace compact

@@ -1,6 +1,6 @@
-// The stage graph of the EC140 module, the reference graph the modules of its line derive theirs
-// from.
-#include "qlEC140Pipeline.h"
+// The first line's stage graph, the reference graph the modules of that line take whole or derive
+// theirs from.
+#include "firstline/qlFirstLinePipeline.h"
 
 #include "develop/qlPipelineDerivation.h"
 
@@ -114,19 +114,19 @@ constexpr qlStageLink kReduced[] = {
 
 #undef QL_DETAIL_CHAIN
 
-constexpr qlPipelineTable kEC140 = {kStages, kFull, kReduced, kYuv2RgbOut, nullptr};
+constexpr qlPipelineTable kFirstLine = {kStages, kFull, kReduced, kYuv2RgbOut, nullptr};
 
 }  // namespace
 
-const qlPipelineTable& qlEC140Pipeline()
+const qlPipelineTable& qlFirstLinePipeline()
 {
-    return kEC140;
+    return kFirstLine;
 }
 
-const qlPipelineTable& qlEC140PipelineWithoutAFilterAperture()
+const qlPipelineTable& qlFirstLinePipelineWithoutAFilterAperture()
 {
     static const qlStageId removed[] = {kAAPC};
-    static const qlDerivedPipeline derived(qlEC140Pipeline(), [] {
+    static const qlDerivedPipeline derived(qlFirstLinePipeline(), [] {
         qlPipelineChanges c;
         c.removedStages = removed;
         return c;

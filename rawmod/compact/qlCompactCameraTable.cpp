@@ -6,12 +6,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "firstline/qlFirstLineTables.h"
 #include "module/qlDevelopTable.h"
-#include "qlEC140Profile.h"
-#include "qlP03DevelopTables.h"
-#include "qlP03SharpeningSets.h"
+#include "qlCompactDevelopTables.h"
+#include "qlCompactSharpeningSets.h"
 
-namespace p03 {
+namespace compact {
 
 namespace {
 
@@ -81,9 +81,9 @@ int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
     std::memcpy(words, out, sizeof words);
     qlPutSharpeningSets(words);
     std::memcpy(out, words, sizeof words);
-    // The curve of sub-setting +1, which the built-in table does not keep: the EC140 table's.
+    // The curve of sub-setting +1, which the built-in table does not keep: the first line's table's.
     uint16_t reference[QL_DEVELOP_TABLE_WORDS];
-    qlBuildReferenceTable(kEC140Profile, kBuiltInTableId, reference);
+    qlBuildFirstLineTable(kBuiltInTableId, reference);
     std::memcpy(out + kSubSettingPlusOneTo, reinterpret_cast<const uint8_t*>(reference) + kSubSettingPlusOneFrom, 80);
     for (const Run& r : kOwnRuns) {
         uint32_t at = r.offset;
@@ -96,4 +96,4 @@ int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes])
     return 0;
 }
 
-}  // namespace p03
+}  // namespace compact

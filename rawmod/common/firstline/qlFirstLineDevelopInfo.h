@@ -1,6 +1,6 @@
-// The develop information of an EC140 file: fixed slots, each receiving the raw bytes of one heap
-// record as the parse library delivers them. The slots keep their natural alignment, which is
-// what makes the record 10856 bytes.
+// The develop information of a file of the first line: fixed slots, each receiving the raw bytes
+// of one heap record as the parse library delivers them. The slots keep their natural alignment,
+// which is what makes the record 10856 bytes.
 #pragma once
 
 #include <stddef.h>
@@ -10,7 +10,7 @@
 #include "qlDevelopInfoLayout.h"
 #include "qlcImgLayout.h"
 
-namespace ec140 {
+namespace firstline {
 
 struct qlVKFdevelopInfo {
     QL_VKF_INFO_HEAD_SLOTS;          // 0x1803 ... 0x0032, as every record begins
@@ -35,4 +35,4 @@ static_assert(offsetof(qlVKFdevelopInfo, developTable) == 5068, "develop informa
 // Its size, request template and layout map.
 extern const qlDevelopInfoLayout kDevelopInfoLayout;
 
-}  // namespace ec140
+}  // namespace firstline

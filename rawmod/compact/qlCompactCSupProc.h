@@ -6,14 +6,14 @@
 
 #include "colour/qlColourStage.h"
 
-namespace p03 {
+namespace compact {
 
-class qlP03CSupProc : public qlcImgProc {
+class qlCompactCSupProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 13;
     static constexpr int kEntries = 1024;
 
-    qlP03CSupProc(const char* name, qlcImgLayout layout);
+    qlCompactCSupProc(const char* name, qlcImgLayout layout);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // Both tables from the camera table's curve codes and the white-balance result's knee, value
     // at the knee and end of the second ramp: 0, 3 without memory, 96 for a code the curve does
@@ -30,4 +30,4 @@ private:
     qlTable<int32_t> m_highlight;
 };
 
-}  // namespace p03
+}  // namespace compact

@@ -1,9 +1,9 @@
-#include "qlP03SharpeningSets.h"
+#include "qlCompactSharpeningSets.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-namespace p03 {
+namespace compact {
 
 namespace {
 
@@ -40,4 +40,4 @@ void qlPutSharpeningSets(uint16_t* table)
         }
 }
 
-}  // namespace p03
+}  // namespace compact

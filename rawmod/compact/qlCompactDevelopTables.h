@@ -11,7 +11,7 @@
 #include "module/qlcRawInfo.h"
 #include "qlRawModProfile.h"
 
-namespace p03 {
+namespace compact {
 
 enum { kCameraTableBytes = 4442, kBuiltInTableBytes = 5788 };
 
@@ -34,16 +34,16 @@ constexpr uint32_t kSharedLayoutBytes = 3018;
 // What a RAW object keeps for the stages: the active camera table and the built-in table of the
 // develop. The framework's context holds the active table up to kSharedLayoutBytes and the
 // built-in table's words beyond, which the framework's stages read by the built-in layout.
-struct qlP03State : qlModuleState {
+struct qlCompactState : qlModuleState {
     uint8_t activeTable[kCameraTableBytes] = {};
     uint16_t builtInTable[kBuiltInTableBytes / 2] = {};
 };
 
-// The built-in table's words: those of the EC140 module's table of id 320 with, in each of its
+// The built-in table's words: those of the first line's table of id 320 with, in each of its
 // three groups of sixteen records (80, 16 and 24 bytes), records 11 to 15 moved to places 3 to 7
 // and places 11 to 15 left zero, and the six words at byte 8 those of the camera table. Every
 // other word of the table is 0; the generation's own sharpening curves are the camera table's
-// (qlP03SharpeningSets.h), which the stages read in place of these sets.
+// (qlCompactSharpeningSets.h), which the stages read in place of these sets.
 std::span<const qlTableWord> qlBuiltInTableWords();
 
 // The built-in table (header 320, 1, 5788, 3) into out, as little-endian 16-bit words. Always 0.
@@ -53,13 +53,6 @@ int32_t qlMakeDevelopTable(uint16_t out[kBuiltInTableBytes / 2]);
 // free area and the two reserved records stay zero. Always 0.
 int32_t qlMakeCompareTable(uint8_t out[kCameraTableBytes]);
 
-// The first step of every develop: the built-in table and the file's camera table (the
-// active table) into the object's state and context. 7 for a table id other than 281 and 289, or a version-3
-// table of id 281 that differs from the module's own outside the free area; 3 without memory.
-// A version-2 table is patched as the version-3 cameras write those four words. A failed check
-// leaves the copied (and patched) bytes active.
-int32_t qlCheckDevelopTable(qlcRawInfo& raw);
-
 // The active camera table and the built-in table of the object's last develop; null before
 // its first.
 const uint8_t* qlActiveTable(const qlcRawInfo& raw);
@@ -68,4 +61,4 @@ const uint16_t* qlBuiltInTable(const qlcRawInfo& raw);
 // the first develop.
 int16_t qlActiveWord(const qlcRawInfo* raw, uint32_t byteOffset);
 
-}  // namespace p03
+}  // namespace compact

@@ -1,4 +1,4 @@
-// The EC140 module's built-in values of the luminance detail and noise-reduction sections of its
+// The first line's built-in values of the luminance detail and noise-reduction sections of its
 // develop parameter table (the same for both codecs), as reference words by word index.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "qlRawModProfile.h"
 
-namespace ec140 {
+namespace firstline {
 
 // Excess gain, main-sharpening gain, the knee (x1, y1, x2, y2), the curve record of the chain
 // and its brightness gain record.
@@ -43,4 +43,4 @@ constexpr std::array<qlTableWord, kDetailWordCount> makeDetailWords()
     return out;
 }
 
-}  // namespace ec140
+}  // namespace firstline

@@ -1,18 +1,18 @@
-#include "qlP03CSupProc.h"
+#include "qlCompactCSupProc.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "colour/qlcCSupProc.h"
-#include "qlP03DevelopTables.h"
+#include "qlCompactDevelopTables.h"
 #include "qlRawModStatus.h"
 
-namespace p03 {
+namespace compact {
 
 namespace {
 
 constexpr int32_t kMatrixKind = 14, kReducedFrontKind = 46, kHokanVHKind = 36, kHorFilterKind = 3;
-constexpr int32_t kLast = qlP03CSupProc::kEntries - 1;
+constexpr int32_t kLast = qlCompactCSupProc::kEntries - 1;
 constexpr int32_t kUnity = 128;
 
 // Settings of the active table, by byte offset.
@@ -43,19 +43,19 @@ qlcImgProc* lastOfKind(const qlcImgProc& stage, int32_t kind, int slots)
 
 }  // namespace
 
-qlP03CSupProc::qlP03CSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
+qlCompactCSupProc::qlCompactCSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlP03CSupProc::MinChannelLevel(int32_t* out, int32_t a, int32_t b, int32_t c, int32_t ga, int32_t gb, int32_t gc)
+int32_t qlCompactCSupProc::MinChannelLevel(int32_t* out, int32_t a, int32_t b, int32_t c, int32_t ga, int32_t gb, int32_t gc)
 {
     const auto level = [](int32_t v, int32_t g) { return int32_t(int64_t(v) * g / 1024); };
     *out = std::min({level(a, ga), level(b, gb), level(c, gc)});
     return 0;
 }
 
-int32_t qlP03CSupProc::MakeTables(int32_t knee, int32_t kneeValue, int32_t end)
+int32_t qlCompactCSupProc::MakeTables(int32_t knee, int32_t kneeValue, int32_t end)
 {
     qlCSupCurveParams c{};
     if (const int32_t s = qlcCSupProc::GetCurveParams(
@@ -87,7 +87,7 @@ int32_t qlP03CSupProc::MakeTables(int32_t knee, int32_t kneeValue, int32_t end)
     return 0;
 }
 
-int32_t qlP03CSupProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlCompactCSupProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlcDevelopParams block = qlBodyOf(m_raw);
     const bool plain = block.skip == 1;
@@ -156,4 +156,4 @@ int32_t qlP03CSupProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-}  // namespace p03
+}  // namespace compact

@@ -1,4 +1,4 @@
-// The EC140 module's reference words of its develop parameter table: the framework stages'
+// The first line's reference words of its develop parameter table: the framework stages'
 // words and the colour, luminance and sharpening sections. The modules of its line whose tables
 // carry the same tuning take them from here.
 #pragma once
@@ -6,11 +6,11 @@
 #include <array>
 #include <cstddef>
 
-#include "qlEC140ColourWords.h"
-#include "qlEC140DetailWords.h"
+#include "firstline/qlFirstLineColourWords.h"
+#include "firstline/qlFirstLineDetailWords.h"
 #include "qlRawModProfile.h"
 
-namespace ec140 {
+namespace firstline {
 
 // The words the framework's stages read, with the values both codecs share; the rest of the
 // reference tables is zero.
@@ -49,7 +49,7 @@ constexpr std::array<qlTableWord, kReferenceWordCount> makeReferenceWords()
     return out;
 }
 
-// The reference words themselves: the EC140 tables and those of the modules that share its tuning.
+// The reference words themselves, of every table of the line.
 inline constexpr auto kReferenceWords = makeReferenceWords();
 
-}  // namespace ec140
+}  // namespace firstline

@@ -1,8 +1,8 @@
-#include "qlEC140DevelopInfo.h"
+#include "firstline/qlFirstLineDevelopInfo.h"
 
 #include "info/qlStandardDevelopInfo.h"
 
-namespace ec140 {
+namespace firstline {
 
 namespace {
 
@@ -12,4 +12,4 @@ constexpr auto kRequests = qlStandardDevelopInfoRequests<qlVKFdevelopInfo>();
 
 const qlDevelopInfoLayout kDevelopInfoLayout = qlStandardDevelopInfoLayout<qlVKFdevelopInfo>(kRequests);
 
-}  // namespace ec140
+}  // namespace firstline

@@ -1,4 +1,4 @@
-// The EC140 module's built-in values of the colour, luminance and sharpening sections of its
+// The first line's built-in values of the colour, luminance and sharpening sections of its
 // develop parameter table, as the reference words its tables are built from. Entries are by word
 // (byte offset / 2); negative values are stored as their 16-bit pattern.
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "qlRawModProfile.h"
 
-namespace ec140 {
+namespace firstline {
 
 // A run of consecutive words starting at a byte offset.
 struct WordRun {
@@ -158,4 +158,4 @@ constexpr std::array<qlTableWord, 16 * 4> makeWordsOf312()
     return out;
 }
 
-}  // namespace ec140
+}  // namespace firstline

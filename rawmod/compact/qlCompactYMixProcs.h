@@ -6,9 +6,9 @@
 
 #include "colour/qlcRamen2YMixProcs.h"
 
-namespace p03 {
+namespace compact {
 
-class qlP03YMixProcs : public qlcRamen2YMixProcs {
+class qlCompactYMixProcs : public qlcRamen2YMixProcs {
 public:
     using qlcRamen2YMixProcs::qlcRamen2YMixProcs;
     int32_t MixLuminance(int32_t first, int32_t last) override;
@@ -22,4 +22,4 @@ protected:
     int32_t MixCurveWord(int32_t set, int word) const override;
 };
 
-}  // namespace p03
+}  // namespace compact
