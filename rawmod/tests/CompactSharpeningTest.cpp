@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "qlApcGainCurve16.h"
+#include "qlCompactDevelopTables.h"
 #include "qlCompactSharpening.h"
-#include "qlP03DevelopTables.h"
 #include "qlP03Profile.h"
 #include "stages/qlcImgData.h"
 #include "support/ColourRig.h"
@@ -64,8 +64,8 @@ TEST(CompactSharpeningSets, TheFrameworksSelectionFollowsTheModulesRules)
 TEST(CompactSharpeningSets, TheModulesSetsHoldTheirCurves)
 {
     // The module's own camera table, which every version-3 camera table must equal.
-    uint8_t table[p03::kCameraTableBytes];
-    ASSERT_EQ(p03::qlMakeCompareTable(table), 0);
+    uint8_t table[compact::kCameraTableBytes];
+    ASSERT_EQ(compact::qlMakeCompareTable(table), 0);
     const auto curveOf = [&](int set, int offset) {
         std::vector<int16_t> w(8);
         std::memcpy(w.data(), table + 74 + 184 * set + offset, 16);
