@@ -88,18 +88,6 @@ const uint16_t* asUnsigned(const int16_t* line)
     return reinterpret_cast<const uint16_t*>(line);
 }
 
-// What the cascades of every thread read and none writes while the lines are made.
-struct FullShared {
-    qllStream* plane;        // read by the calling thread's cascade
-    const uint16_t* samples; // the plane's samples, which the other threads read; null: none can
-    const VkfPlay_PathParams* params;
-    uint16_t width;
-    uint32_t height;
-    uint16_t outputWidth;
-    uint8_t outputKind;
-    VkfPlay_RowPlan plan;
-};
-
 // A band's cascade starts this many rows above its first output row's own row. A row is written
 // 9 passes after its own row is read, and what it is made of was read at most 18 passes before
 // that (the 5-line output luminance read 4 pushes back, the 9-line details and levels 8 more,
@@ -116,7 +104,7 @@ constexpr int32_t kLeadRows = 18 - 9;
 class FullCascade final : public qlBandLines {
 public:
     // hold: the path's, for the calling thread's cascade; null for another thread's.
-    FullCascade(const FullShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_memory(hold) {}
+    FullCascade(const VkfPlay_PathShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_memory(hold) {}
 
     // The cascade's lines, queues and tables; on failure all of them are released.
     int32_t Create()
@@ -186,7 +174,7 @@ private:
             std::memcpy(m_lines.current, m_shared.samples + size_t(row) * W, size_t(W) * 2);
             return 0;
         }
-        return qlReadAt(m_shared.plane, row * W * 2, m_lines.current, uint32_t(W) * 2, P01_WORK_READ_FAILED);
+        return qlReadAt(m_shared.planes, row * W * 2, m_lines.current, uint32_t(W) * 2, P01_WORK_READ_FAILED);
     }
 
     // One pass of the row loop; emitted: the line number the chroma's centre gave, -1 for none.
@@ -265,7 +253,7 @@ private:
         return 0;
     }
 
-    const FullShared& m_shared;
+    const VkfPlay_PathShared& m_shared;
     VkfPlay_CascadeMemory m_memory;
     FullLines m_lines{};
     VkfPlay_PathStages m_stages;
@@ -315,7 +303,7 @@ int32_t VkfPlay_DevelopFull(qllStream* plane, uint8_t* body, qlAwbGeometry full,
     if (qlGetMemStreamLength(plane) < uint32_t(W) * H * 2)
         samples = nullptr;
     // The path's first report is 10; the rows' reports follow it.
-    const FullShared shared{plane, samples, params, W, H, full.outputWidth, outputKind,
+    const VkfPlay_PathShared shared{plane, samples, params, W, H, full.outputWidth, outputKind,
                             {kRowsAbove, full.outputTop, full.outputLeft, full.outputWidth, int32_t(H), 10,
                              outputKind != 4}};
     FullCascade first(shared, &hold);

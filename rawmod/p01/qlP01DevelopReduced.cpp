@@ -40,18 +40,6 @@ struct ReducedLines {
     VkfPlay_LineQueue lumaQueue;
 };
 
-// What the cascades of every thread read and none writes while the rows are made.
-struct ReducedShared {
-    qllStream* planes;        // read by the calling thread's cascade
-    const uint16_t* samples;  // the white-balanced planes, which the other threads read; null: none can
-    const VkfPlay_PathParams* params;
-    uint16_t width;
-    uint32_t height;
-    uint16_t outputWidth;
-    uint8_t outputKind;
-    VkfPlay_RowPlan plan;
-};
-
 // A band's cascade starts this many lines above its first output row's line. A row is written 7
 // passes after its own line's pass, and what it is made of was read at most 17 passes before
 // that (the 7-line output luminance read 6 pushes back, the 9-line details 8 more, the
@@ -65,7 +53,7 @@ constexpr int32_t kLeadLines = 17 - 7;
 class ReducedCascade final : public qlBandLines {
 public:
     // hold: the path's, for the calling thread's cascade; null for another thread's.
-    ReducedCascade(const ReducedShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_memory(hold) {}
+    ReducedCascade(const VkfPlay_PathShared& shared, VkfPlay_PathHold* hold) : m_shared(shared), m_memory(hold) {}
 
     // The cascade's lines, queues and tables; on failure all of them are released.
     int32_t Create()
@@ -215,7 +203,7 @@ private:
         return 0;
     }
 
-    const ReducedShared& m_shared;
+    const VkfPlay_PathShared& m_shared;
     VkfPlay_CascadeMemory m_memory;
     ReducedLines m_lines{};
     VkfPlay_PathStages m_stages;
@@ -286,7 +274,7 @@ int32_t VkfPlay_DevelopReduced(qllStream* cache, qllStream* plane, uint8_t* body
     // Each thread's cascade has its own lines, queues and tables; the other threads read the
     // white-balanced planes from the stream's buffer.
     const auto* balanced = static_cast<const uint16_t*>(qlGetMemStreamBuffer(planes));
-    const ReducedShared shared{planes, balanced, params, W, H, reduced.outputWidth, outputKind,
+    const VkfPlay_PathShared shared{planes, balanced, params, W, H, reduced.outputWidth, outputKind,
                                {kRowsAbove, reduced.outputTop, reduced.outputLeft, reduced.outputWidth, int32_t(H), 7,
                                 false}};
     ReducedCascade first(shared, &hold);

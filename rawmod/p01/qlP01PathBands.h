@@ -47,6 +47,18 @@ inline int32_t VkfPlay_LineOfRow(const VkfPlay_RowPlan& plan, int32_t row)
     return plan.top + plan.rowsAbove + 1 + row;
 }
 
+// What the cascades of every thread read and none writes while the rows are made.
+struct VkfPlay_PathShared {
+    qllStream* planes;        // the work plane or planes, read by the calling thread's cascade
+    const uint16_t* samples;  // their samples, which the other threads read; null: none can
+    const VkfPlay_PathParams* params;
+    uint16_t width;
+    uint32_t height;
+    uint16_t outputWidth;
+    uint8_t outputKind;
+    VkfPlay_RowPlan plan;
+};
+
 // Another thread's cascade, ready to start; null when it cannot be had.
 using VkfPlay_CascadeMaker = std::function<std::unique_ptr<qlBandLines>()>;
 
