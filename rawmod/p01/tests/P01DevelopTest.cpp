@@ -27,6 +27,7 @@
 #include "qlP01Margins.h"
 #include "qlP01Module.h"
 #include "qlP01Status.h"
+#include "qlP01TableBuilders.h"
 #include "qlP01Thumbnail.h"
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
@@ -251,6 +252,101 @@ TEST(P01Develop, SixteenBitsCarryTheEightBitToneAndTheBypassMakesThemPlain)
         EXPECT_TRUE(got["8-bit, bypass"] == got["8-bit"]) << std::hex << m.id;
         EXPECT_TRUE(got["16-bit, bypass"] == got["plain kind"]) << std::hex << m.id;
         EXPECT_TRUE(got["16-bit, bypass"] != got["16-bit"]) << std::hex << m.id;
+    }
+}
+
+// The colour and tone stages of the full-size path written out for one flat patch of the kit's
+// scene: the mosaic's samples balanced by the develop's gains, the colour matrix of the kit's
+// settings records, the level offsets, the RGB curve, Cr and Cb, the luminance curve on the
+// mosaic's mean, the excess, the chroma gain and the conversion back, at 16 bits.
+std::array<int, 3> flatPatchSixteen(const qltest::SceneColour& scene, const int32_t gainOfChannel[4])
+{
+    // The samples of the red, green and blue sites as the kit exposes the scene, above the black.
+    const double colour[3] = {scene.r, scene.g, scene.b};
+    int site[3];
+    for (int k = 0; k < 3; ++k) {
+        const double recorded = (0.4 * colour[k] + 0.2 * (scene.r + scene.g + scene.b)) * 0.35;
+        site[k] = (128 + int(recorded * (4095 - 128))) / 4 - 32;
+    }
+    // Channel 2 holds the red sites, 3 and 1 the greens, 0 the blue; 1024 is a gain of 1.
+    const int sample[4] = {site[2], site[1], site[0], site[1]};
+    int plane[4];
+    for (int ch = 0; ch < 4; ++ch)
+        plane[ch] = int((int64_t(sample[ch]) * gainOfChannel[ch] * 4) >> 9) + 256;
+
+    // The kit's coefficients, decoded from its settings record: mantissa of 12 bits, then shift.
+    const Bytes table = p01AdjustTable(0x0404);
+    int k[8];
+    for (int i = 0; i < 8; ++i) {
+        const int code = table[size_t(584 + 8 + 2 * i)] | table[size_t(584 + 9 + 2 * i)] << 8;
+        const int mantissa = (code & 0x800) ? (code & 0xFFF) - 0x1000 : (code & 0xFFF);
+        k[i] = mantissa * (1 << (code >> 12));
+    }
+    const int g = plane[3], r = plane[2], g2 = plane[1], b = plane[0];
+    const int rMinusY = (k[0] * g - k[0] * r - k[1] * g2 + k[1] * b) >> 10;
+    const int luma = (k[2] * g + k[3] * r + k[4] * g2 + k[5] * b) >> 10;
+    const int bMinusY = (k[6] * g - k[6] * r - k[7] * g2 + k[7] * b) >> 10;
+    // The mosaic's luminance: the mean of the four channels less level offset 0 (512 / 2).
+    const int level = std::clamp((r + g + g2 + b) / 4 - 256, 0, 8191);
+
+    const Bytes params = p01CameraParams();
+    int16_t curveA[32], curveB[45];
+    std::memcpy(curveA, params.data() + 396, sizeof curveA);
+    std::memcpy(curveB, params.data() + 998, sizeof curveB);
+    int rgb[3] = {luma + rMinusY, 0, luma + bMinusY};
+    rgb[1] = (1024 * luma - 307 * rgb[0] - 113 * rgb[2]) / 604;
+    for (int& v : rgb)
+        v = p01::VkfPlay_CurveB(std::clamp(v - 256, 0, 8191), curveB);
+    int cr = std::clamp((512 * rgb[0] - 429 * rgb[1] - 83 * rgb[2]) / 1024, -4095, 4095);
+    int cb = std::clamp((512 * rgb[2] - 172 * rgb[0] - 340 * rgb[1]) / 1024, -4095, 4095);
+    int y = p01::VkfPlay_CurveA(level, curveA);
+    // Blue beyond threshold 4 (128) darkens by half its excess; red has no excess gain.
+    if (cb > 128)
+        y = std::clamp((1024 * y + (cb - 128) * -512) / 1024, 0, 65535);
+    cr = cr * 1728 / 1024;
+    cb = cb * 1728 / 1024;
+    const int out[3] = {(1024 * y + 1436 * cr) / 1024, (1024 * y - 352 * cb - 731 * cr) / 1024,
+                        (1024 * y + 1814 * cb - cr) / 1024};
+    std::array<int, 3> wide{};
+    for (int c = 0; c < 3; ++c)
+        wide[size_t(c)] = std::clamp(out[c], 0, 8191) * 8 + 7;
+    return wide;
+}
+
+// The 16-bit picture of a flat patch is what the stages give in their order: the RGB curve before
+// Cr and Cb, the luminance curve on its own, the chroma gain after both (so the yellow's blue is
+// clipped to the lowest value).
+TEST(P01Develop, SixteenBitPatchesFollowTheColourAndToneStagesInTheirOrder)
+{
+    for (const Model& m : kModels) {
+        Object o(m.id);
+        ASSERT_EQ(o.status, 0);
+        Block block;
+        CaptureStream out;
+        ASSERT_EQ(o.develop(0, kWhole, 7, block.bytes, out), 0) << std::hex << m.id;
+        const std::vector<uint16_t> rgb = samplesOf(out, true);
+        ASSERT_EQ(rgb.size(), size_t(m.full.width) * m.full.height * 3);
+        // The gains the develop took, by channel 0 to 3.
+        const int32_t gains[4] = {block.get<int32_t>(84), block.get<int32_t>(88), block.get<int32_t>(80),
+                                  block.get<int32_t>(76)};
+        const SceneFile& f = sceneFile(m.id);
+        for (int patch = 0; patch < 6; ++patch) {
+            // A square in the middle of the patch, its rows and columns in the picture.
+            const int centre = (2 * patch + 1) * f.mosaic.width / 12 - m.left;
+            const int middle = f.mosaic.height / 4 - m.top - 1;
+            std::array<double, 3> mean{};
+            int n = 0;
+            for (int yy = middle - 32; yy < middle + 32; ++yy)
+                for (int xx = centre - 32; xx < centre + 32; ++xx, ++n)
+                    for (size_t c = 0; c < 3; ++c)
+                        mean[c] += rgb[(size_t(yy) * size_t(m.full.width) + size_t(xx)) * 3 + c];
+            const qltest::SceneColour scene = qltest::sceneColour(centre + m.left, middle + m.top + 1, f.mosaic.width,
+                                                                  f.mosaic.height);
+            const std::array<int, 3> expected = flatPatchSixteen(scene, gains);
+            for (size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(mean[c] / n, expected[c], 400) << std::hex << m.id << std::dec << " patch " << patch
+                                                           << " channel " << c;
+        }
     }
 }
 
