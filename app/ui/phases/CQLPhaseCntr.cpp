@@ -57,6 +57,18 @@ CQLPhaseCntr::~CQLPhaseCntr()
         delete m_page;
 }
 
+void CQLPhaseCntr::clickZoomUp()
+{
+    if (canZoom() && m_zoom.stepUp())
+        zoomChanged();
+}
+
+void CQLPhaseCntr::clickZoomDown()
+{
+    if (canZoom() && m_zoom.stepDown())
+        zoomChanged();
+}
+
 void CQLPhaseCntr::buildPage(QWidget* documentView)
 {
     m_toolBarView = new CQLTToolBarView;

@@ -12,6 +12,19 @@
 class CImgScrollView;
 class CQLTToolBarView;
 
+// The zoom steps of the three phases, in percent; each phase starts at 25.
+class CZoomSteps {
+public:
+    int rate() const { return kRates[m_index]; }
+    bool stepUp();    // false at 200
+    bool stepDown();  // false at 10
+    int index() const { return m_index; }
+
+private:
+    static constexpr int kRates[] = {10, 25, 50, 100, 200, -1};
+    int m_index = 1;
+};
+
 class CQLPhaseCntr : public QObject {
 public:
     CQLPhaseCntr();
@@ -25,9 +38,10 @@ public:
     virtual void setHelpButtonTracking() = 0;
     virtual void deleteHelpButtonTracking() = 0;
 
-    virtual int getZoomRate() const = 0;
-    virtual void clickZoomUp() = 0;
-    virtual void clickZoomDown() = 0;
+    // The zoom of the phase's view, in percent; its zoom buttons and menu items step it.
+    int getZoomRate() const { return m_zoom.rate(); }
+    void clickZoomUp();
+    void clickZoomDown();
     void clickHelp();
 
     QWidget* page() const { return m_page; }
@@ -42,6 +56,10 @@ protected:
     void buildPage(QWidget* documentView);
     // Places a toolbar button at the next slot from the left.
     void placeButton(QWidget* button);
+    // Whether the view may zoom now.
+    virtual bool canZoom() const { return true; }
+    // Shows the view at the zoom just stepped to and updates the buttons.
+    virtual void zoomChanged() = 0;
 
 private:
     QPointer<QWidget> m_page;  // owned by the tab view once it shows there
@@ -49,17 +67,5 @@ private:
     CImgScrollView* m_scrollView = nullptr;
     QWidget* m_documentView = nullptr;
     int m_nextButtonX = 0;
-};
-
-// The zoom steps of the three phases, in percent; each phase starts at 25.
-class CZoomSteps {
-public:
-    int rate() const { return kRates[m_index]; }
-    bool stepUp();    // false at 200
-    bool stepDown();  // false at 10
-    int index() const { return m_index; }
-
-private:
-    static constexpr int kRates[] = {10, 25, 50, 100, 200, -1};
-    int m_index = 1;
+    CZoomSteps m_zoom;
 };

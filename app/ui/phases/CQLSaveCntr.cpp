@@ -17,7 +17,6 @@
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/PanelService.h"
-#include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 
 #include <QFileInfo>
@@ -71,12 +70,7 @@ void CQLSaveCntr::toolbarSetup()
     mBtnBig->setTitle("Big");
     mBtnSmall->setFacesFromPictureBase("Zoom_out");
     mBtnSmall->setTitle("Small");
-    mBtnHelp->makeMaskData(platform::ImageNamed("Help_Mask_no"));
-    mBtnHelp->setEnableImage(mBtnHelp->compositeIconImageNamed("Help_Normal_no"));
-    mBtnHelp->setDisableImage(mBtnHelp->compositeIconImageNamed("Help_Disable_no"));
-    mBtnHelp->setPushedImage(mBtnHelp->compositeIconImageNamed("Help_Pushed_no"));
-    mBtnHelp->setFocusImage(mBtnHelp->compositeIconImageNamed("Help_Hilited_no"));
-    mBtnHelp->setTitle("Help");
+    mBtnHelp->setPhaseFaces();
 }
 
 void CQLSaveCntr::clickSave()
@@ -257,20 +251,10 @@ void CQLSaveCntr::deleteTrackingRect()
         _saveView->deleteTrackingRect();
 }
 
-void CQLSaveCntr::clickZoomUp()
+void CQLSaveCntr::zoomChanged()
 {
-    if (m_zoom.stepUp()) {
-        updateSaveView();
-        controlPanelUpDate();
-    }
-}
-
-void CQLSaveCntr::clickZoomDown()
-{
-    if (m_zoom.stepDown()) {
-        updateSaveView();
-        controlPanelUpDate();
-    }
+    updateSaveView();
+    controlPanelUpDate();
 }
 
 void CQLSaveCntr::controlPanelUpDate()

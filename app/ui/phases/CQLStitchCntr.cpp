@@ -12,7 +12,6 @@
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
-#include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 
 #include <QFileInfo>
@@ -68,12 +67,7 @@ void CQLStitchCntr::toolbarSetup()
     mBtnBig->setTitle("Big");
     mBtnSmall->setFacesFromPictureBase("Zoom-out");
     mBtnSmall->setTitle("Small");
-    mBtnHelp->makeMaskData(platform::ImageNamed("Help_Mask_no"));
-    mBtnHelp->setEnableImage(mBtnHelp->compositeIconImageNamed("Help_Normal_no"));
-    mBtnHelp->setDisableImage(mBtnHelp->compositeIconImageNamed("Help_Disable_no"));
-    mBtnHelp->setPushedImage(mBtnHelp->compositeIconImageNamed("Help_Pushed_no"));
-    mBtnHelp->setFocusImage(mBtnHelp->compositeIconImageNamed("Help_Hilited_no"));
-    mBtnHelp->setTitle("Help");
+    mBtnHelp->setPhaseFaces();
 }
 
 void CQLStitchCntr::clickStart()
@@ -244,20 +238,10 @@ void CQLStitchCntr::clickDisplayStitchView()
     updateStitchView();
 }
 
-void CQLStitchCntr::clickZoomUp()
+void CQLStitchCntr::zoomChanged()
 {
-    if (m_zoom.stepUp()) {
-        updateStitchView();
-        controlPanelUpDate();
-    }
-}
-
-void CQLStitchCntr::clickZoomDown()
-{
-    if (m_zoom.stepDown()) {
-        updateStitchView();
-        controlPanelUpDate();
-    }
+    updateStitchView();
+    controlPanelUpDate();
 }
 
 void CQLStitchCntr::updateStitchView()
