@@ -160,31 +160,26 @@ uint32_t CCodecMng::SetAppAreaContainer(int index, uint32_t length, const void* 
 
 uint32_t CCodecMng::SetUsersetSelectedID(int index, uint32_t length, const void* data, bool swap)
 {
-    QLEBlock* block = ENSURE(slot::kUsersetSelectedId + index, kUsersetBlock);
-    if (block == nullptr) {
-        DebugLog(this, "CCodecMng::SetUsersetSelectedID(): UsersetSelectedID[ %d] インスタンス作成失敗", index);
-        return lk::kNoMemory;
-    }
-    if (length != 2) {
-        DebugLog(this, "CCodecMng::SetRdkGama(): m_pUsersetSelectedID[%d]設定失敗", index);
-        Drop(slot::kUsersetSelectedId + index);
-        return lk::kBadSize;
-    }
-    uint16_t value = qlLoadHost16(static_cast<const uint8_t*>(data));
-    qlStoreHost16(block->data.data(), swap ? qlSwap16(value) : value);
-    return lk::kOk;
+    return SetSelectedID(slot::kUsersetSelectedId + index, ENSURE(slot::kUsersetSelectedId + index, kUsersetBlock),
+                         "UsersetSelectedID", index, length, data, swap);
 }
 
 uint32_t CCodecMng::SetPCsetSelectedID(int index, uint32_t length, const void* data, bool swap)
 {
-    QLEBlock* block = ENSURE(slot::kPCsetSelectedId + index, kPCsetBlock);
+    return SetSelectedID(slot::kPCsetSelectedId + index, ENSURE(slot::kPCsetSelectedId + index, kPCsetBlock),
+                         "PCsetSelectedID", index, length, data, swap);
+}
+
+uint32_t CCodecMng::SetSelectedID(int slotIndex, QLEBlock* block, const char* name, int index, uint32_t length,
+                                  const void* data, bool swap)
+{
     if (block == nullptr) {
-        DebugLog(this, "CCodecMng::SetPCsetSelectedID(): PCsetSelectedID[ %d] インスタンス作成失敗", index);
+        DebugLog(this, "CCodecMng::Set%s(): %s[ %d] インスタンス作成失敗", name, name, index);
         return lk::kNoMemory;
     }
     if (length != 2) {
-        DebugLog(this, "CCodecMng::SetRdkGama(): m_pPCsetSelectedID[%d]設定失敗", index);
-        Drop(slot::kPCsetSelectedId + index);
+        DebugLog(this, "CCodecMng::SetRdkGama(): m_p%s[%d]設定失敗", name, index);
+        Drop(slotIndex);
         return lk::kBadSize;
     }
     uint16_t value = qlLoadHost16(static_cast<const uint8_t*>(data));

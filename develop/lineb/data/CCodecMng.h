@@ -137,6 +137,9 @@ public:
 private:
     QLEBlock* Ensure(int slot, uint16_t id, uint16_t type, uint32_t size, size_t capacity);
     void Drop(int slot) { m_slots[size_t(slot)].reset(); }
+    // Both selected ids are one 16-bit value in the block made for the slot (null when that failed).
+    uint32_t SetSelectedID(int slotIndex, QLEBlock* block, const char* name, int index, uint32_t length,
+                           const void* data, bool swap);
 
     std::array<std::unique_ptr<QLEBlock>, kSlotCount> m_slots;
     uint32_t m_state = 1;
