@@ -33,7 +33,7 @@ int32_t cameraSettings(const PropertyBuffers& p, HqvImageProp& r)
 {
     const PropertyView a = p.find(0x0A);
     if (a.length() >= 18) {
-        r.digitalZoomMode = a.word(3);
+        r.shot.digitalZoomMode = a.word(3);
         r.prop0AWord4 = a.word(4);
         r.prop0AWord6 = a.word(6);
         r.prop0AWord5 = a.word(5);
@@ -43,7 +43,7 @@ int32_t cameraSettings(const PropertyBuffers& p, HqvImageProp& r)
         r.prop0AWord7Is15 = a.word(7) == 15;
         return a.word(2);
     }
-    r.digitalZoomMode = 0xFFFF;
+    r.shot.digitalZoomMode = 0xFFFF;
     r.prop0AWord4 = r.prop0AWord5 = r.prop0AWord6 = 0x7FFF;
     r.prop0AWord8 = 0xFFFF;
     r.isoValue = 0xFFFF;
@@ -124,16 +124,16 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, uint16_
     const uint16_t g = p.word(0x15, 0xFFFF);
     const uint16_t flash = p.word(0x32, 0xFFFF);
     if (maker && s->flashOutput != -1.0f) {
-        r.flashFired = newerExif && flash != 0xFFFF ? flash & 1 : (s->flashOutput != 0.0f ? 1 : 0);
-        if (r.flashFired == 1) {
-            r.prop0FCode = f;
-            r.prop15Code = r.prop15Copy = g;
+        r.shot.flashFired = newerExif && flash != 0xFFFF ? flash & 1 : (s->flashOutput != 0.0f ? 1 : 0);
+        if (r.shot.flashFired == 1) {
+            r.shot.prop0FCode = f;
+            r.shot.prop15Code = r.prop15Copy = g;
             const PropertyView bias = p.find(0x17);
             if (bias.present())
-                pt::copyField(r.flashBiasText, sizeof r.flashBiasText, pt::formatExposureSteps(bias.f32At(0)));
+                pt::copyField(r.shot.flashBiasText, sizeof r.shot.flashBiasText, pt::formatExposureSteps(bias.f32At(0)));
         }
     } else if (flash != 0xFFFF) {
-        r.flashFired = flash & 1;
+        r.shot.flashFired = flash & 1;
     }
     if (s->settingsWord != 0 && s->settingsWord != -1)
         r.prop02Code = 16;
@@ -263,15 +263,15 @@ void lensAndFocal(const PropertyBuffers& p, HqvImageProp& r)
         lens.copyText(r.lensName, sizeof r.lensName);
     } else {
         const PropertyView range = p.find(0x14);
-        r.focalLongWhole = r.focalLongTenths = r.focalShortWhole = r.focalShortTenths = 0xFFFF;
+        r.shot.focalLongWhole = r.shot.focalLongTenths = r.shot.focalShortWhole = r.shot.focalShortTenths = 0xFFFF;
         if (range.present() && range.word(2) != 0) {
-            pt::splitFocal(range.word(0), range.word(2), &r.focalLongWhole, &r.focalLongTenths);
-            pt::splitFocal(range.word(1), range.word(2), &r.focalShortWhole, &r.focalShortTenths);
+            pt::splitFocal(range.word(0), range.word(2), &r.shot.focalLongWhole, &r.shot.focalLongTenths);
+            pt::splitFocal(range.word(1), range.word(2), &r.shot.focalShortWhole, &r.shot.focalShortTenths);
         }
     }
     // The focal length is read whether or not a lens range is known: most cameras of other makers
     // report only the focal length itself, and it must still show.
-    focalLengthOf(p, &r.focalLengthWhole, &r.focalLengthTenths);
+    focalLengthOf(p, &r.shot.focalLengthWhole, &r.shot.focalLengthTenths);
 }
 
 void fileFields(const pt::BuilderInput& in, HqvImageProp& r)
@@ -338,14 +338,14 @@ void zoomAndMode(const PropertyBuffers& p, HqvImageProp& r)
     const PropertyView z = p.find(0x18);
     if (z.present()) {
         r.prop18Word3 = z.word(3);
-        r.digitalZoomBase = z.word(5);
-        r.digitalZoomValue = z.word(6);
+        r.shot.digitalZoomBase = z.word(5);
+        r.shot.digitalZoomValue = z.word(6);
         r.prop18Flag = z.word(2) == 2;
         if (r.prop12Absent == 1)
             r.prop12Code = z.word(1);
     } else {
         r.prop18Word3 = 0xFFFF;
-        r.digitalZoomBase = r.digitalZoomValue = 0;
+        r.shot.digitalZoomBase = r.shot.digitalZoomValue = 0;
         r.prop18Flag = 0xFF;
     }
 }
@@ -488,7 +488,7 @@ void laterProperties(const pt::BuilderInput& in, const PropertyBuffers& p, HqvIm
     const bool hasModelId = p.has(0x3A);
     if ((r.modeCode == 101 || r.modeCode == 4) && hasModelId && static_cast<int32_t>(r.modelId) >= 0 &&
         !modelIdIn(r.modelId, {0x01100000, 0x01140000, 0x01668000}))
-        r.flashBiasText[0] = '\0';
+        r.shot.flashBiasText[0] = '\0';
 
     std::memset(r.prop150Text, 0, sizeof r.prop150Text);
     std::memset(r.prop151Text, 0, sizeof r.prop151Text);
@@ -633,26 +633,26 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     r.modeCode = modeCode(in, p, cameraMode, c);
     iso(p, r);
 
-    r.apertureText[0] = r.shutterText[0] = r.exposureBiasText[0] = r.flashBiasText[0] = '\0';
-    r.flashFired = r.prop0FCode = r.prop15Code = r.prop15Copy = r.prop02Code = 0xFFFF;
+    r.apertureText[0] = r.shutterText[0] = r.exposureBiasText[0] = r.shot.flashBiasText[0] = '\0';
+    r.shot.flashFired = r.shot.prop0FCode = r.shot.prop15Code = r.prop15Copy = r.prop02Code = 0xFFFF;
     if (in.shooting != nullptr)
         shootingTexts(in, p, c, r);
     ratioText(p, r);
     gps(p, r);
     lensAndFocal(p, r);
-    pt::imageSizeOf(in, &r.imageWidth, &r.imageHeight);
+    pt::imageSizeOf(in, &r.shot.imageWidth, &r.shot.imageHeight);
 
-    r.prop09Code = p.word(0x09, 0xFFFF);
+    r.shot.prop09Code = p.word(0x09, 0xFFFF);
     const PropertyView quality = p.find(0x147);
-    if (r.prop09Code == 4 && quality.present()) {
+    if (r.shot.prop09Code == 4 && quality.present()) {
         const bool special = r.modelId == 0x80000218 || r.modelId == 0x80000261;
         const uint16_t q = quality.word(0);
         if (q == 1)
-            r.prop09Code = special ? 8 : 10;
+            r.shot.prop09Code = special ? 8 : 10;
         else if (q == 2)
-            r.prop09Code = special ? 9 : 6;
+            r.shot.prop09Code = special ? 9 : 6;
     }
-    r.prop06Code = p.word(0x06, 0xFFFF);
+    r.shot.prop06Code = p.word(0x06, 0xFFFF);
     r.prop10Code = p.word(0x10, 0xFFFF);
     std::memset(r.prop16Text, 0, sizeof r.prop16Text);
     const PropertyView steps = p.find(0x16);

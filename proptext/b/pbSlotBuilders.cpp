@@ -83,7 +83,7 @@ void absentFields(HqvImageProp& r)
     std::memset(r.prop15FBytes, 0xFF, sizeof r.prop15FBytes);
     r.prop161Word4 = 0;
     r.prop163Group = r.prop163Value = 0xFFFF;
-    r.prop15Code = r.prop15Copy = 0xFFFF;
+    r.shot.prop15Code = r.prop15Copy = 0xFFFF;
 }
 
 void stepTextsOf(const Slots& s, HqvImageProp& r)
@@ -156,16 +156,16 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
         pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
     isoOf(s, &r.isoFromProp0A, &r.isoValue);
     pt::putSlotFocal(s, r);
-    pt::slotImageSize(s, &r.imageWidth, &r.imageHeight);
+    pt::slotImageSize(s, &r.shot.imageWidth, &r.shot.imageHeight);
     pt::putSlotFlash(pt::slotFlash(s, maker, newerExif), r);
 
     r.prop0AWord8 = s.word(0x2600, 0xFFFF);
     r.prop22Word11 = s.word(0x5600, 0x7FFF);
-    r.digitalZoomMode = s.word(0x2100, 0xFFFF);
-    r.digitalZoomBase = s.word(0x4000, 0);
-    r.digitalZoomValue = s.word(0x4100, 0);
-    r.prop09Code = s.word(0x1E00, 0xFFFF);
-    r.prop06Code = s.word(0x1600, 0xFFFF);
+    r.shot.digitalZoomMode = s.word(0x2100, 0xFFFF);
+    r.shot.digitalZoomBase = s.word(0x4000, 0);
+    r.shot.digitalZoomValue = s.word(0x4100, 0);
+    r.shot.prop09Code = s.word(0x1E00, 0xFFFF);
+    r.shot.prop06Code = s.word(0x1600, 0xFFFF);
     r.prop10Code = s.word(0x3200, 0xFFFF);
     r.prop0AWord4 = s.word(0x2200, 0x7FFF);
     r.prop0AWord6 = s.word(0x2400, 0x7FFF);
@@ -230,7 +230,7 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     const int32_t id = static_cast<int32_t>(r.modelId);
     if ((r.modeCode == 101 || r.modeCode == 4) && s.set(0x7A00) && id >= 0 && r.modelId != 0x01100000 &&
         r.modelId != 0x01140000 && r.modelId != 0x01668000)
-        std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
+        std::memset(r.shot.flashBiasText, 0, sizeof r.shot.flashBiasText);
     propertySlots().resetFlags();
     return 0;
 }

@@ -55,12 +55,12 @@ TEST(SecondLineBuilder, WithoutStreamsEveryPropertyFieldTakesItsMissingValue)
     EXPECT_STREQ(r.modelName, "Model X");
     EXPECT_EQ(r.shootingTime, 1000u);
     EXPECT_STREQ(r.ownerName, "Ann");
-    EXPECT_EQ(r.imageWidth, 640);
-    EXPECT_EQ(r.imageHeight, 480);
+    EXPECT_EQ(r.shot.imageWidth, 640);
+    EXPECT_EQ(r.shot.imageHeight, 480);
     EXPECT_EQ(r.modeCode, 0xFFFF);
     EXPECT_EQ(r.isoValue, 0xFFFFu);
-    EXPECT_EQ(r.focalLengthWhole, 0xFFFF);
-    EXPECT_EQ(r.digitalZoomMode, 0xFFFF);
+    EXPECT_EQ(r.shot.focalLengthWhole, 0xFFFF);
+    EXPECT_EQ(r.shot.digitalZoomMode, 0xFFFF);
     EXPECT_EQ(r.prop0AWord4, 0x7FFF);
     EXPECT_EQ(r.prop18Flag, 0xFF);
     EXPECT_EQ(r.prop12Absent, 1u);
@@ -75,16 +75,16 @@ TEST(SecondLineBuilder, FocalLengthRoundsItsTenthIntoTheWholePart)
     PropertyRun run;
     run.longs(0x08, {597, 100});
     const Built b = build(run);
-    EXPECT_EQ(b.record.focalLengthWhole, 6);
-    EXPECT_EQ(b.record.focalLengthTenths, 0);
+    EXPECT_EQ(b.record.shot.focalLengthWhole, 6);
+    EXPECT_EQ(b.record.shot.focalLengthTenths, 0);
     PropertyRun range;
     range.words(0x14, {174, 58, 10}).words(0x04, {0, 35 * 32});
     const Built r = build(range);
-    EXPECT_EQ(r.record.focalLongWhole, 17);
-    EXPECT_EQ(r.record.focalLongTenths, 4);
-    EXPECT_EQ(r.record.focalShortWhole, 5);
-    EXPECT_EQ(r.record.focalShortTenths, 8);
-    EXPECT_EQ(r.record.focalLengthWhole, 35);
+    EXPECT_EQ(r.record.shot.focalLongWhole, 17);
+    EXPECT_EQ(r.record.shot.focalLongTenths, 4);
+    EXPECT_EQ(r.record.shot.focalShortWhole, 5);
+    EXPECT_EQ(r.record.shot.focalShortTenths, 8);
+    EXPECT_EQ(r.record.shot.focalLengthWhole, 35);
 }
 
 TEST(SecondLineBuilder, GpsPositionsCarryAndClamp)

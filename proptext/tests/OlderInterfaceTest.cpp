@@ -143,17 +143,17 @@ TEST_F(SlotTest, SecondLineSlotBuilderFillsTheCurrentRecordAndConsumesTheSlots)
     EXPECT_EQ(r.modeCode, 0x20);
     EXPECT_EQ(r.isoFromProp0A, 1u);
     EXPECT_EQ(r.isoValue, 0x4190u);
-    EXPECT_EQ(r.focalLongWhole, 17);
-    EXPECT_EQ(r.focalLongTenths, 4);
-    EXPECT_EQ(r.focalShortWhole, 5);
-    EXPECT_EQ(r.focalShortTenths, 8);
-    EXPECT_EQ(r.focalLengthWhole, 6);  // (597 * 100 / 100 + 5) / 10 = 60 tenths
-    EXPECT_EQ(r.focalLengthTenths, 0);
+    EXPECT_EQ(r.shot.focalLongWhole, 17);
+    EXPECT_EQ(r.shot.focalLongTenths, 4);
+    EXPECT_EQ(r.shot.focalShortWhole, 5);
+    EXPECT_EQ(r.shot.focalShortTenths, 8);
+    EXPECT_EQ(r.shot.focalLengthWhole, 6);  // (597 * 100 / 100 + 5) / 10 = 60 tenths
+    EXPECT_EQ(r.shot.focalLengthTenths, 0);
     EXPECT_STREQ(r.shutterText, "1/125");
     EXPECT_STREQ(r.apertureText, "5.6");
     EXPECT_STREQ(r.exposureBiasText, "-0.7");
-    EXPECT_EQ(r.imageWidth, 640);
-    EXPECT_EQ(r.imageHeight, 480);
+    EXPECT_EQ(r.shot.imageWidth, 640);
+    EXPECT_EQ(r.shot.imageHeight, 480);
     EXPECT_EQ(r.prop12Absent, 1u);  // high byte 0
     EXPECT_EQ(r.prop12Code, 5);
     EXPECT_EQ(r.hasMovieQuotient, 1u);
@@ -175,7 +175,7 @@ TEST_F(SlotTest, SecondLineSlotBuilderFillsTheCurrentRecordAndConsumesTheSlots)
     EXPECT_STREQ(second.modelName, "");
     EXPECT_EQ(second.modeCode, 0xFFFF);
     EXPECT_EQ(second.isoValue, 0xFFFFu);
-    EXPECT_EQ(second.focalLengthWhole, 0xFFFF);
+    EXPECT_EQ(second.shot.focalLengthWhole, 0xFFFF);
     EXPECT_EQ(second.hasMovieQuotient, 0u);
     EXPECT_EQ(second.prop12Code, 0xFFFF);
 
@@ -250,7 +250,7 @@ ptb::HqvOldImageProp oldRecord()
     ptb::HqvOldImageProp r{};
     std::memset(&r, 0xFF, sizeof r);
     for (char* text : {r.spareText, r.fileInfoText0, r.fileInfoText1, r.modelName, r.shutterText, r.apertureText,
-                       r.exposureBiasText, r.prop16Text, r.flashBiasText, r.ownerName})
+                       r.exposureBiasText, r.prop16Text, r.shot.flashBiasText, r.ownerName})
         text[0] = '\0';
     r.shootingTime = 0;
     r.isoFromProp0A = 0;
@@ -275,8 +275,8 @@ TEST(OlderSetter, ComposedTexts)
     r.prop19Code = 7;
     r.prop0DList[0] = 0;
     r.prop0DList[3] = 1;
-    r.imageWidth = 640;
-    r.imageHeight = 480;
+    r.shot.imageWidth = 640;
+    r.shot.imageHeight = 480;
     ptb::setOldImageProp(r);
     pt::ItemTable& items = ptb::oldImageItems();
     EXPECT_EQ(valueOf(items, 9), "400");
@@ -462,8 +462,8 @@ TEST(OlderStreamBuilders, RefusalsAndOlderRules)
     ASSERT_EQ(ptb::makeOldImageProp(in, &old), 0);
     EXPECT_STREQ(old.modelName, "VK Zoom 5");
     EXPECT_EQ(old.isoValue, 400);
-    EXPECT_EQ(old.flashFired, 0);  // from flashOutput alone
-    EXPECT_EQ(old.focalLengthWhole, 0xFFFF);  // the older record needs the focal range
+    EXPECT_EQ(old.shot.flashFired, 0);  // from flashOutput alone
+    EXPECT_EQ(old.shot.focalLengthWhole, 0xFFFF);  // the older record needs the focal range
     EXPECT_EQ(old.prop19Code, 2);
     EXPECT_STREQ(old.apertureText, "5.6");
 

@@ -28,7 +28,7 @@ ptb::HqvImageProp emptyB()
     r.modelId = 0;
     std::memset(r.modelName, 0, sizeof r.modelName);
     for (char* text : {r.fileInfoText1, r.shutterText, r.apertureText, r.exposureBiasText, r.prop16Text,
-                       r.flashBiasText, r.ownerName, r.prop20TextA, r.prop20TextB, r.prop10FText, r.lensName,
+                       r.shot.flashBiasText, r.ownerName, r.prop20TextA, r.prop20TextB, r.prop10FText, r.lensName,
                        r.prop141Text, r.gpsLatitudeText, r.gpsLongitudeText, r.gpsAltitudeText, r.gpsTimeText,
                        r.gpsMapDatumText, r.gpsDateText, r.gpsStatusText, r.prop153Text, r.prop150Text,
                        r.prop151Text, r.iccProfileName, r.prop148Entry110Text, r.prop148Entry111Text})
@@ -85,23 +85,23 @@ TEST(SecondLineSetter, ExposureShiftInTenthsOrSteps)
 TEST(SecondLineSetter, DigitalZoomNeverDividesByAZeroBase)
 {
     ptb::HqvImageProp r = emptyB();
-    r.digitalZoomMode = 3;
-    r.digitalZoomValue = 150;
-    r.digitalZoomBase = 100;
+    r.shot.digitalZoomMode = 3;
+    r.shot.digitalZoomValue = 150;
+    r.shot.digitalZoomBase = 100;
     EXPECT_EQ(setB(r, 25), "x 1.5");
-    r.digitalZoomBase = 0;
+    r.shot.digitalZoomBase = 0;
     EXPECT_EQ(setB(r, 25), "");
-    r.digitalZoomMode = 2;
+    r.shot.digitalZoomMode = 2;
     EXPECT_EQ(setB(r, 25), "x 4");
 }
 
 TEST(SecondLineSetter, ComposedTexts)
 {
     ptb::HqvImageProp r = emptyB();
-    r.imageWidth = 640;
-    r.imageHeight = 480;
+    r.shot.imageWidth = 640;
+    r.shot.imageHeight = 480;
     r.fileSize = 204800;
-    r.focalLongWhole = 17, r.focalLongTenths = 4, r.focalShortWhole = 5, r.focalShortTenths = 8;
+    r.shot.focalLongWhole = 17, r.shot.focalLongTenths = 4, r.shot.focalShortWhole = 5, r.shot.focalShortTenths = 8;
     r.prop22Word12 = static_cast<uint16_t>(-2);
     r.prop22Word13 = 0;
     r.hasProp0E = 1;
@@ -136,7 +136,7 @@ TEST(SecondLineSetter, HiddenGroupsLeaveEveryItemWithoutValue)
         rows.set(rows.propertyId(static_cast<uint32_t>(i)), 1);
     ptb::HqvImageProp r = emptyB();
     std::strcpy(r.modelName, "Model");
-    r.imageWidth = r.imageHeight = 10;
+    r.shot.imageWidth = r.shot.imageHeight = 10;
     ptb::setImageProp(r);
     for (int32_t i = 0; i <= ptb::imageItems().last(); ++i)
         EXPECT_EQ(valueOf(ptb::imageItems(), i), "") << i;
@@ -151,7 +151,7 @@ pta::HqvImageProp emptyA()
     std::memset(&r, 0xFF, sizeof r);
     std::memset(r.modelName, 0, sizeof r.modelName);
     for (char* text : {r.fileInfoText1, r.shutterText, r.apertureText, r.exposureBiasText, r.prop16Text,
-                       r.flashBiasText, r.ownerName})
+                       r.shot.flashBiasText, r.ownerName})
         text[0] = '\0';
     r.hasMovieQuotient = 0;
     r.shootingTime = 0;
@@ -184,8 +184,8 @@ TEST(FirstLineSetter, IsoAndSizeTexts)
     pta::HqvImageProp r = emptyA();
     r.isoSpeed = 200;
     r.isoCode = 15;
-    r.imageWidth = 640;
-    r.imageHeight = 480;
+    r.shot.imageWidth = 640;
+    r.shot.imageHeight = 480;
     pta::setImageProp(r);
     EXPECT_EQ(valueOf(pta::imageItems(), 16), "640x480");
     // The lookup of the real bundle is not loaded in this process, so the suffix's text is empty.
@@ -198,9 +198,9 @@ TEST(FirstLineSetter, IsoAndSizeTexts)
 TEST(FirstLineSetter, ACodeNoTableListsLeavesTheItemWithoutValue)
 {
     pta::HqvImageProp r = emptyA();
-    r.prop09Code = 0xE;  // quality 14 is not in the table
+    r.shot.prop09Code = 0xE;  // quality 14 is not in the table
     EXPECT_EQ(setA(r, 17), "");
-    r.prop09Code = 0x2;
+    r.shot.prop09Code = 0x2;
     EXPECT_EQ(setA(r, 17), "#3001");
 }
 
