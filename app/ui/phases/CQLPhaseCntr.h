@@ -9,8 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <initializer_list>
+
 class CImgScrollView;
 class CQLTToolBarView;
+class CToolBarButton;
 
 // The zoom steps of the three phases, in percent; each phase starts at 25.
 class CZoomSteps {
@@ -56,6 +60,20 @@ protected:
     void buildPage(QWidget* documentView);
     // Places a toolbar button at the next slot from the left.
     void placeButton(QWidget* button);
+
+    struct PlacedButton {
+        CToolBarButton* button;
+        int tag;
+        std::function<void()> action;
+    };
+    // Tags the buttons, places them from the left in this order and gives each its action.
+    void placeButtons(std::initializer_list<PlacedButton> buttons);
+    struct ButtonFaces {
+        CToolBarButton* button;
+        const char* pictureBase;  // of the four face pictures
+        const char* title;        // the name key of the caption and the tooltip
+    };
+    static void setFaces(std::initializer_list<ButtonFaces> buttons);
     // Whether the view may zoom now.
     virtual bool canZoom() const { return true; }
     // Shows the view at the zoom just stepped to and updates the buttons.

@@ -45,31 +45,20 @@ CQLSaveCntr::CQLSaveCntr() : _saveFileType(platform::LocalizedString("#ImageType
     mBtnBig = new CToolBarButton;
     mBtnSmall = new CToolBarButton;
     mBtnHelp = new CToolBarHelpButton;
-    const std::pair<CToolBarButton*, int> buttons[] = {{mBtnSave, kSaveTag}, {mBtnImageCoordinate, kAdjustTag},
-                                                       {mBtnBig, kBigTag}, {mBtnSmall, kSmallTag},
-                                                       {mBtnHelp, kHelpTag}};
-    for (const auto& [button, tag] : buttons) {
-        button->setTag(tag);
-        placeButton(button);
-    }
+    placeButtons({{mBtnSave, kSaveTag, [this] { clickSave(); }},
+                  {mBtnImageCoordinate, kAdjustTag, [this] { clickAdjust(); }},
+                  {mBtnBig, kBigTag, [this] { clickZoomUp(); }},
+                  {mBtnSmall, kSmallTag, [this] { clickZoomDown(); }},
+                  {mBtnHelp, kHelpTag, [this] { clickHelp(); }}});
     toolBarView()->anchorToRightEnd(mBtnHelp, 8);
-    mBtnSave->setAction([this] { clickSave(); });
-    mBtnImageCoordinate->setAction([this] { clickAdjust(); });
-    mBtnBig->setAction([this] { clickZoomUp(); });
-    mBtnSmall->setAction([this] { clickZoomDown(); });
-    mBtnHelp->setAction([this] { clickHelp(); });
 }
 
 void CQLSaveCntr::toolbarSetup()
 {
-    mBtnSave->setFacesFromPictureBase("Save");
-    mBtnSave->setTitle("Save");
-    mBtnImageCoordinate->setFacesFromPictureBase("Adjust");
-    mBtnImageCoordinate->setTitle("ImageCoordinate");
-    mBtnBig->setFacesFromPictureBase("Zoom_in");
-    mBtnBig->setTitle("Big");
-    mBtnSmall->setFacesFromPictureBase("Zoom_out");
-    mBtnSmall->setTitle("Small");
+    setFaces({{mBtnSave, "Save", "Save"},
+              {mBtnImageCoordinate, "Adjust", "ImageCoordinate"},
+              {mBtnBig, "Zoom_in", "Big"},
+              {mBtnSmall, "Zoom_out", "Small"}});
     mBtnHelp->setPhaseFaces();
 }
 

@@ -39,34 +39,22 @@ CQLStitchCntr::CQLStitchCntr()
     mBtnBig = new CToolBarButton;
     mBtnSmall = new CToolBarButton;
     mBtnHelp = new CToolBarHelpButton;
-    const std::pair<CToolBarButton*, int> buttons[] = {{mBtnStart, kStartTag}, {mBtnConnectDisp, kJointTag},
-                                                       {mBtnStitchSet, kSettingTag}, {mBtnBig, kBigTag},
-                                                       {mBtnSmall, kSmallTag}, {mBtnHelp, kHelpTag}};
-    for (const auto& [button, tag] : buttons) {
-        button->setTag(tag);
-        placeButton(button);
-    }
+    placeButtons({{mBtnStart, kStartTag, [this] { clickStart(); }},
+                  {mBtnConnectDisp, kJointTag, [this] { clickDisplayStitchView(); }},
+                  {mBtnStitchSet, kSettingTag, [this] { clickStitchSetting(); }},
+                  {mBtnBig, kBigTag, [this] { clickZoomUp(); }},
+                  {mBtnSmall, kSmallTag, [this] { clickZoomDown(); }},
+                  {mBtnHelp, kHelpTag, [this] { clickHelp(); }}});
     toolBarView()->anchorToRightEnd(mBtnHelp, 8);
-    mBtnStart->setAction([this] { clickStart(); });
-    mBtnConnectDisp->setAction([this] { clickDisplayStitchView(); });
-    mBtnStitchSet->setAction([this] { clickStitchSetting(); });
-    mBtnBig->setAction([this] { clickZoomUp(); });
-    mBtnSmall->setAction([this] { clickZoomDown(); });
-    mBtnHelp->setAction([this] { clickHelp(); });
 }
 
 void CQLStitchCntr::toolbarSetup()
 {
-    mBtnStart->setFacesFromPictureBase("Stitch");
-    mBtnStart->setTitle("Start");
-    mBtnConnectDisp->setFacesFromPictureBase("Joint");
-    mBtnConnectDisp->setTitle("ConnectDisp");
-    mBtnStitchSet->setFacesFromPictureBase("Setup");
-    mBtnStitchSet->setTitle("StitchSet");
-    mBtnBig->setFacesFromPictureBase("Zoom-in");
-    mBtnBig->setTitle("Big");
-    mBtnSmall->setFacesFromPictureBase("Zoom-out");
-    mBtnSmall->setTitle("Small");
+    setFaces({{mBtnStart, "Stitch", "Start"},
+              {mBtnConnectDisp, "Joint", "ConnectDisp"},
+              {mBtnStitchSet, "Setup", "StitchSet"},
+              {mBtnBig, "Zoom-in", "Big"},
+              {mBtnSmall, "Zoom-out", "Small"}});
     mBtnHelp->setPhaseFaces();
 }
 
