@@ -6,26 +6,10 @@
 #include "LooksetByteOrder.h"
 #include "LooksetDebugLog.h"
 #include "LooksetForms.h"
+#include "QleBlocks.h"
 
 namespace devlibb {
 namespace {
-
-struct BlockKind {
-    uint16_t id;
-    uint16_t elementType;
-    uint32_t size;      // the size a new block reports
-    size_t capacity;    // the bytes it holds
-};
-
-constexpr BlockKind kModelIdBlock{4097, 4, 4, 4};
-constexpr BlockKind kCaptionBlock{4098, 2, 1, kCaptionSize};
-constexpr BlockKind kAppAreaBlock{4099, 0xFFFF, kAppAreaSize, kAppAreaSize};
-constexpr BlockKind kRdkGammaBlock{4100, 4, kRdkGammaSize, kRdkGammaSize};
-constexpr BlockKind kRdkLutBlock{4101, 4, kRdkLutSize, kRdkLutSize};
-constexpr BlockKind kLuckyBlock{4102, 4, kLuckyTableSize, kLuckyTableSize};
-constexpr BlockKind kAngelBlock{4103, 3, kAngelRegSize, kAngelRegSize};
-constexpr BlockKind kPCsetBlock{4105, 3, 2, 2};
-constexpr BlockKind kUsersetBlock{0, 0, 0, 2};
 
 // Copies a text up to its zero, never more than capacity bytes, and pads with zeros up to
 // length.
@@ -246,7 +230,7 @@ uint32_t CCodecMng::SetLuckyTbl(int luckySlot, uint32_t length, const void* data
 uint32_t CCodecMng::SetQleWkData(uint32_t length, const void* data)
 {
     Drop(slot::kWorkData);
-    QLEBlock* block = Ensure(slot::kWorkData, 4104, 0xFFFF, length, 0);
+    QLEBlock* block = Ensure(slot::kWorkData, kWorkDataBlockId, 0xFFFF, length, 0);
     if (block != nullptr) {
         try {
             const auto* bytes = static_cast<const uint8_t*>(data);
