@@ -281,16 +281,28 @@ uint32_t CCodecMng::GetModelId(uint32_t* length, void* out) const
     return lk::kOk;
 }
 
+int CCodecMng::StyleIndexOf(int subId, const char* getter) const
+{
+    const int index = StyleIndex(subId);
+    if (index < 0)
+        DebugLog(this, "CCodecMng::%s: 指定されたサブID(%d)が範囲外", getter, subId);
+    return index;
+}
+
+const QLEBlock* CCodecMng::StyleSlot(int first, int subId, const char* getter, uint32_t* code) const
+{
+    const int index = StyleIndexOf(subId, getter);
+    const QLEBlock* block = index < 0 ? nullptr : Slot(first + index);
+    *code = index < 0 ? lk::kOutOfRange : block == nullptr ? lk::kNotRegistered : lk::kOk;
+    return block;
+}
+
 uint32_t CCodecMng::GetPCsetSelectedID(int subId, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetPCsetSelectedID: 指定されたサブID(%d)が範囲外", subId);
-        return lk::kOutOfRange;
-    }
-    const QLEBlock* block = Slot(slot::kPCsetSelectedId + index);
+    uint32_t code;
+    const QLEBlock* block = StyleSlot(slot::kPCsetSelectedId, subId, "GetPCsetSelectedID", &code);
     if (block == nullptr)
-        return lk::kNotRegistered;
+        return code;
     if (block->size == 0) {
         DebugLog(this, "CCodecMng::GetPCsetSelectedID(): SelectedID取得失敗");
         return lk::kBadSize;
@@ -302,14 +314,10 @@ uint32_t CCodecMng::GetPCsetSelectedID(int subId, uint32_t* length, void* out) c
 
 uint32_t CCodecMng::GetAppAreaCaption(int subId, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetAppAreaCaption: 指定されたサブID(%d)が範囲外", subId);
-        return lk::kOutOfRange;
-    }
-    const QLEBlock* block = Slot(slot::kAppAreaCaption + index);
+    uint32_t code;
+    const QLEBlock* block = StyleSlot(slot::kAppAreaCaption, subId, "GetAppAreaCaption", &code);
     if (block == nullptr)
-        return lk::kNotRegistered;
+        return code;
     size_t n = strnlen(reinterpret_cast<const char*>(block->data.data()), kCaptionSize);
     std::memcpy(out, block->data.data(), n);
     if (n < kCaptionSize)
@@ -320,16 +328,12 @@ uint32_t CCodecMng::GetAppAreaCaption(int subId, uint32_t* length, void* out) co
 
 uint32_t CCodecMng::GetAppArea(int subId, uint32_t mode, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetAppArea: 指定されたサブID(%d)が範囲外", subId);
-        return lk::kOutOfRange;
-    }
-    const QLEBlock* block = Slot(slot::kAppArea + index);
-    if (block == nullptr) {
+    uint32_t code;
+    const QLEBlock* block = StyleSlot(slot::kAppArea, subId, "GetAppArea", &code);
+    if (code == lk::kNotRegistered)
         DebugLog(this, "CCodecMng::GetAppArea(): まだ登録されていない。");
-        return lk::kNotRegistered;
-    }
+    if (block == nullptr)
+        return code;
     if (mode == kAppAreaTextFunction) {
         size_t n = strnlen(reinterpret_cast<const char*>(block->data.data()), kAppAreaTextSize);
         std::memcpy(out, block->data.data(), n);
@@ -345,11 +349,9 @@ uint32_t CCodecMng::GetAppArea(int subId, uint32_t mode, uint32_t* length, void*
 
 uint32_t CCodecMng::GetRdkData(int subId, bool cameraForm, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetRdkData: 指定されたサブID(%d)が範囲外", subId);
+    const int index = StyleIndexOf(subId, "GetRdkData");
+    if (index < 0)
         return lk::kOutOfRange;
-    }
     const QLEBlock* gamma = Slot(slot::kRdkGamma + index);
     const QLEBlock* lut = Slot(slot::kRdkLut + index);
     if (gamma == nullptr || lut == nullptr) {
