@@ -31,19 +31,19 @@ using R = HqvImageProp;
 
 // The rows whose item is a plain copy or code of one field; the composed rows are the Setter's.
 const pt::FieldRow<R> kFieldRows[] = {
-    PT_COPY_ROW(R, 0, 0, fileInfoText1),    PT_COPY_ROW(R, 1, 1, modelName),
-    PT_CODE_ROW(R, 3, 3, r.modeCode),       PT_CODE_ROW(R, 4, 4, r.prop108Word2),
-    PT_CODE_ROW(R, 5, 5, r.prop2BCode),     PT_COPY_ROW(R, 6, 6, shutterText),
-    PT_COPY_ROW(R, 7, 7, apertureText),     PT_CODE_ROW(R, 8, 8, r.prop0AWord8),
-    PT_COPY_ROW(R, 9, 9, exposureBiasText), PT_COPY_ROW(R, 10, 10, prop16Text),
-    PT_CODE_ROW(R, 15, 15, r.prop18Word3),  PT_CODE_ROW(R, 19, 21, r.shot.flashFired),
-    PT_COPY_ROW(R, 21, 23, shot.flashBiasText),  PT_CODE_ROW(R, 23, 25, r.shot.prop0FCode & 0xF),
+    PT_COPY_ROW(R, 0, 0, fileInfoText1),        PT_COPY_ROW(R, 1, 1, modelName),
+    PT_CODE_ROW(R, 3, 3, r.modeCode),           PT_CODE_ROW(R, 4, 4, r.prop108Word2),
+    PT_CODE_ROW(R, 5, 5, r.prop2BCode),         PT_COPY_ROW(R, 6, 6, shutterText),
+    PT_COPY_ROW(R, 7, 7, apertureText),         PT_CODE_ROW(R, 8, 8, r.prop0AWord8),
+    PT_COPY_ROW(R, 9, 9, exposureBiasText),     PT_COPY_ROW(R, 10, 10, prop16Text),
+    PT_CODE_ROW(R, 15, 15, r.prop18Word3),      PT_CODE_ROW(R, 19, 21, r.shot.flashFired),
+    PT_COPY_ROW(R, 21, 23, shot.flashBiasText), PT_CODE_ROW(R, 23, 25, r.shot.prop0FCode & 0xF),
     PT_CODE_ROW(R, 24, 26, r.prop143Flag),
     PT_CODE_ROW(R, 22, 24, r.shot.prop15Code == 0xFFFF ? 65535 : (r.shot.prop15Code >> 7) & 1),
     PT_CODE_ROW(R, 27, 29, r.prop12FromProp18 == 1 ? r.prop12Code + 100 : r.prop12Code),
     PT_CODE_ROW(R, 29, 31, r.prop8DCode),
     PT_CODE_ROW(R, 30, 32, r.prop19Code == 0xFFFF ? (r.settingsMode == 1 ? 3 : 65535) : r.prop19Code),
-    PT_CODE_ROW(R, 32, 37, r.colourSpace),  PT_CODE_ROW(R, 33, 38, r.prop144Flag),
+    PT_CODE_ROW(R, 32, 37, r.colourSpace),      PT_CODE_ROW(R, 33, 38, r.prop144Flag),
     PT_CODE_ROW(R, 36, 41, r.prop02Code),
 };
 

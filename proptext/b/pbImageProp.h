@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pbImagePropHead.h"
+
 #include "ptShotFields.h"
 
 namespace ptb {
@@ -13,18 +15,7 @@ namespace ptb {
 #pragma pack(push, 1)
 struct HqvImageProp {
     uint32_t recordSize;
-    char spareText[260];
-    char fileInfoText0[260];
-    char fileInfoText1[260];
-    char modelName[64];
-    uint32_t shootingTime;
-    uint16_t modeCode;
-    char shutterText[32];
-    char apertureText[32];
-    uint16_t prop0AWord8;
-    char exposureBiasText[32];
-    char prop16Text[32];
-    uint32_t isoFromProp0A;
+    ImagePropHead head;
     uint32_t isoValue;
     pt::ShotFields shot;
     uint32_t prop12Absent;
@@ -129,10 +120,10 @@ struct HqvImageProp {
 constexpr uint32_t kImagePropSize = 3132;
 
 static_assert(sizeof(HqvImageProp) == kImagePropSize);
-static_assert(offsetof(HqvImageProp, fileInfoText0) == 0x108);
-static_assert(offsetof(HqvImageProp, modelName) == 0x310);
-static_assert(offsetof(HqvImageProp, shutterText) == 0x356);
-static_assert(offsetof(HqvImageProp, isoFromProp0A) == 0x3D8);
+static_assert(offsetof(HqvImageProp, head.fileInfoText0) == 0x108);
+static_assert(offsetof(HqvImageProp, head.modelName) == 0x310);
+static_assert(offsetof(HqvImageProp, head.shutterText) == 0x356);
+static_assert(offsetof(HqvImageProp, head.isoFromProp0A) == 0x3D8);
 static_assert(offsetof(HqvImageProp, shot.focalLongWhole) == 0x3E0);
 static_assert(offsetof(HqvImageProp, shot.flashBiasText) == 0x3FA);
 static_assert(offsetof(HqvImageProp, prop12Absent) == 0x420);

@@ -26,17 +26,19 @@ ptb::HqvImageProp emptyB()
     ptb::HqvImageProp r{};
     std::memset(&r, 0xFF, sizeof r);
     r.modelId = 0;
-    std::memset(r.modelName, 0, sizeof r.modelName);
-    for (char* text : {r.fileInfoText1, r.shutterText, r.apertureText, r.exposureBiasText, r.prop16Text,
-                       r.shot.flashBiasText, r.ownerName, r.prop20TextA, r.prop20TextB, r.prop10FText, r.lensName,
-                       r.prop141Text, r.gpsLatitudeText, r.gpsLongitudeText, r.gpsAltitudeText, r.gpsTimeText,
-                       r.gpsMapDatumText, r.gpsDateText, r.gpsStatusText, r.prop153Text, r.prop150Text,
-                       r.prop151Text, r.iccProfileName, r.prop148Entry110Text, r.prop148Entry111Text})
+    std::memset(r.head.modelName, 0, sizeof r.head.modelName);
+    for (char* text : {r.head.fileInfoText1, r.head.shutterText,   r.head.apertureText, r.head.exposureBiasText,
+                       r.head.prop16Text,    r.shot.flashBiasText, r.ownerName,         r.prop20TextA,
+                       r.prop20TextB,        r.prop10FText,        r.lensName,          r.prop141Text,
+                       r.gpsLatitudeText,    r.gpsLongitudeText,   r.gpsAltitudeText,   r.gpsTimeText,
+                       r.gpsMapDatumText,    r.gpsDateText,        r.gpsStatusText,     r.prop153Text,
+                       r.prop150Text,        r.prop151Text,        r.iccProfileName,    r.prop148Entry110Text,
+                       r.prop148Entry111Text})
         text[0] = '\0';
     r.hasMovieQuotient = 0;
     r.hasProp0E = 0;
     r.fileSize = 0;
-    r.shootingTime = 0;
+    r.head.shootingTime = 0;
     r.prop22Word11 = r.prop22Word12 = r.prop22Word13 = 0x7FFF;
     r.prop161Word4 = 0;
     return r;
@@ -51,14 +53,14 @@ std::string setB(const ptb::HqvImageProp& r, int32_t item)
 TEST(SecondLineSetter, IsoTextsByTheirSource)
 {
     ptb::HqvImageProp r = emptyB();
-    r.isoFromProp0A = 1;
+    r.head.isoFromProp0A = 1;
     r.isoValue = 0x4190;
     EXPECT_EQ(setB(r, 20), "400");
     r.isoValue = 17;
     EXPECT_EQ(setB(r, 20), "100");
     r.isoValue = 3;
     EXPECT_EQ(setB(r, 20), "");
-    r.isoFromProp0A = 0;
+    r.head.isoFromProp0A = 0;
     r.isoValue = 250;
     EXPECT_EQ(setB(r, 20), "250");
     r.isoValue = 0xFFFF;
@@ -135,7 +137,7 @@ TEST(SecondLineSetter, HiddenGroupsLeaveEveryItemWithoutValue)
     for (int32_t i = 0; i <= rows.last(); ++i)
         rows.set(rows.propertyId(static_cast<uint32_t>(i)), 1);
     ptb::HqvImageProp r = emptyB();
-    std::strcpy(r.modelName, "Model");
+    std::strcpy(r.head.modelName, "Model");
     r.shot.imageWidth = r.shot.imageHeight = 10;
     ptb::setImageProp(r);
     for (int32_t i = 0; i <= ptb::imageItems().last(); ++i)
