@@ -121,15 +121,17 @@ struct OrderedWriter {
 };
 
 // The record's first `length` bytes, copied to be unscrambled in place. A source shorter than the
-// record would be read past its end: refused like a wrong size (kTooLarge); kNoMemory when no copy
-// can be made.
-uint32_t CopyRecord(size_t size, const uint8_t* source, size_t length, std::vector<uint8_t>& record)
+// record would be read past its end: refused like a wrong size (kTooLarge); kNoMemory, with the
+// manager's message, when no copy can be made.
+uint32_t CopyRecord(const CCodecMng* manager, const char* noMemory, size_t size, const uint8_t* source, size_t length,
+                    std::vector<uint8_t>& record)
 {
     if (size < length)
         return lk::kTooLarge;
     try {
         record.assign(source, source + length);
     } catch (const std::bad_alloc&) {
+        DebugLog(manager, "%s", noMemory);
         return lk::kNoMemory;
     }
     return lk::kOk;
@@ -140,9 +142,8 @@ uint32_t CopyRecord(size_t size, const uint8_t* source, size_t length, std::vect
 uint32_t CCodecMng::Vk2MemLoadAndSet(size_t size, const uint8_t* source)
 {
     std::vector<uint8_t> record;
-    const uint32_t copied = CopyRecord(size, source, kVk2Size, record);
-    if (copied == lk::kNoMemory)
-        DebugLog(this, "CCodecMng::Vk2MemLoadAndSet(): VK2データ内部展開失敗。");
+    const uint32_t copied =
+        CopyRecord(this, "CCodecMng::Vk2MemLoadAndSet(): VK2データ内部展開失敗。", size, source, kVk2Size, record);
     if (copied != lk::kOk)
         return copied;
     uint8_t* r = record.data();
@@ -222,9 +223,8 @@ uint32_t CCodecMng::Vk2MemLoadAndSet(size_t size, const uint8_t* source)
 uint32_t CCodecMng::Params4CameraMemLoadAndSet(size_t size, const uint8_t* source)
 {
     std::vector<uint8_t> record;
-    const uint32_t copied = CopyRecord(size, source, kParams4CameraLayoutBSize, record);
-    if (copied == lk::kNoMemory)
-        DebugLog(this, "CCodecMng::Params4CameraMemLoadAndSet(): データ内部展開失敗。");
+    const uint32_t copied = CopyRecord(this, "CCodecMng::Params4CameraMemLoadAndSet(): データ内部展開失敗。", size,
+                                       source, kParams4CameraLayoutBSize, record);
     if (copied != lk::kOk)
         return copied;
     uint8_t* r = record.data();
