@@ -85,6 +85,21 @@ std::vector<uint8_t> ImagingData(uint32_t mode, uint32_t quality, uint32_t direc
     return std::move(w.bytes());
 }
 
+// A track of the given media kind and picture size, silent unless given a volume.
+MovieTrack MakeTrack(uint32_t id, const char* mediaType, const char* handlerName, uint32_t width, uint32_t height,
+                     uint32_t mediaTimeScale, uint16_t volume = 0)
+{
+    MovieTrack track;
+    track.id = id;
+    track.mediaType = mediaType;
+    track.handlerName = handlerName;
+    track.width = width;
+    track.height = height;
+    track.volume = volume;
+    track.mediaTimeScale = mediaTimeScale;
+    return track;
+}
+
 }  // namespace
 
 StripPlan PlanStrips(int panoramaWidth)
@@ -251,14 +266,7 @@ ImageStatus CQuickTimeVR::createTileMoview()
     MovieDataFile tile;
     if (!tile.Create(_tileFilePath) || !tile.BeginMediaData())
         return Fail(ImageCode::WriteFailed, "the tile movie cannot be written", tile.error());
-    MovieTrack track;
-    track.id = 1;
-    track.mediaType = "vide";
-    track.handlerName = "Video Media Handler";
-    track.width = uint32_t(H);
-    track.height = uint32_t(T);
-    track.volume = 0;
-    track.mediaTimeScale = kTileTimeScale;
+    MovieTrack track = MakeTrack(1, "vide", "Video Media Handler", uint32_t(H), uint32_t(T), kTileTimeScale);
     track.sampleDescription = ImageDescription(*codec, H, T, _spatialQuality, _depth);
 
     const uint32_t quality = _spatialQuality;
@@ -435,14 +443,8 @@ ImageStatus CQuickTimeVR::createQTVRMovieVers2x0()
     movie.timeScale = kVrTimeScale;
     movie.nextTrackId = 1;
 
-    MovieTrack qtvr;
-    qtvr.id = movie.nextTrackId++;
-    qtvr.mediaType = "qtvr";
-    qtvr.handlerName = "QTVR Media Handler";
-    qtvr.width = uint32_t(_panoramaWidth);
-    qtvr.height = uint32_t(_panoramaHeight);
-    qtvr.volume = kFullVolume;
-    qtvr.mediaTimeScale = kVrTimeScale;
+    MovieTrack qtvr = MakeTrack(movie.nextTrackId++, "qtvr", "QTVR Media Handler", uint32_t(_panoramaWidth),
+                                uint32_t(_panoramaHeight), kVrTimeScale, kFullVolume);
     QtAtomContainer world, node;
     createVRWorld(world, node, "pano");
     std::vector<uint8_t> worldBytes = world.Serialize();
@@ -455,14 +457,8 @@ ImageStatus CQuickTimeVR::createQTVRMovieVers2x0()
     movie.tracks.push_back(std::move(qtvr));
     _pending.push_back({0, 0, false, 0, node.Serialize()});
 
-    MovieTrack pano;
-    pano.id = movie.nextTrackId++;
-    pano.mediaType = "pano";
-    pano.handlerName = "Panorama Media Handler";
-    pano.width = uint32_t(_panoramaWidth);
-    pano.height = uint32_t(_panoramaHeight);
-    pano.volume = 0;
-    pano.mediaTimeScale = kVrTimeScale;
+    MovieTrack pano = MakeTrack(movie.nextTrackId++, "pano", "Panorama Media Handler", uint32_t(_panoramaWidth),
+                                uint32_t(_panoramaHeight), kVrTimeScale);
     pano.duration = kNodeDuration;
     pano.edits.push_back({kNodeDuration, 0, 0x10000});
     movie.tracks.push_back(std::move(pano));

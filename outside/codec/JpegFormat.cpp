@@ -70,9 +70,9 @@ int32_t frameFits(const jpeg_decompress_struct& info, size_t fileBytes)
     return CheckDecodedSize(info.image_width, info.image_height);
 }
 
-// Reads the header of a JPEG in memory and hands it to `use` before the decompressor is let go;
-// libjpeg's error on the way is a damaged file. `use` keeps no object that a jump out of it would
-// leave undestroyed.
+// Reads the header of a JPEG in memory and hands it, with the error manager, to `use` before the
+// decompressor is let go; libjpeg's error on the way is a damaged file. `use` keeps no object that
+// a jump out of it would leave undestroyed.
 template <typename Use>
 int32_t withJpegHeader(const std::vector<uint8_t>& file, Use use)
 {
@@ -88,7 +88,7 @@ int32_t withJpegHeader(const std::vector<uint8_t>& file, Use use)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
-    const int32_t status = use(info);
+    const int32_t status = use(info, errors);
     jpeg_destroy_decompress(&info);
     return status;
 }
@@ -97,7 +97,9 @@ int32_t withJpegHeader(const std::vector<uint8_t>& file, Use use)
 
 int32_t CheckJpegFrame(const std::vector<uint8_t>& file)
 {
-    return withJpegHeader(file, [&](const jpeg_decompress_struct& info) { return frameFits(info, file.size()); });
+    return withJpegHeader(file, [&](const jpeg_decompress_struct& info, const ErrorManager&) {
+        return frameFits(info, file.size());
+    });
 }
 
 bool LooksLikeJpeg(const std::vector<uint8_t>& file)
@@ -107,7 +109,7 @@ bool LooksLikeJpeg(const std::vector<uint8_t>& file)
 
 int32_t DescribeJpeg(const std::vector<uint8_t>& file, ImageDescription& out)
 {
-    return withJpegHeader(file, [&](const jpeg_decompress_struct& info) -> int32_t {
+    return withJpegHeader(file, [&](const jpeg_decompress_struct& info, const ErrorManager&) -> int32_t {
         fillDescription(info, out);
         if (unsupportedColour(info))
             return QLCODE_UNSUPPORTED;
@@ -120,37 +122,25 @@ int32_t DecodeJpeg(const std::vector<uint8_t>& file, RgbRows& out)
     ImageDescription description;
     if (int32_t status = DescribeJpeg(file, description); status != 0)
         return status;
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    initErrors(errors, info.err);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return QLCODE_DAMAGED;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&info, TRUE);
-    if (int32_t status = frameFits(info, file.size()); status != 0) {
-        jpeg_destroy_decompress(&info);
-        return status;
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    out.width = info.output_width;
-    out.height = info.output_height;
-    try {
-        out.rgb.assign(size_t{out.width} * out.height * 3, 0);
-    } catch (const std::bad_alloc&) {
-        jpeg_destroy_decompress(&info);
-        return QLCODE_NO_MEMORY;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t{info.output_scanline} * out.width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return errors.truncated ? QLCODE_DAMAGED : 0;
+    return withJpegHeader(file, [&](jpeg_decompress_struct& info, const ErrorManager& errors) -> int32_t {
+        if (int32_t status = frameFits(info, file.size()); status != 0)
+            return status;
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        out.width = info.output_width;
+        out.height = info.output_height;
+        try {
+            out.rgb.assign(size_t{out.width} * out.height * 3, 0);
+        } catch (const std::bad_alloc&) {
+            return QLCODE_NO_MEMORY;
+        }
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = out.rgb.data() + size_t{info.output_scanline} * out.width * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        return errors.truncated ? QLCODE_DAMAGED : 0;
+    });
 }
 
 int32_t EncodeJpeg(const RgbRows& rows, int quality, uint16_t xResolution, uint16_t yResolution,

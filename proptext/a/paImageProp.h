@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "ptShotFields.h"
+
 namespace pta {
 
 #pragma pack(push, 1)
@@ -22,23 +24,7 @@ struct HqvImageProp {
     char prop16Text[32];
     uint16_t isoSpeed;
     uint16_t isoCode;
-    uint16_t focalLongWhole;
-    uint16_t focalLongTenths;
-    uint16_t focalShortWhole;
-    uint16_t focalShortTenths;
-    uint16_t focalLengthWhole;
-    uint16_t focalLengthTenths;
-    uint16_t digitalZoomMode;
-    uint16_t digitalZoomBase;
-    uint16_t digitalZoomValue;
-    uint16_t imageWidth;
-    uint16_t imageHeight;
-    uint16_t prop09Code;
-    uint16_t flashFired;
-    char flashBiasText[32];
-    uint16_t prop0FCode;
-    uint16_t prop15Code;
-    uint16_t prop06Code;
+    pt::ShotFields shot;
     uint32_t prop12FromProp18;
     uint16_t prop12Code;
     uint16_t prop10Code;
@@ -86,7 +72,7 @@ static_assert(sizeof(HqvImageProp) == kImagePropSize);
 static_assert(offsetof(HqvImageProp, fileInfoText1) == 0x20C);
 static_assert(offsetof(HqvImageProp, modelName) == 0x310);
 static_assert(offsetof(HqvImageProp, isoSpeed) == 0x3D8);
-static_assert(offsetof(HqvImageProp, flashBiasText) == 0x3F6);
+static_assert(offsetof(HqvImageProp, shot.flashBiasText) == 0x3F6);
 static_assert(offsetof(HqvImageProp, prop12FromProp18) == 0x41C);
 static_assert(offsetof(HqvImageProp, prop0AWord5) == 0x428);
 static_assert(offsetof(HqvImageProp, fileSize) == 0x430);

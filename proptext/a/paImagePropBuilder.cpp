@@ -82,18 +82,18 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, int16_t
     const PropertyView k50 = p.find(50);
     if (!maker || s->flashOutput == -1.0f) {
         if (k50.present())
-            r.flashFired = k50.word(0) & 1;
+            r.shot.flashFired = k50.word(0) & 1;
     } else if (exif && k50.present()) {
-        r.flashFired = k50.word(0) & 1;
+        r.shot.flashFired = k50.word(0) & 1;
     } else {
-        r.flashFired = s->flashOutput != 0.0f ? 1 : 0;
+        r.shot.flashFired = s->flashOutput != 0.0f ? 1 : 0;
     }
-    if (r.flashFired == 1) {
-        r.prop0FCode = k15;
-        r.prop15Code = r.prop15Copy = k21;
+    if (r.shot.flashFired == 1) {
+        r.shot.prop0FCode = k15;
+        r.shot.prop15Code = r.prop15Copy = k21;
         const PropertyView bias = p.find(23);
         if (bias.present())
-            pt::copyField(r.flashBiasText, sizeof r.flashBiasText, pt::formatExposureSteps(bias.f32At(0)));
+            pt::copyField(r.shot.flashBiasText, sizeof r.shot.flashBiasText, pt::formatExposureSteps(bias.f32At(0)));
     }
     if (s->settingsWord != 0 && s->settingsWord != -1)
         r.prop02Code = 16;
@@ -105,26 +105,26 @@ void focal(const PropertyBuffers& p, HqvImageProp& r)
 {
     const PropertyView range = p.find(357);
     const PropertyView ends = p.find(20);
-    r.focalLongWhole = r.focalLongTenths = r.focalShortWhole = r.focalShortTenths = 0xFFFF;
+    r.shot.focalLongWhole = r.shot.focalLongTenths = r.shot.focalShortWhole = r.shot.focalShortTenths = 0xFFFF;
     if (range.present() && range.u32(1) != 0 && range.u32(3) != 0) {
-        pt::splitFocal(range.u32(2), range.u32(3), &r.focalLongWhole, &r.focalLongTenths);
-        pt::splitFocal(range.u32(0), range.u32(1), &r.focalShortWhole, &r.focalShortTenths);
+        pt::splitFocal(range.u32(2), range.u32(3), &r.shot.focalLongWhole, &r.shot.focalLongTenths);
+        pt::splitFocal(range.u32(0), range.u32(1), &r.shot.focalShortWhole, &r.shot.focalShortTenths);
     } else if (ends.present() && ends.word(2) != 0) {
-        pt::splitFocal(ends.word(0), ends.word(2), &r.focalLongWhole, &r.focalLongTenths);
-        pt::splitFocal(ends.word(1), ends.word(2), &r.focalShortWhole, &r.focalShortTenths);
+        pt::splitFocal(ends.word(0), ends.word(2), &r.shot.focalLongWhole, &r.shot.focalLongTenths);
+        pt::splitFocal(ends.word(1), ends.word(2), &r.shot.focalShortWhole, &r.shot.focalShortTenths);
     }
     // As in the second line, the focal length does not wait for a lens range: other makers'
     // cameras report only the focal length.
-    r.focalLengthWhole = r.focalLengthTenths = 0xFFFF;
+    r.shot.focalLengthWhole = r.shot.focalLengthTenths = 0xFFFF;
     const Rational f = p.find(8).rational(0);
     const PropertyView words = p.find(4);
     if (p.has(8) && f.denominator != 0) {
-        pt::splitFocal(f.numerator, f.denominator, &r.focalLengthWhole, &r.focalLengthTenths);
+        pt::splitFocal(f.numerator, f.denominator, &r.shot.focalLengthWhole, &r.shot.focalLengthTenths);
     } else if (words.present()) {
         const uint32_t h = words.u32(0) >> 16;
         const uint32_t t = (h * 100 / 32 + 5) / 10;
-        r.focalLengthWhole = static_cast<uint16_t>(t / 10);
-        r.focalLengthTenths = static_cast<uint16_t>(t % 10);
+        r.shot.focalLengthWhole = static_cast<uint16_t>(t / 10);
+        r.shot.focalLengthTenths = static_cast<uint16_t>(t % 10);
     }
 }
 
@@ -250,7 +250,7 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     const PropertyView k10 = p.find(10);
     uint16_t c = 0xFFFF;
     if (k10.length() >= 18) {
-        r.digitalZoomMode = k10.word(3);
+        r.shot.digitalZoomMode = k10.word(3);
         r.prop0AWord4 = k10.word(4);
         r.prop0AWord5 = k10.word(5);
         r.prop0AWord6 = k10.word(6);
@@ -258,7 +258,7 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
         r.prop0AWord8 = k10.word(8);
         c = k10.word(2);
     } else {
-        r.digitalZoomMode = r.prop0AWord8 = r.isoCode = 0xFFFF;
+        r.shot.digitalZoomMode = r.prop0AWord8 = r.isoCode = 0xFFFF;
         r.prop0AWord4 = r.prop0AWord5 = r.prop0AWord6 = 0x7FFF;
     }
     const int16_t k19 = p.has(19) ? static_cast<int16_t>(p.word(19, 0xFFFF)) : -1;
@@ -276,15 +276,15 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     r.modeCode = remapMode(mode);
 
     r.isoSpeed = p.word(12, 0xFFFF);
-    r.shutterText[0] = r.apertureText[0] = r.exposureBiasText[0] = r.flashBiasText[0] = '\0';
-    r.flashFired = r.prop0FCode = r.prop15Code = r.prop15Copy = r.prop02Code = 0xFFFF;
+    r.shutterText[0] = r.apertureText[0] = r.exposureBiasText[0] = r.shot.flashBiasText[0] = '\0';
+    r.shot.flashFired = r.shot.prop0FCode = r.shot.prop15Code = r.prop15Copy = r.prop02Code = 0xFFFF;
     if (in.shooting != nullptr)
         shootingTexts(in, p, k19, r);
     focal(p, r);
 
-    pt::imageSizeOf(in, &r.imageWidth, &r.imageHeight);
-    r.prop09Code = p.word(9, 0xFFFF);
-    r.prop06Code = p.word(6, 0xFFFF);
+    pt::imageSizeOf(in, &r.shot.imageWidth, &r.shot.imageHeight);
+    r.shot.prop09Code = p.word(9, 0xFFFF);
+    r.shot.prop06Code = p.word(6, 0xFFFF);
     r.prop10Code = p.word(16, 0xFFFF);
     std::memset(r.prop16Text, 0, sizeof r.prop16Text);
     const PropertyView k22 = p.find(22);
@@ -307,11 +307,11 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     if (k24.present()) {
         r.prop18Word3 = k24.word(3);
         r.prop12Code = k24.word(1);
-        r.digitalZoomBase = k24.word(5);
-        r.digitalZoomValue = k24.word(6);
+        r.shot.digitalZoomBase = k24.word(5);
+        r.shot.digitalZoomValue = k24.word(6);
     } else {
         r.prop18Word3 = r.prop12Code = 0xFFFF;
-        r.digitalZoomBase = r.digitalZoomValue = 0;
+        r.shot.digitalZoomBase = r.shot.digitalZoomValue = 0;
     }
     r.prop12FromProp18 = 1;
     if (r.prop12Code == 0xFFFF) {
@@ -331,9 +331,9 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     const uint32_t modelId = k58.u32(0);
     if ((r.modeCode == 0x65 || r.modeCode == 4) && k58.present() && static_cast<int32_t>(modelId) >= 0 &&
         modelId != 0x1100000 && modelId != 0x1140000 && modelId != 0x1668000)
-        r.flashBiasText[0] = '\0';
+        r.shot.flashBiasText[0] = '\0';
     if (r.prop15Copy & 1)
-        r.flashBiasText[0] = '\0';
+        r.shot.flashBiasText[0] = '\0';
     return 0;
 }
 

@@ -31,19 +31,19 @@ using R = HqvImageProp;
 
 // The rows whose item is a plain copy or code of one field; the composed rows are the Setter's.
 const pt::FieldRow<R> kFieldRows[] = {
-    PT_COPY_ROW(R, 0, 0, fileInfoText1),    PT_COPY_ROW(R, 1, 1, modelName),
-    PT_CODE_ROW(R, 3, 3, r.modeCode),       PT_CODE_ROW(R, 4, 4, r.prop108Word2),
-    PT_CODE_ROW(R, 5, 5, r.prop2BCode),     PT_COPY_ROW(R, 6, 6, shutterText),
-    PT_COPY_ROW(R, 7, 7, apertureText),     PT_CODE_ROW(R, 8, 8, r.prop0AWord8),
-    PT_COPY_ROW(R, 9, 9, exposureBiasText), PT_COPY_ROW(R, 10, 10, prop16Text),
-    PT_CODE_ROW(R, 15, 15, r.prop18Word3),  PT_CODE_ROW(R, 19, 21, r.flashFired),
-    PT_COPY_ROW(R, 21, 23, flashBiasText),  PT_CODE_ROW(R, 23, 25, r.prop0FCode & 0xF),
+    PT_COPY_ROW(R, 0, 0, fileInfoText1),        PT_COPY_ROW(R, 1, 1, modelName),
+    PT_CODE_ROW(R, 3, 3, r.modeCode),           PT_CODE_ROW(R, 4, 4, r.prop108Word2),
+    PT_CODE_ROW(R, 5, 5, r.prop2BCode),         PT_COPY_ROW(R, 6, 6, shutterText),
+    PT_COPY_ROW(R, 7, 7, apertureText),         PT_CODE_ROW(R, 8, 8, r.prop0AWord8),
+    PT_COPY_ROW(R, 9, 9, exposureBiasText),     PT_COPY_ROW(R, 10, 10, prop16Text),
+    PT_CODE_ROW(R, 15, 15, r.prop18Word3),      PT_CODE_ROW(R, 19, 21, r.shot.flashFired),
+    PT_COPY_ROW(R, 21, 23, shot.flashBiasText), PT_CODE_ROW(R, 23, 25, r.shot.prop0FCode & 0xF),
     PT_CODE_ROW(R, 24, 26, r.prop143Flag),
-    PT_CODE_ROW(R, 22, 24, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1),
+    PT_CODE_ROW(R, 22, 24, r.shot.prop15Code == 0xFFFF ? 65535 : (r.shot.prop15Code >> 7) & 1),
     PT_CODE_ROW(R, 27, 29, r.prop12FromProp18 == 1 ? r.prop12Code + 100 : r.prop12Code),
     PT_CODE_ROW(R, 29, 31, r.prop8DCode),
     PT_CODE_ROW(R, 30, 32, r.prop19Code == 0xFFFF ? (r.settingsMode == 1 ? 3 : 65535) : r.prop19Code),
-    PT_CODE_ROW(R, 32, 37, r.colourSpace),  PT_CODE_ROW(R, 33, 38, r.prop144Flag),
+    PT_CODE_ROW(R, 32, 37, r.colourSpace),      PT_CODE_ROW(R, 33, 38, r.prop144Flag),
     PT_CODE_ROW(R, 36, 41, r.prop02Code),
 };
 
@@ -60,17 +60,17 @@ public:
         if (shown(11))
             isoSpeed();
         if (shown(12))
-            pt::setFocalRangeItem(items, 12, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole,
-                                  r.focalShortTenths);
+            pt::setFocalRangeItem(items, 12, r.shot.focalLongWhole, r.shot.focalLongTenths, r.shot.focalShortWhole,
+                                  r.shot.focalShortTenths);
         if (shown(13))
-            pt::setTenthsItem(items, 13, r.focalLengthWhole, r.focalLengthTenths);
+            pt::setTenthsItem(items, 13, r.shot.focalLengthWhole, r.shot.focalLengthTenths);
         if (shown(14))
-            pt::setDigitalZoomItem(items, 14, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
+            pt::setDigitalZoomItem(items, 14, r.shot.digitalZoomMode, r.shot.digitalZoomValue, r.shot.digitalZoomBase,
                                    localized(5200, 16));
         if (shown(16))
             imageSize();
         if (shown(17) && r.hasMovieQuotient == 0)
-            items.setCode(17, r.prop09Code & 0xF);
+            items.setCode(17, r.shot.prop09Code & 0xF);
         if (shown(18) && r.hasMovieQuotient == 1)
             movie();
         if (shown(20))
@@ -113,12 +113,12 @@ private:
 
     void imageSize()
     {
-        pt::setImageSizeItem(items, 16, r.imageWidth, r.imageHeight);
+        pt::setImageSizeItem(items, 16, r.shot.imageWidth, r.shot.imageHeight);
         if (items.value(16) != 0 || r.hasMovieQuotient != 1)
             return;
         if (static_cast<int16_t>(r.prop145Code) == 1)
             items.appendText(16, (" " + localized(7000, 8)).c_str());
-        else if ((r.prop09Code & 0xF) == 3)
+        else if ((r.shot.prop09Code & 0xF) == 3)
             items.appendText(16, (" " + localized(7001, 8)).c_str());
     }
 
@@ -140,7 +140,7 @@ private:
 
     void shootingMode()
     {
-        const int32_t id = shootingModeCodes().find(r.prop06Code);
+        const int32_t id = shootingModeCodes().find(r.shot.prop06Code);
         if (id == -1)
             return;
         items.setText(27, localized(id, 64).c_str());

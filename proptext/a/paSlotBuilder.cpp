@@ -108,14 +108,14 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     r.isoSpeed = s.word(0x2700, 0xFFFF);
     r.isoCode = s.set(0x2700) ? 0xFFFF : s.word(0x2500, 0xFFFF);
     pt::putSlotFocal(s, r);
-    r.digitalZoomMode = s.word(0x2100, 0xFFFF);
+    r.shot.digitalZoomMode = s.word(0x2100, 0xFFFF);
     const bool zoom = s.set(0x4000) && s.set(0x4100);
-    r.digitalZoomBase = zoom ? s.word(0x4000, 0) : 0;
-    r.digitalZoomValue = zoom ? s.word(0x4100, 0) : 0;
+    r.shot.digitalZoomBase = zoom ? s.word(0x4000, 0) : 0;
+    r.shot.digitalZoomValue = zoom ? s.word(0x4100, 0) : 0;
 
-    pt::slotImageSize(s, &r.imageWidth, &r.imageHeight);
-    r.prop09Code = s.word(0x1E00, 0xFFFF);
-    r.prop06Code = s.word(0x1600, 0xFFFF);
+    pt::slotImageSize(s, &r.shot.imageWidth, &r.shot.imageHeight);
+    r.shot.prop09Code = s.word(0x1E00, 0xFFFF);
+    r.shot.prop06Code = s.word(0x1600, 0xFFFF);
     r.prop10Code = s.word(0x3200, 0xFFFF);
     r.prop0AWord8 = s.word(0x2600, 0xFFFF);
     r.prop0AWord4 = s.word(0x2200, 0x7FFF);
@@ -150,9 +150,9 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     const uint32_t modelId = s.u32(0x7A00);
     if ((r.modeCode == 0x65 || r.modeCode == 4) && s.set(0x7A00) && static_cast<int32_t>(modelId) >= 0 &&
         modelId != 0x1100000 && modelId != 0x1140000 && modelId != 0x1668000)
-        std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
+        std::memset(r.shot.flashBiasText, 0, sizeof r.shot.flashBiasText);
     if (r.prop15Copy & 1)
-        std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
+        std::memset(r.shot.flashBiasText, 0, sizeof r.shot.flashBiasText);
     propertySlots().resetFlags();
     return 0;
 }

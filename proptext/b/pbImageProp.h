@@ -6,41 +6,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pbImagePropHead.h"
+
+#include "ptShotFields.h"
+
 namespace ptb {
 
 #pragma pack(push, 1)
 struct HqvImageProp {
     uint32_t recordSize;
-    char spareText[260];
-    char fileInfoText0[260];
-    char fileInfoText1[260];
-    char modelName[64];
-    uint32_t shootingTime;
-    uint16_t modeCode;
-    char shutterText[32];
-    char apertureText[32];
-    uint16_t prop0AWord8;
-    char exposureBiasText[32];
-    char prop16Text[32];
-    uint32_t isoFromProp0A;
+    ImagePropHead head;
     uint32_t isoValue;
-    uint16_t focalLongWhole;
-    uint16_t focalLongTenths;
-    uint16_t focalShortWhole;
-    uint16_t focalShortTenths;
-    uint16_t focalLengthWhole;
-    uint16_t focalLengthTenths;
-    uint16_t digitalZoomMode;
-    uint16_t digitalZoomBase;
-    uint16_t digitalZoomValue;
-    uint16_t imageWidth;
-    uint16_t imageHeight;
-    uint16_t prop09Code;
-    uint16_t flashFired;
-    char flashBiasText[32];
-    uint16_t prop0FCode;
-    uint16_t prop15Code;
-    uint16_t prop06Code;
+    pt::ShotFields shot;
     uint32_t prop12Absent;
     uint16_t prop12Code;
     uint16_t prop10Code;
@@ -143,12 +120,12 @@ struct HqvImageProp {
 constexpr uint32_t kImagePropSize = 3132;
 
 static_assert(sizeof(HqvImageProp) == kImagePropSize);
-static_assert(offsetof(HqvImageProp, fileInfoText0) == 0x108);
-static_assert(offsetof(HqvImageProp, modelName) == 0x310);
-static_assert(offsetof(HqvImageProp, shutterText) == 0x356);
-static_assert(offsetof(HqvImageProp, isoFromProp0A) == 0x3D8);
-static_assert(offsetof(HqvImageProp, focalLongWhole) == 0x3E0);
-static_assert(offsetof(HqvImageProp, flashBiasText) == 0x3FA);
+static_assert(offsetof(HqvImageProp, head.fileInfoText0) == 0x108);
+static_assert(offsetof(HqvImageProp, head.modelName) == 0x310);
+static_assert(offsetof(HqvImageProp, head.shutterText) == 0x356);
+static_assert(offsetof(HqvImageProp, head.isoFromProp0A) == 0x3D8);
+static_assert(offsetof(HqvImageProp, shot.focalLongWhole) == 0x3E0);
+static_assert(offsetof(HqvImageProp, shot.flashBiasText) == 0x3FA);
 static_assert(offsetof(HqvImageProp, prop12Absent) == 0x420);
 static_assert(offsetof(HqvImageProp, fileSize) == 0x438);
 static_assert(offsetof(HqvImageProp, prop0DList) == 0x444);

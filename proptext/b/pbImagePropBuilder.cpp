@@ -19,13 +19,13 @@ constexpr uint32_t kMovieModelsWithoutCode[] = {0x80000218, 0x80000252, 0x800002
 
 void fileTexts(const pt::BuilderInput& in, HqvImageProp& r)
 {
-    std::memset(r.fileInfoText0, 0, sizeof r.fileInfoText0);
-    std::memset(r.fileInfoText1, 0, sizeof r.fileInfoText1);
+    std::memset(r.head.fileInfoText0, 0, sizeof r.head.fileInfoText0);
+    std::memset(r.head.fileInfoText1, 0, sizeof r.head.fileInfoText1);
     if (in.file.text[0] != nullptr)
-        pt::copyField(r.fileInfoText0, sizeof r.fileInfoText0, in.file.text[0]);
+        pt::copyField(r.head.fileInfoText0, sizeof r.head.fileInfoText0, in.file.text[0]);
     const char* second = in.file.text[1] != nullptr ? in.file.text[1] : in.file.text[2];
     if (second != nullptr)
-        pt::copyField(r.fileInfoText1, sizeof r.fileInfoText1, second);
+        pt::copyField(r.head.fileInfoText1, sizeof r.head.fileInfoText1, second);
 }
 
 // Property 0x0A words; returns the camera mode (w2), -1 without the property.
@@ -33,21 +33,21 @@ int32_t cameraSettings(const PropertyBuffers& p, HqvImageProp& r)
 {
     const PropertyView a = p.find(0x0A);
     if (a.length() >= 18) {
-        r.digitalZoomMode = a.word(3);
+        r.shot.digitalZoomMode = a.word(3);
         r.prop0AWord4 = a.word(4);
         r.prop0AWord6 = a.word(6);
         r.prop0AWord5 = a.word(5);
-        r.isoFromProp0A = 1;
+        r.head.isoFromProp0A = 1;
         r.isoValue = static_cast<uint32_t>(static_cast<int32_t>(a.sword(7)));
-        r.prop0AWord8 = a.word(8);
+        r.head.prop0AWord8 = a.word(8);
         r.prop0AWord7Is15 = a.word(7) == 15;
         return a.word(2);
     }
-    r.digitalZoomMode = 0xFFFF;
+    r.shot.digitalZoomMode = 0xFFFF;
     r.prop0AWord4 = r.prop0AWord5 = r.prop0AWord6 = 0x7FFF;
-    r.prop0AWord8 = 0xFFFF;
+    r.head.prop0AWord8 = 0xFFFF;
     r.isoValue = 0xFFFF;
-    r.isoFromProp0A = 0;
+    r.head.isoFromProp0A = 0;
     r.prop0AWord7Is15 = 0xFF;
     return -1;
 }
@@ -70,15 +70,15 @@ void iso(const PropertyBuffers& p, HqvImageProp& r)
     const PropertyView speed = p.find(0x0C);
     if (speed.present()) {
         r.isoValue = speed.word(0);
-        r.isoFromProp0A = 0;
-    } else if (r.isoFromProp0A == 0) {
+        r.head.isoFromProp0A = 0;
+    } else if (r.head.isoFromProp0A == 0) {
         r.isoValue = 0xFFFF;
     }
     if (r.isoValue == 0xFFFF) {
         const PropertyView wide = p.find(0x159);
         if (wide.present()) {
             r.isoValue = wide.u32(0);
-            r.isoFromProp0A = 0;
+            r.head.isoFromProp0A = 0;
         }
     }
 }
@@ -86,37 +86,39 @@ void iso(const PropertyBuffers& p, HqvImageProp& r)
 void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, uint16_t c, HqvImageProp& r)
 {
     const qlBaseShootingProperties* s = in.shooting;
-    const bool maker = pt::isMakerModel(r.modelName);
+    const bool maker = pt::isMakerModel(r.head.modelName);
     const bool newerExif = p.word(0x8C, 0) != 0 && pt::isNewerExifVersion(p.find(0x33));
     if (maker) {
         const PropertyView fNumber = p.find(0x2E);
         const Rational f = fNumber.rational(0);
         if (fNumber.present() && f.denominator != 0)
-            pt::formatField(r.apertureText, sizeof r.apertureText, "%.1f",
+            pt::formatField(r.head.apertureText, sizeof r.head.apertureText, "%.1f",
                             static_cast<double>(static_cast<float>(f.numerator) / static_cast<float>(f.denominator)));
         if (!(newerExif && fNumber.present())) {
             if (s->apertureValue == -1.0f) {
-                if (!pt::isOldModel(r.modelName))
-                    r.apertureText[0] = '\0';
+                if (!pt::isOldModel(r.head.modelName))
+                    r.head.apertureText[0] = '\0';
             } else {
-                pt::copyField(r.apertureText, sizeof r.apertureText,
+                pt::copyField(r.head.apertureText, sizeof r.head.apertureText,
                               pt::formatMakerAperture(s, in.view, in.fullView, p));
             }
         }
         if (s->shutterSpeedValue == 100.0f)
-            r.shutterText[0] = '\0';
+            r.head.shutterText[0] = '\0';
         else
-            pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatMakerShutter(s, p));
+            pt::copyField(r.head.shutterText, sizeof r.head.shutterText, pt::formatMakerShutter(s, p));
         if (c != 4 && c != 0xFFFF) {
             if (pt::wholePartIs(s->exposureBias, 100))
-                r.exposureBiasText[0] = '\0';
+                r.head.exposureBiasText[0] = '\0';
             else
-                pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatExposureSteps(s->exposureBias));
+                pt::copyField(r.head.exposureBiasText, sizeof r.head.exposureBiasText,
+                              pt::formatExposureSteps(s->exposureBias));
         }
     } else {
-        pt::copyField(r.apertureText, sizeof r.apertureText, pt::formatExifAperture(p));
-        pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatExifShutter(p));
-        pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatSignedQuotient(p.find(0x31).rational(0)));
+        pt::copyField(r.head.apertureText, sizeof r.head.apertureText, pt::formatExifAperture(p));
+        pt::copyField(r.head.shutterText, sizeof r.head.shutterText, pt::formatExifShutter(p));
+        pt::copyField(r.head.exposureBiasText, sizeof r.head.exposureBiasText,
+                      pt::formatSignedQuotient(p.find(0x31).rational(0)));
     }
     r.settingsMode = s->settingsMode == 0xFF ? 0xFFFF : s->settingsMode;
 
@@ -124,16 +126,17 @@ void shootingTexts(const pt::BuilderInput& in, const PropertyBuffers& p, uint16_
     const uint16_t g = p.word(0x15, 0xFFFF);
     const uint16_t flash = p.word(0x32, 0xFFFF);
     if (maker && s->flashOutput != -1.0f) {
-        r.flashFired = newerExif && flash != 0xFFFF ? flash & 1 : (s->flashOutput != 0.0f ? 1 : 0);
-        if (r.flashFired == 1) {
-            r.prop0FCode = f;
-            r.prop15Code = r.prop15Copy = g;
+        r.shot.flashFired = newerExif && flash != 0xFFFF ? flash & 1 : (s->flashOutput != 0.0f ? 1 : 0);
+        if (r.shot.flashFired == 1) {
+            r.shot.prop0FCode = f;
+            r.shot.prop15Code = r.prop15Copy = g;
             const PropertyView bias = p.find(0x17);
             if (bias.present())
-                pt::copyField(r.flashBiasText, sizeof r.flashBiasText, pt::formatExposureSteps(bias.f32At(0)));
+                pt::copyField(r.shot.flashBiasText, sizeof r.shot.flashBiasText,
+                              pt::formatExposureSteps(bias.f32At(0)));
         }
     } else if (flash != 0xFFFF) {
-        r.flashFired = flash & 1;
+        r.shot.flashFired = flash & 1;
     }
     if (s->settingsWord != 0 && s->settingsWord != -1)
         r.prop02Code = 16;
@@ -263,15 +266,15 @@ void lensAndFocal(const PropertyBuffers& p, HqvImageProp& r)
         lens.copyText(r.lensName, sizeof r.lensName);
     } else {
         const PropertyView range = p.find(0x14);
-        r.focalLongWhole = r.focalLongTenths = r.focalShortWhole = r.focalShortTenths = 0xFFFF;
+        r.shot.focalLongWhole = r.shot.focalLongTenths = r.shot.focalShortWhole = r.shot.focalShortTenths = 0xFFFF;
         if (range.present() && range.word(2) != 0) {
-            pt::splitFocal(range.word(0), range.word(2), &r.focalLongWhole, &r.focalLongTenths);
-            pt::splitFocal(range.word(1), range.word(2), &r.focalShortWhole, &r.focalShortTenths);
+            pt::splitFocal(range.word(0), range.word(2), &r.shot.focalLongWhole, &r.shot.focalLongTenths);
+            pt::splitFocal(range.word(1), range.word(2), &r.shot.focalShortWhole, &r.shot.focalShortTenths);
         }
     }
     // The focal length is read whether or not a lens range is known: most cameras of other makers
     // report only the focal length itself, and it must still show.
-    focalLengthOf(p, &r.focalLengthWhole, &r.focalLengthTenths);
+    focalLengthOf(p, &r.shot.focalLengthWhole, &r.shot.focalLengthTenths);
 }
 
 void fileFields(const pt::BuilderInput& in, HqvImageProp& r)
@@ -338,14 +341,14 @@ void zoomAndMode(const PropertyBuffers& p, HqvImageProp& r)
     const PropertyView z = p.find(0x18);
     if (z.present()) {
         r.prop18Word3 = z.word(3);
-        r.digitalZoomBase = z.word(5);
-        r.digitalZoomValue = z.word(6);
+        r.shot.digitalZoomBase = z.word(5);
+        r.shot.digitalZoomValue = z.word(6);
         r.prop18Flag = z.word(2) == 2;
         if (r.prop12Absent == 1)
             r.prop12Code = z.word(1);
     } else {
         r.prop18Word3 = 0xFFFF;
-        r.digitalZoomBase = r.digitalZoomValue = 0;
+        r.shot.digitalZoomBase = r.shot.digitalZoomValue = 0;
         r.prop18Flag = 0xFF;
     }
 }
@@ -486,9 +489,9 @@ bool modelIdIn(uint32_t id, std::initializer_list<uint32_t> ids)
 void laterProperties(const pt::BuilderInput& in, const PropertyBuffers& p, HqvImageProp& r)
 {
     const bool hasModelId = p.has(0x3A);
-    if ((r.modeCode == 101 || r.modeCode == 4) && hasModelId && static_cast<int32_t>(r.modelId) >= 0 &&
+    if ((r.head.modeCode == 101 || r.head.modeCode == 4) && hasModelId && static_cast<int32_t>(r.modelId) >= 0 &&
         !modelIdIn(r.modelId, {0x01100000, 0x01140000, 0x01668000}))
-        r.flashBiasText[0] = '\0';
+        r.shot.flashBiasText[0] = '\0';
 
     std::memset(r.prop150Text, 0, sizeof r.prop150Text);
     std::memset(r.prop151Text, 0, sizeof r.prop151Text);
@@ -543,7 +546,7 @@ void laterProperties(const pt::BuilderInput& in, const PropertyBuffers& p, HqvIm
     for (uint8_t& b : r.prop15FBytes)
         b = 0xFF;
     const PropertyView w15F = p.find(0x15F);
-    const uint16_t mode = r.modeCode;
+    const uint16_t mode = r.head.modeCode;
     const bool modeExcluded = (mode >= 1 && mode <= 7) || mode == 0x20 || mode == 0x30 || mode == 0x31 || mode == 0x80;
     if (w15F.length() / 4 > 4 && !modeExcluded) {
         const uint8_t a = static_cast<uint8_t>(w15F.u32(1));
@@ -617,52 +620,52 @@ int32_t makeImageProp(const pt::BuilderInput& in, void* record, uint32_t size)
     HqvImageProp& r = *static_cast<HqvImageProp*>(record);
     r.recordSize = size;
     fileTexts(in, r);
-    pt::chooseModelName(in, r.modelName, sizeof r.modelName);
+    pt::chooseModelName(in, r.head.modelName, sizeof r.head.modelName);
 
     if (in.fullView != nullptr && in.fullView->view.imageKind == 2) {
         uint32_t time = 0;
         if (pt::fileTimeToShootingTime(in.file.time[0], in.file.time[1], &time))
-            r.shootingTime = time;
+            r.head.shootingTime = time;
     } else {
-        r.shootingTime = static_cast<uint32_t>(in.picture->shootingTime);
+        r.head.shootingTime = static_cast<uint32_t>(in.picture->shootingTime);
     }
     const PropertyView id = p.find(0x3A);
     r.modelId = id.present() ? id.u32(0) : 0;
     const int32_t cameraMode = cameraSettings(p, r);
     const uint16_t c = p.word(0x13, 0xFFFF);
-    r.modeCode = modeCode(in, p, cameraMode, c);
+    r.head.modeCode = modeCode(in, p, cameraMode, c);
     iso(p, r);
 
-    r.apertureText[0] = r.shutterText[0] = r.exposureBiasText[0] = r.flashBiasText[0] = '\0';
-    r.flashFired = r.prop0FCode = r.prop15Code = r.prop15Copy = r.prop02Code = 0xFFFF;
+    r.head.apertureText[0] = r.head.shutterText[0] = r.head.exposureBiasText[0] = r.shot.flashBiasText[0] = '\0';
+    r.shot.flashFired = r.shot.prop0FCode = r.shot.prop15Code = r.prop15Copy = r.prop02Code = 0xFFFF;
     if (in.shooting != nullptr)
         shootingTexts(in, p, c, r);
     ratioText(p, r);
     gps(p, r);
     lensAndFocal(p, r);
-    pt::imageSizeOf(in, &r.imageWidth, &r.imageHeight);
+    pt::imageSizeOf(in, &r.shot.imageWidth, &r.shot.imageHeight);
 
-    r.prop09Code = p.word(0x09, 0xFFFF);
+    r.shot.prop09Code = p.word(0x09, 0xFFFF);
     const PropertyView quality = p.find(0x147);
-    if (r.prop09Code == 4 && quality.present()) {
+    if (r.shot.prop09Code == 4 && quality.present()) {
         const bool special = r.modelId == 0x80000218 || r.modelId == 0x80000261;
         const uint16_t q = quality.word(0);
         if (q == 1)
-            r.prop09Code = special ? 8 : 10;
+            r.shot.prop09Code = special ? 8 : 10;
         else if (q == 2)
-            r.prop09Code = special ? 9 : 6;
+            r.shot.prop09Code = special ? 9 : 6;
     }
-    r.prop06Code = p.word(0x06, 0xFFFF);
+    r.shot.prop06Code = p.word(0x06, 0xFFFF);
     r.prop10Code = p.word(0x10, 0xFFFF);
-    std::memset(r.prop16Text, 0, sizeof r.prop16Text);
+    std::memset(r.head.prop16Text, 0, sizeof r.head.prop16Text);
     const PropertyView steps = p.find(0x16);
     if (steps.present())
-        pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(steps.f32At(2)));
+        pt::copyField(r.head.prop16Text, sizeof r.head.prop16Text, pt::formatExposureSteps(steps.f32At(2)));
 
     fileFields(in, r);
     listedWords(p, r);
     taggedEntries(p, r);
-    pt::copyOwnerName(in, r.modelName, r.ownerName, sizeof r.ownerName);
+    pt::copyOwnerName(in, r.head.modelName, r.ownerName, sizeof r.ownerName);
     zoomAndMode(p, r);
     movieQuotient(in, p, r);
 

@@ -43,30 +43,30 @@ using R = HqvImageProp;
 
 // The rows whose item is a plain copy or code of one field; the composed rows are the Setter's.
 const pt::FieldRow<R> kFieldRows[] = {
-    PT_COPY_ROW(R, 0, 0, fileInfoText1),     PT_COPY_ROW(R, 1, 1, modelName),
-    PT_CODE_ROW(R, 3, 7, r.modeCode),        PT_COPY_ROW(R, 8, 12, shutterText),
-    PT_COPY_ROW(R, 9, 13, apertureText),     PT_CODE_ROW(R, 10, 14, r.prop0AWord8),
-    PT_COPY_ROW(R, 13, 19, prop16Text),      PT_COPY_ROW(R, 15, 22, prop20TextB),
-    PT_COPY_ROW(R, 48, 50, prop141Text),     PT_CODE_ROW(R, 19, 26, r.prop18Word3),
-    PT_CODE_ROW(R, 22, 29, r.prop09Code & 0xF), PT_CODE_ROW(R, 25, 34, r.flashFired),
-    PT_COPY_ROW(R, 27, 37, flashBiasText),   PT_CODE_ROW(R, 28, 38, r.prop0FCode & 0xF),
+    PT_COPY_ROW(R, 0, 0, head.fileInfoText1),    PT_COPY_ROW(R, 1, 1, head.modelName),
+    PT_CODE_ROW(R, 3, 7, r.head.modeCode),       PT_COPY_ROW(R, 8, 12, head.shutterText),
+    PT_COPY_ROW(R, 9, 13, head.apertureText),    PT_CODE_ROW(R, 10, 14, r.head.prop0AWord8),
+    PT_COPY_ROW(R, 13, 19, head.prop16Text),     PT_COPY_ROW(R, 15, 22, prop20TextB),
+    PT_COPY_ROW(R, 48, 50, prop141Text),         PT_CODE_ROW(R, 19, 26, r.prop18Word3),
+    PT_CODE_ROW(R, 22, 29, r.shot.prop09Code & 0xF), PT_CODE_ROW(R, 25, 34, r.shot.flashFired),
+    PT_COPY_ROW(R, 27, 37, shot.flashBiasText),  PT_CODE_ROW(R, 28, 38, r.shot.prop0FCode & 0xF),
     PT_COPY_ROW(R, 32, 44, prop20TextA),
     PT_CODE_ROW(R, 33, 45, r.prop12Absent == 1 ? r.prop12Code + 100 : r.prop12Code),
-    PT_CODE_ROW(R, 35, 48, r.prop8DCode),    PT_CODE_ROW(R, 44, 195, r.prop02Code),
+    PT_CODE_ROW(R, 35, 48, r.prop8DCode),        PT_CODE_ROW(R, 44, 195, r.prop02Code),
     PT_COPY_ROW(R, 68, 17, prop148Entry110Text), PT_COPY_ROW(R, 69, 41, prop148Entry111Text),
-    PT_CODE_ROW(R, 70, 46, r.prop158Code),   PT_CODE_ROW(R, 4, 8, r.prop15FBytes[2]),
-    PT_CODE_ROW(R, 5, 9, r.prop15FBytes[0]), PT_CODE_ROW(R, 6, 10, r.prop15FBytes[1]),
-    PT_CODE_ROW(R, 21, 28, r.prop164Byte),   PT_CODE_ROW(R, 59, 88, static_cast<int32_t>(r.prop163Group)),
+    PT_CODE_ROW(R, 70, 46, r.prop158Code),       PT_CODE_ROW(R, 4, 8, r.prop15FBytes[2]),
+    PT_CODE_ROW(R, 5, 9, r.prop15FBytes[0]),     PT_CODE_ROW(R, 6, 10, r.prop15FBytes[1]),
+    PT_CODE_ROW(R, 21, 28, r.prop164Byte),       PT_CODE_ROW(R, 59, 88, static_cast<int32_t>(r.prop163Group)),
     PT_CODE_ROW(R, 60, 89, static_cast<int32_t>(r.prop163Value)), PT_CODE_ROW(R, 61, 90, r.prop161Byte1),
-    PT_CODE_ROW(R, 57, 84, r.prop161Byte3),  PT_CODE_ROW(R, 58, 85, r.prop161Byte2),
-    PT_CODE_ROW(R, 62, 91, r.prop162Byte),   PT_CODE_ROW(R, 23, 30, r.prop13Movie),
+    PT_CODE_ROW(R, 57, 84, r.prop161Byte3),      PT_CODE_ROW(R, 58, 85, r.prop161Byte2),
+    PT_CODE_ROW(R, 62, 91, r.prop162Byte),       PT_CODE_ROW(R, 23, 30, r.prop13Movie),
 };
 
 class Setter {
 public:
     explicit Setter(const HqvImageProp& r) : r(r), items(imageItems()), rows(displaySettings())
     {
-        cls = modelClass(r.modelId, field(r.modelName).c_str());
+        cls = modelClass(r.modelId, field(r.head.modelName).c_str());
     }
 
     void run()
@@ -75,8 +75,8 @@ public:
         pt::applyFieldRows(items, &rows, r, kFieldRows);
         if (shown(2))
             shootingDate();
-        if (shown(11) && r.modeCode != 7)
-            items.copy(16, field(r.exposureBiasText).c_str());
+        if (shown(11) && r.head.modeCode != 7)
+            items.copy(16, field(r.head.exposureBiasText).c_str());
         if (shown(12))
             exposureShift();
         if (shown(14))
@@ -86,12 +86,12 @@ public:
         if (shown(16))
             focalRange();
         if (shown(17))
-            pt::setTenthsItem(items, 24, r.focalLengthWhole, r.focalLengthTenths);
+            pt::setTenthsItem(items, 24, r.shot.focalLengthWhole, r.shot.focalLengthTenths);
         if (shown(18))
-            pt::setDigitalZoomItem(items, 25, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase,
+            pt::setDigitalZoomItem(items, 25, r.shot.digitalZoomMode, r.shot.digitalZoomValue, r.shot.digitalZoomBase,
                                    localized(10512, 16));
         if (shown(20))
-            pt::setImageSizeItem(items, 27, r.imageWidth, r.imageHeight);
+            pt::setImageSizeItem(items, 27, r.shot.imageWidth, r.shot.imageHeight);
         if (shown(24))
             movie();
         if (shown(26))
@@ -168,7 +168,10 @@ public:
 private:
     bool shown(int row) const { return rows.shown(row); }
 
-    void shootingDate() { pt::setShootingDate(items, 3, static_cast<int32_t>(r.shootingTime), localized(10530, 64)); }
+    void shootingDate()
+    {
+        pt::setShootingDate(items, 3, static_cast<int32_t>(r.head.shootingTime), localized(10530, 64));
+    }
 
     void exposureShift()
     {
@@ -196,7 +199,7 @@ private:
         items.setValue(18, 0);
     }
 
-    void isoSpeed() { pt::setOptionalText(items, 20, isoText(r.isoFromProp0A, r.isoValue, "%d")); }
+    void isoSpeed() { pt::setOptionalText(items, 20, isoText(r.head.isoFromProp0A, r.isoValue, "%d")); }
 
     void gps()
     {
@@ -235,7 +238,8 @@ private:
             items.setUnit(23, pt::kNoId);
             return;
         }
-        pt::setFocalRangeItem(items, 23, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole, r.focalShortTenths);
+        pt::setFocalRangeItem(items, 23, r.shot.focalLongWhole, r.shot.focalLongTenths, r.shot.focalShortWhole,
+                              r.shot.focalShortTenths);
         if (items.value(23) == 0)
             items.setUnit(23, 10531);
     }
@@ -269,20 +273,20 @@ private:
 
     void redEye()
     {
-        const int16_t p = static_cast<int16_t>(r.prop15Code);
+        const int16_t p = static_cast<int16_t>(r.shot.prop15Code);
         items.setCode(39, p == -1 ? 65535 : (p & 0x80) ? 1 : (p & 0x10) ? 2 : 0);
     }
 
     void shootingMode()
     {
-        int32_t m = r.prop06Code;
+        int32_t m = r.shot.prop06Code;
         if (m == 15 || m == 16 || m == 18 || m == 19)
             m = 6;
         const int32_t id = shootingModeCodes().find(m);
         if (id == -1)
             return;
         items.setText(42, localized(id, 64).c_str());
-        if (static_cast<int16_t>(r.prop06Code) == 9 && static_cast<int16_t>(r.prop84Code) != 0x7FFF) {
+        if (static_cast<int16_t>(r.shot.prop06Code) == 9 && static_cast<int16_t>(r.prop84Code) != 0x7FFF) {
             items.appendText(42, pt::applyFormat(localized(10533, 64), {static_cast<int16_t>(r.prop84Code)}).c_str());
         }
         if (!items.textEmpty(42))

@@ -6,40 +6,17 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pbImagePropHead.h"
+
+#include "ptShotFields.h"
+
 namespace ptb {
 
 #pragma pack(push, 1)
 struct HqvOldImageProp {
-    char spareText[260];
-    char fileInfoText0[260];
-    char fileInfoText1[260];
-    char modelName[64];
-    uint32_t shootingTime;
-    uint16_t modeCode;
-    char shutterText[32];
-    char apertureText[32];
-    uint16_t prop0AWord8;
-    char exposureBiasText[32];
-    char prop16Text[32];
-    uint32_t isoFromProp0A;
+    ImagePropHead head;
     uint16_t isoValue;
-    uint16_t focalLongWhole;
-    uint16_t focalLongTenths;
-    uint16_t focalShortWhole;
-    uint16_t focalShortTenths;
-    uint16_t focalLengthWhole;
-    uint16_t focalLengthTenths;
-    uint16_t digitalZoomMode;
-    uint16_t digitalZoomBase;
-    uint16_t digitalZoomValue;
-    uint16_t imageWidth;
-    uint16_t imageHeight;
-    uint16_t prop09Code;
-    uint16_t flashFired;
-    char flashBiasText[32];
-    uint16_t prop0FCode;
-    uint16_t prop15Code;
-    uint16_t prop06Code;
+    pt::ShotFields shot;
     uint32_t prop12FromProp18;
     uint16_t prop12Code;
     uint16_t prop10Code;
@@ -86,10 +63,10 @@ constexpr uint32_t kOldImagePropSize = 1196;
 constexpr uint32_t kSimpleImagePropSize = 412;
 
 static_assert(sizeof(HqvOldImageProp) == kOldImagePropSize);
-static_assert(offsetof(HqvOldImageProp, modelName) == 0x30C);
-static_assert(offsetof(HqvOldImageProp, prop0AWord8) == 0x392);
-static_assert(offsetof(HqvOldImageProp, isoFromProp0A) == 0x3D4);
-static_assert(offsetof(HqvOldImageProp, flashBiasText) == 0x3F4);
+static_assert(offsetof(HqvOldImageProp, head.modelName) == 0x30C);
+static_assert(offsetof(HqvOldImageProp, head.prop0AWord8) == 0x392);
+static_assert(offsetof(HqvOldImageProp, head.isoFromProp0A) == 0x3D4);
+static_assert(offsetof(HqvOldImageProp, shot.flashBiasText) == 0x3F4);
 static_assert(offsetof(HqvOldImageProp, prop12FromProp18) == 0x41A);
 static_assert(offsetof(HqvOldImageProp, fileSize) == 0x428);
 static_assert(offsetof(HqvOldImageProp, prop0DList) == 0x434);

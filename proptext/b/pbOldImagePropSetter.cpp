@@ -59,18 +59,19 @@ using pt::kAlways;
 
 // The older table's items that are a plain copy or code of one field, every one always shown.
 const pt::FieldRow<R> kFieldRows[] = {
-    PT_COPY_ROW(R, kAlways, 0, fileInfoText1),   PT_COPY_ROW(R, kAlways, 1, modelName),
-    PT_CODE_ROW(R, kAlways, 3, r.modeCode),      PT_COPY_ROW(R, kAlways, 4, shutterText),
-    PT_COPY_ROW(R, kAlways, 5, apertureText),    PT_CODE_ROW(R, kAlways, 6, r.prop0AWord8),
-    PT_COPY_ROW(R, kAlways, 7, exposureBiasText), PT_COPY_ROW(R, kAlways, 8, prop16Text),
-    PT_CODE_ROW(R, kAlways, 13, r.prop18Word3),  PT_CODE_ROW(R, kAlways, 15, r.prop09Code & 0xF),
-    PT_CODE_ROW(R, kAlways, 19, r.flashFired),   PT_CODE_ROW(R, kAlways, 20, pt::flashModeCode(r.prop15Copy, true)),
-    PT_COPY_ROW(R, kAlways, 21, flashBiasText),  PT_CODE_ROW(R, kAlways, 22, r.prop0FCode & 0xF),
-    PT_CODE_ROW(R, kAlways, 23, r.prop15Code == 0xFFFF ? 65535 : (r.prop15Code >> 7) & 1),
-    PT_CODE_ROW(R, kAlways, 24, r.prop06Code),
+    PT_COPY_ROW(R, kAlways, 0, head.fileInfoText1),    PT_COPY_ROW(R, kAlways, 1, head.modelName),
+    PT_CODE_ROW(R, kAlways, 3, r.head.modeCode),       PT_COPY_ROW(R, kAlways, 4, head.shutterText),
+    PT_COPY_ROW(R, kAlways, 5, head.apertureText),     PT_CODE_ROW(R, kAlways, 6, r.head.prop0AWord8),
+    PT_COPY_ROW(R, kAlways, 7, head.exposureBiasText), PT_COPY_ROW(R, kAlways, 8, head.prop16Text),
+    PT_CODE_ROW(R, kAlways, 13, r.prop18Word3),        PT_CODE_ROW(R, kAlways, 15, r.shot.prop09Code & 0xF),
+    PT_CODE_ROW(R, kAlways, 19, r.shot.flashFired),
+    PT_CODE_ROW(R, kAlways, 20, pt::flashModeCode(r.prop15Copy, true)),
+    PT_COPY_ROW(R, kAlways, 21, shot.flashBiasText),   PT_CODE_ROW(R, kAlways, 22, r.shot.prop0FCode & 0xF),
+    PT_CODE_ROW(R, kAlways, 23, r.shot.prop15Code == 0xFFFF ? 65535 : (r.shot.prop15Code >> 7) & 1),
+    PT_CODE_ROW(R, kAlways, 24, r.shot.prop06Code),
     PT_CODE_ROW(R, kAlways, 25, r.prop12Code + (r.prop12FromProp18 == 1 ? 100 : 0)),
-    PT_CODE_ROW(R, kAlways, 28, r.prop0AWord4),  PT_CODE_ROW(R, kAlways, 29, r.prop0AWord6),
-    PT_CODE_ROW(R, kAlways, 30, r.prop0AWord5),  PT_CODE_ROW(R, kAlways, 47, r.prop02Code),
+    PT_CODE_ROW(R, kAlways, 28, r.prop0AWord4),        PT_CODE_ROW(R, kAlways, 29, r.prop0AWord6),
+    PT_CODE_ROW(R, kAlways, 30, r.prop0AWord5),        PT_CODE_ROW(R, kAlways, 47, r.prop02Code),
     PT_CODE_ROW(R, kAlways, 48, r.settingsMode),
     PT_CODE_ROW(R, kAlways, 49, r.prop19Code == 2 || r.prop19Code == 0xFFFF ? 65535 : r.prop19Code == 7 ? 1 : 0),
 };
@@ -82,12 +83,14 @@ int32_t setOldImageProp(const HqvOldImageProp& r)
     pt::ItemTable& items = oldImageItems();
     items.clearValues();
     pt::applyFieldRows(items, nullptr, r, kFieldRows);
-    pt::setShootingDate(items, 2, static_cast<int32_t>(r.shootingTime), localized(10530, 64));
-    pt::setOptionalText(items, 9, isoText(r.isoFromProp0A, r.isoValue, "%d"));
-    pt::setFocalRangeItem(items, 10, r.focalLongWhole, r.focalLongTenths, r.focalShortWhole, r.focalShortTenths);
-    pt::setTenthsItem(items, 11, r.focalLengthWhole, r.focalLengthTenths);
-    pt::setDigitalZoomItem(items, 12, r.digitalZoomMode, r.digitalZoomValue, r.digitalZoomBase, localized(10512, 16));
-    pt::setImageSizeItem(items, 14, r.imageWidth, r.imageHeight);
+    pt::setShootingDate(items, 2, static_cast<int32_t>(r.head.shootingTime), localized(10530, 64));
+    pt::setOptionalText(items, 9, isoText(r.head.isoFromProp0A, r.isoValue, "%d"));
+    pt::setFocalRangeItem(items, 10, r.shot.focalLongWhole, r.shot.focalLongTenths, r.shot.focalShortWhole,
+                          r.shot.focalShortTenths);
+    pt::setTenthsItem(items, 11, r.shot.focalLengthWhole, r.shot.focalLengthTenths);
+    pt::setDigitalZoomItem(items, 12, r.shot.digitalZoomMode, r.shot.digitalZoomValue, r.shot.digitalZoomBase,
+                           localized(10512, 16));
+    pt::setImageSizeItem(items, 14, r.shot.imageWidth, r.shot.imageHeight);
     movieItems(items, r);
     if (const std::optional<int32_t> code = whiteBalanceCode(r.prop10Code))
         items.setCode(26, *code);

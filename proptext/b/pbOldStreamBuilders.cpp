@@ -68,61 +68,64 @@ int32_t makeOldImageProp(const pt::BuilderInput& in, HqvOldImageProp* record)
     const PropertyBuffers p = buffersOf(in);
     HqvOldImageProp& r = *record;
 
-    std::memset(r.spareText, 0, sizeof r.spareText);
+    std::memset(r.head.spareText, 0, sizeof r.head.spareText);
     if (in.file.text[0] != nullptr)
-        pt::copyField(r.fileInfoText0, sizeof r.fileInfoText0, in.file.text[0]);
+        pt::copyField(r.head.fileInfoText0, sizeof r.head.fileInfoText0, in.file.text[0]);
     const char* second = in.file.text[1] != nullptr ? in.file.text[1] : in.file.text[2];
     if (second != nullptr)
-        pt::copyField(r.fileInfoText1, sizeof r.fileInfoText1, second);
+        pt::copyField(r.head.fileInfoText1, sizeof r.head.fileInfoText1, second);
     char model[33] = {};
     std::memcpy(model, in.view->modelName, 32);
-    pt::copyField(r.modelName, sizeof r.modelName, model);
-    r.shootingTime = c->shootingTime;
-    r.modeCode = in.movie != nullptr && in.movie->view.imageKind != 0 && !p.has(0x03) ? 0x30 : c->modeCode;
+    pt::copyField(r.head.modelName, sizeof r.head.modelName, model);
+    r.head.shootingTime = c->head.shootingTime;
+    r.head.modeCode = in.movie != nullptr && in.movie->view.imageKind != 0 && !p.has(0x03) ? 0x30 : c->head.modeCode;
 
-    std::memset(r.shutterText, 0, sizeof r.shutterText);
-    std::memset(r.apertureText, 0, sizeof r.apertureText);
-    std::memset(r.exposureBiasText, 0, sizeof r.exposureBiasText);
-    std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
-    r.flashFired = r.prop0FCode = r.prop15Code = r.prop15Copy = 0xFFFF;
+    std::memset(r.head.shutterText, 0, sizeof r.head.shutterText);
+    std::memset(r.head.apertureText, 0, sizeof r.head.apertureText);
+    std::memset(r.head.exposureBiasText, 0, sizeof r.head.exposureBiasText);
+    std::memset(r.shot.flashBiasText, 0, sizeof r.shot.flashBiasText);
+    r.shot.flashFired = r.shot.prop0FCode = r.shot.prop15Code = r.prop15Copy = 0xFFFF;
     r.prop02Code = mappedSettings(p);
     if (const qlBaseShootingProperties* s = in.shooting) {
         if (s->apertureValue != -1.0f)
-            pt::copyField(r.apertureText, sizeof r.apertureText, pt::formatMakerAperture(s, in.view, in.fullView, p));
+            pt::copyField(r.head.apertureText, sizeof r.head.apertureText,
+                          pt::formatMakerAperture(s, in.view, in.fullView, p));
         if (s->shutterSpeedValue != 100.0f)
-            pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatMakerShutter(s, p));
+            pt::copyField(r.head.shutterText, sizeof r.head.shutterText, pt::formatMakerShutter(s, p));
         if (!pt::wholePartIs(s->exposureBias, 100))
-            pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, pt::formatExposureSteps(s->exposureBias));
-        r.flashFired = s->flashOutput == -1.0f ? 0xFFFF : s->flashOutput == 0.0f ? 0 : 1;
-        if (r.flashFired == 1) {
-            r.prop0FCode = p.word(0x0F, 0xFFFF);
-            r.prop15Code = r.prop15Copy = p.word(0x15, 0xFFFF);
+            pt::copyField(r.head.exposureBiasText, sizeof r.head.exposureBiasText,
+                          pt::formatExposureSteps(s->exposureBias));
+        r.shot.flashFired = s->flashOutput == -1.0f ? 0xFFFF : s->flashOutput == 0.0f ? 0 : 1;
+        if (r.shot.flashFired == 1) {
+            r.shot.prop0FCode = p.word(0x0F, 0xFFFF);
+            r.shot.prop15Code = r.prop15Copy = p.word(0x15, 0xFFFF);
             const PropertyView bias = p.find(0x17);
             if (bias.present())
-                pt::copyField(r.flashBiasText, sizeof r.flashBiasText, pt::formatExposureSteps(bias.f32At(0)));
+                pt::copyField(r.shot.flashBiasText, sizeof r.shot.flashBiasText,
+                              pt::formatExposureSteps(bias.f32At(0)));
         }
         if (s->settingsWord != 0 && s->settingsWord != -1)
             r.prop02Code = 16;
     }
-    r.prop0AWord8 = c->prop0AWord8;
-    std::memcpy(r.prop16Text, c->prop16Text, sizeof r.prop16Text);
-    olderIso(p, &r.isoFromProp0A, &r.isoValue);
+    r.head.prop0AWord8 = c->head.prop0AWord8;
+    std::memcpy(r.head.prop16Text, c->head.prop16Text, sizeof r.head.prop16Text);
+    olderIso(p, &r.head.isoFromProp0A, &r.isoValue);
 
-    r.focalLongWhole = r.focalLongTenths = r.focalShortWhole = r.focalShortTenths = 0xFFFF;
-    r.focalLengthWhole = r.focalLengthTenths = 0xFFFF;
+    r.shot.focalLongWhole = r.shot.focalLongTenths = r.shot.focalShortWhole = r.shot.focalShortTenths = 0xFFFF;
+    r.shot.focalLengthWhole = r.shot.focalLengthTenths = 0xFFFF;
     const PropertyView range = p.find(0x14);
     if (range.present() && range.word(2) != 0) {
-        pt::splitFocal(range.word(0), range.word(2), &r.focalLongWhole, &r.focalLongTenths);
-        pt::splitFocal(range.word(1), range.word(2), &r.focalShortWhole, &r.focalShortTenths);
-        focalLengthOf(p, &r.focalLengthWhole, &r.focalLengthTenths);
+        pt::splitFocal(range.word(0), range.word(2), &r.shot.focalLongWhole, &r.shot.focalLongTenths);
+        pt::splitFocal(range.word(1), range.word(2), &r.shot.focalShortWhole, &r.shot.focalShortTenths);
+        focalLengthOf(p, &r.shot.focalLengthWhole, &r.shot.focalLengthTenths);
     }
-    r.digitalZoomMode = c->digitalZoomMode;
-    r.digitalZoomBase = c->digitalZoomBase;
-    r.digitalZoomValue = c->digitalZoomValue;
-    r.imageWidth = c->imageWidth;
-    r.imageHeight = c->imageHeight;
-    r.prop09Code = c->prop09Code;
-    r.prop06Code = c->prop06Code;
+    r.shot.digitalZoomMode = c->shot.digitalZoomMode;
+    r.shot.digitalZoomBase = c->shot.digitalZoomBase;
+    r.shot.digitalZoomValue = c->shot.digitalZoomValue;
+    r.shot.imageWidth = c->shot.imageWidth;
+    r.shot.imageHeight = c->shot.imageHeight;
+    r.shot.prop09Code = c->shot.prop09Code;
+    r.shot.prop06Code = c->shot.prop06Code;
     r.prop10Code = c->prop10Code;
     r.prop0AWord4 = c->prop0AWord4;
     r.prop0AWord6 = c->prop0AWord6;
@@ -191,16 +194,16 @@ int32_t makeSimpleImageProp(const pt::BuilderInput& in, HqvSimpleImageProp* reco
     std::memset(r.fileInfoText1, 0, sizeof r.fileInfoText1);
     if (in.file.text[1] != nullptr)
         pt::copyField(r.fileInfoText1, sizeof r.fileInfoText1, in.file.text[1]);
-    std::memcpy(r.modelName, c->modelName, sizeof r.modelName);
-    r.shootingTime = c->shootingTime;
-    r.modeCode = c->modeCode;
+    std::memcpy(r.modelName, c->head.modelName, sizeof r.modelName);
+    r.shootingTime = c->head.shootingTime;
+    r.modeCode = c->head.modeCode;
     olderIso(p, &r.isoFromProp0A, &r.isoValue);
 
     std::memset(r.shutterText, 0, sizeof r.shutterText);
     std::memset(r.apertureText, 0, sizeof r.apertureText);
     if (const qlBaseShootingProperties* s = in.shooting) {
         if (pt::isMakerModel(r.modelName)) {
-            std::memcpy(r.apertureText, c->apertureText, sizeof r.apertureText);
+            std::memcpy(r.apertureText, c->head.apertureText, sizeof r.apertureText);
             if (s->shutterSpeedValue != 100.0f)
                 pt::copyField(r.shutterText, sizeof r.shutterText, pt::formatMakerShutterPadded(s, p));
         } else {
@@ -211,8 +214,8 @@ int32_t makeSimpleImageProp(const pt::BuilderInput& in, HqvSimpleImageProp* reco
     r.focalLengthWhole = r.focalLengthTenths = 0xFFFF;
     const PropertyView range = p.find(0x14);
     if (range.present() && range.word(2) != 0) {
-        r.focalLengthWhole = c->focalLengthWhole;
-        r.focalLengthTenths = c->focalLengthTenths;
+        r.focalLengthWhole = c->shot.focalLengthWhole;
+        r.focalLengthTenths = c->shot.focalLengthTenths;
     }
     return 0;
 }

@@ -83,7 +83,7 @@ void absentFields(HqvImageProp& r)
     std::memset(r.prop15FBytes, 0xFF, sizeof r.prop15FBytes);
     r.prop161Word4 = 0;
     r.prop163Group = r.prop163Value = 0xFFFF;
-    r.prop15Code = r.prop15Copy = 0xFFFF;
+    r.shot.prop15Code = r.prop15Copy = 0xFFFF;
 }
 
 void stepTextsOf(const Slots& s, HqvImageProp& r)
@@ -137,35 +137,35 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     HqvImageProp& r = *record;
     absentFields(r);
     r.recordSize = kImagePropSize;
-    std::memset(r.spareText, 0, sizeof r.spareText);
-    std::memset(r.fileInfoText0, 0, sizeof r.fileInfoText0);
-    s.text(0x1, 12, r.fileInfoText1, sizeof r.fileInfoText1);
-    s.text(0x200, 0, r.modelName, sizeof r.modelName);
-    r.shootingTime = s.set(0x400) ? s.u32(0x400) : 0;
-    r.modeCode = pt::slotModeCode(s);
+    std::memset(r.head.spareText, 0, sizeof r.head.spareText);
+    std::memset(r.head.fileInfoText0, 0, sizeof r.head.fileInfoText0);
+    s.text(0x1, 12, r.head.fileInfoText1, sizeof r.head.fileInfoText1);
+    s.text(0x200, 0, r.head.modelName, sizeof r.head.modelName);
+    r.head.shootingTime = s.set(0x400) ? s.u32(0x400) : 0;
+    r.head.modeCode = pt::slotModeCode(s);
     r.modelId = propertySlots().bytes(0x7A00).u32(0);
 
-    const bool maker = pt::isMakerModel(r.modelName);
+    const bool maker = pt::isMakerModel(r.head.modelName);
     const bool newerExif = pt::slotNewerExif(s);
-    const pt::SlotExposure texts = exposureTexts(s, r.modelName, false);
-    pt::copyField(r.apertureText, sizeof r.apertureText, texts.aperture);
-    pt::copyField(r.shutterText, sizeof r.shutterText, texts.shutter);
-    pt::copyField(r.exposureBiasText, sizeof r.exposureBiasText, texts.bias);
-    std::memset(r.prop16Text, 0, sizeof r.prop16Text);
+    const pt::SlotExposure texts = exposureTexts(s, r.head.modelName, false);
+    pt::copyField(r.head.apertureText, sizeof r.head.apertureText, texts.aperture);
+    pt::copyField(r.head.shutterText, sizeof r.head.shutterText, texts.shutter);
+    pt::copyField(r.head.exposureBiasText, sizeof r.head.exposureBiasText, texts.bias);
+    std::memset(r.head.prop16Text, 0, sizeof r.head.prop16Text);
     if (s.set(0x3A00))
-        pt::copyField(r.prop16Text, sizeof r.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
-    isoOf(s, &r.isoFromProp0A, &r.isoValue);
+        pt::copyField(r.head.prop16Text, sizeof r.head.prop16Text, pt::formatExposureSteps(s.f32(0x3A00)));
+    isoOf(s, &r.head.isoFromProp0A, &r.isoValue);
     pt::putSlotFocal(s, r);
-    pt::slotImageSize(s, &r.imageWidth, &r.imageHeight);
+    pt::slotImageSize(s, &r.shot.imageWidth, &r.shot.imageHeight);
     pt::putSlotFlash(pt::slotFlash(s, maker, newerExif), r);
 
-    r.prop0AWord8 = s.word(0x2600, 0xFFFF);
+    r.head.prop0AWord8 = s.word(0x2600, 0xFFFF);
     r.prop22Word11 = s.word(0x5600, 0x7FFF);
-    r.digitalZoomMode = s.word(0x2100, 0xFFFF);
-    r.digitalZoomBase = s.word(0x4000, 0);
-    r.digitalZoomValue = s.word(0x4100, 0);
-    r.prop09Code = s.word(0x1E00, 0xFFFF);
-    r.prop06Code = s.word(0x1600, 0xFFFF);
+    r.shot.digitalZoomMode = s.word(0x2100, 0xFFFF);
+    r.shot.digitalZoomBase = s.word(0x4000, 0);
+    r.shot.digitalZoomValue = s.word(0x4100, 0);
+    r.shot.prop09Code = s.word(0x1E00, 0xFFFF);
+    r.shot.prop06Code = s.word(0x1600, 0xFFFF);
     r.prop10Code = s.word(0x3200, 0xFFFF);
     r.prop0AWord4 = s.word(0x2200, 0x7FFF);
     r.prop0AWord6 = s.word(0x2400, 0x7FFF);
@@ -225,12 +225,12 @@ int32_t makeImagePropFromSlots(HqvImageProp* record)
     r.prop45Second = propertySlots().bytes(0x2300).word(0);
     r.prop45Third = propertySlots().bytes(0x6000).word(0);
 
-    if (maker && (r.modeCode == 4 || r.modeCode == 0xFFFF))
-        std::memset(r.exposureBiasText, 0, sizeof r.exposureBiasText);
+    if (maker && (r.head.modeCode == 4 || r.head.modeCode == 0xFFFF))
+        std::memset(r.head.exposureBiasText, 0, sizeof r.head.exposureBiasText);
     const int32_t id = static_cast<int32_t>(r.modelId);
-    if ((r.modeCode == 101 || r.modeCode == 4) && s.set(0x7A00) && id >= 0 && r.modelId != 0x01100000 &&
+    if ((r.head.modeCode == 101 || r.head.modeCode == 4) && s.set(0x7A00) && id >= 0 && r.modelId != 0x01100000 &&
         r.modelId != 0x01140000 && r.modelId != 0x01668000)
-        std::memset(r.flashBiasText, 0, sizeof r.flashBiasText);
+        std::memset(r.shot.flashBiasText, 0, sizeof r.shot.flashBiasText);
     propertySlots().resetFlags();
     return 0;
 }

@@ -37,17 +37,17 @@ void putSlotFocal(const SlotReader& s, Record& r)
 {
     uint16_t longEnd[2], shortEnd[2], focal[2];
     slotFocal(s, longEnd, shortEnd, focal);
-    r.focalLongWhole = longEnd[0], r.focalLongTenths = longEnd[1];
-    r.focalShortWhole = shortEnd[0], r.focalShortTenths = shortEnd[1];
-    r.focalLengthWhole = focal[0], r.focalLengthTenths = focal[1];
+    r.shot.focalLongWhole = longEnd[0], r.shot.focalLongTenths = longEnd[1];
+    r.shot.focalShortWhole = shortEnd[0], r.shot.focalShortTenths = shortEnd[1];
+    r.shot.focalLengthWhole = focal[0], r.shot.focalLengthTenths = focal[1];
 }
 template <class Record>
 void putSlotFlash(const SlotFlash& flash, Record& r)
 {
-    r.flashFired = flash.fired;
-    r.prop0FCode = flash.code0F;
-    r.prop15Code = r.prop15Copy = flash.code15;
-    copyField(r.flashBiasText, sizeof r.flashBiasText, flash.bias);
+    r.shot.flashFired = flash.fired;
+    r.shot.prop0FCode = flash.code0F;
+    r.shot.prop15Code = r.prop15Copy = flash.code15;
+    copyField(r.shot.flashBiasText, sizeof r.shot.flashBiasText, flash.bias);
 }
 
 // Exposure texts of another maker's camera from the Exif rationals of the slots: aperture from

@@ -52,21 +52,21 @@ TEST(SecondLineBuilder, WithoutStreamsEveryPropertyFieldTakesItsMissingValue)
     ptb::HqvImageProp r{};
     ASSERT_EQ(ptb::makeImageProp(in, &r, sizeof r), 0);
     EXPECT_EQ(r.recordSize, sizeof r);
-    EXPECT_STREQ(r.modelName, "Model X");
-    EXPECT_EQ(r.shootingTime, 1000u);
+    EXPECT_STREQ(r.head.modelName, "Model X");
+    EXPECT_EQ(r.head.shootingTime, 1000u);
     EXPECT_STREQ(r.ownerName, "Ann");
-    EXPECT_EQ(r.imageWidth, 640);
-    EXPECT_EQ(r.imageHeight, 480);
-    EXPECT_EQ(r.modeCode, 0xFFFF);
+    EXPECT_EQ(r.shot.imageWidth, 640);
+    EXPECT_EQ(r.shot.imageHeight, 480);
+    EXPECT_EQ(r.head.modeCode, 0xFFFF);
     EXPECT_EQ(r.isoValue, 0xFFFFu);
-    EXPECT_EQ(r.focalLengthWhole, 0xFFFF);
-    EXPECT_EQ(r.digitalZoomMode, 0xFFFF);
+    EXPECT_EQ(r.shot.focalLengthWhole, 0xFFFF);
+    EXPECT_EQ(r.shot.digitalZoomMode, 0xFFFF);
     EXPECT_EQ(r.prop0AWord4, 0x7FFF);
     EXPECT_EQ(r.prop18Flag, 0xFF);
     EXPECT_EQ(r.prop12Absent, 1u);
     EXPECT_EQ(r.prop0DList[0], 0xFFFF);
     EXPECT_STREQ(r.prop10FText, " ");
-    EXPECT_STREQ(r.shutterText, "");
+    EXPECT_STREQ(r.head.shutterText, "");
     EXPECT_EQ(r.fileNumber, picture.fileNumber);
 }
 
@@ -75,16 +75,16 @@ TEST(SecondLineBuilder, FocalLengthRoundsItsTenthIntoTheWholePart)
     PropertyRun run;
     run.longs(0x08, {597, 100});
     const Built b = build(run);
-    EXPECT_EQ(b.record.focalLengthWhole, 6);
-    EXPECT_EQ(b.record.focalLengthTenths, 0);
+    EXPECT_EQ(b.record.shot.focalLengthWhole, 6);
+    EXPECT_EQ(b.record.shot.focalLengthTenths, 0);
     PropertyRun range;
     range.words(0x14, {174, 58, 10}).words(0x04, {0, 35 * 32});
     const Built r = build(range);
-    EXPECT_EQ(r.record.focalLongWhole, 17);
-    EXPECT_EQ(r.record.focalLongTenths, 4);
-    EXPECT_EQ(r.record.focalShortWhole, 5);
-    EXPECT_EQ(r.record.focalShortTenths, 8);
-    EXPECT_EQ(r.record.focalLengthWhole, 35);
+    EXPECT_EQ(r.record.shot.focalLongWhole, 17);
+    EXPECT_EQ(r.record.shot.focalLongTenths, 4);
+    EXPECT_EQ(r.record.shot.focalShortWhole, 5);
+    EXPECT_EQ(r.record.shot.focalShortTenths, 8);
+    EXPECT_EQ(r.record.shot.focalLengthWhole, 35);
 }
 
 TEST(SecondLineBuilder, GpsPositionsCarryAndClamp)
@@ -124,18 +124,18 @@ TEST(SecondLineBuilder, ModeCodesByTheirSources)
 {
     PropertyRun withMode3;
     withMode3.words(0x03, {1}).words(0x13, {4});
-    EXPECT_EQ(build(withMode3).record.modeCode, 0x20);
+    EXPECT_EQ(build(withMode3).record.head.modeCode, 0x20);
     PropertyRun camera;
     camera.words(0x0A, {0, 0, 5, 0, 0, 0, 0, 0x4190, 0});
     const Built b = build(camera);
-    EXPECT_EQ(b.record.modeCode, 105);
-    EXPECT_EQ(b.record.isoFromProp0A, 1u);
+    EXPECT_EQ(b.record.head.modeCode, 105);
+    EXPECT_EQ(b.record.head.isoFromProp0A, 1u);
     EXPECT_EQ(b.record.isoValue, 0x4190u);
     qlBaseMovieProperties movie{};
     movie.view.imageKind = 10;
     PropertyRun movieRun;
     movieRun.words(0x15B, {8});
-    EXPECT_EQ(build(movieRun, &movie).record.modeCode, 0x31);
+    EXPECT_EQ(build(movieRun, &movie).record.head.modeCode, 0x31);
 }
 
 TEST(SecondLineBuilder, ListEntriesStopAtFifteenAndAtThePropertysEnd)
@@ -214,7 +214,7 @@ TEST(BothBuilders, AbsurdShootingValuesAreFormattedWithoutOverflow)
     in.stream[0] = stream.get();
     ptb::HqvImageProp b{};
     EXPECT_EQ(ptb::makeImageProp(in, &b, sizeof b), 0);
-    EXPECT_STRNE(b.exposureBiasText, "");
+    EXPECT_STRNE(b.head.exposureBiasText, "");
     std::vector<uint8_t> a(pta::kImagePropSize, 0);
     EXPECT_EQ(pta::makeImageProp(in, a.data(), static_cast<uint32_t>(a.size())), 0);
 }

@@ -137,23 +137,23 @@ TEST_F(SlotTest, SecondLineSlotBuilderFillsTheCurrentRecordAndConsumesTheSlots)
     auto& r = *reinterpret_cast<ptb::HqvImageProp*>(block.data());
     ASSERT_EQ(ptb::makeImagePropFromSlots(&r), 0);
     EXPECT_EQ(r.recordSize, 3132u);
-    EXPECT_STREQ(r.fileInfoText1, "IMG_0001.JPG");
+    EXPECT_STREQ(r.head.fileInfoText1, "IMG_0001.JPG");
     EXPECT_EQ(r.fileSize, 123456u);
-    EXPECT_STREQ(r.modelName, "VK Zoom 5");
-    EXPECT_EQ(r.modeCode, 0x20);
-    EXPECT_EQ(r.isoFromProp0A, 1u);
+    EXPECT_STREQ(r.head.modelName, "VK Zoom 5");
+    EXPECT_EQ(r.head.modeCode, 0x20);
+    EXPECT_EQ(r.head.isoFromProp0A, 1u);
     EXPECT_EQ(r.isoValue, 0x4190u);
-    EXPECT_EQ(r.focalLongWhole, 17);
-    EXPECT_EQ(r.focalLongTenths, 4);
-    EXPECT_EQ(r.focalShortWhole, 5);
-    EXPECT_EQ(r.focalShortTenths, 8);
-    EXPECT_EQ(r.focalLengthWhole, 6);  // (597 * 100 / 100 + 5) / 10 = 60 tenths
-    EXPECT_EQ(r.focalLengthTenths, 0);
-    EXPECT_STREQ(r.shutterText, "1/125");
-    EXPECT_STREQ(r.apertureText, "5.6");
-    EXPECT_STREQ(r.exposureBiasText, "-0.7");
-    EXPECT_EQ(r.imageWidth, 640);
-    EXPECT_EQ(r.imageHeight, 480);
+    EXPECT_EQ(r.shot.focalLongWhole, 17);
+    EXPECT_EQ(r.shot.focalLongTenths, 4);
+    EXPECT_EQ(r.shot.focalShortWhole, 5);
+    EXPECT_EQ(r.shot.focalShortTenths, 8);
+    EXPECT_EQ(r.shot.focalLengthWhole, 6);  // (597 * 100 / 100 + 5) / 10 = 60 tenths
+    EXPECT_EQ(r.shot.focalLengthTenths, 0);
+    EXPECT_STREQ(r.head.shutterText, "1/125");
+    EXPECT_STREQ(r.head.apertureText, "5.6");
+    EXPECT_STREQ(r.head.exposureBiasText, "-0.7");
+    EXPECT_EQ(r.shot.imageWidth, 640);
+    EXPECT_EQ(r.shot.imageHeight, 480);
     EXPECT_EQ(r.prop12Absent, 1u);  // high byte 0
     EXPECT_EQ(r.prop12Code, 5);
     EXPECT_EQ(r.hasMovieQuotient, 1u);
@@ -172,10 +172,10 @@ TEST_F(SlotTest, SecondLineSlotBuilderFillsTheCurrentRecordAndConsumesTheSlots)
     std::vector<uint8_t> again(ptb::kImagePropSize, 0);
     auto& second = *reinterpret_cast<ptb::HqvImageProp*>(again.data());
     ASSERT_EQ(ptb::makeImagePropFromSlots(&second), 0);
-    EXPECT_STREQ(second.modelName, "");
-    EXPECT_EQ(second.modeCode, 0xFFFF);
+    EXPECT_STREQ(second.head.modelName, "");
+    EXPECT_EQ(second.head.modeCode, 0xFFFF);
     EXPECT_EQ(second.isoValue, 0xFFFFu);
-    EXPECT_EQ(second.focalLengthWhole, 0xFFFF);
+    EXPECT_EQ(second.shot.focalLengthWhole, 0xFFFF);
     EXPECT_EQ(second.hasMovieQuotient, 0u);
     EXPECT_EQ(second.prop12Code, 0xFFFF);
 
@@ -249,11 +249,12 @@ ptb::HqvOldImageProp oldRecord()
 {
     ptb::HqvOldImageProp r{};
     std::memset(&r, 0xFF, sizeof r);
-    for (char* text : {r.spareText, r.fileInfoText0, r.fileInfoText1, r.modelName, r.shutterText, r.apertureText,
-                       r.exposureBiasText, r.prop16Text, r.flashBiasText, r.ownerName})
+    for (char* text :
+         {r.head.spareText, r.head.fileInfoText0, r.head.fileInfoText1, r.head.modelName, r.head.shutterText,
+          r.head.apertureText, r.head.exposureBiasText, r.head.prop16Text, r.shot.flashBiasText, r.ownerName})
         text[0] = '\0';
-    r.shootingTime = 0;
-    r.isoFromProp0A = 0;
+    r.head.shootingTime = 0;
+    r.head.isoFromProp0A = 0;
     r.hasMovieQuotient = 0;
     r.hasProp0E = 0;
     r.fileSize = 0;
@@ -275,8 +276,8 @@ TEST(OlderSetter, ComposedTexts)
     r.prop19Code = 7;
     r.prop0DList[0] = 0;
     r.prop0DList[3] = 1;
-    r.imageWidth = 640;
-    r.imageHeight = 480;
+    r.shot.imageWidth = 640;
+    r.shot.imageHeight = 480;
     ptb::setOldImageProp(r);
     pt::ItemTable& items = ptb::oldImageItems();
     EXPECT_EQ(valueOf(items, 9), "400");
@@ -460,12 +461,12 @@ TEST(OlderStreamBuilders, RefusalsAndOlderRules)
     noView.view = nullptr;
     EXPECT_EQ(ptb::makeOldImageProp(noView, &old), -1);
     ASSERT_EQ(ptb::makeOldImageProp(in, &old), 0);
-    EXPECT_STREQ(old.modelName, "VK Zoom 5");
+    EXPECT_STREQ(old.head.modelName, "VK Zoom 5");
     EXPECT_EQ(old.isoValue, 400);
-    EXPECT_EQ(old.flashFired, 0);  // from flashOutput alone
-    EXPECT_EQ(old.focalLengthWhole, 0xFFFF);  // the older record needs the focal range
+    EXPECT_EQ(old.shot.flashFired, 0);  // from flashOutput alone
+    EXPECT_EQ(old.shot.focalLengthWhole, 0xFFFF);  // the older record needs the focal range
     EXPECT_EQ(old.prop19Code, 2);
-    EXPECT_STREQ(old.apertureText, "5.6");
+    EXPECT_STREQ(old.head.apertureText, "5.6");
 
     // A movie whose frame divisor is 0 has no length to show.
     qlBaseMovieProperties movie{};
@@ -475,7 +476,7 @@ TEST(OlderStreamBuilders, RefusalsAndOlderRules)
     withMovie.movie = &movie;
     ASSERT_EQ(ptb::makeOldImageProp(withMovie, &old), 0);
     EXPECT_EQ(old.hasMovieQuotient, 0u);
-    EXPECT_EQ(old.modeCode, 0x30);
+    EXPECT_EQ(old.head.modeCode, 0x30);
     movie.movieInfo1 = 30;
     ASSERT_EQ(ptb::makeOldImageProp(withMovie, &old), 0);
     EXPECT_EQ(old.hasMovieQuotient, 1u);

@@ -26,17 +26,19 @@ ptb::HqvImageProp emptyB()
     ptb::HqvImageProp r{};
     std::memset(&r, 0xFF, sizeof r);
     r.modelId = 0;
-    std::memset(r.modelName, 0, sizeof r.modelName);
-    for (char* text : {r.fileInfoText1, r.shutterText, r.apertureText, r.exposureBiasText, r.prop16Text,
-                       r.flashBiasText, r.ownerName, r.prop20TextA, r.prop20TextB, r.prop10FText, r.lensName,
-                       r.prop141Text, r.gpsLatitudeText, r.gpsLongitudeText, r.gpsAltitudeText, r.gpsTimeText,
-                       r.gpsMapDatumText, r.gpsDateText, r.gpsStatusText, r.prop153Text, r.prop150Text,
-                       r.prop151Text, r.iccProfileName, r.prop148Entry110Text, r.prop148Entry111Text})
+    std::memset(r.head.modelName, 0, sizeof r.head.modelName);
+    for (char* text : {r.head.fileInfoText1, r.head.shutterText,   r.head.apertureText, r.head.exposureBiasText,
+                       r.head.prop16Text,    r.shot.flashBiasText, r.ownerName,         r.prop20TextA,
+                       r.prop20TextB,        r.prop10FText,        r.lensName,          r.prop141Text,
+                       r.gpsLatitudeText,    r.gpsLongitudeText,   r.gpsAltitudeText,   r.gpsTimeText,
+                       r.gpsMapDatumText,    r.gpsDateText,        r.gpsStatusText,     r.prop153Text,
+                       r.prop150Text,        r.prop151Text,        r.iccProfileName,    r.prop148Entry110Text,
+                       r.prop148Entry111Text})
         text[0] = '\0';
     r.hasMovieQuotient = 0;
     r.hasProp0E = 0;
     r.fileSize = 0;
-    r.shootingTime = 0;
+    r.head.shootingTime = 0;
     r.prop22Word11 = r.prop22Word12 = r.prop22Word13 = 0x7FFF;
     r.prop161Word4 = 0;
     return r;
@@ -51,14 +53,14 @@ std::string setB(const ptb::HqvImageProp& r, int32_t item)
 TEST(SecondLineSetter, IsoTextsByTheirSource)
 {
     ptb::HqvImageProp r = emptyB();
-    r.isoFromProp0A = 1;
+    r.head.isoFromProp0A = 1;
     r.isoValue = 0x4190;
     EXPECT_EQ(setB(r, 20), "400");
     r.isoValue = 17;
     EXPECT_EQ(setB(r, 20), "100");
     r.isoValue = 3;
     EXPECT_EQ(setB(r, 20), "");
-    r.isoFromProp0A = 0;
+    r.head.isoFromProp0A = 0;
     r.isoValue = 250;
     EXPECT_EQ(setB(r, 20), "250");
     r.isoValue = 0xFFFF;
@@ -85,23 +87,23 @@ TEST(SecondLineSetter, ExposureShiftInTenthsOrSteps)
 TEST(SecondLineSetter, DigitalZoomNeverDividesByAZeroBase)
 {
     ptb::HqvImageProp r = emptyB();
-    r.digitalZoomMode = 3;
-    r.digitalZoomValue = 150;
-    r.digitalZoomBase = 100;
+    r.shot.digitalZoomMode = 3;
+    r.shot.digitalZoomValue = 150;
+    r.shot.digitalZoomBase = 100;
     EXPECT_EQ(setB(r, 25), "x 1.5");
-    r.digitalZoomBase = 0;
+    r.shot.digitalZoomBase = 0;
     EXPECT_EQ(setB(r, 25), "");
-    r.digitalZoomMode = 2;
+    r.shot.digitalZoomMode = 2;
     EXPECT_EQ(setB(r, 25), "x 4");
 }
 
 TEST(SecondLineSetter, ComposedTexts)
 {
     ptb::HqvImageProp r = emptyB();
-    r.imageWidth = 640;
-    r.imageHeight = 480;
+    r.shot.imageWidth = 640;
+    r.shot.imageHeight = 480;
     r.fileSize = 204800;
-    r.focalLongWhole = 17, r.focalLongTenths = 4, r.focalShortWhole = 5, r.focalShortTenths = 8;
+    r.shot.focalLongWhole = 17, r.shot.focalLongTenths = 4, r.shot.focalShortWhole = 5, r.shot.focalShortTenths = 8;
     r.prop22Word12 = static_cast<uint16_t>(-2);
     r.prop22Word13 = 0;
     r.hasProp0E = 1;
@@ -135,8 +137,8 @@ TEST(SecondLineSetter, HiddenGroupsLeaveEveryItemWithoutValue)
     for (int32_t i = 0; i <= rows.last(); ++i)
         rows.set(rows.propertyId(static_cast<uint32_t>(i)), 1);
     ptb::HqvImageProp r = emptyB();
-    std::strcpy(r.modelName, "Model");
-    r.imageWidth = r.imageHeight = 10;
+    std::strcpy(r.head.modelName, "Model");
+    r.shot.imageWidth = r.shot.imageHeight = 10;
     ptb::setImageProp(r);
     for (int32_t i = 0; i <= ptb::imageItems().last(); ++i)
         EXPECT_EQ(valueOf(ptb::imageItems(), i), "") << i;
@@ -151,7 +153,7 @@ pta::HqvImageProp emptyA()
     std::memset(&r, 0xFF, sizeof r);
     std::memset(r.modelName, 0, sizeof r.modelName);
     for (char* text : {r.fileInfoText1, r.shutterText, r.apertureText, r.exposureBiasText, r.prop16Text,
-                       r.flashBiasText, r.ownerName})
+                       r.shot.flashBiasText, r.ownerName})
         text[0] = '\0';
     r.hasMovieQuotient = 0;
     r.shootingTime = 0;
@@ -184,8 +186,8 @@ TEST(FirstLineSetter, IsoAndSizeTexts)
     pta::HqvImageProp r = emptyA();
     r.isoSpeed = 200;
     r.isoCode = 15;
-    r.imageWidth = 640;
-    r.imageHeight = 480;
+    r.shot.imageWidth = 640;
+    r.shot.imageHeight = 480;
     pta::setImageProp(r);
     EXPECT_EQ(valueOf(pta::imageItems(), 16), "640x480");
     // The lookup of the real bundle is not loaded in this process, so the suffix's text is empty.
@@ -198,9 +200,9 @@ TEST(FirstLineSetter, IsoAndSizeTexts)
 TEST(FirstLineSetter, ACodeNoTableListsLeavesTheItemWithoutValue)
 {
     pta::HqvImageProp r = emptyA();
-    r.prop09Code = 0xE;  // quality 14 is not in the table
+    r.shot.prop09Code = 0xE;  // quality 14 is not in the table
     EXPECT_EQ(setA(r, 17), "");
-    r.prop09Code = 0x2;
+    r.shot.prop09Code = 0x2;
     EXPECT_EQ(setA(r, 17), "#3001");
 }
 

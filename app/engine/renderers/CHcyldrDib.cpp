@@ -90,32 +90,25 @@ inline auto ColumnAt(const CHcyldrDib::Run& run, int x)
 
 }  // namespace
 
-int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary,
-                       [[maybe_unused]] const int& columns,
-                       [[maybe_unused]] const int& rows, const CPoint& cell,
-                       const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize,
-                       const DibPick* pick)
+int CHcyldrDib::Render(const RenderArgs& a)
 {
     RenderCall call;
-    const int begun =
-        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, true, &call);
+    const int begun = BeginCall(a, true, &call);
     if (begun != QLPROC_OK)
         return begun;
-    const CGeometry& g = *geometry;
+    const CGeometry& g = *a.geometry;
     const CRect& R = call.R;
-    const bool fullSize = frameSize != nullptr;
+    const bool fullSize = a.frameSize != nullptr;
     const int band = call.band2;
 
     CPoint b[8];
-    BoundaryPoints(g, boundary, frameSize, b);
+    BoundaryPoints(g, a.boundary, a.frameSize, b);
 
-    const BoundaryLine top = BoundaryLineOf(g, b[0], b[3], mapping, side, false, true, R.top);
+    const BoundaryLine top = BoundaryLineOf(g, b[0], b[3], a.mapping, a.side, false, true, R.top);
     const int offset = NearOffset(top.minY, R.top, band, 1);
     const int shift = SeamStartShift(top, offset, band);
     const BoundaryLine bottom =
-        BoundaryLineOf(g, b[4], b[7], mapping, side, false, false, R.bottom);
+        BoundaryLineOf(g, b[4], b[7], a.mapping, a.side, false, false, R.bottom);
 
     const ProjectionScale scan = call.ScanScale();
     const ProjectionScale runScale = call.RunScale();
@@ -124,7 +117,7 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
                                           call.geo.py, R.top, call.H);
 
     Run run{};
-    run.Init(call, colorTables, angles, runScale, colorCorrect, m_nColorRatio, band,
+    run.Init(call, a.colorTables, angles, runScale, a.colorCorrect, m_nColorRatio, band,
              SeamHalf(call.source.height));
     const std::unique_ptr<double[]> scanTerms = RowTermsOf(call.geo, scanAngles, R.top, call.H);
     std::unique_ptr<double[]> runTerms;
@@ -153,7 +146,7 @@ int CHcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
         }
     };
     const int result = DrawLines(call, true, fullSize, drawColumn);
-    EndCall(source, call);
+    EndCall(a.source, call);
     return result;
 }
 

@@ -21,12 +21,7 @@ public:
     };
 
 private:
-    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CRect* clip,
-               const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize,
-               const DibPick* pick) override;
+    int Render(const RenderArgs& a) override;
 
     // Seam run down column start.x while y < end.cy; returns the pixel where it stopped
     // (the first that maps outside the source, or end).

@@ -179,61 +179,55 @@ CPoint GridRun(const CPlaneDib::Run& run, const CPoint& start)
 
 }  // namespace
 
-int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                      const int& mapping, const int& side, tagPOINT* boundary,
-                      const int& columns, const int& rows, const CPoint& cell,
-                      const CRect* clip, const signed char& colorCorrect,
-                      const unsigned short& direction, const CSize* frameSize,
-                      const DibPick* pick)
+int CPlaneDib::Render(const RenderArgs& a)
 {
     RenderCall call;
-    const int begun =
-        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, false, &call);
+    const int begun = BeginCall(a, false, &call);
     if (begun != QLPROC_OK)
         return begun;
-    const CGeometry& g = *geometry;
+    const CGeometry& g = *a.geometry;
     const CRect& R = call.R;
     const CRect P = m_rectPlace;
     const int W = call.W, H = call.H;
 
-    // The rescaled boundary serves both the edge tests and the inverse mapping.
+    // The rescaled a.boundary serves both the edge tests and the inverse a.mapping.
     CPoint b[8];
-    BoundaryPoints(g, boundary, frameSize, b);
+    BoundaryPoints(g, a.boundary, a.frameSize, b);
 
     LimitArrays limits;
     if (!limits.Allocate(W, H)) {
-        EndCall(source, call);
+        EndCall(a.source, call);
         return QLPROC_ERR_MEMORY;
     }
 
-    // Where the image reaches the panorama's own edge across its direction, the limit is
-    // that edge. A corner the geometry cannot map never counts as reaching it.
+    // Where the image reaches the panorama's own edge across its a.direction, the limit is
+    // that edge. A corner the a.geometry cannot map never counts as reaching it.
     CPoint eTopLeft(INT_MIN, INT_MIN), eBottomRight(INT_MAX, INT_MAX);
-    g.GetPoint(CPoint(R.left, R.top), &eTopLeft, mapping);
-    g.GetPoint(CPoint(R.right, R.bottom), &eBottomRight, mapping);
+    g.GetPoint(CPoint(R.left, R.top), &eTopLeft, a.mapping);
+    g.GetPoint(CPoint(R.right, R.bottom), &eBottomRight, a.mapping);
     const bool alongRows =
-        direction == QLDEF_HDIR || direction == QLDEF_2DIM || direction == QLDEF_360;
-    const bool alongColumns = direction == QLDEF_VDIR;
+        a.direction == QLDEF_HDIR || a.direction == QLDEF_2DIM || a.direction == QLDEF_360;
+    const bool alongColumns = a.direction == QLDEF_VDIR;
 
     const CPoint lt(R.left, R.top), lb(R.left, R.bottom), rt(R.right, R.top),
         rb(R.right, R.bottom);
     const BoundaryLine leftLine =
         alongRows && R.left == P.left && b[1].x <= eTopLeft.x && b[6].x <= eTopLeft.x
             ? LineThrough(g, lt, lb, true, true)
-            : BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
+            : BoundaryLineOf(g, b[1], b[6], a.mapping, a.side, true, true, R.left);
     const BoundaryLine rightLine =
         alongRows && R.right == P.right && eBottomRight.x <= b[2].x && eBottomRight.x <= b[5].x
             ? LineThrough(g, rt, rb, true, false)
-            : BoundaryLineOf(g, b[2], b[5], mapping, side, true, false, R.right);
+            : BoundaryLineOf(g, b[2], b[5], a.mapping, a.side, true, false, R.right);
     const BoundaryLine topLine =
         alongColumns && R.top == P.top && b[0].y <= eTopLeft.y && b[3].y <= eTopLeft.y
             ? LineThrough(g, lt, rt, false, true)
-            : BoundaryLineOf(g, b[0], b[3], mapping, side, false, true, R.top);
+            : BoundaryLineOf(g, b[0], b[3], a.mapping, a.side, false, true, R.top);
     const BoundaryLine bottomLine =
         alongColumns && R.bottom == P.bottom && eBottomRight.y <= b[4].y &&
                 eBottomRight.y <= b[7].y
             ? LineThrough(g, lb, rb, false, false)
-            : BoundaryLineOf(g, b[4], b[7], mapping, side, false, false, R.bottom);
+            : BoundaryLineOf(g, b[4], b[7], a.mapping, a.side, false, false, R.bottom);
 
     const int offsetL = NearOffset(leftLine.minX, R.left, call.band1, 0);
     const int offsetT = NearOffset(topLine.minY, R.top, call.band2, 0);
@@ -252,15 +246,15 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
     run.first = run.second = IdentityColorTable();
     for (int k = 0; k < 4; ++k)
         run.corner[k] = IdentityColorTable();
-    const unsigned char* own = OwnColorTable(colorTables);
-    if (direction == QLDEF_2DIM)
-        GridCornerTables(cell, columns, rows, colorTables, run.corner);
-    else if (direction == QLDEF_VDIR)
+    const unsigned char* own = OwnColorTable(a.colorTables);
+    if (a.direction == QLDEF_2DIM)
+        GridCornerTables(a.cell, a.columns, a.rows, a.colorTables, run.corner);
+    else if (a.direction == QLDEF_VDIR)
         run.second = own;
     else
         run.first = own;
     run.scale = call.ScanScale();
-    run.colorCorrect = colorCorrect;
+    run.colorCorrect = a.colorCorrect;
     run.ratio = m_nColorRatio;
     run.left = limits.left.get();
     run.right = limits.right.get();
@@ -273,10 +267,10 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
 
     CPoint (CPlaneDib::*seam)(const Run&, const CPoint&) const = &CPlaneDib::MergeSeamlessHDir;
     CPoint (CPlaneDib::*inner)(const Run&, const CPoint&) const = &CPlaneDib::MergeInternalHDir;
-    if (direction == QLDEF_VDIR) {
+    if (a.direction == QLDEF_VDIR) {
         seam = &CPlaneDib::MergeSeamlessVDir;
         inner = &CPlaneDib::MergeInternalVDir;
-    } else if (direction == QLDEF_2DIM) {
+    } else if (a.direction == QLDEF_2DIM) {
         seam = &CPlaneDib::MergeSeamless2Dim;
         inner = &CPlaneDib::MergeInternal2Dim;
     }
@@ -295,8 +289,8 @@ int CPlaneDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTa
             call, y, maxL, maxT, maps, [&](int x) { (this->*inner)(run, CPoint(x, y)); },
             [&](int x) { (this->*seam)(run, CPoint(x, y)); });
     };
-    const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
-    EndCall(source, call);
+    const int result = DrawLines(call, false, a.frameSize != nullptr, drawRow);
+    EndCall(a.source, call);
     return result;
 }
 

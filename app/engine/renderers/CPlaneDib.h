@@ -32,12 +32,7 @@ public:
     };
 
 private:
-    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CRect* clip,
-               const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize,
-               const DibPick* pick) override;
+    int Render(const RenderArgs& a) override;
 
     // Each draws row start.y from start.x to the end of R and returns (R.right, start.y).
     CPoint MergeSeamlessHDir(const Run& run, const CPoint& start) const;

@@ -110,6 +110,11 @@ int CRenderDib::FullSizeProgress(unsigned short start, unsigned short span, int 
     return std::min(94, int(start) + int(step));
 }
 
+int CRenderDib::BeginCall(const RenderArgs& a, bool readPitch, RenderCall* call)
+{
+    return BeginCall(a.source, a.pick, a.geometry, a.mapping, a.side, a.clip, a.cell, a.direction, readPitch, call);
+}
+
 int CRenderDib::BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry,
                           const int& mapping, const int& side, const CRect* clip,
                           const CPoint& cell, const unsigned short& direction, bool readPitch,
@@ -266,8 +271,8 @@ int CRenderDib::Merge(CDib& source, CGeometry* geometry, unsigned char** colorTa
                       const CRect* clip, const signed char& colorCorrect,
                       const unsigned short& direction)
 {
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, nullptr, nullptr);
+    return Render({source, geometry, colorTables, mapping, side, boundary, columns, rows, cell, clip,
+                   colorCorrect, direction, nullptr, nullptr});
 }
 
 int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorTables,
@@ -276,8 +281,8 @@ int CRenderDib::Merge2(CDib& source, CGeometry* geometry, unsigned char** colorT
                        const CSize& frameSize, const CRect* clip,
                        const signed char& colorCorrect, const unsigned short& direction)
 {
-    return Render(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                  clip, colorCorrect, direction, &frameSize, nullptr);
+    return Render({source, geometry, colorTables, mapping, side, boundary, columns, rows, cell, clip,
+                   colorCorrect, direction, &frameSize, nullptr});
 }
 
 int CRenderDib::Merge2Picked(CDib& original, const DibPick& pick, CGeometry* geometry,
@@ -286,6 +291,6 @@ int CRenderDib::Merge2Picked(CDib& original, const DibPick& pick, CGeometry* geo
                              const CPoint& cell, const CSize& frameSize, const CRect* clip,
                              const signed char& colorCorrect, const unsigned short& direction)
 {
-    return Render(original, geometry, colorTables, mapping, side, boundary, columns, rows,
-                  cell, clip, colorCorrect, direction, &frameSize, &pick);
+    return Render({original, geometry, colorTables, mapping, side, boundary, columns, rows, cell, clip,
+                   colorCorrect, direction, &frameSize, &pick});
 }

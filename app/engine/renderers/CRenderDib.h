@@ -87,6 +87,25 @@ struct RenderCall {
     }
 };
 
+// The arguments of one projection's drawing as the Merge calls receive them; frameSize is null
+// for the preview (Merge), pick null unless the source is seen through one.
+struct RenderArgs {
+    CDib& source;
+    CGeometry* geometry;
+    unsigned char** colorTables;
+    const int& mapping;
+    const int& side;
+    tagPOINT* boundary;
+    const int& columns;
+    const int& rows;
+    const CPoint& cell;
+    const CRect* clip;
+    const signed char& colorCorrect;
+    const unsigned short& direction;
+    const CSize* frameSize;
+    const DibPick* pick;
+};
+
 // A source position resolved for bilinear sampling.
 struct SourceSample {
     int v[3];
@@ -174,14 +193,8 @@ protected:
 
     const LineCover* m_laterCover = nullptr;
 
-    // One projection's drawing; frameSize is null for the preview (Merge), pick null
-    // unless the source is seen through one.
-    virtual int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, const int& rows, const CPoint& cell,
-                       const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize,
-                       const DibPick* pick) = 0;
+    // One projection's drawing.
+    virtual int Render(const RenderArgs& a) = 0;
 
     // Locks source and target, finds the drawn rectangle R (the target's place within
     // the clip, or within the image's own region when there is no clip), and reads the
@@ -191,6 +204,7 @@ protected:
     int BeginCall(CDib& source, const DibPick* pick, CGeometry* geometry, const int& mapping,
                   const int& side, const CRect* clip, const CPoint& cell,
                   const unsigned short& direction, bool readPitch, RenderCall* call);
+    int BeginCall(const RenderArgs& a, bool readPitch, RenderCall* call);
     void EndCall(CDib& source, const RenderCall& call);
 
     // Draws lines 0..count-1 of R (rows, or columns when byColumns) with

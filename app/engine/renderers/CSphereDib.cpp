@@ -103,59 +103,53 @@ CPoint RowRun(const CSphereDib::Run& run, const CPoint& start)
 
 }  // namespace
 
-int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, const int& rows, const CPoint& cell,
-                       const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize,
-                       const DibPick* pick)
+int CSphereDib::Render(const RenderArgs& a)
 {
     RenderCall call;
-    const int begun =
-        BeginCall(source, pick, geometry, mapping, side, clip, cell, direction, true, &call);
+    const int begun = BeginCall(a, true, &call);
     if (begun != QLPROC_OK)
         return begun;
-    const CGeometry& g = *geometry;
+    const CGeometry& g = *a.geometry;
     const CRect& R = call.R;
     const int W = call.W, H = call.H;
 
     CPoint b[8];
-    BoundaryPoints(g, boundary, frameSize, b);
+    BoundaryPoints(g, a.boundary, a.frameSize, b);
 
     LimitArrays limits;
     if (!limits.Allocate(W, H)) {
-        EndCall(source, call);
+        EndCall(a.source, call);
         return QLPROC_ERR_MEMORY;
     }
 
-    const BoundaryLine leftLine = BoundaryLineOf(g, b[1], b[6], mapping, side, true, true, R.left);
+    const BoundaryLine leftLine = BoundaryLineOf(g, b[1], b[6], a.mapping, a.side, true, true, R.left);
     const int offset = NearOffset(leftLine.minX, R.left, call.band1, 0);
     const BoundaryLine rightLine =
-        BoundaryLineOf(g, b[2], b[5], mapping, side, true, false, R.right);
+        BoundaryLineOf(g, b[2], b[5], a.mapping, a.side, true, false, R.right);
     const int maxL = limits.FillRows(call, leftLine, offset, rightLine);
     int maxT = INT_MIN;
     for (int j = 0; j < W; ++j) {
         const int x = R.left + j;
         CPoint p0, p1;
-        g.GetPoint(CPoint(x, R.top), &p0, mapping);
-        g.GetPoint(CPoint(x, R.top + H), &p1, mapping);
-        limits.top[j] = EdgeLimit(g, p0, p1, b[0], b[3], mapping, side, R.top);
-        limits.bottom[j] = EdgeLimit(g, p0, p1, b[7], b[4], mapping, side, R.bottom);
+        g.GetPoint(CPoint(x, R.top), &p0, a.mapping);
+        g.GetPoint(CPoint(x, R.top + H), &p1, a.mapping);
+        limits.top[j] = EdgeLimit(g, p0, p1, b[0], b[3], a.mapping, a.side, R.top);
+        limits.bottom[j] = EdgeLimit(g, p0, p1, b[7], b[4], a.mapping, a.side, R.bottom);
         maxT = std::max(maxT, limits.top[j] + call.band2);
     }
 
     // A single table (one row or column) fills all four corners, so it applies evenly.
     Run run{};
     run.call = &call;
-    if (direction == QLDEF_2DIM) {
-        GridCornerTables(cell, columns, rows, colorTables, run.corner);
+    if (a.direction == QLDEF_2DIM) {
+        GridCornerTables(a.cell, a.columns, a.rows, a.colorTables, run.corner);
     } else {
-        const unsigned char* one = OwnColorTable(colorTables);
+        const unsigned char* one = OwnColorTable(a.colorTables);
         for (int k = 0; k < 4; ++k)
             run.corner[k] = one;
     }
     run.scale = call.RunScale();
-    run.colorCorrect = colorCorrect;
+    run.colorCorrect = a.colorCorrect;
     run.left = limits.left.get();
     run.right = limits.right.get();
     run.top = limits.top.get();
@@ -181,8 +175,8 @@ int CSphereDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorT
             call, y, maxL, maxT, maps, [&](int x) { MergeInternal(run, CPoint(x, y)); },
             [&](int x) { MergeSeamless(run, CPoint(x, y)); });
     };
-    const int result = DrawLines(call, false, frameSize != nullptr, drawRow);
-    EndCall(source, call);
+    const int result = DrawLines(call, false, a.frameSize != nullptr, drawRow);
+    EndCall(a.source, call);
     return result;
 }
 

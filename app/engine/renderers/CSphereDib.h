@@ -30,12 +30,7 @@ public:
     };
 
 private:
-    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CRect* clip,
-               const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize,
-               const DibPick* pick) override;
+    int Render(const RenderArgs& a) override;
 
     // Both draw row start.y from start.x to the end of R and return (R.right, start.y).
     CPoint MergeInternal(const Run& run, const CPoint& start) const;

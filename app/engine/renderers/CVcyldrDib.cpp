@@ -188,15 +188,10 @@ private:
     const bool m_fullSize;
 };
 
-int CVcyldrDib::Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-                       const int& mapping, const int& side, tagPOINT* boundary,
-                       const int& columns, const int& rows, const CPoint& cell,
-                       const CRect* clip, const signed char& colorCorrect,
-                       const unsigned short& direction, const CSize* frameSize,
-                       const DibPick* pick)
+int CVcyldrDib::Render(const RenderArgs& a)
 {
-    return Draw(source, geometry, colorTables, mapping, side, boundary, columns, rows, cell,
-                clip, colorCorrect, direction, frameSize, pick, nullptr);
+    return Draw(a.source, a.geometry, a.colorTables, a.mapping, a.side, a.boundary, a.columns, a.rows, a.cell,
+                a.clip, a.colorCorrect, a.direction, a.frameSize, a.pick, nullptr);
 }
 
 int CVcyldrDib::CoverOf(CDib& source, const DibPick* pick, CGeometry* geometry,

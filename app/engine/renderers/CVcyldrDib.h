@@ -34,12 +34,7 @@ public:
                 int narrowing, LineCover* cover) override;
 
 private:
-    int Render(CDib& source, CGeometry* geometry, unsigned char** colorTables,
-               const int& mapping, const int& side, tagPOINT* boundary, const int& columns,
-               const int& rows, const CPoint& cell, const CRect* clip,
-               const signed char& colorCorrect, const unsigned short& direction,
-               const CSize* frameSize,
-               const DibPick* pick) override;
+    int Render(const RenderArgs& a) override;
 
     // Render's drawing, or with a cover request the cover found instead.
     int Draw(CDib& source, CGeometry* geometry, unsigned char** colorTables,

@@ -1,10 +1,8 @@
 #include "CToolBarButtonCell.h"
 
 #include "ToolBarDrawing.h"
-#include "CButtonController.h"
 #include "ui/StringsTable.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 namespace {
@@ -29,41 +27,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"Help", nullptr, "#ToolTip_Help"},
 };
 
-bool IsDefaultButtonCell(const CToolBarButtonCell* cell)
-{
-    CTaggedView* view = CButtonController::sharedButtonController()->getDefaultButton();
-    return view && view->faceCell() == cell;
-}
-
-// Captions are mapped at every drawing; the tooltip only changes when its text does.
-void SetToolTip(QWidget* view, const QString& text)
-{
-    if (view->toolTip() != text)
-        view->setToolTip(text);
-}
-
 }  // namespace
-
-const QImage& CToolBarButtonCell::faceForState() const
-{
-    static const QImage none;
-    switch (_buttonStateFlag) {
-    case kEnabledFace: return m_pImageEnable;
-    case kDisabledFace: return m_pImageDisable;
-    case kHoveredFace: return m_pImageFocus;
-    case kPushedFace: return m_pImagePushed;
-    default: return none;
-    }
-}
-
-void CToolBarButtonCell::setEnabled(bool enabled)
-{
-    if (enabled && !m_enabled)
-        _buttonStateFlag = kEnabledFace;
-    else if (!enabled)
-        _buttonStateFlag = kDisabledFace;
-    m_enabled = enabled;
-}
 
 void CToolBarButtonCell::setTitleName(const QString& nameKey, QWidget* controlView)
 {
@@ -73,7 +37,7 @@ void CToolBarButtonCell::setTitleName(const QString& nameKey, QWidget* controlVi
         if (entry.captionKey)
             m_TitleName = platform::LocalizedString(entry.captionKey);
         if (controlView)
-            SetToolTip(controlView, platform::LocalizedString(entry.tooltipKey));
+            setToolTipOf(controlView, platform::LocalizedString(entry.tooltipKey));
         return;
     }
 }
@@ -94,29 +58,6 @@ void CToolBarButtonCell::mouseUp(bool pointerOverButton)
         _buttonStateFlag = kDisabledFace;
     else
         _buttonStateFlag = pointerOverButton ? kHoveredFace : kEnabledFace;
-}
-
-void CToolBarButtonCell::mouseEntered(QWidget* controlView)
-{
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-        return;
-    m_bFocus = true;
-    _buttonStateFlag = m_enabled ? kHoveredFace : kDisabledFace;
-    CButtonController::sharedButtonController()->updateButton();
-    if (controlView)
-        controlView->update();
-}
-
-void CToolBarButtonCell::mouseExited(QWidget* controlView)
-{
-    m_bFocus = false;
-    if (!m_enabled)
-        _buttonStateFlag = kDisabledFace;
-    else
-        _buttonStateFlag = IsDefaultButtonCell(this) ? kHoveredFace : kEnabledFace;
-    CButtonController::sharedButtonController()->updateButton();
-    if (controlView)
-        controlView->update();
 }
 
 void CToolBarButtonCell::drawInteriorWithFrame(QPainter& painter, const QRect& frame, QWidget* controlView)

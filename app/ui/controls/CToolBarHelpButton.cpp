@@ -1,5 +1,7 @@
 #include "CToolBarHelpButton.h"
 
+#include "ui/Pictures.h"
+
 #include <QMouseEvent>
 
 namespace {
@@ -38,6 +40,16 @@ void CToolBarHelpButton::makeMaskData(const QImage& mask)
                 _maskData[r] |= 1u << (31 - c);
         }
     }
+}
+
+void CToolBarHelpButton::setPhaseFaces()
+{
+    makeMaskData(platform::ImageNamed("Help_Mask_no"));
+    setEnableImage(compositeIconImageNamed("Help_Normal_no"));
+    setDisableImage(compositeIconImageNamed("Help_Disable_no"));
+    setPushedImage(compositeIconImageNamed("Help_Pushed_no"));
+    setFocusImage(compositeIconImageNamed("Help_Hilited_no"));
+    setTitle("Help");
 }
 
 bool CToolBarHelpButton::hitsMask(const QPointF& where) const

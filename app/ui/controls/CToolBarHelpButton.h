@@ -15,6 +15,8 @@ public:
     // one larger than 32 x 32 or one that is not plain 24-bit colour makes the whole square count.
     void makeMaskData(const QImage& mask);
     const std::array<uint32_t, 32>& maskData() const { return _maskData; }
+    // The mask, the four faces and the caption every phase's toolbar gives its help button.
+    void setPhaseFaces();
     // The 32 x 32 square is centred across the button with its top 4 points below the top.
     bool hitsMask(const QPointF& where) const;
 

@@ -1,15 +1,11 @@
 #include "CToolBarPopUpButton.h"
 
-#include "CToolBarButton.h"
 #include "CButtonController.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
-#include "ui/Pictures.h"
 
-#include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -28,48 +24,12 @@ int NextTrackingTag()
 }  // namespace
 
 CToolBarPopUpButton::CToolBarPopUpButton(QWidget* parent)
-    : CTaggedView(parent), m_cell(std::make_unique<CToolBarPopUpButtonCell>())
+    : CToolBarFaceButton(parent), m_cell(std::make_unique<CToolBarPopUpButtonCell>())
 {
-    setupImage();
     m_cell->setPullsDown(true);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
-    resize(sizeHint());
 }
 
 CToolBarPopUpButton::~CToolBarPopUpButton() = default;
-
-QSize CToolBarPopUpButton::sizeHint() const
-{
-    return QSize(74, 58);
-}
-
-void CToolBarPopUpButton::setupImage()
-{
-    _tab_btn_Enable = platform::ImageNamed("tab_btn_Enable");
-    _tab_btn_Disable = platform::ImageNamed("tab_btn_Disable");
-    _tab_btn_Pushed = platform::ImageNamed("tab_btn_Pushed");
-    _tab_btn_Focus = platform::ImageNamed("tab_btn_Focus");
-}
-
-QImage CToolBarPopUpButton::compositeIconImage(const QImage& icon, const QString& iconName) const
-{
-    return ComposeToolbarFace(size(), icon, iconName, _tab_btn_Enable, _tab_btn_Disable, _tab_btn_Pushed,
-                              _tab_btn_Focus);
-}
-
-QImage CToolBarPopUpButton::compositeIconImageNamed(const QString& iconName) const
-{
-    return compositeIconImage(platform::ImageNamed(iconName), iconName);
-}
-
-void CToolBarPopUpButton::setFacesFromPictureBase(const QString& base)
-{
-    setEnableImage(compositeIconImageNamed(base + "_Enable"));
-    setDisableImage(compositeIconImageNamed(base + "_Disable"));
-    setPushedImage(compositeIconImageNamed(base + "_Pushed"));
-    setFocusImage(compositeIconImageNamed(base + "_Focus"));
-}
 
 void CToolBarPopUpButton::setTitleName_No(int number)
 {
@@ -134,22 +94,6 @@ void CToolBarPopUpButton::mouseUp()
     update();
 }
 
-void CToolBarPopUpButton::mouseEntered()
-{
-    m_cell->mouseEntered(this);
-}
-
-void CToolBarPopUpButton::mouseExited()
-{
-    m_cell->mouseExited(this);
-}
-
-void CToolBarPopUpButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_cell->drawInteriorWithFrame(painter, rect(), this);
-}
-
 void CToolBarPopUpButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
@@ -162,23 +106,3 @@ void CToolBarPopUpButton::mouseReleaseEvent(QMouseEvent* event)
         mouseUp();
 }
 
-void CToolBarPopUpButton::enterEvent(QEnterEvent*)
-{
-    if (m_trackingRectTag)
-        mouseEntered();
-}
-
-void CToolBarPopUpButton::leaveEvent(QEvent*)
-{
-    if (m_trackingRectTag)
-        mouseExited();
-}
-
-void CToolBarPopUpButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        m_cell->setEnabled(isEnabled());
-        update();
-    }
-    CTaggedView::changeEvent(event);
-}

@@ -1,10 +1,8 @@
 #include "CToolBarPopUpButtonCell.h"
 
 #include "ToolBarDrawing.h"
-#include "CButtonController.h"
 #include "ui/StringsTable.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 namespace {
@@ -21,41 +19,7 @@ constexpr NumberedCaption kCaptions[] = {
     {2, "#ToolBar_Rotate", "#ToolTip_Rotate"},
 };
 
-bool IsDefaultButtonCell(const CToolBarPopUpButtonCell* cell)
-{
-    CTaggedView* view = CButtonController::sharedButtonController()->getDefaultButton();
-    return view && view->faceCell() == cell;
-}
-
-// Captions are mapped at every drawing; the tooltip only changes when its text does.
-void SetToolTip(QWidget* view, const QString& text)
-{
-    if (view->toolTip() != text)
-        view->setToolTip(text);
-}
-
 }  // namespace
-
-const QImage& CToolBarPopUpButtonCell::faceForState() const
-{
-    static const QImage none;
-    switch (_buttonStateFlag) {
-    case 0: return m_pImageEnable;
-    case 1: return m_pImageDisable;
-    case 2: return m_pImageFocus;
-    case 3: return m_pImagePushed;
-    default: return none;
-    }
-}
-
-void CToolBarPopUpButtonCell::setEnabled(bool enabled)
-{
-    if (enabled && !m_enabled)
-        _buttonStateFlag = 0;
-    else if (!enabled)
-        _buttonStateFlag = 1;
-    m_enabled = enabled;
-}
 
 const QString& CToolBarPopUpButtonCell::getTitleName(QWidget* controlView)
 {
@@ -64,7 +28,7 @@ const QString& CToolBarPopUpButtonCell::getTitleName(QWidget* controlView)
             continue;
         m_TitleName = platform::LocalizedString(entry.captionKey);
         if (controlView)
-            SetToolTip(controlView, platform::LocalizedString(entry.tooltipKey));
+            setToolTipOf(controlView, platform::LocalizedString(entry.tooltipKey));
         break;
     }
     return m_TitleName;
@@ -80,30 +44,7 @@ void CToolBarPopUpButtonCell::mouseUp()
     if (!m_enabled)
         _buttonStateFlag = 1;
     else
-        _buttonStateFlag = (IsDefaultButtonCell(this) || m_bFocus) ? 2 : 0;
-}
-
-void CToolBarPopUpButtonCell::mouseEntered(QWidget* controlView)
-{
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-        return;
-    m_bFocus = true;
-    _buttonStateFlag = m_enabled ? 2 : 1;
-    CButtonController::sharedButtonController()->updateButton();
-    if (controlView)
-        controlView->update();
-}
-
-void CToolBarPopUpButtonCell::mouseExited(QWidget* controlView)
-{
-    m_bFocus = false;
-    if (!m_enabled)
-        _buttonStateFlag = 1;
-    else
-        _buttonStateFlag = IsDefaultButtonCell(this) ? 2 : 0;
-    CButtonController::sharedButtonController()->updateButton();
-    if (controlView)
-        controlView->update();
+        _buttonStateFlag = (isDefaultButton() || m_bFocus) ? 2 : 0;
 }
 
 void CToolBarPopUpButtonCell::drawInteriorWithFrame(QPainter& painter, const QRect& frame, QWidget* controlView)

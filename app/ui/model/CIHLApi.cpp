@@ -1,6 +1,7 @@
 #include "CIHLApi.h"
 
 #include "bundle/Bundle.h"
+#include "bytes/qlByteOrder.h"
 #include "ui/MainBundle.h"
 
 namespace {
@@ -88,8 +89,7 @@ int32_t CIHLApi::GetProperty(ulong handle, uint16_t id, uint32_t* size, void* re
     const int32_t status = Call<ulong, uint16_t, uint32_t*, void*>("IHL_GetProperty", handle, id, size, record);
     if (status == 0 && record) {
         // A record of another property is no answer to this one.
-        const auto* bytes = static_cast<const uint8_t*>(record);
-        const uint16_t written = uint16_t(bytes[0] | bytes[1] << 8);
+        const uint16_t written = qlLoadLE16(static_cast<const uint8_t*>(record));
         if (written != id)
             return kOtherRecord;
     }

@@ -2,6 +2,7 @@
 
 #include "CIHLApi.h"
 
+#include "bytes/qlByteOrder.h"
 #include "qlproc.h"
 
 #include <QDateTime>
@@ -25,18 +26,15 @@ constexpr PropertyRead kFocalPlane{8, 32};
 constexpr PropertyRead kShootingTime{0x8017, 10};
 constexpr uint32_t kLargestBuffer = 38;
 
+// The library hands its records back in the processor's own order.
 uint16_t U16(const uint8_t* record, size_t at)
 {
-    uint16_t value;
-    std::memcpy(&value, record + at, sizeof value);
-    return value;
+    return qlLoadHost16(record + at);
 }
 
 uint32_t U32(const uint8_t* record, size_t at)
 {
-    uint32_t value;
-    std::memcpy(&value, record + at, sizeof value);
-    return value;
+    return qlLoadHost32(record + at);
 }
 
 // The engine takes whole pixel counts; sizes outside its range are pinned to its ends.

@@ -3,6 +3,7 @@
 #include "CImgScrollView.h"
 #include "CImgViews.h"
 #include "controls/CQLTToolBarView.h"
+#include "controls/CToolBarButton.h"
 #include "dialogs/Help/HelpCntr.h"
 #include "ui/Pictures.h"
 
@@ -57,6 +58,18 @@ CQLPhaseCntr::~CQLPhaseCntr()
         delete m_page;
 }
 
+void CQLPhaseCntr::clickZoomUp()
+{
+    if (canZoom() && m_zoom.stepUp())
+        zoomChanged();
+}
+
+void CQLPhaseCntr::clickZoomDown()
+{
+    if (canZoom() && m_zoom.stepDown())
+        zoomChanged();
+}
+
 void CQLPhaseCntr::buildPage(QWidget* documentView)
 {
     m_toolBarView = new CQLTToolBarView;
@@ -78,6 +91,23 @@ void CQLPhaseCntr::placeButton(QWidget* button)
     const int band = platform::ImageNamed("tab_base").height();
     button->move(m_nextButtonX, std::max(0, (band - button->height()) / 2));
     m_nextButtonX += kButtonStep;
+}
+
+void CQLPhaseCntr::placeButtons(std::initializer_list<PlacedButton> buttons)
+{
+    for (const PlacedButton& placed : buttons) {
+        placed.button->setTag(placed.tag);
+        placeButton(placed.button);
+        placed.button->setAction(placed.action);
+    }
+}
+
+void CQLPhaseCntr::setFaces(std::initializer_list<ButtonFaces> buttons)
+{
+    for (const ButtonFaces& faces : buttons) {
+        faces.button->setFacesFromPictureBase(faces.pictureBase);
+        faces.button->setTitle(faces.title);
+    }
 }
 
 QWidget* CQLPhaseCntr::window() const

@@ -17,7 +17,6 @@
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
 #include "ui/PanelService.h"
-#include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 
 #include <QFileInfo>
@@ -46,37 +45,21 @@ CQLSaveCntr::CQLSaveCntr() : _saveFileType(platform::LocalizedString("#ImageType
     mBtnBig = new CToolBarButton;
     mBtnSmall = new CToolBarButton;
     mBtnHelp = new CToolBarHelpButton;
-    const std::pair<CToolBarButton*, int> buttons[] = {{mBtnSave, kSaveTag}, {mBtnImageCoordinate, kAdjustTag},
-                                                       {mBtnBig, kBigTag}, {mBtnSmall, kSmallTag},
-                                                       {mBtnHelp, kHelpTag}};
-    for (const auto& [button, tag] : buttons) {
-        button->setTag(tag);
-        placeButton(button);
-    }
+    placeButtons({{mBtnSave, kSaveTag, [this] { clickSave(); }},
+                  {mBtnImageCoordinate, kAdjustTag, [this] { clickAdjust(); }},
+                  {mBtnBig, kBigTag, [this] { clickZoomUp(); }},
+                  {mBtnSmall, kSmallTag, [this] { clickZoomDown(); }},
+                  {mBtnHelp, kHelpTag, [this] { clickHelp(); }}});
     toolBarView()->anchorToRightEnd(mBtnHelp, 8);
-    mBtnSave->setAction([this] { clickSave(); });
-    mBtnImageCoordinate->setAction([this] { clickAdjust(); });
-    mBtnBig->setAction([this] { clickZoomUp(); });
-    mBtnSmall->setAction([this] { clickZoomDown(); });
-    mBtnHelp->setAction([this] { clickHelp(); });
 }
 
 void CQLSaveCntr::toolbarSetup()
 {
-    mBtnSave->setFacesFromPictureBase("Save");
-    mBtnSave->setTitle("Save");
-    mBtnImageCoordinate->setFacesFromPictureBase("Adjust");
-    mBtnImageCoordinate->setTitle("ImageCoordinate");
-    mBtnBig->setFacesFromPictureBase("Zoom_in");
-    mBtnBig->setTitle("Big");
-    mBtnSmall->setFacesFromPictureBase("Zoom_out");
-    mBtnSmall->setTitle("Small");
-    mBtnHelp->makeMaskData(platform::ImageNamed("Help_Mask_no"));
-    mBtnHelp->setEnableImage(mBtnHelp->compositeIconImageNamed("Help_Normal_no"));
-    mBtnHelp->setDisableImage(mBtnHelp->compositeIconImageNamed("Help_Disable_no"));
-    mBtnHelp->setPushedImage(mBtnHelp->compositeIconImageNamed("Help_Pushed_no"));
-    mBtnHelp->setFocusImage(mBtnHelp->compositeIconImageNamed("Help_Hilited_no"));
-    mBtnHelp->setTitle("Help");
+    setFaces({{mBtnSave, "Save", "Save"},
+              {mBtnImageCoordinate, "Adjust", "ImageCoordinate"},
+              {mBtnBig, "Zoom_in", "Big"},
+              {mBtnSmall, "Zoom_out", "Small"}});
+    mBtnHelp->setPhaseFaces();
 }
 
 void CQLSaveCntr::clickSave()
@@ -257,20 +240,10 @@ void CQLSaveCntr::deleteTrackingRect()
         _saveView->deleteTrackingRect();
 }
 
-void CQLSaveCntr::clickZoomUp()
+void CQLSaveCntr::zoomChanged()
 {
-    if (m_zoom.stepUp()) {
-        updateSaveView();
-        controlPanelUpDate();
-    }
-}
-
-void CQLSaveCntr::clickZoomDown()
-{
-    if (m_zoom.stepDown()) {
-        updateSaveView();
-        controlPanelUpDate();
-    }
+    updateSaveView();
+    controlPanelUpDate();
 }
 
 void CQLSaveCntr::controlPanelUpDate()

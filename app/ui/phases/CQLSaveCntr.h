@@ -35,9 +35,6 @@ public:
     void deleteButtonTracking() override;
     void setHelpButtonTracking() override;
     void deleteHelpButtonTracking() override;
-    int getZoomRate() const override { return m_zoom.rate(); }
-    void clickZoomUp() override;
-    void clickZoomDown() override;
 
     void clickSave();
     // Writes the final image as the type of that display name; false when nothing was written.
@@ -56,9 +53,9 @@ public:
     QString proposedSaveName() const;
 
 private:
+    void zoomChanged() override;
     // The first photo in the arrangement's cell order; null without photos.
     static const CQLTImage* firstPhoto();
-    CZoomSteps m_zoom;
     MainCntrServices* _mainCntr = nullptr;
     save::MovieSettings _spatialSettings;
     QString _saveFileType;

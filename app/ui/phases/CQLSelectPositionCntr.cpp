@@ -105,12 +105,7 @@ void CQLSelectPositionCntr::toolbarSetup()
     mBtnBig->setTitle("Big");
     mBtnSmall->setFacesFromPictureBase("Zoom-out");
     mBtnSmall->setTitle("Small");
-    mBtnHelp->setEnableImage(mBtnHelp->compositeIconImageNamed("Help_Normal_no"));
-    mBtnHelp->setDisableImage(mBtnHelp->compositeIconImageNamed("Help_Disable_no"));
-    mBtnHelp->setPushedImage(mBtnHelp->compositeIconImageNamed("Help_Pushed_no"));
-    mBtnHelp->setFocusImage(mBtnHelp->compositeIconImageNamed("Help_Hilited_no"));
-    mBtnHelp->makeMaskData(platform::ImageNamed("Help_Mask_no"));
-    mBtnHelp->setTitle("Help");
+    mBtnHelp->setPhaseFaces();
 
     const char* directionKeys[] = {"#MergeDirPopupMenu_Horizontal", "#MergeDirPopupMenu_Vertical",
                                    "#MergeDirPopupMenu_Matrix", "#MergeDirPopupMenu_360Degrees"};
@@ -360,24 +355,15 @@ void CQLSelectPositionCntr::selectAllItems()
     Post(platform::notify::kUpdateStatus, this);
 }
 
-void CQLSelectPositionCntr::clickZoomUp()
+bool CQLSelectPositionCntr::canZoom() const
 {
-    if (!Model() || Model()->getImgaeCount() <= 0)
-        return;
-    if (m_zoom.stepUp()) {
-        controlPanelUpDate();
-        updateView();
-    }
+    return Model() && Model()->getImgaeCount() > 0;
 }
 
-void CQLSelectPositionCntr::clickZoomDown()
+void CQLSelectPositionCntr::zoomChanged()
 {
-    if (!Model() || Model()->getImgaeCount() <= 0)
-        return;
-    if (m_zoom.stepDown()) {
-        controlPanelUpDate();
-        updateView();
-    }
+    controlPanelUpDate();
+    updateView();
 }
 
 void CQLSelectPositionCntr::updateImageList(const platform::Notification& notification)

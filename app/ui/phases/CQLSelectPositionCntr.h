@@ -44,9 +44,6 @@ public:
     void deleteButtonTracking() override;
     void setHelpButtonTracking() override;
     void deleteHelpButtonTracking() override;
-    int getZoomRate() const override { return m_zoom.rate(); }
-    void clickZoomUp() override;
-    void clickZoomDown() override;
 
     // Actions.
     void clickFileOpen();
@@ -84,10 +81,12 @@ public:
     qlt_SFraction coefficient() const;
 
 private:
+    // Only photos zoom.
+    bool canZoom() const override;
+    void zoomChanged() override;
     void setupPositionButtonImage();
     QAction* addMenuItem(QMenu* menu, const char* key, int tag, std::function<void()> action);
 
-    CZoomSteps m_zoom;
     int _selectPosition = 1;
     bool _change = false;
     // Enable, disable, pushed and focus faces of the four directions, and those of the one in

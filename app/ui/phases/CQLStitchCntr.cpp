@@ -12,7 +12,6 @@
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NotificationNames.h"
-#include "ui/Pictures.h"
 #include "ui/StringsTable.h"
 
 #include <QFileInfo>
@@ -40,40 +39,23 @@ CQLStitchCntr::CQLStitchCntr()
     mBtnBig = new CToolBarButton;
     mBtnSmall = new CToolBarButton;
     mBtnHelp = new CToolBarHelpButton;
-    const std::pair<CToolBarButton*, int> buttons[] = {{mBtnStart, kStartTag}, {mBtnConnectDisp, kJointTag},
-                                                       {mBtnStitchSet, kSettingTag}, {mBtnBig, kBigTag},
-                                                       {mBtnSmall, kSmallTag}, {mBtnHelp, kHelpTag}};
-    for (const auto& [button, tag] : buttons) {
-        button->setTag(tag);
-        placeButton(button);
-    }
+    placeButtons({{mBtnStart, kStartTag, [this] { clickStart(); }},
+                  {mBtnConnectDisp, kJointTag, [this] { clickDisplayStitchView(); }},
+                  {mBtnStitchSet, kSettingTag, [this] { clickStitchSetting(); }},
+                  {mBtnBig, kBigTag, [this] { clickZoomUp(); }},
+                  {mBtnSmall, kSmallTag, [this] { clickZoomDown(); }},
+                  {mBtnHelp, kHelpTag, [this] { clickHelp(); }}});
     toolBarView()->anchorToRightEnd(mBtnHelp, 8);
-    mBtnStart->setAction([this] { clickStart(); });
-    mBtnConnectDisp->setAction([this] { clickDisplayStitchView(); });
-    mBtnStitchSet->setAction([this] { clickStitchSetting(); });
-    mBtnBig->setAction([this] { clickZoomUp(); });
-    mBtnSmall->setAction([this] { clickZoomDown(); });
-    mBtnHelp->setAction([this] { clickHelp(); });
 }
 
 void CQLStitchCntr::toolbarSetup()
 {
-    mBtnStart->setFacesFromPictureBase("Stitch");
-    mBtnStart->setTitle("Start");
-    mBtnConnectDisp->setFacesFromPictureBase("Joint");
-    mBtnConnectDisp->setTitle("ConnectDisp");
-    mBtnStitchSet->setFacesFromPictureBase("Setup");
-    mBtnStitchSet->setTitle("StitchSet");
-    mBtnBig->setFacesFromPictureBase("Zoom-in");
-    mBtnBig->setTitle("Big");
-    mBtnSmall->setFacesFromPictureBase("Zoom-out");
-    mBtnSmall->setTitle("Small");
-    mBtnHelp->makeMaskData(platform::ImageNamed("Help_Mask_no"));
-    mBtnHelp->setEnableImage(mBtnHelp->compositeIconImageNamed("Help_Normal_no"));
-    mBtnHelp->setDisableImage(mBtnHelp->compositeIconImageNamed("Help_Disable_no"));
-    mBtnHelp->setPushedImage(mBtnHelp->compositeIconImageNamed("Help_Pushed_no"));
-    mBtnHelp->setFocusImage(mBtnHelp->compositeIconImageNamed("Help_Hilited_no"));
-    mBtnHelp->setTitle("Help");
+    setFaces({{mBtnStart, "Stitch", "Start"},
+              {mBtnConnectDisp, "Joint", "ConnectDisp"},
+              {mBtnStitchSet, "Setup", "StitchSet"},
+              {mBtnBig, "Zoom-in", "Big"},
+              {mBtnSmall, "Zoom-out", "Small"}});
+    mBtnHelp->setPhaseFaces();
 }
 
 void CQLStitchCntr::clickStart()
@@ -244,20 +226,10 @@ void CQLStitchCntr::clickDisplayStitchView()
     updateStitchView();
 }
 
-void CQLStitchCntr::clickZoomUp()
+void CQLStitchCntr::zoomChanged()
 {
-    if (m_zoom.stepUp()) {
-        updateStitchView();
-        controlPanelUpDate();
-    }
-}
-
-void CQLStitchCntr::clickZoomDown()
-{
-    if (m_zoom.stepDown()) {
-        updateStitchView();
-        controlPanelUpDate();
-    }
+    updateStitchView();
+    controlPanelUpDate();
 }
 
 void CQLStitchCntr::updateStitchView()

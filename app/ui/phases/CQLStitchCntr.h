@@ -34,9 +34,6 @@ public:
     void deleteButtonTracking() override;
     void setHelpButtonTracking() override;
     void deleteHelpButtonTracking() override;
-    int getZoomRate() const override { return m_zoom.rate(); }
-    void clickZoomUp() override;
-    void clickZoomDown() override;
 
     // Starts the merge after the checks, or resumes one that was cancelled.
     void clickStart();
@@ -60,6 +57,7 @@ public:
     static QPointF gridOfArrangement(const CQLTImageModel& model);
 
 private:
+    void zoomChanged() override;
     void updateJointButtonTitle();
     // Opens the joint dialog for the joint the user chose to correct after the merge refused it.
     void openRefusedJoint(const CQLTStitch& bridge);
@@ -67,6 +65,5 @@ private:
     void correctRefusedJoints(CQLTStitch& bridge);
     static float chosenFocalLength();
 
-    CZoomSteps m_zoom;
     MainCntrServices* _mainCntr = nullptr;
 };

@@ -1,18 +1,12 @@
 #include "CPreferences.h"
 
+#include "common/SharedInstance.h"
+
 #include "ui/MainBundle.h"
 #include "ui/PropertyList.h"
 #include "ui/UserDefaults.h"
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<CPreferences>& thePreferences()
-{
-    static std::unique_ptr<CPreferences> instance;
-    return instance;
-}
 
 platform::UserDefaults& Defaults()
 {
@@ -25,15 +19,12 @@ constexpr QRectF kDefaultMainWindow(0, 0, 640, 400);
 
 CPreferences* CPreferences::sharedPreferences()
 {
-    auto& instance = thePreferences();
-    if (!instance)
-        instance.reset(new CPreferences);
-    return instance.get();
+    return SharedInstance<CPreferences>::get();
 }
 
 void CPreferences::resetSharedPreferences()
 {
-    thePreferences().reset();
+    SharedInstance<CPreferences>::release();
 }
 
 CPreferences::CPreferences()

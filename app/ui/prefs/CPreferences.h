@@ -3,6 +3,9 @@
 // window frame and the visibility of the two guidance areas.
 #pragma once
 
+template <class T>
+class SharedInstance;
+
 #include <QRectF>
 #include <QVariantList>
 #include <QVariantMap>
@@ -63,6 +66,7 @@ public:
     static int computeDefaultIndex(const QVariantList& builtInLenses);
 
 private:
+    friend class SharedInstance<CPreferences>;
     CPreferences();
     QVariantList userLenses() const;
     void write(const char* key, const QVariant& value);

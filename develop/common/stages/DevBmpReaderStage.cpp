@@ -324,14 +324,7 @@ bool qlDevIsBmpReaderStage(const qllStream* stage)
 
 int32_t qlDevDisposeBmpReaderStage(qllStream* stage)
 {
-    if (stage == nullptr)
-        return 98;
-    auto* c = static_cast<BmpReaderContext*>(stage->context);
-    if (c != nullptr)
-        qlFreeMem(c->line);
-    qlFreeMem(c);
-    qlFreeMem(stage);
-    return 0;
+    return DisposeWithRow<BmpReaderContext, &BmpReaderContext::line>(stage);
 }
 
 }  // namespace devlib

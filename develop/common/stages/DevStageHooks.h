@@ -173,15 +173,15 @@ qllStream* NewStageWithRow(qllStream* wrapped, uint32_t rowBytes, Context*& cont
     return stage;
 }
 
-// Frees a stage whose context holds one row buffer of its own.
-template <class Context>
+// Frees a stage whose context holds one row buffer of its own (its member `row` unless named).
+template <class Context, uint8_t* Context::*Buffer = &Context::row>
 int32_t DisposeWithRow(qllStream* stage)
 {
     if (stage == nullptr)
         return 98;
     auto* c = static_cast<Context*>(stage->context);
     if (c != nullptr)
-        qlFreeMem(c->row);
+        qlFreeMem(c->*Buffer);
     qlFreeMem(c);
     qlFreeMem(stage);
     return 0;

@@ -6,6 +6,8 @@
 #include "DevParamTables.h"
 #include "DevParamValues.h"
 #include "DevStreamCalls.h"
+#include "TintsetBlock.h"
+#include "TintsetTable.h"
 #include "bytes/qlByteOrder.h"
 #include "ids/qlIdRegistry.h"
 
@@ -13,13 +15,10 @@ namespace devlib {
 
 namespace {
 
-constexpr uint16_t kOrderLittle = 0x4949;
+// A block handed in may also be stored big-endian.
 constexpr uint16_t kOrderBig = 0x4D4D;
-constexpr uint32_t kTintsetHeaderSize = 476;
-constexpr uint32_t kTintsetTableSize = 4374;
-constexpr uint32_t kTintsetHeaderSizeField = 14;
-constexpr uint32_t kTintsetTableOffsetField = 18;
-constexpr uint32_t kTintsetTableSizeField = 460;
+// The table's size is the header's third parameter.
+constexpr uint32_t kTintsetTableSizeField = kTsParameters + 4;
 constexpr int32_t kTintsetColourMode = 100;
 
 // The first failure wins; a later close does not hide it.
@@ -39,11 +38,11 @@ uint8_t* TintsetBlock(const qlDevT_ParamSet& set, uint32_t& length)
     auto field = [&](uint32_t at) {
         return mark == kOrderBig ? qlLoadBE16(block + at) : qlLoadLE16(block + at);
     };
-    const uint32_t header = field(kTintsetHeaderSizeField);
-    const uint32_t tableOffset = field(kTintsetTableOffsetField);
+    const uint32_t header = field(kTsHeaderSize);
+    const uint32_t tableOffset = field(kTsTableOffset);
     const uint32_t tableSize = field(kTintsetTableSizeField);
-    if ((mark != kOrderLittle && mark != kOrderBig) || header != kTintsetHeaderSize ||
-        tableOffset != kTintsetHeaderSize || tableSize > kTintsetTableSize || tableSize % 2 != 0)
+    if ((mark != kTintsetLittleEndian && mark != kOrderBig) || header != kTintsetHeaderLength ||
+        tableOffset != kTintsetHeaderLength || tableSize > kTintsetTableLength || tableSize % 2 != 0)
         return nullptr;
     if (mark == kOrderBig) {
         for (uint32_t i = 0; i < tableSize; i += 2)

@@ -6,26 +6,10 @@
 #include "LooksetByteOrder.h"
 #include "LooksetDebugLog.h"
 #include "LooksetForms.h"
+#include "QleBlocks.h"
 
 namespace devlibb {
 namespace {
-
-struct BlockKind {
-    uint16_t id;
-    uint16_t elementType;
-    uint32_t size;      // the size a new block reports
-    size_t capacity;    // the bytes it holds
-};
-
-constexpr BlockKind kModelIdBlock{4097, 4, 4, 4};
-constexpr BlockKind kCaptionBlock{4098, 2, 1, kCaptionSize};
-constexpr BlockKind kAppAreaBlock{4099, 0xFFFF, kAppAreaSize, kAppAreaSize};
-constexpr BlockKind kRdkGammaBlock{4100, 4, kRdkGammaSize, kRdkGammaSize};
-constexpr BlockKind kRdkLutBlock{4101, 4, kRdkLutSize, kRdkLutSize};
-constexpr BlockKind kLuckyBlock{4102, 4, kLuckyTableSize, kLuckyTableSize};
-constexpr BlockKind kAngelBlock{4103, 3, kAngelRegSize, kAngelRegSize};
-constexpr BlockKind kPCsetBlock{4105, 3, 2, 2};
-constexpr BlockKind kUsersetBlock{0, 0, 0, 2};
 
 // Copies a text up to its zero, never more than capacity bytes, and pads with zeros up to
 // length.
@@ -160,31 +144,26 @@ uint32_t CCodecMng::SetAppAreaContainer(int index, uint32_t length, const void* 
 
 uint32_t CCodecMng::SetUsersetSelectedID(int index, uint32_t length, const void* data, bool swap)
 {
-    QLEBlock* block = ENSURE(slot::kUsersetSelectedId + index, kUsersetBlock);
-    if (block == nullptr) {
-        DebugLog(this, "CCodecMng::SetUsersetSelectedID(): UsersetSelectedID[ %d] インスタンス作成失敗", index);
-        return lk::kNoMemory;
-    }
-    if (length != 2) {
-        DebugLog(this, "CCodecMng::SetRdkGama(): m_pUsersetSelectedID[%d]設定失敗", index);
-        Drop(slot::kUsersetSelectedId + index);
-        return lk::kBadSize;
-    }
-    uint16_t value = qlLoadHost16(static_cast<const uint8_t*>(data));
-    qlStoreHost16(block->data.data(), swap ? qlSwap16(value) : value);
-    return lk::kOk;
+    return SetSelectedID(slot::kUsersetSelectedId + index, ENSURE(slot::kUsersetSelectedId + index, kUsersetBlock),
+                         "UsersetSelectedID", index, length, data, swap);
 }
 
 uint32_t CCodecMng::SetPCsetSelectedID(int index, uint32_t length, const void* data, bool swap)
 {
-    QLEBlock* block = ENSURE(slot::kPCsetSelectedId + index, kPCsetBlock);
+    return SetSelectedID(slot::kPCsetSelectedId + index, ENSURE(slot::kPCsetSelectedId + index, kPCsetBlock),
+                         "PCsetSelectedID", index, length, data, swap);
+}
+
+uint32_t CCodecMng::SetSelectedID(int slotIndex, QLEBlock* block, const char* name, int index, uint32_t length,
+                                  const void* data, bool swap)
+{
     if (block == nullptr) {
-        DebugLog(this, "CCodecMng::SetPCsetSelectedID(): PCsetSelectedID[ %d] インスタンス作成失敗", index);
+        DebugLog(this, "CCodecMng::Set%s(): %s[ %d] インスタンス作成失敗", name, name, index);
         return lk::kNoMemory;
     }
     if (length != 2) {
-        DebugLog(this, "CCodecMng::SetRdkGama(): m_pPCsetSelectedID[%d]設定失敗", index);
-        Drop(slot::kPCsetSelectedId + index);
+        DebugLog(this, "CCodecMng::SetRdkGama(): m_p%s[%d]設定失敗", name, index);
+        Drop(slotIndex);
         return lk::kBadSize;
     }
     uint16_t value = qlLoadHost16(static_cast<const uint8_t*>(data));
@@ -251,7 +230,7 @@ uint32_t CCodecMng::SetLuckyTbl(int luckySlot, uint32_t length, const void* data
 uint32_t CCodecMng::SetQleWkData(uint32_t length, const void* data)
 {
     Drop(slot::kWorkData);
-    QLEBlock* block = Ensure(slot::kWorkData, 4104, 0xFFFF, length, 0);
+    QLEBlock* block = Ensure(slot::kWorkData, kWorkDataBlockId, 0xFFFF, length, 0);
     if (block != nullptr) {
         try {
             const auto* bytes = static_cast<const uint8_t*>(data);
@@ -302,16 +281,28 @@ uint32_t CCodecMng::GetModelId(uint32_t* length, void* out) const
     return lk::kOk;
 }
 
+int CCodecMng::StyleIndexOf(int subId, const char* getter) const
+{
+    const int index = StyleIndex(subId);
+    if (index < 0)
+        DebugLog(this, "CCodecMng::%s: 指定されたサブID(%d)が範囲外", getter, subId);
+    return index;
+}
+
+const QLEBlock* CCodecMng::StyleSlot(int first, int subId, const char* getter, uint32_t* code) const
+{
+    const int index = StyleIndexOf(subId, getter);
+    const QLEBlock* block = index < 0 ? nullptr : Slot(first + index);
+    *code = index < 0 ? lk::kOutOfRange : block == nullptr ? lk::kNotRegistered : lk::kOk;
+    return block;
+}
+
 uint32_t CCodecMng::GetPCsetSelectedID(int subId, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetPCsetSelectedID: 指定されたサブID(%d)が範囲外", subId);
-        return lk::kOutOfRange;
-    }
-    const QLEBlock* block = Slot(slot::kPCsetSelectedId + index);
+    uint32_t code;
+    const QLEBlock* block = StyleSlot(slot::kPCsetSelectedId, subId, "GetPCsetSelectedID", &code);
     if (block == nullptr)
-        return lk::kNotRegistered;
+        return code;
     if (block->size == 0) {
         DebugLog(this, "CCodecMng::GetPCsetSelectedID(): SelectedID取得失敗");
         return lk::kBadSize;
@@ -323,14 +314,10 @@ uint32_t CCodecMng::GetPCsetSelectedID(int subId, uint32_t* length, void* out) c
 
 uint32_t CCodecMng::GetAppAreaCaption(int subId, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetAppAreaCaption: 指定されたサブID(%d)が範囲外", subId);
-        return lk::kOutOfRange;
-    }
-    const QLEBlock* block = Slot(slot::kAppAreaCaption + index);
+    uint32_t code;
+    const QLEBlock* block = StyleSlot(slot::kAppAreaCaption, subId, "GetAppAreaCaption", &code);
     if (block == nullptr)
-        return lk::kNotRegistered;
+        return code;
     size_t n = strnlen(reinterpret_cast<const char*>(block->data.data()), kCaptionSize);
     std::memcpy(out, block->data.data(), n);
     if (n < kCaptionSize)
@@ -341,16 +328,12 @@ uint32_t CCodecMng::GetAppAreaCaption(int subId, uint32_t* length, void* out) co
 
 uint32_t CCodecMng::GetAppArea(int subId, uint32_t mode, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetAppArea: 指定されたサブID(%d)が範囲外", subId);
-        return lk::kOutOfRange;
-    }
-    const QLEBlock* block = Slot(slot::kAppArea + index);
-    if (block == nullptr) {
+    uint32_t code;
+    const QLEBlock* block = StyleSlot(slot::kAppArea, subId, "GetAppArea", &code);
+    if (code == lk::kNotRegistered)
         DebugLog(this, "CCodecMng::GetAppArea(): まだ登録されていない。");
-        return lk::kNotRegistered;
-    }
+    if (block == nullptr)
+        return code;
     if (mode == kAppAreaTextFunction) {
         size_t n = strnlen(reinterpret_cast<const char*>(block->data.data()), kAppAreaTextSize);
         std::memcpy(out, block->data.data(), n);
@@ -366,11 +349,9 @@ uint32_t CCodecMng::GetAppArea(int subId, uint32_t mode, uint32_t* length, void*
 
 uint32_t CCodecMng::GetRdkData(int subId, bool cameraForm, uint32_t* length, void* out) const
 {
-    int index = StyleIndex(subId);
-    if (index < 0) {
-        DebugLog(this, "CCodecMng::GetRdkData: 指定されたサブID(%d)が範囲外", subId);
+    const int index = StyleIndexOf(subId, "GetRdkData");
+    if (index < 0)
         return lk::kOutOfRange;
-    }
     const QLEBlock* gamma = Slot(slot::kRdkGamma + index);
     const QLEBlock* lut = Slot(slot::kRdkLut + index);
     if (gamma == nullptr || lut == nullptr) {

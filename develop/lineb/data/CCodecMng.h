@@ -137,6 +137,15 @@ public:
 private:
     QLEBlock* Ensure(int slot, uint16_t id, uint16_t type, uint32_t size, size_t capacity);
     void Drop(int slot) { m_slots[size_t(slot)].reset(); }
+    // The style a getter's sub id selects (0 and 33, 34, 35), -1 (logged under the getter's name)
+    // for any other.
+    int StyleIndexOf(int subId, const char* getter) const;
+    // The block of that style from the slots starting at first: null with kOutOfRange for another
+    // sub id, null with kNotRegistered while the style has none.
+    const QLEBlock* StyleSlot(int first, int subId, const char* getter, uint32_t* code) const;
+    // Both selected ids are one 16-bit value in the block made for the slot (null when that failed).
+    uint32_t SetSelectedID(int slotIndex, QLEBlock* block, const char* name, int index, uint32_t length,
+                           const void* data, bool swap);
 
     std::array<std::unique_ptr<QLEBlock>, kSlotCount> m_slots;
     uint32_t m_state = 1;

@@ -120,20 +120,32 @@ struct OrderedWriter {
     uint32_t Ordered32(uint32_t v) const { return bigEndian == kQlHostIsLittleEndian ? qlSwap32(v) : v; }
 };
 
+// The record's first `length` bytes, copied to be unscrambled in place. A source shorter than the
+// record would be read past its end: refused like a wrong size (kTooLarge); kNoMemory, with the
+// manager's message, when no copy can be made.
+uint32_t CopyRecord(const CCodecMng* manager, const char* noMemory, size_t size, const uint8_t* source, size_t length,
+                    std::vector<uint8_t>& record)
+{
+    if (size < length)
+        return lk::kTooLarge;
+    try {
+        record.assign(source, source + length);
+    } catch (const std::bad_alloc&) {
+        DebugLog(manager, "%s", noMemory);
+        return lk::kNoMemory;
+    }
+    return lk::kOk;
+}
+
 }  // namespace
 
 uint32_t CCodecMng::Vk2MemLoadAndSet(size_t size, const uint8_t* source)
 {
-    // A source shorter than the record would be read past its end: refused like a wrong size.
-    if (size < kVk2Size)
-        return lk::kTooLarge;
     std::vector<uint8_t> record;
-    try {
-        record.assign(source, source + kVk2Size);
-    } catch (const std::bad_alloc&) {
-        DebugLog(this, "CCodecMng::Vk2MemLoadAndSet(): VK2データ内部展開失敗。");
-        return lk::kNoMemory;
-    }
+    const uint32_t copied =
+        CopyRecord(this, "CCodecMng::Vk2MemLoadAndSet(): VK2データ内部展開失敗。", size, source, kVk2Size, record);
+    if (copied != lk::kOk)
+        return copied;
     uint8_t* r = record.data();
     for (size_t j = 0; j < 3; ++j) {
         uint8_t* s = r + kVk2Styles + kVk2StyleSize * j;
@@ -210,15 +222,11 @@ uint32_t CCodecMng::Vk2MemLoadAndSet(size_t size, const uint8_t* source)
 
 uint32_t CCodecMng::Params4CameraMemLoadAndSet(size_t size, const uint8_t* source)
 {
-    if (size < kParams4CameraLayoutBSize)
-        return lk::kTooLarge;
     std::vector<uint8_t> record;
-    try {
-        record.assign(source, source + kParams4CameraLayoutBSize);
-    } catch (const std::bad_alloc&) {
-        DebugLog(this, "CCodecMng::Params4CameraMemLoadAndSet(): データ内部展開失敗。");
-        return lk::kNoMemory;
-    }
+    const uint32_t copied = CopyRecord(this, "CCodecMng::Params4CameraMemLoadAndSet(): データ内部展開失敗。", size,
+                                       source, kParams4CameraLayoutBSize, record);
+    if (copied != lk::kOk)
+        return copied;
     uint8_t* r = record.data();
     LooksetScramble(r + p4b::kLut, kRdkLutSize, seed::kRdkLut);
     ScrambleLucky(r + p4b::kLucky, seed::kLuckyFirstHalf, seed::kLuckySecondHalf);

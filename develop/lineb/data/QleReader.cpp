@@ -8,6 +8,7 @@
 #include "LooksetByteOrder.h"
 #include "LooksetDebugLog.h"
 #include "LooksetScramble.h"
+#include "QleBlocks.h"
 
 namespace devlibb {
 namespace {
@@ -16,19 +17,6 @@ constexpr size_t kHeaderSize = 12;
 constexpr size_t kBlockHeaderSize = 8;
 constexpr uint8_t kMagic[4] = {'Q', 'L', 'P', 0};
 constexpr uint16_t kMaxMinorVersion = 0x1000;
-
-enum QleBlockId : uint16_t {
-    kModelIdBlock = 4097,
-    kCaptionBlock = 4098,
-    kAppAreaBlock = 4099,
-    kRdkGammaBlock = 4100,
-    kRdkLutBlock = 4101,
-    kLuckyBlock = 4102,
-    kAngelBlock = 4103,
-    kWorkDataBlock = 4104,
-    kPCsetBlock = 4105,
-    kEndBlock = 0xFFFF
-};
 
 }  // namespace
 
@@ -92,16 +80,16 @@ uint32_t CCodecMng::ReadAndSet(size_t size, uint8_t* image)
         const uint8_t* data = scratch.empty() ? kNoData : scratch.data();
         uint32_t code = lk::kOk;
         switch (id) {
-        case kModelIdBlock: code = SetModelId(blockSize, data, swap); break;
-        case kCaptionBlock: code = SetAppAreaCaption(0, blockSize, data); break;
-        case kAppAreaBlock: code = SetAppAreaContainer(0, blockSize, image + at, swap); break;
-        case kRdkGammaBlock: code = SetRdkGamma(0, blockSize, data, swap); break;
-        case kRdkLutBlock: code = SetRdkLut(0, blockSize, data, swap); break;
-        case kLuckyBlock: code = SetLuckyTbl(0, blockSize, data, swap); break;
-        case kAngelBlock: code = SetAngelReg(blockSize, data, swap); break;
-        case kWorkDataBlock: code = SetQleWkData(blockSize, data); break;
-        case kPCsetBlock: code = SetPCsetSelectedID(0, blockSize, data, swap); break;
-        case kEndBlock: return lk::kOk;
+        case kModelIdBlock.id: code = SetModelId(blockSize, data, swap); break;
+        case kCaptionBlock.id: code = SetAppAreaCaption(0, blockSize, data); break;
+        case kAppAreaBlock.id: code = SetAppAreaContainer(0, blockSize, image + at, swap); break;
+        case kRdkGammaBlock.id: code = SetRdkGamma(0, blockSize, data, swap); break;
+        case kRdkLutBlock.id: code = SetRdkLut(0, blockSize, data, swap); break;
+        case kLuckyBlock.id: code = SetLuckyTbl(0, blockSize, data, swap); break;
+        case kAngelBlock.id: code = SetAngelReg(blockSize, data, swap); break;
+        case kWorkDataBlockId: code = SetQleWkData(blockSize, data); break;
+        case kPCsetBlock.id: code = SetPCsetSelectedID(0, blockSize, data, swap); break;
+        case kEndBlockId: return lk::kOk;
         default:
             DebugLog(this, "CCodecMng::ReadAndSet(): 未知のIDのブロックが読込まれた。ID= %d", int(id));
             break;

@@ -12,12 +12,14 @@
 #include "memory/qlHandleMemory.h"
 #include "stream/RuntimeProperties.h"
 #include "stream/Status.h"
+#include "tiff/TiffAccess.h"
 
 using namespace qlexifitem;
 
 namespace {
 
-constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSRational = 10;
+using qltiff::kAscii, qltiff::kByte, qltiff::kLong, qltiff::kRational, qltiff::kShort, qltiff::kSRational,
+    qltiff::kUndefined;
 constexpr char kMakerName[] = "Orvan";
 constexpr char kSlrPrefix[] = "Orvan Veyra";
 constexpr uint32_t kCommentMinimum = 264;

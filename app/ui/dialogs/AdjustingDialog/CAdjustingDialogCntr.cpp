@@ -1,5 +1,7 @@
 #include "CAdjustingDialogCntr.h"
 
+#include "common/SharedInstance.h"
+
 #include "CAdjustingDialogModel.h"
 #include "CAdjustingDialogWinCntr.h"
 #include "common/MainCntrServices.h"
@@ -9,15 +11,7 @@
 #include "ui/NotificationNames.h"
 #include "ui/StringsTable.h"
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<CAdjustingDialogCntr>& theCntr()
-{
-    static std::unique_ptr<CAdjustingDialogCntr> instance;
-    return instance;
-}
 
 // The smallest saved image, each way.
 constexpr int kMinimumSide = 100;
@@ -26,21 +20,18 @@ constexpr int kMinimumSide = 100;
 
 CAdjustingDialogCntr* CAdjustingDialogCntr::sharedAdjustingDialogCntr()
 {
-    auto& instance = theCntr();
-    if (!instance)
-        instance.reset(new CAdjustingDialogCntr);
-    return instance.get();
+    return SharedInstance<CAdjustingDialogCntr>::get();
 }
 
 const CAdjustingDialogCntr* CAdjustingDialogCntr::showing()
 {
-    const CAdjustingDialogCntr* dialog = theCntr().get();
+    const CAdjustingDialogCntr* dialog = SharedInstance<CAdjustingDialogCntr>::existing();
     return dialog && dialog->_showing ? dialog : nullptr;
 }
 
 void CAdjustingDialogCntr::releaseShared()
 {
-    theCntr().reset();
+    SharedInstance<CAdjustingDialogCntr>::release();
     CAdjustingDialogWinCntr::releaseShared();
     CAdjustingDialogModel::releaseShared();
 }

@@ -4,6 +4,9 @@
 // data that pass the checks.
 #pragma once
 
+template <class T>
+class SharedInstance;
+
 #include <QSizeF>
 
 class CAdjustingDialogModel;
@@ -49,6 +52,7 @@ public:
     CAdjustingDialogModel* myModel;
 
 private:
+    friend class SharedInstance<CAdjustingDialogCntr>;
     CAdjustingDialogCntr();
     void takeSaveImageSizeOrg();
 

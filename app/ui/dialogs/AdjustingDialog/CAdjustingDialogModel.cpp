@@ -1,24 +1,13 @@
 #include "CAdjustingDialogModel.h"
 
-#include <memory>
-
-namespace {
-std::unique_ptr<CAdjustingDialogModel>& theModel()
-{
-    static std::unique_ptr<CAdjustingDialogModel> instance;
-    return instance;
-}
-}  // namespace
+#include "common/SharedInstance.h"
 
 CAdjustingDialogModel* CAdjustingDialogModel::sharedAdjustingDialogModel()
 {
-    auto& instance = theModel();
-    if (!instance)
-        instance = std::make_unique<CAdjustingDialogModel>();
-    return instance.get();
+    return SharedInstance<CAdjustingDialogModel>::get();
 }
 
 void CAdjustingDialogModel::releaseShared()
 {
-    theModel().reset();
+    SharedInstance<CAdjustingDialogModel>::release();
 }

@@ -1,5 +1,7 @@
 #include "CAdjustingDialogWinCntr.h"
 
+#include "common/SharedInstance.h"
+
 #include "ui/ModalRun.h"
 #include "CAdjustingDialogCntr.h"
 #include "InputReduceRatioFormatter.h"
@@ -22,15 +24,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<CAdjustingDialogWinCntr>& theWinCntr()
-{
-    static std::unique_ptr<CAdjustingDialogWinCntr> instance;
-    return instance;
-}
 
 enum { kTagNormal = 1, kTagWide = 2 };
 // Below the display-format group: the row of Help and Close.
@@ -69,15 +63,12 @@ QLineEdit* SizeField(QWidget* parent)
 
 CAdjustingDialogWinCntr* CAdjustingDialogWinCntr::sharedAdjustingDialogWinCntr()
 {
-    auto& instance = theWinCntr();
-    if (!instance)
-        instance.reset(new CAdjustingDialogWinCntr);
-    return instance.get();
+    return SharedInstance<CAdjustingDialogWinCntr>::get();
 }
 
 void CAdjustingDialogWinCntr::releaseShared()
 {
-    theWinCntr().reset();
+    SharedInstance<CAdjustingDialogWinCntr>::release();
 }
 
 CAdjustingDialogWinCntr::CAdjustingDialogWinCntr()
@@ -367,5 +358,5 @@ void CAdjustingDialogWinCntr::reject()
 
 bool CAdjustingDialogWinCntr::hasShared()
 {
-    return theWinCntr() != nullptr;
+    return SharedInstance<CAdjustingDialogWinCntr>::existing() != nullptr;
 }

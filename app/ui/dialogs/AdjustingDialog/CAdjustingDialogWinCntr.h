@@ -3,6 +3,9 @@
 // width and height, Help and Close.
 #pragma once
 
+template <class T>
+class SharedInstance;
+
 #include <QDialog>
 #include <QSize>
 
@@ -72,6 +75,7 @@ protected:
     void reject() override;
 
 private:
+    friend class SharedInstance<CAdjustingDialogWinCntr>;
     CAdjustingDialogWinCntr();
     void awakeFromNib();
 };

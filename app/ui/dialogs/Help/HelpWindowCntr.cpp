@@ -1,5 +1,7 @@
 #include "HelpWindowCntr.h"
 
+#include "common/SharedInstance.h"
+
 #include "common/WindowCentering.h"
 #include "ui/InternalError.h"
 #include "ui/ModalRun.h"
@@ -12,19 +14,11 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
-#include <memory>
-
 namespace {
 
 constexpr char kTitleColumn[] = "title";
 constexpr char kHelpTitle[] = "Help_Title";
 constexpr char kHelpContents[] = "Help_Contents";
-
-std::unique_ptr<HelpWindowCntr>& theHelpWindowCntr()
-{
-    static std::unique_ptr<HelpWindowCntr> instance;
-    return instance;
-}
 
 QFont UserFont12()
 {
@@ -37,15 +31,12 @@ QFont UserFont12()
 
 HelpWindowCntr* HelpWindowCntr::sharedHelpWindowCntr()
 {
-    auto& instance = theHelpWindowCntr();
-    if (!instance)
-        instance.reset(new HelpWindowCntr);
-    return instance.get();
+    return SharedInstance<HelpWindowCntr>::get();
 }
 
 void HelpWindowCntr::releaseShared()
 {
-    theHelpWindowCntr().reset();
+    SharedInstance<HelpWindowCntr>::release();
 }
 
 HelpWindowCntr::HelpWindowCntr()
@@ -180,5 +171,5 @@ void HelpWindowCntr::showHelpWindowWithOuterWindow(QWidget* outerWindow, bool is
 
 bool HelpWindowCntr::hasShared()
 {
-    return theHelpWindowCntr() != nullptr;
+    return SharedInstance<HelpWindowCntr>::existing() != nullptr;
 }

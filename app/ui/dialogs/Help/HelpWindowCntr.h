@@ -2,6 +2,9 @@
 // the strings table, numbered from 1 until a number is missing.
 #pragma once
 
+template <class T>
+class SharedInstance;
+
 #include <QDialog>
 #include <QRect>
 #include <QVariantMap>
@@ -33,6 +36,7 @@ public:
     static void check_help_str_array(const QList<QVariantMap>& pages);
 
 private:
+    friend class SharedInstance<HelpWindowCntr>;
     HelpWindowCntr();
     void awakeFromNib();
     void reloadData();

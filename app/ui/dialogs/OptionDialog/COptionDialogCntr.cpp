@@ -1,32 +1,21 @@
 #include "COptionDialogCntr.h"
 
+#include "common/SharedInstance.h"
+
 #include "COptionDialogModel.h"
 #include "COptionDialogWinCntr.h"
 #include "prefs/CPreferences.h"
 #include "ui/AlertService.h"
 #include "ui/StringsTable.h"
 
-#include <memory>
-
-namespace {
-std::unique_ptr<COptionDialogCntr>& theOptionDialogCntr()
-{
-    static std::unique_ptr<COptionDialogCntr> instance;
-    return instance;
-}
-}  // namespace
-
 COptionDialogCntr* COptionDialogCntr::sharedOptionDialogCntr()
 {
-    auto& instance = theOptionDialogCntr();
-    if (!instance)
-        instance.reset(new COptionDialogCntr);
-    return instance.get();
+    return SharedInstance<COptionDialogCntr>::get();
 }
 
 void COptionDialogCntr::releaseShared()
 {
-    theOptionDialogCntr().reset();
+    SharedInstance<COptionDialogCntr>::release();
     COptionDialogWinCntr::releaseShared();
     COptionDialogModel::releaseShared();
 }

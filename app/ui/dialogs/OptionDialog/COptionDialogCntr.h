@@ -2,6 +2,9 @@
 // new preview size was chosen, tells the user that it applies from the next start and stores it.
 #pragma once
 
+template <class T>
+class SharedInstance;
+
 class COptionDialogModel;
 class COptionDialogWinCntr;
 class CPreferences;
@@ -24,5 +27,6 @@ public:
     COptionDialogModel* myModel;
 
 private:
+    friend class SharedInstance<COptionDialogCntr>;
     COptionDialogCntr();
 };

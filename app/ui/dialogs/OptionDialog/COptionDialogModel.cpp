@@ -1,24 +1,13 @@
 #include "COptionDialogModel.h"
 
-#include <memory>
-
-namespace {
-std::unique_ptr<COptionDialogModel>& theOptionDialogModel()
-{
-    static std::unique_ptr<COptionDialogModel> instance;
-    return instance;
-}
-}  // namespace
+#include "common/SharedInstance.h"
 
 COptionDialogModel* COptionDialogModel::sharedOptionDialogModel()
 {
-    auto& instance = theOptionDialogModel();
-    if (!instance)
-        instance = std::make_unique<COptionDialogModel>();
-    return instance.get();
+    return SharedInstance<COptionDialogModel>::get();
 }
 
 void COptionDialogModel::releaseShared()
 {
-    theOptionDialogModel().reset();
+    SharedInstance<COptionDialogModel>::release();
 }

@@ -1,5 +1,7 @@
 #include "COptionDialogWinCntr.h"
 
+#include "common/SharedInstance.h"
+
 #include "COptionDialogCntr.h"
 #include "ui/InternalError.h"
 #include "ui/StringsTable.h"
@@ -9,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-#include <memory>
 
 namespace {
 
@@ -25,25 +25,16 @@ constexpr SizeItem kSizes[] = {
     {800, "#ImageSizePopupMenu_800X800"},
 };
 
-std::unique_ptr<COptionDialogWinCntr>& theOptionDialogWinCntr()
-{
-    static std::unique_ptr<COptionDialogWinCntr> instance;
-    return instance;
-}
-
 }  // namespace
 
 COptionDialogWinCntr* COptionDialogWinCntr::sharedOptionDialogWinCntr()
 {
-    auto& instance = theOptionDialogWinCntr();
-    if (!instance)
-        instance.reset(new COptionDialogWinCntr);
-    return instance.get();
+    return SharedInstance<COptionDialogWinCntr>::get();
 }
 
 void COptionDialogWinCntr::releaseShared()
 {
-    theOptionDialogWinCntr().reset();
+    SharedInstance<COptionDialogWinCntr>::release();
 }
 
 COptionDialogWinCntr::COptionDialogWinCntr()
@@ -112,5 +103,5 @@ void COptionDialogWinCntr::clickOK()
 
 bool COptionDialogWinCntr::hasShared()
 {
-    return theOptionDialogWinCntr() != nullptr;
+    return SharedInstance<COptionDialogWinCntr>::existing() != nullptr;
 }

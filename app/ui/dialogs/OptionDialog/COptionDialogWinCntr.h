@@ -2,6 +2,9 @@
 // Help.
 #pragma once
 
+template <class T>
+class SharedInstance;
+
 #include "dialogs/CQLTButtonDialog.h"
 
 class COptionDialogCntr;
@@ -31,6 +34,7 @@ public:
     static int sizeForItem(int item);
 
 private:
+    friend class SharedInstance<COptionDialogWinCntr>;
     COptionDialogWinCntr();
     void awakeFromNib();
 };
