@@ -50,6 +50,18 @@ protected:
     qlEC223ExtraParams m_params{};
 };
 
+// A stage that adds only its line kernel to its base: the type fixes its kind, its window and
+// its plane count, and the kernel's file defines its ProcessLines.
+template <int32_t KindId, int32_t WindowLines, int32_t PlaneCount, class Base = qlEC223ExtraStage>
+class qlEC223KernelStage : public Base {
+public:
+    qlEC223KernelStage(const char* name, qlcImgLayout layout, int32_t sampleSize)
+        : Base(name, WindowLines, layout, sampleSize, PlaneCount, KindId)
+    {
+    }
+    int32_t ProcessLines(int32_t first, int32_t last) override;
+};
+
 // The 3 x 3 maximum of plane 0 of an input, the area's edge columns taking only the two columns
 // inside it: how the detectors widen a measure over its neighbours.
 class qlEC223MaximumStage : public qlEC223ExtraStage {
@@ -62,6 +74,16 @@ public:
 
 private:
     int32_t m_inputKind;
+};
+
+// The maximum stage of one kind over the measure of another.
+template <int32_t KindId, int32_t InputKindId>
+class qlEC223MaximumOf : public qlEC223MaximumStage {
+public:
+    qlEC223MaximumOf(const char* name, qlcImgLayout layout, int32_t sampleSize)
+        : qlEC223MaximumStage(name, layout, sampleSize, KindId, InputKindId)
+    {
+    }
 };
 
 }  // namespace ec223

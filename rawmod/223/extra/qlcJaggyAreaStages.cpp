@@ -35,6 +35,7 @@ bool qlRows(qlcImgProc* in, int32_t o, int plane, const int32_t* rows[3])
 
 }  // namespace
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_1_Proc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = LastInput(kKindWB);
@@ -56,6 +57,7 @@ int32_t qlcJaggy_OG_USE_Det_1_Proc_1::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_1_Proc_2::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* diag = LastInput(kKindJaggy_OG_USE_Det_1_1);
@@ -114,6 +116,7 @@ int32_t qlJaggyPairDetector::Detect(int32_t first, int32_t last, const Measure& 
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223ExtraParams& p = m_params;
@@ -122,6 +125,7 @@ int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
     return Detect(first, last, {1, 2, imbalance, p.jagDet2Shift, 12, 4095, p.jagDet2Threshold, p.jagDet2Slope});
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = LastInput(kKindWB);
@@ -146,6 +150,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* low = LastInput(kKindJaggy_OG_USE_Det_3_1);
@@ -190,6 +195,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* lap = LastInput(kKindJaggy_OG_USE_Det_3_2);
@@ -208,6 +214,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223ExtraParams& p = m_params;
@@ -217,6 +224,7 @@ int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last)
     return Detect(first, last, {7, 8, difference, p.jagDet4Shift, 13, 2047, p.jagDet4Threshold, p.jagDet4Slope});
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_DetProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* inputs[4] = {LastInput(kKindJaggy_OG_USE_Det_1_2), LastInput(kKindJaggy_OG_USE_Det_2),

@@ -45,6 +45,7 @@ bool qlKernelsOf(const qlEC223ExtraParams& p, qlFilterKernels* k)
 
 }  // namespace
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = LastInput(kKindWB);
@@ -74,6 +75,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* fil1 = LastInput(kKindJaggy_SWY_HV_FIL_1);
@@ -101,6 +103,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last)
 {
     if (!AreaFits(0, 0))
@@ -136,6 +139,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
 {
     if (!AreaFits(0, 0))
@@ -173,6 +177,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_USE_DetProc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* hokan = LastInput(kKindHokan);
