@@ -27,6 +27,28 @@ int32_t qlAlongDiagonal(const int32_t* const rows[3], int32_t x, int direction, 
     return (rows[0][up] + 2 * rows[1][x] + rows[2][down] + 2) / 4;
 }
 
+// Lines first ... last of the stage's planes rising and falling: the diagonals through three lines
+// of plane `plane` of the input; 96 without the input.
+int32_t qlDiagonalsInto(qlcImgProc& stage, qlcImgProc* in, int plane, int risingPlane, int fallingPlane, int32_t first,
+                        int32_t last)
+{
+    if (!in)
+        return QL_RAW_BAD_SETTING;
+    const int32_t L = stage.Layout().left, R = stage.Layout().right;
+    for (int32_t o = first; o <= last; ++o) {
+        const int32_t* V[3];
+        int32_t* rising = stage.GetLineData(o, risingPlane);
+        int32_t* falling = stage.GetLineData(o, fallingPlane);
+        if (!qlLines(in, o, plane, V) || !rising || !falling)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= R; ++x) {
+            rising[x] = qlAlongDiagonal(V, x, 1, L, R);
+            falling[x] = qlAlongDiagonal(V, x, -1, L, R);
+        }
+    }
+    return 0;
+}
+
 struct qlFilterKernels {
     int32_t k1, k2;      // horizontal (1, k1, k2, k1, 1) / 8
     int32_t c1, c2, c0;  // vertical (-1, c1, c2, c1, -1) / c0
@@ -122,21 +144,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last)
         for (int32_t x = L(); x <= R(); ++x)
             out[x] = (T[qlClamp(x - 1, L(), R())] + 2 * T[x] + T[qlClamp(x + 1, L(), R())] + 2) / 4;
     }
-    qlcImgProc* fil2 = LastInput(kKindJaggy_SWY_HV_FIL_2);
-    if (!fil2)
-        return QL_RAW_BAD_SETTING;
-    for (int32_t o = first; o <= last; ++o) {
-        const int32_t* U[3];
-        int32_t* rising = GetLineData(o, 2);
-        int32_t* falling = GetLineData(o, 3);
-        if (!qlLines(fil2, o, 1, U) || !rising || !falling)
-            return QL_RAW_MISSING;
-        for (int32_t x = L(); x <= R(); ++x) {
-            rising[x] = qlAlongDiagonal(U, x, 1, L(), R());
-            falling[x] = qlAlongDiagonal(U, x, -1, L(), R());
-        }
-    }
-    return 0;
+    return qlDiagonalsInto(*this, LastInput(kKindJaggy_SWY_HV_FIL_2), 1, 2, 3, first, last);
 }
 
 template <>
@@ -144,20 +152,8 @@ int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
 {
     if (!AreaFits(0, 0))
         return QL_RAW_BAD_SETTING;
-    qlcImgProc* fil2 = LastInput(kKindJaggy_SWY_HV_FIL_2);
-    if (!fil2)
-        return QL_RAW_BAD_SETTING;
-    for (int32_t o = first; o <= last; ++o) {
-        const int32_t* V[3];
-        int32_t* rising = GetLineData(o, 0);
-        int32_t* falling = GetLineData(o, 1);
-        if (!qlLines(fil2, o, 0, V) || !rising || !falling)
-            return QL_RAW_MISSING;
-        for (int32_t x = L(); x <= R(); ++x) {
-            rising[x] = qlAlongDiagonal(V, x, 1, L(), R());
-            falling[x] = qlAlongDiagonal(V, x, -1, L(), R());
-        }
-    }
+    if (const int32_t s = qlDiagonalsInto(*this, LastInput(kKindJaggy_SWY_HV_FIL_2), 0, 0, 1, first, last))
+        return s;
     qlcImgProc* fil3 = LastInput(kKindJaggy_SWY_HV_FIL_3);
     if (!fil3)
         return QL_RAW_BAD_SETTING;
