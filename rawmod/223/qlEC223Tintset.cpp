@@ -4,6 +4,7 @@
 #include <new>
 
 #include "bundle/Bundle.h"
+#include "qlEC223DevelopElements.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
 
@@ -12,7 +13,6 @@ namespace ec223 {
 namespace {
 
 constexpr int32_t kLuminanceKind = 51, kColourKind = 15, kPonyKind = 100;
-constexpr int32_t kPonyOn = 382;
 constexpr int32_t kResourceMissing = 2;
 
 int32_t corner(int32_t ri, int32_t gi, int32_t bi)
@@ -22,13 +22,13 @@ int32_t corner(int32_t ri, int32_t gi, int32_t bi)
 
 }  // namespace
 
-qlEC223TintsetProc::qlEC223TintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223ResourceTintsetProc::qlEC223ResourceTintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 4)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223TintsetProc::UseResourceImage(std::vector<uint8_t> image)
+int32_t qlEC223ResourceTintsetProc::UseResourceImage(std::vector<uint8_t> image)
 {
     // A short file, or one whose adjustment records point outside the grid, is no resource: the
     // grids and sets would be read past their ends.
@@ -38,7 +38,7 @@ int32_t qlEC223TintsetProc::UseResourceImage(std::vector<uint8_t> image)
     return 0;
 }
 
-int32_t qlEC223TintsetProc::LoadResourceFile(const char* path)
+int32_t qlEC223ResourceTintsetProc::LoadResourceFile(const char* path)
 {
     std::FILE* f = std::fopen(path, "rb");
     if (!f)
@@ -56,7 +56,7 @@ int32_t qlEC223TintsetProc::LoadResourceFile(const char* path)
     return UseResourceImage(std::move(bytes));
 }
 
-int32_t qlEC223TintsetProc::LoadResource()
+int32_t qlEC223ResourceTintsetProc::LoadResource()
 {
     platform::Bundle own;
     if (platform::Bundle::FindLoaded(kBundleIdentifier, own) != 0)
@@ -64,7 +64,7 @@ int32_t qlEC223TintsetProc::LoadResource()
     return LoadResourceFile((own.ResourcesFolder() + "/Tints.bin").c_str());
 }
 
-void qlEC223TintsetProc::AddAdjustmentSet(int32_t set, qlTintGrid* grid) const
+void qlEC223ResourceTintsetProc::AddAdjustmentSet(int32_t set, qlTintGrid* grid) const
 {
     const uint8_t* p = m_image.data() + kAdjustmentSetsOffset + set * kAdjustmentSetBytes;
     for (uint32_t k = 0; k < kAdjustmentRecords; ++k, p += 8) {
@@ -75,14 +75,14 @@ void qlEC223TintsetProc::AddAdjustmentSet(int32_t set, qlTintGrid* grid) const
     }
 }
 
-void qlEC223TintsetProc::ApplyAdjustments(const int32_t adjustments[4], qlTintGrid* grid) const
+void qlEC223ResourceTintsetProc::ApplyAdjustments(const int32_t adjustments[4], qlTintGrid* grid) const
 {
     for (int32_t m : {3, 2, 1, 4})
         if (const int32_t set = qlTintAdjustmentSet(m, adjustments[m - 1]); set >= 0)
             AddAdjustmentSet(set, grid);
 }
 
-const qlTintGrid* qlEC223TintsetProc::GetGrid(int32_t effect, const int32_t adjustments[4])
+const qlTintGrid* qlEC223ResourceTintsetProc::GetGrid(int32_t effect, const int32_t adjustments[4])
 {
     // An effect without a grid needs no resource, so its develop does not look for one.
     const int32_t offset = qlTintGridOffset(effect);
@@ -116,7 +116,7 @@ const qlTintGrid* qlEC223TintsetProc::GetGrid(int32_t effect, const int32_t adju
     return m_adjusted.get();
 }
 
-void qlEC223TintsetProc::Interpolate(int32_t r, int32_t g, int32_t b, const qlTintGrid& grid, int32_t out[3])
+void qlEC223ResourceTintsetProc::Interpolate(int32_t r, int32_t g, int32_t b, const qlTintGrid& grid, int32_t out[3])
 {
     const int32_t ri = r >> 10, gi = g >> 10, bi = b >> 10;
     const int32_t fr = r - 1024 * ri, fg = g - 1024 * gi, fb = b - 1024 * bi;
@@ -145,7 +145,7 @@ void qlEC223TintsetProc::Interpolate(int32_t r, int32_t g, int32_t b, const qlTi
     }
 }
 
-int32_t qlEC223TintsetProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223ResourceTintsetProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc *luminance = nullptr, *colour = nullptr, *pony = nullptr;
     for (int slot = 0; slot < kSlots; ++slot) {

@@ -8,6 +8,7 @@
 #include "colour/qlColourStage.h"
 #include "extra/qlEC223ExtraKinds.h"
 #include "extra/qlEC223ExtraParams.h"
+#include "qlEC223KernelStage.h"
 #include "qlRawModStatus.h"
 #include "stages/qlcImgProc.h"
 
@@ -48,18 +49,6 @@ protected:
     }
 
     qlEC223ExtraParams m_params{};
-};
-
-// A stage that adds only its line kernel to its base: the type fixes its kind, its window and
-// its plane count, and the kernel's file defines its ProcessLines.
-template <int32_t KindId, int32_t WindowLines, int32_t PlaneCount, class Base = qlEC223ExtraStage>
-class qlEC223KernelStage : public Base {
-public:
-    qlEC223KernelStage(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : Base(name, WindowLines, layout, sampleSize, PlaneCount, KindId)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
 // The 3 x 3 maximum of plane 0 of an input, the area's edge columns taking only the two columns

@@ -9,11 +9,11 @@
 
 namespace ec223 {
 
-using qlcJaggy_OG_USE_Det_1_Proc_1 = qlEC223KernelStage<kKindJaggy_OG_USE_Det_1_1, 3, 2>;
+using qlcJaggy_OG_USE_Det_1_Proc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det_1_1, 3, 2>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_1_Proc_1::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_OG_USE_Det_1_Proc_2 = qlEC223KernelStage<kKindJaggy_OG_USE_Det_1_2, 3, 1, qlJaggyLevelStage>;
+using qlcJaggy_OG_USE_Det_1_Proc_2 = qlEC223KernelStage<qlJaggyLevelStage, kKindJaggy_OG_USE_Det_1_2, 3, 1>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_1_Proc_2::ProcessLines(int32_t first, int32_t last);
 
@@ -34,27 +34,27 @@ protected:
     int32_t Detect(int32_t first, int32_t last, const Measure& measure);
 };
 
-using qlcJaggy_OG_USE_Det_2_Proc = qlEC223KernelStage<kKindJaggy_OG_USE_Det_2, 3, 1, qlJaggyPairDetector>;
+using qlcJaggy_OG_USE_Det_2_Proc = qlEC223KernelStage<qlJaggyPairDetector, kKindJaggy_OG_USE_Det_2, 3, 1>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_OG_USE_Det_3_Proc_1 = qlEC223KernelStage<kKindJaggy_OG_USE_Det_3_1, 3, 2>;
+using qlcJaggy_OG_USE_Det_3_Proc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det_3_1, 3, 2>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_OG_USE_Det_3_Proc_2 = qlEC223KernelStage<kKindJaggy_OG_USE_Det_3_2, 3, 3, qlJaggyLevelStage>;
+using qlcJaggy_OG_USE_Det_3_Proc_2 = qlEC223KernelStage<qlJaggyLevelStage, kKindJaggy_OG_USE_Det_3_2, 3, 3>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_OG_USE_Det_3_Proc_3 = qlEC223KernelStage<kKindJaggy_OG_USE_Det_3_3, 3, 1>;
+using qlcJaggy_OG_USE_Det_3_Proc_3 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det_3_3, 3, 1>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_OG_USE_Det_4_Proc = qlEC223KernelStage<kKindJaggy_OG_USE_Det_4, 3, 1, qlJaggyPairDetector>;
+using qlcJaggy_OG_USE_Det_4_Proc = qlEC223KernelStage<qlJaggyPairDetector, kKindJaggy_OG_USE_Det_4, 3, 1>;
 template <>
 int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_OG_USE_DetProc = qlEC223KernelStage<kKindJaggy_OG_USE_Det, 1, 1>;
+using qlcJaggy_OG_USE_DetProc = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det, 1, 1>;
 template <>
 int32_t qlcJaggy_OG_USE_DetProc::ProcessLines(int32_t first, int32_t last);
 

@@ -8,23 +8,23 @@
 
 namespace ec223 {
 
-using qlcJaggy_SWY_HV_FILProc_1 = qlEC223KernelStage<kKindJaggy_SWY_HV_FIL_1, 5, 3>;
+using qlcJaggy_SWY_HV_FILProc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_1, 5, 3>;
 template <>
 int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_SWY_HV_FILProc_2 = qlEC223KernelStage<kKindJaggy_SWY_HV_FIL_2, 5, 4>;
+using qlcJaggy_SWY_HV_FILProc_2 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_2, 5, 4>;
 template <>
 int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_SWY_HV_FILProc_3 = qlEC223KernelStage<kKindJaggy_SWY_HV_FIL_3, 3, 4>;
+using qlcJaggy_SWY_HV_FILProc_3 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_3, 3, 4>;
 template <>
 int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_SWY_HV_FILProc_4 = qlEC223KernelStage<kKindJaggy_SWY_HV_FIL_4, 3, 4>;
+using qlcJaggy_SWY_HV_FILProc_4 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_4, 3, 4>;
 template <>
 int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last);
 
-using qlcJaggy_SWY_USE_DetProc_1 = qlEC223KernelStage<kKindJaggy_SWY_USE_Det_1, 3, 2>;
+using qlcJaggy_SWY_USE_DetProc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_USE_Det_1, 3, 2>;
 template <>
 int32_t qlcJaggy_SWY_USE_DetProc_1::ProcessLines(int32_t first, int32_t last);
 

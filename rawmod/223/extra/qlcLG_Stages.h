@@ -9,11 +9,11 @@
 
 namespace ec223 {
 
-using qlcLG_F_DET1Proc = qlEC223KernelStage<kKindLG_F_DET1, 1, 2>;
+using qlcLG_F_DET1Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindLG_F_DET1, 1, 2>;
 template <>
 int32_t qlcLG_F_DET1Proc::ProcessLines(int32_t first, int32_t last);
 
-using qlcLG_F_DET2Proc = qlEC223KernelStage<kKindLG_F_DET2, 5, 1>;
+using qlcLG_F_DET2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindLG_F_DET2, 5, 1>;
 template <>
 int32_t qlcLG_F_DET2Proc::ProcessLines(int32_t first, int32_t last);
 

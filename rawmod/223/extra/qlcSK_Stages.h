@@ -10,15 +10,15 @@
 
 namespace ec223 {
 
-using qlcSK_BC_Fdet11Proc = qlEC223KernelStage<kKindSK_BC_Fdet11, 5, 2>;
+using qlcSK_BC_Fdet11Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC_Fdet11, 5, 2>;
 template <>
 int32_t qlcSK_BC_Fdet11Proc::ProcessLines(int32_t first, int32_t last);
 
-using qlcSK_BC_Fdet12Proc = qlEC223KernelStage<kKindSK_BC_Fdet12, 5, 2>;
+using qlcSK_BC_Fdet12Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC_Fdet12, 5, 2>;
 template <>
 int32_t qlcSK_BC_Fdet12Proc::ProcessLines(int32_t first, int32_t last);
 
-using qlcSK_BC_Fdet2Proc = qlEC223KernelStage<kKindSK_BC_Fdet2, 1, 1>;
+using qlcSK_BC_Fdet2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC_Fdet2, 1, 1>;
 template <>
 int32_t qlcSK_BC_Fdet2Proc::ProcessLines(int32_t first, int32_t last);
 
@@ -48,7 +48,7 @@ private:
     qlTable<int32_t> m_window2;
 };
 
-using qlcSK_BC2Proc = qlEC223KernelStage<kKindSK_BC2, 1, 1>;
+using qlcSK_BC2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC2, 1, 1>;
 template <>
 int32_t qlcSK_BC2Proc::ProcessLines(int32_t first, int32_t last);
 

@@ -9,11 +9,11 @@
 
 namespace ec223 {
 
-using qlcYNRedgeSigProc = qlEC223KernelStage<kKindYNRedgeSig, 5, 2>;
+using qlcYNRedgeSigProc = qlEC223KernelStage<qlEC223ExtraStage, kKindYNRedgeSig, 5, 2>;
 template <>
 int32_t qlcYNRedgeSigProc::ProcessLines(int32_t first, int32_t last);
 
-using qlcYNRhFilProc = qlEC223KernelStage<kKindYNRhFil, 1, 3>;
+using qlcYNRhFilProc = qlEC223KernelStage<qlEC223ExtraStage, kKindYNRhFil, 1, 3>;
 template <>
 int32_t qlcYNRhFilProc::ProcessLines(int32_t first, int32_t last);
 
