@@ -10,9 +10,11 @@ namespace ec223 {
 
 namespace {
 
-constexpr int32_t kReducedWbKind = 46, kMixKind = 34;
+constexpr int32_t kReducedWbKind = 46;
 constexpr int kGreenPlane = 4;
 constexpr int32_t kLaplacianScale = 8;
+constexpr int kMixLuminancePlane = 2;
+constexpr int32_t kDetailDivisor = 8;
 
 }  // namespace
 
@@ -76,29 +78,10 @@ int32_t qlEC223CoredPreAPCProcs::ProcessLines(int32_t first, int32_t last)
         if (!table)
             if (const int32_t s = MakeLumaGainTable(table))
                 return s;
-    qlcImgProc* mix = qlLastInputOfKind(*this, kMixKind);
-    if (!mix)
-        return QL_RAW_BAD_SETTING;
-    double q = 1.0;
-    if (const int32_t s = qlExposureFactor(u.exposure, &q))
-        return s;
-    for (int32_t line = first; line <= last; ++line) {
-        const int32_t* y = mix->GetLineData(line, 2);
-        const int32_t* p0 = GetLineData(line, 0);
-        int32_t* p1 = GetLineData(line, 1);
-        if (!y || !p0 || !p1)
-            return QL_RAW_MISSING;
-        for (int32_t c = l; c <= r; ++c) {
-            const bool edge = c <= l + 1 || c >= r - 1;
-            const double lum = edge ? y[c] * q
-                                    : (double(y[c - 2]) + y[c + 2] + 2.0 * (double(y[c - 1]) + y[c] + y[c + 1])) * q * 0.125;
-            const int32_t index = qlClip(qlTrunc(lum), 0, qlEC223FourBandYApcGainProcs::kEntries - 1);
-            const int32_t d = p0[c] / 8;
-            const uint16_t* t = m_luma[d > 0 ? 0 : 1].get();
-            p1[c] = int32_t(qlClip64((int64_t(t[index]) * d * 4) >> 2, -16384, 16383));
-        }
-    }
-    return 0;
+    // The luminance weighting is the framework's, at this develop's exposure.
+    const auto clip = [](int64_t v) { return int32_t(qlClip64(v, -16384, 16383)); };
+    return qlBrightnessWeightedDetailAt(*this, u.exposure, first, last, kMixLuminancePlane, m_luma[0].get(),
+                                        m_luma[1].get(), kDetailDivisor, clip);
 }
 
 }  // namespace ec223
