@@ -51,6 +51,17 @@ protected:
     qlEC223ExtraParams m_params{};
 };
 
+// Lines offset - N / 2 ... offset + N / 2 of a plane of an input; false when the input or one of
+// the lines is missing.
+template <int N>
+bool qlLinesOf(qlcImgProc* in, int32_t offset, int plane, const int32_t* (&rows)[N])
+{
+    for (int j = 0; j < N; ++j)
+        if (!in || !(rows[j] = in->GetLineData(offset + j - N / 2, plane)))
+            return false;
+    return true;
+}
+
 // The 3 x 3 maximum of plane 0 of an input, the area's edge columns taking only the two columns
 // inside it: how the detectors widen a measure over its neighbours.
 class qlEC223MaximumStage : public qlEC223ExtraStage {

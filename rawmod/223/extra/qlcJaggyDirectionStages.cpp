@@ -9,16 +9,6 @@ namespace ec223 {
 
 namespace {
 
-// Lines o - 2 ... o + 2 (or o - 1 ... o + 1) of a plane of an input.
-template <int N>
-bool qlLines(qlcImgProc* in, int32_t o, int plane, const int32_t* (&rows)[N])
-{
-    for (int j = 0; j < N; ++j)
-        if (!in || !(rows[j] = in->GetLineData(o + j - N / 2, plane)))
-            return false;
-    return true;
-}
-
 // Three taps along a diagonal (direction +1: rising, through (y - 1, x + 1); -1: falling), the
 // columns past the area replaced by its edge column, (a + 2 b + c + 2) / 4.
 int32_t qlAlongDiagonal(const int32_t* const rows[3], int32_t x, int direction, int32_t L, int32_t R)
@@ -39,7 +29,7 @@ int32_t qlDiagonalsInto(qlcImgProc& stage, qlcImgProc* in, int plane, int rising
         const int32_t* V[3];
         int32_t* rising = stage.GetLineData(o, risingPlane);
         int32_t* falling = stage.GetLineData(o, fallingPlane);
-        if (!qlLines(in, o, plane, V) || !rising || !falling)
+        if (!qlLinesOf(in, o, plane, V) || !rising || !falling)
             return QL_RAW_MISSING;
         for (int32_t x = L; x <= R; ++x) {
             rising[x] = qlAlongDiagonal(V, x, 1, L, R);
@@ -86,7 +76,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last)
         const int32_t* W[5];
         int32_t* P = GetLineData(o, 1);
         int32_t* out = GetLineData(o, 0);
-        if (!qlLines(wb, o, 0, W) || !P || !out)
+        if (!qlLinesOf(wb, o, 0, W) || !P || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x)
             P[x] = W[0][x] + 4 * W[1][x] + 6 * W[2][x] + 4 * W[3][x] + W[4][x];
@@ -115,7 +105,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last)
             const int32_t* P[5];
             int32_t* vertical = GetLineData(o, pass == 0 ? 3 : 2);
             int32_t* out = GetLineData(o, pass == 0 ? 1 : 0);
-            if (!qlLines(fil1, o, 2, P) || !vertical || !out)
+            if (!qlLinesOf(fil1, o, 2, P) || !vertical || !out)
                 return QL_RAW_MISSING;
             for (int32_t x = L(); x <= R(); ++x)
                 vertical[x] = pass == 0 ? (P[1][x] + 2 * P[2][x] + P[3][x] + 2) / 4
@@ -137,7 +127,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last)
         const int32_t* S[3];
         int32_t* T = GetLineData(o, 1);
         int32_t* out = GetLineData(o, 0);
-        if (!qlLines(fil1, o, 0, S) || !T || !out)
+        if (!qlLinesOf(fil1, o, 0, S) || !T || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x)
             T[x] = (S[0][x] + 2 * S[1][x] + S[2][x] + 2) / 4;
@@ -161,7 +151,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
         const int32_t *D2[3], *D3[3];
         int32_t* across2 = GetLineData(o, 2);
         int32_t* across3 = GetLineData(o, 3);
-        if (!qlLines(fil3, o, 2, D2) || !qlLines(fil3, o, 3, D3) || !across2 || !across3)
+        if (!qlLinesOf(fil3, o, 2, D2) || !qlLinesOf(fil3, o, 3, D3) || !across2 || !across3)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int32_t left = qlClamp(x - 1, L(), R()), right = qlClamp(x + 1, L(), R());
@@ -185,7 +175,7 @@ int32_t qlcJaggy_SWY_USE_DetProc_1::ProcessLines(int32_t first, int32_t last)
         const int32_t* K[3];
         int32_t* falling = GetLineData(o, 0);
         int32_t* rising = GetLineData(o, 1);
-        if (!qlLines(hokan, o, 4, K) || !falling || !rising)
+        if (!qlLinesOf(hokan, o, 4, K) || !falling || !rising)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int32_t left = qlClamp(x - 1, L(), R()), right = qlClamp(x + 1, L(), R());
@@ -227,7 +217,7 @@ int32_t qlcJaggy_SWY_USE_DetProc_2::ProcessLines(int32_t first, int32_t last)
         const int32_t* level = LineOf(base, o, 3);
         int32_t* measure = GetLineData(o, 0);
         int32_t* weight = GetLineData(o, 1);
-        if (!qlLines(det, o, 0, a) || !qlLines(det, o, 1, b) || !level || !measure || !weight)
+        if (!qlLinesOf(det, o, 0, a) || !qlLinesOf(det, o, 1, b) || !level || !measure || !weight)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int64_t d = int64_t(qlMax3x3(b, x, L(), R())) - qlMax3x3(a, x, L(), R());
