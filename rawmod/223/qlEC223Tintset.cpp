@@ -4,6 +4,7 @@
 #include <new>
 
 #include "bundle/Bundle.h"
+#include "colour/qlTetrahedralCell.h"
 #include "qlEC223DevelopElements.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
@@ -120,29 +121,9 @@ void qlEC223ResourceTintsetProc::Interpolate(int32_t r, int32_t g, int32_t b, co
 {
     const int32_t ri = r >> 10, gi = g >> 10, bi = b >> 10;
     const int32_t fr = r - 1024 * ri, fg = g - 1024 * gi, fb = b - 1024 * bi;
-    // The path from corner 000 to 111 through the two corners that the order of the fractions
-    // picks, and the weights of the four.
-    int32_t second, third, w[4];
-    if (fr >= fg && fg >= fb)
-        second = corner(1, 0, 0), third = corner(1, 1, 0), w[0] = 1024 - fr, w[1] = fr - fg, w[2] = fg - fb, w[3] = fb;
-    else if (fr >= fb && fb > fg)
-        second = corner(1, 0, 0), third = corner(1, 0, 1), w[0] = 1024 - fr, w[1] = fr - fb, w[2] = fb - fg, w[3] = fg;
-    else if (fb > fr && fr >= fg)
-        second = corner(0, 0, 1), third = corner(1, 0, 1), w[0] = 1024 - fb, w[1] = fb - fr, w[2] = fr - fg, w[3] = fg;
-    else if (fb > fg && fg > fr)
-        second = corner(0, 0, 1), third = corner(0, 1, 1), w[0] = 1024 - fb, w[1] = fb - fg, w[2] = fg - fr, w[3] = fr;
-    else if (fg >= fb && fb > fr)
-        second = corner(0, 1, 0), third = corner(0, 1, 1), w[0] = 1024 - fg, w[1] = fg - fb, w[2] = fb - fr, w[3] = fr;
-    else
-        second = corner(0, 1, 0), third = corner(1, 1, 0), w[0] = 1024 - fg, w[1] = fg - fr, w[2] = fr - fb, w[3] = fb;
     const int32_t origin = corner(ri, gi, bi);
-    const int32_t at[4] = {origin, origin + second, origin + third, origin + corner(1, 1, 1)};
-    for (int k = 0; k < 3; ++k) {
-        int64_t sum = 32;
-        for (int c = 0; c < 4; ++c)
-            sum += int64_t(w[c]) * grid.at(k, at[c]);
-        out[k] = int32_t(sum / 64);
-    }
+    const auto value = [&](const qlCellCorner& c, int k) { return grid.at(k, origin + corner(c.dr, c.dg, c.db)); };
+    qlTetrahedralCell(fr, fg, fb, 1024, value, out);
 }
 
 int32_t qlEC223ResourceTintsetProc::ProcessLines(int32_t first, int32_t last)
