@@ -52,13 +52,13 @@ int32_t qlEC223VerLpfForAFilterProc2::KernelSetting(int16_t* setting) const
     return 0;
 }
 
-qlEC223AFilterProc::qlEC223AFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223FloatGainAFilterProc::qlEC223FloatGainAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223AFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_t s, bool levelOff)
+int32_t qlEC223FloatGainAFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_t s, bool levelOff)
 {
     int64_t v = value;
     if (!levelOff) {
@@ -78,7 +78,7 @@ int32_t qlEC223AFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_
     return dv >= -double(t) ? 0 : dv <= -h ? -32 : qlTrunc(k * (dv + t));
 }
 
-int32_t qlEC223AFilterProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223FloatGainAFilterProc::ProcessLines(int32_t first, int32_t last)
 {
     // Exactly the five inputs of the path, each kind once, in slots 0 to 4.
     qlcImgProc *v2 = nullptr, *f = nullptr, *a = nullptr, *d = nullptr, *hokan = nullptr;
@@ -86,12 +86,12 @@ int32_t qlEC223AFilterProc::ProcessLines(int32_t first, int32_t last)
         qlcImgProc* in = Input(slot);
         if (!in)
             return QL_RAW_BAD_SETTING;
-        qlcImgProc** to = in->Kind() == qlEC223VerLpfForAFilterProc2::kKind ? &v2
-                          : in->Kind() == 3                             ? &f
-                          : in->Kind() == 32                            ? &a
-                          : in->Kind() == qlEC223MakeVHDiffProc::kKind      ? &d
-                          : in->Kind() == qlEC223HokanProc::kKind           ? &hokan
-                                                                        : nullptr;
+        qlcImgProc** to = in->Kind() == qlEC223VerLpfForAFilterProc2::kKind      ? &v2
+                          : in->Kind() == 3                                      ? &f
+                          : in->Kind() == 32                                     ? &a
+                          : in->Kind() == qlEC223ThreePlaneMakeVHDiffProc::kKind ? &d
+                          : in->Kind() == qlEC223ChoicePlanesHokanProc::kKind    ? &hokan
+                                                                                 : nullptr;
         if (!to)
             return QL_RAW_BAD_SETTING;
         *to = in;

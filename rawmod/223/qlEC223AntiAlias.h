@@ -42,10 +42,12 @@ protected:
     int32_t KernelSetting(int16_t* setting) const override;
 };
 
-class qlEC223AFilterProc : public qlcImgProc {
+// Not the framework's A-filter: two output planes, and the gain computed in floating point for
+// either sign in place of a 256-entry table.
+class qlEC223FloatGainAFilterProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 33;
-    qlEC223AFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223FloatGainAFilterProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The gain (-32 ... 32) of a direction value at a brightness level for the dead zone t and
     // the ramp width 2^s; levelOff: the value is taken without level attenuation.

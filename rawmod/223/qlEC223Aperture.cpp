@@ -32,13 +32,8 @@ bool linesAround(qlcImgProc* in, int32_t plane, int32_t l, Column7* c)
 
 }  // namespace
 
-qlEC223HAPC_Procs::qlEC223HAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 1, layout, sampleSize, 2)
-{
-    m_kind = kKind;
-}
-
-int32_t qlEC223HAPC_Procs::ProcessLines(int32_t first, int32_t last)
+template <>
+int32_t qlEC223WideGainHAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -81,13 +76,8 @@ int32_t qlEC223HAPC_Procs::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlEC223VAPC_Procs::qlEC223VAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 7, layout, sampleSize, 2)
-{
-    m_kind = kKind;
-}
-
-int32_t qlEC223VAPC_Procs::ProcessLines(int32_t first, int32_t last)
+template <>
+int32_t qlEC223WideGainVAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -110,19 +100,14 @@ int32_t qlEC223VAPC_Procs::ProcessLines(int32_t first, int32_t last)
         p0[l] = ((p1[l] + p1[l + 1]) * 2) / 4;
         p0[r] = ((p1[r - 1] + p1[r]) * 2) / 4;
     }
-    if (const int32_t s = m_gain.Upkeep(qlcApcCurve::At(*this, kVapcCurve)))
+    if (const int32_t s = m_gain[0].Upkeep(qlcApcCurve::At(*this, kVapcCurve)))
         return s;
     const qlEvenRange e = qlEvenRangeOf(m_layout);
-    return m_gain.Apply(*this, first, last, e.a, e.b, Plane(0));
+    return m_gain[0].Apply(*this, first, last, e.a, e.b, Plane(0));
 }
 
-qlEC223RAPC_Procs::qlEC223RAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 7, layout, sampleSize, 3)
-{
-    m_kind = kKind;
-}
-
-int32_t qlEC223RAPC_Procs::ProcessLines(int32_t first, int32_t last)
+template <>
+int32_t qlEC223WideGainRAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
@@ -191,22 +176,17 @@ int32_t qlEC223RAPC_Procs::ProcessLines(int32_t first, int32_t last)
                 p[0][c] = int32_t(p[2][c] - (((8 - int64_t(k)) * p[0][c] + int64_t(k) * p[1][c]) >> 3));
         }))
         return s;
-    if (const int32_t s = m_gain.Upkeep(qlcApcCurve::At(*this, kRapcCurve)))
+    if (const int32_t s = m_gain[0].Upkeep(qlcApcCurve::At(*this, kRapcCurve)))
         return s;
-    return m_gain.Apply(*this, first, last, a, b, Plane(0));
+    return m_gain[0].Apply(*this, first, last, a, b, Plane(0));
 }
 
-qlEC223AAPC_Procs::qlEC223AAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 7, layout, sampleSize, 1)
-{
-    m_kind = kKind;
-}
-
-int32_t qlEC223AAPC_Procs::ProcessLines(int32_t first, int32_t last)
+template <>
+int32_t qlEC223WideGainAAPC_Procs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;
-    if (const int32_t s = m_gain.Upkeep(qlcApcCurve::At(*this, kAapcCurve)))
+    if (const int32_t s = m_gain[0].Upkeep(qlcApcCurve::At(*this, kAapcCurve)))
         return s;
     qlcImgProc* af = qlLastInputOfKind(*this, kAFilterKind);
     if (!af || !qlLastInputOfKind(*this, 92))
@@ -220,16 +200,17 @@ int32_t qlEC223AAPC_Procs::ProcessLines(int32_t first, int32_t last)
         for (int32_t c = e.a; c <= e.b; ++c)
             p[c] = d[c];
     }
-    return m_gain.Apply(*this, first, last, e.a, e.b, Plane(0));
+    return m_gain[0].Apply(*this, first, last, e.a, e.b, Plane(0));
 }
 
-qlEC223Y2BC_BcGainProcs::qlEC223Y2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223MosaicEdgeY2BC_BcGainProcs::qlEC223MosaicEdgeY2BC_BcGainProcs(const char* name, qlcImgLayout layout,
+                                                                     int32_t sampleSize)
     : qlcImgProc(name, 7, layout, sampleSize, 2)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223Y2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223MosaicEdgeY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
 {
     if (plain(*this))
         return 0;

@@ -5,66 +5,49 @@
 #pragma once
 
 #include "qlEC223ApcGain.h"
+#include "qlEC223DevelopElements.h"
+#include "qlEC223KernelStage.h"
 
 namespace ec223 {
 
-// Develop parameters of the aperture-correction stages.
-enum : int32_t {
-    kRapcBlend = 43,
-    kRapcVerMode = 44,
-    kRapcHorMode = 45,
-    kRapcSmoothMode = 46,
-    kHapcCurve0 = 47,
-    kHapcCurve1 = 58,
-    kVapcCurve = 69,
-    kRapcCurve = 80,
-    kAapcCurve = 91,
-};
-
-class qlEC223HAPC_Procs : public qlcImgProc {
+// The wide-gain stages are the module's own: other kernels than the framework's, and a
+// 131072-entry gain table for each detail plane, cored by the sharpening-gain level, in place
+// of a 65536-entry curve.
+template <int Tables>
+class qlEC223WideGainStage : public qlcImgProc {
 public:
-    static constexpr int32_t kKind = 19;
-    qlEC223HAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
+    qlEC223WideGainStage(const char* name, int32_t window, qlcImgLayout layout, int32_t sampleSize, int32_t planes,
+                         int32_t kind)
+        : qlcImgProc(name, window, layout, sampleSize, planes)
+    {
+        m_kind = kind;
+    }
 
-private:
-    qlApcGainTable m_gain[2];
+protected:
+    qlApcGainTable m_gain[Tables];
 };
 
-class qlEC223VAPC_Procs : public qlcImgProc {
-public:
-    static constexpr int32_t kKind = 23;
-    qlEC223VAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
+using qlEC223WideGainHAPC_Procs = qlEC223KernelStage<qlEC223WideGainStage<2>, 19, 1, 2>;
+template <>
+int32_t qlEC223WideGainHAPC_Procs::ProcessLines(int32_t first, int32_t last);
 
-private:
-    qlApcGainTable m_gain;
-};
+using qlEC223WideGainVAPC_Procs = qlEC223KernelStage<qlEC223WideGainStage<1>, 23, 7, 2>;
+template <>
+int32_t qlEC223WideGainVAPC_Procs::ProcessLines(int32_t first, int32_t last);
 
-class qlEC223RAPC_Procs : public qlcImgProc {
-public:
-    static constexpr int32_t kKind = 20;
-    qlEC223RAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
+using qlEC223WideGainRAPC_Procs = qlEC223KernelStage<qlEC223WideGainStage<1>, 20, 7, 3>;
+template <>
+int32_t qlEC223WideGainRAPC_Procs::ProcessLines(int32_t first, int32_t last);
 
-private:
-    qlApcGainTable m_gain;
-};
+using qlEC223WideGainAAPC_Procs = qlEC223KernelStage<qlEC223WideGainStage<1>, 21, 7, 1>;
+template <>
+int32_t qlEC223WideGainAAPC_Procs::ProcessLines(int32_t first, int32_t last);
 
-class qlEC223AAPC_Procs : public qlcImgProc {
-public:
-    static constexpr int32_t kKind = 21;
-    qlEC223AAPC_Procs(const char* name, qlcImgLayout layout, int32_t sampleSize);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-
-private:
-    qlApcGainTable m_gain;
-};
-
-class qlEC223Y2BC_BcGainProcs : public qlcImgProc {
+// Not the framework's stage: vertical and horizontal edge measures of the white-balanced mosaic.
+class qlEC223MosaicEdgeY2BC_BcGainProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 24;
-    qlEC223Y2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223MosaicEdgeY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colour/qlCurveSegmentOf.h"
+#include "qlEC223DevelopElements.h"
 #include "qlEC223MixStages.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
@@ -17,26 +19,6 @@ enum : int32_t {
     kReducedWbKind = 46, kQuickDemosaicKind = 36, kChromaNoiseKind = 54, kMedianKind = 16, kHorFilterKind = 3,
 };
 
-// Develop parameters of the colour chain.
-enum : int32_t {
-    kColorSmoothSelect = 171,
-    kCnrOn = 209,
-    kPonyOnParam = 382,
-    kColorGainCurve = 383,
-    kColorCbGain = 390,
-    kColorCurve = 450,
-    kColorOffsetR = 510,
-    kCsupLowCode = 516,
-    kCsupSlope2Code = 517,
-    kCsupSlope1Code = 518,
-    kCsupSlope3 = 519,
-    kCsupDiffCurve1 = 520,
-    kCsupOffsetR = 542,
-    kCsupOffsetY = 543,
-    kCsupOffsetB = 544,
-    kCsupMinMode = 545,
-    kCsupKnee1Plain = 635,
-};
 // Elements of the colour block.
 enum : int32_t { kGainCbPos = 12, kGainCrPos = 13, kGainCbNeg = 14, kGainCrNeg = 15, kHue0 = 16, kKnee1 = 20,
                  kKneeValue = 21, kKnee2 = 22, kHeadroomR = 26 };
@@ -59,13 +41,13 @@ bool slopeOfCode(int32_t code, bool second, double* slope)
 
 }  // namespace
 
-qlEC223MatrixProc::qlEC223MatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223ChromaMatrixProc::qlEC223ChromaMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223MatrixProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223ChromaMatrixProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223Context& context = qlStageContext(*this);
     if (!m_built) {
@@ -125,12 +107,13 @@ int32_t qlEC223MatrixProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlEC223CSupProc::qlEC223CSupProc(const char* name, qlcImgLayout layout) : qlcImgProc(name, 1, layout, 4, 3)
+qlEC223FiveGainCSupProc::qlEC223FiveGainCSupProc(const char* name, qlcImgLayout layout)
+    : qlcImgProc(name, 1, layout, 4, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223CSupProc::MakeTables()
+int32_t qlEC223FiveGainCSupProc::MakeTables()
 {
     const auto p = [&](int32_t i) { return qlDevelopParam(*this, i); };
     double lowSlope, lowIntercept;
@@ -185,7 +168,7 @@ int32_t qlEC223CSupProc::MakeTables()
     return 0;
 }
 
-int32_t qlEC223CSupProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223FiveGainCSupProc::ProcessLines(int32_t first, int32_t last)
 {
     if (!m_tables[0] || !m_tables[1] || !m_tables[2] || !m_tables[3] || !m_tables[4])
         if (const int32_t s = MakeTables())
@@ -197,12 +180,12 @@ int32_t qlEC223CSupProc::ProcessLines(int32_t first, int32_t last)
     const bool reduced = context.reducedDevelop == 1;
     qlcImgProc *matrix, *wb = nullptr, *vh = nullptr, *hor = nullptr;
     if (reduced) {
-        matrix = qlFirstInputOfKind(*this, qlEC223MatrixProc::kKind);
+        matrix = qlFirstInputOfKind(*this, qlEC223ChromaMatrixProc::kKind);
         wb = qlFirstInputOfKind(*this, kReducedWbKind);
         if (!matrix || !wb)
             return QL_RAW_BAD_SETTING;
     } else {
-        matrix = qlFirstInputOfKind(*this, qlEC223MatrixProc::kKind, 3);
+        matrix = qlFirstInputOfKind(*this, qlEC223ChromaMatrixProc::kKind, 3);
         vh = qlFirstInputOfKind(*this, kQuickDemosaicKind, 3);
         hor = qlFirstInputOfKind(*this, kHorFilterKind, 3);
         if (!matrix || !vh || !hor)
@@ -261,11 +244,11 @@ int32_t qlEC223CSupProc::ProcessLines(int32_t first, int32_t last)
 
 int32_t qlEC223ColorProcs::LoadPlanes(int32_t first, int32_t last)
 {
-    qlcImgProc* chroma = qlFirstInputOfKind(*this, qlEC223CSupProc::kKind);
-    qlcImgProc* matrix = qlFirstInputOfKind(*this, qlEC223MatrixProc::kKind);
+    qlcImgProc* chroma = qlFirstInputOfKind(*this, qlEC223FiveGainCSupProc::kKind);
+    qlcImgProc* matrix = qlFirstInputOfKind(*this, qlEC223ChromaMatrixProc::kKind);
     if (!chroma || !matrix)
         return QL_RAW_BAD_SETTING;
-    const bool copy = qlStageContext(*this).reducedDevelop == 1 || qlDevelopParam(*this, kPonyOnParam) != 0;
+    const bool copy = qlStageContext(*this).reducedDevelop == 1 || qlDevelopParam(*this, kPonyOn) != 0;
     const bool seven = qlDevelopParam(*this, kColorSmoothSelect) != 0;
     const auto move = [&](qlcImgData* from, qlcImgData* to) {
         return copy ? CopyPlane(first, last, from, to)
@@ -286,31 +269,14 @@ int32_t qlEC223ColorProcs::MakeToneTable()
     const auto segment = [&](int32_t at) { return qlCurveSegment{w(at), w(at + 1), w(at + 2), w(at + 3), w(at + 4), w(at + 5)}; };
     const qlCurveSegment segments[9] = {segment(1), segment(8), segment(14), segment(20), segment(26),
                                         segment(32), segment(39), segment(46), segment(53)};
-    const int64_t low = 4 * int64_t(w(0)), s2 = 4 * int64_t(w(7)), s6 = 4 * int64_t(w(38)), s7 = 4 * int64_t(w(45)),
-                  s8 = 4 * int64_t(w(52));
+    const int64_t low = 4 * int64_t(w(0));
+    const int64_t starts[9] = {low, 0, 4 * int64_t(w(7)), 1008, 1920, 3312, 4 * int64_t(w(38)), 4 * int64_t(w(45)),
+                               4 * int64_t(w(52))};
     int32_t* t = m_tone.get();
     for (int32_t i = 0; i < kToneEntries; ++i) {
         const int64_t a = std::max<int64_t>(i - 512, low);
-        int k;
-        int64_t o;
-        if (a < 0)
-            k = 0, o = low;
-        else if (a < s2)
-            k = 1, o = 0;
-        else if (a <= 1007)
-            k = 2, o = s2;
-        else if (a <= 1919)
-            k = 3, o = 1008;
-        else if (a <= 3311)
-            k = 4, o = 1920;
-        else if (a < s6)
-            k = 5, o = 3312;
-        else if (a < s7)
-            k = 6, o = s6;
-        else if (a < s8)
-            k = 7, o = s7;
-        else
-            k = 8, o = s8;
+        const int k = qlCurveSegmentOf(a, starts);
+        const int64_t o = starts[k];
         const int64_t v = int64_t(segments[k].ValueAt(int32_t(qlClip64(a - o, INT32_MIN, INT32_MAX)))) +
                           32 * int64_t(segments[k].offset);
         const int32_t entry = int32_t(qlClip64(v, INT32_MIN, INT32_MAX));

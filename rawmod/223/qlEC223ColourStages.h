@@ -7,13 +7,15 @@
 
 namespace ec223 {
 
-class qlEC223MatrixProc : public qlcImgProc {
+// Not the framework's matrix: at full size a luminance of rounded products beside a 2 x 2 matrix
+// over the median-filtered (or noise-reduced) colour differences, and the module's own plain matrix.
+class qlEC223ChromaMatrixProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 14;
     static constexpr int kWords = 12;
     // The matrix of a plain develop, in 1/2048.
     static constexpr int32_t kPlainMatrix[kWords] = {717, -717, -113, 113, 307, 205, 113, 399, -307, 307, 911, -911};
-    qlEC223MatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223ChromaMatrixProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:
@@ -21,11 +23,13 @@ private:
     int32_t m_c[kWords] = {};
 };
 
-class qlEC223CSupProc : public qlcImgProc {
+// Not the framework's suppression: the smallest of five gains from tables the module computes, and
+// the offset luminance of plane 2 kept inside 0 ... 65535.
+class qlEC223FiveGainCSupProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 13;
     static constexpr int kEntries = 1024;
-    explicit qlEC223CSupProc(const char* name, qlcImgLayout layout);
+    explicit qlEC223FiveGainCSupProc(const char* name, qlcImgLayout layout);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The five tables: 0 or 96 for codes, curve ends or knees they cannot take.
     int32_t MakeTables();

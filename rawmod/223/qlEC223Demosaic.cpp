@@ -40,13 +40,14 @@ int32_t qlEC223Hokan_VH::ExchangeThreshold(int32_t* threshold) const
     return 0;
 }
 
-qlEC223MakeVHDiffProc::qlEC223MakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223ThreePlaneMakeVHDiffProc::qlEC223ThreePlaneMakeVHDiffProc(const char* name, qlcImgLayout layout,
+                                                                 int32_t sampleSize)
     : qlcImgProc(name, 5, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223MakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223ThreePlaneMakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* in = Input(0);
     if (!in)
@@ -78,27 +79,28 @@ int32_t qlEC223MakeVHDiffProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
-qlEC223HokanProc::qlEC223HokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223ChoicePlanesHokanProc::qlEC223ChoicePlanesHokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 5, layout, sampleSize, 9)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223HokanProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::ProcessLines(int32_t first, int32_t last)
 {
     if (!qlWorkRangeFits(m_layout))
         return QL_RAW_BAD_SETTING;
-    using Step = int32_t (qlEC223HokanProc::*)(int32_t, int32_t);
-    static constexpr Step kSteps[] = {&qlEC223HokanProc::InterpolateVertical5, &qlEC223HokanProc::SmoothPlanes56,
-                                      &qlEC223HokanProc::InterpolatePlanes78,  &qlEC223HokanProc::InterpolateHorizontal,
-                                      &qlEC223HokanProc::BlendByDirection,     &qlEC223HokanProc::ChooseColourDiff};
+    using Step = int32_t (qlEC223ChoicePlanesHokanProc::*)(int32_t, int32_t);
+    static constexpr Step kSteps[] = {
+        &qlEC223ChoicePlanesHokanProc::InterpolateVertical5, &qlEC223ChoicePlanesHokanProc::SmoothPlanes56,
+        &qlEC223ChoicePlanesHokanProc::InterpolatePlanes78,  &qlEC223ChoicePlanesHokanProc::InterpolateHorizontal,
+        &qlEC223ChoicePlanesHokanProc::BlendByDirection,     &qlEC223ChoicePlanesHokanProc::ChooseColourDiff};
     for (Step step : kSteps)
         if (const int32_t s = (this->*step)(first, last))
             return s;
     return 0;
 }
 
-bool qlEC223HokanProc::PlaneLines(int32_t l, int32_t* p[9])
+bool qlEC223ChoicePlanesHokanProc::PlaneLines(int32_t l, int32_t* p[9])
 {
     for (int k = 0; k < 9; ++k)
         if (!(p[k] = GetLineData(l, k)))
@@ -106,7 +108,7 @@ bool qlEC223HokanProc::PlaneLines(int32_t l, int32_t* p[9])
     return true;
 }
 
-int32_t qlEC223HokanProc::InterpolateVertical5(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::InterpolateVertical5(int32_t first, int32_t last)
 {
     qlcImgProc* in = FindInput(kMosaicKind);
     if (!in)
@@ -150,7 +152,7 @@ int32_t qlEC223HokanProc::InterpolateVertical5(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlEC223HokanProc::SmoothPlanes56(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::SmoothPlanes56(int32_t first, int32_t last)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     for (int32_t l = first; l <= last; ++l) {
@@ -164,7 +166,7 @@ int32_t qlEC223HokanProc::SmoothPlanes56(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlEC223HokanProc::InterpolatePlanes78(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::InterpolatePlanes78(int32_t first, int32_t last)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     for (int32_t l = first; l <= last; ++l) {
@@ -185,7 +187,7 @@ int32_t qlEC223HokanProc::InterpolatePlanes78(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlEC223HokanProc::InterpolateHorizontal(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::InterpolateHorizontal(int32_t first, int32_t last)
 {
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     const int32_t x0 = w.L, xl = w.R + 2;
@@ -208,7 +210,7 @@ int32_t qlEC223HokanProc::InterpolateHorizontal(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlEC223HokanProc::BlendByDirection(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::BlendByDirection(int32_t first, int32_t last)
 {
     if (!m_weightsTried) {
         const int32_t shift = qlDevelopParam(*this, kHokanBlendShift);
@@ -223,7 +225,7 @@ int32_t qlEC223HokanProc::BlendByDirection(int32_t first, int32_t last)
             m_weights.Make(uint32_t(shift), uint32_t(start));
         m_weightsTried = true;
     }
-    qlcImgProc* map = FindInput(qlEC223MakeVHDiffProc::kKind);
+    qlcImgProc* map = FindInput(qlEC223ThreePlaneMakeVHDiffProc::kKind);
     if (!map)
         return QL_RAW_MISSING;
     const bool levelOff = qlDevelopParam(*this, kHokanLevelOff) == 1;
@@ -248,9 +250,9 @@ int32_t qlEC223HokanProc::BlendByDirection(int32_t first, int32_t last)
     return 0;
 }
 
-int32_t qlEC223HokanProc::ChooseColourDiff(int32_t first, int32_t last)
+int32_t qlEC223ChoicePlanesHokanProc::ChooseColourDiff(int32_t first, int32_t last)
 {
-    qlcImgProc* map = FindInput(qlEC223MakeVHDiffProc::kKind);
+    qlcImgProc* map = FindInput(qlEC223ThreePlaneMakeVHDiffProc::kKind);
     if (!map)
         return QL_RAW_MISSING;
     const bool swapOn = qlDevelopParam(*this, kVhSwapOn) != 0;

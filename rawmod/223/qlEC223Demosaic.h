@@ -6,28 +6,12 @@
 
 #include <vector>
 
+#include "qlEC223DevelopElements.h"
 #include "stages/qlDirectionWeights.h"
 #include "stages/qlcHokan_VH.h"
 #include "stages/qlcMedianProc.h"
 
 namespace ec223 {
-
-// Develop parameters of the demosaicing and filter stages.
-enum : int32_t {
-    kAfLevelOff = 0,
-    kAfGainShift0 = 1,
-    kAfGainThreshold0 = 2,
-    kHokanLevelOff = 3,
-    kHokanBlendShift = 4,
-    kHokanBlendStart = 5,
-    kAfGainShift1 = 7,
-    kAfGainThreshold1 = 8,
-    kVhSwapThreshold = 9,
-    kVerLpfSelect = 15,
-    kVerLpf2Select = 16,
-    kAfHokanSelect = 18,
-    kVhSwapOn = 633,
-};
 
 class qlEC223Hokan_VH : public ::qlcHokan_VH {
 public:
@@ -37,17 +21,21 @@ protected:
     int32_t ExchangeThreshold(int32_t* threshold) const override;
 };
 
-class qlEC223MakeVHDiffProc : public qlcImgProc {
+// Not the framework's activity map: the two activities beside their difference, in three planes,
+// from the area's third column on.
+class qlEC223ThreePlaneMakeVHDiffProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 4;
-    qlEC223MakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223ThreePlaneMakeVHDiffProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
-class qlEC223HokanProc : public qlcImgProc {
+// Not the framework's demosaicing: its settings come from the develop parameters and its
+// colour-difference choice goes to planes 7 and 8, leaving planes 1 and 2 as interpolated.
+class qlEC223ChoicePlanesHokanProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 2;
-    qlEC223HokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223ChoicePlanesHokanProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     qlcImgData* GetOutData7() const { return Plane(7); }
     qlcImgData* GetOutData8() const { return Plane(8); }
@@ -72,7 +60,7 @@ public:
     using ::qlcCrCbMedianProc::qlcCrCbMedianProc;
 
 protected:
-    ChromaSource Source() const override { return {qlEC223HokanProc::kKind, {7, 8}}; }
+    ChromaSource Source() const override { return {qlEC223ChoicePlanesHokanProc::kKind, {7, 8}}; }
 };
 
 }  // namespace ec223

@@ -7,29 +7,11 @@
 
 #include <stdint.h>
 
+#include "qlEC223DevelopElements.h"
 #include "qlEC223DevelopInfo.h"
 #include "qlEC223UserParams.h"
 
 namespace ec223 {
-
-enum { QL_EC223_DEVELOP_PARAMS = 636 };
-
-// Element indices of the block that the passes themselves use.
-enum : int32_t {
-    kLgGainLevel = 30,
-    kApcGainScale = 125,
-    kPonyLevel = 351,
-    kEffectLevels = 383,
-    kLumaMixParams = 391,
-    kEffectParamsB = 438,
-    kEffectParamsC = 450,
-    kEffectParamsD = 510,
-    kFixedParamsE = 516,
-    kTuningBHead = 550,
-    kTuningBPicks = 561,
-    kConstTableA = 606,
-    kConstTableB = 619,
-};
 
 // The three tuning records the parameter computation reads, as the develop context hands them
 // over: a missing one is a null pointer.

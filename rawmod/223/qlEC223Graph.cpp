@@ -165,19 +165,21 @@ constexpr qlStageLink kFullLinks[] = {
     {kWB, kSrcStrmReader, always},
 };
 
-// The reduced-size develops, in the order they are built.
+// The full-size row of a stage that the reduced-size develops build as well.
+constexpr qlStageEntry fullRow(qlStageId id)
+{
+    for (const qlStageEntry& s : kFullStages)
+        if (s.id == id)
+            return s;
+    throw "not a full-size stage";
+}
+
+// The reduced-size develops, in the order they are built: the full-size stages they share, then
+// their own.
 constexpr qlStageEntry kReducedStages[] = {
-    {kSrcStrmReader, "qlcSrcStrmReader", 6, 1, 1},
-    {kColor, "qlcColorProcs", 15, 1, 3},
-    {kTintset, "qlcTintsetProc", 49, 1, 4},
-    {kCSup, "qlcCSupProc", 13, 1, 3},
-    {kMatrix, "qlcMatrixProc", 14, 1, 3},
-    {kYComp, "qlcYCompProcs", 51, 1, 2},
-    {kYMain, "qlcYMainProcs", 29, 1, 2},
-    {kRamen2YMix, "qlcRamen2YMixProcs", 34, 1, 7},
-    {kPonyH, "qlcPonyHProc", 99, 3, 6},
-    {kPonyV, "qlcPonyVProc", 100, 23, 6},
-    {kYuv2RgbOut, "qlcYuv2RgbOutProc", 28, 1, 1},
+    fullRow(kSrcStrmReader), fullRow(kColor),  fullRow(kTintset), fullRow(kCSup),
+    fullRow(kMatrix),        fullRow(kYComp),  fullRow(kYMain),   fullRow(kRamen2YMix),
+    fullRow(kPonyH),         fullRow(kPonyV),  fullRow(kYuv2RgbOut),
     {kPreMabiki, "qlcPreMabikiProcs", 45, 0, 3},
     {kPreHokanVH, "qlcPreHokanVHProcs", 44, 5, 4},
     {kPreWB_MakeRGBGOG, "qlcPreWB_MakeRGBGOGProcs", 46, 1, 5},

@@ -8,7 +8,7 @@ namespace ec223 {
 
 namespace {
 
-constexpr int32_t kLast = qlEC223YApcGainProcs::kEntries - 1;
+constexpr int32_t kLast = qlEC223FourBandYApcGainProcs::kEntries - 1;
 
 // Lowers entries from `from` on, stepping by `step`, to their cap for as long as the cap lies
 // below the entry.
@@ -61,33 +61,34 @@ int32_t qlMakeApcGainCurveTable(const qlcApcGainCurve& g, int32_t w, uint16_t* t
     return 0;
 }
 
-qlEC223YApcGainProcs::qlEC223YApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
+qlEC223FourBandYApcGainProcs::qlEC223FourBandYApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize,
+                                                           int32_t option)
     : qlcImgProc(name, 1, layout, sampleSize, 3), m_option(option)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223YApcGainProcs::MakeTable(qlTable<uint16_t>& table, int32_t at)
+int32_t qlEC223FourBandYApcGainProcs::MakeTable(qlTable<uint16_t>& table, int32_t at)
 {
     if (!qlAllocTable(table, kEntries))
         return QL_RAW_NO_MEMORY;
     const auto w = [&](int32_t k) { return qlDevelopParam(*this, at + k); };
     const qlcApcGainCurve curve = {w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7), w(8), w(9), w(10)};
-    const int32_t scale = qlDevelopParam(*this, kApcGainUnity) == 1 ? 256 : qlDevelopParam(*this, kApcGainScaleParam);
+    const int32_t scale = qlDevelopParam(*this, kApcGainUnity) == 1 ? 256 : qlDevelopParam(*this, kApcGainScale);
     return qlMakeApcGainCurveTable(curve, scale, table.get());
 }
 
-int32_t qlEC223YApcGainProcs::MakePosGainTable()
+int32_t qlEC223FourBandYApcGainProcs::MakePosGainTable()
 {
     return MakeTable(m_pos, kYApcGainPos);
 }
 
-int32_t qlEC223YApcGainProcs::MakeNegGainTable()
+int32_t qlEC223FourBandYApcGainProcs::MakeNegGainTable()
 {
     return MakeTable(m_neg, kYApcGainNeg);
 }
 
-int32_t qlEC223YApcGainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223FourBandYApcGainProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     if (u.plainDevelop != 0)
@@ -149,13 +150,14 @@ int32_t qlEC223YMainProcs::ProcessLines(int32_t first, int32_t last)
     return AddSharpeningSignal(first, last);
 }
 
-qlEC223YCompProcs::qlEC223YCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance)
+qlEC223SourceChoiceYCompProcs::qlEC223SourceChoiceYCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize,
+                                                             int16_t plainLuminance)
     : qlcImgProc(name, 1, layout, sampleSize, 2), m_plainLuminance(plainLuminance)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223YCompProcs::MakeCurves()
+int32_t qlEC223SourceChoiceYCompProcs::MakeCurves()
 {
     for (int k = 0; k < 2; ++k) {
         qlTable<int16_t>& table = k == 0 ? m_cb : m_cr;
@@ -173,7 +175,7 @@ int32_t qlEC223YCompProcs::MakeCurves()
     return 0;
 }
 
-int32_t qlEC223YCompProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223SourceChoiceYCompProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223Context& context = qlStageContext(*this);
     const auto threshold = [&](int32_t at) {

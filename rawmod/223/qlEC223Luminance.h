@@ -6,19 +6,9 @@
 
 #include "colour/qlColourStage.h"
 #include "colour/qlcYMainProcs.h"
+#include "qlEC223DevelopElements.h"
 
 namespace ec223 {
-
-enum : int32_t {
-    kYApcGainPos = 102,
-    kYApcGainNeg = 113,
-    kApcGainUnity = 124,
-    kApcGainScaleParam = 125,
-    kYCompCb = 438,
-    kYCompCr = 444,
-    kJaggyOn = 260,
-    kPonyOn = 382,
-};
 
 // A brightness gain curve in its element order.
 struct qlcApcGainCurve {
@@ -30,11 +20,13 @@ struct qlcApcGainCurve {
 // table (the table is left as it was).
 int32_t qlMakeApcGainCurveTable(const qlcApcGainCurve& curve, int32_t w, uint16_t* table);
 
-class qlEC223YApcGainProcs : public qlcImgProc {
+// Not the framework's sharpening gain: it sums the detail of the module's four aperture stages and
+// weighs the sum by a positive and a negative brightness table.
+class qlEC223FourBandYApcGainProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 25;
     static constexpr int kEntries = 1024;
-    qlEC223YApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
+    qlEC223FourBandYApcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t MakePosGainTable();
     int32_t MakeNegGainTable();
@@ -55,11 +47,13 @@ protected:
     bool ReducedPath() const override;
 };
 
-class qlEC223YCompProcs : public qlcImgProc {
+// Not the framework's composition: its curves come from the develop parameters, and its sources
+// switch between the colour, Pony, jaggy and noise-reduction stages.
+class qlEC223SourceChoiceYCompProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 51;
     static constexpr int kEntries = 256;
-    qlEC223YCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance);
+    qlEC223SourceChoiceYCompProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int16_t plainLuminance);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "colour/qlCurveSegmentOf.h"
+#include "qlEC223DevelopElements.h"
 #include "qlEC223Records.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
@@ -17,16 +19,6 @@ constexpr int32_t kReducedWbKind = 46, kDemosaicKind = 2, kNoiseMixKind = 58;
 constexpr uint32_t kBlackLevelOffset = 360;  // of the colour record
 constexpr int kIsoWord = 16;                 // of the camera settings
 
-// Develop parameters of the prefilter and the mix.
-enum : int32_t {
-    kRamenCutGain = 19,
-    kRamenAddGain = 20,
-    kYnrOn = 210,
-    kMixCurve = 391,
-    kMixOffsetG = 513,
-    kMixOffsetR = 514,
-    kMixOffsetB = 515,
-};
 enum : int32_t { kMixWeightR = 23, kMixWeightG = 24, kMixWeightB = 25 };
 
 // A 32-bit product that wraps as the sensor's arithmetic does, without overflowing C++'s.
@@ -37,13 +29,13 @@ int32_t wrappingProduct(int32_t a, int32_t b)
 
 }  // namespace
 
-qlEC223WBProc::qlEC223WBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223BlackLevelWBProc::qlEC223BlackLevelWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 1)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223WBProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223BlackLevelWBProc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     const qlWbResult wb = u.wbResult;
@@ -131,13 +123,14 @@ int32_t qlCurveSegment::ValueAt(int32_t d) const
     return v;
 }
 
-qlEC223Ramen2YMixProcs::qlEC223Ramen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option)
+qlEC223PrefilteredRamen2YMixProcs::qlEC223PrefilteredRamen2YMixProcs(const char* name, qlcImgLayout layout,
+                                                                     int32_t sampleSize, int32_t option)
     : qlcImgProc(name, 1, layout, sampleSize, 7), m_option(option)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223Ramen2YMixProcs::MakeMixTable()
+int32_t qlEC223PrefilteredRamen2YMixProcs::MakeMixTable()
 {
     if (!qlAllocTable(m_mix, kMixEntries))
         return QL_RAW_NO_MEMORY;
@@ -154,24 +147,10 @@ int32_t qlEC223Ramen2YMixProcs::MakeMixTable()
     };
     const qlCurveSegment segments[7] = {segment(1), segment(7), segment(13), segment(19), segment(25), segment(32),
                                         segment(39)};
-    const int64_t knee0 = 4 * int64_t(word(0)), knee4 = 4 * int64_t(word(31)), knee5 = 4 * int64_t(word(38));
+    const int64_t starts[7] = {0, 4 * int64_t(word(0)), 1008, 1920, 3312, 4 * int64_t(word(31)), 4 * int64_t(word(38))};
     for (int32_t i = 0; i < kMixEntries; ++i) {
-        int k;
-        int64_t base;
-        if (i < knee0)
-            k = 0, base = 0;
-        else if (i <= 1007)
-            k = 1, base = knee0;
-        else if (i <= 1919)
-            k = 2, base = 1008;
-        else if (i <= 3311)
-            k = 3, base = 1920;
-        else if (i < knee4)
-            k = 4, base = 3312;
-        else if (i < knee5)
-            k = 5, base = knee4;
-        else
-            k = 6, base = knee5;
+        const int k = qlCurveSegmentOf(int64_t(i), starts);
+        const int64_t base = starts[k];
         const int64_t v = int64_t(segments[k].ValueAt(int32_t(qlClip64(i - base, INT32_MIN, INT32_MAX)))) +
                           int64_t(segments[k].offset) * 32;
         t[i] = uint16_t(qlClip64(v, 0, 8191));
@@ -179,7 +158,7 @@ int32_t qlEC223Ramen2YMixProcs::MakeMixTable()
     return 0;
 }
 
-int32_t qlEC223Ramen2YMixProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223PrefilteredRamen2YMixProcs::ProcessLines(int32_t first, int32_t last)
 {
     if (!m_mix)
         if (const int32_t s = MakeMixTable())

@@ -12,12 +12,14 @@
 
 namespace ec223 {
 
-class qlEC223WBProc : public qlcImgProc {
+// Not the framework's white balance: the black level comes off first, 512 rounds the division and
+// a negative result is clipped.
+class qlEC223BlackLevelWBProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 30;
     // The ISO code under which the white balance keeps what falls below the black level.
     static constexpr int16_t kKeepNegativeIso = 17984;
-    qlEC223WBProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223BlackLevelWBProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 };
 
@@ -35,11 +37,13 @@ struct qlCurveSegment {
     int32_t ValueAt(int32_t d) const;
 };
 
-class qlEC223Ramen2YMixProcs : public qlcImgProc {
+// Not the framework's mix: the green luminance comes from the prefilter stage, and the three colour
+// planes and the linear luminance are outputs too.
+class qlEC223PrefilteredRamen2YMixProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 34;
     static constexpr int kMixEntries = 8192;
-    qlEC223Ramen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
+    qlEC223PrefilteredRamen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     int32_t MakeMixTable();
     const uint16_t* MixTable() const { return m_mix.get(); }

@@ -1,6 +1,7 @@
 #include "qlEC223ReducedSharpening.h"
 
 #include "detail/qlLuminanceDetail.h"
+#include "qlEC223DevelopElements.h"
 #include "qlEC223Luminance.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
@@ -9,23 +10,17 @@ namespace ec223 {
 
 namespace {
 
-constexpr int32_t kReducedWbKind = 46, kMixKind = 34;
+constexpr int32_t kReducedWbKind = 46;
 constexpr int kGreenPlane = 4;
 constexpr int32_t kLaplacianScale = 8;
-// Develop parameters: the brightness gain curve and the reduced path's coring curve.
-enum : int32_t { kBrightnessCurve = 22, kLgGainLevelParam = 30, kCoringCurve = 550 };
+constexpr int kMixLuminancePlane = 2;
+constexpr int32_t kDetailDivisor = 8;
 
 }  // namespace
 
-qlEC223PreY2BC_BcGainProcs::qlEC223PreY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
-    : qlcImgProc(name, 1, layout, sampleSize, 3)
-{
-    m_kind = kKind;
-}
-
 int32_t qlEC223PreY2BC_BcGainProcs::MakeGainTable()
 {
-    if (!qlAllocTable(m_table, kEntries))
+    if (!qlAllocTable(Table(), QL_BRIGHTNESS_CURVE_ENTRIES))
         return QL_RAW_NO_MEMORY;
     const auto w = [&](int32_t k) { return int64_t(qlDevelopParam(*this, kBrightnessCurve + k)); };
     // The record lists the bases of segments 64, 0, 512 and 256 on, then their slopes 512, 256,
@@ -36,7 +31,7 @@ int32_t qlEC223PreY2BC_BcGainProcs::MakeGainTable()
         int shift;
     } segments[] = {{0, 63, w(1), w(7), 5}, {64, 255, w(0), w(6), 6}, {256, 511, w(3), w(5), 6}, {512, 1023, w(2), w(4), 7}};
     const int64_t lg = w(8);
-    int16_t* t = m_table.get();
+    int16_t* t = Table().get();
     for (const Segment& s : segments)
         for (int32_t i = s.from; i <= s.to; ++i) {
             const int16_t v = int16_t(s.base + (((i - s.from) * s.slope) >> s.shift));
@@ -45,45 +40,23 @@ int32_t qlEC223PreY2BC_BcGainProcs::MakeGainTable()
     return 0;
 }
 
-int32_t qlEC223PreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
-{
-    if (!m_table)
-        if (const int32_t s = MakeGainTable())
-            return s;
-    qlcImgProc* wb = qlLastInputOfKind(*this, kReducedWbKind);
-    if (!wb)
-        return QL_RAW_BAD_SETTING;
-    const int16_t* t = m_table.get();
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* g = wb->GetLineData(l, kGreenPlane);
-        int32_t* out = GetLineData(l, 1);
-        if (!g || !out)
-            return QL_RAW_MISSING;
-        // Greens below zero (kept at the highest sensitivity) take the table's first entry, not
-        // memory before it.
-        for (int32_t x = m_layout.left; x <= m_layout.right; ++x)
-            out[x] = 8 * t[qlClip(g[x] >> 6, 0, kEntries - 1)];
-    }
-    return 0;
-}
-
-qlEC223PreAPCProcs::qlEC223PreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223CoredPreAPCProcs::qlEC223CoredPreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 3, layout, sampleSize, 3)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223PreAPCProcs::MakeLumaGainTable(qlTable<uint16_t>& table)
+int32_t qlEC223CoredPreAPCProcs::MakeLumaGainTable(qlTable<uint16_t>& table)
 {
-    if (!qlAllocTable(table, qlEC223YApcGainProcs::kEntries))
+    if (!qlAllocTable(table, qlEC223FourBandYApcGainProcs::kEntries))
         return QL_RAW_NO_MEMORY;
     const auto w = [&](int32_t k) { return qlDevelopParam(*this, kYApcGainPos + k); };
     const qlcApcGainCurve curve = {w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7), w(8), w(9), w(10)};
-    const int32_t scale = qlDevelopParam(*this, kApcGainUnity) == 1 ? 256 : qlDevelopParam(*this, kApcGainScaleParam);
+    const int32_t scale = qlDevelopParam(*this, kApcGainUnity) == 1 ? 256 : qlDevelopParam(*this, kApcGainScale);
     return qlMakeApcGainCurveTable(curve, scale, table.get());
 }
 
-int32_t qlEC223PreAPCProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223CoredPreAPCProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
     if (u.plainDevelop == 1)
@@ -105,29 +78,10 @@ int32_t qlEC223PreAPCProcs::ProcessLines(int32_t first, int32_t last)
         if (!table)
             if (const int32_t s = MakeLumaGainTable(table))
                 return s;
-    qlcImgProc* mix = qlLastInputOfKind(*this, kMixKind);
-    if (!mix)
-        return QL_RAW_BAD_SETTING;
-    double q = 1.0;
-    if (const int32_t s = qlExposureFactor(u.exposure, &q))
-        return s;
-    for (int32_t line = first; line <= last; ++line) {
-        const int32_t* y = mix->GetLineData(line, 2);
-        const int32_t* p0 = GetLineData(line, 0);
-        int32_t* p1 = GetLineData(line, 1);
-        if (!y || !p0 || !p1)
-            return QL_RAW_MISSING;
-        for (int32_t c = l; c <= r; ++c) {
-            const bool edge = c <= l + 1 || c >= r - 1;
-            const double lum = edge ? y[c] * q
-                                    : (double(y[c - 2]) + y[c + 2] + 2.0 * (double(y[c - 1]) + y[c] + y[c + 1])) * q * 0.125;
-            const int32_t index = qlClip(qlTrunc(lum), 0, qlEC223YApcGainProcs::kEntries - 1);
-            const int32_t d = p0[c] / 8;
-            const uint16_t* t = m_luma[d > 0 ? 0 : 1].get();
-            p1[c] = int32_t(qlClip64((int64_t(t[index]) * d * 4) >> 2, -16384, 16383));
-        }
-    }
-    return 0;
+    // The luminance weighting is the framework's, at this develop's exposure.
+    const auto clip = [](int64_t v) { return int32_t(qlClip64(v, -16384, 16383)); };
+    return qlBrightnessWeightedDetailAt(*this, u.exposure, first, last, kMixLuminancePlane, m_luma[0].get(),
+                                        m_luma[1].get(), kDetailDivisor, clip);
 }
 
 }  // namespace ec223

@@ -3,27 +3,30 @@
 // weighted by the local brightness, which the main luminance adds.
 #pragma once
 
+#include "detail/qlcPreY2BC_BcGainProcs.h"
 #include "qlEC223ApcGain.h"
 
 namespace ec223 {
 
-class qlEC223PreY2BC_BcGainProcs : public qlcImgProc {
+// The reduced path's brightness gain is the framework's stage; only its table comes from the
+// module's computed develop parameters instead of a sharpening set.
+class qlEC223PreY2BC_BcGainProcs : public ::qlcPreY2BC_BcGainProcs {
 public:
-    static constexpr int32_t kKind = 48;
-    static constexpr int kEntries = 1024;
-    qlEC223PreY2BC_BcGainProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
+    using ::qlcPreY2BC_BcGainProcs::qlcPreY2BC_BcGainProcs;
+    using ::qlcPreY2BC_BcGainProcs::MakeGainTable;
+    // Builds the table anew from the develop parameters; 0 or 3.
     int32_t MakeGainTable();
-    const int16_t* GainTable() const { return m_table.get(); }
 
-private:
-    qlTable<int16_t> m_table;
+protected:
+    int32_t HoldGainTable() override { return Table() ? 0 : MakeGainTable(); }
 };
 
-class qlEC223PreAPCProcs : public qlcImgProc {
+// Not the framework's reduced sharpening: the detail is cored through the wide gain table and
+// weighted by brightness tables computed from the develop parameters.
+class qlEC223CoredPreAPCProcs : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 47;
-    qlEC223PreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223CoredPreAPCProcs(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
     // The luminance gain table: the main path's positive sharpening gain curve.
     int32_t MakeLumaGainTable(qlTable<uint16_t>& table);

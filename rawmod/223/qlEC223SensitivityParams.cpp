@@ -130,9 +130,9 @@ int32_t qlApplySensitivityParams(const uint8_t* wbData, const qlEC223UserParams&
     if (qlTestLevelThreshold(isoCode, levelSum, kind, &on) == 0)
         p[kPonyOn] = on;
     if (p[kPonyOn] == qlWordOf(t, 2581))
-        p[kColourSmoothSelect] = qlWordOf(t, 2583);
+        p[kColorSmoothSelect] = qlWordOf(t, 2583);
     else if (p[kPonyOn] == qlWordOf(t, 2582))
-        p[kColourSmoothSelect] = qlWordOf(t, 2584);
+        p[kColorSmoothSelect] = qlWordOf(t, 2584);
 
     int32_t o[7] = {};
     if (isoCode == 14 || isoCode == 15 || info.block27[2] == 1) {

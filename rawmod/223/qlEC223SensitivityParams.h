@@ -6,19 +6,11 @@
 
 #include <stdint.h>
 
+#include "qlEC223DevelopElements.h"
 #include "qlEC223DevelopInfo.h"
 #include "qlEC223UserParams.h"
 
 namespace ec223 {
-
-// Element indices of the sensitivity column read or written here.
-enum : int32_t {
-    kColourSmoothSelect = 171,
-    kCnrOn = 209,
-    kYnrOn = 210,
-    kJaggyOn = 260,
-    kPonyOn = 382,
-};
 
 // Rule A over six keys and values: the first value below the first key, the last from the last
 // key on, straight lines between.

@@ -1,7 +1,5 @@
 #include "qlEC223StageContext.h"
 
-#include <cmath>
-
 #include "colour/qlColourStage.h"
 #include "qlRawModStatus.h"
 
@@ -51,9 +49,9 @@ int32_t qlColourParam(const qlcImgProc& stage, int32_t index)
 
 int32_t qlExposureFactor(int32_t exposure, double* factor)
 {
-    if (exposure < -64 || exposure > 64)
+    if (!qlBrightnessInRange(exposure))
         return QL_RAW_BAD_SETTING;
-    *factor = exposure >= 32 ? 2.0 : std::pow(2.0, exposure * 0.03125);
+    *factor = qlBrightnessUpToTwo(exposure);
     return 0;
 }
 

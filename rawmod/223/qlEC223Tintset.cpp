@@ -4,6 +4,8 @@
 #include <new>
 
 #include "bundle/Bundle.h"
+#include "colour/qlTetrahedralCell.h"
+#include "qlEC223DevelopElements.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
 
@@ -12,7 +14,6 @@ namespace ec223 {
 namespace {
 
 constexpr int32_t kLuminanceKind = 51, kColourKind = 15, kPonyKind = 100;
-constexpr int32_t kPonyOn = 382;
 constexpr int32_t kResourceMissing = 2;
 
 int32_t corner(int32_t ri, int32_t gi, int32_t bi)
@@ -22,13 +23,13 @@ int32_t corner(int32_t ri, int32_t gi, int32_t bi)
 
 }  // namespace
 
-qlEC223TintsetProc::qlEC223TintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
+qlEC223ResourceTintsetProc::qlEC223ResourceTintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
     : qlcImgProc(name, 1, layout, sampleSize, 4)
 {
     m_kind = kKind;
 }
 
-int32_t qlEC223TintsetProc::UseResourceImage(std::vector<uint8_t> image)
+int32_t qlEC223ResourceTintsetProc::UseResourceImage(std::vector<uint8_t> image)
 {
     // A short file, or one whose adjustment records point outside the grid, is no resource: the
     // grids and sets would be read past their ends.
@@ -38,7 +39,7 @@ int32_t qlEC223TintsetProc::UseResourceImage(std::vector<uint8_t> image)
     return 0;
 }
 
-int32_t qlEC223TintsetProc::LoadResourceFile(const char* path)
+int32_t qlEC223ResourceTintsetProc::LoadResourceFile(const char* path)
 {
     std::FILE* f = std::fopen(path, "rb");
     if (!f)
@@ -56,7 +57,7 @@ int32_t qlEC223TintsetProc::LoadResourceFile(const char* path)
     return UseResourceImage(std::move(bytes));
 }
 
-int32_t qlEC223TintsetProc::LoadResource()
+int32_t qlEC223ResourceTintsetProc::LoadResource()
 {
     platform::Bundle own;
     if (platform::Bundle::FindLoaded(kBundleIdentifier, own) != 0)
@@ -64,7 +65,7 @@ int32_t qlEC223TintsetProc::LoadResource()
     return LoadResourceFile((own.ResourcesFolder() + "/Tints.bin").c_str());
 }
 
-void qlEC223TintsetProc::AddAdjustmentSet(int32_t set, qlTintGrid* grid) const
+void qlEC223ResourceTintsetProc::AddAdjustmentSet(int32_t set, qlTintGrid* grid) const
 {
     const uint8_t* p = m_image.data() + kAdjustmentSetsOffset + set * kAdjustmentSetBytes;
     for (uint32_t k = 0; k < kAdjustmentRecords; ++k, p += 8) {
@@ -75,14 +76,14 @@ void qlEC223TintsetProc::AddAdjustmentSet(int32_t set, qlTintGrid* grid) const
     }
 }
 
-void qlEC223TintsetProc::ApplyAdjustments(const int32_t adjustments[4], qlTintGrid* grid) const
+void qlEC223ResourceTintsetProc::ApplyAdjustments(const int32_t adjustments[4], qlTintGrid* grid) const
 {
     for (int32_t m : {3, 2, 1, 4})
         if (const int32_t set = qlTintAdjustmentSet(m, adjustments[m - 1]); set >= 0)
             AddAdjustmentSet(set, grid);
 }
 
-const qlTintGrid* qlEC223TintsetProc::GetGrid(int32_t effect, const int32_t adjustments[4])
+const qlTintGrid* qlEC223ResourceTintsetProc::GetGrid(int32_t effect, const int32_t adjustments[4])
 {
     // An effect without a grid needs no resource, so its develop does not look for one.
     const int32_t offset = qlTintGridOffset(effect);
@@ -116,36 +117,16 @@ const qlTintGrid* qlEC223TintsetProc::GetGrid(int32_t effect, const int32_t adju
     return m_adjusted.get();
 }
 
-void qlEC223TintsetProc::Interpolate(int32_t r, int32_t g, int32_t b, const qlTintGrid& grid, int32_t out[3])
+void qlEC223ResourceTintsetProc::Interpolate(int32_t r, int32_t g, int32_t b, const qlTintGrid& grid, int32_t out[3])
 {
     const int32_t ri = r >> 10, gi = g >> 10, bi = b >> 10;
     const int32_t fr = r - 1024 * ri, fg = g - 1024 * gi, fb = b - 1024 * bi;
-    // The path from corner 000 to 111 through the two corners that the order of the fractions
-    // picks, and the weights of the four.
-    int32_t second, third, w[4];
-    if (fr >= fg && fg >= fb)
-        second = corner(1, 0, 0), third = corner(1, 1, 0), w[0] = 1024 - fr, w[1] = fr - fg, w[2] = fg - fb, w[3] = fb;
-    else if (fr >= fb && fb > fg)
-        second = corner(1, 0, 0), third = corner(1, 0, 1), w[0] = 1024 - fr, w[1] = fr - fb, w[2] = fb - fg, w[3] = fg;
-    else if (fb > fr && fr >= fg)
-        second = corner(0, 0, 1), third = corner(1, 0, 1), w[0] = 1024 - fb, w[1] = fb - fr, w[2] = fr - fg, w[3] = fg;
-    else if (fb > fg && fg > fr)
-        second = corner(0, 0, 1), third = corner(0, 1, 1), w[0] = 1024 - fb, w[1] = fb - fg, w[2] = fg - fr, w[3] = fr;
-    else if (fg >= fb && fb > fr)
-        second = corner(0, 1, 0), third = corner(0, 1, 1), w[0] = 1024 - fg, w[1] = fg - fb, w[2] = fb - fr, w[3] = fr;
-    else
-        second = corner(0, 1, 0), third = corner(1, 1, 0), w[0] = 1024 - fg, w[1] = fg - fr, w[2] = fr - fb, w[3] = fb;
     const int32_t origin = corner(ri, gi, bi);
-    const int32_t at[4] = {origin, origin + second, origin + third, origin + corner(1, 1, 1)};
-    for (int k = 0; k < 3; ++k) {
-        int64_t sum = 32;
-        for (int c = 0; c < 4; ++c)
-            sum += int64_t(w[c]) * grid.at(k, at[c]);
-        out[k] = int32_t(sum / 64);
-    }
+    const auto value = [&](const qlCellCorner& c, int k) { return grid.at(k, origin + corner(c.dr, c.dg, c.db)); };
+    qlTetrahedralCell(fr, fg, fb, 1024, value, out);
 }
 
-int32_t qlEC223TintsetProc::ProcessLines(int32_t first, int32_t last)
+int32_t qlEC223ResourceTintsetProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc *luminance = nullptr, *colour = nullptr, *pony = nullptr;
     for (int slot = 0; slot < kSlots; ++slot) {

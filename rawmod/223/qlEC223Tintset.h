@@ -12,13 +12,15 @@
 
 namespace ec223 {
 
-class qlEC223TintsetProc : public qlcImgProc {
+// Not the framework's colour effect: the grids come from the module's resource, not from the
+// develop parameters.
+class qlEC223ResourceTintsetProc : public qlcImgProc {
 public:
     static constexpr int32_t kKind = 49;
     // The identifier of the bundle whose resources hold the grids.
     static constexpr const char* kBundleIdentifier = "com.orvan.rawmod223";
 
-    qlEC223TintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
+    qlEC223ResourceTintsetProc(const char* name, qlcImgLayout layout, int32_t sampleSize);
     int32_t ProcessLines(int32_t first, int32_t last) override;
 
     // Reads the resource of the module's bundle; 0, or 2 when it cannot be found, read whole, or

@@ -8,6 +8,7 @@
 #include "colour/qlColourStage.h"
 #include "extra/qlEC223ExtraKinds.h"
 #include "extra/qlEC223ExtraParams.h"
+#include "qlEC223KernelStage.h"
 #include "qlRawModStatus.h"
 #include "stages/qlcImgProc.h"
 
@@ -50,6 +51,17 @@ protected:
     qlEC223ExtraParams m_params{};
 };
 
+// Lines offset - N / 2 ... offset + N / 2 of a plane of an input; false when the input or one of
+// the lines is missing.
+template <int N>
+bool qlLinesOf(qlcImgProc* in, int32_t offset, int plane, const int32_t* (&rows)[N])
+{
+    for (int j = 0; j < N; ++j)
+        if (!in || !(rows[j] = in->GetLineData(offset + j - N / 2, plane)))
+            return false;
+    return true;
+}
+
 // The 3 x 3 maximum of plane 0 of an input, the area's edge columns taking only the two columns
 // inside it: how the detectors widen a measure over its neighbours.
 class qlEC223MaximumStage : public qlEC223ExtraStage {
@@ -62,6 +74,16 @@ public:
 
 private:
     int32_t m_inputKind;
+};
+
+// The maximum stage of one kind over the measure of another.
+template <int32_t KindId, int32_t InputKindId>
+class qlEC223MaximumOf : public qlEC223MaximumStage {
+public:
+    qlEC223MaximumOf(const char* name, qlcImgLayout layout, int32_t sampleSize)
+        : qlEC223MaximumStage(name, layout, sampleSize, KindId, InputKindId)
+    {
+    }
 };
 
 }  // namespace ec223

@@ -27,14 +27,9 @@ int64_t qlLimit(int64_t v, int64_t lo, int64_t hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-// Three lines around o of a plane of an input.
-bool qlRows(qlcImgProc* in, int32_t o, int plane, const int32_t* rows[3])
-{
-    return in && qlThreeLines(*in, o, plane, rows);
-}
-
 }  // namespace
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_1_Proc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = LastInput(kKindWB);
@@ -56,6 +51,7 @@ int32_t qlcJaggy_OG_USE_Det_1_Proc_1::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_1_Proc_2::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* diag = LastInput(kKindJaggy_OG_USE_Det_1_1);
@@ -71,8 +67,8 @@ int32_t qlcJaggy_OG_USE_Det_1_Proc_2::ProcessLines(int32_t first, int32_t last)
         const int32_t *d0[3], *d1[3], *h[3], *v[3];
         const int32_t* level = LineOf(base, o, 3);
         int32_t* out = GetLineData(o, 0);
-        if (!qlRows(diag, o, 0, d0) || !qlRows(diag, o, 1, d1) || !qlRows(vh, o, 1, h) || !qlRows(vh, o, 2, v) ||
-            !level || !out)
+        if (!qlLinesOf(diag, o, 0, d0) || !qlLinesOf(diag, o, 1, d1) || !qlLinesOf(vh, o, 1, h) ||
+            !qlLinesOf(vh, o, 2, v) || !level || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             auto maxOf = [&](const int32_t* const* rows) {
@@ -101,7 +97,7 @@ int32_t qlJaggyPairDetector::Detect(int32_t first, int32_t last, const Measure& 
         const int32_t *a[3], *b[3];
         const int32_t* level = LineOf(base, o, 3);
         int32_t* out = GetLineData(o, 0);
-        if (!qlRows(hokan, o, measure.planeA, a) || !qlRows(hokan, o, measure.planeB, b) || !level || !out)
+        if (!qlLinesOf(hokan, o, measure.planeA, a) || !qlLinesOf(hokan, o, measure.planeB, b) || !level || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int64_t m = qlClippedMaximum(
@@ -114,6 +110,7 @@ int32_t qlJaggyPairDetector::Detect(int32_t first, int32_t last, const Measure& 
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223ExtraParams& p = m_params;
@@ -122,6 +119,7 @@ int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last)
     return Detect(first, last, {1, 2, imbalance, p.jagDet2Shift, 12, 4095, p.jagDet2Threshold, p.jagDet2Slope});
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = LastInput(kKindWB);
@@ -130,7 +128,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last)
     for (int32_t o = first; o <= last; ++o) {
         const int32_t* rows[3];
         int32_t* q = GetLineData(o, 0);
-        if (!qlRows(wb, o, 0, rows) || !q)
+        if (!qlLinesOf(wb, o, 0, rows) || !q)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x)
             q[x] = 2 * rows[1][x] + rows[0][x] + rows[2][x];
@@ -146,6 +144,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* low = LastInput(kKindJaggy_OG_USE_Det_3_1);
@@ -158,7 +157,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last)
         const int32_t* F[3];
         int32_t* S = GetLineData(o, 0);
         int32_t* T = GetLineData(o, 1);
-        if (!qlRows(low, o, 1, F) || !S || !T)
+        if (!qlLinesOf(low, o, 1, F) || !S || !T)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             S[x] = (F[0][x] + 2 * F[1][x] + F[2][x]) / 4;
@@ -190,6 +189,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* lap = LastInput(kKindJaggy_OG_USE_Det_3_2);
@@ -198,7 +198,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last)
     for (int32_t o = first; o <= last; ++o) {
         const int32_t* rows[3];
         int32_t* out = GetLineData(o, 0);
-        if (!qlRows(lap, o, 2, rows) || !out)
+        if (!qlLinesOf(lap, o, 2, rows) || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int32_t m = int32_t(qlLimit(qlMax3x3(rows, x, L(), R()), 0, 4095));
@@ -208,6 +208,7 @@ int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223ExtraParams& p = m_params;
@@ -217,6 +218,7 @@ int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last)
     return Detect(first, last, {7, 8, difference, p.jagDet4Shift, 13, 2047, p.jagDet4Threshold, p.jagDet4Slope});
 }
 
+template <>
 int32_t qlcJaggy_OG_USE_DetProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* inputs[4] = {LastInput(kKindJaggy_OG_USE_Det_1_2), LastInput(kKindJaggy_OG_USE_Det_2),

@@ -9,23 +9,13 @@
 
 namespace ec223 {
 
-class qlcJaggy_OG_USE_Det_1_Proc_1 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_OG_USE_Det_1_Proc_1(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 3, layout, sampleSize, 2, kKindJaggy_OG_USE_Det_1_1)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_1_Proc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det_1_1, 3, 2>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_1_Proc_1::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_OG_USE_Det_1_Proc_2 : public qlJaggyLevelStage {
-public:
-    qlcJaggy_OG_USE_Det_1_Proc_2(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlJaggyLevelStage(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_1_2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_1_Proc_2 = qlEC223KernelStage<qlJaggyLevelStage, kKindJaggy_OG_USE_Det_1_2, 3, 1>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_1_Proc_2::ProcessLines(int32_t first, int32_t last);
 
 // A detector of two demosaic planes: a value of each sample pair, its 3 x 3 maximum, shifted,
 // weighted by the level, shifted down and held to 0 ... limit, then the falling ramp.
@@ -44,59 +34,29 @@ protected:
     int32_t Detect(int32_t first, int32_t last, const Measure& measure);
 };
 
-class qlcJaggy_OG_USE_Det_2_Proc : public qlJaggyPairDetector {
-public:
-    qlcJaggy_OG_USE_Det_2_Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlJaggyPairDetector(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_2_Proc = qlEC223KernelStage<qlJaggyPairDetector, kKindJaggy_OG_USE_Det_2, 3, 1>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_2_Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_OG_USE_Det_3_Proc_1 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_OG_USE_Det_3_Proc_1(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 3, layout, sampleSize, 2, kKindJaggy_OG_USE_Det_3_1)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_3_Proc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det_3_1, 3, 2>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_3_Proc_1::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_OG_USE_Det_3_Proc_2 : public qlJaggyLevelStage {
-public:
-    qlcJaggy_OG_USE_Det_3_Proc_2(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlJaggyLevelStage(name, 3, layout, sampleSize, 3, kKindJaggy_OG_USE_Det_3_2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_3_Proc_2 = qlEC223KernelStage<qlJaggyLevelStage, kKindJaggy_OG_USE_Det_3_2, 3, 3>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_3_Proc_2::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_OG_USE_Det_3_Proc_3 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_OG_USE_Det_3_Proc_3(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_3_3)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_3_Proc_3 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det_3_3, 3, 1>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_3_Proc_3::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_OG_USE_Det_4_Proc : public qlJaggyPairDetector {
-public:
-    qlcJaggy_OG_USE_Det_4_Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlJaggyPairDetector(name, 3, layout, sampleSize, 1, kKindJaggy_OG_USE_Det_4)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_Det_4_Proc = qlEC223KernelStage<qlJaggyPairDetector, kKindJaggy_OG_USE_Det_4, 3, 1>;
+template <>
+int32_t qlcJaggy_OG_USE_Det_4_Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_OG_USE_DetProc : public qlEC223ExtraStage {
-public:
-    qlcJaggy_OG_USE_DetProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 1, layout, sampleSize, 1, kKindJaggy_OG_USE_Det)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_OG_USE_DetProc = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_OG_USE_Det, 1, 1>;
+template <>
+int32_t qlcJaggy_OG_USE_DetProc::ProcessLines(int32_t first, int32_t last);
 
 // a x b / 128, held to 0 ... 128.
 inline int32_t qlWeightProduct(int32_t a, int32_t b)

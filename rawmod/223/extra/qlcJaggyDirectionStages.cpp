@@ -9,22 +9,34 @@ namespace ec223 {
 
 namespace {
 
-// Lines o - 2 ... o + 2 (or o - 1 ... o + 1) of a plane of an input.
-template <int N>
-bool qlLines(qlcImgProc* in, int32_t o, int plane, const int32_t* (&rows)[N])
-{
-    for (int j = 0; j < N; ++j)
-        if (!in || !(rows[j] = in->GetLineData(o + j - N / 2, plane)))
-            return false;
-    return true;
-}
-
 // Three taps along a diagonal (direction +1: rising, through (y - 1, x + 1); -1: falling), the
 // columns past the area replaced by its edge column, (a + 2 b + c + 2) / 4.
 int32_t qlAlongDiagonal(const int32_t* const rows[3], int32_t x, int direction, int32_t L, int32_t R)
 {
     const int32_t up = qlClamp(x + direction, L, R), down = qlClamp(x - direction, L, R);
     return (rows[0][up] + 2 * rows[1][x] + rows[2][down] + 2) / 4;
+}
+
+// Lines first ... last of the stage's planes rising and falling: the diagonals through three lines
+// of plane `plane` of the input; 96 without the input.
+int32_t qlDiagonalsInto(qlcImgProc& stage, qlcImgProc* in, int plane, int risingPlane, int fallingPlane, int32_t first,
+                        int32_t last)
+{
+    if (!in)
+        return QL_RAW_BAD_SETTING;
+    const int32_t L = stage.Layout().left, R = stage.Layout().right;
+    for (int32_t o = first; o <= last; ++o) {
+        const int32_t* V[3];
+        int32_t* rising = stage.GetLineData(o, risingPlane);
+        int32_t* falling = stage.GetLineData(o, fallingPlane);
+        if (!qlLinesOf(in, o, plane, V) || !rising || !falling)
+            return QL_RAW_MISSING;
+        for (int32_t x = L; x <= R; ++x) {
+            rising[x] = qlAlongDiagonal(V, x, 1, L, R);
+            falling[x] = qlAlongDiagonal(V, x, -1, L, R);
+        }
+    }
+    return 0;
 }
 
 struct qlFilterKernels {
@@ -45,6 +57,7 @@ bool qlKernelsOf(const qlEC223ExtraParams& p, qlFilterKernels* k)
 
 }  // namespace
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = LastInput(kKindWB);
@@ -63,7 +76,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last)
         const int32_t* W[5];
         int32_t* P = GetLineData(o, 1);
         int32_t* out = GetLineData(o, 0);
-        if (!qlLines(wb, o, 0, W) || !P || !out)
+        if (!qlLinesOf(wb, o, 0, W) || !P || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x)
             P[x] = W[0][x] + 4 * W[1][x] + 6 * W[2][x] + 4 * W[3][x] + W[4][x];
@@ -74,6 +87,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* fil1 = LastInput(kKindJaggy_SWY_HV_FIL_1);
@@ -91,7 +105,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last)
             const int32_t* P[5];
             int32_t* vertical = GetLineData(o, pass == 0 ? 3 : 2);
             int32_t* out = GetLineData(o, pass == 0 ? 1 : 0);
-            if (!qlLines(fil1, o, 2, P) || !vertical || !out)
+            if (!qlLinesOf(fil1, o, 2, P) || !vertical || !out)
                 return QL_RAW_MISSING;
             for (int32_t x = L(); x <= R(); ++x)
                 vertical[x] = pass == 0 ? (P[1][x] + 2 * P[2][x] + P[3][x] + 2) / 4
@@ -101,6 +115,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last)
 {
     if (!AreaFits(0, 0))
@@ -112,48 +127,23 @@ int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last)
         const int32_t* S[3];
         int32_t* T = GetLineData(o, 1);
         int32_t* out = GetLineData(o, 0);
-        if (!qlLines(fil1, o, 0, S) || !T || !out)
+        if (!qlLinesOf(fil1, o, 0, S) || !T || !out)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x)
             T[x] = (S[0][x] + 2 * S[1][x] + S[2][x] + 2) / 4;
         for (int32_t x = L(); x <= R(); ++x)
             out[x] = (T[qlClamp(x - 1, L(), R())] + 2 * T[x] + T[qlClamp(x + 1, L(), R())] + 2) / 4;
     }
-    qlcImgProc* fil2 = LastInput(kKindJaggy_SWY_HV_FIL_2);
-    if (!fil2)
-        return QL_RAW_BAD_SETTING;
-    for (int32_t o = first; o <= last; ++o) {
-        const int32_t* U[3];
-        int32_t* rising = GetLineData(o, 2);
-        int32_t* falling = GetLineData(o, 3);
-        if (!qlLines(fil2, o, 1, U) || !rising || !falling)
-            return QL_RAW_MISSING;
-        for (int32_t x = L(); x <= R(); ++x) {
-            rising[x] = qlAlongDiagonal(U, x, 1, L(), R());
-            falling[x] = qlAlongDiagonal(U, x, -1, L(), R());
-        }
-    }
-    return 0;
+    return qlDiagonalsInto(*this, LastInput(kKindJaggy_SWY_HV_FIL_2), 1, 2, 3, first, last);
 }
 
+template <>
 int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
 {
     if (!AreaFits(0, 0))
         return QL_RAW_BAD_SETTING;
-    qlcImgProc* fil2 = LastInput(kKindJaggy_SWY_HV_FIL_2);
-    if (!fil2)
-        return QL_RAW_BAD_SETTING;
-    for (int32_t o = first; o <= last; ++o) {
-        const int32_t* V[3];
-        int32_t* rising = GetLineData(o, 0);
-        int32_t* falling = GetLineData(o, 1);
-        if (!qlLines(fil2, o, 0, V) || !rising || !falling)
-            return QL_RAW_MISSING;
-        for (int32_t x = L(); x <= R(); ++x) {
-            rising[x] = qlAlongDiagonal(V, x, 1, L(), R());
-            falling[x] = qlAlongDiagonal(V, x, -1, L(), R());
-        }
-    }
+    if (const int32_t s = qlDiagonalsInto(*this, LastInput(kKindJaggy_SWY_HV_FIL_2), 0, 0, 1, first, last))
+        return s;
     qlcImgProc* fil3 = LastInput(kKindJaggy_SWY_HV_FIL_3);
     if (!fil3)
         return QL_RAW_BAD_SETTING;
@@ -161,7 +151,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
         const int32_t *D2[3], *D3[3];
         int32_t* across2 = GetLineData(o, 2);
         int32_t* across3 = GetLineData(o, 3);
-        if (!qlLines(fil3, o, 2, D2) || !qlLines(fil3, o, 3, D3) || !across2 || !across3)
+        if (!qlLinesOf(fil3, o, 2, D2) || !qlLinesOf(fil3, o, 3, D3) || !across2 || !across3)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int32_t left = qlClamp(x - 1, L(), R()), right = qlClamp(x + 1, L(), R());
@@ -173,6 +163,7 @@ int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcJaggy_SWY_USE_DetProc_1::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* hokan = LastInput(kKindHokan);
@@ -184,7 +175,7 @@ int32_t qlcJaggy_SWY_USE_DetProc_1::ProcessLines(int32_t first, int32_t last)
         const int32_t* K[3];
         int32_t* falling = GetLineData(o, 0);
         int32_t* rising = GetLineData(o, 1);
-        if (!qlLines(hokan, o, 4, K) || !falling || !rising)
+        if (!qlLinesOf(hokan, o, 4, K) || !falling || !rising)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int32_t left = qlClamp(x - 1, L(), R()), right = qlClamp(x + 1, L(), R());
@@ -226,7 +217,7 @@ int32_t qlcJaggy_SWY_USE_DetProc_2::ProcessLines(int32_t first, int32_t last)
         const int32_t* level = LineOf(base, o, 3);
         int32_t* measure = GetLineData(o, 0);
         int32_t* weight = GetLineData(o, 1);
-        if (!qlLines(det, o, 0, a) || !qlLines(det, o, 1, b) || !level || !measure || !weight)
+        if (!qlLinesOf(det, o, 0, a) || !qlLinesOf(det, o, 1, b) || !level || !measure || !weight)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int64_t d = int64_t(qlMax3x3(b, x, L(), R())) - qlMax3x3(a, x, L(), R());

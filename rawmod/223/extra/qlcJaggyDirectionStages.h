@@ -8,50 +8,25 @@
 
 namespace ec223 {
 
-class qlcJaggy_SWY_HV_FILProc_1 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_SWY_HV_FILProc_1(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 5, layout, sampleSize, 3, kKindJaggy_SWY_HV_FIL_1)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_SWY_HV_FILProc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_1, 5, 3>;
+template <>
+int32_t qlcJaggy_SWY_HV_FILProc_1::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_SWY_HV_FILProc_2 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_SWY_HV_FILProc_2(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 5, layout, sampleSize, 4, kKindJaggy_SWY_HV_FIL_2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_SWY_HV_FILProc_2 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_2, 5, 4>;
+template <>
+int32_t qlcJaggy_SWY_HV_FILProc_2::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_SWY_HV_FILProc_3 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_SWY_HV_FILProc_3(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 3, layout, sampleSize, 4, kKindJaggy_SWY_HV_FIL_3)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_SWY_HV_FILProc_3 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_3, 3, 4>;
+template <>
+int32_t qlcJaggy_SWY_HV_FILProc_3::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_SWY_HV_FILProc_4 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_SWY_HV_FILProc_4(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 3, layout, sampleSize, 4, kKindJaggy_SWY_HV_FIL_4)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_SWY_HV_FILProc_4 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_HV_FIL_4, 3, 4>;
+template <>
+int32_t qlcJaggy_SWY_HV_FILProc_4::ProcessLines(int32_t first, int32_t last);
 
-class qlcJaggy_SWY_USE_DetProc_1 : public qlEC223ExtraStage {
-public:
-    qlcJaggy_SWY_USE_DetProc_1(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 3, layout, sampleSize, 2, kKindJaggy_SWY_USE_Det_1)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcJaggy_SWY_USE_DetProc_1 = qlEC223KernelStage<qlEC223ExtraStage, kKindJaggy_SWY_USE_Det_1, 3, 2>;
+template <>
+int32_t qlcJaggy_SWY_USE_DetProc_1::ProcessLines(int32_t first, int32_t last);
 
 class qlcJaggy_SWY_USE_DetProc_2 : public qlJaggyLevelStage {
 public:

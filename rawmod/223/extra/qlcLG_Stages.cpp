@@ -35,6 +35,7 @@ int32_t qlLgLevelWeighted(int32_t v, int32_t k, bool colour)
     return int32_t(r);
 }
 
+template <>
 int32_t qlcLG_F_DET1Proc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = SlotZero(kKindWB);
@@ -70,6 +71,7 @@ int32_t qlcLG_F_DET1Proc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcLG_F_DET2Proc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* det1 = LastInput(kKindLG_F_DET1);

@@ -9,31 +9,15 @@
 
 namespace ec223 {
 
-class qlcLG_F_DET1Proc : public qlEC223ExtraStage {
-public:
-    qlcLG_F_DET1Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 1, layout, sampleSize, 2, kKindLG_F_DET1)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcLG_F_DET1Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindLG_F_DET1, 1, 2>;
+template <>
+int32_t qlcLG_F_DET1Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcLG_F_DET2Proc : public qlEC223ExtraStage {
-public:
-    qlcLG_F_DET2Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 5, layout, sampleSize, 1, kKindLG_F_DET2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcLG_F_DET2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindLG_F_DET2, 5, 1>;
+template <>
+int32_t qlcLG_F_DET2Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcLG_F_DET3Proc : public qlEC223MaximumStage {
-public:
-    qlcLG_F_DET3Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223MaximumStage(name, layout, sampleSize, kKindLG_F_DET3, kKindLG_F_DET2)
-    {
-    }
-};
+using qlcLG_F_DET3Proc = qlEC223MaximumOf<kKindLG_F_DET3, kKindLG_F_DET2>;
 
 class qlcLG_C_DETProc : public qlEC223ExtraStage {
 public:

@@ -47,6 +47,7 @@ int32_t qlMaskedParts(int32_t D, int32_t mask)
 
 }  // namespace
 
+template <>
 int32_t qlcSK_BC_Fdet11Proc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = SlotZero(kKindWB);
@@ -76,6 +77,7 @@ int32_t qlcSK_BC_Fdet11Proc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcSK_BC_Fdet12Proc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* in = LastInput(kKindSK_BC_Fdet11);
@@ -109,6 +111,7 @@ int32_t qlcSK_BC_Fdet12Proc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcSK_BC_Fdet2Proc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* grad = LastInput(kKindSK_BC_Fdet12);
@@ -298,6 +301,7 @@ int32_t qlcSK_BC1Proc::PassD(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcSK_BC2Proc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* bc1 = LastInput(kKindSK_BC1);

@@ -10,40 +10,19 @@
 
 namespace ec223 {
 
-class qlcSK_BC_Fdet11Proc : public qlEC223ExtraStage {
-public:
-    qlcSK_BC_Fdet11Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 5, layout, sampleSize, 2, kKindSK_BC_Fdet11)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcSK_BC_Fdet11Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC_Fdet11, 5, 2>;
+template <>
+int32_t qlcSK_BC_Fdet11Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcSK_BC_Fdet12Proc : public qlEC223ExtraStage {
-public:
-    qlcSK_BC_Fdet12Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 5, layout, sampleSize, 2, kKindSK_BC_Fdet12)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcSK_BC_Fdet12Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC_Fdet12, 5, 2>;
+template <>
+int32_t qlcSK_BC_Fdet12Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcSK_BC_Fdet2Proc : public qlEC223ExtraStage {
-public:
-    qlcSK_BC_Fdet2Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 1, layout, sampleSize, 1, kKindSK_BC_Fdet2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcSK_BC_Fdet2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC_Fdet2, 1, 1>;
+template <>
+int32_t qlcSK_BC_Fdet2Proc::ProcessLines(int32_t first, int32_t last);
 
-class qlcSK_BC_Fdet3Proc : public qlEC223MaximumStage {
-public:
-    qlcSK_BC_Fdet3Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223MaximumStage(name, layout, sampleSize, kKindSK_BC_Fdet3, kKindSK_BC_Fdet2)
-    {
-    }
-};
+using qlcSK_BC_Fdet3Proc = qlEC223MaximumOf<kKindSK_BC_Fdet3, kKindSK_BC_Fdet2>;
 
 class qlcSK_BC1Proc : public qlEC223ExtraStage {
 public:
@@ -69,13 +48,8 @@ private:
     qlTable<int32_t> m_window2;
 };
 
-class qlcSK_BC2Proc : public qlEC223ExtraStage {
-public:
-    qlcSK_BC2Proc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 1, layout, sampleSize, 1, kKindSK_BC2)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcSK_BC2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC2, 1, 1>;
+template <>
+int32_t qlcSK_BC2Proc::ProcessLines(int32_t first, int32_t last);
 
 }  // namespace ec223

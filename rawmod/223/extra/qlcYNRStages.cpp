@@ -26,6 +26,7 @@ int32_t qlCore(int32_t d, int32_t t)
 
 }  // namespace
 
+template <>
 int32_t qlcYNRedgeSigProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = SlotZero(kKindWB);
@@ -64,6 +65,7 @@ int32_t qlcYNRedgeSigProc::ProcessLines(int32_t first, int32_t last)
     return 0;
 }
 
+template <>
 int32_t qlcYNRhFilProc::ProcessLines(int32_t first, int32_t last)
 {
     qlcImgProc* wb = SlotZero(kKindWB);

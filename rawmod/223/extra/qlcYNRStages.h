@@ -9,23 +9,13 @@
 
 namespace ec223 {
 
-class qlcYNRedgeSigProc : public qlEC223ExtraStage {
-public:
-    qlcYNRedgeSigProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 5, layout, sampleSize, 2, kKindYNRedgeSig)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcYNRedgeSigProc = qlEC223KernelStage<qlEC223ExtraStage, kKindYNRedgeSig, 5, 2>;
+template <>
+int32_t qlcYNRedgeSigProc::ProcessLines(int32_t first, int32_t last);
 
-class qlcYNRhFilProc : public qlEC223ExtraStage {
-public:
-    qlcYNRhFilProc(const char* name, qlcImgLayout layout, int32_t sampleSize)
-        : qlEC223ExtraStage(name, 1, layout, sampleSize, 3, kKindYNRhFil)
-    {
-    }
-    int32_t ProcessLines(int32_t first, int32_t last) override;
-};
+using qlcYNRhFilProc = qlEC223KernelStage<qlEC223ExtraStage, kKindYNRhFil, 1, 3>;
+template <>
+int32_t qlcYNRhFilProc::ProcessLines(int32_t first, int32_t last);
 
 class qlcYNRmixKDetProc : public qlEC223ExtraStage {
 public:

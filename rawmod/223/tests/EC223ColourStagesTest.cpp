@@ -19,14 +19,14 @@ TEST(EC223ColourMatrix, ThePlainMatrixOnTheReducedPath)
     Ec223StageRig rig;
     rig.context.userParams.plainDevelop = 1;
     rig.context.reducedDevelop = 1;
-    ec223::qlEC223MatrixProc m("", kLayout, 4);
+    ec223::qlEC223ChromaMatrixProc m("", kLayout, 4);
     ConstantStage wb(46, kLayout, {1000, 0, 0, 500, 2000});
     m.AddInput(&wb);
     // Q0 1000, Q1 = Q2 2000, Q3 500.
     EXPECT_EQ(rig.pull(m, 2, 2, 0)[0][5], 767);   // 1571500 >> 11
     EXPECT_EQ(rig.pull(m, 3, 3, 1)[0][5], -268);  // -547500 >> 11
     EXPECT_EQ(rig.pull(m, 4, 4, 2)[0][5], -518);  // -1059500 >> 11
-    ec223::qlEC223MatrixProc unfed("", kLayout, 4);
+    ec223::qlEC223ChromaMatrixProc unfed("", kLayout, 4);
     EXPECT_EQ(rig.statusOf(unfed), 96);
 }
 
@@ -36,7 +36,7 @@ TEST(EC223ColourMatrix, FullSizeLuminanceAndTheMedianFilteredDifferences)
     rig.context.fullSizeDevelop = 1;
     int32_t* c = rig.context.developParams2;
     c[4] = c[5] = 1024, c[0] = 2048, c[10] = 2048;
-    ec223::qlEC223MatrixProc m("", kLayout, 4);
+    ec223::qlEC223ChromaMatrixProc m("", kLayout, 4);
     ConstantStage vh(36, kLayout, {1000, 3000, 0, 0});
     ConstantStage median(16, kLayout, {400, -400});
     m.AddInput(&vh);
@@ -46,7 +46,7 @@ TEST(EC223ColourMatrix, FullSizeLuminanceAndTheMedianFilteredDifferences)
     EXPECT_EQ(rig.pull(m, 6, 6, 1)[0][5], 400);
     EXPECT_EQ(rig.pull(m, 7, 7, 2)[0][5], -400);
     rig.context.developParams[209] = 1;  // the chroma noise reduction's differences are wanted
-    ec223::qlEC223MatrixProc wanting("", kLayout, 4);
+    ec223::qlEC223ChromaMatrixProc wanting("", kLayout, 4);
     wanting.AddInput(&vh);
     wanting.AddInput(&median);
     EXPECT_EQ(rig.statusOf(wanting), 98);
@@ -69,7 +69,7 @@ struct SuppressionRig : Ec223StageRig {
         csup.AddInput(&wb);
     }
     int16_t& reducedDevelop() { return context.reducedDevelop; }
-    ec223::qlEC223CSupProc csup;
+    ec223::qlEC223FiveGainCSupProc csup;
     ConstantStage wb, matrix;
 };
 
@@ -94,7 +94,7 @@ TEST(EC223ChromaSuppression, TheSmallestOfTheFiveGainsScalesBothDifferences)
     EXPECT_EQ(gains.pull(gains.csup, 2, 2, 0)[0][5], 64 * 127 * 1000 / 16384);
     EXPECT_EQ(gains.pull(gains.csup, 3, 3, 1)[0][5], 32 * 127 * -500 / 16384);
     gains.context.userParams.plainDevelop = 1;
-    ec223::qlEC223CSupProc plain("", kLayout);
+    ec223::qlEC223FiveGainCSupProc plain("", kLayout);
     plain.AddInput(&gains.matrix);
     plain.AddInput(&gains.wb);
     EXPECT_EQ(gains.pull(plain, 4, 4, 0)[0][5], 128 * 127 * 1000 / 16384);

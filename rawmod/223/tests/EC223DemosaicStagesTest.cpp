@@ -18,7 +18,7 @@ TEST(EC223ActivityMap, HorizontalAndVerticalActivityAndTheirDifference)
 {
     Ec223StageRig rig;
     // c = x^2 + 3 y^2: H = 8 + 4x, V = 24 + 12y.
-    ec223::qlEC223MakeVHDiffProc map("", kLayout, 4);
+    ec223::qlEC223ThreePlaneMakeVHDiffProc map("", kLayout, 4);
     map.AddInput(&rig.source(30, kLayout, [](int x, int y) { return x * x + 3 * y * y; }));
     const auto d = rig.pull(map, 3, 3, 0)[0];
     EXPECT_EQ(rig.pull(map, 4, 4, 1)[0][5], 28);
@@ -64,7 +64,7 @@ struct HokanRig : Ec223StageRig {
         hokan.AddInput(&source(4, kLayout, [=](int, int) { return difference; }));
         hokan.AddInput(&source(30, kLayout, [=](int x, int y) { return mosaic(x, y, r, g, b); }));
     }
-    ec223::qlEC223HokanProc hokan;
+    ec223::qlEC223ChoicePlanesHokanProc hokan;
 };
 
 TEST(EC223Demosaic, AFlatGreyGivesFourTimesItsLevelAndNoColourDifference)
@@ -144,7 +144,7 @@ TEST(EC223AFilter, DirectionGainForBothSigns)
         {320, 112, 10, 3, false, -32},
     };
     for (const GainCase& c : cases)
-        EXPECT_EQ(ec223::qlEC223AFilterProc::Gain(c.value, c.level, c.t, c.s, c.levelOff), c.gain)
+        EXPECT_EQ(ec223::qlEC223FloatGainAFilterProc::Gain(c.value, c.level, c.t, c.s, c.levelOff), c.gain)
             << c.value << " " << c.level << " " << c.t << " " << c.s;
 }
 
@@ -158,7 +158,7 @@ TEST(EC223AFilter, DetailOfBothPlanesFromItsFiveInputs)
         rig.context.developParams[0] = 1;
         rig.context.developParams[1] = 3, rig.context.developParams[2] = 10;
         rig.context.developParams[7] = 3, rig.context.developParams[8] = 20;
-        ec223::qlEC223AFilterProc af("", kLayout, 4);
+        ec223::qlEC223FloatGainAFilterProc af("", kLayout, 4);
         af.AddInput(&rig.source(4, kLayout, [&](int, int) { return c.difference; }));
         af.AddInput(&rig.source(38, kLayout, [](int, int) { return 100; }));
         af.AddInput(&rig.source(3, kLayout, [](int, int) { return 300; }));

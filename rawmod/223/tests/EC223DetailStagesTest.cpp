@@ -86,7 +86,7 @@ TEST(EC223HorizontalAperture, BandPassOfAnImpulseThroughTheCurve)
     DetailRig rig;
     setCurve(rig, ec223::kHapcCurve0, kIdentity);
     setCurve(rig, ec223::kHapcCurve1, kIdentity);
-    ec223::qlEC223HAPC_Procs hapc("", kLayout, 4);
+    ec223::qlEC223WideGainHAPC_Procs hapc("", kLayout, 4);
     hapc.AddInput(&rig.source(55, kLayout, [](int x, int) { return x == 9 ? 1000 : 0; }, 2, 0));
     hapc.AddInput(rig.level);
     const auto p0 = rig.pull(hapc, 2, 2, 0)[0];
@@ -99,7 +99,7 @@ TEST(EC223HorizontalAperture, BandPassOfAnImpulseThroughTheCurve)
     EXPECT_EQ(p1[10], 0);
     EXPECT_EQ(p1[11], -500);
     // A flat line: nothing inside, the edge kernels' rounding at the ends.
-    ec223::qlEC223HAPC_Procs flat("", kLayout, 4);
+    ec223::qlEC223WideGainHAPC_Procs flat("", kLayout, 4);
     flat.AddInput(&rig.source(55, kLayout, [](int, int) { return 400; }, 2, 0));
     flat.AddInput(rig.level);
     const auto f = rig.pull(flat, 2, 2, 0)[0];
@@ -112,7 +112,7 @@ TEST(EC223VerticalAperture, BandPassOfALineThenSmoothedAlongIt)
 {
     DetailRig rig;
     setCurve(rig, ec223::kVapcCurve, kIdentity);
-    ec223::qlEC223VAPC_Procs vapc("", kLayout, 4);
+    ec223::qlEC223WideGainVAPC_Procs vapc("", kLayout, 4);
     vapc.AddInput(&rig.source(37, kLayout, [](int, int y) { return y == 5 ? 1000 : 0; }));
     vapc.AddInput(rig.level);
     const auto lines = rig.pull(vapc, 4, 8, 0);
@@ -135,7 +135,7 @@ TEST(EC223TwoDimensionalAperture, BlendOfTheTwoLowPassesAndItsModes)
         setCurve(rig, ec223::kRapcCurve, kIdentity);
         rig.context.developParams[ec223::kRapcHorMode] = 2;
         rig.context.developParams[ec223::kRapcBlend] = c.blend;
-        ec223::qlEC223RAPC_Procs rapc("", kLayout, 4);
+        ec223::qlEC223WideGainRAPC_Procs rapc("", kLayout, 4);
         rapc.AddInput(&rig.source(37, kLayout, [](int, int y) { return y == 5 ? 1000 : 0; }));
         rapc.AddInput(rig.level);
         // A line of 1000: on it plane 0 is 6000, plane 1 7000 and plane 2 8000.
@@ -150,7 +150,7 @@ TEST(EC223TwoDimensionalAperture, BlendOfTheTwoLowPassesAndItsModes)
         DetailRig rig;
         rig.context.developParams[ec223::kRapcHorMode] = 2;
         rig.context.developParams[m.element] = m.value;
-        ec223::qlEC223RAPC_Procs rapc("", kLayout, 4);
+        ec223::qlEC223WideGainRAPC_Procs rapc("", kLayout, 4);
         rapc.AddInput(&rig.source(37, kLayout, [](int, int) { return 100; }));
         rapc.AddInput(rig.level);
         EXPECT_EQ(rig.statusOf(rapc), m.status) << m.element;
@@ -161,7 +161,7 @@ TEST(EC223AFilterAperture, CopiesTheDetailPlaneAndNeedsTheLevel)
 {
     DetailRig rig;
     setCurve(rig, ec223::kAapcCurve, kIdentity);
-    ec223::qlEC223AAPC_Procs aapc("", kLayout, 4);
+    ec223::qlEC223WideGainAAPC_Procs aapc("", kLayout, 4);
     aapc.AddInput(&rig.source(33, kLayout, [](int x, int) { return 10 * x; }, 2, 1000));
     EXPECT_EQ(rig.statusOf(aapc), 96);
     aapc.AddInput(rig.level);
@@ -171,14 +171,14 @@ TEST(EC223AFilterAperture, CopiesTheDetailPlaneAndNeedsTheLevel)
 TEST(EC223EdgeMeasure, SecondDifferencesOfTheMosaicAndItsInput)
 {
     Ec223StageRig rig;
-    ec223::qlEC223Y2BC_BcGainProcs y2bc("", kLayout, 4);
+    ec223::qlEC223MosaicEdgeY2BC_BcGainProcs y2bc("", kLayout, 4);
     y2bc.AddInput(&rig.source(30, kLayout, [](int, int y) { return y * y; }));
     // Both kernels give -32 on a quadratic in the line; its horizontal measure is 0.
     const auto p0 = rig.pull(y2bc, 5, 5, 0)[0];
     EXPECT_EQ(p0[4], -32);
     EXPECT_EQ(p0[5], -32);
     EXPECT_EQ(rig.pull(y2bc, 6, 6, 1)[0][8], 0);
-    ec223::qlEC223Y2BC_BcGainProcs unfed("", kLayout, 4);
+    ec223::qlEC223MosaicEdgeY2BC_BcGainProcs unfed("", kLayout, 4);
     unfed.AddInput(&rig.source(6, kLayout, [](int, int) { return 0; }));
     EXPECT_EQ(rig.statusOf(unfed), 96);
 }
@@ -187,7 +187,7 @@ TEST(EC223ApertureStages, APlainDevelopLeavesTheirPlanesUntouched)
 {
     DetailRig rig;
     rig.context.userParams.plainDevelop = 1;
-    ec223::qlEC223VAPC_Procs vapc("", kLayout, 4);  // no input at all: it does not even look
+    ec223::qlEC223WideGainVAPC_Procs vapc("", kLayout, 4);  // no input at all: it does not even look
     int32_t s = -1;
     const auto lines = rig.pull(vapc, 4, 4, 0, &s);
     EXPECT_EQ(s, 0);
@@ -233,7 +233,7 @@ struct GainRig : DetailRig {
             gain.AddInput(&source(kind, kLayout, [](int, int) { return 100; }, 2, 0));
         gain.AddInput(&source(21, kLayout, [=](int, int) { return a; }));
     }
-    ec223::qlEC223YApcGainProcs gain;
+    ec223::qlEC223FourBandYApcGainProcs gain;
 };
 
 TEST(EC223SharpeningGain, SummedDetailWeightedBySign)
@@ -280,7 +280,7 @@ TEST(EC223LuminanceComposition, StrongChromaLowersTheLuminanceAndTheSourceStays)
     std::copy(curve, curve + 6, cb);
     std::copy(curve, curve + 6, cr);
     cr[0] = 3;  // threshold 128
-    ec223::qlEC223YCompProcs comp("", kLayout, 4, 0);
+    ec223::qlEC223SourceChoiceYCompProcs comp("", kLayout, 4, 0);
     // Cr 200 and Cb 100 at column 4, 100 and 0 elsewhere.
     auto& colour = rig.source(15, kLayout, [](int x, int) { return x == 4 ? 300 : 200; }, 3, -100);
     auto& main = rig.source(29, kLayout, [](int x, int) { return x == 6 ? 70000 : 25600; });
@@ -339,7 +339,7 @@ struct ReducedSharpeningRig : Ec223StageRig {
         apc.AddInput(&level);
         apc.AddInput(&mix);
     }
-    ec223::qlEC223PreAPCProcs apc;
+    ec223::qlEC223CoredPreAPCProcs apc;
     ConstantStage level, mix;
 };
 
@@ -364,7 +364,7 @@ TEST(EC223ReducedSharpening, ItsThreeInputsAreRequired)
     ConstantStage mix(34, kLayout, {0, 0, 0});
     const std::vector<std::vector<qlcImgProc*>> cases = {{}, {&wb}, {&wb, &level}, {&wb, &mix}};
     for (const auto& inputs : cases) {
-        ec223::qlEC223PreAPCProcs apc("", kLayout, 4);
+        ec223::qlEC223CoredPreAPCProcs apc("", kLayout, 4);
         for (qlcImgProc* in : inputs)
             apc.AddInput(in);
         EXPECT_EQ(rig.statusOf(apc), 96) << inputs.size();
@@ -391,7 +391,7 @@ TEST(EC223LuminanceComposition, TheLuminanceComesFromTheStageTheSwitchesName)
         rig.context.userParams.vk2NrOn = c.vk2Nr;
         rig.context.reducedDevelop = c.reduced;
         rig.context.request.scale = c.scale;
-        ec223::qlEC223YCompProcs comp("", kLayout, 4, 0);
+        ec223::qlEC223SourceChoiceYCompProcs comp("", kLayout, 4, 0);
         // Each candidate's luminance plane holds its own level: main 2900, jaggy 5900, the VK2
         // noise reduction 8800, the Pony pair's plane 3 8700.
         ConstantStage colour(15, kLayout, {0, 0, 0}), main(29, kLayout, {2900}), jaggy(59, kLayout, {5900}),

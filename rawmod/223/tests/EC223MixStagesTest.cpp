@@ -45,7 +45,7 @@ TEST(EC223WhiteBalanceStage, BlackOffGainedOnThePedestalClippedTo12Bits)
         rig.info().cameraSettings[16] = uint16_t(c.iso);
         rig.context.userParams.exposure = c.exposure;
         rig.context.userParams.wbResult = {1, c.gain, c.gain, c.gain, c.gain, 0, 0};
-        qlEC223WBProc wb("", kLayout, 4);
+        qlEC223BlackLevelWBProc wb("", kLayout, 4);
         wb.AddInput(&rig.source(6, kLayout, [&](int, int) { return c.raw; }));
         int32_t s = -1;
         const auto lines = rig.pull(wb, 2, 2, 0, &s);
@@ -58,7 +58,7 @@ TEST(EC223WhiteBalanceStage, GainsFollowTheBayerCellAndBadSettingsAreRefused)
 {
     Ec223StageRig rig;
     rig.context.userParams.wbResult = {1, 1024, 2048, 3072, 4096, 0, 0};
-    qlEC223WBProc wb("", kLayout, 4);
+    qlEC223BlackLevelWBProc wb("", kLayout, 4);
     wb.AddInput(&rig.source(6, kLayout, [](int, int) { return 100; }));
     const auto lines = rig.pull(wb, 2, 3);
     ASSERT_EQ(lines.size(), 2u);
@@ -74,7 +74,7 @@ TEST(EC223WhiteBalanceStage, GainsFollowTheBayerCellAndBadSettingsAreRefused)
     rig.context.userParams.wbResult.wbDone = 0;
     EXPECT_EQ(rig.statusOf(wb), 96);
     rig.context.userParams.wbResult.wbDone = 1;
-    qlEC223WBProc unfed("", kLayout, 4);
+    qlEC223BlackLevelWBProc unfed("", kLayout, 4);
     unfed.AddInput(&rig.source(30, kLayout, [](int, int) { return 0; }));
     EXPECT_EQ(rig.statusOf(unfed), 98);
 }
@@ -118,7 +118,7 @@ struct MixRig : Ec223StageRig {
         mix.AddInput(&source(2, kLayout, [](int, int) { return 0; }, 9, 100));
         mix.AddInput(&source(55, kLayout, [](int, int) { return 800; }));
     }
-    qlEC223Ramen2YMixProcs mix;
+    qlEC223PrefilteredRamen2YMixProcs mix;
 };
 
 TEST(EC223LuminanceMix, ColourPlanesLinearAndMixedLuminance)
@@ -187,7 +187,7 @@ TEST(EC223LuminanceMix, MixTableFollowsItsSegments)
 TEST(EC223LuminanceMix, InputsByPathAndSwitch)
 {
     Ec223StageRig rig;
-    qlEC223Ramen2YMixProcs mix("", kLayout, 4, 0);
+    qlEC223PrefilteredRamen2YMixProcs mix("", kLayout, 4, 0);
     mix.AddInput(&rig.source(2, kLayout, [](int, int) { return 0; }, 9));
     EXPECT_EQ(rig.statusOf(mix), 98);  // no prefilter
     rig.context.developParams[210] = 1;

@@ -47,7 +47,7 @@ TEST(EC223TintResource, WordsUnpackToTheirPlanesAndPoints)
     // Word n = 81 b + 9 g + r: r = 1, g = 2, b = 3 is word 262 and grid index 81 + 18 + 3.
     put32(packed, 4 * 262, 700u << 20 | (uint32_t(-3) & 1023) << 10 | 511u | 3u << 30);
     ec223::qlTintGrid grid;
-    ec223::qlEC223TintsetProc::UnpackGrid(packed, &grid);
+    ec223::qlEC223ResourceTintsetProc::UnpackGrid(packed, &grid);
     EXPECT_EQ(grid.at(0, 102), 700);
     EXPECT_EQ(grid.at(1, 102), 511);
     EXPECT_EQ(grid.at(2, 102), -3);
@@ -56,7 +56,7 @@ TEST(EC223TintResource, WordsUnpackToTheirPlanesAndPoints)
 
 TEST(EC223TintResource, ShortOrDamagedResourcesAreRefused)
 {
-    ec223::qlEC223TintsetProc tint("", kPixels, 4);
+    ec223::qlEC223ResourceTintsetProc tint("", kPixels, 4);
     EXPECT_EQ(tint.UseResourceImage(std::vector<uint8_t>(39611, 0)), 2);
     std::vector<uint8_t> damaged = resource(100, 0, 0);
     put16(damaged, 20412 + 8 * 1000, 729);  // a point outside the grid
@@ -75,12 +75,12 @@ TEST(EC223TintInterpolation, WeightsOfThePathTheFractionsPick)
     grid.at(0, 81) = 64, grid.at(0, 90) = 128, grid.at(0, 91) = 192;
     grid.at(0, 1) = 640, grid.at(0, 10) = 1280;
     int32_t v[3];
-    ec223::qlEC223TintsetProc::Interpolate(600, 400, 200, grid, v);  // weights 424, 200, 200, 200
+    ec223::qlEC223ResourceTintsetProc::Interpolate(600, 400, 200, grid, v);  // weights 424, 200, 200, 200
     EXPECT_EQ(v[0], (200 * 64 + 200 * 128 + 200 * 192 + 32) / 64);
-    ec223::qlEC223TintsetProc::Interpolate(200, 400, 600, grid, v);  // through 001 and 011
+    ec223::qlEC223ResourceTintsetProc::Interpolate(200, 400, 600, grid, v);  // through 001 and 011
     EXPECT_EQ(v[0], (200 * 640 + 200 * 1280 + 200 * 192 + 32) / 64);
     grid.at(0, 728) = 64;
-    ec223::qlEC223TintsetProc::Interpolate(8191, 8191, 8191, grid, v);  // cell 7, fractions 1023
+    ec223::qlEC223ResourceTintsetProc::Interpolate(8191, 8191, 8191, grid, v);  // cell 7, fractions 1023
     EXPECT_EQ(v[0], (1023 * 64 + 32) / 64);
 }
 
@@ -92,7 +92,7 @@ struct TintRig : Ec223StageRig {
         tint.AddInput(&c);
         tint.AddInput(&y);
     }
-    ec223::qlEC223TintsetProc tint;
+    ec223::qlEC223ResourceTintsetProc tint;
     Constants y, c;
 };
 
@@ -156,7 +156,7 @@ TEST(EC223ColourEffect, InputsOfOtherKindsAndMissingOnes)
     rig.tint.AddInput(&stranger);
     EXPECT_EQ(rig.statusOf(rig.tint), 96);
     Ec223StageRig bare;
-    ec223::qlEC223TintsetProc alone("", kPixels, 4);
+    ec223::qlEC223ResourceTintsetProc alone("", kPixels, 4);
     Constants c(15, kPixels, {0, 0, 0});
     alone.AddInput(&c);
     EXPECT_EQ(bare.statusOf(alone), 98);

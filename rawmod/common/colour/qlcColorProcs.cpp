@@ -6,6 +6,7 @@
 
 #include "colour/qlChromaShapeLines.h"
 #include "colour/qlColourLines.h"
+#include "colour/qlCurveSegmentOf.h"
 #include "colour/qlHorizontalLowPass.h"
 #include "colour/qlToneLookupLine.h"
 #include "qlRawModStatus.h"
@@ -202,25 +203,7 @@ int32_t qlcColorProcs::MakeToneTable()
     int32_t* table = m_tone.get();
     for (int32_t i = 0; i < kToneEntries; ++i) {
         const int32_t a = std::max(i - 512, lowest);
-        int k;
-        if (a < 0)
-            k = 0;
-        else if (a < starts[2])
-            k = 1;
-        else if (a <= 1007)
-            k = 2;
-        else if (a <= 1919)
-            k = 3;
-        else if (a <= 3311)
-            k = 4;
-        else if (a < starts[6])
-            k = 5;
-        else if (a < starts[7])
-            k = 6;
-        else if (a < starts[8])
-            k = 7;
-        else
-            k = 8;
+        const int k = qlCurveSegmentOf(a, starts);
         const int at = kToneSegments[k].words;
         const int32_t e = qlTableWordAt(m_raw, at), g = qlTableWordAt(m_raw, at + 2), f = qlTableWordAt(m_raw, at + 4),
                       h = qlTableWordAt(m_raw, at + 6), d = qlTableWordAt(m_raw, at + 8),

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/qlTetrahedralCell.h"
 #include "ids/qlIdRegistry.h"
 #include "qlRawModStatus.h"
 
@@ -12,10 +13,6 @@ enum : int32_t { kColourKind = 15, kLuminanceKind = 51 };
 enum { kGridWord = 4, kComponentBytesWord = 6, kTableWord = 7 };
 constexpr int32_t kComponentBytes = 2;
 constexpr int32_t kTopCode = 8191;
-
-struct Corner {
-    int dr, dg, db;
-};
 
 }  // namespace
 
@@ -51,31 +48,12 @@ void qlcTintsetProc::LookupLut3D(int32_t r, int32_t g, int32_t b, const int32_t*
     split(r, ir, fr);
     split(g, ig, fg);
     split(b, ib, fb);
-    Corner c2nd, c3rd;
-    int32_t w0, w1, w2, w3;
-    if (fr >= fg && fg >= fb) {
-        c2nd = {1, 0, 0}, c3rd = {1, 1, 0}, w0 = delta - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-    } else if (fg > fr && fr >= fb) {
-        c2nd = {0, 1, 0}, c3rd = {1, 1, 0}, w0 = delta - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-    } else if (fr >= fb && fb > fg) {
-        c2nd = {1, 0, 0}, c3rd = {1, 0, 1}, w0 = delta - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-    } else if (fb > fr && fr >= fg) {
-        c2nd = {0, 0, 1}, c3rd = {1, 0, 1}, w0 = delta - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-    } else if (fb > fg && fg > fr) {
-        c2nd = {0, 0, 1}, c3rd = {0, 1, 1}, w0 = delta - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-    } else {
-        c2nd = {0, 1, 0}, c3rd = {0, 1, 1}, w0 = delta - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-    }
-    const auto entry = [&](const Corner& c) {
-        return table + 3 * (size_t((ib + c.db) * n + (ig + c.dg)) * size_t(n) + size_t(ir + c.dr));
+    const auto value = [&](const qlCellCorner& c, int k) {
+        return table[3 * (size_t((ib + c.db) * n + (ig + c.dg)) * size_t(n) + size_t(ir + c.dr)) + size_t(k)];
     };
-    const int16_t* p000 = entry({0, 0, 0});
-    const int16_t* p2 = entry(c2nd);
-    const int16_t* p3 = entry(c3rd);
-    const int16_t* p111 = entry({1, 1, 1});
-    int32_t* out[3] = {c0, c1, c2};
-    for (int k = 0; k < 3; ++k)
-        *out[k] = (w0 * p000[k] + w1 * p2[k] + w2 * p3[k] + w3 * p111[k] + 32) / 64;
+    int32_t out[3];
+    qlTetrahedralCell(fr, fg, fb, delta, value, out);
+    *c0 = out[0], *c1 = out[1], *c2 = out[2];
 }
 
 // The descriptor comes from the caller: a grid size the cells cannot divide, another component

@@ -41,19 +41,19 @@ inline int32_t qlLaplacianInto(qlcImgProc& stage, const qlcImgProc& source, int 
 
 // Plane 1 of the stage over the area: weigh(d, gain) of the detail d of plane 0 divided by
 // divisor, gain the entry of the positive table for d > 0, else of the negative one, at the
-// brightness of the luminance plane of the develop's mix.
+// brightness of the luminance plane of the develop's mix scaled for the brightness step
+// `exposure` (96 outside its range).
 template <class Weigh>
-int32_t qlBrightnessWeightedDetail(qlcImgProc& stage, const qlcRawInfo* raw, int32_t first, int32_t last,
-                                   int luminancePlane, const uint16_t* positive, const uint16_t* negative,
-                                   int32_t divisor, Weigh weigh)
+int32_t qlBrightnessWeightedDetailAt(qlcImgProc& stage, int32_t exposure, int32_t first, int32_t last,
+                                     int luminancePlane, const uint16_t* positive, const uint16_t* negative,
+                                     int32_t divisor, Weigh weigh)
 {
     qlcImgProc* mix = qlLastInputOfKind(stage, kKindRamen2YMix);
     if (!mix)
         return QL_RAW_BAD_SETTING;
-    const int32_t p = qlBodyOf(raw).exposure;
-    if (!qlBrightnessInRange(p))
+    if (!qlBrightnessInRange(exposure))
         return QL_RAW_BAD_SETTING;
-    const double f = qlBrightnessUpToTwo(p);
+    const double f = qlBrightnessUpToTwo(exposure);
     const int32_t L = stage.Layout().left, R = stage.Layout().right;
     std::vector<int32_t> index(size_t(std::max(R + 1, 0)));
     for (int32_t l = first; l <= last; ++l) {
@@ -70,4 +70,14 @@ int32_t qlBrightnessWeightedDetail(qlcImgProc& stage, const qlcRawInfo* raw, int
         }
     }
     return 0;
+}
+
+// The same at the develop's brightness step.
+template <class Weigh>
+int32_t qlBrightnessWeightedDetail(qlcImgProc& stage, const qlcRawInfo* raw, int32_t first, int32_t last,
+                                   int luminancePlane, const uint16_t* positive, const uint16_t* negative,
+                                   int32_t divisor, Weigh weigh)
+{
+    return qlBrightnessWeightedDetailAt(stage, qlBodyOf(raw).exposure, first, last, luminancePlane, positive, negative,
+                                        divisor, weigh);
 }

@@ -24,7 +24,7 @@ const qlApcParamSet* qlcPreY2BC_BcGainProcs::SelectSet() const
     return qlSelectApcParams(m_raw);
 }
 
-int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
+int32_t qlcPreY2BC_BcGainProcs::HoldGainTable()
 {
     if (!m_set)
         m_set = SelectSet();
@@ -36,6 +36,13 @@ int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
         // Without the develop's amount the table keeps the record's default one.
         MakeGainTable(m_table.get(), qlBrightnessGainCurveOf(*m_set, qlSwitchesOf(m_raw).brightnessCurveInPairs));
     }
+    return 0;
+}
+
+int32_t qlcPreY2BC_BcGainProcs::ProcessLines(int32_t first, int32_t last)
+{
+    if (const int32_t s = HoldGainTable())
+        return s;
     qlcImgProc* balance = qlLastInputOfKind(*this, kKindPreWB);
     if (!balance || !qlAreaFits(m_layout))
         return QL_RAW_BAD_SETTING;

@@ -21,6 +21,10 @@ public:
 protected:
     // The develop's sharpening set; null when none applies.
     virtual const qlApcParamSet* SelectSet() const;
+    // Builds the table when there is none, here from the develop's sharpening set: 0, 96 without
+    // a set or 3 without memory. A module that computes its own curve builds it its own way.
+    virtual int32_t HoldGainTable();
+    qlTable<int16_t>& Table() { return m_table; }
 
 private:
     const qlApcParamSet* m_set = nullptr;
