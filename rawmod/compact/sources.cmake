@@ -14,5 +14,6 @@ set(RAWMOD_COMPACT_SOURCES
   qlCompactCameraTable.cpp
   qlCompactSharpeningSets.cpp
   qlCompactCSupProc.cpp
-  qlCompactYMixProcs.cpp)
+  qlCompactYMixProcs.cpp
+  qlCompactYCompProcs.cpp)
 list(TRANSFORM RAWMOD_COMPACT_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
