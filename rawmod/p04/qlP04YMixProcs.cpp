@@ -25,15 +25,7 @@ qlP04YMixProcs::qlP04YMixProcs(const char* name, qlcImgLayout layout, int32_t sa
 {
 }
 
-int32_t qlP04YMixProcs::ProcessLines(int32_t first, int32_t last)
-{
-    if (!qlReducedPath(m_raw))
-        if (const int32_t s = PrePass(first, last))
-            return s;
-    return Mix(first, last);
-}
-
-int32_t qlP04YMixProcs::PrePass(int32_t first, int32_t last)
+int32_t qlP04YMixProcs::PreMix(int32_t first, int32_t last)
 {
     qlcImgProc* h = qlLastInputOfKind(*this, kHorFilterKind);
     qlcImgProc* f = qlLastInputOfKind(*this, kAFilterKind);
@@ -68,7 +60,7 @@ void qlP04YMixProcs::CorrectWeights(int32_t& wR, int32_t& wG, int32_t& wB)
         wG += rest;
 }
 
-int32_t qlP04YMixProcs::Mix(int32_t first, int32_t last)
+int32_t qlP04YMixProcs::MixLuminance(int32_t first, int32_t last)
 {
     if (!MixTable())
         if (const int32_t s = MakeMixTable())
