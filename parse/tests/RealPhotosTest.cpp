@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ByteWriter.h"
 #include "JpegWriter.h"
 #include "support/ParseRun.h"
 
@@ -35,12 +36,6 @@ std::string run(const std::string& command)
         out += buf;
     pclose(p);
     return out;
-}
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 struct ExiftoolView {
@@ -78,7 +73,7 @@ void compareWithExiftool(const std::string& path)
 {
     SCOPED_TRACE(path);
     const ExiftoolView e = exiftoolView(path);
-    MemoryFile file(readFile(path));
+    MemoryFile file(qltest::readFileBytes(path));
     ParseRun r;
     parseFile(file, r);
     ASSERT_EQ(r.status, 0);

@@ -22,6 +22,7 @@
 
 #include <jpeglib.h>
 
+#include "ByteWriter.h"
 #include "SyntheticScene.h"
 #include "image/RgbImage.h"
 
@@ -65,8 +66,7 @@ inline platform::RgbImage Panorama(int width, int height)
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return qltest::readFileBytes(path);
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

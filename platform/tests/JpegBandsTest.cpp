@@ -7,13 +7,12 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "ByteWriter.h"
 #include "ImageTestSupport.h"
 #include "image/JpegBands.h"
 #include "image/JpegFormat.h"
@@ -60,12 +59,6 @@ RgbImage Decode(const std::vector<uint8_t>& stream)
     return image;
 }
 
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 class JpegBands : public ScratchTest {};
 
 // Wide enough that a band is a few rows of blocks; heights that end on a block row and
@@ -95,7 +88,7 @@ TEST_F(JpegBands, EqualOneEncoderWithARestartAtEveryBand)
             SCOPED_TRACE(threads);
             const std::string path = File("banded.jpg");
             ASSERT_TRUE(platform::WriteJpegBands(path, bands, options, threads).ok());
-            EXPECT_TRUE(Bytes(path) == expected);
+            EXPECT_TRUE(qltest::readFileBytes(path) == expected);
         }
         // The same rows stored from the bottom up, as a DIB holds them, padded rows.
         const size_t stride = (size_t(c.width) * 3 + 3) / 4 * 4;
@@ -105,11 +98,11 @@ TEST_F(JpegBands, EqualOneEncoderWithARestartAtEveryBand)
         ASSERT_TRUE(platform::WriteJpegBands(File("dib.jpg"),
                                              platform::BottomUpBands(dib.data(), stride, c.width, c.height),
                                              options, 3).ok());
-        EXPECT_TRUE(Bytes(File("dib.jpg")) == expected);
+        EXPECT_TRUE(qltest::readFileBytes(File("dib.jpg")) == expected);
         // Restarts change the stream, never the picture.
         const std::string plain = File("plain.jpg");
         ASSERT_TRUE(platform::WriteJpeg(plain, image, options).ok());
-        const RgbImage a = Decode(Bytes(File("banded.jpg"))), b = Decode(Bytes(plain));
+        const RgbImage a = Decode(qltest::readFileBytes(File("banded.jpg"))), b = Decode(qltest::readFileBytes(plain));
         ASSERT_FALSE(a.empty());
         EXPECT_TRUE(a.bgr == b.bgr);
     }
@@ -146,7 +139,7 @@ TEST_F(JpegBands, APictureOfOneBandIsWrittenWithoutRestarts)
     options.jpegQuality = 85;
     ASSERT_TRUE(platform::WriteJpegBands(File("banded.jpg"), platform::RgbImageBands(image), options, 4).ok());
     ASSERT_TRUE(platform::WriteJpeg(File("plain.jpg"), image, options).ok());
-    EXPECT_TRUE(Bytes(File("banded.jpg")) == Bytes(File("plain.jpg")));
+    EXPECT_TRUE(qltest::readFileBytes(File("banded.jpg")) == qltest::readFileBytes(File("plain.jpg")));
 }
 
 // A band that cannot be read, or progress that says stop, fails the write; the caller

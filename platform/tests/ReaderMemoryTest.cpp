@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include "ByteWriter.h"
 #include "ChildProcess.h"
 #include "ImageTestSupport.h"
 #include "OversizedImages.h"
@@ -88,8 +89,7 @@ protected:
             std::ofstream(reasonFile) << status.reason;
             return int(status.code);
         }, addressSpace);
-        std::ifstream in(reasonFile);
-        std::string reason((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string reason = qltest::readFileText(reasonFile);
         EXPECT_EQ(child.signal, 0);
         return {ImageCode(child.exitStatus), reason, child.peakKilobytes / 1024};
     }

@@ -10,15 +10,11 @@
 #include <vector>
 #include <unistd.h>
 
+#include "ByteWriter.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class SiblingTempFileTest : public ::testing::Test {
 protected:
@@ -46,7 +42,7 @@ TEST_F(SiblingTempFileTest, CommitReplacesTargetWithShorterContent)
         std::ofstream(temp.path()) << "new";
         EXPECT_TRUE(temp.commit());
     }
-    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(qltest::readFileText(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
@@ -57,7 +53,7 @@ TEST_F(SiblingTempFileTest, DiscardLeavesTargetAndNoTemporary)
         platform::SiblingTempFile temp(target.string());
         std::ofstream(temp.path()) << "half";
     }
-    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(qltest::readFileText(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
@@ -93,7 +89,7 @@ TEST_F(SiblingTempFileTest, StaleTemporaryFilesOfTheTargetGoAndLiveOnesStay)
 
     std::ofstream(live.path()) << "the new panorama";
     EXPECT_TRUE(live.commit());
-    EXPECT_EQ(ReadAll(target), "the new panorama");
+    EXPECT_EQ(qltest::readFileText(target), "the new panorama");
     platform::SiblingTempFile abandoned(target.string());
     abandoned.discard();
     EXPECT_EQ(platform::SiblingTempFile::RemoveStale(target.string()), 0);

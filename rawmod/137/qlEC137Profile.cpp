@@ -18,22 +18,20 @@ constexpr uint32_t kScrambleKey = 0x3A5C96E1;
 // its chroma suppression takes its knee from the develop table; its graph has no A-filter
 // aperture stage. Its demosaicing, colour matrix, suppression tables and sharpening curves work
 // as EC139's; its sharpening sets, amounts, brightness curve and detail amounts are its own.
-constexpr qlCodecSwitches kSwitches = [] {
-    qlCodecSwitches s;
-    s.chromaKneeFromTable = true;
-    s.withoutAFilterDetail = true;
-    s.hokanPairsOneFurther = true;
-    s.hokanBlueEdgeFromFirstColumn = true;
-    s.matrixMedianFullPrecision = true;
-    s.chromaFactorsReach128 = true;
-    s.coringFromProduct = true;
-    s.coringBoundFlat = true;
-    s.apcSetForLowSharpness = true;
-    s.sharpnessAmountAsTabulated = true;
-    s.brightnessCurveInPairs = true;
-    s.detailAmountBoostedByShot = true;
-    return s;
-}();
+constexpr qlCodecSwitches kSwitches = {
+    .chromaKneeFromTable = true,
+    .withoutAFilterDetail = true,
+    .coringFromProduct = true,
+    .coringBoundFlat = true,
+    .chromaFactorsReach128 = true,
+    .matrixMedianFullPrecision = true,
+    .hokanPairsOneFurther = true,
+    .hokanBlueEdgeFromFirstColumn = true,
+    .apcSetForLowSharpness = true,
+    .sharpnessAmountAsTabulated = true,
+    .brightnessCurveInPairs = true,
+    .detailAmountBoostedByShot = true,
+};
 
 constexpr qlRawModCodec kCodecs[] = {
     {0x1370000, 311, ec137::kTableWords, kSwitches},
@@ -94,17 +92,15 @@ constexpr auto kFixedValues = qlVkfFixedValues<ec137::qlVKFdevelopInfo>({3264, 2
 // positions; the light's ambient share in place of its two amounts; no brightness gain; the
 // flash colour point after any flash, colour sets cross-faded in percent, luminance weights
 // rescaled to their own sum, zone levels summed without a 16-bit wrap.
-constexpr AwbGenerationSwitches kAwbSwitches = [] {
-    AwbGenerationSwitches s;
-    s.locusPositions = true;
-    s.ambientShare = true;
-    s.withoutBrightnessGain = true;
-    s.flashPointAnyLightCode = true;
-    s.colourBlendInPercent = true;
-    s.luminanceWeightsKeepTheirSum = true;
-    s.zoneLevelSumWide = true;
-    return s;
-}();
+constexpr AwbGenerationSwitches kAwbSwitches = {
+    .zoneLevelSumWide = true,
+    .flashPointAnyLightCode = true,
+    .locusPositions = true,
+    .ambientShare = true,
+    .withoutBrightnessGain = true,
+    .colourBlendInPercent = true,
+    .luminanceWeightsKeepTheirSum = true,
+};
 const AwbGeneration kEC137AwbGeneration = {kAwbTableWords, kAwbWordMap, kAwbRows, kFlashPresets, kAwbSwitches, 7};
 
 const qlRawModProfile kEC137Profile = {

@@ -62,23 +62,21 @@ constexpr std::array<qlTableWord, kOwnWordCount> makeOwnWords()
 
 constexpr auto kEC139Words = makeOwnWords();
 
-constexpr qlCodecSwitches kSwitches = [] {
-    qlCodecSwitches s;
+constexpr qlCodecSwitches kSwitches = {
     // Shot word 10 is checked and its table word added at full size, with no bonus for shot
     // word 4.
-    s.shotAmountChecked = true;
-    s.shotAmountAdded = true;
-    s.chromaKneeFromTable = true;
-    s.withoutAFilterDetail = true;
-    s.coringFromProduct = true;
-    s.coringBoundFlat = true;
-    s.chromaFactorsReach128 = true;
-    s.chromaLevelFromRawGreen = true;
-    s.matrixMedianFullPrecision = true;
-    s.hokanPairsOneFurther = true;
-    s.hokanBlueEdgeFromFirstColumn = true;
-    return s;
-}();
+    .shotAmountChecked = true,
+    .shotAmountAdded = true,
+    .chromaKneeFromTable = true,
+    .withoutAFilterDetail = true,
+    .coringFromProduct = true,
+    .coringBoundFlat = true,
+    .chromaFactorsReach128 = true,
+    .chromaLevelFromRawGreen = true,
+    .matrixMedianFullPrecision = true,
+    .hokanPairsOneFurther = true,
+    .hokanBlueEdgeFromFirstColumn = true,
+};
 
 constexpr qlRawModCodec kCodecs[] = {{kCodec, 313, kEC139Words, kSwitches}};
 
@@ -92,19 +90,17 @@ constexpr AwbFlashPreset kFlashPresets[] = {{1, 88}, {135, 92}, {133, 96}, {134,
 // later word lies four lower.
 constexpr AwbWordRange kWordMap[] = {{0, 116, 0}, {120, kAwbTableWords - 120, 116}};
 
-constexpr AwbGenerationSwitches kAwbSwitches = [] {
-    AwbGenerationSwitches s;
-    s.levelFactorAutoOnly = true;
-    s.innerSumsEveryType = true;
-    s.zoneLevelSumWide = true;
-    s.flashPointAnyLightCode = true;
-    s.withoutMatrixOption = true;
-    s.writeBackType6 = true;
-    s.pixelCountOverSixteen = true;
-    s.flashLimitsIgnoreLightCode = true;
-    s.clickPatchFromCorner = true;
-    return s;
-}();
+constexpr AwbGenerationSwitches kAwbSwitches = {
+    .levelFactorAutoOnly = true,
+    .innerSumsEveryType = true,
+    .zoneLevelSumWide = true,
+    .flashPointAnyLightCode = true,
+    .withoutMatrixOption = true,
+    .writeBackType6 = true,
+    .pixelCountOverSixteen = true,
+    .flashLimitsIgnoreLightCode = true,
+    .clickPatchFromCorner = true,
+};
 
 // The line's values with the sensor's image size and white sample's size.
 constexpr auto kFixedValues = qlVkfFixedValues<firstline::qlVKFdevelopInfo>({2592, 1944, 1320, 986});

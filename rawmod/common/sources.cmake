@@ -36,6 +36,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandSink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlBandedLines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/develop/qlStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/develop/qlFrameworkStageMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourStageMakers.cpp
   # The first line's stage graph, develop-information record and reference tables, which the
@@ -99,6 +100,7 @@ set(RAWMOD_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlWhiteBalanceLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcMatrixProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlMatrixLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/colour/qlMatrixInputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcCSupProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlcColorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/colour/qlColourLines.cpp

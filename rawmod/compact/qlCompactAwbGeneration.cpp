@@ -61,33 +61,31 @@ constexpr AwbFlashPreset kFlashPresets[] = {
     {1, 88}, {135, 92}, {133, 96}, {134, 104}, {137, 108}, {138, 112},
 };
 
-constexpr AwbGenerationSwitches kSwitches = [] {
-    AwbGenerationSwitches s;
-    s.locusPositions = true;
-    s.ambientShare = true;
-    s.withoutBrightnessGain = true;
-    s.withoutMatrixOption = true;
-    s.colourBlendInPercent = true;
-    s.zoneLevelSumWide = true;
-    s.pixelCountOverSixteen = true;
-    s.levelFactorAutoOnly = true;
-    s.windowShareOfFixedArea = true;
-    s.integrationByThreeCodes = true;
-    s.zoneWeightFullOutsideCurve = true;
-    s.lowLightPlainDistances = true;
-    s.colourFixedPresetPoints = true;
-    s.flashClampBothEnds = true;
-    s.flashWithoutTemperatureShift = true;
-    s.temperatureHeldAtEnds = true;
-    s.customGainsPlain = true;
-    s.withoutCameraInfo = true;
-    s.integLowerBandFloor = true;
-    s.integrationModesApart = true;
-    s.blockTestOnScaledLevel = true;
-    s.windowRowsInFours = true;
-    s.statusLocusPositions = true;
-    return s;
-}();
+constexpr AwbGenerationSwitches kSwitches = {
+    .levelFactorAutoOnly = true,
+    .zoneLevelSumWide = true,
+    .withoutMatrixOption = true,
+    .pixelCountOverSixteen = true,
+    .locusPositions = true,
+    .ambientShare = true,
+    .withoutBrightnessGain = true,
+    .colourBlendInPercent = true,
+    .windowShareOfFixedArea = true,
+    .integrationByThreeCodes = true,
+    .zoneWeightFullOutsideCurve = true,
+    .lowLightPlainDistances = true,
+    .colourFixedPresetPoints = true,
+    .flashClampBothEnds = true,
+    .flashWithoutTemperatureShift = true,
+    .temperatureHeldAtEnds = true,
+    .customGainsPlain = true,
+    .withoutCameraInfo = true,
+    .integLowerBandFloor = true,
+    .blockTestOnScaledLevel = true,
+    .windowRowsInFours = true,
+    .integrationModesApart = true,
+    .statusLocusPositions = true,
+};
 
 // The integration area of the generation's sensor: columns 32 to 2304, rows 14 to 1710.
 constexpr AwbIntegArea kArea = {32, 14, 2304, 1710};

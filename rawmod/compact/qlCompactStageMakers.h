@@ -7,5 +7,3 @@
 // The maker of a stage the generation makes its own (the sharpening front end); null otherwise.
 qlStageMaker qlCompactStageMaker(qlStageId id);
 
-// The bytes a sample the generation's output stages write: 2 for 16-bit RGB lines (kind 7), else 1.
-int32_t qlCompactOutputSampleSize(const qlStageBuild& b);

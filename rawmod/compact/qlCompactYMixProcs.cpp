@@ -39,6 +39,23 @@ int32_t qlCompactYMixProcs::MixCurveWord(int32_t set, int word) const
     return qlActiveWord(m_raw, uint32_t(set + 2 * word));
 }
 
+bool qlCompactYMixProcs::LinesAt(qlcImgProc& colour, bool reduced, int32_t l, MixLines& lines)
+{
+    lines.red = colour.GetLineData(l, reduced ? 0 : 5);
+    lines.blue = colour.GetLineData(l, reduced ? 3 : 6);
+    lines.green = reduced ? colour.GetLineData(l, 4) : GetLineData(l, 0);
+    lines.out0 = GetLineData(l, 0);
+    lines.out2 = GetLineData(l, 2);
+    lines.out3 = GetLineData(l, 3);
+    return lines.red && lines.blue && lines.green && lines.out0 && lines.out2 && lines.out3;
+}
+
+int32_t qlCompactYMixProcs::Mixed(const uint16_t* table, int32_t v)
+{
+    const int32_t t = std::clamp(v, 0, kLast);
+    return table ? int32_t(table[t]) : t;
+}
+
 int32_t qlCompactYMixProcs::MixLuminance(int32_t first, int32_t last)
 {
     if (!MixTable())
@@ -57,28 +74,19 @@ int32_t qlCompactYMixProcs::MixLuminance(int32_t first, int32_t last)
     qlcImgProc* colour = qlLastInputOfKind(*this, reduced ? kReducedFrontKind : kDemosaicKind);
     if (!colour)
         return QL_RAW_MISSING;
-    const int firstPlane = reduced ? 0 : 5, secondPlane = reduced ? 3 : 6;
     const uint16_t* table = block.skip == 0 ? MixTable() : nullptr;
-    const auto mixed = [table](int32_t v) {
-        const int32_t t = std::clamp(v, 0, kLast);
-        return table ? int32_t(table[t]) : t;
-    };
     for (int32_t l = first; l <= last; ++l) {
-        const int32_t* in0 = colour->GetLineData(l, firstPlane);
-        const int32_t* in1 = colour->GetLineData(l, secondPlane);
-        const int32_t* in2 = reduced ? colour->GetLineData(l, 4) : GetLineData(l, 0);
-        int32_t* out0 = GetLineData(l, 0);
-        int32_t* out2 = GetLineData(l, 2);
-        int32_t* out3 = GetLineData(l, 3);
-        if (!in0 || !in1 || !in2 || !out0 || !out2 || !out3)
+        MixLines m;
+        if (!LinesAt(*colour, reduced, l, m))
             return QL_RAW_MISSING;
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t a = in0[x] / 2 - bl0, b = in1[x] / 2 - bl1;
-            const int32_t c = (reduced ? in2[x] / 2 : in2[x] / 8) - bl2;
-            out2[x] = std::clamp((19 * a + 7 * b + 38 * c) / 512, 0, 1023);
-            out3[x] = std::clamp(a, 0, kLast);
-            const int64_t sum = int64_t(mixed(c)) * w1 + int64_t(mixed(a)) * w0 + int64_t(mixed(b)) * w2;
-            out0[x] = int32_t(sum / 32);
+            const int32_t a = m.red[x] / 2 - bl0, b = m.blue[x] / 2 - bl1;
+            const int32_t c = (reduced ? m.green[x] / 2 : m.green[x] / 8) - bl2;
+            m.out2[x] = std::clamp((19 * a + 7 * b + 38 * c) / 512, 0, 1023);
+            m.out3[x] = std::clamp(a, 0, kLast);
+            const int64_t sum =
+                int64_t(Mixed(table, c)) * w1 + int64_t(Mixed(table, a)) * w0 + int64_t(Mixed(table, b)) * w2;
+            m.out0[x] = int32_t(sum / 32);
         }
     }
     return 0;

@@ -18,6 +18,22 @@ public:
     static int32_t CameraMixCurveSet(int32_t effect, int32_t subSetting);
 
 protected:
+    // The lines a mix of this generation reads and writes at line l: red and blue from the colour
+    // stage, green from it on the reduced path and from this stage's own plane 0 (the pre-pass)
+    // at full size; planes 0, 2 and 3 of this stage out.
+    struct MixLines {
+        const int32_t* red;
+        const int32_t* blue;
+        const int32_t* green;
+        int32_t* out0;
+        int32_t* out2;
+        int32_t* out3;
+    };
+    // False where one of the lines is missing.
+    bool LinesAt(qlcImgProc& colour, bool reduced, int32_t l, MixLines& lines);
+    // The mix table's entry of v held to the table, or v so held where there is no table.
+    static int32_t Mixed(const uint16_t* table, int32_t v);
+
     int32_t MixCurveSet(const qlcDevelopParams& block) const override;
     int32_t MixCurveWord(int32_t set, int word) const override;
 };

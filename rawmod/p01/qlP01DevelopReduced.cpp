@@ -114,19 +114,11 @@ private:
     // Passes until the row's line comes out of the cascade, then its output stage.
     int32_t Advance(int32_t row)
     {
-        const int32_t wanted = VkfPlay_LineOfRow(m_shared.plan, row);
-        for (;;) {
-            int32_t line = -1;
-            if (const int32_t s = Pass(&line))
-                return s;
-            if (line == wanted) {
-                VkfPlay_OutputStage(&m_stages, int16_t(line - m_first));
-                m_current = row;
-                return 0;
-            }
-            if (line > wanted)
-                return P01_BAD_ARGUMENT;
-        }
+        const int32_t s =
+            VkfPlay_AdvanceToRow(m_shared.plan, m_stages, m_first, row, [this](int32_t* line) { return Pass(line); });
+        if (s == 0)
+            m_current = row;
+        return s;
     }
 
     qllStatus ReadRows(uint32_t row)

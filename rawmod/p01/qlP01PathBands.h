@@ -13,6 +13,7 @@
 #include "develop/qlBandRoad.h"
 #include "qlP01LineQueue.h"
 #include "qlP01PathStages.h"
+#include "qlP01Status.h"
 #include "qllStream.h"
 
 namespace p01 {
@@ -45,6 +46,27 @@ void VkfPlay_EmptyStageQueues(VkfPlay_PathStages& stages);
 inline int32_t VkfPlay_LineOfRow(const VkfPlay_RowPlan& plan, int32_t row)
 {
     return plan.top + plan.rowsAbove + 1 + row;
+}
+
+// Passes a cascade (pass: one pass of its row loop, giving the line it emitted or -1) until row's
+// line comes out of it, then runs its output stage: 0, the failing pass's status, or
+// P01_BAD_ARGUMENT where the cascade emitted a later line without it.
+template <typename Pass>
+int32_t VkfPlay_AdvanceToRow(const VkfPlay_RowPlan& plan, VkfPlay_PathStages& stages, int32_t first, int32_t row,
+                             Pass&& pass)
+{
+    const int32_t wanted = VkfPlay_LineOfRow(plan, row);
+    for (;;) {
+        int32_t line = -1;
+        if (const int32_t s = pass(&line))
+            return s;
+        if (line == wanted) {
+            VkfPlay_OutputStage(&stages, int16_t(line - first));
+            return 0;
+        }
+        if (line > wanted)
+            return P01_BAD_ARGUMENT;
+    }
 }
 
 // What the cascades of every thread read and none writes while the rows are made.

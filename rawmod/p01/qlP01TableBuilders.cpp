@@ -1,6 +1,7 @@
 #include "qlP01TableBuilders.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace p01 {
 
@@ -9,6 +10,22 @@ namespace {
 int32_t postShift(int32_t v, int16_t code)
 {
     return code >= 1 && code <= 3 ? v >> code : v;
+}
+
+// A piece of a curve of pieces: where it starts and its words in the curve's table.
+struct CurvePiece {
+    int32_t base;
+    const int16_t* words;
+};
+
+// The piece x falls in: the first whose next piece starts beyond x, else the last.
+template <size_t N>
+CurvePiece pieceOf(int32_t x, const int32_t (&starts)[N], const int16_t* table, const int (&words)[N])
+{
+    size_t i = 0;
+    while (i + 1 < N && x >= starts[i + 1])
+        ++i;
+    return {starts[i], table + words[i]};
 }
 
 struct Segment {
@@ -70,29 +87,9 @@ float coringThirdSlope(int16_t code)
 
 uint16_t VkfPlay_CurveA(int32_t x, const int16_t* a)
 {
-    const int32_t firstKnee = 4 * a[0];
-    const int32_t secondKnee = 4 * a[26];
-    int32_t base;
-    const int16_t* g;
-    if (x < firstKnee) {
-        base = 0;
-        g = a + 1;
-    } else if (x < 1008) {
-        base = firstKnee;
-        g = a + 6;
-    } else if (x < 1920) {
-        base = 1008;
-        g = a + 11;
-    } else if (x < 3312) {
-        base = 1920;
-        g = a + 16;
-    } else if (x < secondKnee) {
-        base = 3312;
-        g = a + 21;
-    } else {
-        base = secondKnee;
-        g = a + 27;
-    }
+    const int32_t starts[] = {0, 4 * a[0], 1008, 1920, 3312, 4 * a[26]};
+    static constexpr int kWords[] = {1, 6, 11, 16, 21, 27};
+    const auto [base, g] = pieceOf(x, starts, a, kWords);
     const int32_t d = x - base;
     const int32_t q = (d * g[2] * d) / 512;
     const int32_t t = q + g[1] * d;
@@ -104,34 +101,10 @@ uint16_t VkfPlay_CurveA(int32_t x, const int16_t* a)
 
 int16_t VkfPlay_CurveB(int32_t x, const int16_t* b)
 {
-    const int32_t lower = 4 * b[0];
-    const int32_t firstKnee = 4 * b[7];
-    const int32_t secondKnee = 4 * b[38];
-    x = std::max(x, lower);
-    int32_t base;
-    const int16_t* g;
-    if (x < 0) {
-        base = lower;
-        g = b + 1;
-    } else if (x < firstKnee) {
-        base = 0;
-        g = b + 8;
-    } else if (x < 1008) {
-        base = firstKnee;
-        g = b + 14;
-    } else if (x < 1920) {
-        base = 1008;
-        g = b + 20;
-    } else if (x < 3312) {
-        base = 1920;
-        g = b + 26;
-    } else if (x < secondKnee) {
-        base = 3312;
-        g = b + 32;
-    } else {
-        base = secondKnee;
-        g = b + 39;
-    }
+    const int32_t starts[] = {4 * b[0], 0, 4 * b[7], 1008, 1920, 3312, 4 * b[38]};
+    static constexpr int kWords[] = {1, 8, 14, 20, 26, 32, 39};
+    x = std::max(x, starts[0]);
+    const auto [base, g] = pieceOf(x, starts, b, kWords);
     const int32_t d = x - base;
     const int32_t q = (d * g[2] * d) / (g[5] == 1 ? 256 : 512);
     int32_t v = int32_t(double(q + g[1] * d) / 64.0);

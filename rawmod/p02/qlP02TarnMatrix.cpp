@@ -1,6 +1,7 @@
 #include "qlP02TarnMatrix.h"
 
 #include "colour/qlColourStage.h"
+#include "colour/qlMatrixInputs.h"
 #include "qlRawModStatus.h"
 
 namespace p02 {
@@ -10,7 +11,7 @@ namespace {
 // Rows of the colour differences, the luminance and the second difference; each row's
 // coefficients apply to P0, P1, P3 and P2 in this order.
 constexpr int16_t kNeutralMatrix[12] = {717, -717, -113, 113, 307, 205, 113, 399, -307, 307, 911, -911};
-constexpr int32_t kInterpolationKind = 62, kMedianKind = 16, kReducedBalanceKind = 46;
+constexpr int32_t kInterpolationKind = 62;
 
 }  // namespace
 
@@ -28,24 +29,16 @@ int32_t qlcMatrixProcTarn::ProcessLines(int32_t first, int32_t last)
         c[i] = block.skip == 1 ? kNeutralMatrix[i] : qlAwbWord(m_raw, i);
     const bool differenceForm = block.chromaMedian != 0;
     const bool reduced = qlReducedPath(m_raw);
-    qlcImgProc* planes = qlLastInputOfKind(*this, reduced ? kReducedBalanceKind : kInterpolationKind);
-    qlcImgProc* median = reduced ? planes : qlLastInputOfKind(*this, kMedianKind);
-    if (!planes || !median)
-        return reduced ? QL_RAW_BAD_SETTING : QL_RAW_MISSING;
-    // Which plane of the input holds P0 ... P3, D1 and D2.
-    const int p[6] = {0, reduced ? 4 : 1, reduced ? 4 : 2, 3, reduced ? 1 : 0, reduced ? 2 : 1};
+    qlMatrixInputs inputs;
+    if (const int32_t s = qlFindMatrixInputs(*this, reduced, kInterpolationKind, inputs))
+        return s;
     for (int32_t l = first; l <= last; ++l) {
-        const int32_t* P0 = planes->GetLineData(l, p[0]);
-        const int32_t* P1 = planes->GetLineData(l, p[1]);
-        const int32_t* P2 = planes->GetLineData(l, p[2]);
-        const int32_t* P3 = planes->GetLineData(l, p[3]);
-        const int32_t* D1 = median->GetLineData(l, p[4]);
-        const int32_t* D2 = median->GetLineData(l, p[5]);
-        int32_t* y = GetLineData(l, 0);
-        int32_t* o1 = GetLineData(l, 1);
-        int32_t* o2 = GetLineData(l, 2);
-        if (!P0 || !P1 || !P2 || !P3 || !D1 || !D2 || !y || !o1 || !o2)
+        qlMatrixLine line{};
+        if (!qlMatrixLinesAt(inputs, reduced, *this, l, line))
             return QL_RAW_MISSING;
+        const int32_t *P0 = line.red, *P1 = line.green1, *P2 = line.green2, *P3 = line.blue;
+        const int32_t *D1 = line.redDiff, *D2 = line.blueDiff;
+        int32_t *y = line.y, *o1 = line.cr, *o2 = line.cb;
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
             y[x] = (c[4] * P0[x] + c[5] * P1[x] + c[7] * P2[x] + c[6] * P3[x]) / 2048;
             if (differenceForm) {

@@ -63,96 +63,33 @@ constexpr qlStageLink kAddedFull[] = {
 };
 constexpr qlStageLink kAddedReduced[] = {{kYuv2RgbOut, kYMain, &W::Always}};
 
-constexpr int32_t kSamples = 4;
-
-template <typename Stage>
-std::unique_ptr<qlcImgProc> onProcessing(const qlStageBuild& b)
-{
-    return std::make_unique<Stage>("", b.processing, kSamples);
-}
-
-std::unique_ptr<qlcImgProc> suppression(const qlStageBuild& b)
-{
-    return std::make_unique<qlcCSupProcTarn>("", b.processing);
-}
-
-std::unique_ptr<qlcImgProc> luminance(const qlStageBuild& b)
-{
-    return std::make_unique<qlcYMainProcsTarn>("", b.processing, kSamples, 0);
-}
-
-// Three samples a pixel, 16 bits for 16-bit RGB output.
-std::unique_ptr<qlcImgProc> output(const qlStageBuild& b)
-{
-    qlcImgLayout interleaved = b.processing;
-    interleaved.width = uint16_t(3 * b.processing.width);
-    return std::make_unique<qlcYuv2RgbOutProcTarn>("", interleaved, b.outputKind == 7 ? 2 : 1, &b.output);
-}
-
-std::unique_ptr<qlcImgProc> chromaMedian(const qlStageBuild& b)
-{
-    return std::make_unique<qlcCrCbMedianProc>("", b.processing, int16_t(1));
-}
-
-std::unique_ptr<qlcImgProc> decimation(const qlStageBuild& b)
-{
-    return std::make_unique<qlcPreMabikiProcs>("", b.processing, kSamples,
-                                               ::qlcPreMabikiProcs::WindowForScale(b.scale), b.scale);
-}
-
-std::unique_ptr<qlcImgProc> reducedWhiteBalance(const qlStageBuild& b)
-{
-    return std::make_unique<qlcPreWB_MakeRGBGOGProcs>("", b.processing, kSamples, b.scale);
-}
+constexpr qlStageMakerEntry kMakers[] = {
+    {kWB, &qlOnProcessing<qlcWBProcTarn>},
+    {kMakeVHDiff, &qlOnProcessing<qlcMakeVHDiffProcTarn>},
+    {kHokan_VH, &qlOnProcessing<qlcHokan_VHTarn>},
+    {kHokan, &qlOnProcessing<qlcHokanProcTarn>},
+    {kCrCbMedian, &qlChromaMedian<qlcCrCbMedianProc>},
+    {kMatrix, &qlOnProcessing<qlcMatrixProcTarn>},
+    {kCSup, &qlSuppression<qlcCSupProcTarn>},
+    {kColor, &qlOnProcessing<qlcColorProcsTarn>},
+    {kVerLpfForAFilter, &qlOnProcessing<qlcVerLpfForAFilterProc>},
+    {kAFilterHokanHor, &qlOnProcessing<qlcAFilterHokanHorProc>},
+    {kAFilter, &qlOnProcessing<qlcAFilterProcTarn>},
+    {kRamen2YMix, &qlOnProcessing<qlcRamen2YMixProcsTarn>},
+    {kHAPC, &qlOnProcessing<qlcHAPC_ProcsTarn>},
+    {kRAPC, &qlOnProcessing<qlcRAPC_ProcsTarn>},
+    {kVAPC, &qlOnProcessing<qlcVAPC_ProcsTarn>},
+    {kYMain, &qlWithOption<qlcYMainProcsTarn>},
+    {kYuv2RgbOut, &qlInterleavedOutput<qlcYuv2RgbOutProcTarn>},
+    {kPreMabiki, &qlDecimation<qlcPreMabikiProcs>},
+    {kPreWB_MakeRGBGOG, &qlReducedWhiteBalance<qlcPreWB_MakeRGBGOGProcs>},
+    {kPreY2BC_BcGain, &qlOnProcessing<qlcPreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnProcessing<qlcPreAPCProcs>},
+};
 
 qlStageMaker makerOf(qlStageId id)
 {
-    switch (id) {
-    case kWB:
-        return &onProcessing<qlcWBProcTarn>;
-    case kMakeVHDiff:
-        return &onProcessing<qlcMakeVHDiffProcTarn>;
-    case kHokan_VH:
-        return &onProcessing<qlcHokan_VHTarn>;
-    case kHokan:
-        return &onProcessing<qlcHokanProcTarn>;
-    case kCrCbMedian:
-        return &chromaMedian;
-    case kMatrix:
-        return &onProcessing<qlcMatrixProcTarn>;
-    case kCSup:
-        return &suppression;
-    case kColor:
-        return &onProcessing<qlcColorProcsTarn>;
-    case kVerLpfForAFilter:
-        return &onProcessing<qlcVerLpfForAFilterProc>;
-    case kAFilterHokanHor:
-        return &onProcessing<qlcAFilterHokanHorProc>;
-    case kAFilter:
-        return &onProcessing<qlcAFilterProcTarn>;
-    case kRamen2YMix:
-        return &onProcessing<qlcRamen2YMixProcsTarn>;
-    case kHAPC:
-        return &onProcessing<qlcHAPC_ProcsTarn>;
-    case kRAPC:
-        return &onProcessing<qlcRAPC_ProcsTarn>;
-    case kVAPC:
-        return &onProcessing<qlcVAPC_ProcsTarn>;
-    case kYMain:
-        return &luminance;
-    case kYuv2RgbOut:
-        return &output;
-    case kPreMabiki:
-        return &decimation;
-    case kPreWB_MakeRGBGOG:
-        return &reducedWhiteBalance;
-    case kPreY2BC_BcGain:
-        return &onProcessing<qlcPreY2BC_BcGainProcs>;
-    case kPreAPC:
-        return &onProcessing<qlcPreAPCProcs>;
-    default:
-        return nullptr;
-    }
+    return qlFindStageMaker(kMakers, id);
 }
 
 }  // namespace

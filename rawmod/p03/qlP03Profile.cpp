@@ -4,6 +4,7 @@
 
 #include "firstline/qlFirstLineDevelopInfo.h"
 #include "qlCompactAwb.h"
+#include "qlCompactCodecSwitches.h"
 #include "qlCompactDevelopTables.h"
 #include "qlCompactSharpening.h"
 #include "qlCompactFixedValues.h"
@@ -51,21 +52,10 @@ constexpr qlFixedValue kOwnFixedValues[] = {
 
 constexpr auto kFixedValues = qlCompactFixedValues(kOwnFixedValues);
 
-// The stages of this generation: integer white balance without an upper clip (on both paths),
-// the signed minimum where no green estimate wins the colour differences, the median-path
-// matrix divided toward zero, the 8-bit output by the 16-bit output's coefficients, truncated;
-// the brightness gain curve in level and slope pairs and its strong-detail bound the same in
-// every column; the sharpening sum whole between the edges; the decimation inside the area.
+// The generation's stages, with the median-path matrix divided toward zero.
 constexpr qlCodecSwitches kSwitches = [] {
-    qlCodecSwitches s;
-    s.whiteBalanceInteger = true;
-    s.brightnessCurveInPairs = true;
-    s.coringBoundFlat = true;
-    s.sharpeningSumWholeInside = true;
-    s.decimationClampedToArea = true;
-    s.colourDiffSignedMinimum = true;
+    qlCodecSwitches s = compact::kCodecSwitches;
     s.matrixMedianTruncated = true;
-    s.output8FromWideCoefficients = true;
     return s;
 }();
 

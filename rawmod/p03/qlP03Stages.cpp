@@ -16,44 +16,29 @@ namespace p03 {
 
 namespace {
 
-std::unique_ptr<qlcImgProc> chromaMedian(const qlStageBuild& b)
-{
-    return std::make_unique<qlP03CrCbMedianProc>("", b.processing, int16_t(1));
-}
-
-std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
-{
-    return std::make_unique<qlP03MatrixProc>("", b.processing, 4);
-}
-
-std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
-{
-    return std::make_unique<compact::qlCompactCSupProc>("", b.processing);
-}
-
-std::unique_ptr<qlcImgProc> colourProcessing(const qlStageBuild& b)
-{
-    return std::make_unique<qlP03ColorProcs>("", b.processing, 4);
-}
-
-std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
-{
-    return std::make_unique<compact::qlCompactYMixProcs>("", b.processing, 4, 0);
-}
-
 // 8-bit develops add the sharpening signal in whole 8-bit steps.
 std::unique_ptr<qlcImgProc> luminanceMain(const qlStageBuild& b)
 {
-    auto s = std::make_unique<qlcYMainProcs>("", b.processing, 4, 0);
-    if (qlCompactOutputSampleSize(b) == 1)
+    auto s = std::make_unique<qlcYMainProcs>("", b.processing, kStageSamples, 0);
+    if (qlOutputSampleBytes(b) == 1)
         s->SetSignalMask(~255);
     return s;
 }
 
 std::unique_ptr<qlcImgProc> luminanceCompensation(const qlStageBuild& b)
 {
-    return std::make_unique<qlP03YCompProcs>("", b.processing, 4, 0, qlCompactOutputSampleSize(b));
+    return std::make_unique<qlP03YCompProcs>("", b.processing, kStageSamples, 0, qlOutputSampleBytes(b));
 }
+
+constexpr qlStageMakerEntry kMakers[] = {
+    {kCrCbMedian, &qlChromaMedian<qlP03CrCbMedianProc>},
+    {kMatrix, &qlOnProcessing<qlP03MatrixProc>},
+    {kCSup, &qlSuppression<compact::qlCompactCSupProc>},
+    {kColor, &qlOnProcessing<qlP03ColorProcs>},
+    {kRamen2YMix, &qlWithOption<compact::qlCompactYMixProcs>},
+    {kYMain, &luminanceMain},
+    {kYComp, &luminanceCompensation},
+};
 
 }  // namespace
 
@@ -74,24 +59,9 @@ void qlP03CrCbMedianProc::MedianRow(const int32_t* above, const int32_t* centre,
 
 qlStageMaker qlP03StageMaker(qlStageId id)
 {
-    switch (id) {
-    case kCrCbMedian:
-        return &chromaMedian;
-    case kMatrix:
-        return &colourMatrix;
-    case kCSup:
-        return &chromaSuppression;
-    case kColor:
-        return &colourProcessing;
-    case kRamen2YMix:
-        return &luminanceMix;
-    case kYMain:
-        return &luminanceMain;
-    case kYComp:
-        return &luminanceCompensation;
-    default:
-        return qlCompactStageMaker(id);
-    }
+    if (qlStageMaker make = qlFindStageMaker(kMakers, id))
+        return make;
+    return qlCompactStageMaker(id);
 }
 
 }  // namespace p03

@@ -1,11 +1,12 @@
 # The EC119_121 module's own sources but its exports, shared by the main build and the separate
 # fuzzing build.
 set(RAWMOD_P03_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03Profile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03TableCheck.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03DevelopSteps.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03Pipeline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03Stages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03ColorProcs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP03YCompProcs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlMedianLine3x5.cpp)
+  qlP03Profile.cpp
+  qlP03TableCheck.cpp
+  qlP03DevelopSteps.cpp
+  qlP03Pipeline.cpp
+  qlP03Stages.cpp
+  qlP03ColorProcs.cpp
+  qlP03YCompProcs.cpp
+  qlMedianLine3x5.cpp)
+list(TRANSFORM RAWMOD_P03_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

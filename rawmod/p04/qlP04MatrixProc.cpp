@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/qlMatrixInputs.h"
 #include "qlP04DevelopTables.h"
 #include "qlP04Profile.h"
 #include "qlRawModStatus.h"
@@ -10,7 +11,7 @@ namespace p04 {
 
 namespace {
 
-constexpr int32_t kReducedFrontKind = 46, kHokanVHKind = 36, kMedianKind = 16;
+constexpr int32_t kHokanVHKind = 36;
 constexpr int32_t kLuminanceOnlyEffect = 4;
 constexpr uint32_t kEffect4Matrix = 4412;
 
@@ -69,27 +70,19 @@ int32_t qlP04MatrixProc::ProcessLines(int32_t first, int32_t last)
     const int16_t* m = m_matrix.get();
     const qlcDevelopParams block = qlBodyOf(m_raw);
     const bool reduced = qlReducedPath(m_raw);
-    qlcImgProc* front = qlLastInputOfKind(*this, reduced ? kReducedFrontKind : kHokanVHKind);
-    qlcImgProc* median = reduced ? front : qlLastInputOfKind(*this, kMedianKind);
-    if (!front || !median)
-        return reduced ? QL_RAW_BAD_SETTING : QL_RAW_MISSING;
-    // Planes of A, B, C, D (red, two greens, blue) and of the two colour differences.
-    const int planes[6] = {0, reduced ? 4 : 1, reduced ? 4 : 2, 3, reduced ? 1 : 0, reduced ? 2 : 1};
+    qlMatrixInputs inputs;
+    if (const int32_t s = qlFindMatrixInputs(*this, reduced, kHokanVHKind, inputs))
+        return s;
     const bool towardZero = m_raw && m_raw->info.codecId == kEC131;
     const auto div = [towardZero](int64_t v) { return int32_t(towardZero ? v / 2048 : v >> 11); };
     const bool withMedian = block.chromaMedian != 0;
     for (int32_t l = first; l <= last; ++l) {
-        const int32_t* a = front->GetLineData(l, planes[0]);
-        const int32_t* b = front->GetLineData(l, planes[1]);
-        const int32_t* c = front->GetLineData(l, planes[2]);
-        const int32_t* d = front->GetLineData(l, planes[3]);
-        const int32_t* c1 = median->GetLineData(l, planes[4]);
-        const int32_t* c2 = median->GetLineData(l, planes[5]);
-        int32_t* out0 = GetLineData(l, 0);
-        int32_t* out1 = GetLineData(l, 1);
-        int32_t* out2 = GetLineData(l, 2);
-        if (!a || !b || !c || !d || !c1 || !c2 || !out0 || !out1 || !out2)
+        qlMatrixLine line{};
+        if (!qlMatrixLinesAt(inputs, reduced, *this, l, line))
             return QL_RAW_MISSING;
+        const int32_t *a = line.red, *b = line.green1, *c = line.green2, *d = line.blue;
+        const int32_t *c1 = line.redDiff, *c2 = line.blueDiff;
+        int32_t *out0 = line.y, *out1 = line.cr, *out2 = line.cb;
         // Coefficient 2 of a row multiplies D (blue) and coefficient 3 multiplies C.
         const auto row = [&](int r, int32_t x) {
             return int64_t(m[4 * r]) * a[x] + int64_t(m[4 * r + 1]) * b[x] + int64_t(m[4 * r + 3]) * c[x] +

@@ -4,6 +4,7 @@
 
 #include "firstline/qlFirstLineDevelopInfo.h"
 #include "info/qlStandardDevelopInfo.h"
+#include "qlCompactCodecSwitches.h"
 #include "qlCompactFixedValues.h"
 #include "qlP04Awb.h"
 #include "qlP04DevelopSteps.h"
@@ -56,21 +57,11 @@ constexpr qlDevelopInfoLayout kDevelopInfoLayout = [] {
     return l;
 }();
 
-// The framework's stages as the EC119_121 module of this generation runs them: integer white
-// balance, the signed minimum where no green estimate wins, the 8-bit output by the 16-bit
-// output's coefficients, and the generation's sharpening (the brightness curve in level and
-// slope pairs, its strong-detail bound alike in every column, the sum whole between the edges)
-// and decimation inside the area. A sharpening curve the camera's table cannot describe refuses
-// the develop rather than sharpening nothing.
+// The framework's stages as the EC119_121 module of this generation runs them (its matrix aside).
+// A sharpening curve the camera's table cannot describe refuses the develop rather than
+// sharpening nothing.
 constexpr qlCodecSwitches kSwitches = [] {
-    qlCodecSwitches s;
-    s.whiteBalanceInteger = true;
-    s.colourDiffSignedMinimum = true;
-    s.output8FromWideCoefficients = true;
-    s.brightnessCurveInPairs = true;
-    s.coringBoundFlat = true;
-    s.sharpeningSumWholeInside = true;
-    s.decimationClampedToArea = true;
+    qlCodecSwitches s = compact::kCodecSwitches;
     s.apcRefusedCurveFails = true;
     return s;
 }();

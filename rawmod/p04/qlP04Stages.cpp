@@ -11,43 +11,30 @@ namespace p04 {
 
 namespace {
 
-std::unique_ptr<qlcImgProc> colourMatrix(const qlStageBuild& b)
-{
-    return std::make_unique<qlP04MatrixProc>("", b.processing, 4);
-}
-
-// The suppression tables of this generation's stage are this module's too.
-std::unique_ptr<qlcImgProc> chromaSuppression(const qlStageBuild& b)
-{
-    return std::make_unique<compact::qlCompactCSupProc>("", b.processing);
-}
-
 std::unique_ptr<qlcImgProc> luminanceMix(const qlStageBuild& b)
 {
-    return std::make_unique<qlP04YMixProcs>("", b.processing, 4, 0, qlCompactOutputSampleSize(b));
+    return std::make_unique<qlP04YMixProcs>("", b.processing, kStageSamples, 0, qlOutputSampleBytes(b));
 }
 
 std::unique_ptr<qlcImgProc> luminanceComposition(const qlStageBuild& b)
 {
-    return std::make_unique<qlP04YCompProcs>("", b.processing, 4, 0, qlCompactOutputSampleSize(b));
+    return std::make_unique<qlP04YCompProcs>("", b.processing, kStageSamples, 0, qlOutputSampleBytes(b));
 }
+
+constexpr qlStageMakerEntry kMakers[] = {
+    {kMatrix, &qlOnProcessing<qlP04MatrixProc>},
+    {kCSup, &qlSuppression<compact::qlCompactCSupProc>},
+    {kRamen2YMix, &luminanceMix},
+    {kYComp, &luminanceComposition},
+};
 
 }  // namespace
 
 qlStageMaker qlP04StageMaker(qlStageId id)
 {
-    switch (id) {
-    case kMatrix:
-        return &colourMatrix;
-    case kCSup:
-        return &chromaSuppression;
-    case kRamen2YMix:
-        return &luminanceMix;
-    case kYComp:
-        return &luminanceComposition;
-    default:
-        return qlCompactStageMaker(id);
-    }
+    if (qlStageMaker make = qlFindStageMaker(kMakers, id))
+        return make;
+    return qlCompactStageMaker(id);
 }
 
 }  // namespace p04

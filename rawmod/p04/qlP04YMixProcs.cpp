@@ -25,15 +25,7 @@ qlP04YMixProcs::qlP04YMixProcs(const char* name, qlcImgLayout layout, int32_t sa
 {
 }
 
-int32_t qlP04YMixProcs::ProcessLines(int32_t first, int32_t last)
-{
-    if (!qlReducedPath(m_raw))
-        if (const int32_t s = PrePass(first, last))
-            return s;
-    return Mix(first, last);
-}
-
-int32_t qlP04YMixProcs::PrePass(int32_t first, int32_t last)
+int32_t qlP04YMixProcs::PreMix(int32_t first, int32_t last)
 {
     qlcImgProc* h = qlLastInputOfKind(*this, kHorFilterKind);
     qlcImgProc* f = qlLastInputOfKind(*this, kAFilterKind);
@@ -68,7 +60,7 @@ void qlP04YMixProcs::CorrectWeights(int32_t& wR, int32_t& wG, int32_t& wB)
         wG += rest;
 }
 
-int32_t qlP04YMixProcs::Mix(int32_t first, int32_t last)
+int32_t qlP04YMixProcs::MixLuminance(int32_t first, int32_t last)
 {
     if (!MixTable())
         if (const int32_t s = MakeMixTable())
@@ -92,35 +84,25 @@ int32_t qlP04YMixProcs::Mix(int32_t first, int32_t last)
     qlcImgProc* colour = FindInput(reduced ? kReducedFrontKind : kDemosaicKind);
     if (!colour)
         return QL_RAW_MISSING;
-    const int redPlane = reduced ? 0 : 5, bluePlane = reduced ? 3 : 6;
     const uint16_t* table = block.skip == 0 ? MixTable() : nullptr;
-    const auto mixed = [table](int32_t v) {
-        const int32_t i = std::clamp(v, 0, kLast);
-        return table ? int32_t(table[i]) : i;
-    };
     const auto raised = [t](int32_t v) { return int32_t(v * t); };
     for (int32_t l = first; l <= last; ++l) {
-        const int32_t* red = colour->GetLineData(l, redPlane);
-        const int32_t* blue = colour->GetLineData(l, bluePlane);
-        const int32_t* green = reduced ? colour->GetLineData(l, 4) : GetLineData(l, 0);
-        int32_t* out0 = GetLineData(l, 0);
-        int32_t* out2 = GetLineData(l, 2);
-        int32_t* out3 = GetLineData(l, 3);
-        if (!red || !blue || !green || !out0 || !out2 || !out3)
+        MixLines m;
+        if (!LinesAt(*colour, reduced, l, m))
             return QL_RAW_MISSING;
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t r = raised(red[x] / 2 - oR), b = raised(blue[x] / 2 - oB);
-            const int32_t g = raised((reduced ? green[x] / 2 : green[x] / 8) - oG);
+            const int32_t r = raised(m.red[x] / 2 - oR), b = raised(m.blue[x] / 2 - oB);
+            const int32_t g = raised((reduced ? m.green[x] / 2 : m.green[x] / 8) - oG);
             const bool end = x == m_layout.left || x == m_layout.right;
             const int32_t y = end ? (19 * r + 7 * b + 38 * g) / 512
                                   : (19 * (r >> 3) + 7 * (b >> 3) + 38 * (g >> 3)) >> 6;
-            out2[x] = std::clamp(y, 0, 1023);
-            out3[x] = std::clamp(r, 0, kLast);
-            const int32_t rM = mixed(r), gM = mixed(g), bM = mixed(b);
+            m.out2[x] = std::clamp(y, 0, 1023);
+            m.out3[x] = std::clamp(r, 0, kLast);
+            const int32_t rM = Mixed(table, r), gM = Mixed(table, g), bM = Mixed(table, b);
             if (m_outputMode == 1)
-                out0[x] = ((((gM >> 5) * wG) >> 6) + (((rM >> 5) * wR) >> 6) + (((bM >> 5) * wB) >> 6)) >> 2 << 8;
+                m.out0[x] = ((((gM >> 5) * wG) >> 6) + (((rM >> 5) * wR) >> 6) + (((bM >> 5) * wB) >> 6)) >> 2 << 8;
             else
-                out0[x] = int32_t((int64_t(gM) * wG + int64_t(rM) * wR + int64_t(bM) * wB) / 32);
+                m.out0[x] = int32_t((int64_t(gM) * wG + int64_t(rM) * wR + int64_t(bM) * wB) / 32);
         }
     }
     return 0;

@@ -12,11 +12,10 @@ class qlP04YMixProcs : public compact::qlCompactYMixProcs {
 public:
     // outputMode 1: the main luminance quantised to whole 8-bit steps.
     qlP04YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t identity, int32_t outputMode);
-    int32_t ProcessLines(int32_t first, int32_t last) override;
     // Full-size path only: the filtered green with the A-filter detail added (plane 1) and taken
     // away again by another share (plane 0).
-    int32_t PrePass(int32_t first, int32_t last);
-    int32_t Mix(int32_t first, int32_t last);
+    int32_t PreMix(int32_t first, int32_t last) override;
+    int32_t MixLuminance(int32_t first, int32_t last) override;
 
     // The mix weights of matrix option 2: re-balanced towards the camera's colour space, their
     // sum kept, a positive rounding remainder given to green.

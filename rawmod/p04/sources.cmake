@@ -1,13 +1,14 @@
 # The EC131_129 module's own sources but its exports, shared by the main build and the separate
 # fuzzing build.
 set(RAWMOD_P04_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04Profile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04Awb.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04DevelopTables.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04DevelopSteps.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04Pipeline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04Stages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04MatrixProc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04YMixProcs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04YCompProcs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/qlP04Sharpening.cpp)
+  qlP04Profile.cpp
+  qlP04Awb.cpp
+  qlP04DevelopTables.cpp
+  qlP04DevelopSteps.cpp
+  qlP04Pipeline.cpp
+  qlP04Stages.cpp
+  qlP04MatrixProc.cpp
+  qlP04YMixProcs.cpp
+  qlP04YCompProcs.cpp
+  qlP04Sharpening.cpp)
+list(TRANSFORM RAWMOD_P04_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -20,6 +20,12 @@ Bytes readFileBytes(const std::string& path)
     return bytes;
 }
 
+std::string readFileText(const std::string& path)
+{
+    const Bytes bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 ByteWriter& ByteWriter::u8(uint8_t value)
 {
     data_.push_back(value);

@@ -15,6 +15,8 @@ using Bytes = std::vector<uint8_t>;
 // The whole of a file, read in one call (empty when it cannot be read): fixtures read pictures
 // of tens of megabytes, which a byte-at-a-time stream iterator reads slowly in a checked build.
 Bytes readFileBytes(const std::string& path);
+// The same as text, for files compared as strings.
+std::string readFileText(const std::string& path);
 
 enum class Endian { Little, Big };
 

@@ -12,18 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "ByteWriter.h"
 #include "EngineFiles.h"
 #include "image/BmpFormat.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 platform::RgbImage Pattern(int width, int height)
 {
@@ -62,7 +57,7 @@ TEST_F(StitchEngineFiles, AreTheBmpWritersBytes)
 
         const fs::path streamed = dir / "streamed.DIB";
         ASSERT_TRUE(stitchkit::WriteEngineBmp(image, streamed.string()));
-        EXPECT_TRUE(Bytes(streamed) == expected);
+        EXPECT_TRUE(qltest::readFileText(streamed) == expected);
 
         const fs::path mapped = dir / "mapped.DIB";
         stitchkit::EngineBmpFile file(mapped.string());
@@ -70,7 +65,7 @@ TEST_F(StitchEngineFiles, AreTheBmpWritersBytes)
         for (int y = 0; y < image.height; ++y)
             std::memcpy(file.Row(y), image.row(y), size_t(image.width) * 3);
         ASSERT_TRUE(file.Commit());
-        EXPECT_TRUE(Bytes(mapped) == expected);
+        EXPECT_TRUE(qltest::readFileText(mapped) == expected);
     }
 }
 
@@ -83,21 +78,21 @@ TEST_F(StitchEngineFiles, ReplaceTheTargetOnlyWhenCommitted)
         ASSERT_TRUE(abandoned.Start(10, 10));
         abandoned.Row(0)[0] = 1;
     }
-    EXPECT_EQ(Bytes(path), "old");
+    EXPECT_EQ(qltest::readFileText(path), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
     stitchkit::EngineBmpFile empty(path.string());
     EXPECT_FALSE(empty.Start(0, 10));
     EXPECT_FALSE(empty.Commit());
     EXPECT_FALSE(stitchkit::WriteEngineBmp(platform::RgbImage{}, path.string()));
-    EXPECT_EQ(Bytes(path), "old");
+    EXPECT_EQ(qltest::readFileText(path), "old");
 
     stitchkit::EngineBmpFile file(path.string());
     ASSERT_TRUE(file.Start(5, 2));
     EXPECT_EQ(file.Width(), 5);
     EXPECT_EQ(file.Height(), 2);
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(Bytes(path).size(), platform::kBmpHeadBytes + 2 * 16);
+    EXPECT_EQ(qltest::readFileText(path).size(), platform::kBmpHeadBytes + 2 * 16);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

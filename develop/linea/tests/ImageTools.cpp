@@ -1,5 +1,6 @@
 #include "ImageTools.h"
 
+#include "ByteWriter.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +57,7 @@ Rgb ReadPpm(const std::string& path)
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return qltest::readFileBytes(path);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ByteWriter.h"
 #include "CameraFiles.h"
 #include "JpegWriter.h"
 #include "LibraryTest.h"
@@ -74,8 +75,7 @@ inline std::string foreignPacket(const std::string& rating)
 
 inline Bytes readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return qltest::readFileBytes(path);
 }
 
 // What Debian's exiftool reads as the file's XMP rating.

@@ -24,6 +24,7 @@
 #include "support/WholeDevelop.h"
 #include "temp/qlTempFiles.h"
 #include "support/DevelopScene.h"
+#include "ByteWriter.h"
 
 namespace ec137develop {
 
@@ -147,12 +148,6 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     std::streamsize(bytes.size()));
     }
-    static std::vector<uint8_t> read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-    }
-
     platform::Bundle bundle;
     EditorExports e;
     std::filesystem::path folder;
@@ -174,13 +169,13 @@ TEST_F(EC137Editor, DevelopsTheWholeImageInto16BitsAndAPreviewInto8)
 
     const std::string full = (folder / "full.rgb").string();
     ASSERT_EQ(e.full(source.c_str(), full.c_str()), 0);
-    EXPECT_TRUE(read(full) == std::vector<uint8_t>(buffer.begin(), buffer.begin() + kCapacity))
+    EXPECT_TRUE(qltest::readFileBytes(full) == std::vector<uint8_t>(buffer.begin(), buffer.begin() + kCapacity))
         << "the file holds what the buffer does";
 
     // The whole image at half scale, named as a rectangle: 1224 lines of 1632 pixels.
     const std::string preview = (folder / "preview.rgb").string();
     ASSERT_EQ(e.preview(source.c_str(), 0, 1631, 0, 1223, 2048, preview.c_str()), 0);
-    const std::vector<uint8_t> previewBytes = read(preview);
+    const std::vector<uint8_t> previewBytes = qltest::readFileBytes(preview);
     ASSERT_EQ(previewBytes.size(), size_t(1632) * 1224 * 3);
     expectGreyPatchesGrey(widen(previewBytes), {3344, 2484, 16, 18, 1632, 1224, 2.0}, "preview");
     std::vector<uint8_t> memory(kCapacity, 0);
@@ -244,7 +239,7 @@ TEST_F(EC137Editor, FailuresLeaveTheDestinationAsItWas)
             EXPECT_NE(c.result, 0) << c.name;
         }
     }
-    EXPECT_EQ(read(kept), qltest::Bytes(10, 7)) << "a failed develop keeps the file that was there";
+    EXPECT_EQ(qltest::readFileBytes(kept), qltest::Bytes(10, 7)) << "a failed develop keeps the file that was there";
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << "no temporary file is left";

@@ -17,59 +17,22 @@
 
 namespace {
 
-constexpr int32_t kSamples = 4;
-constexpr uint8_t k16BitRgb = 7;
-
-template <typename Stage>
-std::unique_ptr<qlcImgProc> onProcessing(const qlStageBuild& b)
-{
-    return std::make_unique<Stage>("", b.processing, kSamples);
-}
-
-template <typename Stage>
-std::unique_ptr<qlcImgProc> withOption(const qlStageBuild& b)
-{
-    return std::make_unique<Stage>("", b.processing, kSamples, 0);
-}
-
-std::unique_ptr<qlcImgProc> suppression(const qlStageBuild& b)
-{
-    return std::make_unique<qlcCSupProc>("", b.processing);
-}
-
-std::unique_ptr<qlcImgProc> output(const qlStageBuild& b)
-{
-    qlcImgLayout interleaved = b.processing;
-    interleaved.width = uint16_t(3 * b.processing.width);
-    return std::make_unique<qlcYuv2RgbOutProc>("", interleaved, b.outputKind == k16BitRgb ? 2 : 1, &b.output);
-}
+constexpr qlStageMakerEntry kMakers[] = {
+    {kWB, &qlOnProcessing<qlcWBProc>},
+    {kMatrix, &qlOnProcessing<qlcMatrixProc>},
+    {kCSup, &qlSuppression<qlcCSupProc>},
+    {kColor, &qlOnProcessing<qlcColorProcs>},
+    {kTintset, &qlOnProcessing<qlcTintsetProc>},
+    {kRamen2YMix, &qlWithOption<qlcRamen2YMixProcs>},
+    {kYApcGain, &qlWithOption<qlcYApcGainProcs>},
+    {kYMain, &qlWithOption<qlcYMainProcs>},
+    {kYComp, &qlWithOption<qlcYCompProcs>},
+    {kYuv2RgbOut, &qlInterleavedOutput<qlcYuv2RgbOutProc>},
+};
 
 }  // namespace
 
 qlStageMaker qlColourStageMaker(qlStageId id)
 {
-    switch (id) {
-    case kWB:
-        return &onProcessing<qlcWBProc>;
-    case kMatrix:
-        return &onProcessing<qlcMatrixProc>;
-    case kCSup:
-        return &suppression;
-    case kColor:
-        return &onProcessing<qlcColorProcs>;
-    case kTintset:
-        return &onProcessing<qlcTintsetProc>;
-    case kRamen2YMix:
-        return &withOption<qlcRamen2YMixProcs>;
-    case kYApcGain:
-        return &withOption<qlcYApcGainProcs>;
-    case kYMain:
-        return &withOption<qlcYMainProcs>;
-    case kYComp:
-        return &withOption<qlcYCompProcs>;
-    case kYuv2RgbOut:
-        return &output;
-    default:
-        return nullptr;
-    }
+    return qlFindStageMaker(kMakers, id);
 }

@@ -1,14 +1,13 @@
 #include "colour/qlcMatrixProc.h"
 
 #include "colour/qlColourStage.h"
+#include "colour/qlMatrixInputs.h"
 #include "colour/qlMatrixLine.h"
 #include "qlRawModStatus.h"
 
 namespace {
 
 constexpr int32_t kHokanVHKind = 36;
-constexpr int32_t kMedianKind = 16;
-constexpr int32_t kReducedFrontKind = 46;
 constexpr int32_t kLuminanceOnlyEffect = 4;
 constexpr int32_t kConvertedColourSpace = 2;
 
@@ -90,43 +89,24 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
             return s;
     const int16_t* k = m_block.get();
 
-    qlcImgProc* front = nullptr;
-    qlcImgProc* median = nullptr;
-    if (reduced) {
-        front = qlLastInputOfKind(*this, kReducedFrontKind);
-        if (!front)
-            return QL_RAW_BAD_SETTING;
-    } else {
-        front = qlLastInputOfKind(*this, kHokanVHKind);
-        median = qlLastInputOfKind(*this, kMedianKind);
-        if (!front || !median)
-            return QL_RAW_MISSING;
-    }
+    qlMatrixInputs inputs;
+    if (const int32_t s = qlFindMatrixInputs(*this, reduced, kHokanVHKind, inputs))
+        return s;
     const bool fullPrecision = qlSwitchesOf(m_raw).matrixMedianFullPrecision;
     const bool truncated = qlSwitchesOf(m_raw).matrixMedianTruncated;
-    // Planes of the source for i0 (R), i1 (G1), i2 (G2), i3 (B), i4 (R-G), i5 (B-G).
-    const int fullPlanes[4] = {0, 1, 2, 3};
-    const int reducedPlanes[6] = {0, 4, 4, 3, 1, 2};
     for (int32_t l = first; l <= last; ++l) {
-        const int32_t* in[6] = {};
-        for (int i = 0; i < 4; ++i)
-            in[i] = front->GetLineData(l, reduced ? reducedPlanes[i] : fullPlanes[i]);
-        for (int i = 4; i < 6; ++i)
-            in[i] = reduced ? front->GetLineData(l, reducedPlanes[i]) : median->GetLineData(l, i - 4);
-        int32_t* y = GetLineData(l, 0);
-        int32_t* cr = GetLineData(l, 1);
-        int32_t* cb = GetLineData(l, 2);
-        for (const int32_t* p : in)
-            if (!p)
-                return QL_RAW_MISSING;
-        if (!y || !cr || !cb)
+        qlMatrixLine line{k};
+        if (!qlMatrixLinesAt(inputs, reduced, *this, l, line))
             return QL_RAW_MISSING;
+        int32_t* y = line.y;
+        int32_t* cr = line.cr;
+        int32_t* cb = line.cb;
         if (block.chromaMedian != 0 && (fullPrecision || truncated)) {
             // Plain products, shifted once or divided toward zero.
             const auto scaled = [truncated](int32_t sum) { return truncated ? sum / 2048 : sum >> 11; };
             for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-                const int32_t i0 = in[0][x], i1 = in[1][x], i2 = in[2][x], i3 = in[3][x];
-                const int32_t i4 = in[4][x], i5 = in[5][x];
+                const int32_t i0 = line.red[x], i1 = line.green1[x], i2 = line.green2[x], i3 = line.blue[x];
+                const int32_t i4 = line.redDiff[x], i5 = line.blueDiff[x];
                 cr[x] = scaled(sum32(int64_t(k[0]) * i4, int64_t(k[2]) * i5, 0, 0));
                 y[x] = scaled(sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3));
                 cb[x] = scaled(sum32(int64_t(k[8]) * i4, int64_t(k[10]) * i5, 0, 0));
@@ -134,12 +114,11 @@ int32_t qlcMatrixProc::ApplyMatrix(int32_t first, int32_t last)
             continue;
         }
         if (block.chromaMedian != 0) {
-            const qlMatrixLine line{k, in[0], in[1], in[2], in[3], in[4], in[5], y, cr, cb};
             qlMatrixFromMedianLine(line, m_layout.left, m_layout.right);
             continue;
         }
         for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t i0 = in[0][x], i1 = in[1][x], i2 = in[2][x], i3 = in[3][x];
+            const int32_t i0 = line.red[x], i1 = line.green1[x], i2 = line.green2[x], i3 = line.blue[x];
             cr[x] = sum32(int64_t(k[0]) * i0, int64_t(k[1]) * i1, int64_t(k[3]) * i2, int64_t(k[2]) * i3) >> 11;
             y[x] = sum32(int64_t(k[4]) * i0, int64_t(k[5]) * i1, int64_t(k[7]) * i2, int64_t(k[6]) * i3) >> 11;
             cb[x] = sum32(int64_t(k[8]) * i0, int64_t(k[9]) * i1, int64_t(k[11]) * i2, int64_t(k[10]) * i3) >> 11;

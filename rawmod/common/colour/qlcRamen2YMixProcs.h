@@ -13,7 +13,7 @@ public:
 
     qlcRamen2YMixProcs(const char* name, qlcImgLayout layout, int32_t sampleSize, int32_t option);
     int32_t ProcessLines(int32_t first, int32_t last) override;
-    int32_t PreMix(int32_t first, int32_t last);
+    virtual int32_t PreMix(int32_t first, int32_t last);
     // The mixing kernel; a module of another generation has its own.
     virtual int32_t MixLuminance(int32_t first, int32_t last);
     int32_t MakeMixTable();

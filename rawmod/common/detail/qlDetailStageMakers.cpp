@@ -20,57 +20,28 @@
 
 namespace {
 
-constexpr int32_t kSamples = 4;
-
-template <typename Stage>
-std::unique_ptr<qlcImgProc> onProcessing(const qlStageBuild& b)
-{
-    return std::make_unique<Stage>("", b.processing, kSamples);
-}
-
-std::unique_ptr<qlcImgProc> reducedWhiteBalance(const qlStageBuild& b)
-{
-    return std::make_unique<qlcPreWB_MakeRGBGOGProcs>("", b.processing, kSamples, b.scale);
-}
+constexpr qlStageMakerEntry kMakers[] = {
+    {kY2BC_BcGain, &qlOnProcessing<qlcY2BC_BcGainProcs>},
+    {kHAPC, &qlOnProcessing<qlcHAPC_Procs>},
+    {kRAPC, &qlOnProcessing<qlcRAPC_Procs>},
+    {kAAPC, &qlOnProcessing<qlcAAPC_Procs>},
+    {kVAPC, &qlOnProcessing<qlcVAPC_Procs>},
+    {kYRAPC, &qlOnProcessing<qlcYRAPC_Procs>},
+    {kYRAPC2, &qlOnProcessing<qlcYRAPC2_Procs>},
+    {kYRAPC3, &qlOnProcessing<qlcYRAPC3_Procs>},
+    {kYGAPC, &qlOnProcessing<qlcYGAPC_Procs>},
+    {kYGAPC2, &qlOnProcessing<qlcYGAPC2_Procs>},
+    {kYNoiseReduction, &qlOnProcessing<qlcYNoiseReductionProc>},
+    {kCNoiseReduction1, &qlOnProcessing<qlcCNoiseReduction1Proc>},
+    {kCNoiseReduction2, &qlOnProcessing<qlcCNoiseReduction2Proc>},
+    {kPreWB_MakeRGBGOG, &qlReducedWhiteBalance<qlcPreWB_MakeRGBGOGProcs>},
+    {kPreY2BC_BcGain, &qlOnProcessing<qlcPreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnProcessing<qlcPreAPCProcs>},
+};
 
 }  // namespace
 
 qlStageMaker qlDetailStageMaker(qlStageId id)
 {
-    switch (id) {
-    case kY2BC_BcGain:
-        return &onProcessing<qlcY2BC_BcGainProcs>;
-    case kHAPC:
-        return &onProcessing<qlcHAPC_Procs>;
-    case kRAPC:
-        return &onProcessing<qlcRAPC_Procs>;
-    case kAAPC:
-        return &onProcessing<qlcAAPC_Procs>;
-    case kVAPC:
-        return &onProcessing<qlcVAPC_Procs>;
-    case kYRAPC:
-        return &onProcessing<qlcYRAPC_Procs>;
-    case kYRAPC2:
-        return &onProcessing<qlcYRAPC2_Procs>;
-    case kYRAPC3:
-        return &onProcessing<qlcYRAPC3_Procs>;
-    case kYGAPC:
-        return &onProcessing<qlcYGAPC_Procs>;
-    case kYGAPC2:
-        return &onProcessing<qlcYGAPC2_Procs>;
-    case kYNoiseReduction:
-        return &onProcessing<qlcYNoiseReductionProc>;
-    case kCNoiseReduction1:
-        return &onProcessing<qlcCNoiseReduction1Proc>;
-    case kCNoiseReduction2:
-        return &onProcessing<qlcCNoiseReduction2Proc>;
-    case kPreWB_MakeRGBGOG:
-        return &reducedWhiteBalance;
-    case kPreY2BC_BcGain:
-        return &onProcessing<qlcPreY2BC_BcGainProcs>;
-    case kPreAPC:
-        return &onProcessing<qlcPreAPCProcs>;
-    default:
-        return nullptr;
-    }
+    return qlFindStageMaker(kMakers, id);
 }

@@ -14,76 +14,44 @@
 
 namespace {
 
-constexpr int32_t kSamples = 4;
-
-template <typename Stage>
-std::unique_ptr<qlcImgProc> onProcessing(const qlStageBuild& b)
-{
-    return std::make_unique<Stage>("", b.processing, kSamples);
-}
-
 std::unique_ptr<qlcImgProc> sourceReader(const qlStageBuild& b)
 {
     return std::make_unique<qlcSrcStrmReader>(b.plane, b.sensor, 2, 0, int32_t(b.sensor.height) - 1);
 }
 
-std::unique_ptr<qlcImgProc> chromaMedian(const qlStageBuild& b)
-{
-    return std::make_unique<qlcCrCbMedianProc>("", b.processing, int16_t(1));
-}
-
 // The isotropic green low-pass: [1 2 1] without division over the vertical low-pass.
 std::unique_ptr<qlcImgProc> horizontalFilter(const qlStageBuild& b)
 {
-    auto f = std::make_unique<qlcHorFilterProc>("", 3, b.processing, kSamples, 1);
+    auto f = std::make_unique<qlcHorFilterProc>("", 3, b.processing, kStageSamples, 1);
     static constexpr int32_t kTaps[] = {1, 2, 1};
     f->SetTaps(kTaps, 1);
     return f;
 }
 
-std::unique_ptr<qlcImgProc> decimation(const qlStageBuild& b)
-{
-    return std::make_unique<qlcPreMabikiProcs>("", b.processing, kSamples, qlcPreMabikiProcs::WindowForScale(b.scale),
-                                               b.scale);
-}
-
 std::unique_ptr<qlcImgProc> reducedInterpolation(const qlStageBuild& b)
 {
-    return std::make_unique<qlcPreHokanVHProcs>("", b.sensor, kSamples);
+    return std::make_unique<qlcPreHokanVHProcs>("", b.sensor, kStageSamples);
 }
+
+constexpr qlStageMakerEntry kMakers[] = {
+    {kSrcStrmReader, &sourceReader},
+    {kHokan_VH, &qlOnProcessing<qlcHokan_VH>},
+    {kMakeVHDiff, &qlOnProcessing<qlcMakeVHDiffProc>},
+    {kHokan, &qlOnProcessing<qlcHokanProc>},
+    {kCrCbMedian, &qlChromaMedian<qlcCrCbMedianProc>},
+    {kVerLpfForAFilter, &qlOnProcessing<qlcVerLpfForAFilterProc>},
+    {kVerLpfForAFilter2, &qlOnProcessing<qlcVerLpfForAFilterProc2>},
+    {kHorFilter, &horizontalFilter},
+    {kAFilterHokanHor, &qlOnProcessing<qlcAFilterHokanHorProc>},
+    {kHpaiNotch, &qlOnProcessing<qlcHpaiNotch>},
+    {kAFilter, &qlOnProcessing<qlcAFilterProc>},
+    {kPreMabiki, &qlDecimation<qlcPreMabikiProcs>},
+    {kPreHokanVH, &reducedInterpolation},
+};
 
 }  // namespace
 
 qlStageMaker qlFrameworkStageMaker(qlStageId id)
 {
-    switch (id) {
-    case kSrcStrmReader:
-        return &sourceReader;
-    case kHokan_VH:
-        return &onProcessing<qlcHokan_VH>;
-    case kMakeVHDiff:
-        return &onProcessing<qlcMakeVHDiffProc>;
-    case kHokan:
-        return &onProcessing<qlcHokanProc>;
-    case kCrCbMedian:
-        return &chromaMedian;
-    case kVerLpfForAFilter:
-        return &onProcessing<qlcVerLpfForAFilterProc>;
-    case kVerLpfForAFilter2:
-        return &onProcessing<qlcVerLpfForAFilterProc2>;
-    case kHorFilter:
-        return &horizontalFilter;
-    case kAFilterHokanHor:
-        return &onProcessing<qlcAFilterHokanHorProc>;
-    case kHpaiNotch:
-        return &onProcessing<qlcHpaiNotch>;
-    case kAFilter:
-        return &onProcessing<qlcAFilterProc>;
-    case kPreMabiki:
-        return &decimation;
-    case kPreHokanVH:
-        return &reducedInterpolation;
-    default:
-        return nullptr;
-    }
+    return qlFindStageMaker(kMakers, id);
 }

@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 
 // Eight samples, one per lane; the wide loops that use it are built for AVX2.
@@ -33,41 +35,46 @@ template <class T>
     qlExchange(a, b);
 }
 
+// One compare-exchange of a network: v[low] becomes the lower of the two, v[high] the upper.
+struct qlExchangePair {
+    int low, high;
+};
+
+template <const auto& Network, class T, size_t... K>
+[[gnu::always_inline]] inline void qlRunExchanges(T* v, std::index_sequence<K...>)
+{
+    (qlExchange(v[Network[K].low], v[Network[K].high]), ...);
+}
+
+// Runs a network's exchanges in order, every index a constant, so that the compiler keeps only
+// the exchanges whose results a caller reads.
+template <const auto& Network, class T>
+[[gnu::always_inline]] inline void qlRunExchanges(T* v)
+{
+    qlRunExchanges<Network>(v, std::make_index_sequence<std::size(Network)>());
+}
+
 // Nine exchanges.
+inline constexpr qlExchangePair kSort5Network[] = {
+    {0, 1}, {3, 4}, {2, 4}, {2, 3}, {0, 3}, {0, 2}, {1, 4}, {1, 3}, {1, 2},
+};
+
 template <class T>
 [[gnu::always_inline]] inline void qlSort5(T* v)
 {
-    qlExchange(v[0], v[1]);
-    qlExchange(v[3], v[4]);
-    qlExchange(v[2], v[4]);
-    qlExchange(v[2], v[3]);
-    qlExchange(v[0], v[3]);
-    qlExchange(v[0], v[2]);
-    qlExchange(v[1], v[4]);
-    qlExchange(v[1], v[3]);
-    qlExchange(v[1], v[2]);
+    qlRunExchanges<kSort5Network>(v);
 }
 
 // The odd-even merge sort of eight with the eighth input taken as the largest (sixteen exchanges).
+inline constexpr qlExchangePair kSort7Network[] = {
+    {0, 1}, {2, 3}, {4, 5}, {0, 2}, {1, 3}, {4, 6}, {1, 2}, {5, 6},
+    {0, 4}, {1, 5}, {2, 6}, {2, 4}, {3, 5}, {1, 2}, {3, 4}, {5, 6},
+};
+
 template <class T>
 [[gnu::always_inline]] inline void qlSort7(T* v)
 {
-    qlExchange(v[0], v[1]);
-    qlExchange(v[2], v[3]);
-    qlExchange(v[4], v[5]);
-    qlExchange(v[0], v[2]);
-    qlExchange(v[1], v[3]);
-    qlExchange(v[4], v[6]);
-    qlExchange(v[1], v[2]);
-    qlExchange(v[5], v[6]);
-    qlExchange(v[0], v[4]);
-    qlExchange(v[1], v[5]);
-    qlExchange(v[2], v[6]);
-    qlExchange(v[2], v[4]);
-    qlExchange(v[3], v[5]);
-    qlExchange(v[1], v[2]);
-    qlExchange(v[3], v[4]);
-    qlExchange(v[5], v[6]);
+    qlRunExchanges<kSort7Network>(v);
 }
 
 // The second half of the 3 x 5 median below, for a window whose columns are already sorted
@@ -129,31 +136,23 @@ struct qlMergeExchangeNetwork {
             }
         }
     }
-    struct Pairs {
-        int low[Count()], high[Count()];
-    };
-    static constexpr Pairs Table()
+    static constexpr std::array<qlExchangePair, Count()> Table()
     {
-        Pairs pairs{};
+        std::array<qlExchangePair, Count()> pairs{};
         int k = 0;
-        Walk([&](int i, int j) {
-            pairs.low[k] = i;
-            pairs.high[k] = j;
-            ++k;
-        });
+        Walk([&](int i, int j) { pairs[k++] = {i, j}; });
         return pairs;
     }
 };
 
-// Sorts v[0 ... N-1] by the network above, every index a constant, so that the compiler keeps
-// only the exchanges whose results a caller reads.
+template <int N>
+inline constexpr auto kMergeExchangeNetwork = qlMergeExchangeNetwork<N>::Table();
+
+// Sorts v[0 ... N-1] by the network above.
 template <int N, class T>
 [[gnu::always_inline]] inline void qlMergeExchangeSort(T* v)
 {
-    constexpr auto pairs = qlMergeExchangeNetwork<N>::Table();
-    [&]<int... K>(std::integer_sequence<int, K...>) {
-        (qlExchange(v[pairs.low[K]], v[pairs.high[K]]), ...);
-    }(std::make_integer_sequence<int, qlMergeExchangeNetwork<N>::Count()>());
+    qlRunExchanges<kMergeExchangeNetwork<N>>(v);
 }
 
 // The median (13th smallest) of a 5 x 5 window given as rows of five.

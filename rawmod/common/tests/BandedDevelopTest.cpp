@@ -20,6 +20,7 @@
 #include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 #include "support/DevelopScene.h"
+#include "support/StreamCalls.h"
 
 using namespace rawtest;
 
@@ -42,13 +43,7 @@ struct Case {
     int stallWrite = -1;
 };
 
-struct Calls {
-    int32_t status = -1;
-    std::vector<uint8_t> bytes;
-    std::vector<uint32_t> writes;
-    std::vector<uint16_t> reports;
-    int opens = 0;
-    int closes = 0;
+struct Calls : StreamCalls {
     uint32_t liveBlocksAfter = 0;
     uint32_t liveBlocksBefore = 0;
 };
@@ -96,22 +91,13 @@ Calls develop(const Case& c, int32_t threads)
     d.status = rawtest::develop(raw, c.mode, c.request, c.kind, &params, out.stream());
     qlDisposeRawObject(raw);
     d.liveBlocksAfter = qlMemTestLiveBlocks();
-    d.bytes = std::move(out.bytes);
-    d.writes = std::move(out.writeSizes);
-    d.reports = std::move(out.reports);
-    d.opens = out.opens;
-    d.closes = out.closes;
+    d.Take(out);
     return d;
 }
 
 void expectSameCalls(const Calls& one, const Calls& many, const std::string& what)
 {
-    EXPECT_EQ(many.status, one.status) << what;
-    EXPECT_EQ(many.writes, one.writes) << what;
-    EXPECT_TRUE(many.bytes == one.bytes) << what << ": the lines differ";
-    EXPECT_EQ(many.reports, one.reports) << what;
-    EXPECT_EQ(many.opens, one.opens) << what;
-    EXPECT_EQ(many.closes, one.closes) << what;
+    rawtest::expectSameCalls(one, many, what);
     EXPECT_EQ(many.liveBlocksAfter, many.liveBlocksBefore) << what << ": the develop left blocks behind";
 }
 
@@ -130,7 +116,7 @@ TEST(BandedDevelop, EveryThreadCountWritesWhatOneThreadWrites)
     for (const Case& c : kDevelops) {
         const Calls one = develop(c, 1);
         ASSERT_EQ(one.status, 0) << c.name;
-        ASSERT_FALSE(one.writes.empty()) << c.name;
+        ASSERT_FALSE(one.writeSizes.empty()) << c.name;
         for (const int32_t threads : {2, 3, 8})
             expectSameCalls(one, develop(c, threads), std::string(c.name) + ", " + std::to_string(threads) + " threads");
     }

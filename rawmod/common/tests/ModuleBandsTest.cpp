@@ -24,19 +24,13 @@
 #include "qlP01Module.h"
 #include "support/CaptureStream.h"
 #include "support/RawFixtures.h"
+#include "support/StreamCalls.h"
 
 using namespace rawtest;
 
 namespace {
 
-struct Calls {
-    int32_t status = -1;
-    std::vector<uint8_t> bytes;
-    std::vector<uint32_t> writes;
-    std::vector<uint16_t> reports;
-    int opens = 0;
-    int closes = 0;
-};
+using Calls = StreamCalls;
 
 struct Case {
     const char* name;
@@ -51,22 +45,8 @@ Calls callsOf(int32_t status, CaptureStream& out)
 {
     Calls c;
     c.status = status;
-    c.bytes = std::move(out.bytes);
-    c.writes = std::move(out.writeSizes);
-    c.reports = std::move(out.reports);
-    c.opens = out.opens;
-    c.closes = out.closes;
+    c.Take(out);
     return c;
-}
-
-void expectSameCalls(const Calls& one, const Calls& many, const std::string& what)
-{
-    EXPECT_EQ(many.status, one.status) << what;
-    EXPECT_EQ(many.writes, one.writes) << what;
-    EXPECT_TRUE(many.bytes == one.bytes) << what << ": the rows differ";
-    EXPECT_EQ(many.reports, one.reports) << what;
-    EXPECT_EQ(many.opens, one.opens) << what;
-    EXPECT_EQ(many.closes, one.closes) << what;
 }
 
 // The rows of a develop of rows lines on threads threads fall into bands of this many lines.
@@ -152,7 +132,7 @@ TEST(ModuleBands, EC404_301DevelopsOnAnyThreadCountAsOnOne)
         const Calls one = developP01(object, p.c, 1);
         if (p.c.cancelAt == 0 && p.c.failWrite < 0) {
             ASSERT_EQ(one.status, 0) << p.c.name;
-            ASSERT_FALSE(one.writes.empty()) << p.c.name;
+            ASSERT_FALSE(one.writeSizes.empty()) << p.c.name;
         } else {
             ASSERT_NE(one.status, 0) << p.c.name;
         }
@@ -210,7 +190,7 @@ TEST(ModuleBands, EC223DevelopsOnAnyThreadCountAsOnOne)
         const Calls one = developEc223(object, c, 1);
         if (c.cancelAt == 0 && c.failWrite < 0) {
             ASSERT_EQ(one.status, 0) << c.name;
-            ASSERT_FALSE(one.writes.empty()) << c.name;
+            ASSERT_FALSE(one.writeSizes.empty()) << c.name;
         } else {
             ASSERT_NE(one.status, 0) << c.name;
         }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "ByteWriter.h"
 #include "dib/CDib.h"
 #include "GlobalMemory.h"
 
@@ -50,8 +51,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 
 inline std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return qltest::readFileText(path);
 }
 
 inline void Put16(std::string& s, size_t at, uint32_t v)

@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "ByteWriter.h"
 #include "LooksetTestSupport.h"
 
 namespace devlibb::test {
@@ -86,9 +87,7 @@ TEST_F(DebugLogTest, AFolderThatCannotBeMadeLosesTheLinesQuietly)
 TEST_F(DebugLogTest, WrittenFilesGoBesideTheLog)
 {
     DebugWriteFile(nullptr, "Params4Camera", "abc", 3);
-    std::ifstream in(m_root + "/panoquilt/Params4Camera", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(qltest::readFileText(m_root + "/panoquilt/Params4Camera"), "abc");
     DebugWriteFile(nullptr, "../escape", "abc", 3);
     EXPECT_FALSE(std::filesystem::exists(m_root + "/escape"));
 }
