@@ -173,17 +173,24 @@ public:
                 const int by = y + dy;
                 const double* a = earlier.value.data() + size_t(y) * size_t(m_w);
                 const double* b = by >= 0 && by < m_h ? later.value.data() + size_t(by) * size_t(m_w) : nullptr;
-                for (int x = c0; x < c1; ++x) {
-                    const int bx = x + dx;
-                    line[size_t(x - c0)] = b && bx >= 0 && bx < m_w ? a[x] * b[bx] : 0.0;
-                }
-                // Running totals along the line (one addition a pixel), then each
-                // patch's row sum as a difference of two.
+                // Running totals of the products along the line (one addition a pixel,
+                // nothing added where the later layer's displaced pixel is missing),
+                // then each patch's row sum as a difference of two.
+                const int in0 = b ? std::clamp(-dx, c0, c1) : c1;
+                const int in1 = b ? std::clamp(m_w - dx, in0, c1) : c1;
                 double total = 0;
-                for (int x = 0; x < width; ++x) {
-                    const double v = line[size_t(x)];
-                    line[size_t(x)] = total;
-                    total += v;
+                double* running = line.data() - c0;
+                for (int x = c0; x < in0; ++x) {
+                    running[x] = total;
+                    total += 0.0;
+                }
+                for (int x = in0; x < in1; ++x) {
+                    running[x] = total;
+                    total += a[x] * b[x + dx];
+                }
+                for (int x = in1; x < c1; ++x) {
+                    running[x] = total;
+                    total += 0.0;
                 }
                 double* row = kept.data() + size_t((y - r0) % tall) * size_t(span);
                 const bool full = y - r0 >= tall;
