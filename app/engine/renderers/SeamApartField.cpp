@@ -179,17 +179,17 @@ public:
                 const int in0 = b ? std::clamp(-dx, c0, c1) : c1;
                 const int in1 = b ? std::clamp(m_w - dx, in0, c1) : c1;
                 double total = 0;
-                double* running = line.data() - c0;
+                double* running = line.data();
                 for (int x = c0; x < in0; ++x) {
-                    running[x] = total;
+                    running[x - c0] = total;
                     total += 0.0;
                 }
                 for (int x = in0; x < in1; ++x) {
-                    running[x] = total;
+                    running[x - c0] = total;
                     total += a[x] * b[x + dx];
                 }
                 for (int x = in1; x < c1; ++x) {
-                    running[x] = total;
+                    running[x - c0] = total;
                     total += 0.0;
                 }
                 double* row = kept.data() + size_t((y - r0) % tall) * size_t(span);
