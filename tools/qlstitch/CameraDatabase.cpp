@@ -3,8 +3,8 @@
 #include <dirent.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,12 +82,67 @@ bool NamesMaker(const std::string& text, const std::vector<std::string>& words)
     return false;
 }
 
+// A whole file's text, read in one call: the fifty files are scanned at every stitch.
+std::string TextOf(const std::string& file)
+{
+    std::string text;
+    if (FILE* in = std::fopen(file.c_str(), "rb")) {
+        char chunk[1 << 16];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            text.append(chunk, got);
+        std::fclose(in);
+    }
+    return text;
+}
+
+// Whether the element starting at `at` is named `name` (and not only begins with it).
+bool ElementAt(const std::string& text, size_t at, const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (text.compare(at, length, name) != 0 || at + length >= text.size())
+        return false;
+    const char next = text[at + length];
+    return next == '>' || next == '/' || std::isspace(static_cast<unsigned char>(next));
+}
+
+// The file's text with its bodies alone under its own root element: the lenses, most of a
+// file's text, take most of the library's reading and play no part in finding a body.
+// Comments are passed over, so that a body commented out stays out. Empty when the file has
+// no root element the library would take.
+std::string BodiesOf(const std::string& text)
+{
+    size_t root = text.find("<lensdatabase");
+    const size_t rootEnd = root == std::string::npos ? root : text.find('>', root);
+    if (rootEnd == std::string::npos)
+        return std::string();
+    std::string bodies = text.substr(0, rootEnd + 1);
+    for (size_t at = text.find('<', rootEnd); at != std::string::npos; at = text.find('<', at)) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            at = text.find("-->", at + 4);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        if (ElementAt(text, at, "<camera")) {
+            size_t end = text.find("</camera>", at);
+            if (end == std::string::npos)
+                break;
+            end += std::strlen("</camera>");
+            bodies.append(text, at, end - at).append("\n");
+            at = end;
+            continue;
+        }
+        ++at;
+    }
+    return bodies.append("</lensdatabase>\n");
+}
+
 // The database of the bodies of one make. The library compares makes letter for letter
 // but for case and runs of spaces, so a body of this make is listed only in a file that
 // names a maker holding each word of it: reading just those files (a few of the fifty,
-// in the order the library reads its folder) gives the same bodies as reading all, at a
-// tenth of the time a whole read takes, which weighed more than the stitch of a few small
-// photos. Null when no file could be read.
+// in the order the library reads its folder), and of them only their bodies, gives the
+// same bodies as reading all, at a small part of the time a whole read takes, which
+// weighed more than the stitch of a few small photos. Null when no file could be read.
 Database Load(const std::string& make)
 {
     Database db(lf_db_new());
@@ -101,9 +156,12 @@ Database Load(const std::string& make)
     }
     bool loaded = false;
     for (const std::string& file : DatabaseFiles()) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (NamesMaker(text, *words) && lf_db_load_file(db.get(), file.c_str()) == LF_NO_ERROR)
+        const std::string text = TextOf(file);
+        if (!NamesMaker(text, *words))
+            continue;
+        const std::string bodies = BodiesOf(text);
+        if (!bodies.empty() &&
+            lf_db_load_data(db.get(), file.c_str(), bodies.data(), bodies.size()) == LF_NO_ERROR)
             loaded = true;
     }
     if (!loaded)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <libexif/exif-data.h>
+#include <sys/stat.h>
 
 #include "CameraDatabase.h"
 #include "qlproc.h"
@@ -116,6 +117,21 @@ ExifFacts ReadExifFacts(const std::string& path, unsigned width, unsigned height
     }
     exif_data_unref(data);
     return facts;
+}
+
+void LoadCameraDatabaseFor(const std::string& path)
+{
+    // Only a file: a pipe or a device given as a photo is refused by the reader, not waited on.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    ExifData* data = exif_data_new_from_file(path.c_str());
+    if (!data)
+        return;
+    ExifRational focal{};
+    if (Rational(data, EXIF_TAG_FOCAL_LENGTH, focal) && focal.numerator && focal.denominator)
+        CropFactorOf(Text(data, EXIF_TAG_MAKE), Text(data, EXIF_TAG_MODEL));
+    exif_data_unref(data);
 }
 
 }  // namespace qlstitch

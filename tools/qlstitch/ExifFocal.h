@@ -26,6 +26,10 @@ struct ExifFacts {
 // width and height: the pixel size of the image as stored, for the sensor size.
 ExifFacts ReadExifFacts(const std::string& path, unsigned width, unsigned height);
 
+// Reads the lens database's bodies of the photo's make, as ReadExifFacts would on its first
+// call for that make, so that they can be read while the photos are decoded.
+void LoadCameraDatabaseFor(const std::string& path);
+
 // The focal-length rule on the raw Exif values (numerator first, as Exif stores them);
 // -1 when the engine can make nothing of them.
 double Focal35mmFromExif(unsigned focalNum, unsigned focalDen, unsigned xResNum,

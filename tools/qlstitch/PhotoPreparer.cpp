@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "CropPlan.h"
 #include "EngineFiles.h"
@@ -11,6 +12,7 @@
 #include "image/BmpFormat.h"
 #include "image/JpegFormat.h"
 #include "image/JpegRowsInBands.h"
+#include "ExifFocal.h"
 #include "ExitStatus.h"
 #include "GlobalMemory.h"
 #include "Progress.h"
@@ -203,6 +205,15 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     };
 
     BeginStage("reading");
+    // The lens database is read beside the decoders, from the first photo's make: the
+    // photos' Exif facts are taken after their decodes, and most often all share the make.
+    std::jthread database;
+    if (count > 0) {
+        try {
+            database = std::jthread([path = paths[0]] { LoadCameraDatabaseFor(path); });
+        } catch (...) {
+        }
+    }
     // The readers are the engine's line threads, which the stitch then goes on with: a
     // thread started costs about as much as reading a small photo. Each reader takes
     // photos until none is left.
@@ -210,6 +221,8 @@ void PreparePhotos(const std::vector<std::string>& paths, int previewSize,
     // The pool is grown for the bands too: the readers draw their photos' bands on its
     // threads that no reader took.
     platform::LinePool::Shared().Draw([&](int) { work(); }, 0, readers, readers * bands - 1);
+    if (database.joinable())
+        database.join();
     EndStage();
 
     for (const Slot& slot : slots)

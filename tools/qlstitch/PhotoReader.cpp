@@ -39,8 +39,8 @@ public:
             m_turnedInBands = true;
             return false;
         }
-        m_photo.exif = ReadExifFacts(m_path, unsigned(width), unsigned(height));
-        m_photo.focal35mm = m_photo.exif.focal35mm;
+        m_storedWidth = width;
+        m_storedHeight = height;
         if (Turns())
             return m_imageSink.Start(width, height);
         if (!m_upright->Start(width, height))
@@ -62,9 +62,12 @@ public:
     // Whether the rows went to the caller's sink rather than into the photo.
     bool IntoCallersSink() const { return !Turns() && m_upright != &m_photoSink; }
 
-    // After a good decode: the upright pixels into the photo.
+    // After a good decode: the photo's Exif facts, read only now so that a decode does not
+    // wait while the lens database is read for another, and the upright pixels.
     void Finish()
     {
+        m_photo.exif = ReadExifFacts(m_path, unsigned(m_storedWidth), unsigned(m_storedHeight));
+        m_photo.focal35mm = m_photo.exif.focal35mm;
         if (!Turns())
             return;
         m_photo.image = platform::ApplyOrientation(m_stored, m_facts.orientation);
@@ -83,6 +86,7 @@ private:
     RowSink* m_upright;
     bool m_banded;
     bool m_turnedInBands = false;
+    int m_storedWidth = 0, m_storedHeight = 0;
 };
 
 // A PNG's signature: the format a user most often has that no reader here takes.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace seamapart {
 
@@ -131,15 +132,16 @@ public:
     {
         // Per patch: the earlier layer's mean and squared deviations, and the later
         // layer's sum and squared deviations (NaN where it does not cover the patch).
-        m_meanA = BoxSums(earlier.value, m_w, m_h, radius);
-        m_da = BoxSums(earlier.square, m_w, m_h, radius);
+        // The five sums are taken side by side: each reads only its own plane.
+        Plane haveB;
+        const Plane* sources[] = {&earlier.value, &earlier.square, &later.value, &later.square,
+                                  &later.have};
+        Plane* sums[] = {&m_meanA, &m_da, &m_sb, &m_db, &haveB};
+        forEach(5, [&](int t) { *sums[t] = BoxSums(*sources[t], m_w, m_h, radius); });
         for (size_t i = 0; i < m_da.size(); ++i) {
             m_da[i] -= m_meanA[i] * m_meanA[i] / m_n;
             m_meanA[i] /= m_n;
         }
-        m_sb = BoxSums(later.value, m_w, m_h, radius);
-        m_db = BoxSums(later.square, m_w, m_h, radius);
-        const Plane haveB = BoxSums(later.have, m_w, m_h, radius);
         for (size_t i = 0; i < m_db.size(); ++i)
             m_db[i] = haveB[i] >= m_n - 0.5 ? m_db[i] - m_sb[i] * m_sb[i] / m_n : kNaN;
         m_rowIndex.assign(size_t(m_h), -1);
@@ -171,17 +173,24 @@ public:
                 const int by = y + dy;
                 const double* a = earlier.value.data() + size_t(y) * size_t(m_w);
                 const double* b = by >= 0 && by < m_h ? later.value.data() + size_t(by) * size_t(m_w) : nullptr;
-                for (int x = c0; x < c1; ++x) {
-                    const int bx = x + dx;
-                    line[size_t(x - c0)] = b && bx >= 0 && bx < m_w ? a[x] * b[bx] : 0.0;
-                }
-                // Running totals along the line (one addition a pixel), then each
-                // patch's row sum as a difference of two.
+                // Running totals of the products along the line (one addition a pixel,
+                // nothing added where the later layer's displaced pixel is missing),
+                // then each patch's row sum as a difference of two.
+                const int in0 = b ? std::clamp(-dx, c0, c1) : c1;
+                const int in1 = b ? std::clamp(m_w - dx, in0, c1) : c1;
                 double total = 0;
-                for (int x = 0; x < width; ++x) {
-                    const double v = line[size_t(x)];
-                    line[size_t(x)] = total;
-                    total += v;
+                double* running = line.data();
+                for (int x = c0; x < in0; ++x) {
+                    running[x - c0] = total;
+                    total += 0.0;
+                }
+                for (int x = in0; x < in1; ++x) {
+                    running[x - c0] = total;
+                    total += a[x] * b[x + dx];
+                }
+                for (int x = in1; x < c1; ++x) {
+                    running[x - c0] = total;
+                    total += 0.0;
                 }
                 double* row = kept.data() + size_t((y - r0) % tall) * size_t(span);
                 const bool full = y - r0 >= tall;
@@ -294,33 +303,54 @@ public:
           m_rows(rows),
           m_w(strip.width / kHalving),
           m_h(strip.height / kHalving),
-          m_earlier(Reduced(strip.earlier, strip.width, strip.height, kHalving), m_w, m_h),
-          m_later(Reduced(strip.later, strip.width, strip.height, kHalving), m_w, m_h),
           m_n((2 * kHalvedPatch + 1) * (2 * kHalvedPatch + 1)),
           m_fullSmooth(smooth),
           m_smooth(smooth * kSmoothTimes),
           m_x0(std::max(kEdge, Halved(from - strip.left))),
           m_x1(std::min(m_w - kEdge, Halved(to - strip.left) + 1)),
           m_ys(HalvedRows(rows, strip.top, m_h)),
-          m_earlierWhole(BoxSums(m_earlier.have, m_w, m_h, kEdge)),
-          m_laterWhole(BoxSums(m_later.have, m_w, m_h, kEdge)),
-          m_ge(GradientsOf(m_earlier)),
-          m_gl(GradientsOf(m_later)),
-          m_energyE(BoxSums(m_ge.energy, m_w, m_h, kHalvedPatch)),
-          m_energyL(BoxSums(m_gl.energy, m_w, m_h, kHalvedPatch)),
-          m_xx(BoxSums(m_ge.xx, m_w, m_h, kHalvedPatch)),
-          m_yy(BoxSums(m_ge.yy, m_w, m_h, kHalvedPatch)),
-          m_xy(BoxSums(m_ge.xy, m_w, m_h, kHalvedPatch)),
-          m_local(m_earlier, m_later, kHalvedPatch, kLocal, m_ys, m_x0, m_x1, forEach),
           m_rw(m_w / kReduce),
           m_rh(m_h / kReduce),
-          m_reducedE(Reduced(m_earlier.grey, m_w, m_h, kReduce), m_rw, m_rh),
-          m_reducedL(Reduced(m_later.grey, m_w, m_h, kReduce), m_rw, m_rh),
-          m_reducedWhole(BoxSums(m_reducedE.have, m_rw, m_rh, kReducedPatch)),
-          m_reducedRows(ReducedRows(m_ys, m_rh)),
-          m_wide(m_reducedE, m_reducedL, kReducedPatch, kReducedSearch, m_reducedRows,
-                 m_x0 / kReduce, m_x1 / kReduce + 1, forEach)
+          m_reducedRows(ReducedRows(m_ys, m_rh))
     {
+        // The halved layers first, then what is built of them, side by side: each part
+        // reads the layers and writes only its own planes.
+        const std::vector<float>* layers[] = {&strip.earlier, &strip.later};
+        std::optional<LayerPlanes>* halved[] = {&m_earlier, &m_later};
+        forEach(2, [&](int t) {
+            halved[t]->emplace(Reduced(*layers[t], strip.width, strip.height, kHalving), m_w, m_h);
+        });
+        const LayerPlanes& earlier = *m_earlier;
+        const LayerPlanes& later = *m_later;
+        forEach(5, [&](int t) {
+            switch (t) {
+            case 0:
+                m_local.emplace(earlier, later, kHalvedPatch, kLocal, m_ys, m_x0, m_x1, forEach);
+                break;
+            case 1:
+                m_reducedE.emplace(Reduced(earlier.grey, m_w, m_h, kReduce), m_rw, m_rh);
+                m_reducedL.emplace(Reduced(later.grey, m_w, m_h, kReduce), m_rw, m_rh);
+                m_reducedWhole = BoxSums(m_reducedE->have, m_rw, m_rh, kReducedPatch);
+                m_wide.emplace(*m_reducedE, *m_reducedL, kReducedPatch, kReducedSearch,
+                               m_reducedRows, m_x0 / kReduce, m_x1 / kReduce + 1, forEach);
+                break;
+            case 2:
+                m_ge = GradientsOf(earlier);
+                break;
+            case 3:
+                m_gl = GradientsOf(later);
+                m_energyL = BoxSums(m_gl.energy, m_w, m_h, kHalvedPatch);
+                break;
+            default:
+                m_earlierWhole = BoxSums(earlier.have, m_w, m_h, kEdge);
+                m_laterWhole = BoxSums(later.have, m_w, m_h, kEdge);
+                break;
+            }
+        });
+        // The earlier layer's gradient sums, once its gradients are there.
+        const Plane* gradients[] = {&m_ge.energy, &m_ge.xx, &m_ge.yy, &m_ge.xy};
+        Plane* gradientSums[] = {&m_energyE, &m_xx, &m_yy, &m_xy};
+        forEach(4, [&](int t) { *gradientSums[t] = BoxSums(*gradients[t], m_w, m_h, kHalvedPatch); });
     }
 
     // The halved and reduced copies' patches leave a pixel around them in the strip.
@@ -360,22 +390,22 @@ private:
     const SeamStrip& m_strip;
     const std::vector<int>& m_rows;
     const int m_w, m_h;
-    const LayerPlanes m_earlier, m_later;
+    std::optional<LayerPlanes> m_earlier, m_later;
     const int m_n;
     const double m_fullSmooth, m_smooth;
     const int m_x0, m_x1;
     const std::vector<int> m_ys;
     // Whether the earlier layer covers a patch and a pixel around it, and the later
     // layer's patch (for its smoothness); the patches' gradients.
-    const Plane m_earlierWhole, m_laterWhole;
-    const Gradients m_ge, m_gl;
-    const Plane m_energyE, m_energyL, m_xx, m_yy, m_xy;
-    const Differences m_local;
+    Plane m_earlierWhole, m_laterWhole;
+    Gradients m_ge, m_gl;
+    Plane m_energyE, m_energyL, m_xx, m_yy, m_xy;
+    std::optional<Differences> m_local;
     const int m_rw, m_rh;
-    const LayerPlanes m_reducedE, m_reducedL;
-    const Plane m_reducedWhole;
+    std::optional<LayerPlanes> m_reducedE, m_reducedL;
+    Plane m_reducedWhole;
     const std::vector<int> m_reducedRows;
-    const Differences m_wide;
+    std::optional<Differences> m_wide;
 };
 
 bool HalvedField::Measured(int x, size_t i) const
@@ -397,7 +427,7 @@ double HalvedField::LocalBest(int x, int y, int* bx, int* by) const
     double best = -1;
     for (int dy = -kLocal; dy <= kLocal; ++dy)
         for (int dx = -kLocal; dx <= kLocal; ++dx) {
-            const double d = m_local.At(x, y, dx, dy);
+            const double d = m_local->At(x, y, dx, dy);
             if (d >= 0 && (best < 0 || d < best)) {
                 best = d;
                 *bx = dx;
@@ -462,7 +492,7 @@ void HalvedField::MeasureCentre(int k, int column, float* apart) const
     const float* reduced =
         m_reducedWhole[size_t(ry) * size_t(m_rw) + size_t(rx)] >=
                 (2 * kReducedPatch + 1) * (2 * kReducedPatch + 1) - 0.5
-            ? m_wide.Of(rx, ry)
+            ? m_wide->Of(rx, ry)
             : nullptr;
     if (reduced)
         for (int d = 0; d < side * side; ++d)
@@ -479,7 +509,7 @@ void HalvedField::MeasureCentre(int k, int column, float* apart) const
         return std::max(std::abs(kReduce * dx - bx), std::abs(kReduce * dy - by)) > kReduce;
     };
     const double reducedNear =
-        best >= 0 && reducedBest >= 0 ? m_wide.At(rx, ry, nearX, nearY) : -1;
+        best >= 0 && reducedBest >= 0 ? m_wide->At(rx, ry, nearX, nearY) : -1;
     // What the reduced copies show elsewhere matches better, or the halved best
     // lies on the box sums' reach: the photos are several pixels apart there, as
     // far as the reduced copies tell.
@@ -499,21 +529,21 @@ void HalvedField::MeasureCentre(int k, int column, float* apart) const
                 *apart = kFar;
             return;
         }
-        const bool matched = reducedBest <= kMatched * 2 * m_wide.Spread(rx, ry) &&
+        const bool matched = reducedBest <= kMatched * 2 * m_wide->Spread(rx, ry) &&
                              std::abs(cx) < kReducedSearch && std::abs(cy) < kReducedSearch;
         *apart = matched ? float(kHalving * std::max(double(kLocal),
                                                      kReduce * std::hypot(cx, cy)))
                          : kFar;
         return;
     }
-    if (best > kMatched * 2 * m_local.Spread(x, y)) {
+    if (best > kMatched * 2 * m_local->Spread(x, y)) {
         // The halved copies lose a fine texture's match within a pixel's
         // fraction: the full size tells.
         *apart = NearApart(m_strip, column + m_strip.left, m_rows[size_t(k)], m_fullSmooth);
         return;
     }
     auto at = [&](int dx, int dy) {
-        const double d = m_local.At(x, y, dx, dy);
+        const double d = m_local->At(x, y, dx, dy);
         return d < 0 ? best : d;
     };
     const double fx = bx + Vertex(at(bx - 1, by), best, at(bx + 1, by));

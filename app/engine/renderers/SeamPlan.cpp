@@ -166,7 +166,7 @@ public:
     // stepped. On the path the fade takes the widest half width over which the photos
     // agree (the usual one where the path keeps to the usual seam line), and the seam
     // is cut where they agree over none.
-    std::vector<SeamLine> Decide() const
+    std::vector<SeamLine> Decide()
     {
         const int rows = int(m_nearLimits.size());
         const int lowest = -(m_band - 2), highest = m_reach;
@@ -176,7 +176,7 @@ public:
         // photos are anywhere over it.
         const int count = CompareCount();
         std::vector<double> misfit(size_t(count) * size_t(states));
-        for (int k = 0; k < count; ++k)
+        m_forEach(count, [&](int k) {
             for (int j = 0; j < states; ++j) {
                 const int offset = lowest + j;
                 const int nearLimit = m_rows[size_t(k)].nearLimit;
@@ -189,12 +189,21 @@ public:
                 misfit[size_t(k) * size_t(states) + size_t(j)] =
                     (differs + kOffCentre * std::abs(offset)) / kRowStep;
             }
-        const std::vector<double> level = AverageDifferences();
+        });
+        // What a cut shows depends on the photos alone: it is worked out once for the
+        // rounds of the settling.
+        if (m_cuts.empty()) {
+            const std::vector<double> level = AverageDifferences();
+            m_cuts.resize(size_t(rows) * size_t(states));
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < states; ++j)
+                    m_cuts[size_t(i) * size_t(states) + size_t(j)] =
+                        kCutShows * CutShows(m_nearLimits[size_t(i)] + lowest + j, m_top + i,
+                                             level[size_t(i)]);
+        }
         auto cost = [&](int i, int j) {
-            const int y = m_top + i;
-            const int x = m_nearLimits[size_t(i)] + lowest + j;
-            return misfit[size_t(RowOf(y)) * size_t(states) + size_t(j)] +
-                   kCutShows * CutShows(x, y, level[size_t(i)]);
+            return misfit[size_t(RowOf(m_top + i)) * size_t(states) + size_t(j)] +
+                   m_cuts[size_t(i) * size_t(states) + size_t(j)];
         };
         // Least cost of a path down to row i ending in each state, and where it came from.
         const size_t n = size_t(states);
@@ -380,6 +389,7 @@ private:
     const std::vector<int>& m_nearLimits;
     const std::function<void(int, const std::function<void(int)>&)>& m_forEach;
     std::vector<ComparedRow> m_rows;
+    std::vector<double> m_cuts;  // per row of the draw and offset: kCutShows times CutShows
 };
 
 }  // namespace
