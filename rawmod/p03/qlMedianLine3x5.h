@@ -14,7 +14,12 @@ namespace p03 {
 // fits and the whole row is the centre's; nothing beyond column n - 1 is read or written (a
 // one-column area gives n = 3, for which the framework's qlMedian3x5 writes a fourth sample of
 // the centre row into its caller's plane: the same run, one write further).
+// Eight windows at a time where the processor has AVX2, by the framework's wide median.
 void qlcMedianLine3x5(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n, int32_t* out);
+// The same by the merged triples, one window at a time whatever the processor: the wide road's
+// plain twin.
+void qlcMedianLine3x5Plain(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n,
+                           int32_t* out);
 
 // The networks, ascending in and out.
 struct qlSextet {
