@@ -223,7 +223,8 @@ TEST(CompactCurve16, WideLinesEqualThePlainTwin)
     for (const int32_t spread : {40, 20000, 1 << 30})
         for (const int32_t divisor : {2, 8, 7, -6, 100000})
             for (const int16_t coring : {int16_t(0), int16_t(5), int16_t(-8), int16_t(32767)}) {
-                std::uniform_int_distribution<int32_t> detail(-spread, spread), small(-70000, 70000);
+                std::uniform_int_distribution<int32_t> detail(-spread, spread), small(-70000, 70000),
+                    huge(-(1 << 30), 1 << 30);
                 qlcImgData src("", width, 4), level("", width, 4), wide("", width, 4), plain("", width, 4);
                 for (qlcImgData* d : {&src, &level, &wide, &plain})
                     ASSERT_EQ(d->AllocLines(3), 0);
@@ -231,7 +232,7 @@ TEST(CompactCurve16, WideLinesEqualThePlainTwin)
                     for (int32_t x = 0; x < width; ++x) {
                         src.GetLineData(l)[x] = detail(rng);
                         // Mostly levels whose products fit 32 bits; now and then a huge one.
-                        level.GetLineData(l)[x] = x % 37 == 5 ? detail(rng) * 3 : small(rng) / (1 + x % 3);
+                        level.GetLineData(l)[x] = x % 37 == 5 ? huge(rng) : small(rng) / (1 + x % 3);
                     }
                 src.GetLineData(0)[9] = INT32_MAX;
                 src.GetLineData(0)[10] = INT32_MIN + 1;
