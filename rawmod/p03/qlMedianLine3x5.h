@@ -1,7 +1,8 @@
-// The chroma median of this generation: the median of every 3 x 5 window along a line, got
-// without sorting fifteen values per sample. The five window columns are kept as sorted
-// triples, two pairs of them merged into sorted sextets; the middle ranks of the twelve and the
-// fifth column then hold the median.
+// The chroma median of this generation: the median of every 3 x 5 window along a line. One
+// window at a time it is got without sorting fifteen values per sample: the five window columns
+// are kept as sorted triples, two pairs of them merged into sorted sextets; the middle ranks of
+// the twelve and the fifth column then hold the median. Eight windows at a time the framework's
+// wide median selects the same value, a median being one value whichever network finds it.
 #pragma once
 
 #include <stdint.h>
