@@ -123,6 +123,9 @@ int RunAllModules(const AllModulesSettings& settings)
         threadCounts.push_back(settings.threads);
     int failures = 0;
     for (const ihltest::RoadCodec& codec : ihltest::RoadCodecs()) {
+        if (!settings.codecs.empty() &&
+            std::find(settings.codecs.begin(), settings.codecs.end(), codec.name) == settings.codecs.end())
+            continue;
         const std::string file = (work / (std::string("IMG_") + codec.name + ".VKF")).string();
         const qltest::Bytes bytes = ihltest::RoadFile(codec);
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
@@ -137,6 +140,8 @@ int RunAllModules(const AllModulesSettings& settings)
                 dng.clear();
         }
         for (const RoadDevelop& develop : kDevelops) {
+            if (!settings.develop.empty() && settings.develop != develop.name)
+                continue;
             double oneThread = 0;
             const std::vector<std::string> peerArguments = PeerArguments(develop.name);
             const bool full = std::string(develop.name) == "full";

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -14,6 +15,10 @@ struct AllModulesSettings {
     int repeats = 3;
     int threads = 1;     // the count set against one thread
     bool peer = false;   // dcraw_emu beside each codec (--compare-libraw)
+    // The codecs to run, by name (--codecs EC121,EC112); empty: every codec.
+    std::vector<std::string> codecs;
+    // The one develop to run (full, eighth or thumbnail; --develop); empty: all three.
+    std::string develop;
     // The MP/s of the module's own road (the codec's module developing its kit file itself, as
     // qldevelopbench --module does) on the given threads, or a negative value where there is none.
     std::function<double(const std::string& codec, int threads)> ownRoad;

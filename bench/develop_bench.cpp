@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -349,6 +350,20 @@ static std::string moduleOfCodec(const std::string& codec)
     return codec;
 }
 
+// The names of a comma-separated list.
+std::vector<std::string> splitNames(const std::string& list)
+{
+    std::vector<std::string> names;
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        if (comma > from)
+            names.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return names;
+}
+
 int main(int argc, char** argv)
 {
     BenchSettings settings;
@@ -360,6 +375,9 @@ int main(int argc, char** argv)
     bool usage = false;
     bool compareLibRaw = false;
     bool allModules = false;
+    bool developGiven = false;
+    bool libraryOnly = false;
+    std::vector<std::string> codecs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -373,8 +391,10 @@ int main(int argc, char** argv)
             settings.givenGains = true;
         else if (a == "--module" && value)
             module = argv[++i];
-        else if (a == "--develop" && value)
+        else if (a == "--develop" && value) {
             developKind = argv[++i];
+            developGiven = true;
+        }
         else if (a == "--threads" && value)
             usage = !bench::Whole(argv[++i], 1, 64, &threads);
         else if (a == "--sharpen")
@@ -385,6 +405,10 @@ int main(int argc, char** argv)
             compareLibRaw = true;
         else if (a == "--all-modules")
             allModules = true;
+        else if (a == "--library-only")
+            libraryOnly = true;
+        else if (a == "--codecs" && value)
+            codecs = splitNames(argv[++i]);
         else
             usage = true;
     }
@@ -415,7 +439,9 @@ int main(int argc, char** argv)
             }
             return own[{name, count}] = speed;
         };
-        return bench::RunAllModules({repeats, threads, compareLibRaw, ownRoad});
+        return bench::RunAllModules(
+            {repeats, threads, compareLibRaw, codecs, developGiven ? developKind : std::string(),
+             libraryOnly ? std::function<double(const std::string&, int)>() : ownRoad});
     }
 #else
     usage = usage || allModules;  // a tree without the library's road kit cannot run it
@@ -436,7 +462,7 @@ int main(int argc, char** argv)
                              "[--develop full|eighth|thumbnail|all] [--threads N] [--sharpen] "
                              "[--noise-reduction N] [--given-gains] [--compare-libraw]\n"
                              "       qldevelopbench --all-modules [--repeats N] [--threads N] [--compare-libraw] "
-                             "[--sharpen]\n");
+                             "[--sharpen] [--codecs EC121,EC112,...] [--develop full|eighth|thumbnail] [--library-only]\n");
         return 2;
     }
     std::string peer, dng;

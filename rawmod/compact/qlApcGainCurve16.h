@@ -16,10 +16,15 @@ int32_t qlMakeApcGainCurve16(const qlApcGainCurve* curve, int16_t* table, int32_
 
 // destination[x] = sign(v) x table[clamp(min(|v|, 16383 or 16384) - coring x level[x] / 8)] with
 // v = source[x] / (divisor / 2), over lines first ... last and columns firstColumn ... lastColumn
-// (inclusive). Source and destination may be one plane. 0; 98 for a line a plane lacks.
+// (inclusive). Source and destination may be one plane. 0; 98 for a line a plane lacks. Eight
+// columns at a time where the processor has AVX2.
 int32_t qlApplyApcGainCurve16(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
                               const int16_t* table, qlcImgData* source, qlcImgData* destination, qlcImgData* level,
                               int32_t divisor, int16_t coring);
+// The same one column at a time whatever the processor: the wide loop's plain twin.
+int32_t qlApplyApcGainCurve16Plain(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
+                                   const int16_t* table, qlcImgData* source, qlcImgData* destination,
+                                   qlcImgData* level, int32_t divisor, int16_t coring);
 
 // The same two under the names the reference pair has, told apart by the 16-bit table (the
 // application's first argument is not read).

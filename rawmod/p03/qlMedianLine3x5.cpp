@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cpu/ProcessorFeatures.h"
+#include "stages/qlMedianSelect.h"
 #include "stages/qlMinMaxNetwork.h"
 
 namespace p03 {
@@ -87,6 +89,17 @@ int32_t qlcMedianOfSeven(const qlMiddleQuad& c, const int32_t t[3])
 }
 
 void qlcMedianLine3x5(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n, int32_t* out)
+{
+    // A median is the same value whichever network selects it; from five columns on the
+    // framework's line writes exactly this line's samples.
+    if (n >= 5 && ProcessorHasAvx2())
+        qlMedian3x5(above, centre, below, n, out);
+    else
+        qlcMedianLine3x5Plain(above, centre, below, n, out);
+}
+
+void qlcMedianLine3x5Plain(const int32_t* above, const int32_t* centre, const int32_t* below, int32_t n,
+                           int32_t* out)
 {
     if (n < 5) {
         std::copy_n(centre, max(n, 0), out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "qlApcGainCurve16.h"
@@ -194,7 +195,63 @@ TEST(CompactCurve16, TheDetailLessItsCoringLooksUpTheTableWithItsSign)
         EXPECT_EQ(dst.GetLineData(0)[3], c.out) << c.source << " level " << c.level;
         ASSERT_EQ(qlApplyApcGainCurve16(0, 0, 3, 3, T.data(), &src, &src, &level, c.divisor, c.coring), 0);
         EXPECT_EQ(src.GetLineData(0)[3], c.out) << "in place, " << c.source;
+        // The same case across a whole line, which the wide loop takes eight columns at a time.
+        qlcImgData wideSrc("", 21, 4), wideLevel("", 21, 4), wideDst("", 21, 4);
+        ASSERT_EQ(wideSrc.AllocLines(1), 0);
+        ASSERT_EQ(wideLevel.AllocLines(1), 0);
+        ASSERT_EQ(wideDst.AllocLines(1), 0);
+        for (int32_t x = 0; x < 21; ++x) {
+            wideSrc.GetLineData(0)[x] = c.source;
+            wideLevel.GetLineData(0)[x] = c.level;
+        }
+        ASSERT_EQ(qlApplyApcGainCurve16(0, 0, 1, 19, T.data(), &wideSrc, &wideDst, &wideLevel, c.divisor, c.coring), 0);
+        for (int32_t x = 1; x <= 19; ++x)
+            ASSERT_EQ(wideDst.GetLineData(0)[x], c.out) << "column " << x << ", " << c.source;
     }
+}
+
+// The wide loop against its plain twin over every kind of sample: small and huge details and
+// levels (some beyond the wide loop's 32-bit coring products), any sign of divisor and coring,
+// the table's last entry, and source and destination one plane.
+TEST(CompactCurve16, WideLinesEqualThePlainTwin)
+{
+    std::vector<int16_t> T(QL_APC_CURVE16_ENTRIES);
+    for (int i = 0; i < QL_APC_CURVE16_ENTRIES; ++i)
+        T[size_t(i)] = int16_t(i * 7 - 20000);
+    std::mt19937 rng(5);
+    const int32_t width = 203;
+    for (const int32_t spread : {40, 20000, 1 << 30})
+        for (const int32_t divisor : {2, 8, 7, -6, 100000})
+            for (const int16_t coring : {int16_t(0), int16_t(5), int16_t(-8), int16_t(32767)}) {
+                std::uniform_int_distribution<int32_t> detail(-spread, spread), small(-70000, 70000),
+                    huge(-(1 << 30), 1 << 30);
+                qlcImgData src("", width, 4), level("", width, 4), wide("", width, 4), plain("", width, 4);
+                for (qlcImgData* d : {&src, &level, &wide, &plain})
+                    ASSERT_EQ(d->AllocLines(3), 0);
+                for (int32_t l = -1; l <= 1; ++l)
+                    for (int32_t x = 0; x < width; ++x) {
+                        src.GetLineData(l)[x] = detail(rng);
+                        // Mostly levels whose products fit 32 bits; now and then a huge one.
+                        level.GetLineData(l)[x] = x % 37 == 5 ? huge(rng) : small(rng) / (1 + x % 3);
+                    }
+                src.GetLineData(0)[9] = INT32_MAX;
+                src.GetLineData(0)[10] = INT32_MIN + 1;
+                ASSERT_EQ(qlApplyApcGainCurve16(-1, 1, 2, width - 3, T.data(), &src, &wide, &level, divisor, coring),
+                          0);
+                ASSERT_EQ(
+                    qlApplyApcGainCurve16Plain(-1, 1, 2, width - 3, T.data(), &src, &plain, &level, divisor, coring),
+                    0);
+                for (int32_t l = -1; l <= 1; ++l)
+                    for (int32_t x = 2; x <= width - 3; ++x)
+                        ASSERT_EQ(wide.GetLineData(l)[x], plain.GetLineData(l)[x])
+                            << "line " << l << ", column " << x << ", spread " << spread << ", divisor " << divisor
+                            << ", coring " << coring;
+                ASSERT_EQ(qlApplyApcGainCurve16(-1, 1, 2, width - 3, T.data(), &src, &src, &level, divisor, coring),
+                          0);
+                for (int32_t l = -1; l <= 1; ++l)
+                    for (int32_t x = 2; x <= width - 3; ++x)
+                        ASSERT_EQ(src.GetLineData(l)[x], plain.GetLineData(l)[x]) << "in place, column " << x;
+            }
 }
 
 }  // namespace compactsharpening

@@ -83,24 +83,50 @@ TEST(P03MedianNetworks, MergeAndSelectAsASortWould)
     }
 }
 
+using MedianLine = void (*)(const int32_t*, const int32_t*, const int32_t*, int32_t, int32_t*);
+
+// The line as a develop takes it (eight windows at a time where the processor allows) and its
+// plain twin.
+struct NamedLine {
+    const char* name;
+    MedianLine line;
+};
+const NamedLine kLines[] = {{"line", &qlcMedianLine3x5}, {"plain twin", &qlcMedianLine3x5Plain}};
+
 TEST(P03MedianLine, EqualsTheSortedMedianOfEveryWindowForEveryLength)
 {
-    std::mt19937 rng(11);
-    for (int32_t spread : {1, 2, 50, 1 << 20}) {
-        // From 3, the run a one-column area gives: no window fits.
-        for (int32_t n = 3; n <= 41; ++n) {
-            for (int rep = 0; rep < 20; ++rep) {
-                const std::vector<int32_t> rows[3] = {randomRow(rng, n, spread), randomRow(rng, n, spread),
-                                                      randomRow(rng, n, spread)};
-                std::vector<int32_t> out(size_t(n), 0x7777);
-                qlcMedianLine3x5(rows[0].data(), rows[1].data(), rows[2].data(), n, out.data());
-                for (int32_t j = 0; j < n; ++j) {
-                    const bool edge = j < 2 || j >= n - 2;
-                    const int32_t want = edge ? rows[1][size_t(j)] : sortedMedian(rows, j);
-                    ASSERT_EQ(out[size_t(j)], want) << "n " << n << ", column " << j << ", spread " << spread;
+    for (const NamedLine& road : kLines) {
+        std::mt19937 rng(11);
+        for (int32_t spread : {1, 2, 50, 1 << 20}) {
+            // From 3, the run a one-column area gives: no window fits.
+            for (int32_t n = 3; n <= 41; ++n) {
+                for (int rep = 0; rep < 20; ++rep) {
+                    const std::vector<int32_t> rows[3] = {randomRow(rng, n, spread), randomRow(rng, n, spread),
+                                                          randomRow(rng, n, spread)};
+                    std::vector<int32_t> out(size_t(n), 0x7777);
+                    road.line(rows[0].data(), rows[1].data(), rows[2].data(), n, out.data());
+                    for (int32_t j = 0; j < n; ++j) {
+                        const bool edge = j < 2 || j >= n - 2;
+                        const int32_t want = edge ? rows[1][size_t(j)] : sortedMedian(rows, j);
+                        ASSERT_EQ(out[size_t(j)], want)
+                            << road.name << ", n " << n << ", column " << j << ", spread " << spread;
+                    }
                 }
             }
         }
+    }
+}
+
+TEST(P03MedianLine, WideLineEqualsItsPlainTwinOnLongLines)
+{
+    std::mt19937 rng(29);
+    for (int32_t n : {5, 12, 13, 20, 21, 37, 38, 39, 40, 1000, 4093}) {
+        const std::vector<int32_t> rows[3] = {randomRow(rng, n, 3000), randomRow(rng, n, 3000),
+                                              randomRow(rng, n, 3000)};
+        std::vector<int32_t> wide(size_t(n), 0x7777), plain(size_t(n), 0x7777);
+        qlcMedianLine3x5(rows[0].data(), rows[1].data(), rows[2].data(), n, wide.data());
+        qlcMedianLine3x5Plain(rows[0].data(), rows[1].data(), rows[2].data(), n, plain.data());
+        ASSERT_EQ(wide, plain) << "n " << n;
     }
 }
 
@@ -159,8 +185,10 @@ TEST(P03MedianLine, ReadsAndWritesNothingPastTheLastColumn)
             const std::vector<int32_t> v = randomRow(rng, n, 9);
             std::copy(v.begin(), v.end(), rows[r]);
         }
-        qlcMedianLine3x5(rows[0], rows[1], rows[2], n, g.row(3, n));
-        EXPECT_EQ(g.row(3, n)[n - 1], rows[1][n - 1]) << n;
+        for (const NamedLine& road : kLines) {
+            road.line(rows[0], rows[1], rows[2], n, g.row(3, n));
+            EXPECT_EQ(g.row(3, n)[n - 1], rows[1][n - 1]) << road.name << ", " << n;
+        }
     }
 }
 
