@@ -17,6 +17,7 @@ set(RAWMOD_P01_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qlP01TableBuilders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WorkParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01MosaicPlanes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qlP01MedianWide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01ColourLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WbIntegration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qlP01WbIntegrationSetup.cpp
