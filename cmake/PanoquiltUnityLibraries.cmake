@@ -1,4 +1,5 @@
-# PANOQUILT_UNITY_LIBRARIES (scripts/test turns it on for the trees CI builds once from cold): the
+# PANOQUILT_UNITY_LIBRARIES (scripts/test and fuzz/run turn it on for the trees CI builds once from
+# cold): the
 # production libraries' sources compiled several to a unit, as the test programs' are. A source
 # of a few hundred lines spends most of its compile time in the standard and project headers it
 # includes; in units of about eight a cold library builds in half the time. A source's unit is
