@@ -1,8 +1,8 @@
 # PANOQUILT_UNITY_LIBRARIES (scripts/test and fuzz/run turn it on for the trees CI builds once from
 # cold): the production libraries' sources compiled several to a unit, as the test programs' are.
-# A source of a few hundred lines spends most of its compile time in the standard and project headers it
-# includes; in units of about eight a cold library builds in half the time. A source's unit is
-# fixed by its file name and the library's number of sources, so that adding one seldom moves the
+# A source of a few hundred lines spends most of its compile time in the standard and project
+# headers it includes; in units of about eight a cold library builds in half the time. A source's
+# unit is fixed by its file name and the library's number of sources, so that adding one seldom moves the
 # others. Compiled alone (PANOQUILT_SOURCES_ALONE) are the sources whose file-local names (an
 # anonymous-namespace helper, a constant) are also those of another source of their library, a
 # source a test program replaces with a stand-in of its own (the engine's interface), and one
