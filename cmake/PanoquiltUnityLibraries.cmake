@@ -1,15 +1,15 @@
 # PANOQUILT_UNITY_LIBRARIES (scripts/test and fuzz/run turn it on for the trees CI builds once from
-# cold): the production libraries' sources compiled several to a unit, as the test programs' are.
-# A source of a few hundred lines spends most of its compile time in the standard and project
-# headers it includes; in units of about eight a cold library builds in half the time. A source's
-# unit is fixed by its file name and the library's number of sources, so that adding one seldom moves the
+# cold): the production libraries' sources compiled several to a unit, as the test programs' are. A
+# source of a few hundred lines spends most of its compile time in the standard and project headers
+# it includes; in units of about eight a cold library builds in half the time. A source's unit is
+# fixed by its file name and the library's number of sources, so that adding one seldom moves the
 # others. Compiled alone (PANOQUILT_SOURCES_ALONE) are the sources whose file-local names (an
 # anonymous-namespace helper, a constant) are also those of another source of their library, a
-# source a test program replaces with a stand-in of its own (the engine's interface), and one
-# that two libraries compile (a static library's unit is linked whole, where its objects were
-# taken one by one); a new source that meets such a name in its unit names its own apart or joins
-# the list. A source that opens a namespace to the rest of its file or leaves a macro defined is
-# compiled alone without being listed, and so are sources with compile options of their own.
+# source a test program replaces with a stand-in of its own (the engine's interface), and one that
+# two libraries compile (a static library's unit is linked whole, where its objects were taken one
+# by one); a new source that meets such a name in its unit names its own apart or joins the list. A
+# source that opens a namespace to the rest of its file or leaves a macro defined is compiled alone
+# without being listed, and so are sources with compile options of their own.
 option(PANOQUILT_UNITY_LIBRARIES "Compile the production libraries' sources several to a unit" OFF)
 set(PANOQUILT_SOURCES_ALONE
   AWBadjTransform.cpp CExpntShift.cpp CMergeAllWideView.cpp CMergeTwo.cpp CQLStitchCntr.cpp
