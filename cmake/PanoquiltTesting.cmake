@@ -98,3 +98,16 @@ function(panoquilt_add_test name)
       NO_PRETTY_VALUES)
   endif()
 endfunction()
+
+# panoquilt_fixture_kit(<targets...>): libraries of the fixture kit, which write the tests' input
+# files and measure their pictures against the scene. They are the tests' own code, not what the
+# sanitizer tree checks (the libraries under test stay instrumented, and the buffers the kit hands
+# them are theirs to read within); instrumented, the kit was a quarter of the RAW road tests' time
+# there. So the sanitizer tree builds them without the sanitizers, optimised as everywhere.
+function(panoquilt_fixture_kit)
+  if(PANOQUILT_SANITIZE)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    endforeach()
+  endif()
+endfunction()

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "qlP01FixedPoint.h"
+#include "qlP01MedianWide.h"
 
 namespace p01 {
 
@@ -92,7 +93,12 @@ void VkfPlay_Median(const int16_t* const* window, int16_t* dst, uint16_t n, uint
         return;
     }
     const int32_t half = width / 2;
+    // The middle columns of a 5 x 5 window go sixteen at a time where the processor allows; the
+    // rest one by one.
+    const int32_t wide = width == 5 && height == 5 && n > 4 ? VkfPlay_MedianFiveWide(window, half, n - half, dst) : 0;
     for (int32_t x = 0; x < n; ++x) {
+        if (x == half && wide > half)
+            x = wide;
         if (x < half || x + half >= n) {
             dst[x] = centre[x];
             continue;

@@ -17,6 +17,7 @@ set(RAWMOD_P01_SOURCES
   qlP01TableBuilders.cpp
   qlP01WorkParams.cpp
   qlP01MosaicPlanes.cpp
+  qlP01MedianWide.cpp
   qlP01ColourLines.cpp
   qlP01WbIntegration.cpp
   qlP01WbIntegrationSetup.cpp

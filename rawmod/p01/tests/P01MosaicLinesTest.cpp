@@ -1,7 +1,8 @@
 // The mosaic and colour line routines of the EC404_301 develop: planes separated and interpolated
 // bilinearly (exact on a linear scene; at a grey edge the fill computed directly, and the colour
 // its same-row differences take there), the directional interpolation against a direct evaluation
-// of its metric and blend, the 5 x 5 median against a full sort, the colour conversions at their
+// of its metric and blend, the 5 x 5 median against a full sort (at widths around the sixteen
+// columns its wide path takes at a time), the colour conversions at their
 // edge values, and the table step against the tables its records describe.
 #include <gtest/gtest.h>
 
@@ -283,29 +284,38 @@ TEST(P01DirectionalInterpolation, TheBlendBandIsOpenAndAFilesZeroGainTakesTheBui
 
 TEST(P01Median, TheFiveByFiveMedianOfEveryInnerColumn)
 {
+    // Widths around the sixteen columns the wide path takes at a time, over samples of a small
+    // range (many equal ones), of the develop's range and of the whole 16-bit range.
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int> d(-4095, 4095);
-    std::vector<std::vector<int16_t>> lines(5, std::vector<int16_t>(kWidth));
-    for (auto& l : lines)
-        for (int16_t& s : l)
-            s = int16_t(d(rng));
-    const int16_t* w[5] = {lines[0].data(), lines[1].data(), lines[2].data(), lines[3].data(), lines[4].data()};
-    std::vector<int16_t> dst(kWidth);
-    VkfPlay_Median(w, dst.data(), kWidth, 5, 5, 1);
-    for (int x = 0; x < kWidth; ++x) {
-        if (x < 2 || x + 2 >= kWidth) {
-            EXPECT_EQ(dst[size_t(x)], lines[2][size_t(x)]);
-            continue;
+    std::vector<int16_t> dst;
+    for (const int width : {24, 5, 6, 19, 20, 21, 37, 53, 200})
+        for (const int range : {3, 4095, 32767}) {
+            SCOPED_TRACE(testing::Message() << width << " columns, samples within " << range);
+            std::uniform_int_distribution<int> d(range == 32767 ? -32768 : -range, range);
+            std::vector<std::vector<int16_t>> lines(5, std::vector<int16_t>(size_t(width)));
+            for (auto& l : lines)
+                for (int16_t& s : l)
+                    s = int16_t(d(rng));
+            const int16_t* w[5] = {lines[0].data(), lines[1].data(), lines[2].data(), lines[3].data(),
+                                   lines[4].data()};
+            dst.assign(size_t(width), 0);
+            VkfPlay_Median(w, dst.data(), uint16_t(width), 5, 5, 1);
+            for (int x = 0; x < width; ++x) {
+                if (x < 2 || x + 2 >= width) {
+                    EXPECT_EQ(dst[size_t(x)], lines[2][size_t(x)]);
+                    continue;
+                }
+                std::vector<int16_t> all;
+                for (const auto& l : lines)
+                    for (int k = -2; k <= 2; ++k)
+                        all.push_back(l[size_t(x + k)]);
+                std::sort(all.begin(), all.end());
+                EXPECT_EQ(dst[size_t(x)], all[12]) << x;
+            }
+            VkfPlay_Median(w, dst.data(), uint16_t(width), 5, 5, 0);
+            EXPECT_EQ(dst, lines[2]) << "mode 0 copies the centre line";
         }
-        std::vector<int16_t> all;
-        for (const auto& l : lines)
-            for (int k = -2; k <= 2; ++k)
-                all.push_back(l[size_t(x + k)]);
-        std::sort(all.begin(), all.end());
-        EXPECT_EQ(dst[size_t(x)], all[12]) << x;
-    }
-    VkfPlay_Median(w, dst.data(), kWidth, 5, 5, 0);
-    EXPECT_EQ(dst, lines[2]) << "mode 0 copies the centre line";
+    dst.assign(kWidth, 0);
 
     // Twelve of -5 and thirteen of 9 give 9; a single outlier in a flat area goes.
     std::vector<std::vector<int16_t>> mixed(5, std::vector<int16_t>(5, 9));
