@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "qlEC223Layouts.h"
 #include "qlEC223StageMakers.h"
 #include "streams/qlStreams.h"
+#include "support/DevelopRecord.h"
+#include "support/DevelopScene.h"
 #include "support/Ec223StandInStages.h"
 
 using namespace rawtest;
@@ -28,10 +31,15 @@ using namespace ec223;
 namespace ec223lines {
 
 // A file whose records the parameter passes accept and whose stored image covers the scale-512
-// frame (pixels 4 x the sensor's sample at the block's corner, in each colour).
+// frame (pixels 4 x the sensor's sample at the block's corner, in each colour). Its scene sits on
+// the black level the records take off, exposed with room for its highlights.
 Ec223File acceptedFile(int width, int height, const qltest::StripSlices& slices)
 {
-    Ec223File f = ec223File(width, height, slices);
+    qltest::MosaicOptions m;
+    m.width = width, m.height = height;
+    m.blackLevel = 64;
+    m.exposure = 0.9;
+    Ec223File f = ec223File(m, slices);
     ec223AcceptedTuning(f.content);
     ec223StageTuning(f.content);
     qlcImgLayout scaled{};
@@ -81,11 +89,29 @@ Output develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_
     qllStream* out = qlCreateStepMemStream(1 << 20, progress ? QLL_PROGRESS_EVERY_STEP : QLL_PROGRESS_NONE, progress,
                                            "out");
     Output o;
-    o.status = qlDevelopEC223With(develops, raw, mode, request, outputKind, nullptr, out);
+    // The module's own stages make a picture, which is held to its record (and to the scene
+    // under an ExpectScene); the pass-throughs' bytes are the sensor's, which the tests check.
+    if (&develops == &kEC223Develops)
+        o.status = developRecorded(
+            [&](qllStream* teed) { return qlDevelopEC223With(develops, raw, mode, request, outputKind, nullptr, teed); },
+            out, nullptr, 0);
+    else
+        o.status = qlDevelopEC223With(develops, raw, mode, request, outputKind, nullptr, out);
     const auto* p = static_cast<const uint8_t*>(qlGetMemStreamBuffer(out));
     o.bytes.assign(p, p + qlGetMemStreamLength(out));
     qlDisposeMemStream(out, 1);
     return o;
+}
+
+// Where a develop of a width x height sensor's area (4 ... width - 5 x 1 ... height - 2) lies in
+// its scene: the picture's first pixel at sensor column left and row top of the area, its size,
+// and the sensor samples a pixel spans. The white balance is the shot preset's, which leaves
+// the kit scene's greys tinted.
+DevelopScene sceneOf(int width, int height, int left, int top, int pictureWidth, int pictureHeight,
+                     double step = 1.0, int sampleBytes = 1)
+{
+    return DevelopScene{qltest::SceneFrame{width, height, 4 + left, 1 + top, pictureWidth, pictureHeight, step},
+                        sampleBytes, false};
 }
 
 // The small sensor: 48 x 24 samples, area 4 ... 43 x 1 ... 22.
@@ -119,14 +145,20 @@ TEST(EC223DevelopLines, AFullSizeRectangleIsTheSensorAreaAtItsOffset)
     EXPECT_EQ(qlContextOf(*s.raw)->request.outHeight, 10);
 
     // A rectangle with left = right keeps the whole area; one past the frame is refused.
-    EXPECT_EQ(develop(s.raw, 2, {2, 5, 5, 0, 9, 4096}).bytes.size(), 40u * 22u * 3u);
+    {
+        const ExpectScene scene(sceneOf(48, 24, 0, 0, 40, 22));
+        EXPECT_EQ(develop(s.raw, 2, {2, 5, 5, 0, 9, 4096}).bytes.size(), 40u * 22u * 3u);
+    }
+    const ExpectRefusals refused;
     EXPECT_EQ(develop(s.raw, 2, {2, 0, 44, 0, 9, 4096}).status, 96);
 }
 
 TEST(EC223DevelopLines, ProgressRisesFrom7AndStaysBelow100)
 {
     Small s;
+    std::optional<ExpectScene> scene(std::in_place, sceneOf(48, 24, 0, 0, 40, 22));
     const Output o = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEC223Develops, &recordProgress);
+    scene.reset();
     ASSERT_EQ(o.status, 0);
     ASSERT_GE(gProgress.size(), 4u);
     EXPECT_EQ(gProgress.front(), 3);
@@ -140,6 +172,7 @@ TEST(EC223DevelopLines, ProgressRisesFrom7AndStaysBelow100)
     }
     // A progress answer of 5 stops the develop after that report with 5.
     gStopAt = gProgress[3];
+    const ExpectRefusals refused;
     const Output stopped = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096}, 4, kEC223Develops, &stopAtProgress);
     EXPECT_EQ(stopped.status, 5);
     EXPECT_LT(stopped.bytes.size(), o.bytes.size());
@@ -169,12 +202,14 @@ TEST(EC223DevelopLines, TheWholeFrameOnTwoTasksIsTheFrameOnOne)
         }
     }
     // Through the module's stages.
+    std::optional<ExpectScene> scene(std::in_place, sceneOf(4008, 3008, 0, 0, 4000, 3000));
     const Output one = develop(w.raw, 0, {});
     ASSERT_EQ(one.status, 0);
     ASSERT_EQ(one.bytes.size(), 4000u * 3000u * 3u);
     const Output two = develop(w.raw, 0x20000000, {});
     ASSERT_EQ(two.status, 0);
     EXPECT_TRUE(two.bytes == one.bytes) << "the lower half's 1500 rows follow the upper half's";
+    scene.emplace(sceneOf(4008, 3008, 0, 0, 4000, 3000, 1.0, 2));
     const Output sixteen = develop(w.raw, 0x20000000, {}, 7);
     ASSERT_EQ(sixteen.status, 0);
     EXPECT_EQ(sixteen.bytes.size(), 4000u * 3000u * 6u);
@@ -190,7 +225,13 @@ int32_t scaledSide(int32_t side, int32_t scale)
 TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
 {
     Whole w;
+    // The whole area at a scale, in its scene: a pixel spans 4096 / scale sensor samples.
+    const auto area = [](int32_t scale, int sampleBytes = 1) {
+        return sceneOf(4008, 3008, 0, 0, scaledSide(4000, scale), scaledSide(3000, scale), 4096.0 / scale,
+                       sampleBytes);
+    };
     for (int32_t scale : {1024, 2048, 3000}) {
+        const ExpectScene scene(area(scale));
         const Output o = develop(w.raw, 2, {2, 0, 0, 0, 0, scale});
         ASSERT_EQ(o.status, 0) << scale;
         const int32_t width = scaledSide(4000, scale), height = scaledSide(3000, scale);
@@ -199,7 +240,9 @@ TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
         EXPECT_EQ(qlContextOf(*w.raw)->request.outHeight, height);
     }
     // A rectangle of a reduced scale, at 512 from the stored image, and the small develops made
-    // from the scale-512 one.
+    // from the scale-512 one. The rectangle lies within two colour patches, with no grey to judge
+    // it by, and from scale 512 down a pixel spans so many sensor samples that the zone plate
+    // aliases: they are held to their records alone.
     EXPECT_EQ(develop(w.raw, 2, {2, 100, 299, 50, 149, 1024}).bytes.size(), 200u * 100u * 3u);
     EXPECT_EQ(develop(w.raw, 2, {2, 0, 0, 0, 0, 512}).bytes.size(), 500u * 375u * 3u);
     EXPECT_EQ(develop(w.raw, 1, {}).bytes.size(), 160u * 120u * 3u);
@@ -213,12 +256,18 @@ TEST(EC223DevelopLines, ReducedDevelopsWriteTheLinesOfTheirScale)
                {2, {2, 0, 0, 0, 0, 512}, 500u * 375u * 3u},
                {1, {}, 160u * 120u * 3u}};
     for (const auto& c : own) {
+        std::optional<ExpectScene> scene;
+        if (c.request.scale > 512)
+            scene.emplace(area(c.request.scale));
         const Output o = develop(w.raw, c.kind, c.request, 4, kEC223Develops);
         EXPECT_EQ(o.status, 0) << c.request.scale;
         EXPECT_EQ(o.bytes.size(), c.bytes) << c.request.scale;
     }
     // A 16-bit develop below full size writes the same lines with two bytes a sample.
     for (int32_t scale : {512, 1024, 4095}) {
+        std::optional<ExpectScene> scene;
+        if (scale > 512)
+            scene.emplace(area(scale, 2));
         const Output o = develop(w.raw, 2, {2, 0, 0, 0, 0, scale}, 7);
         EXPECT_EQ(o.status, 0) << scale;
         EXPECT_EQ(o.bytes.size(), size_t(scaledSide(4000, scale)) * size_t(scaledSide(3000, scale)) * 6) << scale;
@@ -255,6 +304,11 @@ TEST(EC223DevelopLines, AReplacedSourceIsTheOneTheDevelopReads)
     EXPECT_EQ(full.status, 0);
     EXPECT_EQ(full.bytes.size(), 40u * 22u * 3u);
     EXPECT_EQ(full.bytes[0], ec223StandInByte(f.plane.at(4, 1), true));
+    {
+        // The module's stages show the scene: not the zeros the first stream now holds.
+        const ExpectScene scene(sceneOf(48, 24, 0, 0, 40, 22));
+        EXPECT_EQ(develop(o.raw, 2, {2, 0, 39, 0, 21, 4096}).status, 0);
+    }
     EXPECT_EQ(develop(o.raw, 2, {2, 0, 4, 0, 2, 512}).status, 0);
     qlDisposeMemStream(replacement, 0);
 }
@@ -267,6 +321,7 @@ TEST(EC223DevelopLines, DamagedSensorDataEndsTheDevelopCleanly)
         f.content.rawStrip[i] = 0xFF, f.content.rawStrip[i + 1] = 0xD9;
     Small s(std::move(f));
     for (int attempt = 0; attempt < 2; ++attempt) {
+        const ExpectRefusals refused;
         const Output o = develop(s.raw, 2, {2, 0, 39, 0, 21, 4096});
         EXPECT_NE(o.status, 0) << "attempt " << attempt;
         EXPECT_TRUE(o.bytes.empty());

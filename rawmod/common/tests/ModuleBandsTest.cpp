@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "qlEC223UserParams.h"
 #include "qlP01Module.h"
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
+#include "support/DevelopScene.h"
 #include "support/RawFixtures.h"
 #include "support/StreamCalls.h"
 
@@ -91,7 +94,9 @@ struct P01Object {
     int32_t status = -1;
 };
 
-Calls developP01(P01Object& object, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr)
+// A recorded develop is held to the bytes recorded for it: the one the others are compared with.
+Calls developP01(P01Object& object, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr,
+                 bool recorded = false)
 {
     Calls failed;
     if ((failed.status = object.status) != 0)
@@ -101,8 +106,11 @@ Calls developP01(P01Object& object, const Case& c, int32_t threads, qllStream* (
     // The develop's own reports count from 0, which the capture would answer as a cancel.
     out.cancelAt = c.cancelAt ? c.cancelAt : 999;
     out.failWrite = c.failWrite;
-    const int32_t status = p01::qlP01Develop(object.raw, c.mode, c.request, c.kind, nullptr,
-                                             wrap ? wrap(out) : out.stream(), &readInfoWithLinkedParse);
+    const auto call = [&](qllStream* stream) {
+        return p01::qlP01Develop(object.raw, c.mode, c.request, c.kind, nullptr, stream, &readInfoWithLinkedParse);
+    };
+    qllStream* stream = wrap ? wrap(out) : out.stream();
+    const int32_t status = recorded ? developRecorded(call, stream, nullptr, 0) : call(stream);
     return callsOf(status, out);
 }
 
@@ -129,7 +137,10 @@ TEST(ModuleBands, EC404_301DevelopsOnAnyThreadCountAsOnOne)
     };
     for (const P01Case& p : cases) {
         P01Object object(p.model);
-        const Calls one = developP01(object, p.c, 1);
+        std::optional<ExpectRefusals> refused;
+        if (p.c.cancelAt || p.c.failWrite >= 0)
+            refused.emplace();
+        const Calls one = developP01(object, p.c, 1, nullptr, true);
         if (p.c.cancelAt == 0 && p.c.failWrite < 0) {
             ASSERT_EQ(one.status, 0) << p.c.name;
             ASSERT_FALSE(one.writeSizes.empty()) << p.c.name;
@@ -156,7 +167,8 @@ const qltest::Bytes& ec223File()
 }
 
 // The object is kept for all the develops of a case, as for EC404_301.
-Calls developEc223(Ec223Object& object, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr)
+Calls developEc223(Ec223Object& object, const Case& c, int32_t threads, qllStream* (*wrap)(CaptureStream&) = nullptr,
+                   bool recorded = false)
 {
     Calls failed;
     if ((failed.status = object.status) != 0)
@@ -166,9 +178,12 @@ Calls developEc223(Ec223Object& object, const Case& c, int32_t threads, qllStrea
     out.cancelAt = c.cancelAt;
     out.failWrite = c.failWrite;
     std::vector<uint8_t> block(ec223::QL_EC223_PARAMS_BYTES, 0);  // the settings at capture
-    const int32_t status = ec223::qlDevelopEC223(object.raw, c.mode, c.request, c.kind,
-                                                 reinterpret_cast<qlcDevelopParams*>(block.data()),
-                                                 wrap ? wrap(out) : out.stream());
+    const auto call = [&](qllStream* stream) {
+        return ec223::qlDevelopEC223(object.raw, c.mode, c.request, c.kind,
+                                     reinterpret_cast<qlcDevelopParams*>(block.data()), stream);
+    };
+    qllStream* stream = wrap ? wrap(out) : out.stream();
+    const int32_t status = recorded ? developRecorded(call, stream, nullptr, 0) : call(stream);
     return callsOf(status, out);
 }
 
@@ -187,7 +202,10 @@ TEST(ModuleBands, EC223DevelopsOnAnyThreadCountAsOnOne)
     };
     for (const Case& c : cases) {
         Ec223Object object(ec223File());
-        const Calls one = developEc223(object, c, 1);
+        std::optional<ExpectRefusals> refused;
+        if (c.cancelAt || c.failWrite >= 0)
+            refused.emplace();
+        const Calls one = developEc223(object, c, 1, nullptr, true);
         if (c.cancelAt == 0 && c.failWrite < 0) {
             ASSERT_EQ(one.status, 0) << c.name;
             ASSERT_FALSE(one.writeSizes.empty()) << c.name;

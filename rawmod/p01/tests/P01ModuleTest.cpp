@@ -22,6 +22,7 @@
 #include "qlP01Status.h"
 #include "streams/qlStreams.h"
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
 #include "support/RawFixtures.h"
 
 using namespace rawtest;
@@ -706,12 +707,15 @@ TEST(P01Bundle, TheFiveExportsAreFoundAndWork)
     BytesStream out(nothing);
     Block b;
     // Through the export: an output kind no path makes is refused, a develop without a stream
-    // too, and a request at an eighth is written row by row.
+    // too, and a request at an eighth is written row by row, the bytes recorded for it.
     EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 4096}, 0, b.bytes, out.stream), P01_BAD_OUTPUT);
     EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 4096}, 4, b.bytes, nullptr), P01_NO_STREAM);
     rawtest::CaptureStream eighth;
     eighth.cancelAt = 999;
-    EXPECT_EQ(develop(raw, 2, {2, 0, 0, 0, 0, 512}, 4, b.bytes, eighth.stream()), 0);
+    EXPECT_EQ(rawtest::developRecorded(
+                  [&](qllStream* teed) { return develop(raw, 2, {2, 0, 0, 0, 0, 512}, 4, b.bytes, teed); },
+                  eighth.stream(), nullptr, 0),
+              0);
     EXPECT_EQ(eighth.writeSizes, std::vector<uint32_t>(174, 232 * 3));
     EXPECT_EQ(replace(raw, s.stream), 0);
     EXPECT_EQ(unfocus(raw), 0);

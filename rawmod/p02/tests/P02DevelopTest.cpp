@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "P02CameraFile.h"
@@ -16,6 +17,8 @@
 #include "bundle/Bundle.h"
 #include "qlP02Params.h"
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
+#include "support/DevelopScene.h"
 #include "support/ModuleExports.h"
 #include "support/P02AwbFixtures.h"
 #include "support/RawFixtures.h"
@@ -67,7 +70,11 @@ WholeDevelop developFile(const ModuleExports& e, const qltest::Bytes& file, uint
     if (d.status)
         return d;
     CaptureStream out;
-    d.status = e.develop(raw, mode, request, kind, reinterpret_cast<qlcDevelopParams*>(block.bytes), out.stream());
+    d.status = developRecorded(
+        [&](qllStream* teed) {
+            return e.develop(raw, mode, request, kind, reinterpret_cast<qlcDevelopParams*>(block.bytes), teed);
+        },
+        out.stream(), nullptr, 0);
     d.bytes = out.bytes;
     d.writeSizes = out.writeSizes;
     e.dispose(raw);
@@ -96,6 +103,16 @@ const qltest::Bytes& kitFile(uint32_t codec)
         f = sceneFile(codec);
     }
     return f;
+}
+
+// Where a develop of the whole area in 8-bit samples lies in the scene of the codec's kit file:
+// a width x height picture, each pixel the same number of sensor samples wide and high.
+DevelopScene sceneOf(uint32_t codec, int width, int height)
+{
+    const P02FileLayout layout = p02FileLayout(codec);
+    return DevelopScene{qltest::SceneFrame{layout.sensor[1], layout.sensor[2], layout.sensor[5], layout.sensor[6], width,
+                                           height, double(layout.imageWidth) / width},
+                        1};
 }
 
 TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
@@ -163,6 +180,8 @@ TEST(P02Develop, AnMMFilesEighthAndThumbnailAreTheIIFiles)
     Exports x;
     const qltest::Bytes mm = sceneFile(0x1110000, {}, qltest::Endian::Big);
     ASSERT_EQ(mm[0], 'M');
+    const P02FileLayout layout = p02FileLayout(0x1110000);
+    const int w = int(layout.imageWidth), h = int(layout.imageHeight);
     for (const auto& [mode, request] :
          {std::pair{2u, qlcDevelopRequest{2, 0, 0, 0, 0, 512}}, std::pair{1u, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}}}) {
         const WholeDevelop little = developFile(x.e, kitFile(0x1110000), mode, request, 4);
@@ -170,6 +189,10 @@ TEST(P02Develop, AnMMFilesEighthAndThumbnailAreTheIIFiles)
         ASSERT_EQ(little.status, 0) << mode;
         ASSERT_EQ(big.status, 0) << mode;
         ASSERT_FALSE(little.bytes.empty()) << mode;
+        // Both are held to their records; their pixels span too many sensor samples for the
+        // fitted measure, but the greys stay grey.
+        const DevelopScene scene = mode == 1 ? sceneOf(0x1110000, 160, 120) : sceneOf(0x1110000, w / 8, h / 8);
+        EXPECT_LT(qltest::greyPatchOffset(widen(little.bytes), scene.frame), kGreyPatchFloor) << "mode " << mode;
         EXPECT_TRUE(big.bytes == little.bytes) << "mode " << mode << " differs";
     }
 }
@@ -187,6 +210,8 @@ TEST(P02Develop, OnlyTheTuningOfTheFilesDevelopRecordCounts)
     const WholeDevelop again = developFile(x.e, other, 2, {2, 0, 0, 0, 0, 2048}, 4);
     ASSERT_EQ(a.status, 0);
     ASSERT_EQ(b.status, 0);
+    const P02FileLayout layout = p02FileLayout(0x1120000);
+    EXPECT_TRUE(showsScene(a.bytes, sceneOf(0x1120000, int(layout.imageWidth) / 2, int(layout.imageHeight) / 2)));
     EXPECT_TRUE(a.bytes == b.bytes);
     EXPECT_TRUE(again.bytes == b.bytes);
 }
@@ -198,8 +223,13 @@ TEST(P02Develop, ASettingOutsideTheThreeLevelsEndsTheDevelop)
 {
     Exports x;
     const qltest::Bytes& file = kitFile(0x1120000);
+    const P02FileLayout layout = p02FileLayout(0x1120000);
     for (int level = -1; level <= 1; ++level)
         for (const uint32_t mode : {0u, 1u}) {
+            // The full size shows the scene at every level; the thumbnail is held to its record.
+            std::optional<ExpectScene> scene;
+            if (mode == 0)
+                scene.emplace(sceneOf(0x1120000, int(layout.imageWidth), int(layout.imageHeight)));
             const WholeDevelop d = developFile(x.e, file, mode, {2, 0, 0, 0, 0, 4096}, 4, GivenBlock(level, level, level));
             EXPECT_EQ(d.status, 0) << "level " << level << " mode " << mode;
         }
@@ -213,6 +243,7 @@ TEST(P02Develop, ASettingOutsideTheThreeLevelsEndsTheDevelop)
         {"sharpness 2, full size", GivenBlock(0, 0, 2), 0}, {"sharpness -2, full size", GivenBlock(0, 0, -2), 0},
         {"tone -2, thumbnail", GivenBlock(-2, 0, 0), 1},    {"colour 2, thumbnail", GivenBlock(0, 2, 0), 1},
     };
+    const ExpectRefusals refused;
     for (const Case& c : cases) {
         const WholeDevelop d = developFile(x.e, file, c.mode, {2, 0, 0, 0, 0, 4096}, 4, c.block);
         EXPECT_EQ(d.status, 96) << c.name;

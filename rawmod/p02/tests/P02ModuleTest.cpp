@@ -9,7 +9,9 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 
+#include "P02AwbTable.h"
 #include "P02CameraFile.h"
 #include "bundle/Bundle.h"
 #include "qlP02Decoder.h"
@@ -20,6 +22,8 @@
 #include "qlP02WhiteSample.h"
 #include "streams/qlStreams.h"
 #include "support/CaptureStream.h"
+#include "support/DevelopRecord.h"
+#include "support/DevelopScene.h"
 #include "support/ModuleExports.h"
 #include "support/RawFixtures.h"
 
@@ -508,8 +512,13 @@ TEST(P02Bundle, TheExportsCreateDevelopWhiteBalanceAndRefuseBadArguments)
     ASSERT_EQ(platform::Bundle::OpenByName(PANOQUILT_PLUGINS_DIR, "rawmodP02", bundle), 0);
     ModuleExports e;
     ASSERT_TRUE(e.bind(bundle, "110_111_112"));
-    const KitFile& f = kitFile(0x1120000);
-    BytesStream s(f.bytes);
+    // The kit's scene as the camera exposes it, for its highlights, with its white-balance block.
+    P02FileLayout layout = p02FileLayout(0x1120000);
+    layout.awbBlock = p02DevelopAwbTable();
+    qltest::MosaicOptions mosaic = p02Mosaic(layout);
+    mosaic.exposure = 0.35;
+    const Bytes file = p02SceneFile(layout, mosaic);
+    BytesStream s(file);
     p02::qlVKFdevelopInfo info;
     s.stream->open(s.stream->context, QLL_OPEN_READ, nullptr);
     ASSERT_EQ(e.readInfo(s.stream, &info), 0);
@@ -541,11 +550,24 @@ TEST(P02Bundle, TheExportsCreateDevelopWhiteBalanceAndRefuseBadArguments)
     EXPECT_EQ(raw->context.developTable[0], 312);
     EXPECT_EQ(raw->context.developTable[2], 5788);
     EXPECT_EQ(e.develop(raw, 0, qlcDevelopRequest{2, 0, 0, 0, 0, 4096}, 4, c.params(), nullptr), 98);
-    // With the given gains every mode develops its lines (P02DevelopTest.cpp counts them).
+    // With the given gains every mode develops its lines (P02DevelopTest.cpp counts them), each
+    // held to its record: the whole frame (mode 0 whatever the scale) and the half size (2) show
+    // the kit's scene, its greys tinted by the gains; the thumbnails (1, 3) have too few pixels
+    // to a patch for the fitted measure.
+    const int w = int(layout.imageWidth), h = int(layout.imageHeight);
     for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+        std::optional<ExpectScene> scene;
+        if (mode == 0 || mode == 2)
+            scene.emplace(qltest::SceneFrame{layout.sensor[1], layout.sensor[2], layout.sensor[5], layout.sensor[6],
+                                             mode == 0 ? w : w / 2, mode == 0 ? h : h / 2, mode == 0 ? 1.0 : 2.0},
+                          1, false);
         CaptureStream out;
-        EXPECT_EQ(e.develop(raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 2048}, 4, c.params(), out.stream()), 0)
-            << "mode " << mode;
+        const int32_t status = developRecorded(
+            [&](qllStream* teed) {
+                return e.develop(raw, mode, qlcDevelopRequest{2, 0, 0, 0, 0, 2048}, 4, c.params(), teed);
+            },
+            out.stream(), nullptr, 0);
+        EXPECT_EQ(status, 0) << "mode " << mode;
         EXPECT_GT(out.bytesWritten, 0u) << "mode " << mode;
     }
 

@@ -66,14 +66,20 @@ void ec223AcceptedTuning(qltest::Vk2FileContent& c)
 Ec223File ec223File(int width, int height, const qltest::StripSlices& slices, qltest::Endian order,
                     const qltest::LosslessStripOptions& strip)
 {
-    Ec223File f;
     qltest::MosaicOptions m;
     m.width = width;
     m.height = height;
+    return ec223File(m, slices, order, strip);
+}
+
+Ec223File ec223File(const qltest::MosaicOptions& m, const qltest::StripSlices& slices, qltest::Endian order,
+                    const qltest::LosslessStripOptions& strip)
+{
+    Ec223File f;
     f.plane = qltest::makeRggbMosaic(m);
     f.content.order = order;
-    f.content.sensorLayout = ec223SensorRecord(width, height);
-    f.content.rawStrip = qltest::losslessStrip(f.plane.samples, width, height, slices, strip);
+    f.content.sensorLayout = ec223SensorRecord(m.width, m.height);
+    f.content.rawStrip = qltest::losslessStrip(f.plane.samples, m.width, m.height, slices, strip);
     f.content.slices = {slices.count, slices.width, slices.lastWidth};
     return f;
 }

@@ -19,6 +19,10 @@ struct Ec223File {
 Ec223File ec223File(int width, int height, const qltest::StripSlices& slices,
                     qltest::Endian order = qltest::Endian::Little,
                     const qltest::LosslessStripOptions& strip = {});
+// The same of the scene sampled with the options (their width and height the sensor's).
+Ec223File ec223File(const qltest::MosaicOptions& mosaic, const qltest::StripSlices& slices,
+                    qltest::Endian order = qltest::Endian::Little,
+                    const qltest::LosslessStripOptions& strip = {});
 
 // Gives the file records the develop's parameter passes accept: a colour record with presets
 // (entry k: green 1024, red 1800, blue 1500, temperature 5000 + k, tint k), a calibration and

@@ -111,6 +111,20 @@ SceneVerdict judgeScene(const std::vector<uint8_t>& bytes, const DevelopScene& s
     return v;
 }
 
+::testing::AssertionResult showsScene(const std::vector<uint8_t>& bytes, const DevelopScene& scene)
+{
+    const SceneVerdict v = judgeScene(bytes, scene);
+    if (v.met)
+        return ::testing::AssertionSuccess() << v.summary;
+    // The picture that failed, to look at, named by its test and its place among the test's checks.
+    static int failed = 0;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    keepScenePicture(bytes, scene,
+                     (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("scene")) + "-" +
+                         std::to_string(failed++));
+    return ::testing::AssertionFailure() << "the picture does not show the scene: " << v.summary;
+}
+
 void keepScenePicture(const std::vector<uint8_t>& bytes, const DevelopScene& s, const std::string& name)
 {
     const char* folder = std::getenv("PANOQUILT_PICTURES");

@@ -5,6 +5,8 @@
 // room for a module's own rendering of tone and colour.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ constexpr double kFittedPsnrFloor = 16.0;
 constexpr int kPsnrPixels = 400;
 
 SceneVerdict judgeScene(const std::vector<uint8_t>& bytes, const DevelopScene& scene);
+// The same as a test's check, for a develop that is not recorded: EXPECT_TRUE(showsScene(...)).
+::testing::AssertionResult showsScene(const std::vector<uint8_t>& bytes, const DevelopScene& scene);
 
 // When PANOQUILT_PICTURES names a folder, the picture as name.ppm in it, to look at.
 void keepScenePicture(const std::vector<uint8_t>& bytes, const DevelopScene& scene, const std::string& name);
