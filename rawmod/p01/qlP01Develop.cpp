@@ -173,6 +173,24 @@ void VkfPlay_ReleaseDevelopState(VkfPlay_DevelopState* st)
 
 namespace {
 
+// The work plane of every develop: the decoded sensor copied, its black level taken off with the
+// white-balance measurements, its margins mirrored; progress is reported after each step.
+int32_t prepareWorkPlane(VkfPlay_DevelopState* st, qllStream* sensor, uint32_t planeBytes, const qlAwbGeometry* full,
+                         const qlP01DevelopInfo* info)
+{
+    if (const int32_t s = qlCopyStream(st->workPlane, sensor, planeBytes))
+        return s;
+    if (const int32_t s = VkfPlay_ReportProgress(&st->progress))
+        return s;
+    if (const int32_t s = VkfPlay_BlackLevelStep(full, info, st->workPlane))
+        return s;
+    if (const int32_t s = VkfPlay_ReportProgress(&st->progress))
+        return s;
+    if (const int32_t s = VkfPlay_MirrorMargins(full, info, st->workPlane))
+        return s;
+    return VkfPlay_ReportProgress(&st->progress);
+}
+
 int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8_t outputKind, uint8_t* params,
                 qllStream* out, qlDevelopInfoReader reader)
 {
@@ -245,17 +263,7 @@ int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8
         VkfPlay_ReleaseDevelopState(&st);
         return s;
     };
-    if (const int32_t s = qlCopyStream(st.workPlane, sensor, planeBytes))
-        return release(s);
-    if (const int32_t s = VkfPlay_ReportProgress(&st.progress))
-        return release(s);
-    if (const int32_t s = VkfPlay_BlackLevelStep(&full, info.get(), st.workPlane))
-        return release(s);
-    if (const int32_t s = VkfPlay_ReportProgress(&st.progress))
-        return release(s);
-    if (const int32_t s = VkfPlay_MirrorMargins(&full, info.get(), st.workPlane))
-        return release(s);
-    if (const int32_t s = VkfPlay_ReportProgress(&st.progress))
+    if (const int32_t s = prepareWorkPlane(&st, sensor, planeBytes, &full, info.get()))
         return release(s);
 
     qllStream* target = out;
