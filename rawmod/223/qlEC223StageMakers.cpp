@@ -19,58 +19,37 @@ namespace ec223 {
 
 namespace {
 
-// The decimation's window by the develop scale.
-int32_t decimationWindow(int32_t scale)
-{
-    return scale > 2048 ? 1 : scale > 1024 ? 3 : scale > 512 ? 7 : 3;
-}
-
-std::unique_ptr<qlcImgProc> decimation(const qlStageBuild& b)
-{
-    return std::make_unique<qlEC223PreMabikiProcs>("", b.processing, kStageSamples, decimationWindow(b.scale), b.scale);
-}
-
-std::unique_ptr<qlcImgProc> reducedWhiteBalance(const qlStageBuild& b)
-{
-    return std::make_unique<qlEC223PreWB_MakeRGBGOGProcs>("", b.processing, kStageSamples, b.scale);
-}
-
-struct Row {
-    qlStageId id;
-    qlStageMaker make;
-};
-
 // The module's stages, one row a stage.
-constexpr Row kRows[] = {
-    {kWB, &qlOnStageLayout<qlEC223BlackLevelWBProc>},
-    {kHokan_VH, &qlOnStageLayout<qlEC223Hokan_VH>},
-    {kMakeVHDiff, &qlOnStageLayout<qlEC223ThreePlaneMakeVHDiffProc>},
-    {kHokan, &qlOnStageLayout<qlEC223ChoicePlanesHokanProc>},
-    {kCrCbMedian, &qlMedianOne<qlEC223CrCbMedianProc>},
-    {kVerLpfForAFilter, &qlOnStageLayout<qlEC223VerLpfForAFilterProc>},
-    {kVerLpfForAFilter2, &qlOnStageLayout<qlEC223VerLpfForAFilterProc2>},
-    {kAFilterHokanHor, &qlOnStageLayout<qlEC223AFilterHokanHorProc>},
-    {kHpaiNotch, &qlOnStageLayout<qlEC223HpaiNotch>},
-    {kAFilter, &qlOnStageLayout<qlEC223FloatGainAFilterProc>},
-    {kRamen2YMix, &qlWithOptionZero<qlEC223PrefilteredRamen2YMixProcs>},
-    {kOnlyRamen, &qlOnStageLayout<qlEC223OnlyRamenProc>},
-    {kMatrix, &qlOnStageLayout<qlEC223ChromaMatrixProc>},
-    {kCSup, &qlWithoutSampleSize<qlEC223FiveGainCSupProc>},
-    {kColor, &qlOnStageLayout<qlEC223ColorProcs>},
-    {kTintset, &qlOnStageLayout<qlEC223ResourceTintsetProc>},
-    {kHAPC, &qlOnStageLayout<qlEC223WideGainHAPC_Procs>},
-    {kRAPC, &qlOnStageLayout<qlEC223WideGainRAPC_Procs>},
-    {kAAPC, &qlOnStageLayout<qlEC223WideGainAAPC_Procs>},
-    {kVAPC, &qlOnStageLayout<qlEC223WideGainVAPC_Procs>},
-    {kY2BC_BcGain, &qlOnStageLayout<qlEC223MosaicEdgeY2BC_BcGainProcs>},
-    {kYApcGain, &qlWithOptionZero<qlEC223FourBandYApcGainProcs>},
-    {kYMain, &qlWithOptionZero<qlEC223YMainProcs>},
-    {kYComp, &qlWithOptionZero<qlEC223SourceChoiceYCompProcs>},
-    {kYuv2RgbOut, &qlRgbOutput<qlEC223Yuv2RgbOutProc>},
-    {kPreY2BC_BcGain, &qlOnStageLayout<qlEC223PreY2BC_BcGainProcs>},
-    {kPreAPC, &qlOnStageLayout<qlEC223CoredPreAPCProcs>},
-    {kPreMabiki, &decimation},
-    {kPreWB_MakeRGBGOG, &reducedWhiteBalance},
+constexpr qlStageMakerEntry kRows[] = {
+    {kWB, &qlOnProcessing<qlEC223BlackLevelWBProc>},
+    {kHokan_VH, &qlOnProcessing<qlEC223Hokan_VH>},
+    {kMakeVHDiff, &qlOnProcessing<qlEC223ThreePlaneMakeVHDiffProc>},
+    {kHokan, &qlOnProcessing<qlEC223ChoicePlanesHokanProc>},
+    {kCrCbMedian, &qlChromaMedian<qlEC223CrCbMedianProc>},
+    {kVerLpfForAFilter, &qlOnProcessing<qlEC223VerLpfForAFilterProc>},
+    {kVerLpfForAFilter2, &qlOnProcessing<qlEC223VerLpfForAFilterProc2>},
+    {kAFilterHokanHor, &qlOnProcessing<qlEC223AFilterHokanHorProc>},
+    {kHpaiNotch, &qlOnProcessing<qlEC223HpaiNotch>},
+    {kAFilter, &qlOnProcessing<qlEC223FloatGainAFilterProc>},
+    {kRamen2YMix, &qlWithOption<qlEC223PrefilteredRamen2YMixProcs>},
+    {kOnlyRamen, &qlOnProcessing<qlEC223OnlyRamenProc>},
+    {kMatrix, &qlOnProcessing<qlEC223ChromaMatrixProc>},
+    {kCSup, &qlSuppression<qlEC223FiveGainCSupProc>},
+    {kColor, &qlOnProcessing<qlEC223ColorProcs>},
+    {kTintset, &qlOnProcessing<qlEC223ResourceTintsetProc>},
+    {kHAPC, &qlOnProcessing<qlEC223WideGainHAPC_Procs>},
+    {kRAPC, &qlOnProcessing<qlEC223WideGainRAPC_Procs>},
+    {kAAPC, &qlOnProcessing<qlEC223WideGainAAPC_Procs>},
+    {kVAPC, &qlOnProcessing<qlEC223WideGainVAPC_Procs>},
+    {kY2BC_BcGain, &qlOnProcessing<qlEC223MosaicEdgeY2BC_BcGainProcs>},
+    {kYApcGain, &qlWithOption<qlEC223FourBandYApcGainProcs>},
+    {kYMain, &qlWithOption<qlEC223YMainProcs>},
+    {kYComp, &qlWithOption<qlEC223SourceChoiceYCompProcs>},
+    {kYuv2RgbOut, &qlInterleavedOutput<qlEC223Yuv2RgbOutProc>},
+    {kPreY2BC_BcGain, &qlOnProcessing<qlEC223PreY2BC_BcGainProcs>},
+    {kPreAPC, &qlOnProcessing<qlEC223CoredPreAPCProcs>},
+    {kPreMabiki, &qlDecimation<qlEC223PreMabikiProcs>},
+    {kPreWB_MakeRGBGOG, &qlReducedWhiteBalance<qlEC223PreWB_MakeRGBGOGProcs>},
 };
 
 // The module's own detectors, noise reductions and wide chroma filters, one row a stage: the
@@ -126,22 +105,10 @@ constexpr qlStageId kFromFramework[] = {kSrcStrmReader, kHorFilter, kPreHokanVH}
 
 }  // namespace
 
-qlcImgLayout qlTripledLayout(qlcImgLayout layout)
-{
-    layout.width = uint16_t(layout.width * 3);
-    return layout;
-}
-
-int32_t qlOutputSampleSize(const qlStageBuild& b)
-{
-    return b.outputKind == 7 ? 2 : 1;
-}
-
 qlStageMaker qlEC223StageMaker(qlStageId id)
 {
-    for (const Row& row : kRows)
-        if (row.id == id)
-            return row.make;
+    if (qlStageMaker make = qlFindStageMaker(kRows, id))
+        return make;
     for (const ExtraRow& row : kExtraRows)
         if (row.id == id)
             return qlEC223ExtraStageMakerOfKind(row.kind);

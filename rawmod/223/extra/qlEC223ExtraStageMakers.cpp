@@ -24,7 +24,7 @@ struct qlExtraStage {
     qlStageMaker maker;
 };
 
-#define QL_EXTRA(id, cls, kind, window, planes) {{qlStageId(extra::id), #cls, kind, window, planes}, &qlOnStageLayout<cls>}
+#define QL_EXTRA(id, cls, kind, window, planes) {{qlStageId(extra::id), #cls, kind, window, planes}, &qlOnProcessing<cls>}
 
 const qlExtraStage* qlExtraStages()
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ec223CameraFile.h"
@@ -482,6 +483,23 @@ TEST(EC223Graph, EveryStageTheModuleMakesHasItsRowsKindWindowAndPlanes)
                 EXPECT_EQ(stage->PlaneCount(), e.planes) << e.className;
             }
         }
+    }
+}
+
+TEST(EC223Graph, TheDecimationWindowFollowsTheScaleAndStaysThreeAt512)
+{
+    // The module's decimation keeps the window of three at 512, where the framework's widens to 15.
+    Object o;
+    const qlStageMaker make = qlEC223StageMaker(kPreMabiki);
+    ASSERT_NE(make, nullptr);
+    for (const auto [scale, window] : {std::pair{4095, 1}, std::pair{2049, 1}, std::pair{2048, 3},
+                                       std::pair{1025, 3}, std::pair{1024, 7}, std::pair{513, 7},
+                                       std::pair{512, 3}}) {
+        qlStageBuild b{};
+        b.processing = b.output = b.sensor = qlInfoOf(*o.raw).sensorLayout;
+        b.scale = scale;
+        b.outputKind = 4;
+        EXPECT_EQ(make(b)->Window(), window) << scale;
     }
 }
 

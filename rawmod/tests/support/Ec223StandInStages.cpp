@@ -58,7 +58,7 @@ public:
     GreyOutput(const qlStageBuild& b)
         : qlcOutputProc("stand-in", 1, b.processing, 4, 0),
           m_rectangle(b.output),
-          m_wide(ec223::qlOutputSampleSize(b) == 2),
+          m_wide(qlOutputSampleBytes(b) == 2),
           m_fullSize(b.scale == kFullScale)
     {
         m_kind = entryOf(kYuv2RgbOut).kind;
