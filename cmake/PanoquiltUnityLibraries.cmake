@@ -12,8 +12,8 @@
 # without being listed, and so are sources with compile options of their own.
 option(PANOQUILT_UNITY_LIBRARIES "Compile the production libraries' sources several to a unit" OFF)
 set(PANOQUILT_SOURCES_ALONE
-  AWBadjTransform.cpp CExpntShift.cpp CImgViewSelectPos.cpp CMergeAllWideView.cpp CMergeTwo.cpp
-  CQLSelectPositionCntr.cpp CQLStitchCntr.cpp CQLTSelectItemView.cpp CQLTStitch.cpp DecodeLimit.cpp DevCaptureThumbnail.cpp DevCodecWriterStages.cpp
+  AWBadjTransform.cpp CExpntShift.cpp CMergeAllWideView.cpp CMergeTwo.cpp CQLStitchCntr.cpp
+  CQLTSelectItemView.cpp CQLTStitch.cpp DecodeLimit.cpp DevCaptureThumbnail.cpp DevCodecWriterStages.cpp
   DevDcfConversion.cpp DevDcfThumbnail.cpp DevDevelopCore.cpp DevImageConversion.cpp
   DevParamFiles.cpp DevPlainDevelop.cpp DevRotation.cpp Ec223DevelopTuning.cpp ExifSerializer.cpp
   ExifWriteTargets.cpp JointGuidancePictures.cpp JpegConformance.cpp JpegDataFloor.cpp

@@ -1,5 +1,6 @@
 #include "CToolBarTabViewCntr.h"
 
+#include "common/PostNotification.h"
 #include "common/YUpGeometry.h"
 #include "CTabButton.h"
 #include "CTabButtonView.h"
@@ -12,15 +13,6 @@
 #include "ui/StringsTable.h"
 
 #include <QPainter>
-
-namespace {
-
-void Post(const char* name, QObject* poster)
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, poster);
-}
-
-}  // namespace
 
 CTabButton* CToolBarTabViewCntr::tabButton(int index) const
 {
@@ -74,7 +66,7 @@ void CToolBarTabViewCntr::selectTab(int tab)
 
 void CToolBarTabViewCntr::clickTabButton(CTabButton* sender)
 {
-    Post(platform::notify::kBeforePhaseChange, this);
+    PostNotification(platform::notify::kBeforePhaseChange, this);
     const int tag = sender ? sender->tag() : -1;
     bool refused = false;
     switch (tag) {
@@ -107,7 +99,7 @@ void CToolBarTabViewCntr::clickTabButton(CTabButton* sender)
     else
         setFaceStates(1, 1, 1);
     if (!refused)
-        Post(platform::notify::kShowGuidance, this);
+        PostNotification(platform::notify::kShowGuidance, this);
 }
 
 void CToolBarTabViewCntr::setFaceStates(int arrange, int stitch, int save)

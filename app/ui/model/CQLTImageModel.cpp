@@ -2,6 +2,7 @@
 
 #include "CQLTStitch.h"
 
+#include "common/PostNotification.h"
 #include "files/HfsCodes.h"
 #include "ui/AlertService.h"
 #include "ui/NotificationCenter.h"
@@ -21,11 +22,6 @@ CQLTImageModel* sImageModel = nullptr;
 
 constexpr const char* kNotOpenedKey = "#ErrorMsg_30001";
 constexpr int kNotOpened = 5;
-
-void Post(const char* name, QObject* poster, const QVariantMap& userInfo = {})
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, poster, userInfo);
-}
 
 // Type codes of files that carry no extension, as the Finder recorded them.
 bool HasPhotoTypeCode(const QString& path)
@@ -276,7 +272,7 @@ void CQLTImageModel::setIsCrop(bool crop)
     _isCrop = crop;
     if (CQLTStitch* stitch = CQLTStitch::GetCurrent())
         stitch->set_cropping(crop);
-    Post(platform::notify::kUpdateStatus, this);
+    PostNotification(platform::notify::kUpdateStatus, this);
 }
 
 void CQLTImageModel::setSaveImageSize(const QSizeF& size)
@@ -284,7 +280,7 @@ void CQLTImageModel::setSaveImageSize(const QSizeF& size)
     _saveImageSize = size;
     if (CQLTStitch* stitch = CQLTStitch::GetCurrent())
         stitch->set_save_image_org_size(int(size.width()), int(size.height()));
-    Post(platform::notify::kUpdateStatus, this);
+    PostNotification(platform::notify::kUpdateStatus, this);
 }
 
 QSizeF CQLTImageModel::saveImageSizeOrg() const
@@ -297,9 +293,9 @@ void CQLTImageModel::setPhase(int phase)
 {
     if (phase != _phase) {
         if (phase == 1)
-            Post(platform::notify::kUpdateStitchList, this);
+            PostNotification(platform::notify::kUpdateStitchList, this);
         else if (phase == 2)
-            Post(platform::notify::kSetSaveImage, this);
+            PostNotification(platform::notify::kSetSaveImage, this);
     }
     _phase = phase;
 }

@@ -4,6 +4,7 @@
 #include "CQLTSelectItemView.h"
 #include "PhotoLoading.h"
 #include "ResetGuard.h"
+#include "common/PostNotification.h"
 #include "model/CQLTImage.h"
 #include "model/CQLTImageModel.h"
 #include "ui/NotificationCenter.h"
@@ -32,11 +33,6 @@ CQLTImageModel* Model()
 int Direction()
 {
     return Model() ? Model()->getMergeDir() : kHorizontal;
-}
-
-void Post(const char* name, QObject* poster, const QVariantMap& userInfo = {})
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, poster, userInfo);
 }
 
 bool IsRegularFile(const QString& path)
@@ -286,7 +282,7 @@ void CImgViewSelectPos::setRotateRate(float angle, bool all)
             continue;
         item->setRotateImage(angle);
         item->update();
-        Post(platform::notify::kUpdateStatus, this);
+        PostNotification(platform::notify::kUpdateStatus, this);
     }
 }
 
@@ -366,7 +362,7 @@ CQLTSelectItemView* CImgViewSelectPos::getItemView(const QPointF& cell) const
 
 void CImgViewSelectPos::mousePressEvent(QMouseEvent*)
 {
-    Post(platform::notify::kUnSelectAllItems, this);
+    PostNotification(platform::notify::kUnSelectAllItems, this);
 }
 
 void CImgViewSelectPos::updateMouseCursor()
@@ -578,10 +574,10 @@ bool CImgViewSelectPos::loadDroppedFiles(const QStringList& paths)
     const bool result = LoadPhotosWithProgress(paths, {.deferAlerts = true, .skipNonFiles = true});
     // The controller adds the new cards now, from the drop cell on, since the drop is still in
     // progress.
-    Post(platform::notify::kUpdateImageList, this);
+    PostNotification(platform::notify::kUpdateImageList, this);
     model->try_relocate_by_stitch_assist_mode();
-    Post(platform::notify::kUpdateMergeDir, this);
-    Post(platform::notify::kShowGuidance, this);
+    PostNotification(platform::notify::kUpdateMergeDir, this);
+    PostNotification(platform::notify::kShowGuidance, this);
     model->check_enable_to_stitch(true);
     _dragMode = false;
     return result;

@@ -4,6 +4,7 @@
 #include "CImgViewSelectPos.h"
 #include "PhotoLoading.h"
 #include "ResetGuard.h"
+#include "common/PostNotification.h"
 #include "controls/CQLTToolBarView.h"
 #include "controls/CToolBarButton.h"
 #include "controls/CToolBarHelpButton.h"
@@ -28,11 +29,6 @@ const char* const kFaceSuffixes[4] = {"_Enable", "_Disable", "_Pushed", "_Focus"
 CQLTImageModel* Model()
 {
     return CQLTImageModel::GetCurrent();
-}
-
-void Post(const char* name, QObject* poster, const QVariantMap& userInfo = {})
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, poster, userInfo);
 }
 
 }  // namespace
@@ -275,11 +271,11 @@ void CQLSelectPositionCntr::clickFileOpen()
     const auto paths = platform::PanelService::shared().runOpenPanel(request);
     if (paths && !paths->isEmpty() && askResetStitching() && Model()) {
         LoadPhotosWithProgress(*paths, {.deferAlerts = false, .skipNonFiles = false});
-        Post(platform::notify::kUpdateImageList, this);
+        PostNotification(platform::notify::kUpdateImageList, this);
         Model()->try_relocate_by_stitch_assist_mode();
         _selectPosition = Model()->getMergeDir() + 1;
         setImagePosition();
-        Post(platform::notify::kShowGuidance, this);
+        PostNotification(platform::notify::kShowGuidance, this);
         Model()->check_enable_to_stitch(true);
     }
     controlPanelUpDate();
@@ -304,9 +300,9 @@ void CQLSelectPositionCntr::clearAllItems()
     }
     if (Model())
         Model()->try_relocate_by_stitch_assist_mode();
-    Post(platform::notify::kUpdateStitchList, this);
-    Post(platform::notify::kSetSaveImage, this);
-    Post(platform::notify::kShowGuidance, this);
+    PostNotification(platform::notify::kUpdateStitchList, this);
+    PostNotification(platform::notify::kSetSaveImage, this);
+    PostNotification(platform::notify::kShowGuidance, this);
 }
 
 void CQLSelectPositionCntr::clearSelectedItems()
@@ -322,9 +318,9 @@ void CQLSelectPositionCntr::clearSelectedItems()
     if (remain)
         mBtnClear->cell()->changeButtonState(0);
     setImagePosition();
-    Post(platform::notify::kUpdateStitchList, this);
-    Post(platform::notify::kSetSaveImage, this);
-    Post(platform::notify::kShowGuidance, this);
+    PostNotification(platform::notify::kUpdateStitchList, this);
+    PostNotification(platform::notify::kSetSaveImage, this);
+    PostNotification(platform::notify::kShowGuidance, this);
 }
 
 void CQLSelectPositionCntr::clickRotateImage(int tag)
@@ -352,7 +348,7 @@ void CQLSelectPositionCntr::selectAllItems()
     _selectView->setSelectAll(true);
     controlPanelUpDate();
     _selectView->repaint();
-    Post(platform::notify::kUpdateStatus, this);
+    PostNotification(platform::notify::kUpdateStatus, this);
 }
 
 bool CQLSelectPositionCntr::canZoom() const
@@ -399,7 +395,7 @@ void CQLSelectPositionCntr::unSelectAllItems(const platform::Notification&)
     _selectView->setSelectAll(false);
     controlPanelUpDate();
     _selectView->repaint();
-    Post(platform::notify::kShowGuidance, this);
+    PostNotification(platform::notify::kShowGuidance, this);
 }
 
 void CQLSelectPositionCntr::draggingStart(const platform::Notification& notification)

@@ -6,6 +6,7 @@
 #include "CQLTApplication.h"
 #include "CSplashWindowCtrl.h"
 #include "SharedWindows.h"
+#include "common/PostNotification.h"
 #include "controls/CToolBarTabViewCntr.h"
 #include "dialogs/ModifyDialog/CQLTModifyDialogCtrl.h"
 #include "model/CQLTImageModel.h"
@@ -52,11 +53,6 @@ VersionCheck& versionCheck()
 {
     static VersionCheck check;
     return check;
-}
-
-void Post(const char* name, QObject* poster)
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, poster);
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ void CQLTAppDelegator::applicationDidFinishLaunching(const QString& launcherSign
         stitchCtrl->window()->raise();
         stitchCtrl->window()->activateWindow();
     }
-    Post(notify::kShowGuidance, this);
+    PostNotification(notify::kShowGuidance, this);
     if (launcherSignature == kCompanionLauncherSignature)
         return;
     m_splash = std::make_unique<CSplashWindowCtrl>();
@@ -136,10 +132,10 @@ bool CQLTAppDelegator::application_openFile(const QString& path)
 
 void CQLTAppDelegator::photosOpened(CQLTImageModel& model)
 {
-    Post(notify::kUpdateImageList, this);
+    PostNotification(notify::kUpdateImageList, this);
     model.try_relocate_by_stitch_assist_mode();
-    Post(notify::kUpdateMergeDir, this);
-    Post(notify::kShowGuidance, this);
+    PostNotification(notify::kUpdateMergeDir, this);
+    PostNotification(notify::kShowGuidance, this);
     model.check_enable_to_stitch(true);
 }
 
@@ -235,7 +231,7 @@ void CQLTAppDelegator::ShowGuidance()
         stitchCtrl->setGuidanceStateFlag(shown);
         _mainGuidanceHideFlag = shown;
         CPreferences::sharedPreferences()->setMainGuidanceVisible(shown);
-        Post(notify::kShowGuidance, this);
+        PostNotification(notify::kShowGuidance, this);
         return;
     }
     CQLTModifyDialogCtrl* dialog = stitchCtrl ? stitchCtrl->isModifyDialog() : nullptr;
