@@ -22,13 +22,6 @@ const TestProfile& P()
     return *ec137Profile();
 }
 
-int32_t createWith(const qltest::VkfRawLayout& desc)
-{
-    const qltest::Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(P()).plane);
-    CreatedRawObject o(P(), file);
-    return o.status;
-}
-
 TEST(EC137Module, AcceptsOnlyItsOwnGeometryAndFixedValues)
 {
     struct Case {
@@ -50,7 +43,7 @@ TEST(EC137Module, AcceptsOnlyItsOwnGeometryAndFixedValues)
     for (const Case& c : cases) {
         qltest::VkfRawLayout desc = P().desc;
         c.change(desc);
-        EXPECT_EQ(createWith(desc), c.status) << c.name;
+        EXPECT_EQ(createdStatusOf(P(), desc), c.status) << c.name;
     }
 }
 

@@ -24,13 +24,6 @@ using qltest::Bytes;
 
 constexpr int kWidth = 2592, kHeight = 1944;
 
-int32_t createWith(const qltest::VkfRawLayout& desc)
-{
-    const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(*ec139Profile()).plane);
-    CreatedRawObject o(*ec139Profile(), file);
-    return o.status;
-}
-
 TEST(EC139Module, TakesItsOwnFilesAndRefusesOthersInTheOrderOfItsChecks)
 {
     struct Case {
@@ -50,7 +43,7 @@ TEST(EC139Module, TakesItsOwnFilesAndRefusesOthersInTheOrderOfItsChecks)
     for (const Case& c : cases) {
         qltest::VkfRawLayout desc = ec139FileLayout();
         c.change(desc);
-        EXPECT_EQ(createWith(desc), c.status) << c.name;
+        EXPECT_EQ(createdStatusOf(*ec139Profile(), desc), c.status) << c.name;
     }
 }
 

@@ -21,14 +21,7 @@ protected:
         BytesStream s(file);
         return qlCreateRawObject(P().profile, &readInfoWithLinkedParse, s.stream, out);
     }
-    int32_t createWith(const qltest::VkfRawLayout& desc)
-    {
-        const Bytes file = qltest::buildVkfRawFile(desc, rawFileOf(P()).plane);
-        qlcRawInfo* raw = nullptr;
-        const int32_t s = create(file, &raw);
-        qlDisposeRawObject(raw);
-        return s;
-    }
+    int32_t createWith(const qltest::VkfRawLayout& desc) { return createdStatusOf(P(), desc); }
 };
 
 TEST_P(RawObject, AcceptsItsOwnFilesAndKeepsTheBlocksUnscrambled)

@@ -164,6 +164,11 @@ const RawFile& rawFileOf(const TestProfile& p, uint32_t tableSet)
     return it->second;
 }
 
+int32_t createdStatusOf(const TestProfile& p, const qltest::VkfRawLayout& layout)
+{
+    return CreatedRawObject(p, qltest::buildVkfRawFile(layout, rawFileOf(p).plane)).status;
+}
+
 std::vector<uint16_t> decodedPlane(qlcRawInfo& raw, int32_t* status)
 {
     qllStream* s = raw.cash->GetPlaneStream(nullptr, status);

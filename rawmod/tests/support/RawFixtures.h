@@ -71,6 +71,10 @@ struct RawFile {
 // The file of a profile, built once per profile and table set.
 const RawFile& rawFileOf(const TestProfile& p, uint32_t tableSet = 0);
 
+// The status of creating a RAW object of the profile from a file laid out as given around the
+// profile's own sensor plane; the object, if any, is disposed of at once.
+int32_t createdStatusOf(const TestProfile& p, const qltest::VkfRawLayout& layout);
+
 // The decoded sensor plane of a RAW object, or empty with *status set.
 std::vector<uint16_t> decodedPlane(qlcRawInfo& raw, int32_t* status);
 
