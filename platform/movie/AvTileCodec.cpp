@@ -3,13 +3,7 @@
 #include <cstring>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/dict.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
+#include "movie/AvLibrary.h"
 
 #include "movie/ScalerBuffer.h"
 #include "movie/SystemPalette.h"
@@ -37,11 +31,11 @@ constexpr CodecRow kRows[] = {
     {"jpeg", AV_CODEC_ID_MJPEG, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE},
 };
 
+// The libraries' functions, once a caller has seen that they are loaded.
+const AvLibrary& Av() { return *LoadAvLibrary(); }
+
 const CodecRow* RowOf(const std::string& type)
 {
-    // The library's notes on conversions it approximates are no news to the user.
-    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
-    (void)quiet;
     for (const CodecRow& row : kRows)
         if (type == row.type)
             return &row;
@@ -49,19 +43,21 @@ const CodecRow* RowOf(const std::string& type)
 }
 
 struct ContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { Av().FreeContext(&c); }
 };
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { Av().FrameFree(&f); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Av().PacketFree(&p); }
 };
 struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { Av().ScaleFree(s); }
 };
 
 ImageStatus Fail(const std::string& reason) { return ImageStatus::Fail(ImageCode::Unsupported, reason); }
+
+ImageStatus Unloaded() { return Fail("the movie compressors' libraries (libavcodec, libswscale) cannot be loaded"); }
 
 // Cinepak codes blocks of 4 x 4 pixels: a tile of another size is coded whole blocks large,
 // its last column and row repeated, and the decoder shows the tile's own size of it.
@@ -100,7 +96,7 @@ bool Convert(const RgbImage& tile, AVFrame* frame)
         std::memcpy(frame->data[1], SystemPalette().data(), AVPALETTE_SIZE);
         return true;
     }
-    std::unique_ptr<SwsContext, ScaleFree> scale(sws_getContext(tile.width, tile.height, AV_PIX_FMT_BGR24,
+    std::unique_ptr<SwsContext, ScaleFree> scale(Av().ScaleContext(tile.width, tile.height, AV_PIX_FMT_BGR24,
                                                                  tile.width, tile.height, target, SWS_POINT,
                                                                  nullptr, nullptr, nullptr));
     if (!scale)
@@ -112,7 +108,7 @@ bool Convert(const RgbImage& tile, AVFrame* frame)
     // sws_scale reads four planes' pointers and strides, whatever the format uses.
     const uint8_t* source[4] = {rows.data(), nullptr, nullptr, nullptr};
     const int stride[4] = {rows.stride(), 0, 0, 0};
-    sws_scale(scale.get(), source, stride, 0, tile.height, frame->data, frame->linesize);
+    Av().Scale(scale.get(), source, stride, 0, tile.height, frame->data, frame->linesize);
     return rows.GuardsIntact();
 }
 
@@ -122,13 +118,15 @@ ImageStatus AvEncodeTile(const std::string& type, const RgbImage& tile, bool gre
 {
     if (tile.empty())
         return Fail("the tile is empty");
+    if (!LoadAvLibrary())
+        return Unloaded();
     const CodecRow* row = RowOf(type);
-    const AVCodec* codec = row && row->colour != AV_PIX_FMT_NONE ? avcodec_find_encoder(row->id) : nullptr;
+    const AVCodec* codec = row && row->colour != AV_PIX_FMT_NONE ? Av().FindEncoder(row->id) : nullptr;
     if (!codec)
         return Fail("no encoder for the codec '" + type + "'");
-    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVCodecContext, ContextFree> context(Av().AllocContext(codec));
+    std::unique_ptr<AVFrame, FrameFree> frame(Av().FrameAlloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(Av().PacketAlloc());
     if (!context || !frame || !packet)
         return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile's compressor");
     const AVPixelFormat format = grey && row->grey != AV_PIX_FMT_NONE ? row->grey : row->colour;
@@ -144,17 +142,17 @@ ImageStatus AvEncodeTile(const std::string& type, const RgbImage& tile, bool gre
         // The encoder's own default tries up to three strips a tile with their codebooks
         // refined again and again, three times the work for a few percent of size: one strip
         // it codes in a third of the time.
-        av_dict_set(&settings, "max_strips", "1", 0);
-        av_dict_set(&settings, "max_extra_cb_iterations", "0", 0);
+        Av().DictSet(&settings, "max_strips", "1", 0);
+        Av().DictSet(&settings, "max_extra_cb_iterations", "0", 0);
     }
-    const int opened = avcodec_open2(context.get(), codec, &settings);
-    av_dict_free(&settings);
+    const int opened = Av().Open(context.get(), codec, &settings);
+    Av().DictFree(&settings);
     if (opened < 0)
         return Fail("the compressor '" + type + "' refuses a tile of this size");
     frame->format = format;
     frame->width = source.width;
     frame->height = source.height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
+    if (Av().FrameGetBuffer(frame.get(), 0) < 0)
         return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile");
     if (!Convert(source, frame.get()))
         return Fail("the tile cannot be converted for '" + type + "'");
@@ -162,11 +160,11 @@ ImageStatus AvEncodeTile(const std::string& type, const RgbImage& tile, bool gre
     frame->key_frame = 1;
     frame->pict_type = AV_PICTURE_TYPE_I;
     out.clear();
-    if (avcodec_send_frame(context.get(), frame.get()) < 0 || avcodec_send_frame(context.get(), nullptr) < 0)
+    if (Av().SendFrame(context.get(), frame.get()) < 0 || Av().SendFrame(context.get(), nullptr) < 0)
         return Fail("the compressor '" + type + "' failed");
-    while (avcodec_receive_packet(context.get(), packet.get()) == 0) {
+    while (Av().ReceivePacket(context.get(), packet.get()) == 0) {
         out.insert(out.end(), packet->data, packet->data + packet->size);
-        av_packet_unref(packet.get());
+        Av().PacketUnref(packet.get());
     }
     if (out.empty())
         return Fail("the compressor '" + type + "' gave no data");
@@ -176,20 +174,22 @@ ImageStatus AvEncodeTile(const std::string& type, const RgbImage& tile, bool gre
 ImageStatus AvDecodeTile(const std::string& type, const std::vector<uint8_t>& data, int width, int height,
                          RgbImage& out)
 {
+    if (!LoadAvLibrary())
+        return Unloaded();
     const CodecRow* row = RowOf(type);
-    const AVCodec* codec = row ? avcodec_find_decoder(row->id) : nullptr;
+    const AVCodec* codec = row ? Av().FindDecoder(row->id) : nullptr;
     if (!codec)
         return Fail("no decoder for the codec '" + type + "'");
-    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVCodecContext, ContextFree> context(Av().AllocContext(codec));
+    std::unique_ptr<AVFrame, FrameFree> frame(Av().FrameAlloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(Av().PacketAlloc());
     if (!context || !frame || !packet)
         return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile's decompressor");
     context->width = width;
     context->height = height;
     if (row->id == AV_CODEC_ID_QTRLE || row->id == AV_CODEC_ID_CINEPAK)
         context->bits_per_coded_sample = 24;
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    if (Av().Open(context.get(), codec, nullptr) < 0)
         return Fail("the decompressor '" + type + "' cannot start");
     std::vector<uint8_t> padded(data);
     padded.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
@@ -197,28 +197,28 @@ ImageStatus AvDecodeTile(const std::string& type, const std::vector<uint8_t>& da
     packet->size = int(data.size());
     packet->flags |= AV_PKT_FLAG_KEY;
     if (row->id == AV_CODEC_ID_SMC) {
-        uint8_t* palette = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+        uint8_t* palette = Av().PacketNewSideData(packet.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
         if (!palette)
             return ImageStatus::Fail(ImageCode::TooLarge, "no memory for the tile's colours");
         std::memcpy(palette, SystemPalette().data(), AVPALETTE_SIZE);
     }
-    if (avcodec_send_packet(context.get(), packet.get()) < 0 || avcodec_receive_frame(context.get(), frame.get()) < 0)
+    if (Av().SendPacket(context.get(), packet.get()) < 0 || Av().ReceiveFrame(context.get(), frame.get()) < 0)
         return ImageStatus::Fail(ImageCode::Damaged, "the tile does not decompress");
-    std::unique_ptr<SwsContext, ScaleFree> scale(sws_getContext(frame->width, frame->height,
+    std::unique_ptr<SwsContext, ScaleFree> scale(Av().ScaleContext(frame->width, frame->height,
                                                                  AVPixelFormat(frame->format), frame->width,
                                                                  frame->height, AV_PIX_FMT_BGR24, SWS_POINT,
                                                                  nullptr, nullptr, nullptr));
     if (!scale)
         return Fail("the decompressed tile cannot be converted");
     if (FullRange(frame.get())) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(scale.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+        const int* coefficients = Av().ScaleCoefficients(SWS_CS_DEFAULT);
+        Av().ScaleColourDetails(scale.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
     }
     ScalerBuffer whole(frame->width, frame->height, 3);
     // sws_scale reads four planes' pointers and strides, whatever the format uses.
     uint8_t* target[4] = {whole.data(), nullptr, nullptr, nullptr};
     const int stride[4] = {whole.stride(), 0, 0, 0};
-    sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, target, stride);
+    Av().Scale(scale.get(), frame->data, frame->linesize, 0, frame->height, target, stride);
     if (!whole.GuardsIntact())
         return Fail("the decompressed tile's conversion overran its buffer");
     if (frame->width < width || frame->height < height)
