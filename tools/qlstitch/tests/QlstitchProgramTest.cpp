@@ -416,6 +416,21 @@ TEST_F(qlstitchProgram, WritesTheFormatTheExtensionNames)
     EXPECT_EQ(tiff.bgr, bmp.bgr);  // both lossless, from the same render
 }
 
+// A stitch writes neither a TIFF nor a movie most of the time: the libraries for those, with
+// the hundred that libavcodec brings along, are loaded when first needed, not by every start.
+TEST_F(qlstitchProgram, StartsWithoutTheTiffAndMovieLibraries)
+{
+    const fs::path listed = s_scratch / "libraries.txt";
+    // The dynamic loader's own listing of what the program loads as it starts.
+    const std::string command = std::string("LD_TRACE_LOADED_OBJECTS=1 '") + QLSTITCH_PROGRAM + "' >'" +
+                                listed.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string libraries = ReadText(listed);
+    ASSERT_NE(libraries.find("libjpeg"), std::string::npos) << libraries;
+    for (const char* library : {"libtiff", "libavcodec", "libavutil", "libswscale"})
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " is loaded at start:\n" << libraries;
+}
+
 // Standard error and output go to a pipe whose reader is gone, as with `qlstitch ... 2>&1 | head
 // -1`: every progress line fails to be written, and the run still writes its panorama. The part
 // file a killed run left beside the same output is cleared.
