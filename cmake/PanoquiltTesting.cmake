@@ -71,7 +71,11 @@ function(panoquilt_add_test name)
   if(NOT PANOQUILT_SANITIZE)
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Og)
+    # A test program's own code keeps the address checks, so that it cannot read past what a
+    # library hands it unseen, but not the undefined-behaviour checks: those are for the libraries
+    # under test, which keep them, and in the tests' large generated functions they were three
+    # tenths of the checked tree's test compile.
+    target_compile_options(${name} PRIVATE -Og -fno-sanitize=undefined)
   endif()
   if(PANOQUILT_TEST_SYNTAX_CHECK)
     target_compile_options(${name} PRIVATE -fsyntax-only)
