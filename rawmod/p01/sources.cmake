@@ -10,6 +10,7 @@ set(RAWMOD_P01_SOURCES
   qlP01Module.cpp
   qlP01WorkBuffers.cpp
   qlP01LineQueue.cpp
+  qlP01WideLines.cpp
   qlP01LineArithmetic.cpp
   qlP01FirFilters.cpp
   qlToneCurveStream.cpp
