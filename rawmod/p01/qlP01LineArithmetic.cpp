@@ -1,9 +1,10 @@
 #include "qlP01LineArithmetic.h"
 
 #include <algorithm>
-
-#include "qlP01FixedPoint.h"
 #include <cstring>
+
+#include "qlP01ColourMatrixWide.h"
+#include "qlP01FixedPoint.h"
 
 namespace p01 {
 
@@ -148,7 +149,9 @@ void VkfPlay_ColourMatrix4to3(const uint16_t* in0, const uint16_t* in1, const ui
                               const VkfPlay_ColourMatrix& matrix)
 {
     const int16_t* m = matrix.m;
-    for (uint16_t i = 0; i < length; ++i) {
+    const uint16_t* const in[4] = {in0, in1, in2, in3};
+    int16_t* const out[3] = {outA, outC, outB};
+    for (int32_t i = VkfPlay_ColourMatrixWide(in, out, length, matrix); i < length; ++i) {
         const int32_t v[4] = {in0[i], in1[i], in2[i], in3[i]};
         const auto row = [&](int r) {
             return int16_t((v[0] * m[4 * r] + v[1] * m[4 * r + 1] + v[2] * m[4 * r + 2] + v[3] * m[4 * r + 3]) >> 10);

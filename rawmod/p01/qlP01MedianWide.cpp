@@ -2,7 +2,11 @@
 
 #include <immintrin.h>
 
+#include <iterator>
+#include <utility>
+
 #include "cpu/ProcessorFeatures.h"
+#include "qlP01WideLines.h"
 #include "stages/qlMinMaxNetwork.h"
 
 namespace p01 {
@@ -11,8 +15,24 @@ namespace {
 
 constexpr int kKeys = 25;  // the samples of a 5 x 5 window
 
+[[gnu::always_inline]] QL_AVX2 inline void exchange(__m256i& a, __m256i& b)
+{
+    const __m256i low = _mm256_min_epi16(a, b);
+    b = _mm256_max_epi16(a, b);
+    a = low;
+}
+
+// The network's exchanges with every index a constant: the registers stay registers, and the
+// compiler keeps only the minima and maxima that the middle key depends on.
+template <const auto& Network, size_t... K>
+[[gnu::always_inline]] QL_AVX2 inline void exchanges(__m256i* v, std::index_sequence<K...>)
+{
+    (exchange(v[Network[K].low], v[Network[K].high]), ...);
+}
+
 QL_AVX2 int32_t sixteens(const int16_t* const* w, int32_t x, int32_t end, int16_t* dst)
 {
+    constexpr auto& network = kMergeExchangeNetwork<kKeys>;
     for (; x + 15 < end; x += 16) {
         // The merge-exchange network's comparisons do not depend on the keys, so every lane
         // follows the same ones.
@@ -20,11 +40,7 @@ QL_AVX2 int32_t sixteens(const int16_t* const* w, int32_t x, int32_t end, int16_
         for (int y = 0; y < 5; ++y)
             for (int k = 0; k < 5; ++k)
                 v[y * 5 + k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[y] + x + k - 2));
-        for (const qlExchangePair& e : kMergeExchangeNetwork<kKeys>) {
-            const __m256i low = _mm256_min_epi16(v[e.low], v[e.high]);
-            v[e.high] = _mm256_max_epi16(v[e.low], v[e.high]);
-            v[e.low] = low;
-        }
+        exchanges<network>(v, std::make_index_sequence<std::size(network)>());
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), v[kKeys / 2]);
     }
     return x;
@@ -34,7 +50,7 @@ QL_AVX2 int32_t sixteens(const int16_t* const* w, int32_t x, int32_t end, int16_
 
 int32_t VkfPlay_MedianFiveWide(const int16_t* const* window, int32_t x, int32_t end, int16_t* destination)
 {
-    return ProcessorHasAvx2() ? sixteens(window, x, end, destination) : x;
+    return VkfPlay_WideLines() ? sixteens(window, x, end, destination) : x;
 }
 
 }  // namespace p01

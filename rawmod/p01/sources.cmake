@@ -10,7 +10,9 @@ set(RAWMOD_P01_SOURCES
   qlP01Module.cpp
   qlP01WorkBuffers.cpp
   qlP01LineQueue.cpp
+  qlP01WideLines.cpp
   qlP01LineArithmetic.cpp
+  qlP01ColourMatrixWide.cpp
   qlP01FirFilters.cpp
   qlToneCurveStream.cpp
   qlP01CameraParams.cpp

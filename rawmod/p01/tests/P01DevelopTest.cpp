@@ -29,6 +29,7 @@
 #include "qlP01Status.h"
 #include "qlP01TableBuilders.h"
 #include "qlP01Thumbnail.h"
+#include "qlP01WideLines.h"
 #include "streams/qlStreams.h"
 #include "support/RawFixtures.h"
 #include "support/DevelopScene.h"
@@ -207,6 +208,30 @@ struct Block : p01test::P01Block {
 // curves at its top byte). The
 // processing bypass leaves an 8-bit develop as it is and makes the 16-bit one the plain, untoned
 // kind.
+TEST(P01Develop, ThePlainAndTheWideLineLoopsDevelopTheSameBytes)
+{
+    struct Case {
+        uint32_t mode;
+        uint8_t kind;
+    };
+    for (const Case c : {Case{0, 4}, Case{0, 0x87}, Case{0x100, 4}}) {
+        std::vector<uint8_t> bytes[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            p01::VkfPlay_SetPlainLines(plain == 1);
+            Object o(kEC404);
+            ASSERT_EQ(o.status, 0);
+            CaptureStream out;
+            out.cancelAt = 999;
+            // Not recorded: the two develops are held to each other.
+            EXPECT_EQ(p01::qlP01Develop(o.raw, c.mode, kWhole, c.kind, nullptr, out.stream(), &readInfoWithLinkedParse), 0);
+            bytes[plain].assign(out.bytes.begin(), out.bytes.end());
+        }
+        p01::VkfPlay_SetPlainLines(false);
+        EXPECT_FALSE(bytes[0].empty());
+        EXPECT_TRUE(bytes[0] == bytes[1]) << "mode " << std::hex << c.mode << " kind " << int(c.kind);
+    }
+}
+
 TEST(P01Develop, SixteenBitsCarryTheEightBitToneAndTheBypassMakesThemPlain)
 {
     struct Case {

@@ -9,6 +9,7 @@
 
 #include "memory/qlHandleMemory.h"
 #include "qlP01FirFilters.h"
+#include "qlP01WideLines.h"
 
 namespace p01_fir_filters_test {
 
@@ -200,6 +201,76 @@ TEST(P01FirFilters, VerticalFiltersSumTheWindowLinesTheyName)
             for (int k = 0; k < taps; ++k)
                 sum += int64_t(kernel[size_t(k)]) * q.lines[size_t(oldest + f.first + k)][x];
             EXPECT_EQ(dst[x], f.scale(sum)) << f.name << " column " << x;
+        }
+    }
+}
+
+TEST(P01FirFilters, WideAndPlainLoopsGiveTheSameLines)
+{
+    // Every filter through both loops, on lines around the wide loop's sixteen columns, in place
+    // too where a caller may filter a line into itself.
+    using Run = std::function<void(const int16_t*, int16_t*, uint16_t, const int32_t*)>;
+    const auto u = [](const int16_t* s) { return reinterpret_cast<const uint16_t*>(s); };
+    const std::vector<std::pair<const char*, Run>> filters = {
+        {"h9", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter9(s, d, n, k); }},
+        {"h5 level", [u](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter5Level(u(s), d, n, k); }},
+        {"h5", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter5(s, d, n, k); }},
+        {"h7", [u](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter7(u(s), d, n, k); }},
+        {"h7 div 2", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter7Div(s, d, n, k, 2); }},
+        {"h7 div 7", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter7Div(s, d, n, k, 7); }},
+        {"h9 div 3", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter9Div(s, d, n, k, 3); }},
+        {"h9 div 5", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter9Div(s, d, n, k, 5); }},
+        {"h11 shift 3", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter11Shift(s, d, n, k, 3); }},
+        {"h11 shift 40", [](const int16_t* s, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_HFilter11Shift(s, d, n, k, 40); }},
+        {"h121", [u](const int16_t* s, int16_t* d, uint16_t n, const int32_t*) { VkfPlay_HSmooth121(u(s), d, n); }},
+    };
+    using VRun = std::function<void(const int16_t* const*, int16_t*, uint16_t, const int32_t*)>;
+    const auto uw = [](const int16_t* const* w) { return reinterpret_cast<const uint16_t* const*>(w); };
+    const std::vector<std::pair<const char*, VRun>> verticals = {
+        {"v7", [uw](const int16_t* const* w, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_VFilter7(uw(w), d, n, k); }},
+        {"v9", [](const int16_t* const* w, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_VFilter9(w, d, n, k); }},
+        {"v7 mid", [uw](const int16_t* const* w, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_VFilter7Mid(uw(w), d, n, k); }},
+        {"v7 mid div 4", [uw](const int16_t* const* w, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_VFilter7MidDiv(uw(w), d, n, k, 4); }},
+        {"v7 div 1", [uw](const int16_t* const* w, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_VFilter7Div(uw(w), d, n, k, 1); }},
+        {"v7 div 9", [uw](const int16_t* const* w, int16_t* d, uint16_t n, const int32_t* k) { VkfPlay_VFilter7Div(uw(w), d, n, k, 9); }},
+    };
+    const auto both = [](const auto& run) {
+        std::vector<int16_t> lines[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            VkfPlay_SetPlainLines(plain == 1);
+            lines[plain] = run();
+        }
+        VkfPlay_SetPlainLines(false);
+        return std::make_pair(lines[0], lines[1]);
+    };
+    for (const uint16_t n : {uint16_t(3), uint16_t(16), uint16_t(26), uint16_t(27), uint16_t(47), uint16_t(333)}) {
+        std::vector<std::vector<int16_t>> window(9);
+        for (size_t y = 0; y < window.size(); ++y) {
+            const std::vector<int32_t> v = samplesOf(n, 500 + uint32_t(y) * 7 + n, -32768, 32767);
+            window[y].assign(v.begin(), v.end());
+        }
+        const std::vector<int32_t> kernel = kernelOf(11, n, -300, 300);
+        for (const auto& [name, run] : filters) {
+            const auto [wide, plain] = both([&, &run = run] {
+                std::vector<int16_t> d(n, kMarker);
+                run(window[0].data(), d.data(), n, kernel.data());
+                std::vector<int16_t> inPlace = window[1];
+                run(inPlace.data(), inPlace.data(), n, kernel.data());
+                d.insert(d.end(), inPlace.begin(), inPlace.end());
+                return d;
+            });
+            EXPECT_EQ(wide, plain) << name << " length " << n;
+        }
+        const int16_t* w[9];
+        for (size_t y = 0; y < 9; ++y)
+            w[y] = window[y].data();
+        for (const auto& [name, run] : verticals) {
+            const auto [wide, plain] = both([&, &run = run] {
+                std::vector<int16_t> d(n, kMarker);
+                run(w, d.data(), n, kernel.data());
+                return d;
+            });
+            EXPECT_EQ(wide, plain) << name << " length " << n;
         }
     }
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <random>
 #include <vector>
 
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "qlP01LineArithmetic.h"
 #include "qlP01Status.h"
@@ -234,6 +237,42 @@ TEST(P01WbIntegration, RefusalsLeaveTheTablesAsTheyWere)
     qlMemTestFailAfter(0);
     EXPECT_EQ(VkfPlay_IntegratePlane(noMemory.args), P01_BUFFER_MEMORY);
     qlMemTestClearFailure();
+}
+
+TEST(P01WbIntegration, InPartsOnWorkersItSumsWhatOnePassSums)
+{
+    // A plane of many colours and levels, tall enough for four parts of sixteen patch rows or more.
+    constexpr int kTall = 16 * kHeight;
+    const int32_t values[4] = {0, 0, 0, 0};
+    Plane plane(values, kWidth, kTall);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> d(0, 900);
+    for (uint16_t& v : plane.samples)
+        v = uint16_t(d(rng));
+    const auto run = [&](int32_t workers, int16_t lastRow) {
+        const qlDevelopWorkersScope scope(workers);
+        auto r = std::make_unique<IntegrationRun>(plane.stream);
+        r->rows[1] = lastRow;
+        r->args.blockHeightCode = 3;
+        EXPECT_EQ(VkfPlay_IntegratePlane(r->args), 0);
+        return r;
+    };
+    for (const int16_t lastRow : {int16_t(kTall), int16_t(kTall - 6)}) {
+        const auto one = run(1, lastRow);
+        const auto parts = run(4, lastRow);
+        int32_t counted = 0;
+        for (int z = 0; z < 8; ++z) {
+            counted += one->zones[z].w[0];
+            EXPECT_EQ(std::memcmp(&one->zones[z], &parts->zones[z], sizeof(WbIntegZone)), 0) << "zone " << z;
+        }
+        EXPECT_GT(counted, 20);
+        EXPECT_EQ(std::memcmp(one->blocks, parts->blocks, sizeof one->blocks), 0);
+    }
+    // A window reaching past the plane fails on workers too.
+    const qlDevelopWorkersScope scope(4);
+    IntegrationRun past(plane.stream);
+    past.rows[1] = int16_t(kTall + 8);
+    EXPECT_EQ(VkfPlay_IntegratePlane(past.args), P01_WORK_READ_FAILED);
 }
 
 }  // namespace p01_wb_integration_test
