@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -91,9 +92,25 @@ void AddToZone(const AwbIntegSettings& s, const Cell& c, int32_t level, AwbModeS
     }
 }
 
-int32_t IntegrateMode(qllStream* plane, awbplane::Session& session, uint16_t* rows, uint32_t width, uint32_t height,
-                      const AwbIntegSettings& s, AwbModeStats& out)
+// The settings a cell's value, its block and its level tests depend on: modes alike in them see
+// the same cells, so one walk over the plane serves them all.
+bool SameCells(const AwbIntegSettings& a, const AwbIntegSettings& b)
 {
+    return std::equal(a.matrix, a.matrix + 16, b.matrix) &&
+           std::equal(a.channelOffsets, a.channelOffsets + 4, b.channelOffsets) &&
+           a.blockWidthCode == b.blockWidthCode && a.blockRowsCode == b.blockRowsCode &&
+           a.blockRowFactor == b.blockRowFactor && a.blockUpper == b.blockUpper && a.blockLower == b.blockLower &&
+           a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.levelOffset == b.levelOffset &&
+           a.groupMask == b.groupMask && a.usedRows == b.usedRows;
+}
+
+// Integrates modes 0 ... count - 1 of settings, all alike in their cells (SameCells), in one walk:
+// each mode's statistics take the same cells in the same order as a walk of its own would.
+int32_t IntegrateModes(qllStream* plane, awbplane::Session& session, uint16_t* rows, uint32_t width,
+                       uint32_t height, const AwbIntegSettings* settings, AwbModeStats* stats, size_t count)
+{
+    const AwbIntegSettings& s = settings[0];
+    AwbModeStats& out = stats[0];
     if (s.groupMask <= 0 || std::popcount(uint32_t(s.usedRows)) != 2)
         return QL_RAW_BAD_SETTING;
     const uint32_t group = uint32_t(std::bit_width(uint32_t(s.groupMask)));
@@ -144,11 +161,52 @@ int32_t IntegrateMode(qllStream* plane, awbplane::Session& session, uint16_t* ro
                     b.sums[i] += c.a[i];
                 }
             }
-            if (s.zoneLower <= level && level <= s.zoneUpper)
-                AddToZone(s, c, level, out);
+            for (size_t m = 0; m < count; ++m)
+                if (settings[m].zoneLower <= level && level <= settings[m].zoneUpper)
+                    AddToZone(settings[m], c, level, stats[m]);
         }
     }
+    // The block grid is counted from the level alone, so it is the same for every mode.
+    for (size_t m = 1; m < count; ++m)
+        std::copy(std::begin(out.blocks), std::end(out.blocks), std::begin(stats[m].blocks));
     return 0;
+}
+
+// Each mode on its own walk, in order; the first failure ends the integration.
+int32_t IntegrateEachMode(qllStream* plane, awbplane::Session& session, uint16_t* rows, uint32_t width,
+                          uint32_t height, const AwbIntegSettings* settings, AwbModeStats* stats, size_t modes)
+{
+    for (size_t k = 0; k < modes; ++k) {
+        stats[k] = AwbModeStats{};
+        if (const int32_t st = IntegrateModes(plane, session, rows, width, height, settings + k, stats + k, 1))
+            return st;
+    }
+    return 0;
+}
+
+// Runs of consecutive modes alike in their cells share a walk. False after a failure, with the
+// statistics as they were found, so that the walks one mode at a time tell what failed and leave
+// what they leave.
+bool IntegrateAlikeModes(qllStream* plane, awbplane::Session& session, uint16_t* rows, uint32_t width,
+                         uint32_t height, const AwbIntegSettings* settings, AwbModeStats* stats, size_t modes)
+{
+    std::unique_ptr<AwbModeStats[]> found(new (std::nothrow) AwbModeStats[modes]);
+    if (!found)
+        return false;
+    std::copy(stats, stats + modes, found.get());
+    for (size_t k = 0; k < modes;) {
+        size_t end = k + 1;
+        while (end < modes && SameCells(settings[k], settings[end]))
+            ++end;
+        for (size_t m = k; m < end; ++m)
+            stats[m] = AwbModeStats{};
+        if (IntegrateModes(plane, session, rows, width, height, settings + k, stats + k, end - k) != 0) {
+            std::copy(found.get(), found.get() + modes, stats);
+            return false;
+        }
+        k = end;
+    }
+    return true;
 }
 
 }  // namespace
@@ -169,11 +227,9 @@ int32_t AwbIntegratePlane(qllStream* plane, uint32_t width, uint32_t height, con
     std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * 4]);
     if (!rows)
         return session.Fail(QL_RAW_NO_MEMORY);
-    for (size_t k = 0; k < modes; ++k) {
-        stats[k] = AwbModeStats{};
-        if (const int32_t st = IntegrateMode(plane, session, rows.get(), width, height, settings[k], stats[k]))
+    if (!IntegrateAlikeModes(plane, session, rows.get(), width, height, settings, stats, modes))
+        if (const int32_t st = IntegrateEachMode(plane, session, rows.get(), width, height, settings, stats, modes))
             return session.Fail(st);
-    }
     return session.Finish();
 }
 

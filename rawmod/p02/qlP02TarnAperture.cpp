@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "detail/qlSevenTapsLine.h"
 #include "qlP02TarnAccess.h"
 #include "qlP02TarnGainTable.h"
 #include "qlRawModStatus.h"
@@ -60,24 +61,18 @@ bool windowOf(qlcImgProc& in, int32_t l, const int32_t* rows[7])
 // A vertical filter of seven taps over the window, divided; columns x0 ... x1 + 2.
 void verticalFilter(const int32_t* const rows[7], int32_t* out, Columns c, const int32_t taps[7], int32_t divisor)
 {
-    for (int32_t x = c.x0; x <= c.x1 + 2; ++x) {
-        int32_t sum = 0;
-        for (int k = 0; k < 7; ++k)
-            sum += taps[k] * rows[k][x];
-        out[x] = sum / divisor;
-    }
+    qlSevenTapsLineApply({rows, taps, 1, divisor, out}, c.x0, c.x1 + 2);
 }
 
 // Five horizontal taps on the line's values before the pass, divided; columns x0 + 2 ... x1.
 void horizontalFive(int32_t* line, Columns c, const int32_t taps[5], int32_t divisor)
 {
     const std::vector<int32_t> o(line, line + c.x1 + 3);
-    for (int32_t x = c.x0 + 2; x <= c.x1; ++x) {
-        int32_t sum = 0;
-        for (int k = 0; k < 5; ++k)
-            sum += taps[k] * o[size_t(x - 2 + k)];
-        line[x] = sum / divisor;
-    }
+    // Column x + 2 of the line takes the five values from column x of the copy: lines 1 ... 5 of
+    // the seven are the copy shifted a column further each time; the outer two have no tap.
+    const int32_t* shifted[7] = {o.data(), o.data(), o.data() + 1, o.data() + 2, o.data() + 3, o.data() + 4, o.data()};
+    const int32_t seven[7] = {0, taps[0], taps[1], taps[2], taps[3], taps[4], 0};
+    qlSevenTapsLineApply({shifted, seven, 1, divisor, line + 2}, c.x0, c.x1 - 2);
 }
 
 constexpr int32_t kBinomial5[5] = {1, 4, 6, 4, 1};

@@ -4,20 +4,20 @@
 #include <cstdlib>
 
 #include "qlP02TarnAccess.h"
+#include "qlP02TarnColourLines.h"
 #include "qlRawModStatus.h"
 
 namespace p02 {
 
 namespace {
 
-constexpr int32_t kMatrixKind = 64, kChromaKind = 65;
+constexpr int32_t kMatrixInputKind = 64, kChromaKind = 65;
 enum : int32_t {
     kLowPassChoice = 8,
     kToneSets = 602, kToneSetBytes = 90,
     kChromaGainSets = 884, kBlueFactors = 898, kColourSetBytes = 16
 };
 enum : int { kCrossing16 = 16, kCrossing17 = 17, kCrossing18 = 18, kCrossing19 = 19 };
-constexpr int32_t kBlack = 256, kLowest = -512, kHighest = 8191, kChromaLimit = 4095;
 
 // One segment of a tone set: its level and its linear and quadratic coefficients, the
 // quadratic divisor's code, the extra shift and the quarter flag.
@@ -137,23 +137,15 @@ int32_t qlcColorProcsTarn::ToChroma(int32_t first, int32_t last, bool neutral)
     if (const int32_t s = qlTarnSetOffset(qlBodyOf(m_raw), kColourSetting, kBlueFactors, kColourSetBytes, &set))
         return s;
     const int32_t k = neutral ? 8 : qlTarnWord(m_raw, set) + 8;
-    for (int32_t l = first; l <= last; ++l) {
-        const int32_t* r = GetLineData(l, 0);
-        int32_t* g = GetLineData(l, 1);
-        int32_t* b = GetLineData(l, 2);
-        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t cr = (512 * r[x] - 429 * g[x] - 83 * b[x]) / 1024;
-            const int32_t cb = (512 * b[x] - 172 * r[x] - 340 * g[x]) * k / 8192;
-            g[x] = std::clamp(cr, -kChromaLimit - 1, kChromaLimit);
-            b[x] = std::clamp(cb, -kChromaLimit - 1, kChromaLimit);
-        }
-    }
+    for (int32_t l = first; l <= last; ++l)
+        qlTarnChromaLineApply({GetLineData(l, 0), GetLineData(l, 1), GetLineData(l, 2), k}, m_layout.left,
+                              m_layout.right);
     return 0;
 }
 
 int32_t qlcColorProcsTarn::ProcessLines(int32_t first, int32_t last)
 {
-    qlcImgProc* matrix = qlLastInputOfKind(*this, kMatrixKind);
+    qlcImgProc* matrix = qlLastInputOfKind(*this, kMatrixInputKind);
     qlcImgProc* chroma = qlLastInputOfKind(*this, kChromaKind);
     if (!matrix || !chroma)
         return QL_RAW_BAD_SETTING;
@@ -164,18 +156,9 @@ int32_t qlcColorProcsTarn::ProcessLines(int32_t first, int32_t last)
         if (const int32_t s = MakeToneTable())
             return s;
     const int32_t* tone = neutral ? nullptr : m_tone.get();
-    for (int32_t l = first; l <= last; ++l) {
-        int32_t* p[3] = {GetLineData(l, 0), GetLineData(l, 1), GetLineData(l, 2)};
-        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t y = p[0][x], r = y + p[1][x], b = y + p[2][x];
-            const int32_t g = (1024 * y - 307 * r - 113 * b) / 604;
-            const int32_t rgb[3] = {r, g, b};
-            for (int c = 0; c < 3; ++c) {
-                const int32_t v = std::clamp(rgb[c] - kBlack, kLowest, kHighest);
-                p[c][x] = tone ? tone[v - kLowest] : v;
-            }
-        }
-    }
+    for (int32_t l = first; l <= last; ++l)
+        qlTarnRgbLineApply({{GetLineData(l, 0), GetLineData(l, 1), GetLineData(l, 2)}, tone}, m_layout.left,
+                           m_layout.right);
     if (const int32_t s = ToChroma(first, last, neutral))
         return s;
     if (neutral)
@@ -185,18 +168,9 @@ int32_t qlcColorProcsTarn::ProcessLines(int32_t first, int32_t last)
             return s;
     const int32_t a16 = qlAwbWord(m_raw, kCrossing16), a17 = qlAwbWord(m_raw, kCrossing17);
     const int32_t a18 = qlAwbWord(m_raw, kCrossing18), a19 = qlAwbWord(m_raw, kCrossing19);
-    for (int32_t l = first; l <= last; ++l) {
-        int32_t* crs = GetLineData(l, 1);
-        int32_t* cbs = GetLineData(l, 2);
-        for (int32_t x = m_layout.left; x <= m_layout.right; ++x) {
-            const int32_t w = m_chromaGain[size_t(std::max(std::abs(crs[x]), std::abs(cbs[x])) / 32)];
-            const int32_t cr = crs[x] * w / 128, cb = cbs[x] * w / 128;
-            const int32_t kr = 8 * a19 + (cb < 0 ? 8 * a17 : 0);
-            const int32_t kb = 8 * a18 + (cr < 0 ? 8 * a16 : 0);
-            crs[x] = cr + cb * kr / 1024;
-            cbs[x] = cb + cr * kb / 1024;
-        }
-    }
+    for (int32_t l = first; l <= last; ++l)
+        qlTarnChromaGainLineApply({GetLineData(l, 1), GetLineData(l, 2), m_chromaGain.get(), a16, a17, a18, a19},
+                                  m_layout.left, m_layout.right);
     return 0;
 }
 

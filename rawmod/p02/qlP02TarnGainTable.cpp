@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/qlWideArithmetic.h"
+#include "cpu/ProcessorFeatures.h"
 #include "qlP02TarnAccess.h"
 #include "qlRawModStatus.h"
 
@@ -36,18 +38,69 @@ int32_t qlMakeTarnGainTable(const qlTarnGainCurve* curve, int16_t* table, int32_
     return 0;
 }
 
+namespace {
+
+void gainOnes(int32_t* p, int32_t x, int32_t last, const int16_t* table, int32_t divisor)
+{
+    for (; x <= last; ++x) {
+        const int32_t q = p[x] / divisor;
+        const int32_t magnitude = table[std::min(q < 0 ? -q : q, kTarnGainEntries - 1)];
+        p[x] = q < 0 ? -magnitude : magnitude;
+    }
+}
+
+// Eight columns at a time for a divisor 2^shift. Each entry is read as the upper half of the
+// pair that ends with it, so that no read passes the table's end; entry 0 has no pair before it
+// and is put in apart. Returns the first column it left.
+QL_AVX2 int32_t gainEights(int32_t* p, int32_t x, int32_t last, const int16_t* table, int shift)
+{
+    const __m256i first = _mm256_set1_epi32(table[0]), one = _mm256_set1_epi32(1);
+    const __m256i zero = _mm256_setzero_si256();
+    for (; x + 7 <= last; x += 8) {
+        const __m256i q = qlwide::divideByPowerOfTwo(qlwide::load(p + x), shift);
+        const __m256i index = _mm256_min_epi32(_mm256_abs_epi32(q), _mm256_set1_epi32(kTarnGainEntries - 1));
+        const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table),
+                                                     _mm256_sub_epi32(_mm256_max_epi32(index, one), one), 2);
+        const __m256i magnitude =
+            _mm256_blendv_epi8(_mm256_srai_epi32(pairs, 16), first, _mm256_cmpeq_epi32(index, zero));
+        const __m256i negative = _mm256_cmpgt_epi32(zero, q);
+        qlwide::store(p + x, _mm256_blendv_epi8(magnitude, _mm256_sub_epi32(zero, magnitude), negative));
+    }
+    return x;
+}
+
+int shiftOf(int32_t divisor)
+{
+    for (int k = 0; k < 31; ++k)
+        if (divisor == int32_t(1) << k)
+            return k;
+    return -1;
+}
+
+int32_t applyGainTable(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
+                       const int16_t* table, qlcImgData* plane, int32_t divisor, bool wide)
+{
+    const int shift = wide && ProcessorHasAvx2() ? shiftOf(divisor) : -1;
+    for (int32_t l = firstLine; l <= lastLine; ++l) {
+        int32_t* p = plane->GetLineData(l);
+        const int32_t x = shift >= 0 ? gainEights(p, firstColumn, lastColumn, table, shift) : firstColumn;
+        gainOnes(p, x, lastColumn, table, divisor);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t qlApplyTarnGainTable(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
                              const int16_t* table, qlcImgData* plane, int32_t divisor)
 {
-    for (int32_t l = firstLine; l <= lastLine; ++l) {
-        int32_t* p = plane->GetLineData(l);
-        for (int32_t x = firstColumn; x <= lastColumn; ++x) {
-            const int32_t q = p[x] / divisor;
-            const int32_t magnitude = table[std::min(q < 0 ? -q : q, kTarnGainEntries - 1)];
-            p[x] = q < 0 ? -magnitude : magnitude;
-        }
-    }
-    return 0;
+    return applyGainTable(firstLine, lastLine, firstColumn, lastColumn, table, plane, divisor, true);
+}
+
+int32_t qlApplyTarnGainTablePlain(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
+                                  const int16_t* table, qlcImgData* plane, int32_t divisor)
+{
+    return applyGainTable(firstLine, lastLine, firstColumn, lastColumn, table, plane, divisor, false);
 }
 
 int32_t qlHoldTarnGainTable(const qlcRawInfo* raw, int32_t curveInSet, qlTable<int16_t>& table)

@@ -27,6 +27,10 @@ int32_t qlMakeTarnGainTable(const qlTarnGainCurve* curve, int16_t* table, int32_
 // it) with the sign of v / divisor. Always 0.
 int32_t qlApplyTarnGainTable(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
                              const int16_t* table, qlcImgData* plane, int32_t divisor);
+// The same one column at a time whatever the processor: the twin of the eight columns at a time
+// the call above takes where the processor has AVX2 and the divisor is a power of two.
+int32_t qlApplyTarnGainTablePlain(int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn,
+                                  const int16_t* table, qlcImgData* plane, int32_t divisor);
 
 // The stage's table of the curve at that byte offset of the develop's aperture set, built on
 // first use: 0, 96 for a sharpness outside -1 ... 1 or a curve the table cannot hold (the table

@@ -32,5 +32,6 @@ set(RAWMOD_P02_SOURCES
   qlP02TarnAperture.cpp
   qlP02TarnLuminance.cpp
   qlP02TarnOutput.cpp
-  qlP02TarnPipeline.cpp)
+  qlP02TarnPipeline.cpp
+  qlP02TarnColourLines.cpp)
 list(TRANSFORM RAWMOD_P02_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

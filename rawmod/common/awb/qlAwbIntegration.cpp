@@ -446,6 +446,70 @@ int32_t RunPass(const Pass& modesPass, qllStream* plane, uint16_t* rows, const P
     return 0;
 }
 
+// The fields of a pass's leading mode that its cells, their blocks and their level tests depend
+// on: modes apart that are alike in them see the same cells.
+bool SameCells(const AwbIntegRecord& a, const AwbIntegRecord& b)
+{
+    return a.matrixCode == b.matrixCode && a.blockWidthCode == b.blockWidthCode &&
+           a.blockHeightCode == b.blockHeightCode && a.levelUpper == b.levelUpper && a.levelLower == b.levelLower &&
+           a.fullUpper == b.fullUpper && a.fullLower == b.fullLower && a.integX0 == b.integX0 &&
+           a.integX1 == b.integX1 && a.integY0 == b.integY0 && a.integY1 == b.integY1 && a.optionB == b.optionB &&
+           a.levelMax == b.levelMax && a.channelFactor == b.channelFactor && a.levelOffset == b.levelOffset;
+}
+
+// Each mode apart on a pass of its own, in order; the first failure ends the integration.
+int32_t RunPassesApart(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane, uint16_t* rows,
+                       const PassGrid& grid, int blockRowFactor, AwbPlaneCounting counting)
+{
+    for (int k = 0; k < kAwbModes; ++k) {
+        // The modes a generation lacks have no window: nothing of the plane is theirs.
+        if (records[k].integX1 <= records[k].integX0)
+            continue;
+        if (const int32_t s = RunPass({work, records, k, k, &work->blocks[size_t(k)], counting}, plane, rows, grid,
+                                      blockRowFactor))
+            return s;
+    }
+    return 0;
+}
+
+// Modes apart run as passes of their own, but consecutive modes alike in their cells share one:
+// it counts the cells into the leading mode's block table, whose growth every mode of the run
+// then takes (they would count the same blocks), and tests each cell against every mode's zones.
+// False after a failure, with the work area as it was found, so that the passes one mode at a
+// time tell what failed and leave what they leave.
+bool RunAlikePasses(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane, uint16_t* rows,
+                    const PassGrid& grid, int blockRowFactor, AwbPlaneCounting counting)
+{
+    const std::unique_ptr<AwbWorkArea> found(new (std::nothrow) AwbWorkArea(*work));
+    if (!found)
+        return false;
+    for (int k = 0; k < kAwbModes;) {
+        int end = k + 1;
+        if (records[k].integX1 <= records[k].integX0) {
+            k = end;
+            continue;
+        }
+        while (end < kAwbModes && SameCells(records[k], records[end]))
+            ++end;
+        if (RunPass({work, records, k, end - 1, &work->blocks[size_t(k)], counting}, plane, rows, grid,
+                    blockRowFactor) != 0) {
+            *work = *found;
+            return false;
+        }
+        const AwbBlockTable& lead = work->blocks[size_t(k)];
+        const AwbBlockTable& leadBefore = found->blocks[size_t(k)];
+        for (int m = k + 1; m < end; ++m)
+            for (size_t b = 0; b < lead.size(); ++b) {
+                AwbBlockAccum& to = work->blocks[size_t(m)][b];
+                AddWrapping(to.count, int32_t(uint32_t(lead[b].count) - uint32_t(leadBefore[b].count)));
+                for (size_t ch = 0; ch < 4; ++ch)
+                    AddWrapping(to.sums[ch], int32_t(uint32_t(lead[b].sums[ch]) - uint32_t(leadBefore[b].sums[ch])));
+            }
+        k = end;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwbModes], qllStream* plane,
@@ -471,15 +535,12 @@ int32_t qlAwbIntegratePlane(AwbWorkArea* work, const AwbIntegRecord records[kAwb
     std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[size_t(width) * grid.group]);
     if (!rows)
         return session.Fail(QL_RAW_NO_MEMORY);
-    const bool apart = counting.modesApart;
-    const int passes = apart ? kAwbModes : 1;
-    for (int k = 0; k < passes; ++k) {
-        const Pass pass = apart ? Pass{work, records, k, k, &work->blocks[size_t(k)], counting}
-                                : Pass{work, records, 0, kAwbModes - 1, &work->blocks[0], counting};
-        // The modes a generation lacks have no window: nothing of the plane is theirs.
-        if (apart && records[k].integX1 <= records[k].integX0)
-            continue;
-        if (const int32_t s = RunPass(pass, plane, rows.get(), grid, blockRowFactor))
+    if (!counting.modesApart) {
+        if (const int32_t s = RunPass({work, records, 0, kAwbModes - 1, &work->blocks[0], counting}, plane,
+                                      rows.get(), grid, blockRowFactor))
+            return session.Fail(s);
+    } else if (!RunAlikePasses(work, records, plane, rows.get(), grid, blockRowFactor, counting)) {
+        if (const int32_t s = RunPassesApart(work, records, plane, rows.get(), grid, blockRowFactor, counting))
             return session.Fail(s);
     }
     return session.Finish();

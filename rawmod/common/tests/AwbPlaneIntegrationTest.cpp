@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "awb/qlAwbIntegration.h"
 #include "support/AwbFixtures.h"
@@ -176,6 +178,64 @@ TEST_F(PlaneIntegration, ModesApartKeepTheirOwnWindowsAndBlockTables)
     EXPECT_EQ(groups(0), 4 * 16);
     EXPECT_EQ(groups(1), 0);
     EXPECT_EQ(ZoneCount(1, false), 2) << "mode 1 by mode 0's window";
+}
+
+// Modes apart that share their window, grid, matrix and level limits, and differ in their bands,
+// locus limits and zones, are each counted as they are counted alone, also beside a mode that
+// shares nothing, and from a work area that already holds counts.
+TEST_F(PlaneIntegration, ModesApartAlikeInTheirCellsCountAsEachAlone)
+{
+    const AwbPlaneCounting modesApart{.blockByScaledLevel = true, .windowRowsInFours = true, .modesApart = true};
+    for (size_t i = 0; i < plane.samples.size(); ++i)
+        plane.samples[i] = uint16_t(4 * (150 + (i * 37 + (i / kWidth) * 91 + (i % 7) * 13) % 450));
+    for (AwbIntegRecord& r : records)
+        r.rowMask = 15, r.rowSelect = 3;
+    records[1].locusUpper = 60;
+    records[1].bandBound = {-700, -300, 100, 300, 700};
+    records[2].bandSlope = {100, -200, 300, 0};
+    records[3].integX0 = 16;  // its own cells, between modes alike
+    records[5].locusLower = -40;
+    records[6].innerX0 = 4;
+    for (int k = 0; k < kAwbModes; ++k) {
+        for (size_t b = 0; b < work->blocks[size_t(k)].size(); ++b)
+            work->blocks[size_t(k)][b] = {int32_t(10 * k + b), {k, 1, 2, int32_t(b)}};
+        for (AwbZoneAccum& z : work->outer[size_t(k)])
+            z.count = k + 3;
+    }
+    for (int z = 0; z < kAwbZonesPerMode; ++z)
+        work->outer[4][size_t(z)].upper = work->outer[4][size_t(z)].lower + 40;
+    const AwbWorkArea start = *work;
+    const auto alone = std::make_unique<AwbWorkArea[]>(size_t(kAwbModes));
+    for (int k = 0; k < kAwbModes; ++k) {
+        AwbIntegRecord only[kAwbModes];
+        std::copy(records, records + kAwbModes, only);
+        for (int m = 0; m < kAwbModes; ++m)
+            if (m != k)
+                only[m].integX0 = only[m].integX1 = 0;  // no window: nothing of the plane is theirs
+        alone[size_t(k)] = start;
+        ASSERT_EQ(qlAwbIntegratePlane(&alone[size_t(k)], only, &plane.stream, 4, kWidth, kHeight, 2, 1, modesApart), 0)
+            << k;
+    }
+    ASSERT_EQ(qlAwbIntegratePlane(work.get(), records, &plane.stream, 4, kWidth, kHeight, 2, 1, modesApart), 0);
+    std::vector<int32_t> zoned;
+    for (int k = 0; k < kAwbModes; ++k) {
+        SCOPED_TRACE("mode " + std::to_string(k));
+        const AwbWorkArea& a = alone[size_t(k)];
+        for (size_t b = 0; b < a.blocks[size_t(k)].size(); ++b) {
+            EXPECT_EQ(work->blocks[size_t(k)][b].count, a.blocks[size_t(k)][b].count) << "block " << b;
+            EXPECT_EQ(work->blocks[size_t(k)][b].sums, a.blocks[size_t(k)][b].sums) << "block " << b;
+        }
+        for (bool inner : {false, true})
+            for (size_t z = 0; z < size_t(kAwbZonesPerMode); ++z) {
+                const AwbZoneAccum& got = (inner ? work->inner : work->outer)[size_t(k)][z];
+                const AwbZoneAccum& want = (inner ? a.inner : a.outer)[size_t(k)][z];
+                EXPECT_EQ(got.count, want.count) << (inner ? "inner" : "outer") << " zone " << z;
+                EXPECT_EQ(got.sums, want.sums) << (inner ? "inner" : "outer") << " zone " << z;
+            }
+        zoned.push_back(ZoneCount(k, false) - kAwbZonesPerMode * (k + 3) + ZoneCount(k, true));
+    }
+    EXPECT_GT(zoned[0], 0) << "the plane should reach the zones";
+    EXPECT_NE(zoned[0], zoned[1]) << "and modes 0 and 1 should not count alike";
 }
 
 TEST(AwbApproxRatio, ApproachesTheQuotientWithoutDividing)

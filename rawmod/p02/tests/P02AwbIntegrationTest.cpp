@@ -3,6 +3,8 @@
 // its zone and the band around the locus.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "qlP02AwbIntegration.h"
 #include "qlRawModStatus.h"
 #include "support/RawFixtures.h"
@@ -132,6 +134,87 @@ TEST(P02AwbIntegration, RefusesRowMasksEmptyBlocksAndBlocksPastTheGrid)
         p02::AwbModeStats stats;
         EXPECT_EQ(p02::AwbIntegratePlane(stream.stream, kWidth, kHeight, &s, &stats, 1), QL_RAW_BAD_SETTING)
             << c.what;
+    }
+}
+
+// A plane whose samples change from pixel to pixel, so that its cells fall in many blocks and
+// zones and on both sides of the band.
+qltest::Bytes VariedPlane()
+{
+    qltest::Bytes b;
+    for (uint32_t r = 0; r < kHeight; ++r)
+        for (uint32_t c = 0; c < kWidth; ++c) {
+            const uint16_t s = uint16_t(300 + (r * 37 + c * 53 + (r * c) % 11 * 29) % 500);
+            b.push_back(uint8_t(s));
+            b.push_back(uint8_t(s >> 8));
+        }
+    return b;
+}
+
+void ExpectSameStats(const p02::AwbModeStats& got, const p02::AwbModeStats& want, const char* what)
+{
+    for (int b = 0; b < 64; ++b)
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(got.blocks[b].counts[c], want.blocks[b].counts[c]) << what << ", block " << b;
+            EXPECT_EQ(got.blocks[b].sums[c], want.blocks[b].sums[c]) << what << ", block " << b;
+        }
+    for (int z = 0; z < 8; ++z) {
+        const p02::AwbZoneStats &g = got.zones[z], &w = want.zones[z];
+        EXPECT_EQ(g.count, w.count) << what << ", zone " << z;
+        EXPECT_EQ(g.sumX, w.sumX) << what << ", zone " << z;
+        EXPECT_EQ(g.sumY, w.sumY) << what << ", zone " << z;
+        EXPECT_EQ(g.levelSum, w.levelSum) << what << ", zone " << z;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(g.sums[c], w.sums[c]) << what << ", zone " << z;
+    }
+}
+
+// Modes integrated together give each what it gets alone, whether its neighbours share its
+// window, grid and matrix (and differ only in the locus, band and zones) or not; and when a
+// later mode is refused, the modes before it are complete, the refused one empty and those after
+// it as they were.
+TEST(P02AwbIntegration, ModesTogetherGiveWhatEachGetsAlone)
+{
+    const qltest::Bytes plane = VariedPlane();
+    p02::AwbIntegSettings s[4] = {Settings(), Settings(), Settings(), Settings()};
+    s[1].locusUpper = 90;
+    s[1].originX = 1;
+    for (int z = 0; z < 9; ++z)
+        s[1].zoneBounds[z] = int16_t(-1000 + 240 * z);
+    s[2].x0 = 8;
+    s[2].channelOffsets[1] = 30;
+    s[3].intercepts[1] = 40;
+    s[3].locusLower = -60;
+    p02::AwbModeStats alone[4];
+    for (int k = 0; k < 4; ++k) {
+        BytesStream stream(plane);
+        ASSERT_EQ(p02::AwbIntegratePlane(stream.stream, kWidth, kHeight, &s[k], &alone[k], 1), 0) << k;
+    }
+    uint32_t zoned = 0;
+    for (const p02::AwbZoneStats& z : alone[0].zones)
+        zoned += z.count;
+    ASSERT_GT(zoned, 0u) << "the plane should reach the zones";
+    ASSERT_LT(zoned, 64u) << "and leave some cells out of them";
+    {
+        BytesStream stream(plane);
+        p02::AwbModeStats together[4];
+        ASSERT_EQ(p02::AwbIntegratePlane(stream.stream, kWidth, kHeight, s, together, 4), 0);
+        for (int k = 0; k < 4; ++k)
+            ExpectSameStats(together[k], alone[k], ("mode " + std::to_string(k)).c_str());
+    }
+    {
+        p02::AwbIntegSettings refused[4] = {s[0], s[1], s[2], s[3]};
+        refused[2].usedRows = 1;
+        BytesStream stream(plane);
+        p02::AwbModeStats together[4];
+        together[3].blocks[5].counts[1] = 77;
+        together[3].zones[2].levelSum = 1.5;
+        EXPECT_EQ(p02::AwbIntegratePlane(stream.stream, kWidth, kHeight, refused, together, 4), QL_RAW_BAD_SETTING);
+        ExpectSameStats(together[0], alone[0], "before the refused mode");
+        ExpectSameStats(together[1], alone[1], "before the refused mode, alike");
+        ExpectSameStats(together[2], p02::AwbModeStats{}, "the refused mode");
+        EXPECT_EQ(together[3].blocks[5].counts[1], 77u);
+        EXPECT_EQ(together[3].zones[2].levelSum, 1.5);
     }
 }
 

@@ -3,6 +3,11 @@
 // colour end's tone and chroma gain tables and colour crossing, and the RGB output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "qlP02TarnColourLines.h"
 #include "qlP02TarnChroma.h"
 #include "qlP02TarnColour.h"
 #include "qlP02TarnMatrix.h"
@@ -229,6 +234,53 @@ TEST(P02TarnColour, RgbBlackLevelToneChromaGainAndCrossing)
     ColourRig doubled;
     doubled.run(r.raw, 0);
     EXPECT_EQ(doubled.stage.GetLineData(0, 2)[5], 1 + 89);
+}
+
+// The colour stage's three line loops eight columns at a time against their plain twins, over a
+// run of columns no multiple of eight: values of both signs, large and small, samples at both ends
+// of the tone table and past them, with and without a tone table, and differences on both sides
+// of zero for the crossing.
+TEST(P02TarnColour, LineLoopsEightAtATimeGiveThePlainTwinsValues)
+{
+    constexpr int32_t kColumns = 77, kFrom = 3, kTo = kColumns - 3;
+    uint32_t seed = 777;
+    const auto next = [&seed](int32_t span) {
+        seed = seed * 1664525u + 1013904223u;
+        return int32_t((seed >> 8) % uint32_t(2 * span + 1)) - span;
+    };
+    using Lines = std::vector<std::vector<int32_t>>;
+    const auto lines = [&](int32_t span) {
+        Lines l(3, std::vector<int32_t>(kColumns));
+        for (auto& line : l)
+            for (int32_t& v : line)
+                v = next(seed % 3 == 0 ? 40 : span);
+        return l;
+    };
+    std::vector<int32_t> tone(8704), gain(512);  // the plain loop reads past 256 for a difference past the reach
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int32_t(i * 7 % 4099) - 300;
+    for (size_t i = 0; i < gain.size(); ++i)
+        gain[i] = int32_t(200 - i % 97);
+    for (const int32_t span : {300, 9000, 60000}) {
+        SCOPED_TRACE("span " + std::to_string(span));
+        for (const int32_t* t : {static_cast<const int32_t*>(nullptr), static_cast<const int32_t*>(tone.data())}) {
+            Lines wide = lines(span), plain = wide;
+            p02::qlTarnRgbLineApply({{wide[0].data(), wide[1].data(), wide[2].data()}, t}, kFrom, kTo);
+            p02::qlTarnRgbLinePlain({{plain[0].data(), plain[1].data(), plain[2].data()}, t}, kFrom, kTo);
+            EXPECT_EQ(wide, plain) << "red, green and blue, " << (t ? "toned" : "untoned");
+        }
+        for (const int32_t k : {8, 13, 3}) {
+            Lines wide = lines(span), plain = wide;
+            p02::qlTarnChromaLineApply({wide[0].data(), wide[1].data(), wide[2].data(), k}, kFrom, kTo);
+            p02::qlTarnChromaLinePlain({plain[0].data(), plain[1].data(), plain[2].data(), k}, kFrom, kTo);
+            EXPECT_EQ(wide, plain) << "differences, k " << k;
+        }
+        Lines wide = lines(std::min(span, 4096)), plain = wide;
+        wide[0][10] = plain[0][10] = 9000;  // past the gain table's reach: its eight goes column by column
+        p02::qlTarnChromaGainLineApply({wide[0].data(), wide[1].data(), gain.data(), 3, -5, 7, 2}, kFrom, kTo);
+        p02::qlTarnChromaGainLinePlain({plain[0].data(), plain[1].data(), gain.data(), 3, -5, 7, 2}, kFrom, kTo);
+        EXPECT_EQ(wide, plain) << "chroma gain and crossing";
+    }
 }
 
 TEST(P02TarnColour, TheToneTableOfItsSegments)

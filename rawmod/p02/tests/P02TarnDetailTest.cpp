@@ -123,6 +123,36 @@ TEST(P02TarnGainTable, AppliedTheDetailsMagnitudeGoesThroughTheTableAndKeepsItsS
     EXPECT_EQ(line[3], 999) << "outside the columns";
 }
 
+// The eight columns at a time against their plain twin: details of both signs around every
+// entry, at the table's first entry and past its end, for each divisor the stages use and one
+// that is not a power of two, over a run of columns no multiple of eight.
+TEST(P02TarnGainTable, AppliedEightAtATimeGivesThePlainTwinsValues)
+{
+    std::vector<int16_t> t(p02::kTarnGainEntries);
+    for (int i = 0; i < p02::kTarnGainEntries; ++i)
+        t[size_t(i)] = int16_t((i * 37) % 3001 + (i == 0 ? 5000 : 0));
+    constexpr int32_t kColumns = 203;
+    uint32_t seed = 12345;
+    for (const int32_t divisor : {1, 2, 8, 16, 3}) {
+        qlcImgData wide("", kColumns + 8, 2), plain("", kColumns + 8, 2);
+        ASSERT_EQ(wide.AllocLines(2), 0);
+        ASSERT_EQ(plain.AllocLines(2), 0);
+        for (int32_t l = 0; l < 2; ++l)
+            for (int32_t x = 0; x < kColumns + 8; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int32_t magnitude = x % 5 == 0 ? int32_t(seed >> 28) : int32_t(seed >> 14) % (divisor * 9000);
+                const int32_t v = (seed & 1) ? -magnitude : magnitude;
+                wide.GetLineData(l)[x] = plain.GetLineData(l)[x] = v;
+            }
+        EXPECT_EQ(p02::qlApplyTarnGainTable(0, 1, 3, kColumns + 2, t.data(), &wide, divisor), 0);
+        EXPECT_EQ(p02::qlApplyTarnGainTablePlain(0, 1, 3, kColumns + 2, t.data(), &plain, divisor), 0);
+        for (int32_t l = 0; l < 2; ++l)
+            for (int32_t x = 0; x < kColumns + 8; ++x)
+                ASSERT_EQ(wide.GetLineData(l)[x], plain.GetLineData(l)[x])
+                    << "divisor " << divisor << ", line " << l << ", column " << x;
+    }
+}
+
 TEST(P02TarnSelection, TheReducedPathsSetAndAmountFollowTheSharpness)
 {
     P02TarnRig r;
