@@ -278,8 +278,7 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     // coarse rings nor along the slanted edge (every module's edge reads below 1 %; a zipper that
     // paints it orange and blue some 8 %).
     const double grey = qltest::greyPatchOffset(saved, frame);
-    const double psnr = qltest::fittedPsnr(saved, frame);
-    const double zone = qltest::zonePlateChroma(saved, frame), fringe = qltest::edgeFringe(saved, frame);
+    const auto [psnr, zone, fringe] = qltest::fittedMeasures(saved, frame);
     RecordProperty("grey_offset", std::to_string(grey));
     RecordProperty("psnr_dB", std::to_string(psnr));
     RecordProperty("zone_plate_chroma", std::to_string(zone));
