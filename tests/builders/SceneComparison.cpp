@@ -197,11 +197,8 @@ double dot(const std::array<double, 3>& a, const std::array<double, 3>& b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-}  // namespace
-
-double fittedPsnr(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+double psnrOf(const FittedPicture& fitted, const SceneFrame& f)
 {
-    const FittedPicture fitted(rgb, f);
     double squared = 0;
     size_t count = 0;
     for (int y = 0; y < f.height; ++y)
@@ -217,9 +214,8 @@ double fittedPsnr(const std::vector<uint16_t>& rgb, const SceneFrame& f)
     return 10 * std::log10(double(count) / squared);
 }
 
-double zonePlateChroma(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+double zonePlateChromaOf(const FittedPicture& fitted, const SceneFrame& f)
 {
-    const FittedPicture fitted(rgb, f);
     double chroma = 0, swing = 0;
     const double margin = 4 * std::max(1.0, f.step);
     for (int y = 0; y < f.height; ++y)
@@ -238,12 +234,11 @@ double zonePlateChroma(const std::vector<uint16_t>& rgb, const SceneFrame& f)
     return swing > 0 ? std::sqrt(chroma / swing) : 0.0;
 }
 
-double edgeFringe(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+double edgeFringeOf(const FittedPicture& fitted, const SceneFrame& f)
 {
     // A demosaic's colour sits within a sample or two of the edge; farther out lies flat colour,
     // which would only thin the figure.
     constexpr double kFringeReach = 2;
-    const FittedPicture fitted(rgb, f);
     const SceneColour bright = sceneColour(f.sensorWidth / 2 - 1, f.sensorHeight / 2, f.sensorWidth, f.sensorHeight);
     const SceneColour dark = sceneColour(0, f.sensorHeight - 1, f.sensorWidth, f.sensorHeight);
     const std::array<double, 3> across = {bright.r - dark.r, bright.g - dark.g, bright.b - dark.b};
@@ -276,6 +271,29 @@ double edgeFringe(const std::vector<uint16_t>& rgb, const SceneFrame& f)
         }
     }
     return count ? std::sqrt(fringe / double(count) / dot(across, across)) : 0.0;
+}
+
+}  // namespace
+
+double fittedPsnr(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+{
+    return psnrOf(FittedPicture(rgb, f), f);
+}
+
+double zonePlateChroma(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+{
+    return zonePlateChromaOf(FittedPicture(rgb, f), f);
+}
+
+double edgeFringe(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+{
+    return edgeFringeOf(FittedPicture(rgb, f), f);
+}
+
+FittedMeasures fittedMeasures(const std::vector<uint16_t>& rgb, const SceneFrame& f)
+{
+    const FittedPicture fitted(rgb, f);
+    return {psnrOf(fitted, f), zonePlateChromaOf(fitted, f), edgeFringeOf(fitted, f)};
 }
 
 }  // namespace qltest

@@ -61,4 +61,10 @@ double zonePlateChroma(const std::vector<uint16_t>& rgb16, const SceneFrame& fra
 // a fraction of its look: a zipper that paints the edge orange and blue gives some 8 %.
 double edgeFringe(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
 
+// The three measures above from one fit of the curves and matrix, for a test that takes them all.
+struct FittedMeasures {
+    double psnr, zonePlateChroma, edgeFringe;
+};
+FittedMeasures fittedMeasures(const std::vector<uint16_t>& rgb16, const SceneFrame& frame);
+
 }  // namespace qltest

@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "CommandOutput.h"
 #include "LibraryFolder.h"
+#include "PictureLevels.h"
 #include "RoadCodecs.h"
 #include "SceneComparison.h"
 #include "bundle/Bundle.h"
@@ -53,15 +55,7 @@ std::vector<uint16_t> samplesOf(const std::string& path, int depth)
 {
     const std::string raw = path + ".rgb";
     CommandOutput("convert '" + path + "' -depth " + std::to_string(depth) + " -endian LSB 'rgb:" + raw + "'");
-    const qltest::Bytes bytes = qltest::readFileBytes(raw);
-    std::vector<uint16_t> samples;
-    if (depth == 8)
-        samples.assign(bytes.begin(), bytes.end());
-    else {
-        samples.resize(bytes.size() / 2);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    }
+    std::vector<uint16_t> samples = qltest::samplesOfBytes(qltest::readFileBytes(raw), depth == 16);
     fs::remove(raw);
     return samples;
 }
@@ -258,9 +252,21 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
         {tiff, "EXIF:Model", C().modelName},
         {tiff, "EXIF:XResolution", "300"},
     };
-    for (const auto& t : tags)
-        EXPECT_EQ(CommandOutput("exiftool -s3 -" + std::string(t.tag) + " '" + t.file + "'"), t.expected)
-            << t.tag << " of " << t.file;
+    // One exiftool run a file: with -f a tag the file lacks prints "-", so its lines follow the tags asked.
+    for (const std::string* file : {&jpeg, &tiff}) {
+        std::string command = "exiftool -s3 -f";
+        for (const auto& t : tags)
+            if (&t.file == file)
+                command += std::string(" -") + t.tag;
+        std::istringstream lines(CommandOutput(command + " '" + *file + "'"));
+        for (const auto& t : tags) {
+            if (&t.file != file)
+                continue;
+            std::string value;
+            std::getline(lines, value);
+            EXPECT_EQ(value, t.expected) << t.tag << " of " << *file;
+        }
+    }
     EXPECT_EQ(CommandOutput("exiftool -b -ThumbnailImage '" + jpeg + "' | exiftool -s3 -ImageSize -"), "160x120")
         << "the thumbnail in the Exif data";
 
@@ -278,8 +284,7 @@ TEST_P(RawDevelopRoad, DevelopedWholeAndSavedThePicturesShowTheScene)
     // coarse rings nor along the slanted edge (every module's edge reads below 1 %; a zipper that
     // paints it orange and blue some 8 %).
     const double grey = qltest::greyPatchOffset(saved, frame);
-    const double psnr = qltest::fittedPsnr(saved, frame);
-    const double zone = qltest::zonePlateChroma(saved, frame), fringe = qltest::edgeFringe(saved, frame);
+    const auto [psnr, zone, fringe] = qltest::fittedMeasures(saved, frame);
     RecordProperty("grey_offset", std::to_string(grey));
     RecordProperty("psnr_dB", std::to_string(psnr));
     RecordProperty("zone_plate_chroma", std::to_string(zone));
@@ -397,14 +402,7 @@ protected:
     static Picture pictureOf(int32_t status, const qlDevT_Dimension& d, const std::vector<uint8_t>& bytes,
                              bool sixteen)
     {
-        Picture p{status, d, {}, sixteen};
-        if (sixteen) {
-            p.rgb.resize(bytes.size() / 2);
-            for (size_t i = 0; i < p.rgb.size(); ++i)
-                p.rgb[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        } else
-            p.rgb.assign(bytes.begin(), bytes.end());
-        return p;
+        return {status, d, qltest::samplesOfBytes(bytes, sixteen), sixteen};
     }
 
     Picture developAtCapture(const Ask& a)
@@ -509,15 +507,10 @@ TEST_P(RawDevelopRoadSizes, EveryDevelopAtEverySizeAndSettingShowsTheScene)
             EXPECT_EQ(p.dimension.width, width);
             EXPECT_EQ(p.dimension.height, height);
             ASSERT_EQ(p.rgb.size(), size_t(width) * size_t(height) * 3);
-            const double full = p.sixteen ? 65535.0 : 255.0;
-            const auto [least, most] = std::minmax_element(p.rgb.begin(), p.rgb.end());
-            double mean = 0;
-            for (uint16_t v : p.rgb)
-                mean += v;
-            mean /= double(p.rgb.size()) * full;
-            EXPECT_GT(mean, 0.03) << "not black";
-            EXPECT_LT(mean, 0.97) << "not white";
-            EXPECT_GT((*most - *least) / full, 0.15) << "not one flat colour";
+            const qltest::PictureLevels levels = qltest::pictureLevels(p.rgb, p.sixteen ? 65535.0 : 255.0);
+            EXPECT_GT(levels.mean, 0.03) << "not black";
+            EXPECT_LT(levels.mean, 0.97) << "not white";
+            EXPECT_GT(levels.spread, 0.15) << "not one flat colour";
             const qltest::SceneFrame frame = frameOf(a, width, height);
             const double offset = qltest::greyPatchOffset(p.rgb, frame);
             RecordProperty(std::string(setting.name) + ", " + a.name + ": grey offset", std::to_string(offset));

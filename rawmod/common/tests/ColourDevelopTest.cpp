@@ -9,6 +9,7 @@
 #include "SceneComparison.h"
 #include "module/qlRawModule.h"
 #include "support/RawFixtures.h"
+#include "support/DevelopRecord.h"
 #include "support/WholeDevelop.h"
 
 using namespace rawtest;
@@ -145,6 +146,8 @@ TEST(SceneDevelopUnderACast, GainsMakeTheNeutralPatchesNeutralAgain)
 TEST_F(SceneDevelop, MatchesTheSceneAfterOneToneCurveAndOneMatrix)
 {
     ASSERT_EQ(wide->status, 0);
+    if (!judgesPictures())
+        GTEST_SKIP() << "the picture was judged on eight threads";
     const double psnr = qltest::fittedPsnr(wide->samples, kFrame);
     RecordProperty("psnr_dB", std::to_string(psnr));
     EXPECT_GE(psnr, 30.0);

@@ -170,7 +170,7 @@ TEST(P01Develop, FullSizeGivesOneRowPerLineOfTheAreaWithThePathsProgressAndKeeps
             const std::vector<uint16_t> rgb = samplesOf(out, sixteen);
             const qltest::SceneFrame frame = frameOf(sceneFile(m.id), m.full, m.left, m.top + 1, 1.0);
             EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << std::hex << m.id << " kind " << int(kind);
-            if (sixteen) {
+            if (sixteen && judgesPictures()) {
                 EXPECT_GT(qltest::fittedPsnr(rgb, frame), 30.0) << std::hex << m.id;
             }
             // Both kinds render the hues of the scene: the red, green and blue patches each

@@ -149,7 +149,8 @@ TEST(P02Develop, EveryModeOfEveryCodecWritesItsLinesWithTheGreysGrey)
             if (c.kind == 7) {
                 const std::vector<uint16_t> rgb = samples16(d.bytes);
                 EXPECT_LT(qltest::greyPatchOffset(rgb, full), 0.03) << what;
-                EXPECT_GT(qltest::fittedPsnr(rgb, full), 30.0) << what;
+                if (judgesPictures())
+                    EXPECT_GT(qltest::fittedPsnr(rgb, full), 30.0) << what;
                 keepPicture(rgb, w, h, 8, name + "_full");
             } else if (c.lines == 120) {
                 // The area is 4:3: the thumbnail's pixels take one step in both directions.

@@ -14,6 +14,7 @@
 #include "qlP03Profile.h"
 #include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
+#include "support/DevelopRecord.h"
 #include "support/WholeDevelop.h"
 #include "support/DevelopScene.h"
 
@@ -295,6 +296,8 @@ TEST(P03Develop, TheSceneComesOutGreyAndFaithfulWithNeutralGains)
     ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3);
     const qltest::SceneFrame frame{kP03Sensor[1], kP03Sensor[2], kP03Sensor[5], kP03Sensor[6], kWidth, kHeight};
     EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03);
+    if (!judgesPictures())
+        return;
     const double psnr = qltest::fittedPsnr(rgb, frame);
     RecordProperty("psnr_dB", std::to_string(psnr));
     EXPECT_GT(psnr, 30.0);
@@ -336,7 +339,7 @@ TEST(P03Develop, SharpenedFullAndReducedDevelopsStayGreyAndFaithful)
         const qltest::SceneFrame frame{kP03Sensor[1], kP03Sensor[2], kP03Sensor[5], kP03Sensor[6], c.width, c.height,
                                        step};
         EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03) << c.scale;
-        if (c.kind == 7) {
+        if (c.kind == 7 && judgesPictures()) {
             const double psnr = qltest::fittedPsnr(rgb, frame);
             RecordProperty(std::string("psnr_dB_") + std::to_string(c.scale), std::to_string(psnr));
             EXPECT_GT(psnr, c.minPsnr) << c.scale;

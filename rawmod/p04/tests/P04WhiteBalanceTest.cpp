@@ -10,6 +10,7 @@
 #include "qlP04Profile.h"
 #include "support/CompactCallerBlock.h"
 #include "support/RawFixtures.h"
+#include "support/DevelopRecord.h"
 #include "support/WholeDevelop.h"
 #include "support/DevelopScene.h"
 
@@ -77,7 +78,7 @@ TEST(P04WhiteBalance, EveryModeDevelopsWithTheLibrarysGainsAndTheGreysGrey)
             qltest::SceneFrame frame = kFull;
             frame.width = int(kWidth / c.step), frame.height = int(kHeight / c.step), frame.step = c.step;
             EXPECT_LT(qltest::greyPatchOffset(rgb, frame), 0.03);
-            if (c.mode == 0) {
+            if (c.mode == 0 && judgesPictures()) {
                 keepPicture(rgb, kWidth, kHeight, 8, std::string("p04_auto_") + p.name);
                 EXPECT_GT(qltest::fittedPsnr(rgb, frame), 30.0);
             }

@@ -120,6 +120,15 @@ std::string currentTestName()
 
 }  // namespace
 
+bool judgesPictures()
+{
+    static const bool digestsOnly = [] {
+        const char* v = std::getenv("PANOQUILT_DEVELOP_DIGESTS_ONLY");
+        return v && *v && std::string_view(v) != "0";
+    }();
+    return !digestsOnly;
+}
+
 uint64_t recordedDevelopHash(const std::string& name)
 {
     for (const Recorded& r : kRecorded)
@@ -133,7 +142,7 @@ namespace {
 int32_t developNamed(const std::string& name, const std::function<int32_t(qllStream*)>& call, qllStream* out,
                      const uint8_t* result, size_t resultBytes)
 {
-    const DevelopScene* scene = out ? expectedScene() : nullptr;
+    const DevelopScene* scene = out && judgesPictures() ? expectedScene() : nullptr;
     std::unique_ptr<Tee> tee = out ? std::make_unique<Tee>(out, scene != nullptr) : nullptr;
     const int32_t status = call(tee ? &tee->record : nullptr);
     // Only a develop that ran to its end is the same at every thread count; one that did not is

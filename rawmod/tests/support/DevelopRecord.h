@@ -32,4 +32,10 @@ int32_t developRecorded(const std::function<int32_t(qllStream*)>& call, qllStrea
 // The recorded hash of a develop, or 0 when the table has none.
 uint64_t recordedDevelopHash(const std::string& name);
 
+// False in the runs at other thread counts (PANOQUILT_DEVELOP_DIGESTS_ONLY set), which make every
+// recorded develop again and hold it to its bytes: a picture with those bytes was judged by the
+// run on eight threads, so the scene and the fitted measures are taken there alone. What does
+// not follow from the bytes (statuses, sizes, line counts, reports) is still checked everywhere.
+bool judgesPictures();
+
 }  // namespace rawtest
