@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "bundle/LibraryFunction.h"
+
 #ifndef PANOQUILT_TIFF_SONAME
 #error "PANOQUILT_TIFF_SONAME, the name of the libtiff found at configure time, is not set"
 #endif
@@ -10,12 +12,7 @@ namespace platform {
 
 namespace {
 
-template <class Function>
-bool Resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
+using library::Resolve;
 
 const TiffLibrary* Load()
 {
