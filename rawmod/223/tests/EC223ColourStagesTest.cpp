@@ -175,6 +175,34 @@ TEST(EC223ColourProcessing, APlainDevelopConvertsThereAndBack)
     EXPECT_EQ(rig.statusOf(unfed), 96);
 }
 
+// The toned road keeps what it works out from the curve and the exposure; a stage whose exposure
+// changes between lines gives the lines of a stage built at the new exposure.
+TEST(EC223ColourProcessing, AnExposureChangeReachesTheTonedLines)
+{
+    const auto configure = [](ColourRig& rig, int32_t exposure) {
+        int32_t* curve = rig.context.developParams + 450;
+        curve[0] = -100, curve[1] = 10, curve[7] = 100, curve[8] = 10, curve[9] = 64;
+        int32_t* g = rig.context.developParams + 383;
+        g[0] = 128, g[1] = 16, g[3] = 100, g[4] = 100, g[5] = 200, g[6] = -64;
+        rig.context.userParams.exposure = exposure;
+    };
+    ColourRig changed;
+    configure(changed, 0);
+    const auto before = changed.pull(changed.colour, 2, 2, 0)[0];
+    changed.context.userParams.exposure = 20;
+    for (int plane = 0; plane < 3; ++plane) {
+        ColourRig fresh;
+        configure(fresh, 20);
+        EXPECT_EQ(changed.pull(changed.colour, 3 + plane, 3 + plane, plane)[0],
+                  fresh.pull(fresh.colour, 3 + plane, 3 + plane, plane)[0])
+            << plane;
+    }
+    ColourRig flat;
+    configure(flat, 0);
+    EXPECT_EQ(flat.pull(flat.colour, 2, 2, 0)[0], before);
+    EXPECT_NE(changed.pull(changed.colour, 7, 7, 0)[0], before);
+}
+
 TEST(EC223ColourProcessing, ToneTableSegmentsAndTheChromaGainCurve)
 {
     ColourRig rig;
