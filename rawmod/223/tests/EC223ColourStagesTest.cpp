@@ -153,7 +153,8 @@ TEST(EC223ChromaSuppression, CodesAndBreaksItCannotTakeAreRefused)
 }
 
 struct ColourRig : Ec223StageRig {
-    ColourRig() : colour("", kLayout, 4), csup(13, kLayout, {200, -100, 0}), matrix(14, kLayout, {1000, 0, 0})
+    explicit ColourRig(std::vector<int32_t> chroma = {200, -100, 0}, std::vector<int32_t> luma = {1000, 0, 0})
+        : colour("", kLayout, 4), csup(13, kLayout, std::move(chroma)), matrix(14, kLayout, std::move(luma))
     {
         context.reducedDevelop = 1;  // planes copied, not low-passed
         colour.AddInput(&csup);
@@ -179,6 +180,9 @@ TEST(EC223ColourProcessing, APlainDevelopConvertsThereAndBack)
 // changes between lines gives the lines of a stage built at the new exposure.
 TEST(EC223ColourProcessing, AnExposureChangeReachesTheTonedLines)
 {
+    // Grey 100: the tone table's entry 612 (420) at a factor of one; at exposure 16 the entry
+    // trunc(612 x 2^0.5) = 865 of the same rising segment.
+    const auto grey = [] { return ColourRig({0, 0, 0}, {100, 0, 0}); };
     const auto configure = [](ColourRig& rig, int32_t exposure) {
         int32_t* curve = rig.context.developParams + 450;
         curve[0] = -100, curve[1] = 10, curve[7] = 100, curve[8] = 10, curve[9] = 64;
@@ -186,21 +190,20 @@ TEST(EC223ColourProcessing, AnExposureChangeReachesTheTonedLines)
         g[0] = 128, g[1] = 16, g[3] = 100, g[4] = 100, g[5] = 200, g[6] = -64;
         rig.context.userParams.exposure = exposure;
     };
-    ColourRig changed;
+    ColourRig changed = grey();
     configure(changed, 0);
     const auto before = changed.pull(changed.colour, 2, 2, 0)[0];
-    changed.context.userParams.exposure = 20;
+    EXPECT_EQ(before[5], 420);
+    changed.context.userParams.exposure = 16;
     for (int plane = 0; plane < 3; ++plane) {
-        ColourRig fresh;
-        configure(fresh, 20);
+        ColourRig fresh = grey();
+        configure(fresh, 16);
         EXPECT_EQ(changed.pull(changed.colour, 3 + plane, 3 + plane, plane)[0],
                   fresh.pull(fresh.colour, 3 + plane, 3 + plane, plane)[0])
             << plane;
     }
-    ColourRig flat;
-    configure(flat, 0);
-    EXPECT_EQ(flat.pull(flat.colour, 2, 2, 0)[0], before);
-    EXPECT_NE(changed.pull(changed.colour, 7, 7, 0)[0], before);
+    const auto after = changed.pull(changed.colour, 7, 7, 0)[0];
+    EXPECT_GT(after[5], before[5]);
 }
 
 TEST(EC223ColourProcessing, ToneTableSegmentsAndTheChromaGainCurve)
