@@ -18,6 +18,27 @@ int32_t settingOf(const qlcImgProc& stage, int32_t element, int32_t lowest, int3
     return *value < lowest || *value > highest ? QL_RAW_BAD_SETTING : 0;
 }
 
+// Two gains a column: inlined into the line's loop.
+[[gnu::always_inline]] inline int32_t qlRampGain(int32_t value, int32_t level,
+                                                const qlEC223FloatGainAFilterProc::Ramp& ramp, bool levelOff)
+{
+    int64_t v = value;
+    if (!levelOff) {
+        if (level <= 16)
+            v = v / 2;
+        else if (level <= 32)
+            v = v * (8 - ((4 * int64_t(level) - 64) >> 4)) / 16;
+        else
+            v = v * (4 - ((2 * int64_t(level) - 64) >> 5)) / 16;
+    }
+    const int32_t t = ramp.t;
+    const double k = ramp.k, h = ramp.h;
+    const double dv = double(v);
+    if (v >= 0)
+        return dv <= t ? 0 : dv >= h ? 32 : qlTrunc(k * (dv - t));
+    return dv >= -double(t) ? 0 : dv <= -h ? -32 : qlTrunc(k * (dv + t));
+}
+
 }  // namespace
 
 int32_t qlEC223AFilterHokanHorProc::KernelChoice(uint16_t* choice) const
@@ -60,22 +81,19 @@ qlEC223FloatGainAFilterProc::qlEC223FloatGainAFilterProc(const char* name, qlcIm
 
 int32_t qlEC223FloatGainAFilterProc::Gain(int32_t value, int32_t level, int32_t t, int32_t s, bool levelOff)
 {
-    int64_t v = value;
-    if (!levelOff) {
-        if (level <= 16)
-            v = v / 2;
-        else if (level <= 32)
-            v = v * (8 - ((4 * int64_t(level) - 64) >> 4)) / 16;
-        else
-            v = v * (4 - ((2 * int64_t(level) - 64) >> 5)) / 16;
-    }
+    return Gain(value, level, RampOf(t, s), levelOff);
+}
+
+qlEC223FloatGainAFilterProc::Ramp qlEC223FloatGainAFilterProc::RampOf(int32_t t, int32_t s)
+{
     // The ramp's slope as a double: 2^s of any sign stays defined.
     const double k = std::ldexp(32.0, -s);
-    const double h = (32.0 + t * k) / k;
-    const double dv = double(v);
-    if (v >= 0)
-        return dv <= t ? 0 : dv >= h ? 32 : qlTrunc(k * (dv - t));
-    return dv >= -double(t) ? 0 : dv <= -h ? -32 : qlTrunc(k * (dv + t));
+    return {t, k, (32.0 + t * k) / k};
+}
+
+int32_t qlEC223FloatGainAFilterProc::Gain(int32_t value, int32_t level, const Ramp& ramp, bool levelOff)
+{
+    return qlRampGain(value, level, ramp, levelOff);
 }
 
 int32_t qlEC223FloatGainAFilterProc::ProcessLines(int32_t first, int32_t last)
@@ -101,6 +119,7 @@ int32_t qlEC223FloatGainAFilterProc::ProcessLines(int32_t first, int32_t last)
     const bool levelOff = qlDevelopParam(*this, kAfLevelOff) == 1;
     const int32_t t0 = qlDevelopParam(*this, kAfGainThreshold0), s0 = qlDevelopParam(*this, kAfGainShift0);
     const int32_t t1 = qlDevelopParam(*this, kAfGainThreshold1), s1 = qlDevelopParam(*this, kAfGainShift1);
+    const Ramp ramp0 = RampOf(t0, s0), ramp1 = RampOf(t1, s1);
     const qlWorkRange w = qlWorkRangeOf(m_layout);
     if (!qlWorkRangeFits(m_layout))
         return QL_RAW_BAD_SETTING;
@@ -118,8 +137,8 @@ int32_t qlEC223FloatGainAFilterProc::ProcessLines(int32_t first, int32_t last)
             const int32_t v = -D[x], level = P4[x] >> 8;
             const int64_t smooth = 4 * int64_t(V2[x]) - F[x], sharp = 8 * int64_t(A[x]) - F[x];
             const auto detail = [&](int32_t g) { return int32_t(g > 0 ? g * smooth / 32 : -int64_t(g) * sharp / 32); };
-            out0[x] = detail(Gain(v, level, t0, s0, levelOff));
-            out1[x] = detail(Gain(v, level, t1, s1, levelOff));
+            out0[x] = detail(qlRampGain(v, level, ramp0, levelOff));
+            out1[x] = detail(qlRampGain(v, level, ramp1, levelOff));
         }
     }
     return 0;

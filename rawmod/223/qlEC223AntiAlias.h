@@ -52,6 +52,14 @@ public:
     // The gain (-32 ... 32) of a direction value at a brightness level for the dead zone t and
     // the ramp width 2^s; levelOff: the value is taken without level attenuation.
     static int32_t Gain(int32_t value, int32_t level, int32_t t, int32_t s, bool levelOff);
+
+    // The ramp of one (t, s) pair, worked out once for a whole line of gains.
+    struct Ramp {
+        int32_t t;
+        double k, h;
+    };
+    static Ramp RampOf(int32_t t, int32_t s);
+    static int32_t Gain(int32_t value, int32_t level, const Ramp& ramp, bool levelOff);
 };
 
 }  // namespace ec223

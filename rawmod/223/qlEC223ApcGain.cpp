@@ -2,7 +2,6 @@
 
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
-#include "qlWrap32.h"
 
 namespace ec223 {
 
@@ -67,9 +66,12 @@ int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, cons
         for (int32_t x = c0; x <= c1; ++x) {
             const int64_t f = qlClip64((E * p[x]) / 1024, -65536, 65535);
             const int64_t g = ((((int64_t(coring) * v[x]) >> 6) * 128) * D) / 1024;
-            // A table of the file's curve may hold any 32-bit value; its negation wraps.
-            p[x] = f >= 0 ? table[qlClip64(f - g, 0, kApcGainEntries - 1)]
-                          : w32::sub(0, table[qlClip64(-f - g, 0, kApcGainEntries - 1)]);
+            // The sign of a detail value is a coin toss: the entry of its size is negated by a
+            // mask, not a branch. A table of the file's curve may hold any 32-bit value; its
+            // negation wraps.
+            const uint32_t negative = uint32_t(0) - uint32_t(f < 0);
+            const uint32_t t = uint32_t(table[qlClip64((f < 0 ? -f : f) - g, 0, kApcGainEntries - 1)]);
+            p[x] = int32_t((t ^ negative) - negative);
         }
     }
     return 0;

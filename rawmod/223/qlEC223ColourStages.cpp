@@ -24,6 +24,8 @@ enum : int32_t { kGainCbPos = 12, kGainCrPos = 13, kGainCbNeg = 14, kGainCrNeg =
                  kKneeValue = 21, kKnee2 = 22, kHeadroomR = 26 };
 
 constexpr int32_t kToneEntries = 17408;
+constexpr int32_t kFoldedToneLowest = -512;
+constexpr int32_t kFoldedToneEntries = 8191 - kFoldedToneLowest + 1;
 
 // The slopes of the suppression's luminance tables by their code; false for a code without one.
 bool slopeOfCode(int32_t code, bool second, double* slope)
@@ -168,6 +170,76 @@ int32_t qlEC223FiveGainCSupProc::MakeTables()
     return 0;
 }
 
+namespace {
+
+// The settings of the suppression that hold for a whole develop.
+struct qlCsupLine {
+    int64_t oR, oY, oB;
+    bool minMode;
+    int64_t wR, wY, wB;
+    int64_t gCbPos, gCrPos, gCbNeg, gCrNeg;
+    double k;
+    const int32_t* t[5];
+};
+
+struct qlCsupRows {
+    const int32_t *cr, *cb, *a, *bl, *ys;
+    int32_t *p0, *p1, *p2;
+};
+
+// One column from its red, blue and luminance sums (4 times the sample's scale). Unit: the
+// exposure factor is one, so each product with it is the difference itself.
+template <bool Unit>
+[[gnu::always_inline]] inline void qlCsupColumn(const qlCsupLine& c, const qlCsupRows& w, int32_t x, int64_t sr,
+                                                int64_t sb, int64_t sy)
+{
+    const auto idx = [](int64_t v) { return int32_t(qlClip64(v, 0, qlEC223FiveGainCSupProc::kEntries - 1)); };
+    const int64_t r = (sr - 64 * c.oR) / 64, b = (sb - 64 * c.oB) / 64, y0 = sy - 64 * c.oY;
+    w.p2[x] = int32_t(qlClip64(y0, 0, 65535));
+    const int64_t y = y0 / 64;
+    int32_t i1, i2, i3;
+    if constexpr (Unit) {
+        const int64_t i1raw = qlClip64(y - r, INT32_MIN, INT32_MAX);
+        i1 = idx(i1raw), i2 = idx(-i1raw), i3 = idx(y - b);
+    } else {
+        const int32_t i1raw = qlTrunc(double(y - r) * c.k);
+        i1 = idx(i1raw), i2 = idx(qlTrunc(-double(i1raw) * c.k)), i3 = idx(qlTrunc(double(y - b) * c.k));
+    }
+    const int32_t iY = idx(((r + y + 2 * b) * 32) / 128);
+    const int32_t iH =
+        c.minMode ? idx(std::min({r * c.wR * 32 / 32768, y * c.wY * 32 / 32768, b * c.wB * 32 / 32768})) : iY;
+    const int64_t g = std::min({c.t[3][iH], c.t[4][iY], c.t[0][i1], c.t[1][i2], c.t[2][i3]});
+    // Gains of a damaged file's words: the products wrap as 64-bit registers do.
+    const auto scaled = [g](int64_t gain, int32_t v) {
+        return int32_t(int64_t(uint64_t(gain) * uint64_t(g) * uint64_t(int64_t(v))) / 16384);
+    };
+    w.p0[x] = scaled(w.cr[x] > 0 ? c.gCrPos : c.gCrNeg, w.cr[x]);
+    w.p1[x] = scaled(w.cb[x] > 0 ? c.gCbPos : c.gCbNeg, w.cb[x]);
+}
+
+// The full-size line: red and blue through 1 2 1 across, the edge columns doubling their pair.
+template <bool Unit>
+void qlCsupFullLine(const qlCsupLine& c, const qlCsupRows& w, int32_t L, int32_t R)
+{
+    const auto sum121 = [](const int32_t* q, int32_t x) { return int64_t(q[x - 1]) + 2 * int64_t(q[x]) + q[x + 1]; };
+    const auto edge = [](const int32_t* q, int32_t x) { return 2 * (int64_t(q[x]) + q[x + 1]); };
+    qlCsupColumn<Unit>(c, w, L, edge(w.a, L), edge(w.bl, L), w.ys[L]);
+    for (int32_t x = L + 1; x < R; ++x)
+        qlCsupColumn<Unit>(c, w, x, sum121(w.a, x), sum121(w.bl, x), w.ys[x]);
+    if (R > L)
+        qlCsupColumn<Unit>(c, w, R, edge(w.a, R - 1), edge(w.bl, R - 1), w.ys[R]);
+}
+
+// The reduced line: each column's own samples, four times.
+template <bool Unit>
+void qlCsupReducedLine(const qlCsupLine& c, const qlCsupRows& w, int32_t L, int32_t R)
+{
+    for (int32_t x = L; x <= R; ++x)
+        qlCsupColumn<Unit>(c, w, x, 4 * int64_t(w.a[x]), 4 * int64_t(w.bl[x]), 4 * int64_t(w.ys[x]));
+}
+
+}  // namespace
+
 int32_t qlEC223FiveGainCSupProc::ProcessLines(int32_t first, int32_t last)
 {
     if (!m_tables[0] || !m_tables[1] || !m_tables[2] || !m_tables[3] || !m_tables[4])
@@ -200,10 +272,12 @@ int32_t qlEC223FiveGainCSupProc::ProcessLines(int32_t first, int32_t last)
     const bool unity = context.userParams.plainDevelop == 1;
     const int64_t gCbPos = unity ? 128 : qlColourParam(*this, kGainCbPos), gCrPos = unity ? 128 : qlColourParam(*this, kGainCrPos),
                   gCbNeg = unity ? 128 : qlColourParam(*this, kGainCbNeg), gCrNeg = unity ? 128 : qlColourParam(*this, kGainCrNeg);
+    const qlCsupLine line{
+        oR, oY, oB, minMode, wR, wY, wB, gCbPos, gCrPos, gCbNeg, gCrNeg, k,
+        {m_tables[0].get(), m_tables[1].get(), m_tables[2].get(), m_tables[3].get(), m_tables[4].get()}};
     const int32_t L = m_layout.left, R = m_layout.right;
-    const int32_t *t1 = m_tables[0].get(), *t2 = m_tables[1].get(), *t3 = m_tables[2].get(), *t4 = m_tables[3].get(),
-                  *t5 = m_tables[4].get();
-    const auto idx = [](int64_t v) { return int32_t(qlClip64(v, 0, kEntries - 1)); };
+    // A factor of one leaves every difference as it is: the products in floating point drop out.
+    const bool unit = k == 1.0;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* cr = matrix->GetLineData(l, 1);
         const int32_t* cb = matrix->GetLineData(l, 2);
@@ -215,29 +289,11 @@ int32_t qlEC223FiveGainCSupProc::ProcessLines(int32_t first, int32_t last)
         int32_t* p2 = GetLineData(l, 2);
         if (!cr || !cb || !a || !bl || !ys || !p0 || !p1 || !p2)
             return QL_RAW_MISSING;
-        for (int32_t x = L; x <= R; ++x) {
-            const auto sum121 = [&](const int32_t* q) {
-                return x == L ? 2 * (int64_t(q[L]) + q[L + 1])
-                              : x == R ? 2 * (int64_t(q[R - 1]) + q[R]) : int64_t(q[x - 1]) + 2 * int64_t(q[x]) + q[x + 1];
-            };
-            const int64_t sr = reduced ? 4 * int64_t(a[x]) : sum121(a);
-            const int64_t sb = reduced ? 4 * int64_t(bl[x]) : sum121(bl);
-            const int64_t sy = reduced ? 4 * int64_t(ys[x]) : ys[x];
-            const int64_t r = (sr - 64 * oR) / 64, b = (sb - 64 * oB) / 64, y0 = sy - 64 * oY;
-            p2[x] = int32_t(qlClip64(y0, 0, 65535));
-            const int64_t y = y0 / 64;
-            const int32_t i1raw = qlTrunc(double(y - r) * k);
-            const int32_t i1 = idx(i1raw), i2 = idx(qlTrunc(-double(i1raw) * k)), i3 = idx(qlTrunc(double(y - b) * k));
-            const int32_t iY = idx(((r + y + 2 * b) * 32) / 128);
-            const int32_t iH = minMode ? idx(std::min({r * wR * 32 / 32768, y * wY * 32 / 32768, b * wB * 32 / 32768})) : iY;
-            const int64_t g = std::min({t4[iH], t5[iY], t1[i1], t2[i2], t3[i3]});
-            // Gains of a damaged file's words: the products wrap as 64-bit registers do.
-            const auto scaled = [g](int64_t gain, int32_t v) {
-                return int32_t(int64_t(uint64_t(gain) * uint64_t(g) * uint64_t(int64_t(v))) / 16384);
-            };
-            p0[x] = scaled(cr[x] > 0 ? gCrPos : gCrNeg, cr[x]);
-            p1[x] = scaled(cb[x] > 0 ? gCbPos : gCbNeg, cb[x]);
-        }
+        const qlCsupRows rows{cr, cb, a, bl, ys, p0, p1, p2};
+        if (reduced)
+            unit ? qlCsupReducedLine<true>(line, rows, L, R) : qlCsupReducedLine<false>(line, rows, L, R);
+        else
+            unit ? qlCsupFullLine<true>(line, rows, L, R) : qlCsupFullLine<false>(line, rows, L, R);
     }
     return 0;
 }
@@ -263,6 +319,7 @@ int32_t qlEC223ColorProcs::LoadPlanes(int32_t first, int32_t last)
 
 int32_t qlEC223ColorProcs::MakeToneTable()
 {
+    m_toneFolded.reset();  // folded from the curve this replaces
     if (!qlAllocTable(m_tone, kToneEntries))
         return QL_RAW_NO_MEMORY;
     const auto w = [&](int32_t k) { return qlDevelopParam(*this, kColorCurve + k); };
@@ -304,6 +361,27 @@ int32_t qlEC223ColorProcs::MakeGainTable()
     return 0;
 }
 
+int32_t qlEC223ColorProcs::FoldTone(int32_t exposure)
+{
+    if (m_toneFolded && m_foldedExposure == exposure)
+        return 0;
+    double k = 1.0;
+    if (const int32_t s = qlExposureFactor(exposure, &k))
+        return s;
+    if (!m_toneFolded && !qlAllocTable(m_toneFolded, kFoldedToneEntries))
+        return QL_RAW_NO_MEMORY;
+    const double M = exposure >= 32 ? 16376.0 : (k * 1024.0 - 1.0) * 8.0;
+    const int32_t* tone = m_tone.get();
+    for (int32_t v = kFoldedToneLowest; v < kFoldedToneLowest + kFoldedToneEntries; ++v) {
+        int32_t j = qlTrunc((v + 512) * k);
+        if (j > M)
+            j = qlTrunc(M);
+        m_toneFolded[v - kFoldedToneLowest] = tone[qlClip(j, 0, kToneEntries - 1)];
+    }
+    m_foldedExposure = exposure;
+    return 0;
+}
+
 int32_t qlEC223ColorProcs::ProcessLines(int32_t first, int32_t last)
 {
     const qlEC223UserParams u = qlStageContext(*this).userParams;
@@ -311,67 +389,53 @@ int32_t qlEC223ColorProcs::ProcessLines(int32_t first, int32_t last)
         return s;
     if (const int32_t s = YccToRgb(first, last))
         return s;
+    const bool toned = u.plainDevelop == 0;
+    if (toned) {
+        if (!m_tone)
+            if (const int32_t s = MakeToneTable())
+                return s;
+        if (const int32_t s = FoldTone(u.exposure))
+            return s;
+        if (!m_gain)
+            if (const int32_t s = MakeGainTable())
+                return s;
+    }
     // The offsets are the file's words: their 32-bit products and differences wrap as the
     // camera's registers do.
     const int32_t oR = w32::mul(4, qlDevelopParam(*this, kColorOffsetR)),
                   oG = w32::mul(4, qlDevelopParam(*this, kColorOffsetR + 1)),
                   oB = w32::mul(4, qlDevelopParam(*this, kColorOffsetR + 2));
-    if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-            p0[x] = qlClip(w32::sub(p0[x], oR), -512, 8191);
-            p1[x] = qlClip(w32::sub(p1[x], oG), -512, 8191);
-            p2[x] = qlClip(w32::sub(p2[x], oB), -512, 8191);
-        }))
-        return s;
-    if (u.plainDevelop == 0) {
-        if (!m_tone)
-            if (const int32_t s = MakeToneTable())
-                return s;
-        double k = 1.0;
-        if (const int32_t s = qlExposureFactor(u.exposure, &k))
-            return s;
-        const double M = u.exposure >= 32 ? 16376.0 : (k * 1024.0 - 1.0) * 8.0;
-        const int32_t* tone = m_tone.get();
-        const auto map = [&](int32_t v) {
-            int32_t j = qlTrunc((v + 512) * k);
-            if (j > M)
-                j = qlTrunc(M);
-            return tone[qlClip(j, 0, kToneEntries - 1)];
-        };
-        if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-                p0[x] = map(p0[x]), p1[x] = map(p1[x]), p2[x] = map(p2[x]);
-            }))
-            return s;
-    }
+    const int32_t* tone = toned ? m_toneFolded.get() - kFoldedToneLowest : nullptr;
     // The gain is the file's word; one far outside any camera's would only overflow the product.
     const int64_t n = u.plainDevelop == 1 ? 8 : qlClip64(int64_t(qlDevelopParam(*this, kColorCbGain)) + 8, -65536, 65536);
-    if (const int32_t s = ForEachPixel(first, last, [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
-        const int64_t r = p0[x], g = p1[x], b = p2[x];
-        p1[x] = int32_t(qlClip64((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
-        p2[x] = int32_t(qlClip64(((512 * b - 172 * r - 340 * g) * n) / 8192, -4096, 4095));
-    }))
-        return s;
-    if (u.plainDevelop != 0)
-        return 0;
-    if (!m_gain)
-        if (const int32_t s = MakeGainTable())
-            return s;
     const int32_t* gain = m_gain.get();
-    if (const int32_t s = ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int64_t m = std::max(std::abs(int64_t(p1[x])), std::abs(int64_t(p2[x]))) / 32;
-        const int32_t e = gain[qlClip64(m, 0, kChromaGainEntries - 1)];
-        p1[x] = int32_t(int64_t(p1[x]) * e / 128);
-        p2[x] = int32_t(int64_t(p2[x]) * e / 128);
-    }))
-        return s;
     const int64_t h0 = qlColourParam(*this, kHue0), h1 = qlColourParam(*this, kHue0 + 1),
                   h2 = qlColourParam(*this, kHue0 + 2), h3 = qlColourParam(*this, kHue0 + 3);
-    return ForEachPixel(first, last, [&](int32_t*, int32_t* p1, int32_t* p2, int32_t x) {
-        const int64_t cr = p1[x], cb = p2[x];
+    // Offsets, tone, colour differences, their gain and the hue turn, one pixel at a time: each
+    // step reads only the pixel the step before it wrote.
+    const auto pixel = [&](int32_t* p0, int32_t* p1, int32_t* p2, int32_t x) {
+        int32_t R = qlClip(w32::sub(p0[x], oR), -512, 8191);
+        int32_t G = qlClip(w32::sub(p1[x], oG), -512, 8191);
+        int32_t B = qlClip(w32::sub(p2[x], oB), -512, 8191);
+        if (tone)
+            R = tone[R], G = tone[G], B = tone[B];
+        p0[x] = R;
+        const int64_t r = R, g = G, b = B;
+        const int32_t c1 = int32_t(qlClip64((512 * r - 429 * g - 83 * b) / 1024, -4096, 4095));
+        const int32_t c2 = int32_t(qlClip64(((512 * b - 172 * r - 340 * g) * n) / 8192, -4096, 4095));
+        if (!tone) {
+            p1[x] = c1, p2[x] = c2;
+            return;
+        }
+        const int64_t m = std::max(std::abs(int64_t(c1)), std::abs(int64_t(c2))) / 32;
+        const int32_t e = gain[qlClip64(m, 0, kChromaGainEntries - 1)];
+        const int64_t cr = int32_t(int64_t(c1) * e / 128), cb = int32_t(int64_t(c2) * e / 128);
         const int64_t wb = 8 * h3 + (cb < 0 ? 8 * h1 : 0), wr = 8 * h2 + (cr < 0 ? 8 * h0 : 0);
         // Hue weights of a damaged file's words: the products wrap as 64-bit registers do.
         p1[x] = int32_t(cr + int64_t(uint64_t(cb) * uint64_t(wb)) / 1024);
         p2[x] = int32_t(cb + int64_t(uint64_t(cr) * uint64_t(wr)) / 1024);
-    });
+    };
+    return ForEachPixel(first, last, pixel);
 }
 
 }  // namespace ec223

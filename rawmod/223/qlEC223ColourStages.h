@@ -51,8 +51,12 @@ public:
 
 private:
     int32_t LoadPlanes(int32_t first, int32_t last);
+    int32_t FoldTone(int32_t exposure);
     qlTable<int32_t> m_tone;
     qlTable<int32_t> m_gain;
+    // The tone curve at the exposure's factor for every value the offsets leave (-512 ... 8191).
+    qlTable<int32_t> m_toneFolded;
+    int32_t m_foldedExposure = 0;
 };
 
 }  // namespace ec223

@@ -1,5 +1,7 @@
 #include "qlEC223Demosaic.h"
 
+#include <algorithm>
+
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
 #include "stages/qlStageConventions.h"
@@ -23,13 +25,31 @@ void completeRow(int32_t* p, std::vector<int32_t>& row, int32_t x0, int32_t last
                  int32_t gapDivisor)
 {
     row.assign(p + x0, p + last + 1);
-    const auto at = [&](int32_t x, int32_t mirror) { return row[size_t((x < x0 || x > last ? mirror : x) - x0)]; };
-    for (int32_t x = x0; x <= last; ++x) {
-        if ((x & 1) == ownParity)
-            p[x] = (at(x - 2, x + 2) + 6 * at(x, x) + at(x + 2, x - 2)) / ownDivisor;
-        else
-            p[x] = (at(x - 1, x + 1) + at(x + 1, x - 1)) / gapDivisor;
+    const int32_t* r = row.data();
+    const auto at = [&](int32_t x, int32_t mirror) { return r[size_t((x < x0 || x > last ? mirror : x) - x0)]; };
+    const auto own = [&](int32_t x) { return (at(x - 2, x + 2) + 6 * at(x, x) + at(x + 2, x - 2)) / ownDivisor; };
+    const auto gap = [&](int32_t x) { return (at(x - 1, x + 1) + at(x + 1, x - 1)) / gapDivisor; };
+    // Only the two columns at either end reach past the row; between them no neighbour is mirrored
+    // and the columns alternate, own and gap.
+    const int32_t innerFrom = x0 + 2, innerTo = last - 2;
+    for (int32_t x = x0; x <= last && x < innerFrom; ++x)
+        p[x] = (x & 1) == ownParity ? own(x) : gap(x);
+    int32_t x = innerFrom;
+    if (x <= innerTo && (x & 1) != ownParity) {
+        p[x] = (r[x - 1 - x0] + r[x + 1 - x0]) / gapDivisor;
+        ++x;
     }
+    for (; x + 1 <= innerTo; x += 2) {
+        const int32_t* c = r + (x - x0);
+        p[x] = (c[-2] + 6 * c[0] + c[2]) / ownDivisor;
+        p[x + 1] = (c[0] + c[2]) / gapDivisor;
+    }
+    if (x <= innerTo) {
+        p[x] = (r[x - 2 - x0] + 6 * r[x - x0] + r[x + 2 - x0]) / ownDivisor;
+        ++x;
+    }
+    for (x = std::max(x, innerFrom); x <= last; ++x)
+        p[x] = (x & 1) == ownParity ? own(x) : gap(x);
 }
 
 }  // namespace
@@ -127,26 +147,16 @@ int32_t qlEC223ChoicePlanesHokanProc::InterpolateVertical5(int32_t first, int32_
         if (!u2 || !u1 || !c || !d1 || !d2)
             return QL_RAW_MISSING;
         const bool odd = ((m_currentLine + l) & 1) != 0;
+        // Which plane takes the four-tap and which the five-tap estimate follows the mosaic colour
+        // of the line and column; each column leaves the planes it does not feed at 0.
         for (int32_t x = w.L; x <= w.R + 3; x += 2) {
-            for (int32_t col : {x, x + 1}) {
-                const int32_t near = u1[col] + d1[col], far = u2[col] + 6 * c[col] + d2[col], own = 2 * c[col];
-                for (int k = 0; k < 7; ++k)
-                    p[k][col] = 0;
-                const bool even = col == x;
-                // Which plane takes the four-tap and which the five-tap estimate follows the
-                // mosaic colour of the line and column.
-                if (even) {
-                    p[0][col] = odd ? 4 * near : far;
-                    p[2][col] = odd ? far : 4 * near;
-                    p[4][col] = odd ? own : near;
-                    p[5][col] = odd ? near : own;
-                } else {
-                    p[1][col] = odd ? 4 * near : far;
-                    p[3][col] = odd ? far : 4 * near;
-                    p[4][col] = odd ? near : own;
-                    p[6][col] = odd ? own : near;
-                }
-            }
+            const int32_t e = x, o = x + 1;
+            const int32_t nearE = u1[e] + d1[e], farE = u2[e] + 6 * c[e] + d2[e], ownE = 2 * c[e];
+            const int32_t nearO = u1[o] + d1[o], farO = u2[o] + 6 * c[o] + d2[o], ownO = 2 * c[o];
+            p[0][e] = odd ? 4 * nearE : farE, p[1][e] = 0, p[2][e] = odd ? farE : 4 * nearE, p[3][e] = 0;
+            p[4][e] = odd ? ownE : nearE, p[5][e] = odd ? nearE : ownE, p[6][e] = 0;
+            p[0][o] = 0, p[1][o] = odd ? 4 * nearO : farO, p[2][o] = 0, p[3][o] = odd ? farO : 4 * nearO;
+            p[4][o] = odd ? nearO : ownO, p[5][o] = 0, p[6][o] = odd ? ownO : nearO;
         }
     }
     return 0;

@@ -103,6 +103,8 @@ int32_t qlEC223FourBandYApcGainProcs::ProcessLines(int32_t first, int32_t last)
     if (const int32_t s = qlExposureFactor(u.exposure, &k))
         return s;
     const double C = k * 1024.0;
+    // At a factor of one the scaling in floating point gives back the brightness itself.
+    const bool unit = k == 1.0;
     qlcImgProc* hor = qlLastInputOfKind(*this, 19);
     qlcImgProc* twoD = qlLastInputOfKind(*this, 20);
     qlcImgProc* af = qlLastInputOfKind(*this, 21);
@@ -131,7 +133,8 @@ int32_t qlEC223FourBandYApcGainProcs::ProcessLines(int32_t first, int32_t last)
             const bool edge = c <= l + 1 || c >= r - 1;
             const int64_t lum =
                 edge ? y[c] : (int64_t(y[c - 2]) + y[c + 2] + 2 * (int64_t(y[c - 1]) + y[c] + y[c + 1])) / 8;
-            const int32_t index = qlClip(qlTrunc(double(lum) * C / 1024.0), 0, kEntries - 1);
+            const int32_t index = unit ? int32_t(qlClip64(lum, 0, kEntries - 1))
+                                       : qlClip(qlTrunc(double(lum) * C / 1024.0), 0, kEntries - 1);
             p1[c] = int32_t(d >= 0 ? (d * pos[index]) >> 4 : -((-d * neg[index]) >> 4));
         }
     }

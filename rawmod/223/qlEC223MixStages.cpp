@@ -195,6 +195,8 @@ int32_t qlEC223PrefilteredRamen2YMixProcs::ProcessLines(int32_t first, int32_t l
                   wB = qlColourParam(*this, kMixWeightB);
     const uint16_t* mix = m_mix.get();
     const int32_t L = m_layout.left, R = m_layout.right;
+    // A factor of one leaves each offset sample as it is, held to 32 bits as the truncation holds it.
+    const bool unit = g == 1.0;
     for (int32_t l = first; l <= last; ++l) {
         const int32_t* G = gs->GetLineData(l, gp);
         const int32_t* Rl = rs->GetLineData(l, rp);
@@ -206,9 +208,12 @@ int32_t qlEC223PrefilteredRamen2YMixProcs::ProcessLines(int32_t first, int32_t l
             return QL_RAW_MISSING;
         for (int32_t x = L; x <= R; ++x) {
             const int32_t gd = reduced ? G[x] / 2 : G[x] / 8;
-            const int32_t g1 = qlTrunc((double(gd) - oG) * g);
-            const int32_t r1 = qlTrunc((double(Rl[x] / 2) - oR) * g);
-            const int32_t b1 = qlTrunc((double(B[x] / 2) - oB) * g);
+            const int32_t g1 = unit ? int32_t(qlClip64(int64_t(gd) - oG, INT32_MIN, INT32_MAX))
+                                    : qlTrunc((double(gd) - oG) * g);
+            const int32_t r1 = unit ? int32_t(qlClip64(int64_t(Rl[x] / 2) - oR, INT32_MIN, INT32_MAX))
+                                    : qlTrunc((double(Rl[x] / 2) - oR) * g);
+            const int32_t b1 = unit ? int32_t(qlClip64(int64_t(B[x] / 2) - oB, INT32_MIN, INT32_MAX))
+                                    : qlTrunc((double(B[x] / 2) - oB) * g);
             const bool edge = x == L || x == R;
             out[2][x] = edge ? int32_t((19 * int64_t(r1) + 7 * int64_t(b1) + 38 * int64_t(g1)) / 512)
                              : int32_t(((int64_t(r1 >> 3) * 19 + int64_t(b1 >> 3) * 7 + int64_t(g1 >> 3) * 38)) >> 6);

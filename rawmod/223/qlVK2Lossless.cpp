@@ -87,13 +87,21 @@ public:
         return b;
     }
 
+    // n bits at once, n at most 25: the buffer holds more than 24 between calls. The bytes are
+    // loaded as a bit at a time would load them, so the reader's state afterwards is the same.
     uint32_t Bits(int32_t n)
     {
-        uint32_t v = 0;
-        for (int32_t i = 0; i < n; ++i)
-            v = v << 1 | Bit();
+        if (n <= 0)
+            return 0;
+        const uint32_t v = (m_buffer >> (m_count - n)) & ((uint32_t(1) << n) - 1);
+        m_count -= n;
+        while (m_count <= 24)
+            Load();
         return v;
     }
+
+    // The next eight bits, left where they are.
+    uint32_t Peek8() const { return (m_buffer >> (m_count - 8)) & 0xFF; }
 
     bool PastEnd() const { return uint64_t(m_count) < 8 * uint64_t(m_invented); }
     // The strip's bytes not yet taken: those not loaded and the whole bytes held.
@@ -202,19 +210,54 @@ int32_t qlVK2CheckSlices(const qlVK2SliceInfo& c, uint32_t samplesPerRow)
     return x == samplesPerRow ? 0 : QL_RAW_CORRUPT;
 }
 
+namespace {
+
+// Where eight bits lead from a tree's root: the node reached (a leaf, or the node the ninth bit
+// continues from) and the bits taken. A code that leaves the tree keeps the walk a bit at a time.
+struct qlVK2EightBitStep {
+    const qlVK2HuffNode* node;
+    int32_t bits;
+};
+
+void qlVK2MakeEightBitSteps(const qlVK2HuffNode* root, qlVK2EightBitStep* steps)
+{
+    for (uint32_t prefix = 0; prefix < 256; ++prefix) {
+        const qlVK2HuffNode* node = root;
+        int32_t taken = 0;
+        while (node && taken < 8 && node->child[0]) {
+            const qlVK2HuffNode* next = node->child[(prefix >> (7 - taken)) & 1];
+            if (!next)
+                break;
+            node = next;
+            ++taken;
+        }
+        steps[prefix] = {node, taken};
+    }
+}
+
+}  // namespace
+
 int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2SliceInfo& c,
                             const qlVK2LosslessState& s, uint16_t* samples)
 {
     BitReader bits(strip + s.dataOffset, strip + length);
+    // Eight bits of a code a step where a bit a step walked the tree: the same bits are taken.
+    qlVK2EightBitStep steps[2][256];
+    qlVK2MakeEightBitSteps(s.root[0], steps[0]);
+    qlVK2MakeEightBitSteps(s.root[1], steps[1]);
     int32_t rowStart[2] = {kFirstRowPredictor, kFirstRowPredictor};
     int32_t running[2] = {0, 0};
     const uint64_t spr = s.samplesPerRow;
     uint64_t n = 0, x0 = 0;
     uint32_t slice = 0, w = c.sliceWidth;
+    // The sample's row and column in its slice, counted along rather than divided out of n.
+    uint64_t sliceRow = 0, sliceColumn = 0;
     for (uint32_t row = 0; row < s.rows; ++row) {
         for (uint32_t k = 0; k < s.samplesPerRow; ++k) {
             const uint32_t comp = k & 1;
-            const qlVK2HuffNode* node = s.root[comp];
+            const qlVK2EightBitStep& step = steps[comp][bits.Peek8()];
+            bits.Bits(step.bits);
+            const qlVK2HuffNode* node = step.node;
             while (node->child[0])
                 node = node->child[bits.Bit()];
             const int32_t category = node->symbol;
@@ -237,9 +280,11 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
             if (value < 0 || value > kLargestSample)
                 return QL_RAW_CORRUPT;
             running[comp] = value;
-            samples[(n / w) * spr + x0 + n % w] = uint16_t(value);
+            samples[sliceRow * spr + x0 + sliceColumn] = uint16_t(value);
+            if (++sliceColumn == w)
+                sliceColumn = 0, ++sliceRow;
             if (++n == uint64_t(s.rows) * w) {
-                n = 0;
+                n = 0, sliceRow = 0, sliceColumn = 0;
                 ++slice;
                 x0 = uint64_t(slice) * c.sliceWidth;
                 w = slice < c.sliceCount ? c.sliceWidth : c.lastSliceWidth;

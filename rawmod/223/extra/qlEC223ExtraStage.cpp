@@ -1,6 +1,7 @@
 #include "extra/qlEC223ExtraStage.h"
 
 #include "detail/qlDetailStage.h"
+#include "detail/qlMax3x3Line.h"
 
 namespace ec223 {
 
@@ -14,8 +15,7 @@ int32_t qlEC223MaximumStage::ProcessLines(int32_t first, int32_t last)
         const int32_t* rows[3];
         if (!out || !qlThreeLines(*in, o, 0, rows))
             return QL_RAW_MISSING;
-        for (int32_t x = L(); x <= R(); ++x)
-            out[x] = qlMax3x3(rows, x, L(), R());
+        qlMax3x3Line(rows, L(), R(), out);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "extra/qlcSK_Stages.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "detail/qlDetailStage.h"
 #include "extra/qlEC223ExtraKernels.h"
@@ -30,6 +33,13 @@ int32_t qlSaturationRamp(int32_t d, int32_t sel)
     if (sel & 1)
         r += r / 2;
     return qlClamp(r / 4, 0, 63);
+}
+
+// The weight of a saturation inside the band of window 2.
+int32_t qlSaturationBand(int32_t S, const qlEC223ExtraParams& p)
+{
+    const int32_t low = qlSaturationRamp(S - p.skBandLow, p.skSatGainSel);
+    return qlClamp(low - qlSaturationRamp(S - p.skBandHigh, p.skSatGainSel), 0, 63);
 }
 
 // The boost parts of a weighted saturation D taken by a 3-bit mask.
@@ -155,6 +165,51 @@ void qlcSK_BC1Proc::BuildHueWindow(int32_t* table, int32_t a, int32_t b, int32_t
         table[t] = 256 * ((S / 1024) / 256);
 }
 
+namespace {
+
+constexpr int32_t kSkHueSide = 1023;
+
+// The hue index of one clamped pair, the arctangent in degrees cut to 1/1024 degree.
+int32_t qlSkHueIndexComputed(int32_t Y, int32_t X)
+{
+    double hue = std::atan2(double(Y), double(X)) * 180.0 / 3.1415926535;
+    if (hue < 0)
+        hue += 360.0;
+    if (hue >= 360.0)
+        return 0;
+    const double t = std::trunc(hue * 1024.0);
+    return t < 0 ? 0 : t > qlcSK_BC1Proc::kHueEntries - 1 ? qlcSK_BC1Proc::kHueEntries - 1 : int32_t(t);
+}
+
+// Every stage of the process shares the indices of the 1023 x 1023 pairs, each row of Y worked
+// out on its first use: an arctangent per sample was the stage's largest cost. The table lives
+// in zero pages until a row is touched.
+int32_t gSkHueIndices[kSkHueSide * kSkHueSide];
+std::atomic<bool> gSkHueRowReady[kSkHueSide];
+std::mutex gSkHueFill;
+
+const int32_t* qlSkHueRow(int32_t Y)
+{
+    const int32_t row = Y + 511;
+    int32_t* at = gSkHueIndices + row * kSkHueSide;
+    if (!gSkHueRowReady[row].load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> filling(gSkHueFill);
+        if (!gSkHueRowReady[row].load(std::memory_order_relaxed)) {
+            for (int32_t X = -511; X <= 511; ++X)
+                at[X + 511] = qlSkHueIndexComputed(Y, X);
+            gSkHueRowReady[row].store(true, std::memory_order_release);
+        }
+    }
+    return at + 511;
+}
+
+}  // namespace
+
+int32_t qlSkHueIndex(int32_t Y, int32_t X)
+{
+    return qlSkHueRow(qlClamp(Y, -511, 511))[qlClamp(X, -511, 511)];
+}
+
 int32_t qlcSK_BC1Proc::HueIndex(int32_t a, int32_t b) const
 {
     const qlEC223ExtraParams& p = m_params;
@@ -162,13 +217,7 @@ int32_t qlcSK_BC1Proc::HueIndex(int32_t a, int32_t b) const
     const int32_t Y = qlClamp(int32_t((a + 1 + (int64_t(b) * k1) / 128) / 2), -511, 511);
     const int32_t k2 = b >= 0 ? p.skSkewBPos : p.skSkewBNeg;
     const int32_t X = qlClamp(int32_t((b + 1 + (int64_t(Y) * k2) / 128) / 2), -511, 511);
-    double hue = std::atan2(double(Y), double(X)) * 180.0 / 3.1415926535;
-    if (hue < 0)
-        hue += 360.0;
-    if (hue >= 360.0)
-        return 0;
-    const double t = std::trunc(hue * 1024.0);
-    return t < 0 ? 0 : t > kHueEntries - 1 ? kHueEntries - 1 : int32_t(t);
+    return qlSkHueRow(Y)[X];
 }
 
 int32_t qlcSK_BC1Proc::ProcessLines(int32_t first, int32_t last)
@@ -253,6 +302,16 @@ int32_t qlcSK_BC1Proc::PassC(int32_t first, int32_t last)
     const qlEC223ExtraParams& p = m_params;
     if (p.skSatGainSel < 0 || p.skSatGainSel > 13 || p.skGainCheckSel < 0 || p.skGainCheckSel > 13)
         return QL_RAW_BAD_SETTING;
+    // Pass A leaves saturations of 0 ... 510: their ramps are worked out once for the develop.
+    const std::array<int32_t, 4> from{p.skSatThreshold, p.skBandLow, p.skBandHigh, p.skSatGainSel};
+    if (!m_satTabled || m_satFrom != from) {
+        for (int32_t S = 0; S < kSkSaturations; ++S) {
+            m_satRamp[S] = qlSaturationRamp(S - p.skSatThreshold, p.skSatGainSel);
+            m_satBand[S] = qlSaturationBand(S, p);
+        }
+        m_satFrom = from;
+        m_satTabled = true;
+    }
     for (int32_t o = first; o <= last; ++o) {
         const int32_t* sat = GetLineData(o, 2);
         const int32_t* w1 = GetLineData(o, 3);
@@ -263,10 +322,10 @@ int32_t qlcSK_BC1Proc::PassC(int32_t first, int32_t last)
             return QL_RAW_MISSING;
         for (int32_t x = L(); x <= R(); ++x) {
             const int32_t S = sat[x];
-            p5[x] = qlClamp((qlSaturationRamp(S - p.skSatThreshold, p.skSatGainSel) * w1[x]) >> 2, 0, 63);
-            const int32_t band = qlClamp(qlSaturationRamp(S - p.skBandLow, p.skSatGainSel) -
-                                             qlSaturationRamp(S - p.skBandHigh, p.skSatGainSel),
-                                         0, 63);
+            const bool tabled = S >= 0 && S < kSkSaturations;
+            const int32_t ramp = tabled ? m_satRamp[S] : qlSaturationRamp(S - p.skSatThreshold, p.skSatGainSel);
+            const int32_t band = tabled ? m_satBand[S] : qlSaturationBand(S, p);
+            p5[x] = qlClamp((ramp * w1[x]) >> 2, 0, 63);
             p6[x] = qlClamp((band * w2[x]) >> 2, 0, 63);
         }
     }

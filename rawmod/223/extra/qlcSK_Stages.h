@@ -5,6 +5,8 @@
 // saturation, hue membership and reliability, and the boost.
 #pragma once
 
+#include <array>
+
 #include "colour/qlColourStage.h"
 #include "extra/qlEC223ExtraStage.h"
 
@@ -46,7 +48,15 @@ private:
     int32_t PassD(int32_t first, int32_t last);
     qlTable<int32_t> m_window1;
     qlTable<int32_t> m_window2;
+    static constexpr int32_t kSkSaturations = 511;
+    int32_t m_satRamp[kSkSaturations];
+    int32_t m_satBand[kSkSaturations];
+    std::array<int32_t, 4> m_satFrom{};  // the settings the two tables were worked out for
+    bool m_satTabled = false;
 };
+
+// The hue index (0 ... kHueEntries - 1) of the differences Y and X, each held to -511 ... 511.
+int32_t qlSkHueIndex(int32_t Y, int32_t X);
 
 using qlcSK_BC2Proc = qlEC223KernelStage<qlEC223ExtraStage, kKindSK_BC2, 1, 1>;
 template <>

@@ -153,7 +153,8 @@ TEST(EC223ChromaSuppression, CodesAndBreaksItCannotTakeAreRefused)
 }
 
 struct ColourRig : Ec223StageRig {
-    ColourRig() : colour("", kLayout, 4), csup(13, kLayout, {200, -100, 0}), matrix(14, kLayout, {1000, 0, 0})
+    explicit ColourRig(std::vector<int32_t> chroma = {200, -100, 0}, std::vector<int32_t> luma = {1000, 0, 0})
+        : colour("", kLayout, 4), csup(13, kLayout, std::move(chroma)), matrix(14, kLayout, std::move(luma))
     {
         context.reducedDevelop = 1;  // planes copied, not low-passed
         colour.AddInput(&csup);
@@ -173,6 +174,36 @@ TEST(EC223ColourProcessing, APlainDevelopConvertsThereAndBack)
     EXPECT_EQ(rig.pull(rig.colour, 4, 4, 2)[0][5], ((512 * 900 - 172 * 1200 - 340 * 918) * 8) / 8192);
     ec223::qlEC223ColorProcs unfed("", kLayout, 4);
     EXPECT_EQ(rig.statusOf(unfed), 96);
+}
+
+// The toned road keeps what it works out from the curve and the exposure; a stage whose exposure
+// changes between lines gives the lines of a stage built at the new exposure.
+TEST(EC223ColourProcessing, AnExposureChangeReachesTheTonedLines)
+{
+    // Grey 100: the tone table's entry 612 (420) at a factor of one; at exposure 16 the entry
+    // trunc(612 x 2^0.5) = 865 of the same rising segment.
+    const auto grey = [] { return ColourRig({0, 0, 0}, {100, 0, 0}); };
+    const auto configure = [](ColourRig& rig, int32_t exposure) {
+        int32_t* curve = rig.context.developParams + 450;
+        curve[0] = -100, curve[1] = 10, curve[7] = 100, curve[8] = 10, curve[9] = 64;
+        int32_t* g = rig.context.developParams + 383;
+        g[0] = 128, g[1] = 16, g[3] = 100, g[4] = 100, g[5] = 200, g[6] = -64;
+        rig.context.userParams.exposure = exposure;
+    };
+    ColourRig changed = grey();
+    configure(changed, 0);
+    const auto before = changed.pull(changed.colour, 2, 2, 0)[0];
+    EXPECT_EQ(before[5], 420);
+    changed.context.userParams.exposure = 16;
+    for (int plane = 0; plane < 3; ++plane) {
+        ColourRig fresh = grey();
+        configure(fresh, 16);
+        EXPECT_EQ(changed.pull(changed.colour, 3 + plane, 3 + plane, plane)[0],
+                  fresh.pull(fresh.colour, 3 + plane, 3 + plane, plane)[0])
+            << plane;
+    }
+    const auto after = changed.pull(changed.colour, 7, 7, 0)[0];
+    EXPECT_GT(after[5], before[5]);
 }
 
 TEST(EC223ColourProcessing, ToneTableSegmentsAndTheChromaGainCurve)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "extra/qlEC223ExtraKernels.h"
 #include "extra/qlcLG_Stages.h"
@@ -154,6 +156,31 @@ TEST(EC223SharpeningBoost, HueWindowClimbsInFourSteps)
     };
     for (const Case& c : cases)
         EXPECT_EQ(w[size_t(c.t)], c.entry) << c.t;
+}
+
+// The shared index table against the angle worked out for each pair, over every pair the
+// stage can meet and beyond the clamp, from two threads at once so rows fill while read.
+TEST(EC223SharpeningBoost, HueIndexOfEveryPairIsItsAngle)
+{
+    const auto expected = [](int32_t Y, int32_t X) {
+        const double degrees = std::atan2(double(Y), double(X)) * 180.0 / 3.1415926535;
+        const double turned = degrees < 0 ? degrees + 360.0 : degrees;
+        return turned >= 360.0 ? 0 : int32_t(std::trunc(turned * 1024.0));
+    };
+    EXPECT_EQ(expected(0, 1), 0);
+    EXPECT_EQ(expected(1, 0), 90 * 1024);
+    std::vector<int32_t> mismatches(2, 0);
+    const auto sweep = [&](int part) {
+        for (int32_t Y = -511 + part; Y <= 511; Y += 2)
+            for (int32_t X = -511; X <= 511; ++X)
+                mismatches[size_t(part)] += qlSkHueIndex(Y, X) != expected(Y, X);
+    };
+    std::thread other(sweep, 1);
+    sweep(0);
+    other.join();
+    EXPECT_EQ(mismatches[0] + mismatches[1], 0);
+    EXPECT_EQ(qlSkHueIndex(-4000, 700), expected(-511, 511));
+    EXPECT_EQ(qlSkHueIndex(0, -4000), expected(0, -511));
 }
 
 // The saturation, hue and reliability stage over flat colour differences, level 0 and a
