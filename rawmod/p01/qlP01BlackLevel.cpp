@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "AwbDevelop.h"
+#include "develop/qlDevelopWorkers.h"
 #include "module/qlStreamAt.h"
+#include "streams/qlStreams.h"
 #include "qlP01LineArithmetic.h"
 #include "qlP01Status.h"
 #include "qlP01WbIntegrationSetup.h"
@@ -13,6 +15,9 @@
 namespace p01 {
 
 namespace {
+
+// The fewest rows a worker is given: below that a thread costs more than it saves.
+constexpr int32_t kBlackRowsInPart = 64;
 
 WbIntegZone g_zones0[8];
 WbIntegZone g_zones4[8];
@@ -159,6 +164,16 @@ int32_t VkfPlay_SubtractBlack(const qlAwbGeometry* g, qllStream* s, int32_t sums
     s->open(s->context, QLL_OPEN_READ_WRITE, &status);
     if (status)
         return status;
+    // A plane held whole in memory is lowered in place in bands of rows on the develop's workers:
+    // every sample's result depends on it and its position alone.
+    auto* samples = static_cast<uint16_t*>(qlGetMemStreamBuffer(s));
+    if (samples && uint64_t(width) * g->sensorHeight * 2 <= qlGetMemStreamLength(s)) {
+        qlSpreadOverWorkers(int32_t(g->sensorHeight), kBlackRowsInPart, [&](int32_t, int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y)
+                VkfPlay_SubtractBlackLine(samples + size_t(y) * width, uint16_t(width), uint16_t(y), black);
+        });
+        return closeStream(s);
+    }
     for (uint32_t y = 0; y < g->sensorHeight; ++y) {
         int32_t s2 = readRow(s, y, width, work.line);
         if (!s2) {

@@ -173,12 +173,34 @@ void VkfPlay_ReleaseDevelopState(VkfPlay_DevelopState* st)
 
 namespace {
 
+// The decoded sensor into the work plane, which the copy empties first. Both held in memory, the
+// samples are copied straight across in bands on the develop's workers, with no chunk between;
+// else, or where the work plane would have to grow, through the streams.
+int32_t copySensorPlane(qllStream* work, qllStream* sensor, uint32_t planeBytes)
+{
+    const auto* from = static_cast<const uint8_t*>(qlGetMemStreamBuffer(sensor));
+    auto* to = static_cast<uint8_t*>(qlGetMemStreamBuffer(work));
+    const uint32_t bytes = qlGetMemStreamLength(sensor);
+    if (!from || !to || bytes == 0 || bytes > qlGetMemStreamCapacity(work))
+        return qlCopyStream(work, sensor, planeBytes);
+    qlSetMemStreamLength(work, bytes);
+    if (qlGetMemStreamLength(work) != bytes)
+        return qlCopyStream(work, sensor, planeBytes);
+    constexpr int32_t kPart = 1 << 16;
+    const int32_t parts = int32_t((uint64_t(bytes) + kPart - 1) / kPart);
+    qlSpreadOverWorkers(parts, 16, [&](int32_t, int32_t first, int32_t end) {
+        const size_t at = size_t(first) * kPart;
+        std::memcpy(to + at, from + at, std::min<size_t>(size_t(end) * kPart, bytes) - at);
+    });
+    return 0;
+}
+
 // The work plane of every develop: the decoded sensor copied, its black level taken off with the
 // white-balance measurements, its margins mirrored; progress is reported after each step.
 int32_t prepareWorkPlane(VkfPlay_DevelopState* st, qllStream* sensor, uint32_t planeBytes, const qlAwbGeometry* full,
                          const qlP01DevelopInfo* info)
 {
-    if (const int32_t s = qlCopyStream(st->workPlane, sensor, planeBytes))
+    if (const int32_t s = copySensorPlane(st->workPlane, sensor, planeBytes))
         return s;
     if (const int32_t s = VkfPlay_ReportProgress(&st->progress))
         return s;

@@ -19,6 +19,7 @@
 #include "P01CameraFile.h"
 #include "RawMosaic.h"
 #include "SceneComparison.h"
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "qlP01CameraParams.h"
 #include "qlP01DevelopFull.h"
@@ -643,6 +644,55 @@ TEST(P01DevelopSteps, TheMarginsAreMirroredAboutTheAreasEdges)
     ASSERT_EQ(p01::VkfPlay_MirrorMargins(&g, nullptr, s), 0);
     EXPECT_EQ(plane, expected);
     qlDisposeMemStream(s, 1);
+}
+
+// A plane tall enough for several workers' bands: each group of rows and every row's columns are
+// mirrored as one pass from the top mirrors them, the rows below reading the rows above as that
+// pass left them, also where the area touches or leaves the plane's border.
+TEST(P01DevelopSteps, TheMarginsAreMirroredOnWorkersAsInOnePass)
+{
+    struct Area {
+        int left, top, width, height;
+    };
+    const int W = 40, H = 600;
+    const Area areas[] = {{5, 70, 28, 400}, {0, 0, W, H}, {3, 0, 30, H - 90}, {6, 300, 20, 4}, {2, 590, 30, 10}};
+    for (const Area& a : areas) {
+        std::vector<uint16_t> original(size_t(W) * H);
+        for (size_t k = 0; k < original.size(); ++k)
+            original[k] = uint16_t(k * 7 + 3);
+        // The reference, a row at a time in the header's order: rows above, rows below, columns.
+        std::vector<uint16_t> expected = original;
+        const auto at = [&](std::vector<uint16_t>& p, int y) { return p.begin() + ptrdiff_t(y) * W; };
+        const auto onPlane = [](int v, int n) { return std::clamp(v, 0, n - 1); };
+        const int T = a.top, E = a.top + a.height, L = a.left, R = a.left + a.width;
+        for (int y = 0; y < T; ++y)
+            std::copy_n(at(expected, onPlane(2 * T - y, H)), W, at(expected, y));
+        for (int y = E; y < H; ++y)
+            std::copy_n(at(expected, onPlane(2 * E - y, H)), W, at(expected, y));
+        for (int y = 0; y < H; ++y) {
+            auto row = at(expected, y);
+            for (int x = 0; x < L; ++x)
+                row[x] = row[onPlane(2 * L - x, W)];
+            for (int x = R; x < W; ++x)
+                row[x] = row[onPlane(2 * R - x, W)];
+        }
+        p01::qlAwbGeometry g{};
+        g.sensorWidth = W;
+        g.sensorHeight = H;
+        g.activeLeft = uint16_t(a.left);
+        g.activeTop = uint16_t(a.top);
+        g.activeWidth = uint16_t(a.width);
+        g.activeHeight = uint16_t(a.height);
+        for (const int32_t workers : {1, 4}) {
+            const qlDevelopWorkersScope scope(workers);
+            std::vector<uint16_t> plane = original;
+            qllStream* s =
+                qlCreateMemStreamOnBuffer(uint32_t(plane.size() * 2), plane.data(), QLL_PROGRESS_NONE, nullptr);
+            EXPECT_EQ(p01::VkfPlay_MirrorMargins(&g, nullptr, s), 0);
+            EXPECT_TRUE(plane == expected) << "area at " << a.left << ", " << a.top << "; " << workers << " workers";
+            qlDisposeMemStream(s, 1);
+        }
+    }
 }
 
 TEST(P01DevelopSteps, TheThumbnailTakesTheNearestPixelOfOneFactor)

@@ -13,6 +13,7 @@
 #include "P01CameraFile.h"
 #include "RawMosaic.h"
 #include "bundle/Bundle.h"
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
 #include "AwbDevelop.h"
 #include "qlP01BlackLevel.h"
@@ -681,6 +682,39 @@ TEST(P01BlackLevel, RoundingAndTheLineOperations)
     EXPECT_EQ(std::vector<int32_t>(c, c + 4), (std::vector<int32_t>{2, 2, 0, 0}));
     p01::VkfPlay_SumChannels(line, 1, 5, 2, lineSums, c, &status);
     EXPECT_EQ(status, P01_REVERSED_WINDOW);
+}
+
+// A plane tall enough for several workers' bands is lowered by each sample's channel level, at
+// most to 0, whatever the workers.
+TEST(P01BlackLevel, APlaneOnWorkersIsLoweredByEachSamplesChannel)
+{
+    const uint16_t W = 24, H = 520;
+    p01::qlAwbGeometry g{};
+    g.sensorWidth = W;
+    g.sensorHeight = H;
+    std::vector<uint16_t> original(size_t(W) * H);
+    for (size_t k = 0; k < original.size(); ++k)
+        original[k] = uint16_t((k * 37) % 300);
+    // Channels 2, 3 on even rows, 1, 0 on odd ones; levels 40, 90, 7, 150.
+    const uint32_t black[4] = {40, 90, 7, 150};
+    std::vector<uint16_t> expected = original;
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) {
+            const uint32_t b = black[y % 2 == 0 ? 2 + x % 2 : 1 - x % 2];
+            uint16_t& v = expected[y * W + x];
+            v = v > b ? uint16_t(v - b) : 0;
+        }
+    for (const int32_t workers : {1, 4}) {
+        const qlDevelopWorkersScope scope(workers);
+        std::vector<uint16_t> plane = original;
+        qllStream* s = qlCreateMemStreamOnBuffer(uint32_t(plane.size() * 2), plane.data(), QLL_PROGRESS_NONE, nullptr);
+        int32_t sums[4] = {400, 900, 70, 1500};
+        const int32_t counts[4] = {10, 10, 10, 10};
+        EXPECT_EQ(p01::VkfPlay_SubtractBlack(&g, s, sums, counts), 0);
+        EXPECT_EQ(std::vector<int32_t>(sums, sums + 4), (std::vector<int32_t>{40, 90, 7, 150}));
+        EXPECT_TRUE(plane == expected) << workers << " workers";
+        qlDisposeMemStream(s, 1);
+    }
 }
 
 TEST(P01Bundle, TheFiveExportsAreFoundAndWork)
