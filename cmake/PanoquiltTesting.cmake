@@ -1,6 +1,9 @@
 # panoquilt_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                    [ENVIRONMENT <VAR=value...>] [PRECOMPILE <headers...>])
+#                    [ENVIRONMENT <VAR=value...>] [PRECOMPILE <headers...>] [OWN_WORK])
 # One GoogleTest executable per folder of tests; each of its test suites becomes a CTest entry.
+# OWN_WORK marks a program whose own code does work of a picture's size (digests of every develop,
+# reference passes over whole pictures): the optimised tree optimises it lightly, and leaves the
+# other programs, whose time is the libraries', unoptimised.
 if(PANOQUILT_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -31,17 +34,37 @@ set(PANOQUILT_TEST_SOURCES_ALONE
 option(PANOQUILT_TEST_PER_SUITE "One CTest entry per test suite rather than per test" ON)
 set(PANOQUILT_SUITE_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PanoquiltSuiteTests.cmake")
 
+# The headers every test program precompiles, and the program that makes them for the others of a
+# level: an empty one, since a header made with a program's own definitions is refused by a
+# program without them.
+set(PANOQUILT_TEST_HEADERS <gtest/gtest.h> <algorithm> <cstdint> <cstring> <functional> <map> <memory>
+    <string> <vector>)
+function(panoquilt_test_header_owner out level options)
+  set(owner panoquilt_test_headers_${level})
+  if(NOT TARGET ${owner})
+    set(source "${CMAKE_BINARY_DIR}/${owner}.cpp")
+    if(NOT EXISTS "${source}")
+      file(WRITE "${source}" "int main() { return 0; }\n")
+    endif()
+    add_executable(${owner} EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(${owner} PRIVATE GTest::gtest)
+    target_compile_options(${owner} PRIVATE ${options})
+    target_precompile_headers(${owner} PRIVATE ${PANOQUILT_TEST_HEADERS})
+  endif()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
 function(panoquilt_add_test name)
   if(NOT PANOQUILT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_WORK" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PANOQUILT_TEST_OUTPUT_DIR}")
   # Most of a test source's compile time goes to GoogleTest's header and to optimising the test
   # bodies: the header is compiled once a program, and in an optimised tree the tests' own code is
-  # optimised lightly (the libraries under test keep their own flags).
+  # optimised lightly or not at all (below; the libraries under test keep their own flags).
   if(PANOQUILT_TEST_UNITS GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     foreach(source IN LISTS ARG_SOURCES)
@@ -55,27 +78,37 @@ function(panoquilt_add_test name)
       endif()
     endforeach()
   endif()
-  # PRECOMPILE adds the heavy headers of the program's own library (Qt Widgets for the desktop's).
-  # The programs without such headers share one precompiled header, made by the first of them:
-  # compiled once a tree instead of once a program, it was a tenth of a cold build.
-  get_property(common_pch_owner GLOBAL PROPERTY PANOQUILT_TEST_PCH_OWNER)
-  if(NOT ARG_PRECOMPILE AND common_pch_owner)
-    target_precompile_headers(${name} REUSE_FROM ${common_pch_owner})
-  else()
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring>
-                              <functional> <map> <memory> <string> <vector> ${ARG_PRECOMPILE})
-    if(NOT ARG_PRECOMPILE)
-      set_property(GLOBAL PROPERTY PANOQUILT_TEST_PCH_OWNER ${name})
-    endif()
-  endif()
+  # The tests' own code is compiled at one of two levels in the optimised tree: at -O1 where it does
+  # work of a picture's size (OWN_WORK), else at -O0, which halves its compile and costs nothing at
+  # run time.
   if(NOT PANOQUILT_SANITIZE)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    if(ARG_OWN_WORK)
+      set(level O1)
+    else()
+      set(level O0)
+    endif()
+    set(own_options $<$<CONFIG:RelWithDebInfo,Release>:-${level}>)
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A test program's own code keeps the address checks, so that it cannot read past what a
     # library hands it unseen, but not the undefined-behaviour checks: those are for the libraries
     # under test, which keep them, and in the tests' large generated functions they were three
     # tenths of the checked tree's test compile.
-    target_compile_options(${name} PRIVATE -Og -fno-sanitize=undefined)
+    set(level checked)
+    set(own_options -Og -fno-sanitize=undefined)
+  else()
+    set(level checked)
+    set(own_options)
+  endif()
+  target_compile_options(${name} PRIVATE ${own_options})
+  # PRECOMPILE adds the heavy headers of the program's own library (Qt Widgets for the desktop's).
+  # The programs without such headers share one precompiled header a level (one made at one level
+  # is refused at another), compiled once a tree instead of once a program: it was a tenth of a
+  # cold build.
+  if(ARG_PRECOMPILE)
+    target_precompile_headers(${name} PRIVATE ${PANOQUILT_TEST_HEADERS} ${ARG_PRECOMPILE})
+  else()
+    panoquilt_test_header_owner(owner ${level} "${own_options}")
+    target_precompile_headers(${name} REUSE_FROM ${owner})
   endif()
   if(PANOQUILT_TEST_SYNTAX_CHECK)
     target_compile_options(${name} PRIVATE -fsyntax-only)
