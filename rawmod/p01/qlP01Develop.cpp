@@ -19,6 +19,7 @@
 #include "qlP01LineArithmetic.h"
 #include "qlP01Margins.h"
 #include "qlP01Module.h"
+#include "qlP01PlaneStream.h"
 #include "qlP01ReducedPlanes.h"
 #include "qlP01Status.h"
 #include "qlP01Thumbnail.h"
@@ -173,25 +174,25 @@ void VkfPlay_ReleaseDevelopState(VkfPlay_DevelopState* st)
 
 namespace {
 
-// The decoded sensor into the work plane, which the copy empties first. Both held in memory, the
-// samples are copied straight across in bands on the develop's workers, with no chunk between;
-// else, or where the work plane would have to grow, through the streams.
+// The decoded sensor into the work plane, whose bytes past the sensor's are 0. Both held in
+// memory, the samples are copied straight across in bands on the develop's workers, which zero
+// the rest, with no chunk between; else, or where the work plane would have to grow, it is
+// zeroed so and the sensor copied through the streams.
 int32_t copySensorPlane(qllStream* work, qllStream* sensor, uint32_t planeBytes)
 {
     const auto* from = static_cast<const uint8_t*>(qlGetMemStreamBuffer(sensor));
     auto* to = static_cast<uint8_t*>(qlGetMemStreamBuffer(work));
     const uint32_t bytes = qlGetMemStreamLength(sensor);
-    if (!from || !to || bytes == 0 || bytes > qlGetMemStreamCapacity(work))
+    const uint32_t capacity = qlGetMemStreamCapacity(work);
+    const bool direct = from && to && bytes != 0 && bytes <= capacity;
+    if (direct)
+        qlSetMemStreamLength(work, bytes);
+    if (!direct || qlGetMemStreamLength(work) != bytes) {
+        if (to)
+            VkfPlay_FillPlane(to, nullptr, 0, capacity);
         return qlCopyStream(work, sensor, planeBytes);
-    qlSetMemStreamLength(work, bytes);
-    if (qlGetMemStreamLength(work) != bytes)
-        return qlCopyStream(work, sensor, planeBytes);
-    constexpr int32_t kPart = 1 << 16;
-    const int32_t parts = int32_t((uint64_t(bytes) + kPart - 1) / kPart);
-    qlSpreadOverWorkers(parts, 16, [&](int32_t, int32_t first, int32_t end) {
-        const size_t at = size_t(first) * kPart;
-        std::memcpy(to + at, from + at, std::min<size_t>(size_t(end) * kPart, bytes) - at);
-    });
+    }
+    VkfPlay_FillPlane(to, from, bytes, capacity);
     return 0;
 }
 
@@ -278,7 +279,8 @@ int32_t develop(qlcRawInfo* raw, uint32_t mode, qlcDevelopRequest request, uint8
     if (!sensor)
         return status;
     const uint32_t planeBytes = uint32_t(full.sensorWidth) * full.sensorHeight * 2;
-    st.workPlane = qlCreateStepMemStream(planeBytes, QLL_PROGRESS_NONE, nullptr, "work plane");
+    // Not zeroed here: the sensor's copy fills every byte of it.
+    st.workPlane = VkfPlay_NewPlaneStream(planeBytes, "work plane", false);
     if (!st.workPlane)
         return P01_NO_MEMORY;
     const auto release = [&](int32_t s) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "qlP01Decoder.h"
+#include "qlP01PlaneStream.h"
 #include "qlP01Status.h"
 #include "streams/qlStreams.h"
 
@@ -60,7 +61,7 @@ qllStream* qlcRawInfo::GetSensorPlane(qlAwbGeometry geometry, int32_t* status)
     if (sensorPlane)
         return sensorPlane;
     const uint32_t bytes = uint32_t(info.sensor.width) * info.sensor.height * 2;
-    qllStream* plane = qlCreateStepMemStream(bytes, QLL_PROGRESS_NONE, nullptr, "sensor plane");
+    qllStream* plane = VkfPlay_NewPlaneStream(bytes, "sensor plane");
     if (!plane) {
         *status = P01_NO_MEMORY;
         return nullptr;

@@ -9,6 +9,7 @@ set(RAWMOD_P01_SOURCES
   qlP01RawInfo.cpp
   qlP01Module.cpp
   qlP01WorkBuffers.cpp
+  qlP01PlaneStream.cpp
   qlP01LineQueue.cpp
   qlP01WideLines.cpp
   qlP01LineArithmetic.cpp

@@ -1,14 +1,18 @@
 // The develop engine's work memory of the EC404_301 module: registered buffers released in one
 // call with the streams the develop opened, and line queues read back by number and as windows,
-// checked against the lines pushed into them.
+// checked against the lines pushed into them; the plane streams, zeroed on the develop's workers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "develop/qlDevelopWorkers.h"
 #include "memory/qlHandleMemory.h"
+#include "qlP01PlaneStream.h"
 #include "qlP01LineQueue.h"
 #include "qlP01Status.h"
 #include "qlP01WorkBuffers.h"
+#include "streams/qlStreams.h"
 
 namespace p01_work_memory_test {
 
@@ -193,6 +197,64 @@ TEST(P01LineQueue, ACreateThatCannotAllocateTouchesNothing)
     EXPECT_EQ(q.pushed, 9);
     VkfPlay_CreateLineQueue(&q, 16, &block, 11, &status);
     EXPECT_EQ(status, P01_BAD_ARGUMENT) << "the record holds ten lines";
+}
+
+// Every byte of a plane stream is 0 whatever its memory held before, on one thread and on
+// several, for sizes that end inside a part, on a part's end, and below one part.
+TEST(P01PlaneStream, EveryByteIsZeroAndNothingIsWrittenYet)
+{
+    for (const int32_t workers : {1, 3, 8}) {
+        for (const uint32_t bytes : {0u, 1u, 65535u, 65536u * 17, 65536u * 40 + 3}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, " << bytes << " bytes");
+            // Memory left dirty just before, which an allocation of the same size may be given.
+            if (void* dirty = qlAllocMemUncleared(bytes)) {
+                std::memset(dirty, 0xA5, bytes);
+                qlFreeMem(dirty);
+            }
+            const qlDevelopWorkersScope scope(workers);
+            qllStream* plane = VkfPlay_NewPlaneStream(bytes, "plane");
+            ASSERT_NE(plane, nullptr);
+            EXPECT_EQ(qlGetMemStreamLength(plane), 0u);
+            EXPECT_EQ(qlGetMemStreamCapacity(plane), bytes);
+            const auto* at = static_cast<const uint8_t*>(qlGetMemStreamBuffer(plane));
+            uint32_t nonzero = 0;
+            for (uint32_t i = 0; i < bytes; ++i)
+                nonzero += at[i] != 0;
+            EXPECT_EQ(nonzero, 0u);
+            qlDisposeMemStream(plane, 1);
+        }
+    }
+}
+
+// A plane filled on the workers: the copied bytes are the source's, every one after them 0,
+// wherever the copy ends (inside a part, on a part's end, at either end of the plane).
+TEST(P01PlaneStream, AFillCopiesTheFirstBytesAndZeroesTheRest)
+{
+    constexpr uint32_t kBytes = 65536u * 40 + 3;
+    std::vector<uint8_t> source(kBytes);
+    for (uint32_t i = 0; i < kBytes; ++i)
+        source[i] = uint8_t(1 + i % 251);
+    for (const int32_t workers : {1, 8}) {
+        for (const uint32_t copied : {0u, 1u, 65536u * 3, 65536u * 3 + 7, kBytes - 1, kBytes, kBytes + 9}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, " << copied << " copied");
+            std::vector<uint8_t> plane(kBytes, 0xA5);
+            const qlDevelopWorkersScope scope(workers);
+            VkfPlay_FillPlane(plane.data(), source.data(), copied, kBytes);
+            uint32_t wrong = 0;
+            for (uint32_t i = 0; i < kBytes; ++i)
+                wrong += plane[i] != (i < copied ? source[i] : 0);
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
+TEST(P01PlaneStream, NoMemoryGivesNoStream)
+{
+    qlMemTestFailAfter(0);
+    qllStream* plane = VkfPlay_NewPlaneStream(1 << 20, "plane");
+    qlMemTestClearFailure();
+    EXPECT_EQ(plane, nullptr);
+    qlDisposeMemStream(plane, 1);
 }
 
 }  // namespace p01_work_memory_test
