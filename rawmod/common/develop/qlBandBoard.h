@@ -61,8 +61,16 @@ struct qlBandBoard {
     explicit qlBandBoard(int32_t count) : states(size_t(count), qlBandState::Open), holders(size_t(count), nullptr) {}
 
     // The first open band at or after the writer's, or -1.
-    int32_t Take()
+    int32_t Take() { return TakeFrom(next); }
+    // The band from, when it is open, else as Take: a thread that has just made the band before
+    // it goes straight on into it, its lines already where they would be on one thread, instead
+    // of starting a band afresh elsewhere.
+    int32_t TakeFrom(int32_t from)
     {
+        if (from >= next && size_t(from) < states.size() && states[size_t(from)] == qlBandState::Open) {
+            states[size_t(from)] = qlBandState::Taken;
+            return from;
+        }
         for (size_t k = size_t(next); k < states.size(); ++k)
             if (states[k] == qlBandState::Open) {
                 states[k] = qlBandState::Taken;

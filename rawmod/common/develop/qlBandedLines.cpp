@@ -303,8 +303,12 @@ int32_t qlDevelopBands(qlBandRoad& road, int32_t top, int32_t bottom, int32_t th
         return s;
     std::list<qlBandHelper> helperState;
     qlHelperThreads running(board);
+    // The helpers start spread evenly below the writer's band, so that each goes on from its
+    // first band into the open ones after it, as the writer does, rather than all starting at
+    // the top and each taking a band away from the others' lines.
     for (int32_t h = 0; h < helpers; ++h)
-        running.Start(helperState.emplace_back(road, plan, top, settle, board));
+        running.Start(helperState.emplace_back(road, plan, top, settle, board,
+                                               std::max((h + 1) * plan.Count() / (helpers + 1), int32_t(1))));
     return BandWriter(road, plan, top, settle, board, running, work, progress).WriteBands();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 #include <sched.h>
 
 #include "ChildProcess.h"
@@ -145,6 +146,33 @@ TEST(BandedDevelop, BandsAreAboutTwoAThreadWithinTheirBounds)
             next = band.last + 1;
         }
         EXPECT_EQ(next, 10 + t.lines);
+    }
+}
+
+// A thread that has made a band goes straight on into the next one while that is open, its lines
+// already there; a band that is taken, made, or behind the writer sends it to the first open band
+// at or after the writer's, and with none open it gets none.
+TEST(BandedDevelop, AThreadGoesOnIntoTheBandAfterItsOwnWhileThatIsOpen)
+{
+    using S = qlBandState;
+    struct Take {
+        std::vector<S> states;
+        int32_t writerAt, wanted, taken;
+    };
+    const Take table[] = {
+        {{S::Reserved, S::Open, S::Open, S::Open}, 0, 2, 2},
+        {{S::Reserved, S::Open, S::Taken, S::Open}, 0, 2, 1},
+        {{S::Written, S::Written, S::Ready, S::Open, S::Open}, 2, 1, 3},
+        {{S::Written, S::Open, S::Open}, 1, 3, 1},
+        {{S::Written, S::Taken, S::Ready}, 1, 2, -1},
+    };
+    for (const Take& t : table) {
+        qlBandBoard board(int32_t(t.states.size()));
+        board.states = t.states;
+        board.next = t.writerAt;
+        EXPECT_EQ(board.TakeFrom(t.wanted), t.taken) << "wanted " << t.wanted << ", writer at " << t.writerAt;
+        if (t.taken >= 0)
+            EXPECT_EQ(board.states[size_t(t.taken)], S::Taken);
     }
 }
 
