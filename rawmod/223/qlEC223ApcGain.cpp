@@ -1,5 +1,6 @@
 #include "qlEC223ApcGain.h"
 
+#include "colour/qlWideArithmetic.h"
 #include "qlEC223StageContext.h"
 #include "qlRawModStatus.h"
 
@@ -51,30 +52,107 @@ int32_t qlMakeApcGainTable(const qlcApcCurve& c, int32_t* table, int32_t count)
     return 0;
 }
 
-int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
-                            qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure)
+namespace {
+
+// The scales of one application: the exposure's factor of the detail (E / 1024) and of the
+// coring (D / 1024), and the curve.
+struct qlApcGainScales {
+    int64_t D, E;
+    int64_t coring;
+    const int32_t* table;
+};
+
+void apcTableOnes(const qlApcGainScales& s, int32_t* p, const int32_t* v, int32_t x, int32_t to)
+{
+    for (; x <= to; ++x) {
+        const int64_t f = qlClip64((s.E * p[x]) / 1024, -65536, 65535);
+        const int64_t g = (((s.coring * v[x]) >> 6) * 128 * s.D) / 1024;
+        // The sign of a detail value is a coin toss: the entry of its size is negated by a
+        // mask, not a branch. A table of the file's curve may hold any 32-bit value; its
+        // negation wraps.
+        const uint32_t negative = uint32_t(0) - uint32_t(f < 0);
+        const uint32_t t = uint32_t(s.table[qlClip64((f < 0 ? -f : f) - g, 0, kApcGainEntries - 1)]);
+        p[x] = int32_t((t ^ negative) - negative);
+    }
+}
+
+// Below these sizes a detail times the exposure's factor, and the coring times a level, stay
+// within 32 bits.
+constexpr int32_t kApcWideDetail = 1 << 24;
+constexpr int32_t kApcWideCoring = 1 << 15;
+// A coring term of this size or more (times the factor) outweighs every detail, in either
+// direction, so clamping it there picks the same entry.
+constexpr int32_t kApcCoringReach = 1 << 17;
+
+int32_t apcShiftOf(int64_t powerOfTwo)
+{
+    int32_t k = 0;
+    while ((int64_t(1) << k) < powerOfTwo)
+        ++k;
+    return k;
+}
+
+// Columns x on, eight at a time while a whole eight ends at or before `to`; an eight with a
+// detail or a level too large for 32-bit products goes one column at a time. Returns the first
+// column it left.
+QL_AVX2 int32_t apcTableEights(const qlApcGainScales& s, int32_t* p, const int32_t* v, int32_t x, int32_t to)
+{
+    if (s.coring <= -kApcWideCoring || s.coring >= kApcWideCoring)
+        return x;
+    // E is 256 ... 2048 and D 256 ... 4096: the detail's factor is a shift either way, and
+    // 128 D / 1024 a shift up.
+    const int32_t e = apcShiftOf(s.E), up = e > 10 ? e - 10 : 0, down = e < 10 ? 10 - e : 0;
+    const __m128i coringShift = _mm_cvtsi32_si128(apcShiftOf(s.D) - 3);
+    const __m256i coring = _mm256_set1_epi32(int32_t(s.coring));
+    for (; x + 7 <= to; x += 8) {
+        const __m256i detail = qlwide::load(p + x), level = qlwide::load(v + x);
+        if (!qlwide::allWithin(kApcWideDetail, detail) || !qlwide::allWithin(kApcWideCoring, level)) {
+            apcTableOnes(s, p, v, x, x + 7);
+            continue;
+        }
+        const __m256i scaled = up ? _mm256_slli_epi32(detail, up) : qlwide::divideByPowerOfTwo(detail, down);
+        const __m256i f = qlwide::clamped(scaled, -65536, 65535);
+        const __m256i a = qlwide::clamped(_mm256_srai_epi32(_mm256_mullo_epi32(coring, level), 6), -kApcCoringReach,
+                                          kApcCoringReach);
+        const __m256i g = _mm256_sll_epi32(a, coringShift);
+        const __m256i index = qlwide::clamped(_mm256_sub_epi32(_mm256_abs_epi32(f), g), 0, kApcGainEntries - 1);
+        const __m256i t = _mm256_i32gather_epi32(s.table, index, 4);
+        const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), f);
+        qlwide::store(p + x, _mm256_sub_epi32(_mm256_xor_si256(t, negative), negative));
+    }
+    return x;
+}
+
+int32_t applyApcTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
+                   qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure, bool wide)
 {
     if (exposure < -64 || exposure > 64)
         return QL_RAW_BAD_SETTING;
     const int64_t D = int64_t(1) << (10 + exposure / 32);
-    const int64_t E = exposure > 31 ? 2048 : D;
+    const qlApcGainScales s = {D, exposure > 31 ? 2048 : D, coring, table};
     for (int32_t l = l0; l <= l1; ++l) {
         int32_t* p = plane->GetLineData(l);
         const int32_t* v = level->GetLineData(l, levelPlane);
         if (!p || !v)
             return QL_RAW_MISSING;
-        for (int32_t x = c0; x <= c1; ++x) {
-            const int64_t f = qlClip64((E * p[x]) / 1024, -65536, 65535);
-            const int64_t g = ((((int64_t(coring) * v[x]) >> 6) * 128) * D) / 1024;
-            // The sign of a detail value is a coin toss: the entry of its size is negated by a
-            // mask, not a branch. A table of the file's curve may hold any 32-bit value; its
-            // negation wraps.
-            const uint32_t negative = uint32_t(0) - uint32_t(f < 0);
-            const uint32_t t = uint32_t(table[qlClip64((f < 0 ? -f : f) - g, 0, kApcGainEntries - 1)]);
-            p[x] = int32_t((t ^ negative) - negative);
-        }
+        apcTableOnes(s, p, v, wide ? apcTableEights(s, p, v, c0, c1) : c0, c1);
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
+                            qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure)
+{
+    return applyApcTable(l0, l1, c0, c1, table, plane, level, levelPlane, coring, exposure, ProcessorHasAvx2());
+}
+
+int32_t qlApplyApcGainTablePlain(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table,
+                                 qlcImgData* plane, qlcImgProc* level, int32_t levelPlane, int32_t coring,
+                                 int32_t exposure)
+{
+    return applyApcTable(l0, l1, c0, c1, table, plane, level, levelPlane, coring, exposure, false);
 }
 
 int32_t qlApcGainTable::Upkeep(const qlcApcCurve& curve)

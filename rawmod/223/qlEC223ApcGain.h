@@ -30,6 +30,10 @@ int32_t qlMakeApcGainTable(const qlcApcCurve& curve, int32_t* table, int32_t cou
 // the level stage; 96 for an exposure outside -64 ... 64.
 int32_t qlApplyApcGainTable(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table, qlcImgData* plane,
                             qlcImgProc* level, int32_t levelPlane, int32_t coring, int32_t exposure);
+// The same, one column at a time whatever the processor: the eight-column loop's plain twin.
+int32_t qlApplyApcGainTablePlain(int32_t l0, int32_t l1, int32_t c0, int32_t c1, const int32_t* table,
+                                 qlcImgData* plane, qlcImgProc* level, int32_t levelPlane, int32_t coring,
+                                 int32_t exposure);
 
 // A stage's gain table with the coring value of its last build.
 class qlApcGainTable {

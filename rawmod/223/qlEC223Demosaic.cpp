@@ -20,9 +20,10 @@ int32_t clamp16(int64_t v)
 
 // Columns x0 ... last of a plane whose samples sit on columns of one parity, in place from the
 // values before the pass: own columns (p[x-2] + 6p[x] + p[x+2]) / ownDivisor, the others
-// (p[x-1] + p[x+1]) / gapDivisor, the missing neighbours mirrored.
-void completeRow(int32_t* p, std::vector<int32_t>& row, int32_t x0, int32_t last, int ownParity, int32_t ownDivisor,
-                 int32_t gapDivisor)
+// (p[x-1] + p[x+1]) / gapDivisor, the missing neighbours mirrored. The divisors are fixed per
+// plane, so they are template arguments: a division by a constant is a shift and a correction.
+template <int32_t ownDivisor, int32_t gapDivisor>
+void completeRow(int32_t* p, std::vector<int32_t>& row, int32_t x0, int32_t last, int ownParity)
 {
     row.assign(p + x0, p + last + 1);
     const int32_t* r = row.data();
@@ -170,8 +171,8 @@ int32_t qlEC223ChoicePlanesHokanProc::SmoothPlanes56(int32_t first, int32_t last
         int32_t* p6 = GetLineData(l, 6);
         if (!p5 || !p6)
             return QL_RAW_MISSING;
-        completeRow(p5, m_row, w.L, w.R + 3, 0, 4, 1);
-        completeRow(p6, m_row, w.L, w.R + 3, 1, 4, 1);
+        completeRow<4, 1>(p5, m_row, w.L, w.R + 3, 0);
+        completeRow<4, 1>(p6, m_row, w.L, w.R + 3, 1);
     }
     return 0;
 }
@@ -206,10 +207,10 @@ int32_t qlEC223ChoicePlanesHokanProc::InterpolateHorizontal(int32_t first, int32
         for (int k = 0; k < 5; ++k)
             if (!(p[k] = GetLineData(l, k)))
                 return QL_RAW_MISSING;
-        completeRow(p[0], m_row, x0, xl, 0, 16, 4);
-        completeRow(p[2], m_row, x0, xl, 0, 16, 4);
-        completeRow(p[1], m_row, x0, xl, 1, 16, 4);
-        completeRow(p[3], m_row, x0, xl, 1, 16, 4);
+        completeRow<16, 4>(p[0], m_row, x0, xl, 0);
+        completeRow<16, 4>(p[2], m_row, x0, xl, 0);
+        completeRow<16, 4>(p[1], m_row, x0, xl, 1);
+        completeRow<16, 4>(p[3], m_row, x0, xl, 1);
         m_row.assign(p[4] + x0, p[4] + xl + 1);
         for (int32_t x = x0; x <= xl; ++x) {
             const int32_t i = x - x0;

@@ -102,6 +102,8 @@ public:
 
     // The next eight bits, left where they are.
     uint32_t Peek8() const { return (m_buffer >> (m_count - 8)) & 0xFF; }
+    // The next twelve.
+    uint32_t Peek12() const { return (m_buffer >> (m_count - 12)) & 0xFFF; }
 
     bool PastEnd() const { return uint64_t(m_count) < 8 * uint64_t(m_invented); }
     // The strip's bytes not yet taken: those not loaded and the whole bytes held.
@@ -235,6 +237,39 @@ void qlVK2MakeEightBitSteps(const qlVK2HuffNode* root, qlVK2EightBitStep* steps)
     }
 }
 
+// A code and the difference bits behind it that fit in twelve bits together: the bits they take
+// and the difference, had from one look at the next twelve bits where the walk and the read of
+// the difference take two. bits -1: the code or its difference reaches further, or leaves the
+// tree, and takes the long road.
+struct qlVK2ShortCode {
+    int16_t difference;
+    int8_t bits;
+};
+
+constexpr int32_t kShortCodeBits = 12;
+
+void qlVK2MakeShortCodes(const qlVK2HuffNode* root, qlVK2ShortCode* codes)
+{
+    for (uint32_t prefix = 0; prefix < (uint32_t(1) << kShortCodeBits); ++prefix) {
+        codes[prefix] = {0, -1};
+        const qlVK2HuffNode* node = root;
+        int32_t taken = 0;
+        while (node && node->child[0] && taken < kShortCodeBits)
+            node = node->child[(prefix >> (kShortCodeBits - 1 - taken++)) & 1];
+        if (!node || node->child[0])
+            continue;
+        const int32_t category = node->symbol;
+        if (category < 0 || category > kLargestCategory || taken + category > kShortCodeBits)
+            continue;
+        int32_t difference = 0;
+        if (category > 0) {
+            const int32_t v = int32_t((prefix >> (kShortCodeBits - taken - category)) & ((uint32_t(1) << category) - 1));
+            difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
+        }
+        codes[prefix] = {int16_t(difference), int8_t(taken + category)};
+    }
+}
+
 }  // namespace
 
 int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2SliceInfo& c,
@@ -245,6 +280,9 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
     qlVK2EightBitStep steps[2][256];
     qlVK2MakeEightBitSteps(s.root[0], steps[0]);
     qlVK2MakeEightBitSteps(s.root[1], steps[1]);
+    qlVK2ShortCode shortCodes[2][uint32_t(1) << kShortCodeBits];
+    qlVK2MakeShortCodes(s.root[0], shortCodes[0]);
+    qlVK2MakeShortCodes(s.root[1], shortCodes[1]);
     int32_t rowStart[2] = {kFirstRowPredictor, kFirstRowPredictor};
     int32_t running[2] = {0, 0};
     const uint64_t spr = s.samplesPerRow;
@@ -255,18 +293,25 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
     for (uint32_t row = 0; row < s.rows; ++row) {
         for (uint32_t k = 0; k < s.samplesPerRow; ++k) {
             const uint32_t comp = k & 1;
-            const qlVK2EightBitStep& step = steps[comp][bits.Peek8()];
-            bits.Bits(step.bits);
-            const qlVK2HuffNode* node = step.node;
-            while (node->child[0])
-                node = node->child[bits.Bit()];
-            const int32_t category = node->symbol;
             int32_t difference = 0;
-            if (category < 0 || category > kLargestCategory)
-                return QL_RAW_CORRUPT;
-            if (category > 0) {
-                const int32_t v = int32_t(bits.Bits(category));
-                difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
+            const qlVK2ShortCode quick = shortCodes[comp][bits.Peek12()];
+            if (quick.bits >= 0) {
+                // The reader loads the same bytes whether it takes the bits at once or in two.
+                bits.Bits(quick.bits);
+                difference = quick.difference;
+            } else {
+                const qlVK2EightBitStep& step = steps[comp][bits.Peek8()];
+                bits.Bits(step.bits);
+                const qlVK2HuffNode* node = step.node;
+                while (node->child[0])
+                    node = node->child[bits.Bit()];
+                const int32_t category = node->symbol;
+                if (category < 0 || category > kLargestCategory)
+                    return QL_RAW_CORRUPT;
+                if (category > 0) {
+                    const int32_t v = int32_t(bits.Bits(category));
+                    difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
+                }
             }
             if (bits.PastEnd())
                 return QL_RAW_CORRUPT;

@@ -3,6 +3,9 @@
 // tables with their caps, and the chroma-dependent luminance composition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "qlEC223Aperture.h"
 #include "qlEC223Luminance.h"
 #include "qlEC223ReducedSharpening.h"
@@ -74,6 +77,63 @@ TEST(EC223ApcGainTable, ExposureScalesTheDetailAndTheCoringEatsSmallOnes)
     plane.AllocLines(1);
     ConstantStage level(92, layoutOf(4, 4, 1, 2), {0});
     EXPECT_EQ(ec223::qlApplyApcGainTable(0, 0, 1, 1, t.data(), &plane, &level, 0, 0, 65), 96);
+}
+
+// Detail values and levels of every size: small ones, ones near the table's ends, and ones
+// beyond what the eight-column loop takes in 32 bits (of the first `kinds` of these four).
+int32_t anySize(std::mt19937& rng, int32_t small, uint32_t kinds)
+{
+    switch (rng() % kinds) {
+    case 0:
+        return int32_t(rng() % uint32_t(2 * small + 1)) - small;
+    case 1:
+        return int32_t(rng() % 300001) - 150000;
+    case 2:
+        return int32_t(rng() % (1u << 26)) - (1 << 25);
+    default:
+        return int32_t(rng() % (1u << 31)) - (1 << 30);
+    }
+}
+
+TEST(EC223ApcGainTable, EightColumnsAtATimeMatchTheirPlainTwin)
+{
+    std::mt19937 rng(223);
+    std::vector<int32_t> t(ec223::kApcGainEntries);
+    for (int32_t& e : t)
+        e = int32_t(rng());
+    constexpr int kWidth = 64;
+    struct Case {
+        int32_t coring, exposure;
+    } cases[] = {
+        {0, 0}, {1, 0}, {64, -64}, {-5, -33}, {300, -32}, {7, 31}, {40, 32}, {2, 63}, {32767, 64}, {40000, 1}, {-40000, 64},
+    };
+    for (const Case& c : cases)
+        for (int round = 0; round < 6; ++round) {
+            std::vector<int32_t> levels(kWidth), details(kWidth);
+            // The first rounds keep every eight inside the wide loop's reach, the others mix in
+            // samples that send their eight to the plain columns.
+            const int32_t small = round % 2 ? 200 : 70000;
+            const uint32_t kinds = round < 3 ? 2 : 4;
+            for (int x = 0; x < kWidth; ++x)
+                levels[size_t(x)] = anySize(rng, small / 4, kinds - 1), details[size_t(x)] = anySize(rng, small, kinds);
+            Ec223StageRig rig;
+            FunctionStage level(92, layoutOf(kWidth, 8, 1, kWidth - 2), [&](int x, int) { return levels[size_t(x)]; });
+            ASSERT_EQ(rig.statusOf(level), 0);
+            const int32_t c0 = 1 + round, c1 = kWidth - 2 - round;
+            qlcImgData wide("", kWidth, 4), plain("", kWidth, 4);
+            wide.AllocLines(1);
+            plain.AllocLines(1);
+            std::copy(details.begin(), details.end(), wide.GetLineData(0));
+            std::copy(details.begin(), details.end(), plain.GetLineData(0));
+            ASSERT_EQ(ec223::qlApplyApcGainTable(0, 0, c0, c1, t.data(), &wide, &level, 0, c.coring, c.exposure), 0);
+            ASSERT_EQ(ec223::qlApplyApcGainTablePlain(0, 0, c0, c1, t.data(), &plain, &level, 0, c.coring, c.exposure),
+                      0);
+            const std::vector<int32_t> w(wide.GetLineData(0), wide.GetLineData(0) + kWidth);
+            const std::vector<int32_t> q(plain.GetLineData(0), plain.GetLineData(0) + kWidth);
+            ASSERT_EQ(w, q) << "coring " << c.coring << " exposure " << c.exposure << " round " << round;
+            EXPECT_EQ(w[size_t(c0 - 1)], details[size_t(c0 - 1)]);
+            EXPECT_EQ(w[size_t(c1 + 1)], details[size_t(c1 + 1)]);
+        }
 }
 
 struct DetailRig : Ec223StageRig {
