@@ -80,8 +80,8 @@ function(panoquilt_add_test name)
     endforeach()
   endif()
   # The tests' own code is compiled at one of two levels in the optimised tree: at -O1 where it does
-  # work of a picture's size (OWN_WORK), else at -O0, which halves its compile and costs nothing at
-  # run time.
+  # work of a picture's size (OWN_WORK), else at -O0, which halves its compile where the run's
+  # time is the libraries'.
   if(NOT PANOQUILT_SANITIZE)
     if(ARG_OWN_WORK)
       set(level O1)

@@ -237,6 +237,13 @@ void qlVK2MakeEightBitSteps(const qlVK2HuffNode* root, qlVK2EightBitStep* steps)
     }
 }
 
+// The difference of a category's bits v: those with the top bit set stand for themselves, the
+// others for the negative values below.
+int32_t categoryDifference(int32_t v, int32_t category)
+{
+    return (v >> (category - 1)) ? v : v - (1 << category) + 1;
+}
+
 // A code and the difference bits behind it that fit in twelve bits together: the bits they take
 // and the difference, had from one look at the next twelve bits where the walk and the read of
 // the difference take two. bits -1: the code or its difference reaches further, or leaves the
@@ -261,12 +268,8 @@ void qlVK2MakeShortCodes(const qlVK2HuffNode* root, qlVK2ShortCode* codes)
         const int32_t category = node->symbol;
         if (category < 0 || category > kLargestCategory || taken + category > kShortCodeBits)
             continue;
-        int32_t difference = 0;
-        if (category > 0) {
-            const int32_t v = int32_t((prefix >> (kShortCodeBits - taken - category)) & ((uint32_t(1) << category) - 1));
-            difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
-        }
-        codes[prefix] = {int16_t(difference), int8_t(taken + category)};
+        const int32_t v = int32_t((prefix >> (kShortCodeBits - taken - category)) & ((uint32_t(1) << category) - 1));
+        codes[prefix] = {int16_t(category > 0 ? categoryDifference(v, category) : 0), int8_t(taken + category)};
     }
 }
 
@@ -308,10 +311,8 @@ int32_t qlVK2DecodeLossless(const uint8_t* strip, uint32_t length, const qlVK2Sl
                 const int32_t category = node->symbol;
                 if (category < 0 || category > kLargestCategory)
                     return QL_RAW_CORRUPT;
-                if (category > 0) {
-                    const int32_t v = int32_t(bits.Bits(category));
-                    difference = (v >> (category - 1)) ? v : v - (1 << category) + 1;
-                }
+                if (category > 0)
+                    difference = categoryDifference(int32_t(bits.Bits(category)), category);
             }
             if (bits.PastEnd())
                 return QL_RAW_CORRUPT;
